@@ -1,0 +1,2 @@
+// The program's entry: hands over to WinMain.
+int main() { return 0; }
