@@ -27,7 +27,10 @@ function(pw_test_dir dir lib)
     PW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PW_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PW_SAMPLE_DIR="${CMAKE_BINARY_DIR}/sample")
-  add_dependencies(${_name} sample_title)
+  # Whole-program and tool tests run on the sample title the build makes.
+  if(dir STREQUAL "program" OR dir STREQUAL "tools")
+    add_dependencies(${_name} sample_title pw32)
+  endif()
   gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR}")
