@@ -1,0 +1,223 @@
+#include "graphics/RunLength.h"
+
+#include <algorithm>
+#include <cstring>
+
+using plat::BYTE;
+
+namespace {
+
+// Writes `n` bytes of a run, or skips them when keyed and the value is the key.
+template <bool Keyed>
+inline void PutRun(BYTE* out, std::size_t n, BYTE value, BYTE key) {
+    if (Keyed && value == key) return;
+    std::memset(out, value, n);
+}
+
+template <bool Keyed>
+inline void PutLiteral(BYTE* out, const BYTE* in, std::size_t n, BYTE key) {
+    if (!Keyed) {
+        std::memcpy(out, in, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (in[i] != key) out[i] = in[i];
+}
+
+// One decoder for the four variants. `rowWidth` 0 means no row padding.
+template <bool Rows, bool Keyed>
+std::size_t DecodeFrame(const BYTE* src, std::size_t srcSize, std::size_t length, BYTE* dst,
+                        std::uint32_t rowWidth, BYTE key) {
+    if (!dst || !src) return 0;
+    const bool padded = Rows && rowWidth > 0;
+    std::size_t pos = 0;
+    std::size_t in = 0;
+    std::size_t left = padded ? rowWidth : 0;  // pixels left in the row
+    while (pos < length && in < srcSize) {
+        const BYTE c = src[in++];
+        std::size_t count = c & 0x7F;
+        const bool literal = (c & 0x80) != 0;
+        BYTE value = 0;
+        if (!literal) {
+            if (in >= srcSize) break;
+            value = src[in++];
+        } else {
+            count = std::min(count, srcSize - in);
+        }
+        while (count > 0 && pos < length) {
+            std::size_t n = std::min(count, length - pos);
+            if (padded) n = std::min(n, left);
+            if (literal) {
+                PutLiteral<Keyed>(dst + pos, src + in, n, key);
+                in += n;
+            } else {
+                PutRun<Keyed>(dst + pos, n, value, key);
+            }
+            pos += n;
+            count -= n;
+            if (padded) {
+                left -= n;
+                if (left == 0) {
+                    pos = std::min(pos + 2, length);
+                    left = rowWidth;
+                }
+            }
+        }
+        if (literal) in += count;  // the part cut at the destination's end
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::size_t DecodeRun(const BYTE* source, std::size_t sourceSize, std::size_t length, BYTE* destination) {
+    return DecodeFrame<false, false>(source, sourceSize, length, destination, 0, 0);
+}
+
+std::size_t DecodeRunRows(const BYTE* source, std::size_t sourceSize, std::size_t length, BYTE* destination,
+                          std::uint32_t rowWidth) {
+    return DecodeFrame<true, false>(source, sourceSize, length, destination, rowWidth, 0);
+}
+
+std::size_t DecodeRunKeyed(const BYTE* source, std::size_t sourceSize, std::size_t length, BYTE* destination,
+                           BYTE key) {
+    return DecodeFrame<false, true>(source, sourceSize, length, destination, 0, key);
+}
+
+std::size_t DecodeRunRowsKeyed(const BYTE* source, std::size_t sourceSize, std::size_t length,
+                               BYTE* destination, std::uint32_t rowWidth, BYTE key) {
+    return DecodeFrame<true, true>(source, sourceSize, length, destination, rowWidth, key);
+}
+
+int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const BYTE* source,
+               std::size_t sourceSize, std::uint32_t imageSize, int topDown) {
+    if (!destination || !source || width <= 0 || height == 0) return 0;
+    if (height < 0) height = -height;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~static_cast<std::size_t>(3);
+    const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(height), imageSize / stride);
+    if (rows == 0) return 0;
+    const std::size_t w = static_cast<std::size_t>(width);
+
+    std::size_t row = 0;  // line of the picture, 0 = first decoded
+    std::size_t col = 0;
+    auto rowStart = [&](std::size_t r) {
+        return destination + (topDown ? (rows - 1 - r) : r) * stride;
+    };
+    std::size_t in = 0;
+    while (in + 1 < sourceSize) {
+        const BYTE count = source[in];
+        const BYTE value = source[in + 1];
+        in += 2;
+        if (count > 0) {
+            if (row < rows && col < w) {
+                const std::size_t n = std::min<std::size_t>(count, w - col);
+                std::memset(rowStart(row) + col, value, n);
+            }
+            col += count;
+            continue;
+        }
+        switch (value) {
+        case 0:  // end of line
+            ++row;
+            col = 0;
+            if (row >= rows) return 0;
+            break;
+        case 1:  // end of bitmap
+            return 1;
+        case 2: {  // delta
+            if (in + 1 >= sourceSize) return 0;
+            col += source[in];
+            row += source[in + 1];
+            in += 2;
+            if (row >= rows) return 0;
+            break;
+        }
+        default: {  // literal run, padded to an even count
+            const std::size_t n = value;
+            const std::size_t avail = std::min(n, sourceSize - in);
+            if (row < rows && col < w) {
+                const std::size_t m = std::min(avail, w - col);
+                std::memcpy(rowStart(row) + col, source + in, m);
+            }
+            col += n;
+            in += n + (n & 1);
+            if (avail < n) return 0;
+            break;
+        }
+        }
+    }
+    return 0;
+}
+
+void CopyRectBytes(BYTE* destination, std::int32_t destinationStride, const BYTE* source,
+                   std::int32_t sourceStride, std::int32_t width, std::int32_t height, int flip) {
+    if (!destination || !source || width <= 0 || height <= 0) return;
+    std::ptrdiff_t dstStep = destinationStride;
+    BYTE* d = destination;
+    if (flip) {
+        d = destination + static_cast<std::ptrdiff_t>(height - 1) * destinationStride;
+        dstStep = -dstStep;
+    }
+    const BYTE* s = source;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::memcpy(d, s, static_cast<std::size_t>(width));
+        d += dstStep;
+        s += sourceStride;
+    }
+}
+
+void CopyRectBytesKeyed(BYTE* destination, std::int32_t destinationStride, const BYTE* source,
+                        std::int32_t sourceStride, std::int32_t width, std::int32_t height, int flip,
+                        BYTE key) {
+    if (!destination || !source || width <= 0 || height <= 0) return;
+    std::ptrdiff_t dstStep = destinationStride;
+    BYTE* d = destination;
+    if (flip) {
+        d = destination + static_cast<std::ptrdiff_t>(height - 1) * destinationStride;
+        dstStep = -dstStep;
+    }
+    const BYTE* s = source;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x)
+            if (s[x] != key) d[x] = s[x];
+        d += dstStep;
+        s += sourceStride;
+    }
+}
+
+std::uint32_t DissolveStep(const BYTE* source, BYTE* destination, std::uint32_t limit, std::uint32_t state,
+                           std::uint32_t mask, std::int32_t count, std::int32_t width) {
+    (void)width;  // offset = row * width + column is the state itself
+    if (!source || !destination || state == 0) return state;
+    // A register of b bits repeats within 2^b steps; past that the mask
+    // cannot bring the state back to 1 and the pass ends.
+    const std::uint32_t top = std::max(mask, state);
+    int bits = 0;
+    while (bits < 32 && (top >> bits) != 0) ++bits;
+    const std::uint64_t maxSteps = (bits >= 32) ? (1ull << 32) : (1ull << bits) + 1;
+    std::uint64_t steps = 0;
+    do {
+        const std::uint32_t out = state & 1u;
+        state >>= 1;
+        if (out) state ^= mask;
+        if (state != 0 && state <= limit) {
+            destination[state] = source[state];
+            if (--count <= 0) break;
+        }
+        if (state == 0) break;
+    } while (state != 1 && ++steps < maxSteps);
+    return state;
+}
+
+void CopyWordRowsReversed(BYTE* destination, const BYTE* source, std::uint32_t rowBytes, std::uint32_t rows,
+                          std::uint32_t offset, int flag) {
+    (void)flag;
+    if (!destination || !source || rowBytes == 0 || rows == 0) return;
+    BYTE* d = destination + offset;
+    const BYTE* s = source + offset - rowBytes;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        std::memcpy(d, s, rowBytes);
+        d += rowBytes;
+        s -= rowBytes;
+    }
+}
