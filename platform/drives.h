@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -30,6 +31,11 @@ struct DriveInfo {
                               // CD-ROM drives, 21 for the others
     std::string remoteName;   // "\\server\share" of a remote drive
 };
+
+// The drives of the table, in letter order.
+std::vector<DriveInfo> ListDrives();
+// The error a drive reports while not ready (0 when it is ready).
+DWORD DriveNotReadyError(const DriveInfo& drive);
 
 // Adds or replaces a drive (the letter is upper-cased).
 void SetDrive(const DriveInfo& drive);
