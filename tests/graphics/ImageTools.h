@@ -50,7 +50,7 @@ private:
 
 // Runs a shell command line; answers true when it exits with 0.
 inline bool Run(const std::string& command) {
-    const std::string cmd = command + " >/dev/null 2>&1";
+    const std::string cmd = "( " + command + " ) >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
