@@ -27,6 +27,9 @@ using LPCVOID = const void*;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+// Pointer-sized window words and timer ids.
+using LONG_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
 using ATOM = std::uint16_t;
 using COLORREF = std::uint32_t;
 

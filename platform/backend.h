@@ -1,0 +1,34 @@
+// Choosing the backend that stands behind the window, message and clock
+// calls: headless (virtual clock, injected input, screen captured in memory;
+// the default, and what tests use) or SDL2 (a real window, real time).
+#pragma once
+
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace plat {
+
+enum class BackendKind { Headless, Sdl };
+
+struct BackendOptions {
+    bool headless = false;      // stay headless even when a display is present
+    int scale = 0;              // SDL: integer scale of the 640x480 screen; 0 picks the largest that fits
+    std::string title = "pw32"; // SDL: the window caption
+};
+
+// True when the environment names a display (DISPLAY or WAYLAND_DISPLAY).
+bool DisplayPresent();
+
+// Starts the backend: SDL when not asked for headless and SDL can open its
+// window, headless otherwise. Answers the kind running. `error` (optional)
+// receives why SDL could not start.
+BackendKind StartBackend(const BackendOptions& options, std::string* error = nullptr);
+
+// Closes the SDL window (when open) and goes back to headless.
+void StopBackend();
+
+BackendKind CurrentBackend();
+inline bool IsHeadless() { return CurrentBackend() == BackendKind::Headless; }
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+// The headless backend: a virtual clock, input injected by tests or the
+// replay runner, and the screen kept in memory.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/platform_internal.h"
+#include "platform/screen.h"
+
+namespace plat {
+
+namespace {
+
+headless::Feeder g_feeder;
+headless::StallHandler g_stall;
+std::uint64_t g_peekPatience = 2000;
+
+bool Stall(const std::string& reason) {
+    if (g_stall) {
+        g_stall(reason);
+        return false;
+    }
+    headless::DefaultStallHandler(reason);
+    return false;
+}
+
+class HeadlessBackendImpl final : public detail::Backend {
+public:
+    BackendKind Kind() const override { return BackendKind::Headless; }
+    DWORD Now() override { return detail::VirtualNow(); }
+    void Sleep(DWORD ms) override { detail::SetVirtualNow(detail::VirtualNow() + ms); }
+    bool Wait(DWORD timeoutMs) override {
+        if (g_feeder && g_feeder()) return true;
+        if (timeoutMs != detail::kInfinite && timeoutMs > 0) {
+            // Time passes up to the next timer.
+            detail::SetVirtualNow(detail::VirtualNow() + timeoutMs);
+            return true;
+        }
+        if (timeoutMs == 0) {
+            return Stall("GetMessageA waits for a message that can never come: a timer is due but the message filter excludes it");
+        }
+        return Stall("GetMessageA has nothing to wait for: no message is pending, no timer is set and no input remains");
+    }
+    void EmptyPeek() override {
+        // A program busy with idle work never waits; hand the feeder its turn now and then.
+        if (g_feeder && detail::EmptyPeekCount() % g_peekPatience == 0) g_feeder();
+    }
+};
+
+}  // namespace
+
+namespace detail {
+
+Backend& HeadlessBackend() {
+    static HeadlessBackendImpl* b = new HeadlessBackendImpl();
+    return *b;
+}
+
+void ReportFatal(const std::string& message) {
+    std::fprintf(stderr, "pw32: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(3);
+}
+
+}  // namespace detail
+
+namespace headless {
+
+void DefaultStallHandler(const std::string& reason) { detail::ReportFatal("headless run stalled: " + reason); }
+
+void Reset(DWORD clockMs) {
+    StopBackend();
+    g_feeder = nullptr;
+    g_stall = nullptr;
+    g_peekPatience = 2000;
+    detail::DestroyAllWindows();
+    detail::ResetWindowClasses();
+    detail::ResetTimers();
+    detail::ResetQueues();
+    detail::SetVirtualNow(clockMs);
+    Screen& s = GetScreen();
+    s.pixels.fill(0);
+    ResetSystemPalette(s);
+}
+
+DWORD Clock() { return detail::VirtualNow(); }
+void SetClock(DWORD ms) { detail::SetVirtualNow(ms); }
+void AdvanceClock(DWORD ms) { detail::SetVirtualNow(detail::VirtualNow() + ms); }
+
+namespace {
+void Mouse(detail::InputEvent::Kind kind, int x, int y, int button) {
+    detail::InputEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    detail::QueueInput(e);
+}
+void Key(detail::InputEvent::Kind kind, UINT vk) {
+    detail::InputEvent e;
+    e.kind = kind;
+    e.vk = vk & 0xFF;
+    detail::QueueInput(e);
+}
+}  // namespace
+
+void InjectMouseMove(int x, int y) { Mouse(detail::InputEvent::MouseMove, x, y, 0); }
+void InjectMousePress(int x, int y, int button) { Mouse(detail::InputEvent::ButtonDown, x, y, button); }
+void InjectMouseRelease(int x, int y, int button) { Mouse(detail::InputEvent::ButtonUp, x, y, button); }
+void InjectClick(int x, int y, int button) {
+    InjectMouseMove(x, y);
+    InjectMousePress(x, y, button);
+    InjectMouseRelease(x, y, button);
+}
+void InjectDoubleClick(int x, int y, int button) {
+    InjectClick(x, y, button);
+    Mouse(detail::InputEvent::DoubleClick, x, y, button);
+    InjectMouseRelease(x, y, button);
+}
+void InjectKeyDown(UINT vk) { Key(detail::InputEvent::KeyDown, vk); }
+void InjectKeyUp(UINT vk) { Key(detail::InputEvent::KeyUp, vk); }
+void InjectKey(UINT vk) {
+    InjectKeyDown(vk);
+    InjectKeyUp(vk);
+}
+void InjectText(const std::string& text) {
+    for (unsigned char c : text) {
+        detail::InputEvent e;
+        e.kind = detail::InputEvent::Char;
+        e.ch = c;
+        detail::QueueInput(e);
+    }
+}
+
+int PumpMessages(int maxMessages, bool takeQuit) {
+    int n = 0;
+    MSG m;
+    while (n < maxMessages && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (m.message == WM_QUIT) {
+            if (takeQuit) PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+            break;
+        }
+        PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+        ++n;
+    }
+    return n;
+}
+
+bool RunFor(DWORD ms) {
+    const DWORD end = Clock() + ms;
+    MSG m;
+    while (true) {
+        PumpMessages();
+        if (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) && m.message == WM_QUIT) return false;
+        const DWORD now = Clock();
+        if (static_cast<std::int32_t>(end - now) <= 0) return true;
+        DWORD due = 0;
+        if (detail::NextTimerDue(&due) && static_cast<std::int32_t>(due - now) > 0 &&
+            static_cast<std::int32_t>(due - end) < 0) {
+            SetClock(due);
+        } else if (detail::NextTimerDue(&due) && static_cast<std::int32_t>(due - now) <= 0) {
+            // A due timer that pumping did not take (filtered): move on to the end.
+            SetClock(end);
+        } else {
+            SetClock(end);
+        }
+    }
+}
+
+void SetFeeder(Feeder feeder) { g_feeder = std::move(feeder); }
+void SetPeekPatience(std::uint64_t emptyPeeks) { g_peekPatience = emptyPeeks == 0 ? 1 : emptyPeeks; }
+void SetStallHandler(StallHandler handler) { g_stall = std::move(handler); }
+bool NextTimerDue(DWORD* due) { return due != nullptr && detail::NextTimerDue(due); }
+
+}  // namespace headless
+}  // namespace plat

@@ -1,0 +1,256 @@
+// The SDL2 backend: a real window showing the screen at an integer scale
+// through the system palette, real time, mouse and keyboard turned into input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
+#include "platform/platform_internal.h"
+#include "platform/screen.h"
+#include "platform/window_record.h"
+#include "platform/windows.h"
+
+namespace plat {
+
+namespace {
+
+UINT VirtualKeyFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<UINT>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<UINT>(k - SDLK_KP_1);
+    switch (k) {
+        case SDLK_KP_0: return VK_NUMPAD0;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_END: return VK_END;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDLK_KP_PLUS: return VK_ADD;
+        case SDLK_KP_MINUS: return VK_SUBTRACT;
+        case SDLK_KP_PERIOD: return VK_DECIMAL;
+        case SDLK_KP_DIVIDE: return VK_DIVIDE;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_BACKQUOTE: return VK_OEM_3;
+        case SDLK_LEFTBRACKET: return VK_OEM_4;
+        case SDLK_BACKSLASH: return VK_OEM_5;
+        case SDLK_RIGHTBRACKET: return VK_OEM_6;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+int ButtonFromSdl(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : 0; }
+
+class SdlBackend final : public detail::Backend {
+public:
+    ~SdlBackend() override {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Open(const BackendOptions& options, std::string* error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        int scale = options.scale;
+        if (scale <= 0) {
+            scale = 1;
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                // Leave room for the window's own frame.
+                while (kScreenWidth * (scale + 1) <= usable.w - 32 && kScreenHeight * (scale + 1) <= usable.h - 64) ++scale;
+            }
+        }
+        scale_ = std::clamp(scale, 1, 8);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale_,
+                                   kScreenHeight * scale_, 0);
+        if (window_ == nullptr) {
+            *error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) {
+            *error = SDL_GetError();
+            return false;
+        }
+        SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        if (texture_ == nullptr) {
+            *error = SDL_GetError();
+            return false;
+        }
+        rgb_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+        Present(true);
+        return true;
+    }
+
+    BackendKind Kind() const override { return BackendKind::Sdl; }
+    DWORD Now() override { return detail::RealNow(); }
+    void Sleep(DWORD ms) override {
+        Present(false);
+        detail::RealSleep(ms);
+    }
+
+    void Pump() override {
+        const DWORD now = detail::RealNow();
+        // Looking at the window's events costs a round trip; a few ms apart is enough.
+        if (static_cast<std::int32_t>(now - lastPump_) >= 4 || static_cast<std::int32_t>(now - lastPump_) < 0) {
+            lastPump_ = now;
+            SDL_Event e;
+            while (SDL_PollEvent(&e) != 0) Handle(e);
+        }
+        Present(false);
+    }
+
+    bool Wait(DWORD timeoutMs) override {
+        Present(true);
+        const int t = timeoutMs == detail::kInfinite ? 250 : static_cast<int>(std::min<DWORD>(timeoutMs, 250));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, t) != 0) {
+            Handle(e);
+            while (SDL_PollEvent(&e) != 0) Handle(e);
+        }
+        return true;
+    }
+
+private:
+    void Present(bool force) {
+        const Screen& s = GetScreen();
+        const DWORD now = detail::RealNow();
+        if (s.generation == shownGeneration_ && !exposed_) return;
+        if (!force && !exposed_ && static_cast<std::int32_t>(now - lastPresent_) < 10 &&
+            static_cast<std::int32_t>(now - lastPresent_) >= 0) {
+            return;
+        }
+        lastPresent_ = now;
+        shownGeneration_ = s.generation;
+        exposed_ = false;
+        Uint32 lut[256];
+        for (int i = 0; i < 256; ++i) {
+            const auto& p = s.palette[static_cast<std::size_t>(i)];
+            lut[i] = 0xFF000000u | (static_cast<Uint32>(p.peRed) << 16) | (static_cast<Uint32>(p.peGreen) << 8) | p.peBlue;
+        }
+        for (std::size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = lut[s.pixels[i]];
+        SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 4);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void Handle(const SDL_Event& e) {
+        detail::InputEvent in;
+        switch (e.type) {
+            case SDL_QUIT: {
+                // Closing the window closes the program's main window.
+                if (HWND main = detail::MainWindow()) {
+                    PostMessageA(main, WM_CLOSE, 0, 0);
+                } else {
+                    PostQuitMessage(0);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED) exposed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    if (HWND main = detail::MainWindow()) {
+                        PostMessageA(main, WM_CLOSE, 0, 0);
+                    } else {
+                        PostQuitMessage(0);
+                    }
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    const WPARAM active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? TRUE : FALSE;
+                    for (HWND h : std::vector<HWND>(TopLevelWindows())) SendMessageA(h, WM_ACTIVATEAPP, active, 0);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                in.kind = detail::InputEvent::MouseMove;
+                in.x = e.motion.x;
+                in.y = e.motion.y;
+                detail::QueueInput(in);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                in.kind = e.type == SDL_MOUSEBUTTONUP ? detail::InputEvent::ButtonUp
+                          : e.button.clicks == 2      ? detail::InputEvent::DoubleClick
+                                                      : detail::InputEvent::ButtonDown;
+                in.x = e.button.x;
+                in.y = e.button.y;
+                in.button = ButtonFromSdl(e.button.button);
+                detail::QueueInput(in);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const UINT vk = VirtualKeyFromSdl(e.key.keysym.sym);
+                if (vk == 0) break;
+                in.kind = e.type == SDL_KEYDOWN ? detail::InputEvent::KeyDown : detail::InputEvent::KeyUp;
+                in.vk = vk;
+                detail::QueueInput(in);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<Uint32> rgb_;
+    int scale_ = 1;
+    std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+    bool exposed_ = true;
+    DWORD lastPump_ = 0;
+    DWORD lastPresent_ = 0;
+};
+
+}  // namespace
+
+namespace detail {
+
+std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string* error) {
+    auto b = std::make_unique<SdlBackend>();
+    std::string why;
+    if (!b->Open(options, &why)) {
+        if (error != nullptr) *error = why.empty() ? "SDL could not open a window" : why;
+        return nullptr;
+    }
+    return b;
+}
+
+}  // namespace detail
+}  // namespace plat

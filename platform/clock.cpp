@@ -1,0 +1,39 @@
+// The clock behind GetTickCount, timeGetTime, Sleep and the timers.
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include "platform/platform_internal.h"
+
+namespace plat {
+namespace detail {
+
+namespace {
+DWORD g_virtualNow = 0;
+}
+
+DWORD VirtualNow() { return g_virtualNow; }
+void SetVirtualNow(DWORD ms) { g_virtualNow = ms; }
+
+DWORD RealNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<DWORD>(ms);  // wraps like the tick count does
+}
+
+void RealSleep(DWORD ms) {
+    timespec ts{};
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+}  // namespace detail
+
+DWORD GetTickCount() { return detail::ActiveBackend().Now(); }
+DWORD timeGetTime() { return detail::ActiveBackend().Now(); }
+void Sleep(DWORD ms) { detail::ActiveBackend().Sleep(ms); }
+
+}  // namespace plat

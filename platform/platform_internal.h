@@ -1,0 +1,88 @@
+// What the files of the platform layer share among themselves: the backend
+// interface, the raw input queue and the timer table. Not for engine code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/win_types.h"
+
+namespace plat::detail {
+
+constexpr DWORD kInfinite = 0xFFFFFFFFu;
+
+// One backend: where time comes from, how input arrives and how the screen
+// is shown.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual BackendKind Kind() const = 0;
+    // The clock that GetTickCount, timeGetTime and the timers read.
+    virtual DWORD Now() = 0;
+    virtual void Sleep(DWORD ms) = 0;
+    // Gathers pending input into the input queue and shows screen changes.
+    // Called on every look at the queue, so it must be cheap.
+    virtual void Pump() {}
+    // GetMessageA found nothing: block until input may have arrived or
+    // `timeoutMs` passed (kInfinite: no timer pending). Answers false when
+    // nothing can ever arrive and the stall handler returned.
+    virtual bool Wait(DWORD timeoutMs) = 0;
+    // PeekMessageA found nothing.
+    virtual void EmptyPeek() {}
+};
+
+Backend& ActiveBackend();
+Backend& HeadlessBackend();
+std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string* error);
+
+// Raw input, turned into window messages when the queue is read (so the
+// window under the point, capture and focus are those of that moment).
+struct InputEvent {
+    enum Kind { MouseMove, ButtonDown, ButtonUp, DoubleClick, KeyDown, KeyUp, Char };
+    Kind kind = MouseMove;
+    int x = 0;       // screen point (mouse kinds)
+    int y = 0;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    UINT vk = 0;     // key kinds
+    UINT ch = 0;     // Char
+    DWORD time = 0;
+};
+void QueueInput(InputEvent event);
+// Empties every queue (posted, input, quit) and forgets key and mouse state.
+void ResetQueues();
+// The window that WM_CLOSE goes to when the user closes the program: the
+// first top-level window still alive (null for none).
+HWND MainWindow();
+
+// Empty peeks since a message was last found.
+std::uint64_t EmptyPeekCount();
+
+// Timers (timers.cpp).
+// The earliest due time of any timer; false when there is none.
+bool NextTimerDue(DWORD* due);
+// Finds a due timer for `filter` (null: any window) and builds its message;
+// with `remove` the timer starts its next period.
+bool TakeDueTimer(HWND filter, bool remove, struct ::plat::MSG* msg);
+void KillWindowTimers(HWND hwnd);
+void ResetTimers();
+
+// Windows (windows.cpp).
+void DestroyAllWindows();
+void ResetWindowClasses();
+// A window needing paint that matches the filter (null: any).
+HWND FindWindowToPaint(HWND filter);
+// True when `hwnd` is `filter` or one of its descendants.
+bool MatchesWindowFilter(HWND hwnd, HWND filter);
+
+// The headless clock (clock.cpp).
+DWORD VirtualNow();
+void SetVirtualNow(DWORD ms);
+DWORD RealNow();
+void RealSleep(DWORD ms);
+
+// Replay/test feeding of the headless backend (backend_headless.cpp).
+void ReportFatal(const std::string& message);
+
+}  // namespace plat::detail
