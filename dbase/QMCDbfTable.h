@@ -1,0 +1,171 @@
+// A dBase table (.DBF) with its optional memo file (.FPT).
+//
+// Layout on disk: a 32-byte header (version 3, the date of the last update
+// with a 0-based month, the record count, header and record lengths), one
+// 32-byte descriptor per field, the byte 0x0D, then fixed-length records
+// (a deletion byte and the fields), and 0x1A behind the last record after an
+// append. Every call answers a 16-bit status code (QMCDbfErrors.h).
+//
+// Keeping a table whole when the program dies mid-operation:
+// - Append writes the new record (with the end byte behind it) before the
+//   header's count; Close and Append rewrite the header in place.
+// - On open the number of complete records in the file is the record count,
+//   whatever the header says, so a count that was not yet (or never) saved
+//   loses no row, and a half-written record is left out.
+// - Delete and Create build the new file beside the table and rename it over
+//   the table, so the table is either the old one or the new one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbase/QMCDbfErrors.h"
+#include "dbase/QMCDbfStream.h"
+
+class QMCDbfRecord;
+
+// A memo value loaded from the memo file for one M or G field.
+class QMCDbfMemo {
+public:
+    // 1 text, 2 picture.
+    std::int32_t GetKind() const { return m_Kind; }
+    // The loaded bytes: for text the 8-byte value header (kind and length)
+    // followed by the text; for a picture the data from its 0xCFD0 mark on.
+    const std::uint8_t* GetData() const { return m_Data.data(); }
+    // Number of meaningful bytes at GetData.
+    std::uint32_t GetLength() const { return m_Length; }
+    // Allocated size, a whole number of memo blocks (the rest is zero).
+    std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_Data.size()); }
+
+private:
+    friend class QMCDbfTable;
+    std::int32_t m_Kind = 0;
+    std::uint32_t m_Length = 0;
+    std::vector<std::uint8_t> m_Data;
+};
+
+class QMCDbfTable {
+public:
+    static constexpr std::uint32_t kHeaderSize = 32;
+    static constexpr std::uint32_t kDescriptorSize = 32;
+    static constexpr std::uint8_t kTerminator = 0x0D;
+    static constexpr std::uint8_t kEndOfFile = 0x1A;
+
+    QMCDbfTable();
+    // Opens (mode 1: open when present, else create) or creates the table.
+    QMCDbfTable(const char* path, const char* spec, std::uint32_t bufferSize, int mode);
+    ~QMCDbfTable();
+    QMCDbfTable(const QMCDbfTable&) = delete;
+    QMCDbfTable& operator=(const QMCDbfTable&) = delete;
+
+    // spec: items NAME:TypeWidth joined by '|' ("NAME:C20|AGE:N3|PRICE:N10.2").
+    std::uint16_t Open(const char* path, const char* spec, std::uint32_t bufferSize, int mode);
+    // names and types may be null, or hold null entries (defaults apply).
+    std::uint16_t Create(const char* path, int count, const char* const* names,
+                         const char* const* types, std::uint32_t bufferSize, int mode);
+    std::uint16_t Close(bool flush = true);
+
+    std::uint16_t GoTo(std::uint32_t record);
+    std::uint16_t Skip(std::int32_t delta);
+    std::uint16_t GoTop() { return GoTo(1); }
+    std::uint32_t GetRecordCount() const { return m_RecordCount; }
+    std::uint32_t GetCurrentRecord() const { return m_CurrentRecord; }
+
+    std::uint16_t Append(QMCDbfRecord& record);
+    std::uint16_t Delete();
+    std::uint16_t ReadCurrent(QMCDbfRecord& record);
+    std::uint16_t WriteCurrent(QMCDbfRecord& record);
+    std::uint16_t WriteHeader();
+    // Loads the memo of field (an M or G field) named by recordBuffer.
+    std::uint16_t ReadMemo(int field, const std::uint8_t* recordBuffer);
+
+    static const char* ErrorText(std::uint16_t code) { return QMCDbfErrorText(code); }
+    static std::uint16_t MapSystemError(std::uint32_t systemError) {
+        return QMCDbfMapSystemError(systemError);
+    }
+
+    // Counters over a table of a key text field 0 and a number field 1: the
+    // key is searched without regard to case unless exactMatch is set; a
+    // missing key gets a new record.
+    std::uint16_t SetCounter(const char* key, std::int32_t value, bool exactMatch = false);
+    std::uint16_t GetCounter(const char* key, std::int32_t& value, bool exactMatch = false);
+    std::uint16_t AddToCounter(const char* key, std::int32_t delta, bool exactMatch = false);
+
+    // State and schema.
+    bool IsOpen() const { return m_Open; }
+    bool IsReadOnly() const { return m_Stream.IsReadOnly(); }
+    bool HasMemo() const { return m_MemoStream.IsOpen(); }
+    // The table's standing code: set when the table could not be opened or
+    // created (then every call answers it); 0 otherwise.
+    std::uint16_t GetError() const { return m_Error; }
+    // The code of the most recent call.
+    std::uint16_t GetLastCode() const { return m_LastCode; }
+    std::uint16_t GetFieldCount() const { return m_FieldCount; }
+    std::uint16_t GetHeaderLength() const { return m_HeaderLength; }
+    std::uint16_t GetRecordLength() const { return m_RecordLength; }
+    std::uint8_t GetVersion() const { return m_Version; }
+    std::uint8_t GetYear() const { return m_Year; }
+    std::uint8_t GetMonth() const { return m_Month; }
+    std::uint8_t GetDay() const { return m_Day; }
+    std::uint32_t GetMemoBlockSize() const { return m_MemoBlockSize; }
+    std::uint32_t GetMemoNextBlock() const { return m_MemoNextBlock; }
+    const std::string& GetFileName() const { return m_Stream.GetName(); }
+
+    // The 32-byte descriptor of a field (null for a bad number).
+    const std::uint8_t* GetDescriptor(int field) const;
+    std::string GetFieldName(int field) const;
+    char GetFieldType(int field) const;
+    std::uint8_t GetFieldWidth(int field) const;
+    std::uint8_t GetFieldDecimals(int field) const;
+    // Place of the field inside a record (the first field is at 1).
+    std::uint32_t GetFieldOffset(int field) const;
+    // -1 when no field has the name (compared without regard to case).
+    int FindField(const char* name) const;
+    const QMCDbfMemo* GetMemo(int field) const;
+
+    // Reads count whole records from record number first (1-based).
+    std::uint16_t ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+
+private:
+    std::uint16_t OpenExisting(const char* path, std::uint32_t bufferSize);
+    std::uint16_t ParseDescriptors();
+    void OpenMemo(const char* path);
+    void BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t count) const;
+    std::uint64_t RecordOffset(std::uint32_t record) const {
+        return m_HeaderLength + std::uint64_t(record - 1) * m_RecordLength;
+    }
+    std::uint16_t Result(std::uint16_t code) {
+        m_LastCode = code;
+        return code;
+    }
+    // The standing code when the table cannot work, else 0.
+    std::uint16_t Usable() const;
+    std::string TempName() const { return m_Stream.GetName() + ".tmp"; }
+    void Reset();
+
+    std::uint16_t m_Error = 0;
+    std::uint16_t m_LastCode = 0;
+    QMCDbfFileStream m_Stream;
+    QMCDbfFileStream m_MemoStream;
+    std::uint32_t m_MemoBlockSize = 0;
+    std::uint32_t m_MemoNextBlock = 0;
+    std::uint8_t m_Version = 0;
+    std::uint8_t m_Year = 0;
+    std::uint8_t m_Month = 0;
+    std::uint8_t m_Day = 0;
+    std::uint32_t m_CurrentRecord = 0;
+    std::uint32_t m_RecordCount = 0;
+    std::uint16_t m_HeaderLength = 0;
+    std::uint16_t m_RecordLength = 0;
+    std::uint16_t m_FieldCount = 0;
+    bool m_Open = false;
+    // The descriptors and the terminator as one block (header length - 32).
+    std::vector<std::uint8_t> m_Descriptors;
+    // The header as last read or written (bytes 12-31 are kept as found).
+    std::uint8_t m_Header[kHeaderSize] = {};
+    std::vector<std::uint32_t> m_FieldOffsets;
+    std::vector<std::unique_ptr<QMCDbfMemo>> m_Memos;
+    std::vector<std::uint8_t> m_Scratch;
+};
