@@ -8,7 +8,6 @@
 using plat::BYTE;
 
 QMCGifInput::~QMCGifInput() = default;
-QMCGifSurfaceMaker::~QMCGifSurfaceMaker() = default;
 
 std::int32_t QMCGifMemoryInput::ReadBlock(BYTE* buffer, std::int32_t count) {
     if (count <= 0) return 0;
@@ -16,25 +15,6 @@ std::int32_t QMCGifMemoryInput::ReadBlock(BYTE* buffer, std::int32_t count) {
     if (n) std::memcpy(buffer, m_Data + m_Pos, n);
     m_Pos += n;
     return static_cast<std::int32_t>(n);
-}
-
-QMCGifBufferMaker::~QMCGifBufferMaker() { Discard(); }
-
-BYTE* QMCGifBufferMaker::Create(std::int32_t width, std::int32_t height, std::size_t stride) {
-    Discard();
-    m_Bits = new (std::nothrow) BYTE[stride * static_cast<std::size_t>(height)]();
-    if (!m_Bits) return nullptr;
-    m_Width = width;
-    m_Height = height;
-    m_Stride = stride;
-    return m_Bits;
-}
-
-void QMCGifBufferMaker::Discard() {
-    delete[] m_Bits;
-    m_Bits = nullptr;
-    m_Width = m_Height = 0;
-    m_Stride = 0;
 }
 
 namespace {
@@ -296,7 +276,7 @@ int ReadGifHeader(QMCGifInput& input, QMCGifInfo& info, int& status) {
     }
 }
 
-int DecodeGifImage(QMCGifInput& input, QMCGifSurfaceMaker& maker, int& status, QMCGifInfo* infoOut) {
+int DecodeGifImage(QMCGifInput& input, QMCImageSurfaceMaker& maker, int& status, QMCGifInfo* infoOut) {
     status = kGifOk;
     QMCGifInfo local;
     QMCGifInfo& info = infoOut ? *infoOut : local;
@@ -315,9 +295,9 @@ int DecodeGifImage(QMCGifInput& input, QMCGifSurfaceMaker& maker, int& status, Q
         if (b != 0x2C) continue;  // the trailer and stray bytes are passed over
         if (!ReadDescriptor(input, info, status)) return 0;
         if (info.width <= 0 || info.height <= 0 ||
-            static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kGifMaxPixels)
+            static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxImagePixels)
             return 0;
-        const std::size_t stride = (static_cast<std::size_t>(info.width) + 3) & ~static_cast<std::size_t>(3);
+        const std::size_t stride = ImageStride(info.width);
         BYTE* bits = maker.Create(info.width, info.height, stride);
         if (!bits) return 0;
         if (DecodeLzwImage(input, bits, stride, info.width, info.height) < 0) {

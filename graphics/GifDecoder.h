@@ -4,14 +4,14 @@
 // kept in the information record for the palette maker).
 //
 // This is the engine-independent part: the byte source is a small interface
-// and the destination rows come from a caller-given surface maker, so the
-// same decoder fills a DIB section (QMCGifLoader) or a plain buffer (tests,
-// fuzzing, benchmarks).
+// and the destination rows come from a surface maker (graphics/ImageSurface.h),
+// so the same decoder fills a DIB section or a plain buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/ImageSurface.h"
 #include "platform/win_types.h"
 
 // Status codes of a decode.
@@ -20,10 +20,6 @@ enum : int {
     kGifReadError = 1,   // read error or short read
     kGifNotGif = 2,      // the first three bytes are not "GIF"
 };
-
-// Largest picture the decoder makes a surface for (pixels); larger images
-// are refused as hostile rather than allocated.
-constexpr std::uint64_t kGifMaxPixels = 4096ull * 4096ull;
 
 // The GIF information record shared by the decoder and the palette maker.
 struct QMCGifInfo {
@@ -65,41 +61,13 @@ private:
     std::size_t m_Pos = 0;
 };
 
-// Makes the destination of the image: rows of `stride` bytes, the first row
-// at the answer (top-down). Null refuses the image. Discard is called when
-// the decode fails after Create succeeded.
-class QMCGifSurfaceMaker {
-public:
-    virtual ~QMCGifSurfaceMaker();
-    virtual plat::BYTE* Create(std::int32_t width, std::int32_t height, std::size_t stride) = 0;
-    virtual void Discard() = 0;
-};
-
 // Parses the stream and decodes its first image through `maker`. Answers 1
 // when an image was decoded into the surface, else 0; `status` receives the
 // status code. Rows are stored in the order they arrive (an interlaced
 // image keeps its stream order); rows beyond the image height are dropped;
 // a truncated image keeps the rows decoded so far.
-int DecodeGifImage(QMCGifInput& input, QMCGifSurfaceMaker& maker, int& status, QMCGifInfo* info = nullptr);
+int DecodeGifImage(QMCGifInput& input, QMCImageSurfaceMaker& maker, int& status, QMCGifInfo* info = nullptr);
 
 // Reads the stream up to the first image descriptor (with its local colour
 // table) into `info`; answers 1 when an image descriptor was found.
 int ReadGifHeader(QMCGifInput& input, QMCGifInfo& info, int& status);
-
-// A surface maker over a heap buffer, for tests and tools.
-class QMCGifBufferMaker : public QMCGifSurfaceMaker {
-public:
-    ~QMCGifBufferMaker() override;
-    plat::BYTE* Create(std::int32_t width, std::int32_t height, std::size_t stride) override;
-    void Discard() override;
-    plat::BYTE* Bits() const { return m_Bits; }
-    std::int32_t Width() const { return m_Width; }
-    std::int32_t Height() const { return m_Height; }
-    std::size_t Stride() const { return m_Stride; }
-
-private:
-    plat::BYTE* m_Bits = nullptr;
-    std::int32_t m_Width = 0;
-    std::int32_t m_Height = 0;
-    std::size_t m_Stride = 0;
-};

@@ -26,7 +26,7 @@ struct Decoded {
 Decoded Decode(const Bytes& file) {
     Decoded d;
     QMCGifMemoryInput in(file.data(), file.size());
-    QMCGifBufferMaker maker;
+    QMCBufferSurfaceMaker maker;
     d.ok = DecodeGifImage(in, maker, d.status, &d.info);
     if (d.ok) {
         d.width = maker.Width();
