@@ -36,8 +36,11 @@ QMCFlag QMCObList::AddHead(QMCObject* object) {
 }
 
 QMCFlag QMCObList::InsertBefore(QMCObject* existing, QMCObject* object) {
-    QMCObListNode* at = FindNode(existing);
-    if (!at) return AddTail(object);
+    return InsertBeforeNode(FindNode(existing), object);
+}
+
+QMCFlag QMCObList::InsertBeforeNode(QMCObListNode* at, QMCObject* object) {
+    if (!at || !HasNode(at)) return AddTail(object);
     if (at == m_Head) return AddHead(object);
     QMCObListNode* node = new (std::nothrow) QMCObListNode(object);
     if (!node) return 0;
@@ -84,6 +87,21 @@ void QMCObList::Unlink(QMCObListNode* node) {
     node->m_Next = node->m_Prev = nullptr;
     if (m_Cursor == node) m_Cursor = nullptr;
     --m_Count;
+}
+
+QMCFlag QMCObList::UnlinkNode(QMCObListNode* node) {
+    if (!HasNode(node)) return 0;
+    Unlink(node);
+    return 1;
+}
+
+void QMCObList::LinkTail(QMCObListNode* node) {
+    if (!node) return;
+    node->m_Next = nullptr;
+    node->m_Prev = m_Tail;
+    if (m_Tail) m_Tail->m_Next = node; else m_Head = node;
+    m_Tail = node;
+    ++m_Count;
 }
 
 QMCFlag QMCObList::Remove(QMCObject* object) {

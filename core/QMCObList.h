@@ -60,6 +60,16 @@ public:
     QMCObject* GetAt(std::int32_t index) const;
     QMCObListNode* GetNodeAt(std::int32_t index) const;
 
+    // Node-level moves: UnlinkNode takes a node of this list out without
+    // deleting it or its object (0 when the node is not in the list);
+    // LinkTail appends a node that belongs to no list. Together they move a
+    // member from one list to another.
+    QMCFlag UnlinkNode(QMCObListNode* node);
+    void LinkTail(QMCObListNode* node);
+    // A new node for the object just before `node`; AddTail when the node
+    // is not in the list.
+    QMCFlag InsertBeforeNode(QMCObListNode* node, QMCObject* object);
+
     QMCFlag IsEmpty() const { return m_Count == 0 ? 1 : 0; }
     std::int32_t GetCount() const { return m_Count; }
     void SetOwnsObjects(QMCFlag owns) { m_OwnsObjects = owns; }

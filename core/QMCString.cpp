@@ -224,7 +224,7 @@ QMCOwnedString::QMCOwnedString(const char* text, std::int32_t length) {
 }
 
 QMCOwnedString::QMCOwnedString(const QMCBaseString& other) {
-    if (other.GetData()) CopyFrom(other.GetData(), BoundedLength(other.GetData(), other.GetLength()));
+    if (other.GetBuffer()) CopyFrom(other.GetBuffer(), BoundedLength(other.GetBuffer(), other.GetLength()));
 }
 
 QMCOwnedString::QMCOwnedString(const QMCOwnedString& other) : QMCBaseString() {
@@ -300,8 +300,8 @@ void QMCOwnedString::Assign(const char* text) {
 }
 
 void QMCOwnedString::Assign(const QMCBaseString& other) {
-    if (other.GetData() == m_Data) return;
-    const char* text = other.GetData();
+    if (other.GetBuffer() == m_Data) return;
+    const char* text = other.GetBuffer();
     CopyFrom(text, text ? BoundedLength(text, other.GetLength()) : 0);
 }
 
@@ -324,7 +324,7 @@ std::int32_t QMCOwnedString::ToInteger() const {
 void QMCOwnedString::Append(const QMCBaseString& other) {
     if (other.IsEmpty()) return;
     std::int32_t mine = m_Data ? m_Length : 0;
-    std::int32_t theirs = BoundedLength(other.GetData(), other.GetLength());
+    std::int32_t theirs = BoundedLength(other.GetBuffer(), other.GetLength());
     std::size_t total = static_cast<std::size_t>(mine) + static_cast<std::size_t>(theirs);
     if (total > 0x7FFFFFFEu) return;
     char* p = static_cast<char*>(std::malloc(total + 1));
@@ -334,7 +334,7 @@ void QMCOwnedString::Append(const QMCBaseString& other) {
         return;
     }
     if (mine) std::memcpy(p, m_Data, static_cast<std::size_t>(mine));
-    std::memcpy(p + mine, other.GetData(), static_cast<std::size_t>(theirs));
+    std::memcpy(p + mine, other.GetBuffer(), static_cast<std::size_t>(theirs));
     p[total] = 0;
     std::free(m_Data);
     m_Data = p;

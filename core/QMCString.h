@@ -32,13 +32,18 @@ public:
     void AttachString(const QMCBaseString& other);
 
     std::int32_t GetLength() const { return m_Length; }
-    // The stored pointer (may be null).
-    const char* GetData() const { return m_Data; }
+    // The characters; never null (a string without a buffer gives ""), so
+    // the first character is readable even when the string is empty.
+    const char* GetData() const { return m_Data ? m_Data : ""; }
+    // The stored pointer itself (null when the string has no buffer); two
+    // strings share characters when their buffers are the same.
+    const char* GetBuffer() const { return m_Data; }
     // The pointer, null for an empty string.
     const char* GetText() const { return m_Length > 0 ? m_Data : nullptr; }
-    // Never null: the text, or "" for a string without a buffer. Only for
-    // NUL-terminated strings (every owned string is).
-    const char* CStr() const { return m_Data ? m_Data : ""; }
+    // The same as GetData: the text, or "" for a string without a buffer.
+    // NUL-terminated for every owned string; a view into a block ends at
+    // its length.
+    const char* CStr() const { return GetData(); }
     QMCFlag IsEmpty() const { return (m_Length == 0 || m_Data == nullptr) ? 1 : 0; }
 
     // Case-insensitive (A-Z) equality; two empty strings are equal.

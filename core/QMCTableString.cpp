@@ -46,9 +46,9 @@ std::int32_t QMCTableString::PackedIndexOf(const QMCBaseString& name) {
         return static_cast<std::int32_t>(p - g_PackedEntries);
     }
     // Else a view of an entry's characters, or an equal text.
-    if (name.GetData()) {
+    if (name.GetBuffer()) {
         for (std::int32_t i = 0; i < g_PackedCount; ++i) {
-            if (g_PackedEntries[i].GetData() == name.GetData()) return i;
+            if (g_PackedEntries[i].GetBuffer() == name.GetBuffer()) return i;
         }
     }
     for (std::int32_t i = 0; i < g_PackedCount; ++i) {
@@ -81,7 +81,7 @@ QMCBaseString QMCTableString::GetNextName(const QMCBaseString& name) {
     }
     QMCObListNode* node = m_NameCursor;
     const QMCOwnedString* s = StringOf(node);
-    if (!(node && HasNode(node) && s && (s->GetData() == name.GetData() || s->IsEqual(name)))) {
+    if (!(node && HasNode(node) && s && (s->GetBuffer() == name.GetBuffer() || s->IsEqual(name)))) {
         node = nullptr;
         for (QMCObListNode* n = m_Head; n; n = n->m_Next) {
             if (StringOf(n)->IsEqual(name)) {
@@ -103,7 +103,7 @@ QMCBaseString QMCTableString::GetPrevName(const QMCBaseString& name) {
     }
     QMCObListNode* node = m_NameCursor;
     const QMCOwnedString* s = StringOf(node);
-    if (!(node && HasNode(node) && s && (s->GetData() == name.GetData() || s->IsEqual(name)))) {
+    if (!(node && HasNode(node) && s && (s->GetBuffer() == name.GetBuffer() || s->IsEqual(name)))) {
         node = nullptr;
         for (QMCObListNode* n = m_Tail; n; n = n->m_Prev) {
             if (StringOf(n)->IsEqual(name)) {
@@ -123,7 +123,7 @@ QMCBaseString QMCTableString::Find(const QMCBaseString& name, std::int32_t& inde
     std::int32_t i = 0;
     for (QMCObListNode* n = m_Head; n; n = n->m_Next, ++i) {
         const QMCOwnedString* s = StringOf(n);
-        if (s->GetData() == name.GetData() || s->IsEqual(name)) {
+        if (s->GetBuffer() == name.GetBuffer() || s->IsEqual(name)) {
             index = i;
             return QMCBaseString(*s);
         }

@@ -154,19 +154,20 @@ TEST(Strings, SetAtStaysInside) {
 
 TEST(Strings, OwnershipAndCopies) {
     QMCString nullText(static_cast<const char*>(nullptr));
-    EXPECT_EQ(nullText.GetData(), nullptr);
+    EXPECT_EQ(nullText.GetBuffer(), nullptr);
+    EXPECT_STREQ(nullText.GetData(), "");  // readable even without a buffer
     EXPECT_EQ(nullText.GetLength(), 0);
     EXPECT_EQ(nullText.GetText(), nullptr);
     EXPECT_STREQ(nullText.CStr(), "");
 
     QMCString empty("");
-    ASSERT_NE(empty.GetData(), nullptr);  // a one-byte buffer
+    ASSERT_NE(empty.GetBuffer(), nullptr);  // a one-byte buffer
     EXPECT_EQ(empty.GetData()[0], 0);
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(empty.GetText(), nullptr);
 
     QMCString room(static_cast<std::int32_t>(10));
-    ASSERT_NE(room.GetData(), nullptr);
+    ASSERT_NE(room.GetBuffer(), nullptr);
     EXPECT_EQ(room.GetLength(), 0);
 
     char source[] = "hello";
@@ -199,11 +200,11 @@ TEST(Strings, OwnershipAndCopies) {
     EXPECT_EQ(s.GetLength(), 1);
 
     s = static_cast<const char*>(nullptr);
-    EXPECT_EQ(s.GetData(), nullptr);
+    EXPECT_EQ(s.GetBuffer(), nullptr);
 
     QMCString moved(std::move(owned));
     EXPECT_STREQ(moved.CStr(), "hello");
-    EXPECT_EQ(owned.GetData(), nullptr);
+    EXPECT_EQ(owned.GetBuffer(), nullptr);
 }
 
 TEST(Strings, Numbers) {
