@@ -1,0 +1,259 @@
+// PNG decoding against files made by ImageMagick, every colour type.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/PngDecoder.h"
+#include "tests/graphics/ImageTools.h"
+
+using imagetools::Bytes;
+using BYTE = std::uint8_t;
+
+namespace {
+
+struct Decoded {
+    int status = -1;
+    int width = 0;
+    int height = 0;
+    Bytes pixels;  // width x height
+};
+
+Decoded Decode(const Bytes& file, const plat::PALETTEENTRY* palette) {
+    Decoded d;
+    QMCPngMemorySource src{file.data(), file.size(), 0};
+    QMCBufferSurfaceMaker maker;
+    d.status = DecodePng(&QMCPngMemorySource::Read, &src, maker, palette);
+    if (maker.Bits()) {
+        d.width = maker.Width();
+        d.height = maker.Height();
+        for (int y = 0; y < d.height; ++y)
+            d.pixels.insert(d.pixels.end(), maker.Bits() + y * maker.Stride(),
+                            maker.Bits() + y * maker.Stride() + d.width);
+    }
+    return d;
+}
+
+QMCPngHeader Header(const Bytes& file) {
+    QMCPngHeader h;
+    QMCPngMemorySource src{file.data(), file.size(), 0};
+    EXPECT_EQ(ReadPngHeader(&QMCPngMemorySource::Read, &src, h), kPngOk);
+    return h;
+}
+
+plat::PALETTEENTRY Entry(int r, int g, int b) {
+    plat::PALETTEENTRY e;
+    e.peRed = static_cast<BYTE>(r);
+    e.peGreen = static_cast<BYTE>(g);
+    e.peBlue = static_cast<BYTE>(b);
+    return e;
+}
+
+// An application palette of well separated colours: a 6 x 6 x 6 cube, then
+// greys, then black.
+std::vector<plat::PALETTEENTRY> CubePalette() {
+    std::vector<plat::PALETTEENTRY> p(256);
+    int i = 0;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b, ++i) p[i] = Entry(r * 51, g * 51, b * 51);
+    for (int k = 0; i < 256; ++i, ++k) p[i] = Entry(8 + k, 8 + k, 8 + k);
+    return p;
+}
+
+const int W = 61, H = 37;
+
+int Idx(int x, int y) { return (x * 7 + y * 13 + (x ^ y)) & 0xFF; }
+
+std::string Convert(const imagetools::TempDir& dir, const std::string& in, const std::string& options,
+                    const std::string& name) {
+    const std::string out = dir.File(name);
+    EXPECT_TRUE(imagetools::Run("convert '" + in + "' " + options + " '" + out + "'")) << options;
+    return out;
+}
+
+TEST(PngDecoder, PaletteImagesKeepTheirIndexes) {
+    PW_REQUIRE_TOOL("convert");
+    imagetools::TempDir dir;
+    struct Case {
+        const char* name;
+        int colours;
+        const char* options;
+        int depth;
+    };
+    const Case cases[] = {
+        {"256 colours", 256, "PNG8:", 8},
+        {"interlaced", 256, "-interlace PNG PNG8:", 8},
+        {"16 colours at depth 4", 16, "-define png:bit-depth=4 -define png:color-type=3 PNG8:", 4},
+        {"4 colours at depth 2", 4, "-define png:bit-depth=2 -define png:color-type=3 PNG8:", 2},
+        {"2 colours at depth 1", 2, "-define png:bit-depth=1 -define png:color-type=3 PNG8:", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes rgb;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                BYTE col[3];
+                imagetools::IndexColour(Idx(x, y) % c.colours, col);
+                rgb.insert(rgb.end(), col, col + 3);
+            }
+        imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+        // The option string ends with the output format prefix.
+        const std::string opts = c.options;
+        const std::string prefix = opts.substr(opts.rfind(' ') == std::string::npos ? 0 : opts.rfind(' ') + 1);
+        const std::string defines = opts.substr(0, opts.size() - prefix.size());
+        const std::string out = dir.File("out.png");
+        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + defines + prefix + "'" + out + "'"));
+        const Bytes file = imagetools::ReadFile(out);
+        const QMCPngHeader h = Header(file);
+        ASSERT_EQ(h.colourType, 3);
+        EXPECT_EQ(h.bitDepth, c.depth);
+        const Decoded d = Decode(file, nullptr);
+        ASSERT_EQ(d.status, kPngOk);
+        ASSERT_EQ(d.width, W);
+        ASSERT_EQ(d.height, H);
+        int wrong = 0;
+        for (int i = 0; i < W * H; ++i) {
+            const int index = d.pixels[i];
+            ASSERT_LT(index, h.paletteCount);
+            const plat::PALETTEENTRY& e = h.palette[index];
+            if (e.peRed != rgb[i * 3] || e.peGreen != rgb[i * 3 + 1] || e.peBlue != rgb[i * 3 + 2]) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(PngDecoder, GreyLevelsBecomeIndexes) {
+    PW_REQUIRE_TOOL("convert");
+    imagetools::TempDir dir;
+    struct Case {
+        const char* name;
+        int depth;       // of the file
+        bool alpha;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"grey 8", 8, false, "-define png:color-type=0 -define png:bit-depth=8"},
+        {"grey 16", 16, false, "-define png:color-type=0 -define png:bit-depth=16 -depth 16"},
+        {"grey 4", 4, false, "-define png:color-type=0 -define png:bit-depth=4"},
+        {"grey 1", 1, false, "-define png:color-type=0 -define png:bit-depth=1"},
+        {"grey and alpha", 8, true, "-alpha set -channel A -evaluate set 50% +channel -define png:color-type=4"},
+        {"grey interlaced", 8, false, "-interlace PNG -define png:color-type=0 -define png:bit-depth=8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Levels that the file's depth holds exactly.
+        const int levels = 1 << (c.depth > 8 ? 8 : c.depth);
+        const int scale = 255 / (levels - 1);
+        std::string pgm = "P5\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+        Bytes expect;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int level = Idx(x, y) % levels;
+                pgm.push_back(static_cast<char>(level * scale));
+                expect.push_back(static_cast<BYTE>(c.depth >= 8 ? level * scale : level));
+            }
+        imagetools::WriteText(dir.File("in.pgm"), pgm);
+        const std::string out = Convert(dir, dir.File("in.pgm"), c.options, "grey.png");
+        const Bytes file = imagetools::ReadFile(out);
+        const QMCPngHeader h = Header(file);
+        EXPECT_EQ(h.colourType, c.alpha ? 4 : 0);
+        EXPECT_EQ(h.bitDepth, c.depth);
+        const Decoded d = Decode(file, nullptr);
+        ASSERT_EQ(d.status, kPngOk);
+        EXPECT_EQ(d.pixels, expect);
+    }
+}
+
+TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
+    PW_REQUIRE_TOOL("convert");
+    imagetools::TempDir dir;
+    const std::vector<plat::PALETTEENTRY> palette = CubePalette();
+    Bytes rgb;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const plat::PALETTEENTRY& e = palette[Idx(x, y) % 216];
+            rgb.insert(rgb.end(), {e.peRed, e.peGreen, e.peBlue});
+        }
+    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    struct Case {
+        const char* name;
+        const char* options;
+        int type;
+    };
+    const Case cases[] = {
+        {"rgb", "-define png:color-type=2 PNG24:", 2},
+        {"rgb 16", "-depth 16 -define png:color-type=2 PNG48:", 2},
+        {"rgba", "-alpha set -define png:color-type=6 PNG32:", 6},
+        {"rgb interlaced", "-interlace PNG -define png:color-type=2 PNG24:", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.File("rgb.png");
+        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + c.options + "'" + out + "'"));
+        const Bytes file = imagetools::ReadFile(out);
+        EXPECT_EQ(Header(file).colourType, c.type);
+        const Decoded d = Decode(file, palette.data());
+        ASSERT_EQ(d.status, kPngOk);
+        ASSERT_EQ(d.width, W);
+        int wrong = 0;
+        for (int i = 0; i < W * H; ++i) {
+            const plat::PALETTEENTRY& e = palette[d.pixels[i]];
+            if (e.peRed != rgb[i * 3] || e.peGreen != rgb[i * 3 + 1] || e.peBlue != rgb[i * 3 + 2]) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Rewrites a chunk's CRC after its data were changed.
+void FixCrc(Bytes& file, std::size_t chunkStart) {
+    const std::uint32_t len = (file[chunkStart] << 24) | (file[chunkStart + 1] << 16) |
+                              (file[chunkStart + 2] << 8) | file[chunkStart + 3];
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, file.data() + chunkStart + 4, len + 4));
+    const std::size_t at = chunkStart + 8 + len;
+    file[at] = crc >> 24;
+    file[at + 1] = (crc >> 16) & 0xFF;
+    file[at + 2] = (crc >> 8) & 0xFF;
+    file[at + 3] = crc & 0xFF;
+}
+
+TEST(PngDecoder, TruncatedAndHostileFilesAreRefused) {
+    PW_REQUIRE_TOOL("convert");
+    imagetools::TempDir dir;
+    const std::vector<plat::PALETTEENTRY> palette = CubePalette();
+    Bytes rgb;
+    for (int i = 0; i < W * H; ++i) rgb.insert(rgb.end(), {BYTE(i), BYTE(i * 3), BYTE(i * 7)});
+    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    for (const char* format : {"PNG8:", "PNG24:", "PNG32:"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.File("h.png");
+        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + format + "'" + out + "'"));
+        const Bytes file = imagetools::ReadFile(out);
+        ASSERT_EQ(Decode(file, palette.data()).status, kPngOk);
+        for (std::size_t n = 0; n < file.size(); n += (n < 60 ? 1 : 211)) {
+            const Decoded d = Decode(Bytes(file.begin(), file.begin() + n), palette.data());
+            EXPECT_NE(d.status, kPngOk) << "cut at " << n;
+            EXPECT_TRUE(d.pixels.empty());
+        }
+        std::mt19937 rng(5);
+        const int rounds = std::string(format) == "PNG8:" ? 200 : 40;
+        for (int i = 0; i < rounds; ++i) {
+            Bytes b = file;
+            b[8 + rng() % (b.size() - 8)] = static_cast<BYTE>(rng());
+            Decode(b, palette.data());
+        }
+        // Oversized dimensions in a header with a valid CRC.
+        for (std::uint32_t side : {0u, 100000u, 5000u}) {
+            Bytes b = file;
+            for (int k = 0; k < 4; ++k) b[16 + k] = (side >> (24 - 8 * k)) & 0xFF;  // IHDR width
+            for (int k = 0; k < 4; ++k) b[20 + k] = (side >> (24 - 8 * k)) & 0xFF;  // IHDR height
+            FixCrc(b, 8);
+            EXPECT_NE(Decode(b, palette.data()).status, kPngOk) << side;
+        }
+    }
+    EXPECT_NE(Decode(Bytes{'G', 'I', 'F', '8'}, palette.data()).status, kPngOk);
+}
+
+}  // namespace
