@@ -1,2 +1,136 @@
-// The program's entry: hands over to WinMain.
-int main() { return 0; }
+// The program's entry: reads the options, starts the backend, builds the
+// command-line text and hands over to WinMain.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/WinMain.h"
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/replay.h"
+#include "platform/resources.h"
+#include "platform/windows.h"
+
+namespace {
+
+void Usage(std::FILE* out) {
+    std::fputs(
+        "Usage: pw32 [options] [/start=N ...]\n"
+        "\n"
+        "Options:\n"
+        "  --help            show this text and exit\n"
+        "  --headless        run without a window (the default when there is no display)\n"
+        "  --replay FILE     play a replay file on the headless backend (implies --headless)\n"
+        "  --shots DIR       folder for the replay's screenshots given by relative names\n"
+        "  --data DIR        the title's folder: working folder and where the program's own files are\n"
+        "  --scale N         window scale on a display (default: the largest that fits)\n"
+        "\n"
+        "Anything else (such as /start=N, the start page) is passed to the program's command line.\n"
+        "\n"
+        "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, key NAME,\n"
+        "type TEXT, shot FILE.png, quit. Without --replay a headless run closes its main\n"
+        "window as soon as it is idle.\n",
+        out);
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pw32: %s\n", message.c_str());
+    std::fprintf(stderr, "Try pw32 --help.\n");
+    return 2;
+}
+
+// Windows-style quoting of one argument of the command-line text.
+std::string Quote(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false;
+    std::string replayFile;
+    std::string shotsDir;
+    std::string dataDir;
+    int scale = 0;
+    std::string commandLine;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--replay" || arg == "--shots" || arg == "--data" || arg == "--scale") {
+            const char* v = value(arg.c_str());
+            if (v == nullptr) return Fail(arg + " needs a value");
+            if (arg == "--replay") replayFile = v;
+            if (arg == "--shots") shotsDir = v;
+            if (arg == "--data") dataDir = v;
+            if (arg == "--scale") {
+                char* end = nullptr;
+                const long n = std::strtol(v, &end, 10);
+                if (end == v || *end != 0 || n < 1 || n > 8) return Fail("--scale needs a whole number from 1 to 8");
+                scale = static_cast<int>(n);
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            return Fail("unknown option " + arg);
+        } else {
+            if (!commandLine.empty()) commandLine += ' ';
+            commandLine += Quote(arg);
+        }
+    }
+
+    namespace fs = std::filesystem;
+    // Relative names given on the command line are taken before moving to the data folder.
+    std::error_code ec;
+    if (!replayFile.empty()) replayFile = fs::absolute(replayFile, ec).string();
+    if (!shotsDir.empty()) shotsDir = fs::absolute(shotsDir, ec).string();
+    if (!dataDir.empty()) {
+        const fs::path dir = fs::absolute(dataDir, ec);
+        if (!fs::is_directory(dir, ec)) return Fail("the data folder " + dataDir + " does not exist");
+        fs::current_path(dir, ec);
+        if (ec) return Fail("cannot change to the data folder " + dataDir + ": " + ec.message());
+        plat::SetModuleDirectory(dir.string().c_str());
+    }
+
+    std::vector<plat::replay::Command> commands;
+    if (!replayFile.empty()) {
+        std::string error;
+        if (!plat::replay::LoadFile(replayFile, &commands, &error)) return Fail(error);
+        headless = true;
+    }
+
+    plat::BackendOptions options;
+    options.headless = headless || !plat::DisplayPresent();
+    options.scale = scale;
+    std::string why;
+    if (plat::StartBackend(options, &why) == plat::BackendKind::Headless) {
+        if (!options.headless) std::fprintf(stderr, "pw32: no window could be opened (%s); running headless\n", why.c_str());
+        plat::replay::Options replayOptions;
+        replayOptions.shotsDir = shotsDir;
+        plat::replay::Start(std::move(commands), replayOptions);
+    }
+
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back(0);
+    const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
+    plat::replay::Stop();
+    plat::StopBackend();
+    return code;
+}

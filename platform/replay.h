@@ -1,0 +1,50 @@
+// Replay files: drive the headless backend from a script, one command a line.
+//
+//   wait MS         let MS milliseconds of the clock pass (timers run meanwhile)
+//   move X Y        move the mouse to a screen point
+//   click X Y       left click at a point
+//   dblclick X Y    left double click at a point
+//   key NAME        press and release a key ("RETURN", "ESCAPE", "A", "F1"...)
+//   type TEXT       type the rest of the line as characters
+//   shot FILE.png   save the screen (relative names go to the shots folder)
+//   quit            close the main window
+//
+// Blank lines and lines starting with '#' are skipped. A command runs when
+// the program has handled everything before it and would wait. When the
+// commands run out without quit, the main window is closed all the same.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace plat::replay {
+
+struct Command {
+    enum Kind { Wait, Move, Click, DoubleClick, Key, Type, Shot, Quit };
+    Kind kind = Wait;
+    long a = 0;  // wait: ms; points: x
+    long b = 0;  // points: y
+    UINT vk = 0;
+    std::string text;  // type: the text; shot: the file
+    int line = 0;
+};
+
+// Parses replay text. On a bad line answers false with "line N: ..." in `error`.
+bool Parse(const std::string& text, std::vector<Command>* commands, std::string* error);
+bool LoadFile(const std::string& path, std::vector<Command>* commands, std::string* error);
+
+struct Options {
+    std::string shotsDir;  // where relative shot names go ("" for the working folder)
+    // Virtual time the program gets to end after the last command closed it.
+    DWORD graceMs = 10000;
+};
+
+// Plays the commands on the headless backend (installs its feeder).
+void Start(std::vector<Command> commands, const Options& options);
+void Stop();
+// Paths of the shots saved so far.
+const std::vector<std::string>& ShotsSaved();
+
+}  // namespace plat::replay

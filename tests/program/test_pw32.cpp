@@ -1,0 +1,114 @@
+// The pw32 program as a user runs it: options, a headless replay with a
+// screenshot, and clear failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result RunPw32(const std::string& args) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+fs::path TempDir(const char* name) {
+    fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string Identify(const fs::path& png) {
+    const std::string cmd = "identify -format '%w %h %m' '" + png.string() + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 256> buf{};
+        std::size_t n = 0;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(Program, HelpListsTheOptions) {
+    const Result r = RunPw32("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* option : {"--headless", "--replay", "--data", "--shots", "/start="}) {
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(Program, ReplayTakesAShotAndQuits) {
+    const fs::path dir = TempDir("shot");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 200\nclick 100 100\nshot pics/first.png\nquit\n";
+    }
+    const Result r = RunPw32("--headless --replay " + (dir / "r.replay").string() + " --shots " + (dir / "out").string() +
+                             " /start=2");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const fs::path shot = dir / "out" / "pics" / "first.png";
+    ASSERT_TRUE(fs::exists(shot)) << r.output;
+    EXPECT_EQ(Identify(shot), "640 480 PNG");
+    fs::remove_all(dir);
+}
+
+TEST(Program, TheDemoReplayRunsOnTheSampleTitle) {
+    const fs::path dir = TempDir("demo");
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR
+                             "/tools/sample/demo.replay --shots " + dir.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    bool anyShot = false;
+    for (const auto& e : fs::directory_iterator(dir)) anyShot = anyShot || e.path().extension() == ".png";
+    EXPECT_TRUE(anyShot);
+    fs::remove_all(dir);
+}
+
+TEST(Program, WithoutAReplayAHeadlessRunEndsCleanly) {
+    const Result r = RunPw32("--headless");
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST(Program, BadInputFailsClearly) {
+    const fs::path dir = TempDir("bad");
+    {
+        std::ofstream f(dir / "bad.replay");
+        f << "wait 10\nfly 1 2\n";
+    }
+    Result r = RunPw32("--replay " + (dir / "bad.replay").string());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+    r = RunPw32("--replay " + (dir / "none.replay").string());
+    EXPECT_NE(r.code, 0);
+    r = RunPw32("--bogus");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("unknown option"), std::string::npos);
+    r = RunPw32("--data " + (dir / "missing").string());
+    EXPECT_NE(r.code, 0);
+    r = RunPw32("--replay");
+    EXPECT_NE(r.code, 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
