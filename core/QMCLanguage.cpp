@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/QMCProfileSettings.h"
 #include "core/QMCTextTables.h"
 #include "platform/codepages.h"
 
@@ -31,7 +32,6 @@ bool g_TablesSet = false;
 QMCString g_ProductName;
 QMCString g_FileVersion;
 QMCString g_LegalNotice;
-QMCString g_CountrySetting;
 std::uint16_t g_VersionLanguage = 0;
 std::uint16_t g_LibraryVersion = 0;
 std::uint16_t g_LibraryBeta = 0;
@@ -80,7 +80,6 @@ void SetupLanguage(std::uint16_t versionLanguageId, const char* country) {
         g_CodePage = row->codePage;
     }
     SetDefaultTables();
-    g_CountrySetting = country != nullptr ? country : "";
     if (country != nullptr && country[0] != '\0') {
         for (const QMCLanguageRow* row = LanguageTable; row->country != nullptr; ++row) {
             if (StrCompareNoCase(row->country, country) == 0 || StrCompareNoCase(row->language, country) == 0) {
@@ -94,6 +93,8 @@ void SetupLanguage(std::uint16_t versionLanguageId, const char* country) {
         plat::SetACP(g_CodePage);
     }
 }
+
+QMCLanguageSetup::QMCLanguageSetup() { SetupLanguage(g_VersionLanguage, GetCountrySetting().CStr()); }
 
 QMCLanguageSetup::QMCLanguageSetup(const char* country) { SetupLanguage(g_VersionLanguage, country); }
 
@@ -193,4 +194,3 @@ QMCString GetLegalNotice() { return g_LegalNotice; }
 std::uint16_t GetVersionLanguage() { return g_VersionLanguage; }
 std::uint16_t GetLibraryVersion() { return g_LibraryVersion; }
 std::uint16_t GetLibraryBetaNumber() { return g_LibraryBeta; }
-QMCString GetCountrySetting() { return g_CountrySetting; }

@@ -27,9 +27,11 @@ extern const QMCLanguageRow LanguageTable[];
 void SetupLanguage(std::uint16_t versionLanguageId, const char* country);
 
 // The start-up form: its construction does the work of SetupLanguage with
-// the stored version language and the given "Country" setting.
+// the stored version language and the given "Country" setting (by default
+// the profile setting, GetCountrySetting).
 class QMCLanguageSetup {
 public:
+    QMCLanguageSetup();
     explicit QMCLanguageSetup(const char* country);
 };
 
@@ -68,5 +70,5 @@ QMCString GetLegalNotice();
 std::uint16_t GetVersionLanguage();
 std::uint16_t GetLibraryVersion();
 std::uint16_t GetLibraryBetaNumber();
-// The "Country" setting as SetupLanguage last received it.
-QMCString GetCountrySetting();
+// The "Country" setting itself is kept by the profile settings
+// (GetCountrySetting, QMCProfileSettings.h).

@@ -297,7 +297,7 @@ def sort_tables():
         1044: weight_changes(1252, [('Ü', 100), ('ü', 100)]),
         # Polish: ą ć ę ł ń ó ś ź ż after their base letters.
         1045: weight_changes(1250, [('Ą', 6), ('ą', 6), ('Ć', 14), ('ć', 14), ('Ę', 22), ('ę', 22),
-                                    ('Ł', 46), ('ł', 46), ('Ń', 58), ('ń', 58), ('Ó', 62), ('ó', 62),
+                                    ('Ł', 50), ('ł', 50), ('Ń', 58), ('ń', 58), ('Ó', 62), ('ó', 62),
                                     ('Ś', 78), ('ś', 78), ('Ź', 106), ('ź', 106), ('Ż', 108), ('ż', 108)]),
         # Brazilian Portuguese: the blank and the hyphen first, then comma and
         # full stop; ç after c.

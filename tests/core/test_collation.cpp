@@ -1,0 +1,206 @@
+// National collation: folding programs and key comparison.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/QMCAccentFolder.h"
+#include "core/QMCLanguage.h"
+
+namespace {
+
+// Sets the running language by country code and its sort tables.
+void UseLanguage(const char* country) {
+    SetupLanguage(1033, country);
+    SetupSortTables();
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+struct OrderCase {
+    const char* country;
+    const char* a;
+    const char* b;
+    int expected;  // the exact result
+};
+
+}  // namespace
+
+TEST(Collation, CompareTextCases) {
+    const OrderCase cases[] = {
+        // English (UK): accents fold, the hyphen weighs 0, the apostrophe goes.
+        {"UK", "\xC9lan", "elan", 0},
+        {"UK", "\xC9lan", "elbow", -3},
+        {"UK", "elan", "elbow", -3},
+        {"UK", "co-op", "coop", -3},
+        {"UK", "O'Neil", "ONeil", 0},
+        {"UK", "a-b", "a,b", 2},
+        {"UK", "abc", "abcd", -4},
+        {"UK", "abcd", "abc", 4},
+        {"UK", "abd", "abc", 3},
+        {"UK", "", "", 0},
+        {"UK", "", "a", -1},
+        {"UK", "Stra\xDF" "e", "strasse", 0},
+        {"US", "\"Quoted\"", "quoted", 0},
+        // Danish: Å keeps its own weight after z.
+        {"DE", "\xC5rhus", "Z\xFCrich", 1},
+        {"DE", "\xC6" "b", "z", 1},
+        // Spanish: ñ between n and o.
+        {"SP", "\xF1u", "nz", 1},
+        {"SP", "\xF1u", "oa", -1},
+        // Swedish: å ä ö after z; w with v.
+        {"SW", "\xF6l", "zebra", 1},
+        {"SW", "\xE5l", "\xE4l", -1},
+        {"SW", "wa", "vb", -2},
+        // French: the angle quotes go.
+        {"FR", "\xABParis\xBB", "paris", 0},
+        // Italian: the blank sorts before letters.
+        {"IT", "la casa", "lacasa", -3},
+        // Czech (code page 1250): č after c and before d.
+        {"CZ", "\xE8" "aj", "cukr", 1},
+        {"CZ", "\xE8" "aj", "d\xF9m", -1},
+        {"CZ", "\xC8" "ech", "\xE8" "ech", 0},
+        // Polish: ł after l.
+        {"PO", "\xB3\xF3" "d\x9F", "lz", 1},
+        // Turkish: ı before i; capital I lowers to ı.
+        {"TK", "\xFDl\xFDk", "i\xE7", -1},
+        {"TK", "Istanbul", "\xFDstanbul", 0},
+        // Dutch: punctuation becomes blanks.
+        {"NL", "'s-Gravenhage", " s gravenhage", 0},
+    };
+    for (const OrderCase& c : cases) {
+        UseLanguage(c.country);
+        EXPECT_EQ(CompareText(c.a, c.b), c.expected) << c.country << ": " << c.a << " / " << c.b;
+        EXPECT_EQ(Sign(CompareText(c.b, c.a)), -Sign(c.expected)) << c.country << ": " << c.b << " / " << c.a;
+    }
+    UseLanguage(nullptr);
+}
+
+TEST(Collation, GermanComparesKeyAThenKeyD) {
+    UseLanguage("GE");
+    // Key A: muller against mueller.
+    EXPECT_EQ(CompareText("M\xFCller", "Mueller"), 3);
+    EXPECT_EQ(CompareText("M\xFCller", "muller"), 0);
+    // Digits only matter when key A ties.
+    EXPECT_GT(CompareText("Band 2", "Band 10"), 0);
+    EXPECT_LT(CompareText("Band 2", "Bund 1"), 0);
+    EXPECT_EQ(CompareText("Stra\xDF" "e", "Strasse"), 0);
+    // At the end of the first key: 0 when both end, else the position.
+    EXPECT_EQ(CompareText("ab", "abc"), -3);
+    UseLanguage(nullptr);
+}
+
+TEST(Collation, GermanPrimaryFallsBackToKeyBAndLength) {
+    UseLanguage("GE");
+    QMCGermanFolder a("a-b");
+    QMCGermanFolder b("ab");
+    // Keys A and B both read "ab"; the plain lengths decide (3 against 2).
+    EXPECT_EQ(a.ComparePrimary(b, 0), -2);
+    EXPECT_EQ(b.ComparePrimary(a, 0), 2);
+    QMCGermanFolder c("Ab");
+    QMCGermanFolder d("ab");
+    // Key B keeps the case: A before a.
+    EXPECT_LT(c.ComparePrimary(d, 0), 0);
+    // Collation mode chooses primary or secondary.
+    SetCollationMode(1);
+    EXPECT_EQ(c.Compare(d, 0), 0);  // key A and key D both fold the case
+    SetCollationMode(0);
+    EXPECT_LT(c.Compare(d, 0), 0);
+    UseLanguage(nullptr);
+}
+
+TEST(Collation, EqualWeightsTieByTheFirstCodeDifference) {
+    UseLanguage("US");
+    QMCAccentFolder a("Ab");
+    QMCAccentFolder b("ab");
+    // No program ran: the working copies are the plain texts.
+    EXPECT_EQ(a.CompareKeys(b, 0), -3);
+    EXPECT_EQ(b.CompareKeys(a, 0), 3);
+    QMCAccentFolder c("Ab");
+    QMCAccentFolder d("aC");
+    EXPECT_EQ(c.CompareKeys(d, 0), -2);  // the weights decide before the tie
+    // A limit caps the characters compared.
+    QMCAccentFolder e("abcx");
+    QMCAccentFolder f("abcd");
+    EXPECT_EQ(e.CompareKeys(f, 3), 0);
+    EXPECT_EQ(e.CompareKeys(f, 0), 4);
+    EXPECT_EQ(CompareTextN("abcx", "abcdef", 3), 0);
+    EXPECT_EQ(e.CompareWith("ABCX", 0), 5);
+}
+
+TEST(Collation, FoldingSteps) {
+    UseLanguage("US");
+    QMCAccentFolder f("  A\xC4\xE9 b**c  ");
+    f.MapPairs();
+    EXPECT_EQ(std::string(f.GetKey()), "  AAe b**c  ");
+    f.CollapseBlanks();
+    EXPECT_EQ(std::string(f.GetKey()), " AAe b**c ");
+    f.ToLower();
+    EXPECT_EQ(std::string(f.GetKey()), " aae b**c ");
+    f.RemoveChars(" *");
+    EXPECT_EQ(std::string(f.GetKey()), "aaebc");
+    f.Expand('a', "xyz");
+    EXPECT_EQ(std::string(f.GetKey()), "xyzxyzebc");
+    f.ReplaceText('Q', "xyz");
+    EXPECT_EQ(std::string(f.GetKey()), "QQebc");
+    EXPECT_EQ(f.ContainsAny("cd"), 1);
+    EXPECT_EQ(f.ContainsAny("xyz"), 0);
+    f.ToUpper();
+    EXPECT_EQ(std::string(f.GetKey()), "QQEBC");
+    f.Reset();
+    EXPECT_EQ(std::string(f.GetKey()), "  A\xC4\xE9 b**c  ");
+    // A pair with a zero byte ends a table.
+    const std::uint8_t table[] = {'A', 'B', 'b', 0, 'c', 'd', 0};
+    f.MapPairs(table);
+    EXPECT_EQ(std::string(f.GetKey()), "  B\xC4\xE9 b**c  ");
+    // Turkish lower-casing.
+    QMCAccentFolder t("Ii");
+    t.ToLowerTurkish();
+    EXPECT_EQ(std::string(t.GetKey()), "\xFDi");
+    t.ToUpperTurkish();
+    EXPECT_EQ(std::string(t.GetKey()), "\xDD\xDD");  // 0xFD is y acute under 1252
+}
+
+TEST(Collation, LanguagePrograms) {
+    UseLanguage("US");
+    struct Case {
+        std::uint16_t language;
+        const char* text;
+        const char* key;
+    };
+    const Case cases[] = {
+        {2057, "\xC6sop's \"Fables\"", "aesops fables"},
+        {1030, "\xC5*B\xDF\xC4", "\xE5,bssa"},
+        {1034, "\xD1" "and\xFA", "\xF1" "andu"},
+        {1035, "\xC5ke! \xC4?*", "\xE5ke \xE4"},  // '*' goes with the punctuation
+        {1036, "\xAB\xC9t\xE9\xBB", "ete"},
+        {1040, "Sant'Angelo-Nord!", "santangelonord"},
+        {1043, "Den-Haag (Zuid)", "den haag  zuid "},
+        {1044, "\xC5\xDF\x9C", "\xE5ssoe"},
+        {1046, "S\xE3o-Tom\xE9 \x8C", "sao tome oe"},
+        {1032, "ABC", "abc"},
+        {1031, "M\xFCller", "M\xFCller"},
+        {9999, "\xC9T\xC9", "ete"},
+    };
+    for (const Case& c : cases) {
+        QMCAccentFolder f(c.text);
+        f.SetLanguage(c.language);
+        EXPECT_EQ(std::string(f.GetKey()), c.key) << c.language;
+    }
+}
+
+TEST(Collation, FolderAssignment) {
+    QMCAccentFolder a("First");
+    a.SetLanguage(1033);
+    EXPECT_EQ(std::string(a.GetKey()), "first");
+    a = "Second";
+    EXPECT_EQ(std::string(a.GetKey()), "Second");
+    a.SetLanguage(1033);
+    QMCAccentFolder b("Other");
+    b = a;  // takes the working copy, keeps its own text
+    EXPECT_EQ(std::string(b.GetKey()), "second");
+    EXPECT_EQ(std::string(b.CStr()), "Other");
+    QMCAccentFolder n(static_cast<const char*>(nullptr));
+    EXPECT_EQ(std::string(n.GetKey()), "");
+    EXPECT_EQ(CompareText(nullptr, ""), 0);
+    EXPECT_LT(CompareText(nullptr, "a"), 0);
+}
