@@ -175,7 +175,7 @@ private:
         detail::InputEvent in;
         switch (e.type) {
             case SDL_QUIT: {
-                // Closing the window closes the program's main window.
+                // Closing the window (or an interrupt) closes the program's main window.
                 if (HWND main = detail::MainWindow()) {
                     PostMessageA(main, WM_CLOSE, 0, 0);
                 } else {
@@ -185,13 +185,6 @@ private:
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED) exposed_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    if (HWND main = detail::MainWindow()) {
-                        PostMessageA(main, WM_CLOSE, 0, 0);
-                    } else {
-                        PostQuitMessage(0);
-                    }
-                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     const WPARAM active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? TRUE : FALSE;
                     for (HWND h : std::vector<HWND>(TopLevelWindows())) SendMessageA(h, WM_ACTIVATEAPP, active, 0);
