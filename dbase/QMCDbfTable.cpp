@@ -167,6 +167,9 @@ std::uint16_t QMCDbfTable::Open(const char* path, const char* spec, std::uint32_
 
 std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const* names,
                                   const char* const* types, std::uint32_t bufferSize, int mode) {
+    // The path may be this table's own file name, which Close clears.
+    const std::string pathCopy(path ? path : "");
+    path = pathCopy.c_str();
     Close(false);
     m_Error = 0;
     if (path == nullptr || path[0] == 0) {
@@ -452,22 +455,18 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     return Result(rc);
 }
 
-std::uint16_t QMCDbfTable::Delete() {
-    if (std::uint16_t rc = Usable()) return Result(rc);
-    if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
-    if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
-    if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
-
-    // The table without the record is written beside the table and renamed
-    // over it: a table cut off at any point is the old one or the new one.
-    const std::uint32_t deleted = m_CurrentRecord;
-    const std::uint32_t newCount = m_RecordCount - 1;
+std::uint16_t QMCDbfTable::Rewrite(std::uint32_t record, const std::uint8_t* replacement) {
+    // The table with the record left out (or replaced) is written beside the
+    // table and renamed over it: a table cut off at any point is the old one
+    // or the new one.
+    const std::uint32_t newCount = replacement ? m_RecordCount : m_RecordCount - 1;
     const std::string tempName = TempName();
     QMCDbfFileStream temp;
     std::uint16_t rc = temp.OpenPath(tempName, 1, 4096);
     if (rc == 0 && temp.IsReadOnly()) rc = DBF_ACCESS_DENIED;
 
     std::uint8_t y = m_Year, mo = m_Month, d = m_Day;
+    std::uint8_t header[kHeaderSize];
     std::vector<std::uint8_t> chunk;
     if (rc == 0) {
         // Header and descriptors as they stand in the file, with the new count.
@@ -483,7 +482,6 @@ std::uint16_t QMCDbfTable::Delete() {
                 mo = tm;
                 d = td;
             }
-            std::uint8_t header[kHeaderSize];
             std::memcpy(header, m_Header, kHeaderSize);
             header[0] = 3;
             header[1] = y;
@@ -496,7 +494,7 @@ std::uint16_t QMCDbfTable::Delete() {
             rc = temp.WriteAt(0, chunk.data(), m_HeaderLength);
         }
     }
-    // The records before and after the deleted one, moved in pieces.
+    // The records before and after the one left out, moved in pieces.
     std::uint64_t out = m_HeaderLength;
     const std::uint32_t perChunk = kCopyChunk / m_RecordLength > 0 ? kCopyChunk / m_RecordLength : 1;
     auto copyRange = [&](std::uint32_t first, std::uint32_t last) -> std::uint16_t {
@@ -511,24 +509,40 @@ std::uint16_t QMCDbfTable::Delete() {
         }
         return 0;
     };
-    if (rc == 0 && deleted > 1) rc = copyRange(1, deleted - 1);
-    if (rc == 0 && deleted < m_RecordCount) rc = copyRange(deleted + 1, m_RecordCount);
+    if (rc == 0 && record > 1) rc = copyRange(1, record - 1);
+    if (rc == 0 && replacement) {
+        rc = temp.WriteAt(out, replacement, m_RecordLength);
+        out += m_RecordLength;
+    }
+    if (rc == 0 && record < m_RecordCount) rc = copyRange(record + 1, m_RecordCount);
+    if (rc == 0 && replacement) {
+        // An update keeps the end byte; a deletion leaves the file cut
+        // behind the last record.
+        const std::uint8_t end = kEndOfFile;
+        rc = temp.WriteAt(out, &end, 1);
+    }
     if (rc == 0) rc = m_Stream.ReplaceWith(temp);
     if (rc) {
         temp.Close(false);
         RemoveFile(tempName);
-        return Result(rc);
+        return rc;
     }
     m_RecordCount = newCount;
     m_Year = y;
     m_Month = mo;
     m_Day = d;
     m_Version = 3;
-    PutLe32(m_Header + 4, newCount);
-    m_Header[0] = 3;
-    m_Header[1] = y;
-    m_Header[2] = mo;
-    m_Header[3] = d;
+    std::memcpy(m_Header, header, kHeaderSize);
+    return 0;
+}
+
+std::uint16_t QMCDbfTable::Delete() {
+    if (std::uint16_t rc = Usable()) return Result(rc);
+    if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
+    if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
+    if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
+    const std::uint32_t deleted = m_CurrentRecord;
+    if (std::uint16_t rc = Rewrite(deleted, nullptr)) return Result(rc);
     // The last record becomes current; the stream stands at the deleted
     // record's place.
     m_CurrentRecord = m_RecordCount;
@@ -562,18 +576,22 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
-    // Only the bytes that change are written, so a write cut short can at
-    // worst mix old and new values of the changed fields.
+    // A change of one byte is written in place (a byte is written whole);
+    // a wider change rewrites the table, so a write cut short never leaves
+    // a record half old and half new.
     const std::uint8_t* now = record.GetBuffer();
     m_Scratch.resize(m_RecordLength);
-    std::uint64_t at = RecordOffset(m_CurrentRecord);
+    const std::uint64_t at = RecordOffset(m_CurrentRecord);
     std::uint32_t first = 0, last = m_RecordLength;
-    if (m_Stream.ReadAt(at, m_Scratch.data(), m_RecordLength) == 0) {
+    std::uint16_t rc = m_Stream.ReadAt(at, m_Scratch.data(), m_RecordLength);
+    if (rc == 0) {
         while (first < m_RecordLength && m_Scratch[first] == now[first]) ++first;
         while (last > first && m_Scratch[last - 1] == now[last - 1]) --last;
+        if (last - first == 1)
+            rc = m_Stream.WriteAt(at + first, now + first, 1);
+        else if (last > first)
+            rc = Rewrite(m_CurrentRecord, now);
     }
-    std::uint16_t rc = 0;
-    if (last > first) rc = m_Stream.WriteAt(at + first, now + first, last - first);
     m_Stream.Seek(at);
     return Result(rc);
 }

@@ -12,8 +12,9 @@
 // - On open the number of complete records in the file is the record count,
 //   whatever the header says, so a count that was not yet (or never) saved
 //   loses no row, and a half-written record is left out.
-// - Delete and Create build the new file beside the table and rename it over
-//   the table, so the table is either the old one or the new one.
+// - Delete, Create and record updates wider than one byte build the new
+//   file beside the table and rename it over the table, so the table is
+//   either the old one or the new one.
 #pragma once
 
 #include <cstdint>
@@ -142,6 +143,9 @@ private:
     }
     // The standing code when the table cannot work, else 0.
     std::uint16_t Usable() const;
+    // Rewrites the table without record (replacement null) or with record
+    // replaced, through a file renamed over the table.
+    std::uint16_t Rewrite(std::uint32_t record, const std::uint8_t* replacement);
     std::string TempName() const { return m_Stream.GetName() + ".tmp"; }
     void Reset();
 

@@ -1,0 +1,128 @@
+// Helpers of the table engine tests: scratch folders, whole-file reads and
+// writes, running outside tools, and table builders.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dbase/QMCDbfRecord.h"
+#include "dbase/QMCDbfTable.h"
+
+namespace dbftest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A scratch folder removed with its contents at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string base = std::filesystem::temp_directory_path().string() + "/pw_dbase_XXXXXX";
+        std::vector<char> name(base.begin(), base.end());
+        name.push_back(0);
+        if (::mkdtemp(name.data())) m_Path = name.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!m_Path.empty()) std::filesystem::remove_all(m_Path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+inline Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+inline std::uint32_t Le32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
+           (std::uint32_t(b[at + 3]) << 24);
+}
+inline std::uint16_t Le16(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Runs a command line through the shell; answers its exit code and output.
+inline int Run(const std::string& command, std::string* output = nullptr) {
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+    int status = ::pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool HaveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+inline bool HaveDbfRead() {
+    return HaveProgram("/usr/bin/python3") && Run("/usr/bin/python3 -c 'import dbfread'") == 0;
+}
+
+// The rows of an open table as text, fields trimmed and joined by '|'.
+inline std::vector<std::string> Rows(QMCDbfTable& table) {
+    std::vector<std::string> rows;
+    QMCDbfRecord record(&table);
+    for (std::uint32_t r = 1; r <= table.GetRecordCount(); ++r) {
+        if (table.GoTo(r) != 0 || record.Read() != 0) {
+            rows.push_back("<unreadable>");
+            continue;
+        }
+        std::string row;
+        for (int f = 0; f < table.GetFieldCount(); ++f) {
+            std::string text = record.GetText(f);
+            std::size_t lead = text.find_first_not_of(' ');
+            row += (f ? "|" : "") + (lead == std::string::npos ? std::string() : text.substr(lead));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Opens the table at path (which must exist) and answers its rows, or a
+// single entry naming the failure code.
+inline std::vector<std::string> RowsOf(const std::string& path, std::uint16_t* code = nullptr) {
+    QMCDbfTable table;
+    std::uint16_t rc = table.Open(path.c_str(), "X:C1", 4096, 1);
+    if (code) *code = rc;
+    if (rc) return {"<open failed " + std::to_string(rc) + ">"};
+    return Rows(table);
+}
+
+// Appends a row of texts (one per field) through PutString.
+inline std::uint16_t AppendRow(QMCDbfTable& table, const std::vector<std::string>& values) {
+    QMCDbfRecord record(&table);
+    std::uint16_t rc = record.Blank();
+    for (std::size_t i = 0; rc == 0 && i < values.size(); ++i)
+        rc = record.PutString(static_cast<int>(i), values[i].c_str());
+    if (rc == 0) rc = table.Append(record);
+    return rc;
+}
+
+}  // namespace dbftest
