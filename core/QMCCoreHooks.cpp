@@ -1,0 +1,6 @@
+#include "core/QMCCoreHooks.h"
+
+QMCCoreHooks& GetCoreHooks() {
+    static QMCCoreHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,214 @@
+#include "core/QMCFileHelpers.h"
+
+#include <cstdlib>
+
+#include "core/QMCCoreHooks.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCFindFile.h"
+#include "core/QMCString.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/win_messages.h"
+
+namespace {
+
+// Switches the critical-error boxes off for its lifetime.
+class QuietErrorMode {
+public:
+    QuietErrorMode() : m_Old(plat::SetErrorMode(plat::SEM_FAILCRITICALERRORS)) {}
+    ~QuietErrorMode() { plat::SetErrorMode(m_Old); }
+    QuietErrorMode(const QuietErrorMode&) = delete;
+    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
+
+private:
+    plat::UINT m_Old;
+};
+
+// LocateDataFile; with `cdCheck` false the CD check is not offered again and
+// a missing file goes straight to the question.
+std::int32_t Locate(const char* name, bool cdCheck, bool* cdChecked) {
+    QMCCoreHooks& hooks = GetCoreHooks();
+    const bool rightDisc = !hooks.isDataPathVolumeRight || hooks.isDataPathVolumeRight();
+    if (!rightDisc && cdCheck && hooks.checkCdData) {
+        if (cdChecked) *cdChecked = true;
+        if (hooks.checkCdData()) return plat::IDRETRY;
+    }
+    return ErrorBoxAbortRetryIgnore(1001, name);
+}
+
+}  // namespace
+
+plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error) {
+    QuietErrorMode quiet;
+    QMCCoreHooks& hooks = GetCoreHooks();
+    if (!name) name = "";
+    plat::HFILE file = plat::HFILE_ERROR;
+    bool cdChecked = false;
+    std::int32_t answer = 0;
+    do {
+        answer = 0;  // every pass decides afresh; nothing carries over
+        plat::OFSTRUCT of;
+        file = plat::OpenFile(name, &of, style);
+        const std::int32_t code = of.nErrCode;
+        if (error) *error = code;
+        if (file != plat::HFILE_ERROR || code == 0) break;
+        switch (code) {
+            case 2:
+            case 3:
+                // After a CD check that reported success, a file still missing
+                // is asked about instead of being retried without end.
+                if (!(style & plat::OF_EXIST)) answer = Locate(name, !cdChecked, &cdChecked);
+                break;
+            case 4: answer = ErrorBoxAbortRetryIgnore(1060, name); break;
+            case 20: break;
+            case 100:
+            case 101:
+            case 102:
+            case 104:
+                answer = ErrorBoxAbortRetryIgnore(FileErrorStringId(code), name);
+                if (answer == plat::IDRETRY) {
+                    if (hooks.readVolumeLabel && name[0]) {
+                        QMCString label;
+                        hooks.readVolumeLabel(name[0], label);
+                    }
+                } else if (answer == plat::IDIGNORE) {
+                    if (hooks.chooseDriveDialog && hooks.chooseDriveDialog(2))
+                        answer = plat::IDRETRY;
+                    else
+                        answer = ErrorBoxAbortRetryIgnore(1001, name);
+                }
+                break;
+            default: answer = ErrorBoxAbortRetryIgnore(1018, name); break;
+        }
+    } while (answer == plat::IDRETRY);
+    return file;
+}
+
+std::int32_t LocateDataFile(const char* name) { return Locate(name ? name : "", true, nullptr); }
+
+QMCFlag FileExists(const char* nameOrPattern) {
+    QMCFindFile find(nameOrPattern, 0);
+    return find.FindFirst();
+}
+
+QMCFlag FileExists(const QMCBaseString& nameOrPattern) {
+    const QMCString copy(nameOrPattern);
+    return FileExists(copy.CStr());
+}
+
+plat::DWORD GetFileSizeOf(plat::HFILE file) { return plat::GetFileSize(file, nullptr); }
+
+plat::LONG SeekFile(plat::HFILE file, plat::LONG offset, int origin) {
+    QuietErrorMode quiet;
+    return plat::_llseek(file, offset, origin);
+}
+
+plat::LONG ReadFileBlock(plat::HFILE file, void* buffer, plat::LONG count, plat::DWORD* error) {
+    QuietErrorMode quiet;
+    const plat::LONG n = plat::_hread(file, buffer, count);
+    if (error) *error = plat::GetLastError();
+    return n;
+}
+
+plat::LONG ReadFileHuge(plat::HFILE file, void* buffer, plat::LONG count, plat::DWORD* error) {
+    QuietErrorMode quiet;
+    const plat::LONG n = plat::_hread(file, buffer, count);
+    if (error) *error = n == -1 ? plat::GetLastError() : 0;
+    return n;
+}
+
+plat::UINT ReadFileLong(plat::HFILE file, void* buffer, plat::UINT count, plat::DWORD* error) {
+    QuietErrorMode quiet;
+    const plat::UINT n = plat::_lread(file, buffer, count);
+    if (error) *error = n == static_cast<plat::UINT>(plat::HFILE_ERROR) ? plat::GetLastError() : 0;
+    return n;
+}
+
+void CloseFile(plat::HFILE file) { plat::_lclose(file); }
+
+plat::HMMIO MmioOpen(char* name, plat::MMIOINFO* info, plat::DWORD flags) {
+    return plat::mmioOpenA(name, info, flags);
+}
+
+void QuitProgram() {
+    QMCCoreHooks& hooks = GetCoreHooks();
+    if (hooks.quitProgram) {
+        hooks.quitProgram();
+        return;
+    }
+    plat::HWND main = hooks.getMainWindow ? hooks.getMainWindow() : nullptr;
+    if (main) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
+    std::exit(0);
+}
+
+void WaitMilliseconds(plat::DWORD milliseconds) {
+    // Sleeping rather than spinning: no messages are handled either way, and
+    // the headless clock moves only when asked to.
+    const plat::DWORD start = plat::timeGetTime();
+    for (;;) {
+        const plat::DWORD elapsed = plat::timeGetTime() - start;
+        if (elapsed >= milliseconds) break;
+        plat::Sleep(milliseconds - elapsed);
+    }
+}
+
+plat::DWORD GetTicks() { return plat::GetTickCount(); }
+
+plat::HDC GetScreenDC() { return plat::GetDC(nullptr); }
+
+QMCFlag ReleaseScreenDC(plat::HDC dc) { return plat::ReleaseDC(nullptr, dc) == 1 ? 1 : 0; }
+
+std::int32_t MulDivRound(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c == 0) return -1;
+    std::int64_t product = static_cast<std::int64_t>(a) * b;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t num = product < 0 ? -product : product;
+    const std::int64_t den = c < 0 ? -static_cast<std::int64_t>(c) : c;
+    std::int64_t q = (num + den / 2) / den;
+    if (negative) q = -q;
+    if (q > INT32_MAX || q < INT32_MIN) return -1;
+    return static_cast<std::int32_t>(q);
+}
+
+std::int32_t TwipsToDeviceUnits(std::int32_t twips, plat::HDC dc) {
+    plat::HDC use = dc ? dc : GetScreenDC();
+    int d = plat::GetDeviceCaps(use, plat::LOGPIXELSY);
+    if (!dc) ReleaseScreenDC(use);
+    if (d == 96 || d == 120) d = 72;
+    return MulDivRound(twips, d, 1440);
+}
+
+plat::COLORREF NearestPaletteColour(plat::HDC dc, plat::COLORREF colour) {
+    QMCCoreHooks& hooks = GetCoreHooks();
+    plat::HPALETTE palette = (dc && hooks.getPalette) ? hooks.getPalette() : nullptr;
+    if (!palette) return colour;
+    plat::HPALETTE old = plat::SelectPalette(dc, palette, plat::TRUE);
+    const plat::COLORREF found = plat::GetNearestColor(dc, 0x02000000u | (colour & 0x00FFFFFFu));
+    if (old) plat::SelectPalette(dc, old, plat::TRUE);
+    return found;
+}
+
+void FillRectColour(plat::HDC dc, const plat::RECT& rect, plat::COLORREF colour) {
+    if (!dc) return;
+    const plat::COLORREF c = NearestPaletteColour(dc, colour);
+    plat::HBRUSH brush = plat::CreateSolidBrush(c);
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, c);
+    plat::HGDIOBJ oldBrush = brush ? plat::SelectObject(dc, reinterpret_cast<plat::HGDIOBJ>(brush)) : nullptr;
+    plat::HGDIOBJ oldPen = pen ? plat::SelectObject(dc, reinterpret_cast<plat::HGDIOBJ>(pen)) : nullptr;
+    plat::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    if (oldPen) plat::SelectObject(dc, oldPen);
+    if (oldBrush) plat::SelectObject(dc, oldBrush);
+    if (pen) plat::DeleteObject(reinterpret_cast<plat::HGDIOBJ>(pen));
+    if (brush) plat::DeleteObject(reinterpret_cast<plat::HGDIOBJ>(brush));
+}
+
+void DrawRectStub(plat::HDC, const plat::RECT&, plat::COLORREF) {}
+
+plat::RECT GetMainClientRect() {
+    plat::RECT rect;
+    QMCCoreHooks& hooks = GetCoreHooks();
+    if (hooks.getMainClientRect) hooks.getMainClientRect(&rect);
+    return rect;
+}

@@ -1,0 +1,116 @@
+#include "platform/config_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::string& ConfigOverride() {
+    static std::string value;
+    return value;
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string GetUserConfigDirectory() {
+    if (!ConfigOverride().empty()) return ConfigOverride();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pw32";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.config/pw32";
+    return "/tmp/pw32-config";
+}
+
+void SetUserConfigDirectory(const char* directory) {
+    ConfigOverride() = directory ? directory : "";
+    while (ConfigOverride().size() > 1 && ConfigOverride().back() == '/') ConfigOverride().pop_back();
+}
+
+bool EnsureDirectory(const std::string& directory) {
+    if (directory.empty()) return false;
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::size_t slash = directory.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !EnsureDirectory(directory.substr(0, slash))) return false;
+    return ::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& data) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
+    (void)::fchmod(fd, mode);  // on failure the file keeps mkstemp's private mode
+    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(name.data());
+        return false;
+    }
+    // Make the rename itself durable.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+int ReadWholeFile(const std::string& path, std::string* data, std::size_t maxBytes) {
+    data->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buffer, sizeof buffer);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            data->clear();
+            return -1;
+        }
+        if (r == 0) break;
+        data->append(buffer, static_cast<std::size_t>(r));
+        if (data->size() > maxBytes) {
+            ::close(fd);
+            data->clear();
+            return -1;
+        }
+    }
+    ::close(fd);
+    return 1;
+}
+
+}  // namespace plat

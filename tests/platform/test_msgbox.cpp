@@ -1,0 +1,75 @@
+// Message boxes on the headless backend: scripted answers, the first button
+// when the script is empty, the record of every box, and a backend's box.
+#include <gtest/gtest.h>
+
+#include "platform/msgbox.h"
+
+using namespace plat;
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxBackend(nullptr);
+        ClearMessageBoxAnswers();
+        ClearMessageBoxLog();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(MessageBoxTest, EmptyScriptAnswersTheFirstButton) {
+    struct Case {
+        UINT style;
+        int answer;
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_OKCANCEL, IDOK},
+                 {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+                 {MB_YESNOCANCEL, IDYES},
+                 {MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL, IDYES},
+                 {MB_RETRYCANCEL, IDRETRY},
+                 {0xE, IDOK}};
+    for (const Case& c : cases) EXPECT_EQ(MessageBoxA(nullptr, "t", "c", c.style), c.answer) << c.style;
+}
+
+TEST_F(MessageBoxTest, ScriptedAnswersAndTheRecord) {
+    SetMessageBoxAnswers({IDRETRY, IDYES, IDNO});
+    EXPECT_EQ(MessageBoxA(nullptr, "first", "Cap", MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_TASKMODAL), IDRETRY);
+    // A scripted answer the box does not have is used up; the box answers its first button.
+    EXPECT_EQ(MessageBoxA(nullptr, "second", nullptr, MB_OK), IDOK);
+    PushMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(PendingMessageBoxAnswers(), 2u);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, "Cap", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "fourth", "Cap", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(PendingMessageBoxAnswers(), 0u);
+
+    const auto& log = GetMessageBoxLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].text, "first");
+    EXPECT_EQ(log[0].caption, "Cap");
+    EXPECT_EQ(log[0].style, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    EXPECT_EQ(log[0].answer, IDRETRY);
+    EXPECT_EQ(log[1].caption, "Error");
+    EXPECT_EQ(log[2].text, "");
+    ClearMessageBoxLog();
+    EXPECT_TRUE(GetMessageBoxLog().empty());
+}
+
+int g_backendCalls = 0;
+int BackendBox(LPCSTR, LPCSTR, UINT style) {
+    ++g_backendCalls;
+    return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : 0;  // fails to show anything else
+}
+
+TEST_F(MessageBoxTest, BackendBoxAnswersFirst) {
+    g_backendCalls = 0;
+    SetMessageBoxBackend(&BackendBox);
+    PushMessageBoxAnswer(IDRETRY);
+    EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_YESNO), IDNO);        // the backend's answer
+    EXPECT_EQ(PendingMessageBoxAnswers(), 1u);                        // script untouched
+    EXPECT_EQ(MessageBoxA(nullptr, "r", "c", MB_RETRYCANCEL), IDRETRY);  // backend failed: the script
+    EXPECT_EQ(g_backendCalls, 2);
+    EXPECT_EQ(GetMessageBoxLog().size(), 2u);
+}
+
+}  // namespace
