@@ -3,12 +3,17 @@
 #include <functional>
 #include <new>
 
+#include "core/QMCErrorReport.h"
+
 namespace {
 
 const QMCBaseString* g_PackedEntries = nullptr;
 std::int32_t g_PackedCount = 0;
 
-QMCFlag DefaultReporter(std::int32_t, const char*) { return 0; }
+// The error reporter: message 1068 ("Temporary Error %s") with the name.
+QMCFlag DefaultReporter(std::int32_t id, const char* argument) {
+    return static_cast<QMCFlag>(OhNoItsAnError(id, argument));
+}
 
 QMCTableString::Reporter g_Reporter = DefaultReporter;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCErrorReport.h"
 #include "core/QMCObList.h"
 #include "core/QMCTableString.h"
 
@@ -272,6 +273,24 @@ TEST(TableString, PackedMode) {
     EXPECT_EQ(QMCTableString::IsPackedMode(), 0);
     EXPECT_EQ(Text(table.GetFirst()), "listed");
     QMCTableString::SetReporter(previous);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TableString, ReadOnlyReportGoesToTheErrorReporter) {
+    const char block[] = "x";
+    QMCBaseString entries[1] = {QMCBaseString(block, 1)};
+    const QMCFlag started = GetStartedFlag();
+    SetStartedFlag(1);
+    QMCTableString::SetPackedStrings(entries, 1);
+    QMCTableString table;
+    table.add(QMCBaseString("y"));
+    QMCTableString::SetPackedStrings(nullptr, 0);
+    SetStartedFlag(started);
+    EXPECT_EQ(GetLastReportedId(), 1068);
+    EXPECT_STREQ(GetLastReportedText(), "Temporary Error QMCTableString::add");
 }
 
 }  // namespace
