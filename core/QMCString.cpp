@@ -1,5 +1,7 @@
 #include "core/QMCString.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,7 +320,12 @@ void QMCOwnedString::SetInteger(std::int32_t value) {
 
 std::int32_t QMCOwnedString::ToInteger() const {
     if (IsEmpty()) return 0;
-    return static_cast<std::int32_t>(std::atol(m_Data));
+    // Decimal text as atol reads it; a value beyond 32 bits is held to the
+    // nearest 32-bit limit, as the 32-bit runtime does.
+    long long v = std::strtoll(m_Data, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
 }
 
 void QMCOwnedString::Append(const QMCBaseString& other) {

@@ -221,6 +221,8 @@ TEST(Strings, Numbers) {
     EXPECT_EQ(QMCString().ToInteger(), 0);
     EXPECT_EQ(QMCString("  42abc").ToInteger(), 42);
     EXPECT_EQ(QMCString("x").ToInteger(), 0);
+    EXPECT_EQ(QMCString("99999999999").ToInteger(), 2147483647);
+    EXPECT_EQ(QMCString("-99999999999").ToInteger(), -2147483647 - 1);
 }
 
 TEST(Strings, AppendAndConcatenation) {
