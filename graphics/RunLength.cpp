@@ -89,6 +89,23 @@ std::size_t DecodeRunRowsKeyed(const BYTE* source, std::size_t sourceSize, std::
     return DecodeFrame<true, true>(source, sourceSize, length, destination, rowWidth, key);
 }
 
+namespace {
+
+// Writes `count` copies of the value, 8 bytes at a time; the last store may
+// overlap the one before it but never leaves the run.
+inline void FillRun(BYTE* p, BYTE value, std::size_t count) {
+    if (count < 8) {
+        for (std::size_t i = 0; i < count; ++i) p[i] = value;
+        return;
+    }
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(p + i, &pattern, 8);
+    if (i < count) std::memcpy(p + count - 8, &pattern, 8);
+}
+
+}  // namespace
+
 int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const BYTE* source,
                std::size_t sourceSize, std::uint32_t imageSize, int topDown) {
     if (!destination || !source || width <= 0 || height == 0) return 0;
@@ -97,51 +114,55 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
     const std::size_t rows = std::min<std::size_t>(static_cast<std::size_t>(height), imageSize / stride);
     if (rows == 0) return 0;
     const std::size_t w = static_cast<std::size_t>(width);
+    // Bottom-up: line 0 is the first row in memory; top-down: the last.
+    const std::ptrdiff_t step = topDown ? -static_cast<std::ptrdiff_t>(stride) : static_cast<std::ptrdiff_t>(stride);
+    BYTE* const first = topDown ? destination + (rows - 1) * stride : destination;
 
     std::size_t row = 0;  // line of the picture, 0 = first decoded
-    std::size_t col = 0;
-    auto rowStart = [&](std::size_t r) {
-        return destination + (topDown ? (rows - 1 - r) : r) * stride;
-    };
-    std::size_t in = 0;
-    while (in + 1 < sourceSize) {
-        const BYTE count = source[in];
-        const BYTE value = source[in + 1];
-        in += 2;
+    std::size_t col = 0;  // may run past the width: such pixels are dropped
+    BYTE* line = first;
+    const BYTE* s = source;
+    const BYTE* const end = source + sourceSize;
+    while (end - s >= 2) {
+        const unsigned count = s[0];
+        const BYTE value = s[1];
+        s += 2;
         if (count > 0) {
-            if (row < rows && col < w) {
-                const std::size_t n = std::min<std::size_t>(count, w - col);
-                std::memset(rowStart(row) + col, value, n);
+            if (col + count <= w) {
+                FillRun(line + col, value, count);
+            } else if (col < w) {
+                std::memset(line + col, value, w - col);
             }
             col += count;
             continue;
         }
         switch (value) {
         case 0:  // end of line
-            ++row;
+            if (++row >= rows) return 0;
+            line += step;
             col = 0;
-            if (row >= rows) return 0;
             break;
         case 1:  // end of bitmap
             return 1;
-        case 2: {  // delta
-            if (in + 1 >= sourceSize) return 0;
-            col += source[in];
-            row += source[in + 1];
-            in += 2;
+        case 2: {  // delta: dx right, dy lines on
+            if (end - s < 2) return 0;
+            const std::size_t dx = s[0];
+            const std::size_t dy = s[1];
+            s += 2;
+            row += dy;
             if (row >= rows) return 0;
+            line += step * static_cast<std::ptrdiff_t>(dy);
+            col += dx;
             break;
         }
         default: {  // literal run, padded to an even count
             const std::size_t n = value;
-            const std::size_t avail = std::min(n, sourceSize - in);
-            if (row < rows && col < w) {
-                const std::size_t m = std::min(avail, w - col);
-                std::memcpy(rowStart(row) + col, source + in, m);
-            }
+            const std::size_t avail = std::min<std::size_t>(n, static_cast<std::size_t>(end - s));
+            if (col < w) std::memcpy(line + col, s, std::min(avail, w - col));
             col += n;
-            in += n + (n & 1);
             if (avail < n) return 0;
+            s += n + (n & 1);
+            if (s > end) return 0;
             break;
         }
         }
