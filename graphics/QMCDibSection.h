@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/QMCGeometry.h"
 #include "platform/gdi.h"
 
 // A DIB section held by value: the bitmap handle (owned by whoever holds the
@@ -68,6 +69,10 @@ enum class DibCheck {
     TruncatedBits,    // pixel rows or compressed data past the end of the block
 };
 DibCheck CheckPackedDib(const void* block, std::size_t blockSize);
+// The packed DIB inside bitmap resource data: the data itself, or what
+// follows a 14-byte "BM" file header when the resource holds a whole file.
+// Null when what remains fails CheckPackedDib; `packedSize` gets its size.
+const plat::BITMAPINFOHEADER* PackedDibFromResource(const void* data, std::size_t size, std::size_t* packedSize);
 
 // ---- DIB sections for a palette ------------------------------------------
 
@@ -118,6 +123,11 @@ constexpr plat::COLORREF kKeyFromCorner = 0x20000000u;
 plat::BOOL DrawTransparentBitmap(plat::HDC dc, plat::HBITMAP bitmap, int x, int y, plat::COLORREF key);
 // 1 outside the bitmap or where the pixel is the title's transparent index.
 int IsDibPixelTransparent(const QMCDibSection& bitmap, int x, int y);
+inline int IsDibPixelTransparent(const QMCDibSection& bitmap, const QMCPoint& p) {
+    return IsDibPixelTransparent(bitmap, p.x, p.y);
+}
+// Width and height of the bitmap; 0 and 0 for a null bitmap.
+QMCSize GetBitmapSize(const QMCDibSection& bitmap);
 // Whether the DIB's 256 colours survive realisation in the application
 // palette (1 on displays other than 8 bits; 0 for other colour counts).
 int CheckDibPalette(const plat::BITMAPINFOHEADER* packedDib);

@@ -132,6 +132,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 // Colour table of the DIB section selected into the DC.
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
+// The same on a DIB section by its handle, wherever it is selected.
+UINT GetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, RGBQUAD* colours);
+UINT SetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, const RGBQUAD* colours);
 
 // ---- blits (gdi_blit.cpp) ------------------------------------------------
 

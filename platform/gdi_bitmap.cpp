@@ -382,7 +382,16 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
 
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours) {
     DcObj* dc = FindDC(hdc);
-    BitmapObj* b = dc ? FindBitmap(dc->st.bitmap) : nullptr;
+    return dc ? GetDibSectionColorTable(reinterpret_cast<HBITMAP>(dc->st.bitmap), start, count, colours) : 0;
+}
+
+UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours) {
+    DcObj* dc = FindDC(hdc);
+    return dc ? SetDibSectionColorTable(reinterpret_cast<HBITMAP>(dc->st.bitmap), start, count, colours) : 0;
+}
+
+UINT GetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, RGBQUAD* colours) {
+    BitmapObj* b = FindBitmap(bitmap);
     if (b == nullptr || !b->dibSection || b->bitCount > 8 || colours == nullptr) return 0;
     const UINT n = static_cast<UINT>(b->colours.size());
     if (start >= n) return 0;
@@ -391,9 +400,8 @@ UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours) {
     return k;
 }
 
-UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours) {
-    DcObj* dc = FindDC(hdc);
-    BitmapObj* b = dc ? FindBitmap(dc->st.bitmap) : nullptr;
+UINT SetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, const RGBQUAD* colours) {
+    BitmapObj* b = FindBitmap(bitmap);
     if (b == nullptr || !b->dibSection || b->bitCount > 8 || colours == nullptr) return 0;
     const UINT n = static_cast<UINT>(b->colours.size());
     if (start >= n) return 0;
