@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/backend.h"
+
 namespace plat {
 
 namespace {
@@ -38,7 +40,9 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     const std::vector<int> buttons = MessageBoxButtons(style);
 
     int answer = 0;
-    if (s.backend) answer = s.backend(text, caption, style);
+    MessageBoxHandler box = s.backend;
+    if (!box && CurrentBackend() == BackendKind::Sdl) box = &ShowSdlMessageBox;
+    if (box) answer = box(text, caption, style);
     if (answer == 0 || std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
         answer = buttons.front();
         if (!s.answers.empty()) {
