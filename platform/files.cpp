@@ -510,19 +510,30 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
     return static_cast<DWORD>(path.size());
 }
 
+namespace {
+
+// The drives named in the [Drives] section of the settings file beside the
+// program file, when there is one.
+void LoadProgramDriveSettings() {
+    std::string directory = std::filesystem::path(g_ModulePath).parent_path().string();
+    NativePath settings = ResolvePath((directory + "/pw32.ini").c_str());
+    if (settings.exists()) LoadDriveSettings(settings.path);
+}
+
+}  // namespace
+
 void SetModuleFileName(const char* path) {
     if (!path || !path[0]) {
         g_ModulePath.clear();
         return;
     }
+    g_ModulePath.clear();
     if (path[0] != '/') {
         NativePath native = ResolvePath(path);
-        if (!native.path.empty()) {
-            g_ModulePath = native.path;
-            return;
-        }
+        if (!native.path.empty()) g_ModulePath = native.path;
     }
-    g_ModulePath = std::filesystem::path(path).lexically_normal().string();
+    if (g_ModulePath.empty()) g_ModulePath = std::filesystem::path(path).lexically_normal().string();
+    LoadProgramDriveSettings();
 }
 
 void SetModuleDirectory(const char* directory) {
@@ -543,6 +554,7 @@ void SetModuleDirectory(const char* directory) {
         p = std::filesystem::current_path(ec) / p;
     }
     g_ModulePath = (p / "PW32.EXE").lexically_normal().string();
+    LoadProgramDriveSettings();
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {

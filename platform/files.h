@@ -161,8 +161,11 @@ constexpr DWORD MAX_PATH = 260;
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // Sets the program's path: a Linux or Windows path of the program file.
 // The --data option and tests set it; the default is the running executable.
+// When the program's directory holds "pw32.ini", the drives named in its
+// [Drives] section are set up (platform/drives.h, LoadDriveSettings).
 void SetModuleFileName(const char* path);
-// Sets the program's directory: the program file becomes "PW32.EXE" in it.
+// Sets the program's directory: the program file becomes "PW32.EXE" in it
+// (and the drive settings are read as for SetModuleFileName).
 void SetModuleDirectory(const char* directory);
 
 // The current directory, in Windows form, without a trailing backslash

@@ -263,6 +263,15 @@ TEST_F(FilesTest, DriveSettings) {
     EXPECT_FALSE(GetDrive('G', nullptr));  // another section
     EXPECT_FALSE(GetDrive('C', nullptr));  // cleared
     EXPECT_TRUE(ResolvePath("e:\\qmmmdat.ver").exists());
+
+    // The program's settings file beside the program sets its drives.
+    ResetDrives();
+    Write(root_ / "cd" / "PW32.INI", "[drives]\nK=cdrom,DISC,.\n");
+    SetModuleDirectory((root_ / "cd").string().c_str());
+    ASSERT_TRUE(GetDrive('K', &d));
+    EXPECT_EQ(d.volumeLabel, "DISC");
+    EXPECT_EQ(d.directory, (root_ / "cd").string());
+    SetModuleFileName(nullptr);
 }
 
 TEST_F(FilesTest, ProgramAndCurrentDirectories) {
