@@ -128,6 +128,19 @@ TEST_F(FileHelpersTest, DriveErrorsAndOtherCodes) {
     EXPECT_EQ(Boxes()[0].text.rfind("[1076]: ", 0), 0u);  // drive door open
     EXPECT_EQ(Boxes()[1].text.rfind("[1001]: ", 0), 0u);
 
+    // Retry reads the drive's label again before the next try.
+    static char labelled = 0;
+    labelled = 0;
+    GetCoreHooks().readVolumeLabel = [](char letter, QMCString&) {
+        labelled = letter;
+        return QMCFlag(0);
+    };
+    ClearMessageBoxLog();
+    SetMessageBoxAnswers({IDRETRY, IDIGNORE, IDIGNORE});
+    EXPECT_EQ(OpenDataFile("Q:\\HERE.DAT", OF_READ, &error), HFILE_ERROR);
+    EXPECT_EQ(labelled, 'Q');
+    EXPECT_EQ(Boxes().size(), 3u);
+
     // Error 103 shows the general open error, not the ISO 9660 message.
     cd.notReadyError = 103;
     SetDrive(cd);

@@ -94,6 +94,23 @@ TEST_F(ProfileSettingsTest, PackingSettingsAndDataPathForms) {
     EXPECT_EQ(GetMinimumKRam(), 0);
 }
 
+TEST_F(ProfileSettingsTest, HostileFileGivesDefaults) {
+    std::string junk = "[Directory\nData=";
+    junk += std::string(5000, '\\');  // longer than the 512-byte buffer
+    junk += "\nMinimumkRAM=99999999999999999999\nTop=-\nCanMunge=1\nMungeFileSpec=\n";
+    junk += std::string("Country=F\0R\n", 12);
+    for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
+    WriteIni(m_ProgramIni, junk);
+    ReadProfileSettings();
+    const QMCProfileSettings& s = GetProfileSettings();
+    EXPECT_LE(GetDataPath().GetLength(), 513);
+    EXPECT_EQ(s.m_Top, 0);  // no digits: 0, as the platform reads it
+    EXPECT_EQ(s.m_Left, -1);
+    EXPECT_STREQ(s.m_MungeFileSpec.CStr(), "");  // present but empty: not the default
+    EXPECT_EQ(s.m_CanMunge, 1);
+    EXPECT_EQ(s.m_NetWork, 0);
+}
+
 TEST_F(ProfileSettingsTest, FileFoundThroughTheInstallationFile) {
     // No [mmapp] in WIN.INI and no file in the program's directory: the bare name.
     QMCString name;
