@@ -52,6 +52,7 @@ bool QMCTextReader::Fill() {
     if (m_File == plat::HFILE_ERROR) {
         return false;
     }
+    m_BufferStart += static_cast<std::uint32_t>(m_Buffer.size());
     m_Buffer.resize(kChunk);
     plat::UINT n = plat::_lread(m_File, m_Buffer.data(), static_cast<plat::UINT>(kChunk));
     if (n == static_cast<plat::UINT>(plat::HFILE_ERROR) || n == 0 || n > kChunk) {
@@ -62,6 +63,11 @@ bool QMCTextReader::Fill() {
     m_Buffer.resize(n);
     m_Pos = 0;
     return true;
+}
+
+std::uint32_t QMCTextReader::GetPosition() const {
+    const auto consumed = m_BufferStart + static_cast<std::uint32_t>(m_Pos);
+    return m_PutBack != kEnd ? consumed - 1 : consumed;
 }
 
 int QMCTextReader::GetChar() {

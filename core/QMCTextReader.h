@@ -51,6 +51,8 @@ public:
     QMCString GetFileName() const { return m_FileName; }
     std::uint16_t GetLine() const { return m_Line; }
     void NextLine() { ++m_Line; }
+    // Byte offset in the file (or block) of the next byte to be read.
+    std::uint32_t GetPosition() const;
     // 1 when nothing more can be read: the file did not open, no byte is
     // left, an end-of-text byte was read, or a number field held no number.
     QMCFlag AtEnd();
@@ -109,5 +111,6 @@ private:
     plat::HFILE m_File = -1;
     std::vector<unsigned char> m_Buffer;
     std::size_t m_Pos = 0;
+    std::uint32_t m_BufferStart = 0;  // file offset of m_Buffer[0]
     int m_PutBack = kEnd;
 };

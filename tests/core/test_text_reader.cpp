@@ -41,6 +41,7 @@ protected:
 TEST_F(TextReader, FieldsOfOneLine) {
     QMCTextReader r("t.txt", "a*b , c\r\n", 9);
     EXPECT_EQ(Text(r.ReadString()), "a,b ");
+    EXPECT_EQ(r.GetPosition(), 4u);
     EXPECT_EQ(r.IsSeparator(), 1);
     EXPECT_EQ(Text(r.ReadString()), "c");
     EXPECT_EQ(r.AtEndOfLine(), 1);
@@ -226,9 +227,13 @@ TEST_F(TextReader, ReadsAFileAndCountsItsLines) {
         EXPECT_EQ(r.IsOpen(), 1);
         EXPECT_EQ(Text(r.GetFileName()), path);
         int records = 0;
+        std::size_t offset = 0;
         while (!r.AtEnd()) {
+            EXPECT_EQ(r.GetPosition(), offset);
             QMCString name = r.ReadString();
             EXPECT_EQ(r.IsSeparator(), 1);
+            EXPECT_EQ(r.GetPosition(), data.find(',', offset) + 1);  // just after the comma
+            offset = data.find('\n', offset) + 1;
             std::uint16_t n = 0;
             EXPECT_EQ(r.ReadUInt16(n), 1);
             EXPECT_EQ(r.AtEndOfLine(), 1);
@@ -237,6 +242,7 @@ TEST_F(TextReader, ReadsAFileAndCountsItsLines) {
             ++records;
         }
         EXPECT_EQ(records, 3000);
+        EXPECT_EQ(r.GetPosition(), data.size());
         EXPECT_EQ(r.GetLine(), 3001);
     }
     unlink(path);
