@@ -192,3 +192,4 @@ QMCFlag GetNetWorkSetting() { return GetProfileSettings().m_NetWork; }
 QMCFlag GetMungeSetting() { return GetProfileSettings().m_Munge; }
 QMCFlag GetMungedSpritesSetting() { return GetProfileSettings().m_MungedSprites; }
 const QMCString& GetMungeListPath() { return GetProfileSettings().m_MungeListPath; }
+QMCFlag ArePathsRead() { return GetProfileSettings().m_PathsRead; }

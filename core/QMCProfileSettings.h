@@ -69,6 +69,8 @@ QMCFlag GetNetWorkSetting();
 QMCFlag GetMungeSetting();
 QMCFlag GetMungedSpritesSetting();
 const QMCString& GetMungeListPath();
+// 1 once ReadProfileSettings has read the paths.
+QMCFlag ArePathsRead();
 
 // The program's directory with a trailing backslash (Windows form), and its
 // drive ("C:"), from the module file name.
