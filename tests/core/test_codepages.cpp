@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/QMCLanguage.h"
 #include "platform/codepages.h"
@@ -274,4 +276,67 @@ TEST(LanguageTable, VersionTexts) {
     EXPECT_TRUE(GetProductName().IsEmpty());
     SetVersionLanguage(0);
     SetupLanguage(1033, nullptr);
+}
+
+// Cross-check of every single-byte case change and the lead bytes against
+// Python's own code-page codecs.
+TEST(CodePages, AgreeWithPythonCodecs) {
+    const char* script =
+        "import sys\n"
+        "for cp in (1250, 1251, 1252, 1253, 1254):\n"
+        "    up = []\n"
+        "    for b in range(256):\n"
+        "        try: ch = bytes([b]).decode('cp%d' % cp)\n"
+        "        except UnicodeDecodeError: up.append(b); continue\n"
+        "        u = ch.upper()\n"
+        "        try: e = u.encode('cp%d' % cp) if len(u) == 1 else b''\n"
+        "        except UnicodeEncodeError: e = b''\n"
+        "        up.append(e[0] if len(e) == 1 else b)\n"
+        "    print(cp, ' '.join('%02x' % v for v in up))\n"
+        "for cp in (932, 949):\n"
+        "    lead = []\n"
+        "    for b in range(0x81, 0xFF):\n"
+        "        try: bytes([b]).decode('cp%d' % cp)\n"
+        "        except UnicodeDecodeError: lead.append(b)\n"
+        "    print(cp, ' '.join('%02x' % v for v in lead))\n";
+    const std::string command = "python3 -c \"$(cat <<'PYEOF'\n" + std::string(script) + "PYEOF\n)\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    CodePageGuard guard;
+    char line[2048];
+    int lines = 0;
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned cp = 0;
+        int used = 0;
+        ASSERT_EQ(sscanf(line, "%u%n", &cp, &used), 1);
+        std::vector<int> values;
+        const char* p = line + used;
+        unsigned v = 0;
+        int n = 0;
+        while (sscanf(p, "%x%n", &v, &n) == 1) {
+            values.push_back(static_cast<int>(v));
+            p += n;
+        }
+        ++lines;
+        if (cp == 932 || cp == 949) {
+            int count = 0;
+            for (int b = 0; b < 256; ++b) {
+                count += plat::IsDBCSLeadByteEx(cp, static_cast<plat::BYTE>(b)) ? 1 : 0;
+            }
+            EXPECT_EQ(count, static_cast<int>(values.size())) << cp;
+            for (int b : values) {
+                EXPECT_TRUE(plat::IsDBCSLeadByteEx(cp, static_cast<plat::BYTE>(b))) << cp << " " << b;
+            }
+            continue;
+        }
+        ASSERT_EQ(values.size(), 256u) << cp;
+        plat::SetACP(cp);
+        for (int b = 1; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            plat::CharUpperBuffA(&c, 1);
+            EXPECT_EQ(static_cast<unsigned char>(c), values[b]) << cp << " " << b;
+        }
+    }
+    pclose(pipe);
+    EXPECT_EQ(lines, 7);
 }
