@@ -35,6 +35,9 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 
 std::string GetUserConfigDirectory() {
     if (!ConfigOverride().empty()) return ConfigOverride();
+    // Whole-program tests point a run of the program elsewhere.
+    const char* forced = std::getenv("PW_CONFIG_DIR");
+    if (forced && forced[0] == '/') return forced;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/pw32";
     const char* home = std::getenv("HOME");
