@@ -182,7 +182,9 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         m_Error = DBF_INVALID_ARGUMENT;
         return Result(m_Error);
     }
-    if (count > kMaxFields) count = kMaxFields;
+    // 254 fields at most: with 255 the header would reach 8192 bytes, which
+    // no open accepts.
+    if (count > kMaxFields - 1) count = kMaxFields - 1;
 
     m_FieldCount = static_cast<std::uint16_t>(count);
     m_HeaderLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * count + 1);

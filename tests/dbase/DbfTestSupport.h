@@ -67,7 +67,7 @@ inline std::uint16_t Le16(const Bytes& b, std::size_t at) {
 }
 
 // Runs a command line through the shell; answers its exit code and output.
-inline int Run(const std::string& command, std::string* output = nullptr) {
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
     std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     std::string text;
@@ -82,7 +82,7 @@ inline int Run(const std::string& command, std::string* output = nullptr) {
 inline bool HaveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 inline bool HaveDbfRead() {
-    return HaveProgram("/usr/bin/python3") && Run("/usr/bin/python3 -c 'import dbfread'") == 0;
+    return HaveProgram("/usr/bin/python3") && RunCommand("/usr/bin/python3 -c 'import dbfread'") == 0;
 }
 
 // The rows of an open table as text, fields trimmed and joined by '|'.

@@ -1,0 +1,267 @@
+// Hostile and damaged files: headers, descriptors and memo files that lie.
+// Each must give the engine's code, never a read out of bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "DbfTestSupport.h"
+
+using namespace dbftest;
+
+namespace {
+
+struct FieldDef {
+    const char* name;
+    char type;
+    int width;
+    int decimals;
+};
+
+// A table file built byte by byte.
+Bytes MakeDbf(const std::vector<FieldDef>& fields, const std::vector<std::string>& rows) {
+    std::size_t recordLength = 1;
+    for (const FieldDef& f : fields) recordLength += f.width;
+    const std::size_t headerLength = 32 + 32 * fields.size() + 1;
+    Bytes b(headerLength, 0);
+    b[0] = 3;
+    b[1] = 126;
+    b[2] = 5;
+    b[3] = 17;
+    b[4] = static_cast<std::uint8_t>(rows.size());
+    b[8] = static_cast<std::uint8_t>(headerLength);
+    b[9] = static_cast<std::uint8_t>(headerLength >> 8);
+    b[10] = static_cast<std::uint8_t>(recordLength);
+    b[11] = static_cast<std::uint8_t>(recordLength >> 8);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::uint8_t* d = &b[32 + 32 * i];
+        std::memcpy(d, fields[i].name, std::strlen(fields[i].name));
+        d[11] = static_cast<std::uint8_t>(fields[i].type);
+        d[16] = static_cast<std::uint8_t>(fields[i].width);
+        d[17] = static_cast<std::uint8_t>(fields[i].decimals);
+    }
+    b[headerLength - 1] = 0x0D;
+    for (const std::string& row : rows) {
+        std::string r = row;
+        r.resize(recordLength, ' ');
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    b.push_back(0x1A);
+    return b;
+}
+
+const std::vector<FieldDef> kFields = {{"NAME", 'C', 4, 0}, {"AGE", 'N', 3, 0}};
+
+}  // namespace
+
+TEST(DbfBadInput, DamagedHeadersAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"empty file", [](Bytes& b) { b.clear(); }},
+        {"truncated header", [](Bytes& b) { b.resize(20); }},
+        {"header only", [](Bytes& b) { b.resize(32); }},
+        {"header length past the file", [](Bytes& b) { b[8] = 0x00; b[9] = 0x10; }},
+        {"header length 0", [](Bytes& b) { b[8] = 0; b[9] = 0; }},
+        {"header length 32", [](Bytes& b) { b[8] = 32; b[9] = 0; }},
+        {"header length 8192", [](Bytes& b) { b[8] = 0; b[9] = 0x20; b.resize(9000, 0); }},
+        {"field width 0", [](Bytes& b) { b[32 + 32 + 16] = 0; }},
+        {"record length disagrees", [](Bytes& b) { b[10] = 9; }},
+        {"no terminator", [](Bytes& b) { b[8] = 32 + 64; }},
+        {"no field", [](Bytes& b) { b[32] = 0x0D; }},
+        {"descriptors cut short", [](Bytes& b) { b.resize(32 + 40); }},
+    };
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    for (const Case& c : cases) {
+        Bytes b = MakeDbf(kFields, {" ann  7"});
+        c.damage(b);
+        WriteFile(path, b);
+        QMCDbfTable table;
+        EXPECT_EQ(DBF_BAD_HEADER, table.Open(path.c_str(), "X:C1", 4096, 1)) << c.what;
+        EXPECT_EQ(DBF_BAD_HEADER, table.GetError()) << c.what;
+        EXPECT_EQ(DBF_BAD_HEADER, table.GoTo(1)) << c.what;
+        QMCDbfRecord record(&table);
+        EXPECT_EQ(DBF_BAD_HEADER, record.GetError()) << c.what;
+        EXPECT_EQ(DBF_NOT_OPEN, record.Blank()) << c.what;
+        table.Close();
+        EXPECT_EQ(b, ReadFile(path)) << c.what << ": a refused file is left untouched";
+    }
+}
+
+TEST(DbfBadInput, ForeignButSoundFilesOpen) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    // A zero byte ends the descriptors too; a longer header (as some writers
+    // make) puts the records behind it; unknown types read as text.
+    Bytes b = MakeDbf({{"NAME", 'C', 4, 0}, {"F", 'F', 5, 1}}, {" ann  1.5"});
+    b[32 + 64] = 0;
+    WriteFile(path, b);
+    EXPECT_EQ((std::vector<std::string>{"ann|1.5"}), RowsOf(path));
+    Bytes longer = MakeDbf(kFields, {});
+    longer.pop_back();
+    longer.insert(longer.end(), 263, 0);
+    longer[8] = static_cast<std::uint8_t>(longer.size());
+    longer[9] = static_cast<std::uint8_t>(longer.size() >> 8);
+    std::string row = " bob  12";
+    longer.insert(longer.end(), row.begin(), row.end());
+    WriteFile(path, longer);
+    EXPECT_EQ((std::vector<std::string>{"bob|12"}), RowsOf(path));
+}
+
+TEST(DbfBadInput, MostFieldsACreatedTableCanHold) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    std::vector<std::string> names(255);
+    std::vector<const char*> ptrs;
+    for (int i = 0; i < 255; ++i) {
+        names[i] = "F" + std::to_string(i);
+        ptrs.push_back(names[i].c_str());
+    }
+    {
+        QMCDbfTable table;
+        ASSERT_EQ(0, table.Create(path.c_str(), 255, ptrs.data(), nullptr, 4096, 0));
+        EXPECT_EQ(254, table.GetFieldCount());
+    }
+    QMCDbfTable table;
+    ASSERT_EQ(0, table.Open(path.c_str(), "X:C1", 4096, 1)) << "every created table opens again";
+    EXPECT_EQ(254, table.GetFieldCount());
+    EXPECT_EQ("F253", table.GetFieldName(253));
+}
+
+namespace {
+
+class DbfMemoFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir / "m.dbf";
+        {
+            QMCDbfTable table;
+            ASSERT_EQ(0, table.Open(path.c_str(), "NAME:C4|NOTE:M|PIC:G", 4096, 0));
+            EXPECT_TRUE(table.HasMemo());
+            EXPECT_EQ(2048u, table.GetMemoBlockSize());
+            EXPECT_EQ(1u, table.GetMemoNextBlock());
+        }
+        memo = ReadFile(dir / "m.fpt");
+        ASSERT_EQ(2024u, memo.size());
+        EXPECT_EQ(1, memo[3]);
+        EXPECT_EQ(0x08, memo[6]);
+    }
+    // Puts a memo value (kind, payload) at a block of the memo file.
+    void PutValue(std::uint32_t block, std::uint32_t kind, const Bytes& payload, std::uint32_t length) {
+        std::size_t at = std::size_t(block) * 2048;
+        if (memo.size() < at + 8 + payload.size()) memo.resize(at + 8 + payload.size(), 0);
+        for (int i = 0; i < 4; ++i) {
+            memo[at + i] = static_cast<std::uint8_t>(kind >> (24 - 8 * i));
+            memo[at + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        }
+        std::copy(payload.begin(), payload.end(), memo.begin() + at + 8);
+    }
+    // A row whose NOTE and PIC fields hold the given field texts.
+    void Finish(const std::string& note, const std::string& pic) {
+        WriteFile(dir / "m.fpt", memo);
+        QMCDbfTable table;
+        ASSERT_EQ(0, table.Open(path.c_str(), "X:C1", 4096, 1));
+        QMCDbfRecord record(&table);
+        ASSERT_EQ(0, record.Blank());
+        std::uint8_t* data = nullptr;
+        ASSERT_EQ(0, record.GetFieldData(1, data));
+        std::memcpy(data, note.data(), std::min<std::size_t>(10, note.size()));
+        ASSERT_EQ(0, record.GetFieldData(2, data));
+        std::memcpy(data, pic.data(), std::min<std::size_t>(10, pic.size()));
+        ASSERT_EQ(0, table.Append(record));
+    }
+    std::uint16_t Load(int field, const QMCDbfMemo*& out, QMCDbfTable& table, QMCDbfRecord& record) {
+        EXPECT_EQ(0, table.GoTop());
+        EXPECT_EQ(0, record.Read());
+        return record.GetMemoHandle(field, out);
+    }
+    TempDir dir;
+    std::string path;
+    Bytes memo;
+};
+
+}  // namespace
+
+TEST_F(DbfMemoFixture, TextSpanningBlocksIsReadWholeFromItsFirstByte) {
+    Bytes text(3000);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>('a' + i % 26);
+    PutValue(2, 1, text, 3000);
+    Finish("0000000002", "0000000000");
+    QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+    QMCDbfRecord record(&table);
+    const QMCDbfMemo* m = nullptr;
+    ASSERT_EQ(0, Load(1, m, table, record));
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(1, m->GetKind());
+    ASSERT_EQ(3008u, m->GetLength());
+    EXPECT_EQ(0u, m->GetSize() % 2048);
+    EXPECT_GE(m->GetSize(), m->GetLength());
+    EXPECT_EQ(0, std::memcmp(m->GetData() + 8, text.data(), text.size()));
+    EXPECT_EQ(0xB8, m->GetData()[7]) << "the value header: length 3000 = 0x0BB8";
+    EXPECT_EQ(DBF_NO_SUCH_FIELD, record.GetMemoHandle(0, m));
+}
+
+TEST_F(DbfMemoFixture, BinaryBlockNumberAndPictureMark) {
+    Bytes pic = {1, 2, 3, 0xD0, 0xCF, 9, 8, 7};
+    PutValue(3, 2, pic, static_cast<std::uint32_t>(pic.size()));
+    Finish("0000000000", std::string("\x03\x00\x00\x00", 4) + "xxxxxx");
+    QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+    QMCDbfRecord record(&table);
+    const QMCDbfMemo* m = nullptr;
+    ASSERT_EQ(0, Load(2, m, table, record));
+    EXPECT_EQ(2, m->GetKind());
+    ASSERT_EQ(5u, m->GetLength());
+    EXPECT_EQ(0, std::memcmp(m->GetData(), "\xD0\xCF\x09\x08\x07", 5));
+    EXPECT_EQ(DBF_INVALID_ARGUMENT, Load(1, m, table, record)) << "block 0";
+}
+
+TEST_F(DbfMemoFixture, LyingMemoValuesAreRefused) {
+    PutValue(1, 2, {1, 2, 3, 4}, 4);             // a picture without its mark
+    PutValue(2, 1, {'a', 'b'}, 0x7FFFFFF0);      // a length past the file
+    PutValue(3, 7, {'a'}, 1);                    // an unknown kind
+    PutValue(4, 1, {'o', 'k'}, 2);
+    struct Case {
+        const char* field;
+        std::uint16_t code;
+    } cases[] = {{"0000000001", DBF_INVALID_ARGUMENT}, {"0000000002", DBF_INVALID_ARGUMENT},
+                 {"0000000003", DBF_INVALID_ARGUMENT}, {"0000000099", DBF_INVALID_ARGUMENT},
+                 {"\xff\xff\xff\x7f      ", DBF_INVALID_ARGUMENT}, {"\xff\xff\xff\xff      ", DBF_INVALID_ARGUMENT},
+                 {"0000000004", 0}};
+    WriteFile(dir / "m.fpt", memo);
+    for (const Case& c : cases) {
+        Finish(c.field, "0000000000");
+    }
+    QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+    QMCDbfRecord record(&table);
+    for (std::uint32_t r = 1; r <= table.GetRecordCount(); ++r) {
+        ASSERT_EQ(0, table.GoTo(r));
+        ASSERT_EQ(0, record.Read());
+        const QMCDbfMemo* m = nullptr;
+        EXPECT_EQ(cases[r - 1].code, record.GetMemoHandle(1, m)) << r;
+        EXPECT_EQ(cases[r - 1].code == 0, m != nullptr) << r;
+    }
+}
+
+TEST_F(DbfMemoFixture, UnusableMemoFileLeavesTheTableWorking) {
+    Finish("0000000001", "0000000000");
+    for (int variant = 0; variant < 3; ++variant) {
+        if (variant == 0) {
+            Bytes bad = memo;
+            std::memset(&bad[4], 0, 4);  // block size 0
+            WriteFile(dir / "m.fpt", bad);
+        } else if (variant == 1) {
+            WriteFile(dir / "m.fpt", Bytes{0, 0});  // cut short
+        } else {
+            std::filesystem::remove(dir / "m.fpt");
+        }
+        QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+        ASSERT_EQ(0, table.GetError()) << variant;
+        EXPECT_FALSE(table.HasMemo()) << variant;
+        QMCDbfRecord record(&table);
+        const QMCDbfMemo* m = nullptr;
+        EXPECT_EQ(DBF_MEMO_NOT_LOADED, Load(1, m, table, record)) << variant;
+        EXPECT_EQ("", record.GetText(0));
+    }
+}
