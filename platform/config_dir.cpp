@@ -59,7 +59,16 @@ bool EnsureDirectory(const std::string& directory) {
     return ::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& data) {
+bool ReplaceFileAtomically(const std::string& target, const std::string& data) {
+    // A symbolic link stays a link: the file it points at is replaced.
+    std::string path = target;
+    struct stat lst {};
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real) return false;
+        path = real;
+        std::free(real);
+    }
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

@@ -176,6 +176,13 @@ TEST_F(ProfileTest, ReplacesTheFileWholeAndKeepsItsMode) {
     int entries = 0;
     for (auto& e : fs::directory_iterator(dir_)) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);  // no temporary file left behind
+    // A link to the file stays a link.
+    const fs::path link = dir_ / "link.ini";
+    fs::create_symlink(ini_, link);
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "x", link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(ini_), "[S]\nk=x\n");
+    fs::remove(link);
     // A folder that does not exist cannot be written to.
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (dir_ / "no" / "x.ini").c_str()));
 }
