@@ -1,6 +1,11 @@
 #include "platform/msgbox.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "platform/backend.h"
@@ -15,9 +20,59 @@ struct MessageBoxState {
     std::vector<MessageBoxRecord> log;
 };
 
+int AnswerByName(const std::string& word) {
+    static const struct {
+        const char* name;
+        int id;
+    } names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                 {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+    for (const auto& n : names)
+        if (strcasecmp(word.c_str(), n.name) == 0) return n.id;
+    return std::atoi(word.c_str());
+}
+
 MessageBoxState& State() {
-    static MessageBoxState state;
+    static MessageBoxState state = [] {
+        MessageBoxState s;
+        // A run of the whole program takes its script from the environment:
+        // PW_MSGBOX_ANSWERS="retry,ignore,6" (names or numbers).
+        if (const char* script = std::getenv("PW_MSGBOX_ANSWERS")) {
+            std::string word;
+            for (const char* p = script;; ++p) {
+                if (*p == ',' || *p == ' ' || *p == '\0') {
+                    if (!word.empty()) s.answers.push_back(AnswerByName(word));
+                    word.clear();
+                    if (!*p) break;
+                } else {
+                    word += *p;
+                }
+            }
+        }
+        return s;
+    }();
     return state;
+}
+
+// PW_MSGBOX_LOG names a file that every box is appended to, one line each:
+// style, answer, caption and text (line breaks written as \n).
+void AppendToLogFile(const MessageBoxRecord& r) {
+    const char* path = std::getenv("PW_MSGBOX_LOG");
+    if (!path || !path[0]) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    auto escaped = [](const std::string& t) {
+        std::string out;
+        for (char c : t) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\r') out += "\\r";
+            else if (c == '\t') out += "\\t";
+            else if (c == '\\') out += "\\\\";
+            else out += c;
+        }
+        return out;
+    };
+    std::fprintf(f, "0x%04x\t%d\t%s\t%s\n", r.style, r.answer, escaped(r.caption).c_str(), escaped(r.text).c_str());
+    std::fclose(f);
 }
 
 }  // namespace
@@ -52,6 +107,7 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
         }
     }
     s.log.push_back(MessageBoxRecord{text, caption, style, answer});
+    AppendToLogFile(s.log.back());
     return answer;
 }
 

@@ -2,8 +2,14 @@
 // user pressed. Every box is recorded (text, caption, style, answer) so that
 // tests can read what the program showed. Without a backend (headless) the
 // answers come from a script: a queue of answers that tests fill; with the
-// queue empty a box answers its first button. The SDL backend installs a
-// real box with SetMessageBoxBackend.
+// queue empty a box answers its first button. The SDL backend shows real
+// boxes (see SetMessageBoxBackend).
+//
+// A run of the whole program can be scripted from the environment:
+// PW_MSGBOX_ANSWERS="retry,ignore,6" fills the queue at the first box (names
+// or numbers), and PW_MSGBOX_LOG names a file every box is appended to, one
+// line each: style (0x....), answer, caption and text, separated by tabs,
+// with line breaks, tabs and backslashes written as \n, \t and \\.
 #pragma once
 
 #include <string>

@@ -2,6 +2,13 @@
 // when the script is empty, the record of every box, and a backend's box.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "platform/msgbox.h"
 
 using namespace plat;
@@ -70,6 +77,27 @@ TEST_F(MessageBoxTest, BackendBoxAnswersFirst) {
     EXPECT_EQ(MessageBoxA(nullptr, "r", "c", MB_RETRYCANCEL), IDRETRY);  // backend failed: the script
     EXPECT_EQ(g_backendCalls, 2);
     EXPECT_EQ(GetMessageBoxLog().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, EnvironmentLogFile) {
+    char path[] = "/tmp/pw_msgbox_log_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    setenv("PW_MSGBOX_LOG", path, 1);
+    PushMessageBoxAnswer(IDNO);
+    MessageBoxA(nullptr, "line one\nC:\\x\tend", "Cap", MB_YESNO | MB_ICONEXCLAMATION);
+    unsetenv("PW_MSGBOX_LOG");
+    MessageBoxA(nullptr, "not logged", "Cap", MB_OK);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "0x0034\t7\tCap\tline one\\nC:\\\\x\\tend\n");
+    std::remove(path);
 }
 
 }  // namespace
