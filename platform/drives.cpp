@@ -47,21 +47,6 @@ std::string NormaliseDirectory(const std::string& directory) {
     return s;
 }
 
-std::optional<DriveInfo>* Find(LPCSTR root) {
-    char letter = 0;
-    if (root && root[0]) {
-        letter = root[0];
-    } else {
-        char cwd[MAX_PATH];
-        if (GetCurrentDirectoryA(sizeof cwd, cwd) == 0) return nullptr;
-        letter = cwd[0];
-    }
-    int index = IndexOf(letter);
-    if (index < 0) return nullptr;
-    auto& slot = Table()[index];
-    return slot ? &slot : nullptr;
-}
-
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -76,6 +61,33 @@ bool EqualNoCase(const std::string& a, const char* b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+std::optional<DriveInfo>* Find(LPCSTR root) {
+    char letter = 0;
+    if (root && root[0] == '\\' && root[1] == '\\') {
+        // A network root: the remote drive whose name starts it.
+        std::string unc = root;
+        for (auto& slot : Table()) {
+            if (!slot || slot->type != DRIVE_REMOTE || slot->remoteName.empty()) continue;
+            const std::string& name = slot->remoteName;
+            if (unc.size() >= name.size() && EqualNoCase(unc.substr(0, name.size()), name.c_str()) &&
+                (unc.size() == name.size() || unc[name.size()] == '\\' || unc[name.size()] == '/'))
+                return &slot;
+        }
+        return nullptr;
+    }
+    if (root && root[0]) {
+        letter = root[0];
+    } else {
+        char cwd[MAX_PATH];
+        if (GetCurrentDirectoryA(sizeof cwd, cwd) == 0) return nullptr;
+        letter = cwd[0];
+    }
+    int index = IndexOf(letter);
+    if (index < 0) return nullptr;
+    auto& slot = Table()[index];
+    return slot ? &slot : nullptr;
 }
 
 }  // namespace

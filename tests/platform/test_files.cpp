@@ -210,6 +210,8 @@ TEST_F(FilesTest, DriveCalls) {
     EXPECT_EQ(GetDriveTypeA("e:\\"), DRIVE_CDROM);
     EXPECT_EQ(GetDriveTypeA("N:\\"), DRIVE_REMOTE);
     EXPECT_EQ(GetDriveTypeA("Q:\\"), DRIVE_UNKNOWN);
+    EXPECT_EQ(GetDriveTypeA("\\\\Server\\Titles\\"), DRIVE_REMOTE);
+    EXPECT_EQ(GetDriveTypeA("\\\\server\\other\\"), DRIVE_UNKNOWN);
 
     char label[256];
     ASSERT_TRUE(GetVolumeInformationA("E:\\", label, 255, nullptr, nullptr, nullptr, nullptr, 0));
