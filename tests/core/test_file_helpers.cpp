@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "report_fixture.h"
 
 using namespace plat;
@@ -198,6 +199,46 @@ TEST_F(FileHelpersTest, SmallConversionsAndTime) {
     EXPECT_EQ(s_Quits, 1);
     const RECT r = GetMainClientRect();
     EXPECT_EQ(r.right - r.left, 0);
+}
+
+}  // namespace
+
+namespace {
+
+HPALETTE g_AppPalette = nullptr;
+
+TEST_F(FileHelpersTest, NearestColourComesFromTheApplicationPalette) {
+    alignas(LOGPALETTE) unsigned char storage[sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY)] = {};
+    auto* lp = reinterpret_cast<LOGPALETTE*>(storage);
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    PALETTEENTRY* entries = lp->palPalEntry;
+    entries[0] = PALETTEENTRY{200, 0, 0, 0};
+    entries[1] = PALETTEENTRY{0, 0, 200, 0};
+    g_AppPalette = CreatePalette(lp);
+    ASSERT_NE(g_AppPalette, nullptr);
+    HDC dc = GetScreenDC();
+    ASSERT_NE(dc, nullptr);
+    // Without a main frame (no palette) the colour comes back unchanged.
+    EXPECT_EQ(NearestPaletteColour(dc, RGB(190, 10, 10)), RGB(190, 10, 10));
+    GetCoreHooks().getPalette = [] { return g_AppPalette; };
+    // Realised on the screen, the palette's colours are what the device shows.
+    HPALETTE old = SelectPalette(dc, g_AppPalette, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, old, FALSE);
+    EXPECT_EQ(NearestPaletteColour(dc, RGB(190, 10, 10)) & 0xFFFFFFu, RGB(200, 0, 0));
+    EXPECT_EQ(NearestPaletteColour(dc, RGB(10, 10, 150)) & 0xFFFFFFu, RGB(0, 0, 200));
+    RECT r;
+    r.left = 10;
+    r.top = 10;
+    r.right = 20;
+    r.bottom = 20;
+    FillRectColour(dc, r, RGB(190, 10, 10));
+    DrawRectStub(dc, r, 0);
+    EXPECT_TRUE(ReleaseScreenDC(dc));
+    GetCoreHooks().getPalette = nullptr;
+    DeleteObject(reinterpret_cast<HGDIOBJ>(g_AppPalette));
+    ResetSystemPalette(GetScreen());
 }
 
 }  // namespace
