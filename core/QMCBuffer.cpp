@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/QMCArchive.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCStream.h"
@@ -178,4 +179,17 @@ QMCFlag StringElementsEqual(const QMCBaseString* a, const QMCBaseString* b) {
     if (a == b) return 1;
     if (!a || !b) return 0;
     return a->IsEqual(*b) ? 1 : 0;
+}
+
+QMCFlag ReadStringElement(QMCArchive& archive, QMCStringArray& array) {
+    QMCString text;
+    archive.ReadString(text);
+    if (archive.Fail()) return 0;
+    QMCString* element = MakeString(text.CStr());
+    if (!element) return 0;
+    if (array.Add(element) < 0) {
+        delete element;
+        return 0;
+    }
+    return 1;
 }

@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "core/QMCObject.h"
+#include "core/QMCPtrArray.h"
 #include "core/QMCString.h"
 #include "platform/win_types.h"
 
+class QMCArchive;
 class QMCStream;
 class QMCLibraryStream;
 
@@ -107,3 +109,7 @@ QMCString* MakeString(const char* text);
 // Elements of a string pointer array are equal when they are the same
 // object or their texts are equal without regard to case.
 QMCFlag StringElementsEqual(const QMCBaseString* a, const QMCBaseString* b);
+// Reads one string (QMCArchive::ReadString) and appends it to the array as a
+// new string. 1 when it was read and appended; a string that could not be
+// read or appended is not kept.
+QMCFlag ReadStringElement(QMCArchive& archive, QMCStringArray& array);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/QMCArchive.h"
 #include "core/QMCBuffer.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCLibrary.h"
@@ -163,6 +164,17 @@ TEST(StringHelpers, MakeStringAndElementEquality) {
     EXPECT_FALSE(StringElementsEqual(s, &third));
     EXPECT_FALSE(StringElementsEqual(s, nullptr));
     delete s;
+
+    const std::uint8_t data[] = {0x00, 0x02, 'h', 'i', 0x00, 0x00, 0x00, 0x05, 'x'};
+    QMCArchive archive(data, sizeof data);
+    QMCStringArray array;
+    array.SetOwnsElements(1);
+    EXPECT_TRUE(ReadStringElement(archive, array));
+    EXPECT_TRUE(ReadStringElement(archive, array));
+    EXPECT_FALSE(ReadStringElement(archive, array));  // cut short
+    ASSERT_EQ(array.GetCount(), 2);
+    EXPECT_STREQ(array[0]->CStr(), "hi");
+    EXPECT_TRUE(array[1]->IsEmpty());
 }
 
 }  // namespace
