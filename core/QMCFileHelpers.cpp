@@ -5,6 +5,7 @@
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFindFile.h"
+#include "core/QMCGeometry.h"
 #include "core/QMCString.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -202,6 +203,10 @@ void FillRectColour(plat::HDC dc, const plat::RECT& rect, plat::COLORREF colour)
     if (oldBrush) plat::SelectObject(dc, oldBrush);
     if (pen) plat::DeleteObject(reinterpret_cast<plat::HGDIOBJ>(pen));
     if (brush) plat::DeleteObject(reinterpret_cast<plat::HGDIOBJ>(brush));
+}
+
+void FillRectColour(plat::HDC dc, const QMCRect& rect, plat::COLORREF colour) {
+    FillRectColour(dc, rect.ToRECT(), colour);
 }
 
 void DrawRectStub(plat::HDC, const plat::RECT&, plat::COLORREF) {}

@@ -13,6 +13,7 @@
 #include "platform/win_types.h"
 
 class QMCBaseString;
+class QMCRect;
 
 // Opens a data file with OpenFile and the given style. On failure asks the
 // user by the error code (missing file: LocateDataFile; too many open files:
@@ -57,6 +58,7 @@ std::int32_t TwipsToDeviceUnits(std::int32_t twips, plat::HDC dc);
 plat::COLORREF NearestPaletteColour(plat::HDC dc, plat::COLORREF colour);
 // Fills and outlines the rectangle in the nearest colour.
 void FillRectColour(plat::HDC dc, const plat::RECT& rect, plat::COLORREF colour);
+void FillRectColour(plat::HDC dc, const QMCRect& rect, plat::COLORREF colour);
 // Does nothing.
 void DrawRectStub(plat::HDC dc, const plat::RECT& rect, plat::COLORREF colour);
 // The client rectangle of the first open page window, in screen coordinates
