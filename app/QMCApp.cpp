@@ -1,6 +1,7 @@
 #include "app/QMCApp.h"
 
 #include "app/QMCInterimStartup.h"
+#include "core/QMCErrorReport.h"
 #include "platform/messages.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 constinit QMCApp* g_App = nullptr;
 plat::MSG g_Message;
 std::uint32_t g_IdleCount = 0;
-QMCFlag g_Started = 0;
 
 }  // namespace
 
@@ -55,5 +55,6 @@ QMCFlag RunMessagePass() {
 plat::MSG& GetAppMessageRecord() { return g_Message; }
 std::uint32_t GetIdleCount() { return g_IdleCount; }
 void SetIdleCount(std::uint32_t count) { g_IdleCount = count; }
-QMCFlag GetAppStartedFlag() { return g_Started; }
-void SetAppStartedFlag(QMCFlag started) { g_Started = started; }
+// The flag itself lives with the error reporter, which shows nothing until it is set.
+QMCFlag GetAppStartedFlag() { return GetStartedFlag(); }
+void SetAppStartedFlag(QMCFlag started) { SetStartedFlag(started); }
