@@ -83,6 +83,8 @@ const char* QMCSettings::IniSection(const char* subsection) const {
 
 QMCFlag QMCSettings::WriteString(const char* name, const char* text, const char* subsection, QMCFlag currentUser) {
     if (!text) text = "";
+    // A null name would remove the whole INI section: refuse it.
+    if (!m_Registry && Empty(name)) return 0;
     if (!m_Registry)
         return plat::WritePrivateProfileStringA(IniSection(subsection), name, text, m_IniFileName.CStr()) ? 1 : 0;
     plat::HKEY key = OpenForWrite(KeyPath(subsection), currentUser);
@@ -166,6 +168,7 @@ std::int32_t QMCSettings::Flush() {
 }
 
 QMCFlag QMCSettings::DeleteValue(const char* name, const char* subsection, QMCFlag currentUser) {
+    if (!m_Registry && Empty(name)) return 0;  // would remove the whole section
     if (!m_Registry)
         return plat::WritePrivateProfileStringA(IniSection(subsection), name, nullptr, m_IniFileName.CStr()) ? 1 : 0;
     plat::HKEY key = OpenForWrite(KeyPath(subsection), currentUser);

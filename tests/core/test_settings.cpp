@@ -49,6 +49,10 @@ TEST_F(SettingsTest, IniFormReadsAndWrites) {
     EXPECT_TRUE(s.ReadInt("Missing", value, nullptr, 17));  // always found in an INI file
     EXPECT_EQ(value, 17);
 
+    // A missing name never removes the section.
+    EXPECT_FALSE(s.DeleteValue(nullptr));
+    EXPECT_FALSE(s.WriteString(nullptr, "x"));
+    EXPECT_TRUE(s.ReadString("Browser", text));
     EXPECT_TRUE(s.DeleteValue("Browser"));
     EXPECT_FALSE(s.ReadString("Browser", text));
     EXPECT_NE(s.Flush(), 0);
