@@ -276,7 +276,7 @@ COLORREF ResolveRgb(const DcObj* dc, COLORREF c) {
 
 std::uint32_t ColourValue(const DcObj* dc, const Surface& s, COLORREF c) {
     if (s.bitCount == 24) {
-        const COLORREF rgb = ResolveRgb(dc, c);
+        const COLORREF rgb = (c >> 24) == 0x01 ? ResolveRgb(dc, c) : (c & 0xFFFFFF);
         return static_cast<std::uint32_t>(GetRValue(rgb)) << 16 | static_cast<std::uint32_t>(GetGValue(rgb)) << 8 |
                GetBValue(rgb);
     }
@@ -292,17 +292,10 @@ std::uint32_t ColourValue(const DcObj* dc, const Surface& s, COLORREF c) {
         const int i = NearestIndex(st.data(), static_cast<int>(st.size()), GetRValue(c), GetGValue(c), GetBValue(c));
         return static_cast<std::uint32_t>(i < 10 ? i : 236 + i);
     }
+    // A bitmap: its colour table decides. A palette-relative colour counts
+    // as its RGB; a palette index as the colour of that palette entry.
     const std::vector<RGBQUAD> table = SurfaceTable(s);
-    const COLORREF rgb = ResolveRgb(dc, c);
-    if ((kind == 0x01 || kind == 0x02) && s.bitCount == 8) {
-        // Prefer the same index when the table holds the palette's colour there.
-        const PaletteObj* pal = DcPalette(dc);
-        const int li = pal->entries.empty() ? -1 : LogicalIndex(pal, c);
-        if (li >= 0 && li < static_cast<int>(table.size())) {
-            const RGBQUAD& q = table[li];
-            if (RGB(q.rgbRed, q.rgbGreen, q.rgbBlue) == rgb) return static_cast<std::uint32_t>(li);
-        }
-    }
+    const COLORREF rgb = kind == 0x01 ? ResolveRgb(dc, c) : (c & 0xFFFFFF);
     return static_cast<std::uint32_t>(
         NearestIndex(table.data(), static_cast<int>(table.size()), GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
 }
