@@ -67,8 +67,7 @@ QMCBaseString::QMCBaseString(const QMCBaseString& other)
     : QMCObject(other), m_Data(other.m_Data), m_Length(other.m_Length) {}
 
 QMCBaseString& QMCBaseString::operator=(const QMCBaseString& other) {
-    m_Data = other.m_Data;
-    m_Length = other.m_Length;
+    if (this != &other) AttachString(other);
     return *this;
 }
 

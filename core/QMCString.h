@@ -23,13 +23,15 @@ public:
     // Points at the first `length` bytes of a text (which need not end there).
     QMCBaseString(const char* text, std::int32_t length);
     QMCBaseString(const QMCBaseString& other);
-    // A view takes the other's pointer and length (no copy).
+    // A view takes the other's pointer and length (no copy); an owned
+    // string reached through this class copies instead (AttachString).
     QMCBaseString& operator=(const QMCBaseString& other);
     ~QMCBaseString() override;
 
-    // Re-point without copying.
-    void Attach(const char* text);
-    void AttachString(const QMCBaseString& other);
+    // Re-point without copying. An owned string never points at text it
+    // does not own: for it these copy the text.
+    virtual void Attach(const char* text);
+    virtual void AttachString(const QMCBaseString& other);
 
     std::int32_t GetLength() const { return m_Length; }
     // The characters; never null (a string without a buffer gives ""), so
@@ -136,6 +138,9 @@ public:
     QMCFlag LoadString(plat::UINT id);
     // Frees the buffer; the string becomes (null, 0).
     void Empty();
+    // Copies: an owned string keeps only text it owns.
+    void Attach(const char* text) override { Assign(text); }
+    void AttachString(const QMCBaseString& other) override { Assign(other); }
 
     // Text stream input: a decimal length (negative: nothing more), one
     // separator character, then exactly that many characters. A short read

@@ -207,6 +207,28 @@ TEST(Strings, OwnershipAndCopies) {
     EXPECT_EQ(owned.GetBuffer(), nullptr);
 }
 
+TEST(Strings, OwnedStringsReachedAsViewsStillOwn) {
+    char text[] = "outside";
+    QMCString owned("mine");
+    QMCBaseString& asView = owned;
+    asView.Attach(text);  // copies: the owned string never holds foreign text
+    EXPECT_NE(owned.GetBuffer(), text);
+    EXPECT_STREQ(owned.CStr(), "outside");
+    QMCBaseString view(text);
+    asView = view;
+    EXPECT_NE(owned.GetBuffer(), text);
+    asView.AttachString(QMCBaseString("again"));
+    EXPECT_STREQ(owned.CStr(), "again");
+
+    QMCBaseString plain;
+    plain = view;  // a view just points
+    EXPECT_EQ(plain.GetBuffer(), text);
+    plain.Attach(nullptr);
+    EXPECT_TRUE(plain.IsEmpty());
+    plain.AttachString(owned);
+    EXPECT_EQ(plain.GetBuffer(), owned.GetBuffer());
+}
+
 TEST(Strings, Numbers) {
     struct Case {
         std::int32_t value;
