@@ -1,0 +1,380 @@
+#include "graphics/DibImages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
+#include "core/QMCLibrary.h"
+#include "core/QMCMemoryGuard.h"
+#include "core/QMCProfileSettings.h"
+#include "core/QMCStream.h"
+#include "graphics/DibSurface.h"
+#include "graphics/GifLoader.h"
+#include "graphics/PngLoader.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "graphics/RunLength.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+
+using namespace plat;
+
+namespace {
+
+enum : std::int32_t {
+    kMsgReadError = 1003,
+    kMsgNot8Bits = 1035,
+    kMsgNotCompressed = 1036,
+    kMsgNoResource = 1045,
+    kMsgZeroSize = 1091,
+    kMsgNoMemoryForFile = 1094,
+    kKeyUncompressedDibs = 1268,
+};
+
+constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// A DIB file's header: 14 bytes, "BM" first.
+bool IsDibFileHeader(const BYTE* h) { return h[0] == 'B' && h[1] == 'M'; }
+
+HGLOBAL AllocateBody(std::size_t size, const char* name) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
+    if (!block) ErrorBoxOk(kMsgNoMemoryForFile, name ? name : "", CheckFreeMemory());
+    return block;
+}
+
+int Stride8(int width) { return (width + 3) & ~3; }
+
+}  // namespace
+
+int ImageKindOfBytes(const BYTE* b, std::size_t n) {
+    if (!b || n < 8) return kImageUnknown;
+    if (b[0] == 'B' && b[1] == 'M') return kImageDib;
+    if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return kImageGif;
+    if (std::memcmp(b, kPngSignature, 8) == 0) return kImagePng;
+    return kImageUnknown;
+}
+
+int ImageFileKind(const char* name, HFILE& file) {
+    file = OpenDataFile(name, OF_READ, nullptr);
+    if (file == HFILE_ERROR) return -1;
+    SeekFile(file, 0, 0);
+    BYTE first[8] = {};
+    const UINT got = ReadFileLong(file, first, 8);
+    SeekFile(file, 0, 0);
+    return ImageKindOfBytes(first, got == 8 ? 8 : 0);
+}
+
+int ImageStreamKind(QMCStream* stream) {
+    if (!stream) return kImageUnknown;
+    BYTE first[8] = {};
+    const std::int32_t got = stream->Read(first, 8);
+    const int kind = got < 8 ? kImageUnknown : ImageKindOfBytes(first, 8);
+    stream->Seek(0, 0);
+    return kind;
+}
+
+HGLOBAL ReadDibFromFile(HFILE file, const char* name) {
+    if (file == HFILE_ERROR) return nullptr;
+    const LONG size = SeekFile(file, 0, 2);
+    SeekFile(file, 0, 0);
+    BYTE header[14];
+    if (size < 14 || ReadFileLong(file, header, 14) != 14 || !IsDibFileHeader(header)) return nullptr;
+    const std::size_t body = static_cast<std::size_t>(size) - 14;
+    HGLOBAL block = AllocateBody(body, name);
+    if (!block) return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        OhNoItsAnError(kMsgLowMemory);
+        GlobalFree(block);
+        return nullptr;
+    }
+    const LONG got = body ? ReadFileHuge(file, p, static_cast<LONG>(body)) : 0;
+    GlobalUnlock(block);
+    if (got <= 0) {  // a short body is kept, its missing tail zero
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+HGLOBAL ReadDibFile(HFILE file, const char* name, int& status) {
+    HGLOBAL block = ReadDibFromFile(file, name);
+    if (!block) {
+        OhNoItsAnError(kMsgReadError, name ? name : "");
+        status = 2;
+    }
+    return block;
+}
+
+HGLOBAL ReadDibFromStream(QMCStream* stream) {
+    if (!stream) return nullptr;
+    stream->Seek(0, 0);
+    BYTE header[14];
+    if (stream->Read(header, 14) != 14 || !IsDibFileHeader(header)) return nullptr;
+    const std::int32_t end = stream->Seek(0, 2);
+    if (end < 14 || stream->Seek(14, 0) != 14) return nullptr;
+    const std::size_t body = static_cast<std::size_t>(end) - 14;
+    HGLOBAL block = AllocateBody(body, stream->GetName().CStr());
+    if (!block) return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        OhNoItsAnError(kMsgLowMemory);
+        GlobalFree(block);
+        return nullptr;
+    }
+    const std::int32_t got = body ? stream->Read(p, static_cast<std::int32_t>(body)) : 0;
+    GlobalUnlock(block);
+    if (got <= 0) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+int CopyDibRect(BYTE* dBits, const BITMAPINFOHEADER* dH, const RECT& destinationRect, const BYTE* sBits,
+                const BITMAPINFOHEADER* sH, const RECT& sourceRect) {
+    if (!dBits || !dH || !sBits || !sH) return 0;
+    RECT d = destinationRect;
+    RECT s = sourceRect;
+    // A destination starting left of or above the picture crops the source.
+    if (d.left < 0) {
+        s.left -= d.left;
+        d.left = 0;
+    }
+    if (d.top < 0) {
+        s.top -= d.top;
+        d.top = 0;
+    }
+    if (s.left < 0) {
+        d.left -= s.left;
+        s.left = 0;
+    }
+    if (s.top < 0) {
+        d.top -= s.top;
+        s.top = 0;
+    }
+    if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left || s.bottom <= s.top) return 1;
+    const int dW = dH->biWidth, sW = sH->biWidth;
+    const int dHeight = dH->biHeight < 0 ? -dH->biHeight : dH->biHeight;
+    const int sHeight = sH->biHeight < 0 ? -sH->biHeight : sH->biHeight;
+    if (dW <= 0 || sW <= 0) return 1;
+    int width = std::min<LONG>(d.right - d.left, s.right - s.left);
+    int rows = std::min<LONG>(d.bottom - d.top, s.bottom - s.top);
+    width = std::min({width, dW - static_cast<int>(d.left), sW - static_cast<int>(s.left)});
+    rows = std::min({rows, dHeight - static_cast<int>(d.top), sHeight - static_cast<int>(s.top)});
+    if (width <= 0 || rows <= 0) return 1;
+    const bool dTopDown = dH->biHeight < 0;
+    const bool sTopDown = sH->biHeight < 0;
+    const int dStride = Stride8(dW), sStride = Stride8(sW);
+    // Bottom-up pictures store their last row first: the rectangle's rows
+    // start at row (height - top - rows) in memory.
+    const int dRow = dTopDown ? d.top : std::max(0, dHeight - static_cast<int>(d.top) - rows);
+    const int sRow = sTopDown ? s.top : std::max(0, sHeight - static_cast<int>(s.top) - rows);
+    CopyRectBytes(dBits + static_cast<std::size_t>(dRow) * dStride + d.left, dStride,
+                  sBits + static_cast<std::size_t>(sRow) * sStride + s.left, sStride, width, rows,
+                  dTopDown != sTopDown ? 1 : 0);
+    return 1;
+}
+
+QMCDibSection ConvertPackedDib(const void* packed, std::size_t size, HPALETTE palette, void** bitsOut) {
+    if (CheckPackedDib(packed, size) != DibCheck::Ok) return QMCDibSection();
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(packed);
+    if (h->biBitCount != 8) return QMCDibSection();  // one byte per pixel only
+    const int width = DibWidth(h);
+    const int height = DibHeight(h);
+    HDC dc = AcquireSectionDC();
+    void* bits = nullptr;
+    HGLOBAL headerBlock = nullptr;
+    QMCDibSection section = CreatePaletteDibSection(dc, palette, width, height, &bits, &headerBlock);
+    ReleaseSectionDC(dc);
+    if (section.IsNull() || !headerBlock || !bits) {
+        section.Delete();
+        if (headerBlock) GlobalFree(headerBlock);
+        return QMCDibSection();
+    }
+    const auto* sectionHeader = static_cast<const BITMAPINFOHEADER*>(GlobalLock(headerBlock));
+    const BYTE* source = DibBits(h);
+    const std::size_t sourceOffset = static_cast<std::size_t>(source - static_cast<const BYTE*>(packed));
+    if (h->biCompression == BI_RLE8) {
+        const std::size_t data = std::min<std::size_t>(h->biSizeImage, size - sourceOffset);
+        DecodeRle8(static_cast<BYTE*>(bits), width, height, source, data,
+                   static_cast<std::uint32_t>(Stride8(width)) * static_cast<std::uint32_t>(height),
+                   section.m_TopDown);
+    } else if (sectionHeader) {
+        BITMAPINFOHEADER target = *sectionHeader;
+        target.biWidth = width;
+        target.biHeight = section.m_TopDown ? -height : height;
+        const RECT all{0, 0, width, height};
+        CopyDibRect(static_cast<BYTE*>(bits), &target, all, source, h, all);
+    }
+    GlobalUnlock(headerBlock);
+    GlobalFree(headerBlock);
+    if (bitsOut) *bitsOut = bits;
+    return section;
+}
+
+QMCDibSection MakeDibSection(const void* packed, std::size_t size, HPALETTE palette) {
+    HDC dc = GetDC(nullptr);
+    HPALETTE previous = nullptr;
+    if (dc && palette) {
+        previous = SelectPalette(dc, palette, TRUE);
+        RealizePalette(dc);
+    }
+    QMCDibSection bitmap = ConvertPackedDib(packed, size, palette, nullptr);
+    if (dc) {
+        if (previous) SelectPalette(dc, previous, TRUE);
+        ReleaseDC(nullptr, dc);
+    }
+    return bitmap;
+}
+
+QMCDibSection DibHandleToBitmap(HGLOBAL block, HPALETTE palette) {
+    if (!block) return QMCDibSection();
+    const void* p = GlobalLock(block);
+    if (!p) {
+        OhNoItsAnError(kMsgLowMemory);
+        return QMCDibSection();
+    }
+    QMCDibSection bitmap = MakeDibSection(p, GlobalSize(block), palette);
+    GlobalUnlock(block);
+    return bitmap;
+}
+
+QMCDibSection LoadCheckedDib(HGLOBAL block, HPALETTE palette, const char* name) {
+    if (!block) return QMCDibSection();
+    const void* p = GlobalLock(block);
+    if (!p) {
+        OhNoItsAnError(kMsgLowMemory);
+        return QMCDibSection();
+    }
+    const std::size_t size = GlobalSize(block);
+    BITMAPINFOHEADER h{};
+    if (size >= sizeof h) std::memcpy(&h, p, sizeof h);
+    QMCDibSection bitmap;
+    if (h.biBitCount != 8) {
+        OhNoItsAnError(kMsgNot8Bits, name ? name : "");
+    } else if (h.biSizeImage == 0) {
+        OhNoItsAnError(kMsgZeroSize, name ? name : "");
+    } else {
+        if (h.biCompression != BI_RLE8 && GetProfileIntSetting(kKeyUncompressedDibs, 0) == 0)
+            OhNoItsAnError(kMsgNotCompressed, name ? name : "");
+        bitmap = MakeDibSection(p, size, palette);
+    }
+    GlobalUnlock(block);
+    return bitmap;
+}
+
+QMCDibSection BitmapFromResource(HRSRC resource, int quiet, int id) {
+    QMCDibSection bitmap;
+    HMODULE module = GetModuleHandleA(nullptr);
+    if (resource) {
+        if (HGLOBAL loaded = LoadResource(module, resource)) {
+            const void* data = LockResource(loaded);
+            std::size_t packedSize = 0;
+            if (const BITMAPINFOHEADER* packed = PackedDibFromResource(data, SizeofResource(module, resource), &packedSize))
+                bitmap = MakeDibSection(packed, packedSize, gfx::AppPalette());
+            FreeResource(loaded);
+        }
+    }
+    if (bitmap.IsNull() && !quiet) OhNoItsAnError(kMsgNoResource, id);
+    return bitmap;
+}
+
+QMCDibSection LoadBitmapResource(WORD id, int quiet) {
+    HRSRC r = FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), RT_BITMAP);
+    return BitmapFromResource(r, quiet, id);
+}
+
+QMCDibSection LoadBitmapResourceByName(const char* name, int quiet) {
+    HRSRC r = name ? FindResourceA(GetModuleHandleA(nullptr), name, RT_BITMAP) : nullptr;
+    return BitmapFromResource(r, quiet, 0);
+}
+
+int IsLibraryBitmapMode() { return GetMungeSetting() ? 1 : 0; }
+
+QMCDibSection LoadBitmapByName(const char* name) {
+    QMCLibrary* library = QMCLibrary::GetResourceFile();
+    if (!library || !name) return QMCDibSection();
+    const std::int32_t handle = library->Open(name);
+    QMCLibraryStream* stream = handle ? library->FindStream(handle) : nullptr;
+    if (!stream) return QMCDibSection();
+    QMCDibSection bitmap;
+    switch (ImageStreamKind(stream)) {
+    case kImageDib:
+        if (HGLOBAL block = ReadDibFromStream(stream)) {
+            bitmap = DibHandleToBitmap(block, gfx::AppPalette());
+            GlobalFree(block);
+        }
+        break;
+    case kImageGif:
+        bitmap = LoadGifDibFromStream(stream);
+        break;
+    default:
+        break;
+    }
+    library->Close(handle);
+    return bitmap;
+}
+
+QMCDibSection LoadImageFile(const char* name) {
+    HFILE file = HFILE_ERROR;
+    const int kind = ImageFileKind(name, file);
+    QMCDibSection bitmap;
+    int status = 0;
+    switch (kind) {
+    case kImageDib:
+        if (HGLOBAL block = ReadDibFile(file, name, status)) {
+            bitmap = DibHandleToBitmap(block, gfx::AppPalette());
+            GlobalFree(block);
+        }
+        break;
+    case kImageGif:
+        bitmap = LoadGifDib(file, name, status, 0);
+        break;
+    case kImagePng:
+        LoadPngDib(file, bitmap);
+        break;
+    default:
+        break;
+    }
+    if (file != HFILE_ERROR) CloseFile(file);
+    return bitmap;
+}
+
+// ---- resources ------------------------------------------------------------
+
+QMCResource::QMCResource() : m_Type(RT_RCDATA) {}
+
+QMCResource::QMCResource(const char* name, const char* type) { Find(name, type); }
+
+QMCResource::~QMCResource() {
+    if (m_Loaded) FreeResource(m_Loaded);
+}
+
+void QMCResource::Find(const char* name, const char* type) {
+    m_Type = type ? type : RT_RCDATA;
+    m_Found = name ? FindResourceA(GetModuleHandleA(nullptr), name, m_Type) : nullptr;
+}
+
+QMCFlag QMCResource::Load() {
+    if (!m_Found) return 0;
+    HMODULE module = GetModuleHandleA(nullptr);
+    m_Size = SizeofResource(module, m_Found);
+    if (!m_Loaded) m_Loaded = LoadResource(module, m_Found);
+    m_Data = m_Loaded ? LockResource(m_Loaded) : nullptr;
+    m_IsLoaded = m_Data ? 1 : 0;
+    return m_IsLoaded;
+}
+
+QMCWaveResource::QMCWaveResource(const char* name) {
+    Find(name, "WAVE");
+    Load();
+}
+
+QMCWaveResource::QMCWaveResource(WORD id) {
+    Find(MAKEINTRESOURCEA(id), "WAVE");
+    Load();
+}
+
+QMCWaveResource::~QMCWaveResource() = default;

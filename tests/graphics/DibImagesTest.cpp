@@ -1,0 +1,417 @@
+// Pictures from DIB, GIF and PNG files and the packed library, checked
+// against files made by ImageMagick; hostile DIB files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/QMCErrorReport.h"
+#include "core/QMCLibrary.h"
+#include "graphics/DibImages.h"
+#include "graphics/GifLoader.h"
+#include "graphics/PngLoader.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "tests/graphics/ImageTools.h"
+
+using imagetools::Bytes;
+using namespace plat;
+
+namespace {
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint32_t Le16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The picture's rows, top row first, width bytes each.
+Bytes Pixels(const QMCDibSection& bitmap) {
+    BITMAPINFOHEADER h{};
+    BYTE* bits = GetDibBits(bitmap, &h);
+    Bytes out;
+    if (!bits) return out;
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const int stride = (h.biWidth + 3) & ~3;
+    for (int y = 0; y < height; ++y) {
+        const int row = h.biHeight < 0 ? y : height - 1 - y;
+        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
+    }
+    return out;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+        auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 256;
+        for (int i = 0; i < 256; ++i) {
+            BYTE c[3];
+            imagetools::IndexColour(i, c);
+            lp->palPalEntry[i].peRed = c[0];
+            lp->palPalEntry[i].peGreen = c[1];
+            lp->palPalEntry[i].peBlue = c[2];
+        }
+        palette = CreatePalette(lp);
+        gfx::SetDefaultAppPalette(palette);
+        SetStartedFlag(1);  // reports are formatted (and recorded) only once started
+    }
+    void TearDown() override {
+        SetStartedFlag(0);
+        gfx::SetDefaultAppPalette(nullptr);
+        DeleteObject(palette);
+    }
+
+    // A picture of `colours` distinct colours as a PPM, and its colours.
+    std::string WritePicture(int w, int h, int colours) {
+        rgb.clear();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE c[3];
+                imagetools::IndexColour(((x / 3) * 7 + y * 11 + (x * y) % 5) % colours, c);
+                rgb.insert(rgb.end(), c, c + 3);
+            }
+        const std::string path = dir.File("in.ppm");
+        imagetools::WritePpm(path, w, h, rgb);
+        return path;
+    }
+
+    // Every pixel's index, looked up in the file's own colour table, must be
+    // the colour written.
+    int WrongPixels(const Bytes& pixels, const Bytes& bmp) {
+        const std::size_t table = 14 + Le32(bmp, 14);
+        int wrong = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const std::size_t e = table + pixels[i] * 4;
+            if (bmp[e + 2] != rgb[i * 3] || bmp[e + 1] != rgb[i * 3 + 1] || bmp[e] != rgb[i * 3 + 2]) ++wrong;
+        }
+        return wrong;
+    }
+
+    imagetools::TempDir dir;
+    HPALETTE palette = nullptr;
+    Bytes rgb;
+};
+
+TEST_F(Pictures, FilesAreKnownByTheirFirstBytes) {
+    const BYTE png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    struct Case {
+        Bytes bytes;
+        int kind;
+    };
+    const Case cases[] = {
+        {{'B', 'M', 0, 0, 0, 0, 0, 0}, kImageDib},
+        {{'B', 'M', 'x', 'y', 'z', 1, 2, 3, 4}, kImageDib},
+        {{'G', 'I', 'F', '8', '7', 'a', 0, 0}, kImageGif},
+        {{'G', 'I', 'F', 'z', 'z', 'z', 0, 0}, kImageGif},
+        {Bytes(png, png + 8), kImagePng},
+        {{'B', 'M', 0, 0, 0, 0, 0}, kImageUnknown},  // fewer than 8 bytes
+        {{'b', 'm', 0, 0, 0, 0, 0, 0}, kImageUnknown},
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0B}, kImageUnknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ImageKindOfBytes(c.bytes.data(), c.bytes.size()), c.kind);
+        const std::string path = dir.File("sniff.bin");
+        imagetools::WriteFile(path, c.bytes);
+        HFILE file = HFILE_ERROR;
+        EXPECT_EQ(ImageFileKind(path.c_str(), file), c.kind);
+        ASSERT_NE(file, HFILE_ERROR);
+        _lclose(file);
+    }
+}
+
+TEST_F(Pictures, BmpFilesMatchImageMagick) {
+    PW_REQUIRE_TOOL("convert");
+    struct Case {
+        const char* name;
+        const char* options;
+        std::uint32_t compression;
+    };
+    const Case cases[] = {
+        {"uncompressed", "-type Palette -compress None", BI_RGB},
+        {"RLE8", "-type Palette -compress RLE", BI_RLE8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int checked = 0;
+        for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 5}, std::pair{1, 1}, std::pair{301, 17}}) {
+            const std::string in = WritePicture(w, h, w * h > 200 ? 200 : w * h);
+            const std::string out = dir.File("out.bmp");
+            ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + c.options + " BMP3:'" + out + "'"));
+            const Bytes file = imagetools::ReadFile(out);
+            ASSERT_GT(file.size(), 54u);
+            if (Le16(file, 28) != 8) continue;  // ImageMagick chose another depth for tiny pictures
+            EXPECT_EQ(Le32(file, 30), c.compression);
+            QMCDibSection bitmap = LoadImageFile(out.c_str());
+            ASSERT_FALSE(bitmap.IsNull()) << w << "x" << h;
+            EXPECT_EQ(BitmapWidth(bitmap), w);
+            EXPECT_EQ(BitmapHeight(bitmap), h);
+            const Bytes pixels = Pixels(bitmap);
+            ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w * h));
+            EXPECT_EQ(WrongPixels(pixels, file), 0) << w << "x" << h;
+            bitmap.Delete();
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+    }
+}
+
+TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(29, 13, 180);
+    const std::string out = dir.File("u.bmp");
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress None BMP3:'" + out + "'"));
+    const Bytes file = imagetools::ReadFile(out);
+    ASSERT_EQ(Le16(file, 28), 8u);
+    // The same picture stored top row first.
+    Bytes topDown = file;
+    const std::size_t bits = Le32(file, 10);
+    const int stride = (29 + 3) & ~3;
+    for (int y = 0; y < 13; ++y)
+        std::memcpy(topDown.data() + bits + y * stride, file.data() + bits + (12 - y) * stride, stride);
+    Put32(topDown, 22, static_cast<std::uint32_t>(-13));
+    const std::string tdPath = dir.File("td.bmp");
+    imagetools::WriteFile(tdPath, topDown);
+    QMCDibSection a = LoadImageFile(out.c_str());
+    QMCDibSection b = LoadImageFile(tdPath.c_str());
+    ASSERT_FALSE(a.IsNull());
+    ASSERT_FALSE(b.IsNull());
+    EXPECT_EQ(Pixels(a), Pixels(b));
+    EXPECT_EQ(WrongPixels(Pixels(b), file), 0);
+    a.Delete();
+    b.Delete();
+
+    // The checking loader: 8 bits uncompressed is made (message 1036 with
+    // UncompressedDibs off); other depths and a zero image size are refused.
+    auto block = [&](const Bytes& f) {
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, f.size() - 14);
+        std::memcpy(GlobalLock(g), f.data() + 14, f.size() - 14);
+        GlobalUnlock(g);
+        return g;
+    };
+    HGLOBAL g = block(file);
+    QMCDibSection c = LoadCheckedDib(g, palette, "u.bmp");
+    EXPECT_FALSE(c.IsNull());
+    EXPECT_EQ(GetLastReportedId(), 1036);
+    c.Delete();
+    GlobalFree(g);
+    Bytes zero = file;
+    Put32(zero, 34, 0);
+    g = block(zero);
+    EXPECT_TRUE(LoadCheckedDib(g, palette, "z.bmp").IsNull());
+    EXPECT_EQ(GetLastReportedId(), 1091);
+    GlobalFree(g);
+    const std::string in4 = WritePicture(20, 10, 12);
+    ASSERT_TRUE(imagetools::Run("convert '" + in4 + "' -type Palette -compress None BMP3:'" + dir.File("4.bmp") + "'"));
+    const Bytes four = imagetools::ReadFile(dir.File("4.bmp"));
+    if (Le16(four, 28) != 8) {
+        g = block(four);
+        EXPECT_TRUE(LoadCheckedDib(g, palette, "4.bmp").IsNull());
+        EXPECT_EQ(GetLastReportedId(), 1035);
+        // Without the check the depth still refuses: one byte per pixel only.
+        EXPECT_TRUE(DibHandleToBitmap(g, palette).IsNull());
+        GlobalFree(g);
+    }
+}
+
+TEST_F(Pictures, GifAndPngFilesLoadThroughTheSameEntry) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(33, 21, 150);
+    for (const char* format : {"GIF:", "PNG8:"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.File("pic.img");  // the extension does not matter
+        ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither " + format + "'" + out + "'"));
+        QMCDibSection bitmap = LoadImageFile(out.c_str());
+        ASSERT_FALSE(bitmap.IsNull());
+        EXPECT_EQ(BitmapWidth(bitmap), 33);
+        EXPECT_EQ(BitmapHeight(bitmap), 21);
+        EXPECT_TRUE(bitmap.IsTopDown());
+        bitmap.Delete();
+    }
+    // The GIF's palette comes from its colour table.
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + dir.File("p.gif") + "'"));
+    HPALETTE gifPalette = LoadGifPalette(dir.File("p.gif").c_str());
+    ASSERT_NE(gifPalette, nullptr);
+    PALETTEENTRY e[256];
+    EXPECT_EQ(GetPaletteEntries(gifPalette, 0, 256, e), 256u);
+    DeleteObject(gifPalette);
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + dir.File("p.png") + "'"));
+    HPALETTE pngPalette = LoadPngPalette(dir.File("p.png").c_str());
+    ASSERT_NE(pngPalette, nullptr);
+    DeleteObject(pngPalette);
+}
+
+TEST_F(Pictures, CopyDibRectCropsAndKeepsPicturesUpright) {
+    // A 4 x 3 bottom-up source and a 6 x 4 top-down destination.
+    BITMAPINFOHEADER sh{};
+    sh.biWidth = 4;
+    sh.biHeight = 3;
+    BITMAPINFOHEADER dh{};
+    dh.biWidth = 6;
+    dh.biHeight = -4;
+    // Image rows 0..2 are 10.., 20.., 30..; stored bottom row first.
+    Bytes src = {30, 31, 32, 33, 20, 21, 22, 23, 10, 11, 12, 13};
+    Bytes dst(8 * 4, 0);
+    EXPECT_EQ(CopyDibRect(dst.data(), &dh, RECT{1, 1, 5, 4}, src.data(), &sh, RECT{0, 0, 4, 3}), 1);
+    EXPECT_EQ(Bytes(dst.begin() + 8, dst.begin() + 14), (Bytes{0, 10, 11, 12, 13, 0}));
+    EXPECT_EQ(Bytes(dst.begin() + 24, dst.begin() + 30), (Bytes{0, 30, 31, 32, 33, 0}));
+    // A negative destination origin crops the source's left and top.
+    Bytes cropped(8 * 4, 0);
+    CopyDibRect(cropped.data(), &dh, RECT{-1, -1, 3, 2}, src.data(), &sh, RECT{0, 0, 4, 3});
+    EXPECT_EQ(Bytes(cropped.begin(), cropped.begin() + 4), (Bytes{21, 22, 23, 0}));
+    EXPECT_EQ(Bytes(cropped.begin() + 8, cropped.begin() + 12), (Bytes{31, 32, 33, 0}));
+    // Rectangles reaching past either picture are cut to it.
+    Bytes cut(8 * 4, 0);
+    EXPECT_EQ(CopyDibRect(cut.data(), &dh, RECT{4, 2, 40, 40}, src.data(), &sh, RECT{2, 1, 90, 90}), 1);
+    EXPECT_EQ(Bytes(cut.begin() + 16, cut.begin() + 24), (Bytes{0, 0, 0, 0, 22, 23, 0, 0}));
+    EXPECT_EQ(Bytes(cut.begin() + 24, cut.begin() + 32), (Bytes{0, 0, 0, 0, 32, 33, 0, 0}));
+    EXPECT_EQ(CopyDibRect(nullptr, &dh, RECT{0, 0, 1, 1}, src.data(), &sh, RECT{0, 0, 1, 1}), 0);
+    EXPECT_EQ(CopyDibRect(cut.data(), &dh, RECT{3, 3, 3, 9}, src.data(), &sh, RECT{0, 0, 4, 3}), 1);
+}
+
+TEST_F(Pictures, HostileDibFilesAreRefused) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(40, 30, 200);
+    for (const char* options : {"-type Palette -compress None", "-type Palette -compress RLE"}) {
+        SCOPED_TRACE(options);
+        ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + options + " BMP3:'" + dir.File("h.bmp") + "'"));
+        const Bytes file = imagetools::ReadFile(dir.File("h.bmp"));
+        ASSERT_EQ(Le16(file, 28), 8u);
+        const std::string path = dir.File("hostile.bmp");
+        auto load = [&](const Bytes& b) {
+            imagetools::WriteFile(path, b);
+            QMCDibSection bitmap = LoadImageFile(path.c_str());
+            const bool ok = !bitmap.IsNull();
+            bitmap.Delete();
+            return ok;
+        };
+        // Header fields that lie.
+        struct Field {
+            std::size_t at;
+            std::uint32_t value;
+            int bytes = 4;
+        };
+        const Field fields[] = {
+            {14, 0xFFFFFF},      // header size past the file
+            {14, 12},            // header too small
+            {18, 100000},        // width
+            {18, 0x80000000u},   // negative width
+            {22, 5000},          // height past the data
+            {22, 0},             // no rows
+            {28, 4, 2},          // 4 bits per pixel
+            {28, 24, 2},
+            {28, 7, 2},
+            {28, 0, 2},
+            {26, 3, 2},          // planes
+            {30, 2},             // RLE4
+            {30, 9},             // unknown compression
+            {46, 100000},        // colours used
+        };
+        const bool rle = Le32(file, 30) == BI_RLE8;
+        for (const Field& f : fields) {
+            // Compressed data that ends early is a picture with blank rows.
+            if (rle && f.at == 22 && f.value == 5000) continue;
+            Bytes b = file;
+            if (f.bytes == 2) {
+                Put16(b, f.at, static_cast<std::uint16_t>(f.value));
+            } else {
+                Put32(b, f.at, f.value);
+            }
+            EXPECT_FALSE(load(b)) << "field at " << f.at << " = " << f.value;
+        }
+        // Cut anywhere: refused or loaded, never outside the data.
+        for (std::size_t n = 0; n < file.size(); n += (n < 60 ? 3 : 157)) load(Bytes(file.begin(), file.begin() + n));
+        // Damaged pixel data (RLE8 items above all).
+        std::mt19937 rng(3);
+        for (int i = 0; i < 60; ++i) {
+            Bytes b = file;
+            const std::size_t bits = Le32(file, 10);
+            for (int k = 0; k < 6; ++k) b[bits + rng() % (b.size() - bits)] = static_cast<BYTE>(rng());
+            load(b);
+        }
+    }
+    // Not a DIB at all: 1003 from the reader.
+    imagetools::WriteFile(dir.File("short.bmp"), Bytes{'B', 'M', 1, 2, 3, 4, 5, 6});
+    HFILE file = HFILE_ERROR;
+    ASSERT_EQ(ImageFileKind(dir.File("short.bmp").c_str(), file), kImageDib);
+    int status = 0;
+    EXPECT_EQ(ReadDibFile(file, "short.bmp", status), nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(GetLastReportedId(), 1003);
+    _lclose(file);
+}
+
+// A packed library holding the given entries.
+Bytes MakeLibrary(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes lib;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& e : entries) {
+        offsets.push_back(static_cast<std::uint32_t>(lib.size()));
+        lib.insert(lib.end(), e.second.begin(), e.second.end());
+    }
+    auto be32 = [&](std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) lib.push_back(static_cast<BYTE>(v >> (8 * i)));
+    };
+    const std::uint32_t index = static_cast<std::uint32_t>(lib.size());
+    be32(static_cast<std::uint32_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].first;
+        lib.push_back(static_cast<BYTE>(name.size() >> 8));
+        lib.push_back(static_cast<BYTE>(name.size()));
+        lib.insert(lib.end(), name.begin(), name.end());
+        be32(0);
+        be32(0);
+        be32(static_cast<std::uint32_t>(entries[i].second.size()));
+        be32(offsets[i]);
+    }
+    be32(index);
+    return lib;
+}
+
+QMCLibrary* g_Library = nullptr;
+QMCLibrary* TestLibrary() { return g_Library; }
+
+TEST_F(Pictures, LibraryEntriesByKind) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(17, 9, 100);
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("a.bmp") + "'"));
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + dir.File("b.gif") + "'"));
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + dir.File("c.png") + "'"));
+    const Bytes bmp = imagetools::ReadFile(dir.File("a.bmp"));
+    const Bytes lib = MakeLibrary({{"A.BMP", bmp},
+                                   {"B.GIF", imagetools::ReadFile(dir.File("b.gif"))},
+                                   {"C.PNG", imagetools::ReadFile(dir.File("c.png"))}});
+    const std::string libPath = dir.File("pics.lib");
+    imagetools::WriteFile(libPath, lib);
+    QMCLibrary library(libPath.c_str());
+    ASSERT_EQ(library.GetEntryCount(), 3);
+    g_Library = &library;
+    QMCLibrary::SetResourceFileAccessor(&TestLibrary);
+
+    QMCDibSection a = LoadBitmapByName("a.bmp");
+    ASSERT_FALSE(a.IsNull());
+    EXPECT_EQ(WrongPixels(Pixels(a), bmp), 0);
+    QMCDibSection b = LoadBitmapByName("b.gif");
+    ASSERT_FALSE(b.IsNull());
+    EXPECT_EQ(BitmapWidth(b), 17);
+    EXPECT_TRUE(LoadBitmapByName("c.png").IsNull());  // PNG entries are not pictures here
+    EXPECT_TRUE(LoadBitmapByName("missing.bmp").IsNull());
+    EXPECT_EQ(library.GetOpenStreamCount(), 0);  // every stream closed
+    a.Delete();
+    b.Delete();
+    QMCLibrary::SetResourceFileAccessor(nullptr);
+    g_Library = nullptr;
+}
+
+}  // namespace
