@@ -222,25 +222,34 @@ void QMCObList::BubbleSort(std::int32_t first, std::int32_t last) {
 void QMCObList::Sort(std::int32_t first, std::int32_t last) {
     if (first < 0) first = 0;
     if (last > m_Count - 1) last = m_Count - 1;
-    if (last <= first) return;
-    QMCObject* pivot = GetAt(last);
-    std::int32_t i = first - 1;
-    std::int32_t j = last;
-    for (;;) {
-        while (i < m_Count) {
-            ++i;
-            if (!Less(GetAt(i), pivot)) break;
+    while (last > first) {
+        QMCObject* pivot = GetAt(last);
+        std::int32_t i = first - 1;
+        std::int32_t j = last;
+        for (;;) {
+            while (i < m_Count) {
+                ++i;
+                if (!Less(GetAt(i), pivot)) break;
+            }
+            while (j >= 1) {
+                --j;
+                if (!Greater(GetAt(j), pivot)) break;
+            }
+            if (i >= j) break;
+            SwapAt(i, j);
         }
-        while (j >= 1) {
-            --j;
-            if (!Greater(GetAt(j), pivot)) break;
+        SwapAt(i, last);
+        // The two parts are disjoint, so the order they are sorted in does
+        // not matter: recurse into the smaller, loop on the larger, which
+        // keeps the depth small whatever the input.
+        if (i - first < last - i) {
+            Sort(first, i - 1);
+            first = i + 1;
+        } else {
+            Sort(i + 1, last);
+            last = i - 1;
         }
-        if (i >= j) break;
-        SwapAt(i, j);
     }
-    SwapAt(i, last);
-    Sort(first, i - 1);
-    Sort(i + 1, last);
 }
 
 QMCObList g_MovieWindowList;

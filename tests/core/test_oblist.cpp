@@ -172,6 +172,15 @@ TEST(ObList, Sorting) {
             CheckLinks(list);
         }
     }
+    // A long sorted run keeps the quick sort shallow.
+    {
+        QMCObList longList;
+        for (int v = 0; v < 400; ++v) longList.AddTail(new Item(v % 7 == 0 ? 400 - v : v));
+        longList.Sort(0, longList.GetCount() - 1);
+        std::vector<int> got = Values(longList);
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+        EXPECT_EQ(got.size(), 400u);
+    }
     // A part of the list only.
     QMCObList list;
     for (int v : {9, 5, 3, 1, 0}) list.AddTail(new Item(v));
