@@ -5,6 +5,7 @@
 
 #include "core/QMCLanguage.h"
 #include "core/QMCTextTables.h"
+#include "platform/codepages.h"
 
 namespace {
 
@@ -39,6 +40,40 @@ const std::uint8_t kPolishBlanks[] = {'!', ' ', '#', ' ', '$', ' ', '%', ' ', '^
                                       ';', ' ', ':', ' ', '?', ' ', '<', ' ', '>', ' ', '.', ' ', 0};
 
 std::int32_t Position(std::size_t index) { return static_cast<std::int32_t>(index + 1); }
+
+// Under a double-byte code page the steps leave double-byte characters
+// whole: a trail byte is never taken for a character of its own.
+bool IsLead(char c) {
+    const std::uint16_t cp = GetCodePage();
+    return (cp == 932 || cp == 949) && plat::IsDBCSLeadByteEx(cp, static_cast<plat::BYTE>(c));
+}
+
+// Calls f on every single-byte character of the text.
+template <typename F>
+void ForEachSingle(std::string& text, F f) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsLead(text[i]) && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        f(text[i]);
+    }
+}
+
+// The accent table of the default program: the code page 1252 table, the
+// 1250 one under that code page, none under the others (whose upper halves
+// hold no Latin letters).
+const std::uint8_t* DefaultProgramTable() {
+    switch (GetCodePage()) {
+    case 0:
+    case 1252:
+        return textdata::kFoldDefault;
+    case 1250:
+        return textdata::kFoldCentral;
+    default:
+        return nullptr;
+    }
+}
 
 void ExpandLigatures(QMCAccentFolder& f) {
     f.Expand(kSharpS, "ss");
@@ -95,11 +130,11 @@ void QMCAccentFolder::MapPairs(const std::uint8_t* table) {
     for (const std::uint8_t* pair = table; pair[0] != 0 && pair[1] != 0; pair += 2) {
         const char from = static_cast<char>(pair[0]);
         const char to = static_cast<char>(pair[1]);
-        for (char& c : m_Work) {
+        ForEachSingle(m_Work, [from, to](char& c) {
             if (c == from) {
                 c = to;
             }
-        }
+        });
     }
 }
 
@@ -109,8 +144,12 @@ void QMCAccentFolder::RemoveChars(const char* set) {
     }
     std::string kept;
     kept.reserve(m_Work.size());
-    for (char c : m_Work) {
-        if (std::strchr(set, c) == nullptr) {
+    for (std::size_t i = 0; i < m_Work.size(); ++i) {
+        const char c = m_Work[i];
+        if (IsLead(c) && i + 1 < m_Work.size()) {
+            kept.push_back(c);
+            kept.push_back(m_Work[++i]);
+        } else if (std::strchr(set, c) == nullptr) {
             kept.push_back(c);
         }
     }
@@ -123,8 +162,12 @@ void QMCAccentFolder::Expand(char c, const char* text) {
     }
     std::string out;
     out.reserve(m_Work.size() + 10);
-    for (char w : m_Work) {
-        if (w == c) {
+    for (std::size_t i = 0; i < m_Work.size(); ++i) {
+        const char w = m_Work[i];
+        if (IsLead(w) && i + 1 < m_Work.size()) {
+            out.push_back(w);
+            out.push_back(m_Work[++i]);
+        } else if (w == c) {
             out.append(text);
         } else {
             out.push_back(w);
@@ -166,27 +209,19 @@ void QMCAccentFolder::CollapseBlanks() {
 }
 
 void QMCAccentFolder::ToLower() {
-    for (char& c : m_Work) {
-        c = static_cast<char>(ToLowerChar(static_cast<unsigned char>(c)));
-    }
+    ForEachSingle(m_Work, [](char& c) { c = static_cast<char>(ToLowerChar(static_cast<unsigned char>(c))); });
 }
 
 void QMCAccentFolder::ToUpper() {
-    for (char& c : m_Work) {
-        c = static_cast<char>(ToUpperChar(static_cast<unsigned char>(c)));
-    }
+    ForEachSingle(m_Work, [](char& c) { c = static_cast<char>(ToUpperChar(static_cast<unsigned char>(c))); });
 }
 
 void QMCAccentFolder::ToLowerTurkish() {
-    for (char& c : m_Work) {
-        c = static_cast<char>(ToLowerCharTurkish(static_cast<unsigned char>(c)));
-    }
+    ForEachSingle(m_Work, [](char& c) { c = static_cast<char>(ToLowerCharTurkish(static_cast<unsigned char>(c))); });
 }
 
 void QMCAccentFolder::ToUpperTurkish() {
-    for (char& c : m_Work) {
-        c = static_cast<char>(ToUpperCharTurkish(static_cast<unsigned char>(c)));
-    }
+    ForEachSingle(m_Work, [](char& c) { c = static_cast<char>(ToUpperCharTurkish(static_cast<unsigned char>(c))); });
 }
 
 QMCFlag QMCAccentFolder::ContainsAny(const char* set) const {
@@ -286,7 +321,9 @@ void QMCAccentFolder::SetLanguage(std::uint16_t languageId) {
         MapPairs(kStarToComma);
         break;
     default:
-        MapPairs();
+        if (const std::uint8_t* table = DefaultProgramTable()) {
+            MapPairs(table);
+        }
         ToLower();
         break;
     }

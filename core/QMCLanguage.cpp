@@ -169,6 +169,11 @@ void SetLanguageWeights(std::uint16_t languageId) {
     case 1044:
         std::memcpy(g_Weights + 192, textdata::kNorwegianBlock, 64);
         break;
+    case 1049:
+        // Russian: the upper half of code page 1251 holds Cyrillic letters,
+        // which the default (Latin) weights would scramble.
+        std::memcpy(g_Weights, textdata::kCyrillicWeights, sizeof g_Weights);
+        break;
     default:
         break;
     }

@@ -55,7 +55,8 @@ std::uint8_t GetSortWeight(unsigned char c);
 // Loads the case tables of code page 1250, 1251, 1253 or 1254; any other
 // code page keeps the current ones.
 void SetCodePageTables(std::uint16_t codePage);
-// Moves the weights of the language's national letters (ids 1029-1060).
+// Moves the weights of the language's national letters (ids 1029-1060;
+// Greek and Russian take whole tables of their own).
 void SetLanguageWeights(std::uint16_t languageId);
 // SetCodePageTables (current code page), then SetLanguageWeights (current
 // language).

@@ -29,6 +29,7 @@ extern const std::uint8_t kLower1254[128];
 // of codes 192-255.
 extern const std::uint8_t kDefaultWeights[256];
 extern const std::uint8_t kGreekWeights[256];
+extern const std::uint8_t kCyrillicWeights[256];
 extern const std::uint8_t kDanishBlock[64];
 extern const std::uint8_t kNorwegianBlock[64];
 extern const std::uint8_t kFinnishSwedishBlock[64];
@@ -59,5 +60,6 @@ extern const std::uint8_t kFoldBrazilian[];
 extern const std::uint8_t kFoldCzech[];
 extern const std::uint8_t kFoldPolish[];
 extern const std::uint8_t kFoldSlovenian[];
+extern const std::uint8_t kFoldCentral[];
 
 }  // namespace textdata

@@ -66,6 +66,21 @@ TEST(Collation, CompareTextCases) {
         {"TK", "Istanbul", "\xFDstanbul", 0},
         // Dutch: punctuation becomes blanks.
         {"NL", "'s-Gravenhage", " s gravenhage", 0},
+        // Other languages: the accent table of their own code page. Russian
+        // (1251) letters stay distinct; Hungarian (1250) marks fold.
+        {"RU", "\xC1", "\xC2", -1},             // б before в
+        {"RU", "\xD0", "\xC8", 1},              // р after и
+        {"RU", "\xDF", "\xDE", 1},              // я after ю
+        {"RU", "\xB8", "\xE5", 1},              // ё after е
+        {"RU", "\xB8", "\xE6", -1},             // ё before ж
+        {"RU", "\xE0", "z", 1},                 // Cyrillic after Latin
+        {"RU", "\xC0\xC1", "\xE0\xE1", 0},
+        {"HU", "\xF5r", "or", 0},
+        {"HU", "\xF5r", "os", -2},
+        {"US", "\xC0", "a", 0},
+        // Japanese (932): double-byte characters are never taken apart.
+        {"JP", "\x83\x41", "\x83\x61", -3},  // equal weights: the tie decides
+        {"JP", "\x82\xC0", "\x82\xC1", -3},
     };
     for (const OrderCase& c : cases) {
         UseLanguage(c.country);

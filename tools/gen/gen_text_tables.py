@@ -258,6 +258,22 @@ def greek_weights():
     return w
 
 
+def cyrillic_weights():
+    """Latin letters as the default; the Russian letters of code page 1251
+    after them in alphabet order (ё after е); other Cyrillic letters 0."""
+    alphabet = 'абвгдеёжзийклмнопрстуфхцчшщъыьэюя'
+    w = [0] * 256
+    for c in range(256):
+        ch = chr(c)
+        if ch.isascii() and ch.isalpha():
+            w[c] = letter_weight(ch)
+    for c in range(128, 256):
+        ch = dec(1251, [c])
+        if ch is not None and ch.lower() in alphabet:
+            w[c] = 110 + 4 * alphabet.index(ch.lower())
+    return w
+
+
 def weight_changes(cp, pairs):
     """(code, weight) pairs from (character, weight) pairs in code page cp."""
     out = []
@@ -270,6 +286,7 @@ def sort_tables():
     base = default_weights()
     out = ['const std::uint8_t kDefaultWeights[256] = {\n%s\n};' % c_array(base)]
     out.append('const std::uint8_t kGreekWeights[256] = {\n%s\n};' % c_array(greek_weights()))
+    out.append('const std::uint8_t kCyrillicWeights[256] = {\n%s\n};' % c_array(cyrillic_weights()))
     # Danish and Norwegian: ... z, æ, ø, å; ä sorts as æ, ö as ø, ü as y.
     nordic = {'Ä': 110, 'ä': 112, 'Æ': 110, 'æ': 112, 'Ö': 114, 'ö': 116, 'Ø': 114,
               'ø': 116, 'Å': 118, 'å': 120, 'Ü': 100, 'ü': 100}
@@ -369,6 +386,9 @@ def fold_tables():
         'Czech': (1250, fold_1250('ČčŘřŠšŽž')),
         'Polish': (1250, fold_1250('ĄąĆćĘęŃńÓóŚśŹźŻż')),
         'Slovenian': (1250, fold_1250('ČčŠšŽž')),
+        # Every marked letter of code page 1250 to its base letter: the
+        # default program's table under that code page.
+        'Central': (1250, fold_1250('')),
     }
     slov = dict(tables['Slovenian'][1])
     for a, b in (('Ś', 'S'), ('Ť', 'T'), ('Ź', 'Z'), ('ś', 's'), ('ť', 't'), ('ź', 'z')):
