@@ -86,16 +86,60 @@ DibCheck CheckPackedDib(const void* block, std::size_t size) {
     return DibCheck::Ok;
 }
 
+namespace {
+// Skips a file header; answers the packed part.
+const BYTE* PackedPart(const void* data, std::size_t* size) {
+    const auto* p = static_cast<const BYTE*>(data);
+    if (*size >= 14 + sizeof(BITMAPINFOHEADER) && p[0] == 'B' && p[1] == 'M') {
+        p += 14;
+        *size -= 14;
+    }
+    return p;
+}
+}  // namespace
+
 const BITMAPINFOHEADER* PackedDibFromResource(const void* data, std::size_t size, std::size_t* packedSize) {
     if (data == nullptr) return nullptr;
-    const auto* p = static_cast<const BYTE*>(data);
-    if (size >= 14 + sizeof(BITMAPINFOHEADER) && p[0] == 'B' && p[1] == 'M') {
-        p += 14;
-        size -= 14;
-    }
+    const BYTE* p = PackedPart(data, &size);
     if (CheckPackedDib(p, size) != DibCheck::Ok) return nullptr;
     if (packedSize != nullptr) *packedSize = size;
-    return reinterpret_cast<const BITMAPINFOHEADER*>(p);
+    if (reinterpret_cast<std::uintptr_t>(p) % 4 == 0) return reinterpret_cast<const BITMAPINFOHEADER*>(p);
+    // An aligned copy, kept per source and refreshed when the bytes differ.
+    struct Copy {
+        const BYTE* source;
+        std::vector<std::uint32_t> words;
+        std::size_t size;
+    };
+    static std::vector<Copy>* copies = new std::vector<Copy>();
+    for (auto& c : *copies) {
+        if (c.source == p && c.size == size) {
+            if (std::memcmp(c.words.data(), p, size) != 0) std::memcpy(c.words.data(), p, size);
+            return reinterpret_cast<const BITMAPINFOHEADER*>(c.words.data());
+        }
+    }
+    Copy c{p, std::vector<std::uint32_t>((size + 3) / 4), size};
+    std::memcpy(c.words.data(), p, size);
+    copies->push_back(std::move(c));
+    return reinterpret_cast<const BITMAPINFOHEADER*>(copies->back().words.data());
+}
+
+HGLOBAL CopyPackedDibFromResource(const void* data, std::size_t size) {
+    if (data == nullptr) return nullptr;
+    const BYTE* p = PackedPart(data, &size);
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    void* q = block ? GlobalLock(block) : nullptr;
+    if (q == nullptr) {
+        if (block) GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(q, p, size);
+    const bool ok = CheckPackedDib(q, size) == DibCheck::Ok;
+    GlobalUnlock(block);
+    if (!ok) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
 }
 
 // ---- DIB sections ----------------------------------------------------------

@@ -71,8 +71,12 @@ enum class DibCheck {
 DibCheck CheckPackedDib(const void* block, std::size_t blockSize);
 // The packed DIB inside bitmap resource data: the data itself, or what
 // follows a 14-byte "BM" file header when the resource holds a whole file.
-// Null when what remains fails CheckPackedDib; `packedSize` gets its size.
+// Null when it fails CheckPackedDib; `packedSize` gets its size. The answer
+// is always 4-byte aligned: a DIB behind a file header is answered as a copy
+// that lives as long as the process (resource data does too).
 const plat::BITMAPINFOHEADER* PackedDibFromResource(const void* data, std::size_t size, std::size_t* packedSize);
+// The same checked packed DIB copied into a new movable block (the caller frees it).
+plat::HGLOBAL CopyPackedDibFromResource(const void* data, std::size_t size);
 
 // ---- DIB sections for a palette ------------------------------------------
 
