@@ -31,6 +31,7 @@ protected:
         dir_ = tmpl;
         plat::ResetDrives();
         plat::SetDrive('D', dir_.string(), plat::DRIVE_FIXED, "");
+        savedRoot_ = GetProfileSettings().m_MungeListPath;
         for (int i = 0; i < 100; ++i) hundred_ += static_cast<char>(i);
         std::ofstream(dir_ / "hundred.bin", std::ios::binary) << hundred_;
     }
@@ -38,11 +39,12 @@ protected:
         plat::ResetDrives();
         plat::ClearMessageBoxAnswers();
         GetCoreHooks().quitProgram = nullptr;
-        GetProfileSettings().m_MungeListPath = "";
+        GetProfileSettings().m_MungeListPath = savedRoot_;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     fs::path dir_;
+    QMCString savedRoot_;
     std::string hundred_;
 };
 

@@ -29,6 +29,8 @@ protected:
         dir_ = tmpl;
         plat::ResetDrives();
         plat::SetDrive('D', dir_.string(), plat::DRIVE_CDROM, "QMVRPLW");
+        savedRoot_ = GetProfileSettings().m_MungeListPath;
+        savedDataPath_ = GetProfileSettings().m_DataPath;
         GetProfileSettings().m_MungeListPath = "D:\\DATA";
         GetProfileSettings().m_DataPath = "";
         sounds_.assign(100, 's');
@@ -41,7 +43,8 @@ protected:
         };
     }
     void TearDown() override {
-        GetProfileSettings().m_MungeListPath = "";
+        GetProfileSettings().m_MungeListPath = savedRoot_;
+        GetProfileSettings().m_DataPath = savedDataPath_;
         plat::ResetDrives();
         plat::ClearMessageBoxAnswers();
         GetCoreHooks().quitProgram = nullptr;
@@ -54,6 +57,7 @@ protected:
         return std::string("D:\\") + name;
     }
     fs::path dir_;
+    QMCString savedRoot_, savedDataPath_;
     std::string sounds_;
     std::vector<PackedEntry> entries_;
 };
