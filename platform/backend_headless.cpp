@@ -16,6 +16,7 @@ namespace {
 headless::Feeder g_feeder;
 headless::StallHandler g_stall;
 std::uint64_t g_peekPatience = 2000;
+std::uint64_t g_busyLimit = 1000000;
 
 bool Stall(const std::string& reason) {
     if (g_stall) {
@@ -42,6 +43,18 @@ public:
             return Stall("GetMessageA waits for a message that can never come: a timer is due but the message filter excludes it");
         }
         return Stall("GetMessageA has nothing to wait for: no message is pending, no timer is set and no input remains");
+    }
+    void Taken(const MSG& m, std::uint64_t run) override {
+        // Under a replay, a program that never lets its queue empty would run
+        // for ever without the replay going on: fail it with what it was doing.
+        if (g_feeder && run >= g_busyLimit) {
+            char what[160];
+            std::snprintf(what, sizeof what,
+                          "the program took %llu messages without its queue ever emptying (the last: 0x%04X for window %p);"
+                          " a WM_PAINT that is never validated, or a message that posts itself?",
+                          static_cast<unsigned long long>(run), m.message, static_cast<void*>(m.hwnd));
+            detail::ReportFatal(what);
+        }
     }
     void EmptyPeek() override {
         // A program busy with idle work never waits; hand the feeder its turn now and then.
@@ -75,6 +88,7 @@ void Reset(DWORD clockMs) {
     g_feeder = nullptr;
     g_stall = nullptr;
     g_peekPatience = 2000;
+    g_busyLimit = 1000000;
     detail::DestroyAllWindows();
     detail::ResetWindowClasses();
     detail::ResetTimers();
@@ -173,6 +187,7 @@ bool RunFor(DWORD ms) {
 
 void SetFeeder(Feeder feeder) { g_feeder = std::move(feeder); }
 void SetPeekPatience(std::uint64_t emptyPeeks) { g_peekPatience = emptyPeeks == 0 ? 1 : emptyPeeks; }
+void SetBusyLimit(std::uint64_t messages) { g_busyLimit = messages == 0 ? 1 : messages; }
 void SetStallHandler(StallHandler handler) { g_stall = std::move(handler); }
 bool NextTimerDue(DWORD* due) { return due != nullptr && detail::NextTimerDue(due); }
 

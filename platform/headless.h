@@ -56,6 +56,10 @@ void SetFeeder(Feeder feeder);
 // With a feeder set, a program that only peeks (busy idle work) also gets
 // it called after this many empty peeks in a row (default 2000).
 void SetPeekPatience(std::uint64_t emptyPeeks);
+// With a feeder set, taking this many messages in a row without the queue
+// ever being empty ends the run as stalled (default 1000000): a window that
+// never validates its WM_PAINT would otherwise keep the program from waiting.
+void SetBusyLimit(std::uint64_t messages);
 
 // Called when a headless run can never get another message: by default it
 // prints the reason on stderr and ends the process with exit code 3. A

@@ -25,6 +25,7 @@ struct Queue {
     std::array<SHORT, 256> keys{};       // as retrieved (GetKeyState)
     std::array<SHORT, 256> asyncKeys{};  // as delivered (GetAsyncKeyState)
     std::uint64_t emptyPeeks = 0;
+    std::uint64_t takenRun = 0;  // messages taken since the queue was last empty
 };
 
 Queue& Q() {
@@ -243,9 +244,11 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     detail::ActiveBackend().Pump();
     if (Fetch(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) {
         Q().emptyPeeks = 0;
+        if ((removeFlags & PM_REMOVE) != 0) detail::ActiveBackend().Taken(*msg, ++Q().takenRun);
         return TRUE;
     }
     ++Q().emptyPeeks;
+    Q().takenRun = 0;
     detail::ActiveBackend().EmptyPeek();
     return FALSE;
 }
@@ -255,6 +258,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     while (true) {
         detail::ActiveBackend().Pump();
         if (Fetch(msg, hwnd, filterMin, filterMax, true)) break;
+        Q().takenRun = 0;
         DWORD timeout = detail::kInfinite;
         DWORD due = 0;
         if (detail::NextTimerDue(&due)) {
@@ -272,6 +276,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         }
     }
     Q().emptyPeeks = 0;
+    detail::ActiveBackend().Taken(*msg, ++Q().takenRun);
     return msg->message == WM_QUIT ? 0 : 1;
 }
 

@@ -31,6 +31,9 @@ public:
     virtual bool Wait(DWORD timeoutMs) = 0;
     // PeekMessageA found nothing.
     virtual void EmptyPeek() {}
+    // A message was taken; `run` counts those taken since the queue was last
+    // found empty (a program that never lets it empty never waits).
+    virtual void Taken(const struct ::plat::MSG&, std::uint64_t run) { (void)run; }
 };
 
 Backend& ActiveBackend();

@@ -247,4 +247,18 @@ TEST_F(ReplayRun, AProgramThatDoesNotQuitFails) {
     EXPECT_EXIT(Run(), ::testing::ExitedWithCode(3), "did not quit");
 }
 
+// A window that never validates its paint keeps the queue from emptying.
+LRESULT NeverValidates(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) return 0;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ReplayRun, AProgramThatNeverWaitsFailsInsteadOfHanging) {
+    SetWindowLongA(main_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(NeverValidates));
+    InvalidateRect(main_, nullptr, FALSE);
+    headless::SetBusyLimit(1000);
+    replay::Start({}, replay::Options{});
+    EXPECT_EXIT(Run(), ::testing::ExitedWithCode(3), "never validated");
+}
+
 }  // namespace
