@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/QMCAccentFolder.h"
 #include "core/QMCLanguage.h"
@@ -218,4 +219,45 @@ TEST(Collation, FolderAssignment) {
     EXPECT_EQ(std::string(n.GetKey()), "");
     EXPECT_EQ(CompareText(nullptr, ""), 0);
     EXPECT_LT(CompareText(nullptr, "a"), 0);
+}
+
+// The index loader sorts with CompareText: in every language it must be a
+// consistent order (antisymmetric and transitive) over texts with marks,
+// blanks, punctuation and digits.
+TEST(Collation, CompareTextIsAConsistentOrder) {
+    const char alphabet[] = "aAbeE\xE9\xC9\xE5\xC5\xE6\xF6\xDF\xF1\xE8\x9A\xFD i-'1,.\"*";
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (const char* country : {"US", "GE", "DE", "SW", "FI", "SP", "CZ", "PO", "TK", "NL", "BP", "IT", "FR", "RU", "HU"}) {
+        UseLanguage(country);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 60; ++i) {
+            std::string s;
+            const int n = static_cast<int>(next() % 5);
+            for (int k = 0; k < n; ++k) {
+                s.push_back(alphabet[next() % (sizeof alphabet - 1)]);
+            }
+            texts.push_back(s);
+        }
+        // Insertion sort (no library sort: an inconsistent order is what is
+        // being looked for), then every earlier text must not sort after a
+        // later one. Such a sequence exists only for a consistent order.
+        for (std::size_t i = 1; i < texts.size(); ++i) {
+            for (std::size_t k = i; k > 0 && CompareText(texts[k - 1].c_str(), texts[k].c_str()) > 0; --k) {
+                std::swap(texts[k - 1], texts[k]);
+            }
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t j = i; j < texts.size(); ++j) {
+                const char* a = texts[i].c_str();
+                const char* b = texts[j].c_str();
+                EXPECT_LE(CompareText(a, b), 0) << country << " [" << a << "] [" << b << "]";
+                EXPECT_EQ(Sign(CompareText(a, b)), -Sign(CompareText(b, a))) << country << " [" << a << "] [" << b << "]";
+            }
+        }
+    }
+    UseLanguage(nullptr);
 }
