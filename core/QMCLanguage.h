@@ -49,7 +49,8 @@ unsigned char ToUpperChar(unsigned char c);
 unsigned char ToLowerCharTurkish(unsigned char c);
 unsigned char ToUpperCharTurkish(unsigned char c);
 
-// Working sort weight of a character; 0 means "compare by the code".
+// Working sort weight of a character; 0 means "compare by the code". Texts
+// are compared with CompareText (QMCAccentFolder.h).
 std::uint8_t GetSortWeight(unsigned char c);
 
 // Loads the case tables of code page 1250, 1251, 1253 or 1254; any other
