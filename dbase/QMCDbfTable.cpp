@@ -306,12 +306,22 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
 
     // The records the file holds whole are the table's records: a count the
     // header did not get to save loses no row, and a record cut short by a
-    // write that never finished is left out.
+    // write that never finished is left out. Behind the header's count only
+    // slots that start like a record (a blank or '*' deletion byte) count,
+    // so end-of-file padding some writers leave is not taken for rows.
     std::uint64_t length = 0;
     if (m_Stream.GetLength(length) != 0) length = 0;
-    std::uint64_t records = length > m_HeaderLength ? (length - m_HeaderLength) / m_RecordLength : 0;
-    if (records > 0xFFFFFFFFull) records = 0xFFFFFFFFull;
-    m_RecordCount = static_cast<std::uint32_t>(records);
+    std::uint64_t whole = length > m_HeaderLength ? (length - m_HeaderLength) / m_RecordLength : 0;
+    if (whole > 0xFFFFFFFFull) whole = 0xFFFFFFFFull;
+    std::uint32_t records = Le32(header + 4);
+    if (records > whole) records = static_cast<std::uint32_t>(whole);
+    while (records < whole) {
+        std::uint8_t first = 0;
+        if (m_Stream.ReadAt(RecordOffset(records + 1), &first, 1) != 0) break;
+        if (first != ' ' && first != '*') break;
+        ++records;
+    }
+    m_RecordCount = records;
 
     m_Memos.resize(m_FieldCount);
     for (int i = 0; i < m_FieldCount; ++i)

@@ -233,4 +233,15 @@ TEST(DbfCrash, HeaderCountBeyondTheFile) {
     b[4] = 0;  // claims none
     WriteFile(path, b);
     EXPECT_EQ((std::vector<std::string>{"ann|7", "bob|7"}), RowsOf(path));
+    // End-of-file padding behind the saved count is not taken for rows, but
+    // whole records behind it are.
+    ThreeRows(path);
+    const Bytes whole = ReadFile(path);
+    for (std::uint8_t pad : {0x1A, 0x00}) {
+        b = whole;
+        b[4] = 1;
+        b.insert(b.end(), 40, pad);
+        WriteFile(path, b);
+        EXPECT_EQ((std::vector<std::string>{"ann|7", "bob|7", "cy|7"}), RowsOf(path)) << int(pad);
+    }
 }
