@@ -11,6 +11,7 @@
 #include "core/QMCStream.h"
 #include "graphics/DibSurface.h"
 #include "graphics/GifLoader.h"
+#include "graphics/QMCCanvas.h"
 #include "graphics/PngLoader.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/RunLength.h"
@@ -183,11 +184,12 @@ QMCDibSection ConvertPackedDib(const void* packed, std::size_t size, HPALETTE pa
     if (h->biBitCount != 8) return QMCDibSection();  // one byte per pixel only
     const int width = DibWidth(h);
     const int height = DibHeight(h);
-    HDC dc = AcquireSectionDC();
+    bool pooled = false;
+    HDC dc = AcquireSectionDC(pooled);
     void* bits = nullptr;
     HGLOBAL headerBlock = nullptr;
     QMCDibSection section = CreatePaletteDibSection(dc, palette, width, height, &bits, &headerBlock);
-    ReleaseSectionDC(dc);
+    ReleaseSectionDC(dc, pooled);
     if (section.IsNull() || !headerBlock || !bits) {
         section.Delete();
         if (headerBlock) GlobalFree(headerBlock);
@@ -340,6 +342,19 @@ QMCDibSection LoadImageFile(const char* name) {
     }
     if (file != HFILE_ERROR) CloseFile(file);
     return bitmap;
+}
+
+int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,
+              std::int16_t flag) {
+    if (!canvas || bitmap.IsNull()) return 0;
+    const QMCRect rect(position.x, position.y, position.x + BitmapWidth(bitmap), position.y + BitmapHeight(bitmap));
+    if (rect.IsEmpty()) return 1;
+    QMCOffscreenCanvas source(bitmap);
+    if (!source.GetDC() || !source.HasBitmap()) return 0;
+    HPALETTE previous = canvas->ExchangePalette(palette, flag);
+    const int result = canvas->Blit(&source, nullptr, &rect, 0);
+    canvas->ExchangePalette(previous, flag);
+    return result;
 }
 
 // ---- resources ------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "graphics/QMCDibSection.h"
 #include "platform/gdi.h"
 
+class QMCCanvas;
+class QMCPoint;
 class QMCStream;
 
 // Kinds of image file.
@@ -79,6 +81,14 @@ QMCDibSection LoadBitmapByName(const char* name);
 // A picture file of any kind, recognised by its first bytes: DIB (reported
 // failures as ReadDibFile), GIF or PNG; null on failure.
 QMCDibSection LoadImageFile(const char* name);
+
+// Draws the whole bitmap with its top-left at the position, through a
+// temporary off-screen canvas, the palette exchanged into the canvas around
+// the blit (`flag`: force it into the background). 0 for a null bitmap or
+// canvas or when the temporary canvas cannot be made, 1 for an empty
+// bitmap, else the blit's result.
+int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, plat::HPALETTE palette,
+              std::int16_t flag);
 
 // A found, loaded and locked resource of the program.
 class QMCResource : public QMCObject {

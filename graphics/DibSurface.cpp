@@ -1,5 +1,6 @@
 #include "graphics/DibSurface.h"
 
+#include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 
 using namespace plat;
@@ -9,11 +10,12 @@ QMCDibSurfaceMaker::~QMCDibSurfaceMaker() { Discard(); }
 BYTE* QMCDibSurfaceMaker::Create(std::int32_t width, std::int32_t height, std::size_t stride) {
     Discard();
     if (width <= 0 || height <= 0) return nullptr;
-    HDC dc = AcquireSectionDC();
+    bool pooled = false;
+    HDC dc = AcquireSectionDC(pooled);
     if (!dc) return nullptr;
     void* bits = nullptr;
     m_Bitmap = CreatePaletteDibSection(dc, gfx::AppPalette(), width, -height, &bits, nullptr);
-    ReleaseSectionDC(dc);
+    ReleaseSectionDC(dc, pooled);
     if (m_Bitmap.IsNull() || !bits) {
         m_Bitmap.Delete();
         return nullptr;
@@ -34,8 +36,23 @@ QMCDibSection QMCDibSurfaceMaker::Take() {
     return b;
 }
 
-HDC AcquireSectionDC() { return CreateCompatibleDC(nullptr); }
+HDC AcquireSectionDC(bool& pooled) {
+    QMCDCPool& pool = GetDCPool();
+    if (pool.InUse() < pool.GetCount()) {
+        if (HDC dc = pool.Acquire()) {
+            pooled = true;
+            return dc;
+        }
+    }
+    pooled = false;
+    return CreateCompatibleDC(nullptr);
+}
 
-void ReleaseSectionDC(HDC dc) {
-    if (dc) DeleteDC(dc);
+void ReleaseSectionDC(HDC dc, bool pooled) {
+    if (!dc) return;
+    if (pooled) {
+        GetDCPool().Release(dc);
+    } else {
+        DeleteDC(dc);
+    }
 }

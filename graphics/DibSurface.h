@@ -18,7 +18,7 @@ private:
 };
 
 // A DC to make DIB sections with: one of the off-screen pool's, or a
-// temporary memory DC when the pool has none to give. Give it back with
-// ReleaseSectionDC.
-plat::HDC AcquireSectionDC();
-void ReleaseSectionDC(plat::HDC dc);
+// temporary memory DC when the pool has none free (no message then). Give
+// it back with ReleaseSectionDC and the same `pooled`.
+plat::HDC AcquireSectionDC(bool& pooled);
+void ReleaseSectionDC(plat::HDC dc, bool pooled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -243,6 +244,10 @@ int DrawDibRemapped(HDC dc, HGLOBAL captured, HRGN region, HGLOBAL table, int in
     GlobalUnlock(table);
     GlobalUnlock(captured);
     return result;
+}
+
+int DrawCanvasRemapped(QMCCanvas* canvas, HGLOBAL captured, HRGN region, HGLOBAL table, int index) {
+    return canvas ? DrawDibRemapped(canvas->GetDC(), captured, region, table, index) : 0;
 }
 
 int ApplyRemapToRegion(HDC dc, HGLOBAL captured, HRGN region, int mode, COLORREF colour, COLORREF second) {

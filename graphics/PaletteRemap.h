@@ -53,6 +53,10 @@ plat::HGLOBAL CaptureScreenArea(plat::HDC dc, const plat::RECT& area);
 // 1 when drawn.
 int DrawDibRemapped(plat::HDC dc, plat::HGLOBAL captured, plat::HRGN region, plat::HGLOBAL table, int index);
 
+// DrawDibRemapped on the canvas's DC.
+class QMCCanvas;
+int DrawCanvasRemapped(QMCCanvas* canvas, plat::HGLOBAL captured, plat::HRGN region, plat::HGLOBAL table, int index);
+
 // Builds a table over the captured area's own index table and draws with it.
 int ApplyRemapToRegion(plat::HDC dc, plat::HGLOBAL captured, plat::HRGN region, int mode, plat::COLORREF colour,
                        plat::COLORREF second);

@@ -415,3 +415,53 @@ TEST_F(Pictures, LibraryEntriesByKind) {
 }
 
 }  // namespace
+
+#include "core/QMCGeometry.h"
+#include "graphics/QMCCanvas.h"
+
+namespace {
+
+TEST_F(Pictures, BitmapResourcesAndDrawingAtAPoint) {
+    // The application palette's resource is a 1 x 1 picture.
+    QMCDibSection one = LoadBitmapResource(1907, 1);
+    ASSERT_FALSE(one.IsNull());
+    EXPECT_EQ(BitmapWidth(one), 1);
+    EXPECT_EQ(BitmapHeight(one), 1);
+    one.Delete();
+    EXPECT_TRUE(LoadBitmapResource(4242).IsNull());
+    EXPECT_EQ(GetLastReportedId(), 1045);
+    EXPECT_TRUE(LoadBitmapResourceByName("NO SUCH PICTURE", 1).IsNull());
+    QMCWaveResource wave("NO SUCH SOUND");
+    EXPECT_EQ(wave.m_IsLoaded, 0);
+
+    // A 5 x 3 picture drawn at (4, 2) of a 20 x 10 canvas.
+    Bytes packed(40 + 4 * 256 + 8 * 3, 0);
+    Put32(packed, 0, 40);
+    Put32(packed, 4, 5);
+    Put32(packed, 8, 3);
+    Put16(packed, 12, 1);
+    Put16(packed, 14, 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(100 + (2 - y) * 10 + x);
+    QMCDibSection picture = MakeDibSection(packed.data(), packed.size(), palette);
+    ASSERT_FALSE(picture.IsNull());
+    GetDCPool().Create(4);
+    {
+        QMCOffscreenCanvas target(20, 10, 0, 0, 1);
+        ASSERT_TRUE(target.HasBitmap());
+        EXPECT_EQ(BlitDibAt(&target, picture, QMCPoint(4, 2), palette, 0), 1);
+        const Bytes pixels = Pixels(target.GetBitmap());
+        ASSERT_EQ(pixels.size(), 200u);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= 4 && x < 9 && y >= 2 && y < 5;
+                EXPECT_EQ(pixels[y * 20 + x], inside ? 100 + (y - 2) * 10 + (x - 4) : 0) << x << "," << y;
+            }
+        EXPECT_EQ(BlitDibAt(&target, QMCDibSection(), QMCPoint(0, 0), palette, 0), 0);
+        EXPECT_EQ(BlitDibAt(nullptr, picture, QMCPoint(0, 0), palette, 0), 0);
+    }
+    EXPECT_EQ(GetDCPool().InUse(), 0);
+    picture.Delete();
+}
+
+}  // namespace
