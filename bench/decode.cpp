@@ -3,6 +3,9 @@
 //    (gif_speed_vs_giflib > 1 means ours is faster);
 //  - RLE8: DecodeRle8 beside memcpy of the same decoded bytes
 //    (rle8_speed_vs_memcpy: the fraction of memcpy's speed reached).
+// Pictures: 0 flat blocks 40 pixels wide, 1 a noisy gradient (mostly
+// single-pixel items, RLE8's worst case), 2 noise (literal runs), 3 a
+// poster of long flat spans.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -34,6 +37,8 @@ Bytes MakePicture(int kind) {
                 v = static_cast<std::uint8_t>(((x / 40) + (y / 30)) * 9);  // flat blocks
             else if (kind == 1)
                 v = static_cast<std::uint8_t>((x + y) / 5 + (rng() % 3));  // noisy gradient
+            else if (kind == 3)
+                v = static_cast<std::uint8_t>((y / 48) * 16 + ((x % 211) < 200 ? 1 : x % 7));  // poster: long spans
             else
                 v = static_cast<std::uint8_t>(rng());  // noise
             p[y * kWidth + x] = v;
@@ -187,7 +192,7 @@ void BM_Rle8VsMemcpy(benchmark::State& state) {
     state.counters["rle8_speed_vs_memcpy"] = plain / ours;
     state.counters["rle_bytes"] = static_cast<double>(rle.size());
 }
-BENCHMARK(BM_Rle8VsMemcpy)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Rle8VsMemcpy)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
 

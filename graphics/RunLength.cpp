@@ -91,17 +91,23 @@ std::size_t DecodeRunRowsKeyed(const BYTE* source, std::size_t sourceSize, std::
 
 namespace {
 
-// Writes `count` copies of the value, 8 bytes at a time; the last store may
-// overlap the one before it but never leaves the run.
+// Writes `count` copies of the value, 16 or 8 bytes at a time; the last
+// store may overlap the one before it but never leaves the run.
 inline void FillRun(BYTE* p, BYTE value, std::size_t count) {
     if (count < 8) {
         for (std::size_t i = 0; i < count; ++i) p[i] = value;
         return;
     }
-    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    const std::uint64_t half = 0x0101010101010101ull * value;
+    if (count < 16) {
+        std::memcpy(p, &half, 8);
+        std::memcpy(p + count - 8, &half, 8);
+        return;
+    }
+    const std::uint64_t pattern[2] = {half, half};
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) std::memcpy(p + i, &pattern, 8);
-    if (i < count) std::memcpy(p + count - 8, &pattern, 8);
+    for (; i + 16 <= count; i += 16) std::memcpy(p + i, pattern, 16);
+    if (i < count) std::memcpy(p + count - 16, pattern, 16);
 }
 
 }  // namespace
@@ -128,6 +134,10 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
         const BYTE value = s[1];
         s += 2;
         if (count > 0) {
+            if (count == 1 && col < w) {  // the commonest item of detailed pictures
+                line[col++] = value;
+                continue;
+            }
             if (col + count <= w) {
                 FillRun(line + col, value, count);
             } else if (col < w) {
