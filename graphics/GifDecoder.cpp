@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "core/QMCErrorReport.h"
+
 using plat::BYTE;
 
 QMCGifInput::~QMCGifInput() = default;
@@ -164,7 +166,10 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
     if (minSize < 2 || minSize > 9) return -20;
 
     std::unique_ptr<LzwDecoder> lzw(new (std::nothrow) LzwDecoder(in));
-    if (!lzw) return 0;
+    if (!lzw) {
+        OhNoItsAnError(kMsgLowMemory);
+        return 0;
+    }
     LzwDecoder& d = *lzw;
 
     const int clear = 1 << minSize;
