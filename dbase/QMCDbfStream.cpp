@@ -328,6 +328,9 @@ std::uint16_t QMCDbfFileStream::SetLength(std::uint64_t length) {
 
 std::uint16_t QMCDbfFileStream::ReplaceWith(QMCDbfFileStream& other) {
     if (m_Fd < 0 || other.m_Fd < 0) return Fail(DBF_NOT_OPEN);
+    // The new file takes the old one's permissions.
+    struct stat st;
+    if (::fstat(m_Fd, &st) == 0) (void)::fchmod(other.m_Fd, st.st_mode & 07777);
     std::uint16_t rc = other.Sync();
     if (rc) return Fail(rc);
     if (g_Observer) g_Observer->OnRename(other.m_Name, m_Name);

@@ -247,6 +247,27 @@ TEST_F(DbfFindFixture, WriteCurrentChangesOnlyTheFoundRecord) {
               Rows(table));
 }
 
+TEST(DbfFind, CollectingTooManyMatchesStopsWithItsCode) {
+    TempDir dir;
+    QMCDbfTable table;
+    ASSERT_EQ(0, table.Open((dir / "many.dbf").c_str(), "A:N1|B:C1", 4096, 0));
+    QMCDbfRecord record(&table);
+    std::uint32_t count = 0;
+    EXPECT_EQ(DBF_NO_RECORDS, record.Find(record, DBF_FIND_FIRST, &count));
+    ASSERT_EQ(0, record.Blank());
+    ASSERT_EQ(0, record.PutInt(0, 1));
+    const std::uint32_t n = QMCDbfRecord::kMaxMatches + 5;
+    for (std::uint32_t i = 0; i < n; ++i) ASSERT_EQ(0, table.Append(record));
+    ASSERT_EQ(0, table.GoTo(7));
+    EXPECT_EQ(DBF_SEARCH_FAILED, record.Find(record, DBF_FIND_ALL, &count));
+    EXPECT_EQ(QMCDbfRecord::kMaxMatches, count);
+    EXPECT_EQ(7u, table.GetCurrentRecord());
+    ASSERT_EQ(0, record.Find(record, DBF_FIND_COUNT, &count));
+    EXPECT_EQ(n, count) << "counting has no limit";
+    QMCDbfRecord unbound(nullptr);
+    EXPECT_EQ(DBF_NOT_OPEN, unbound.Find(record, DBF_FIND_FIRST, &count));
+}
+
 TEST(DbfCounter, SetGetAndAdd) {
     TempDir dir;
     QMCDbfTable table;

@@ -220,8 +220,12 @@ TEST(DbfTable, DeleteMovesFollowingRecordsAndCutsTheFile) {
     const std::string path = dir / "t.dbf";
     QMCDbfTable table(path.c_str(), "A:C3|B:N3", 4096, 0);
     for (const char* name : {"r1", "r2", "r3", "r4"}) ASSERT_EQ(0, AppendRow(table, {name, "5"}));
+    ::chmod(path.c_str(), 0640);
     ASSERT_EQ(0, table.GoTo(2));
     ASSERT_EQ(0, table.Delete());
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "the rewritten file keeps the table's permissions";
     EXPECT_EQ(3u, table.GetRecordCount());
     EXPECT_EQ(3u, table.GetCurrentRecord()) << "the last record becomes current";
     EXPECT_EQ((std::vector<std::string>{"r1|5", "r3|5", "r4|5"}), Rows(table));
