@@ -465,3 +465,47 @@ TEST_F(Pictures, BitmapResourcesAndDrawingAtAPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(19, 11, 90);
+    const std::string gif = dir.File("s.gif");
+    const std::string png = dir.File("s.png");
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + gif + "'"));
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + png + "'"));
+    // GIF by name (mode 1), and mode 0 without an open file falling back to the name.
+    for (int mode : {0, 1}) {
+        int status = -1;
+        QMCDibSection b = LoadGifDib(HFILE_ERROR, gif.c_str(), status, mode);
+        ASSERT_FALSE(b.IsNull()) << mode;
+        EXPECT_EQ(status, kGifOk);
+        EXPECT_EQ(BitmapWidth(b), 19);
+        b.Delete();
+    }
+    // A GIF cut after 10 bytes: read error, no picture.
+    const Bytes full = imagetools::ReadFile(gif);
+    imagetools::WriteFile(dir.File("cut.gif"), Bytes(full.begin(), full.begin() + 10));
+    int status = -1;
+    EXPECT_TRUE(LoadGifDib(HFILE_ERROR, dir.File("cut.gif").c_str(), status, 1).IsNull());
+    EXPECT_EQ(status, kGifReadError);
+    // PNG: success, then a truncated file gives a status and no picture.
+    HFILE file = HFILE_ERROR;
+    ASSERT_EQ(ImageFileKind(png.c_str(), file), kImagePng);
+    QMCDibSection p;
+    EXPECT_EQ(LoadPngDib(file, p), 0);
+    ASSERT_FALSE(p.IsNull());
+    EXPECT_TRUE(p.IsTopDown());
+    p.Delete();
+    _lclose(file);
+    const Bytes whole = imagetools::ReadFile(png);
+    imagetools::WriteFile(dir.File("cut.png"), Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+    ASSERT_EQ(ImageFileKind(dir.File("cut.png").c_str(), file), kImagePng);
+    EXPECT_NE(LoadPngDib(file, p), 0);
+    EXPECT_TRUE(p.IsNull());
+    _lclose(file);
+    EXPECT_TRUE(LoadImageFile(dir.File("cut.png").c_str()).IsNull());
+}
+
+}  // namespace
