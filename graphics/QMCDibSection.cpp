@@ -288,11 +288,10 @@ HGLOBAL DibSectionToPackedDib(const QMCDibSection& bitmap, HPALETTE palette) {
     }
     std::memcpy(p, &h, sizeof h);
     HDC screen = GetDC(nullptr);
-    HPALETTE old = palette ? SelectPalette(screen, palette, FALSE) : nullptr;
-    if (palette) RealizePalette(screen);
+    HPALETTE old = palette ? SelectPalette(screen, palette, TRUE) : nullptr;
     const int lines = GetDIBits(screen, bitmap.m_Handle, 0, static_cast<UINT>(bm.bmHeight), p + sizeof h + table,
                                 reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
-    if (old) SelectPalette(screen, old, FALSE);
+    if (old) SelectPalette(screen, old, TRUE);
     ReleaseDC(nullptr, screen);
     GlobalUnlock(block);
     if (lines == 0) {
