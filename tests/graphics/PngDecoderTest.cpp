@@ -188,12 +188,22 @@ TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
         {"rgb 16", "-depth 16 -define png:color-type=2 PNG48:", 2},
         {"rgba", "-alpha set -define png:color-type=6 PNG32:", 6},
         {"rgb interlaced", "-interlace PNG -define png:color-type=2 PNG24:", 2},
+        {"rgb with a suggested palette", "-define png:color-type=2 PNG24:", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.File("rgb.png");
         ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + c.options + "'" + out + "'"));
-        const Bytes file = imagetools::ReadFile(out);
+        Bytes file = imagetools::ReadFile(out);
+        if (std::string(c.name) == "rgb with a suggested palette") {
+            // A palette chunk in a true-colour file does not make its rows
+            // palette indexes: they are still reduced to the application palette.
+            Bytes plte = {0, 0, 0, 12, 'P', 'L', 'T', 'E', 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 0, 0, 0, 0};
+            const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, plte.data() + 4, 16));
+            for (int k = 0; k < 4; ++k) plte[20 + k] = static_cast<BYTE>(crc >> (24 - 8 * k));
+            file.insert(file.begin() + 33, plte.begin(), plte.end());  // after the signature and IHDR
+            ASSERT_EQ(Header(file).paletteCount, 4);
+        }
         EXPECT_EQ(Header(file).colourType, c.type);
         const Decoded d = Decode(file, palette.data());
         ASSERT_EQ(d.status, kPngOk);
