@@ -598,4 +598,116 @@ TEST_F(Gdi, WinGCallsWorkOnTopDownSections) {
     DeleteDC(dc2);
 }
 
+TEST_F(Gdi, BeginPaintClipsToTheUpdateAreaAndValidates) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiPaintWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowA("GdiPaintWindow", "", WS_POPUP | WS_VISIBLE, 10, 10, 50, 40, nullptr, nullptr, nullptr,
+                           nullptr);
+    ValidateRect(w, nullptr);
+    RECT part{5, 5, 15, 10};
+    InvalidateRect(w, &part, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ps.rcPaint.left, 5);
+    EXPECT_EQ(ps.rcPaint.bottom, 10);
+    RECT all{0, 0, 50, 40};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(w, &ps);
+    const Screen& s = GetScreen();
+    EXPECT_EQ(s.Row(15)[15], 255);  // client (5, 5)
+    EXPECT_EQ(s.Row(19)[24], 255);
+    EXPECT_EQ(s.Row(20)[15], 0);
+    EXPECT_EQ(s.Row(15)[25], 0);
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(w, &left, FALSE));
+    // Hidden windows draw nothing.
+    ShowWindow(w, SW_HIDE);
+    HDC hidden = GetDC(w);
+    FillRect(hidden, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    EXPECT_EQ(s.Row(15)[15], 255);
+    ReleaseDC(w, hidden);
+    DestroyWindow(w);
+    // A DC of a window that is gone draws nothing and fails quietly.
+    EXPECT_EQ(GetDC(w), nullptr);
+}
+
+TEST_F(Gdi, CompatibleBitmapsAndPaletteIndexTables) {
+    // A new memory DC holds a 1x1 monochrome bitmap, so its compatible bitmaps are monochrome.
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateCompatibleBitmap(mem, 8, 8);
+    BITMAP bm;
+    GetObjectA(mono, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    HDC screen = GetDC(nullptr);
+    HBITMAP dev = CreateCompatibleBitmap(screen, 8, 8);
+    GetObjectA(dev, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 8);
+    EXPECT_EQ(bm.bmBits, nullptr);  // not a DIB section
+    // DIB_PAL_COLORS: the table names entries of the DC's palette.
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 4;
+    for (int i = 0; i < 4; ++i) lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(10 * i), 1, 2, 0};
+    HPALETTE pal = CreatePalette(lp);
+    SelectPalette(mem, pal, TRUE);
+    struct {
+        BITMAPINFOHEADER h;
+        WORD idx[2];
+    } info{};
+    info.h.biSize = 40;
+    info.h.biWidth = 2;
+    info.h.biHeight = 2;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 1;
+    info.idx[0] = 3;
+    info.idx[1] = 9;  // past the palette: entry 0
+    HBITMAP sec = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS, nullptr, nullptr, 0);
+    ASSERT_NE(sec, nullptr);
+    RGBQUAD t[2];
+    ASSERT_EQ(GetDibSectionColorTable(sec, 0, 2, t), 2u);
+    EXPECT_EQ(t[0].rgbRed, 30);
+    EXPECT_EQ(t[1].rgbRed, 0);
+    EXPECT_EQ(GetNearestColor(screen, RGB(250, 250, 250)), RGB(255, 255, 255));
+    SelectPalette(mem, reinterpret_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(mono), static_cast<HGDIOBJ>(dev), static_cast<HGDIOBJ>(sec),
+                      static_cast<HGDIOBJ>(pal)}) {
+        EXPECT_TRUE(DeleteObject(o));
+    }
+    ReleaseDC(nullptr, screen);
+    DeleteDC(mem);
+}
+
+TEST_F(Gdi, EllipsesAndPolygonsStayInTheirBox) {
+    Canvas8 c(12, 9, true);
+    HBRUSH b3 = CreateSolidBrush(E(3));
+    SelectObject(c.dc, b3);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    Ellipse(c.dc, 1, 1, 12, 9);
+    // Filled inside its box (one short with the null pen), symmetric left to right.
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            if (x < 1 || y < 1 || x >= 11 || y >= 8) EXPECT_EQ(c.At(x, y), 0) << x << "," << y;
+        }
+        for (int x = 1; x < 11; ++x) EXPECT_EQ(c.At(x, y), c.At(11 - x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(c.At(6, 4), 3);
+    EXPECT_EQ(c.At(1, 1), 0);
+    Canvas8 d(8, 8, true);
+    SelectObject(d.dc, b3);
+    SelectObject(d.dc, GetStockObject(NULL_PEN));
+    const POINT tri[3] = {{0, 0}, {8, 0}, {0, 8}};
+    Polygon(d.dc, tri, 3);
+    EXPECT_EQ(d.At(0, 0), 3);
+    EXPECT_EQ(d.At(6, 0), 3);
+    EXPECT_EQ(d.At(7, 7), 0);
+    EXPECT_EQ(d.At(0, 6), 3);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(b3);
+}
+
 }  // namespace
