@@ -418,6 +418,8 @@ QMCDCPool& GetDCPool() {
 QMCDCPool::~QMCDCPool() { Destroy(); }
 
 void QMCDCPool::Create(int count) {
+    // DCs still held by canvases are never pulled from under them.
+    if (m_Created && InUse() > 0) return;
     Destroy();
     count = std::clamp(count, 0, 64);
     m_Entries = new Entry[count > 0 ? count : 1];
