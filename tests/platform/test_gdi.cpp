@@ -710,4 +710,34 @@ TEST_F(Gdi, EllipsesAndPolygonsStayInTheirBox) {
     DeleteObject(b3);
 }
 
+TEST_F(Gdi, InvertFocusAndPatternBlits) {
+    Canvas8 c(6, 4, true, 0x0F);
+    RECT r{1, 1, 3, 3};
+    InvertRect(c.dc, &r);
+    EXPECT_EQ(c.At(1, 1), 0xF0);
+    EXPECT_EQ(c.At(3, 1), 0x0F);
+    // The focus rectangle inverts every other pixel of its edge; twice is nothing.
+    RECT f{0, 0, 6, 4};
+    DrawFocusRect(c.dc, &f);
+    EXPECT_EQ(c.At(0, 0), 0xF0);
+    EXPECT_EQ(c.At(1, 0), 0x0F);
+    EXPECT_EQ(c.At(3, 2), 0x0F);  // inside: untouched
+    DrawFocusRect(c.dc, &f);
+    EXPECT_EQ(c.At(0, 0), 0x0F);
+    // PatBlt with the selected brush; a saved clip comes back with RestoreDC.
+    HBRUSH b = CreateSolidBrush(E(9));
+    SelectObject(c.dc, b);
+    const int level = SaveDC(c.dc);
+    IntersectClipRect(c.dc, 0, 0, 2, 4);
+    PatBlt(c.dc, 0, 0, 6, 1, PATCOPY);
+    EXPECT_EQ(c.At(1, 0), 9);
+    EXPECT_EQ(c.At(2, 0), 0x0F);
+    RestoreDC(c.dc, level);
+    PatBlt(c.dc, 0, 0, 6, 1, PATCOPY);
+    EXPECT_EQ(c.At(5, 0), 9);
+    EXPECT_FALSE(PatBlt(c.dc, 0, 0, 1, 1, SRCCOPY));  // needs a source
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(b);
+}
+
 }  // namespace
