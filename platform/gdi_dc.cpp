@@ -97,6 +97,54 @@ void DestroyDC(HDC h) {
 
 // ---- surfaces ------------------------------------------------------------
 
+namespace {
+
+// The window's rectangle on the screen.
+RECT ScreenRectOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// The part of `area` (screen coordinates) of a window that is not covered:
+// cut to its ancestors' client areas, less the windows above it (siblings
+// above a child only with WS_CLIPSIBLINGS) and, for its client area with
+// WS_CLIPCHILDREN, less its own shown children.
+RectList VisibleArea(HWND hwnd, RectList area, bool client) {
+    const WindowRecord* self = FindWindowRecord(hwnd);
+    if (self == nullptr) return {};
+    for (HWND p = self->parent; p != nullptr;) {
+        const WindowRecord* pr = FindWindowRecord(p);
+        if (pr == nullptr) break;
+        const POINT o = ClientOriginOnScreen(p);
+        RECT c{};
+        GetClientRect(p, &c);
+        area = ClipTo(area, RECT{o.x, o.y, o.x + c.right, o.y + c.bottom});
+        p = pr->parent;
+    }
+    for (HWND cur = hwnd; cur != nullptr && !area.empty();) {
+        const WindowRecord* r = FindWindowRecord(cur);
+        if (r == nullptr) break;
+        const WindowRecord* parent = r->parent ? FindWindowRecord(r->parent) : nullptr;
+        const std::vector<HWND>& order = parent ? parent->children : TopLevelWindows();
+        if (parent == nullptr || (r->style & WS_CLIPSIBLINGS) != 0) {
+            for (HWND above : order) {
+                if (above == cur) break;
+                if (IsWindowVisible(above)) area = Subtract(area, RectList{ScreenRectOf(above)});
+            }
+        }
+        cur = r->parent;
+    }
+    if (client && (self->style & WS_CLIPCHILDREN) != 0) {
+        for (HWND child : self->children) {
+            if (IsWindowVisible(child)) area = Subtract(area, RectList{ScreenRectOf(child)});
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
 bool MakeSurface(DcObj* dc, Surface* out) {
     Surface s;
     if (dc->kind == DcObj::Memory) {
@@ -138,6 +186,9 @@ bool MakeSurface(DcObj* dc, Surface* out) {
         }
     }
     RectList clip{s.bounds};
+    if ((dc->kind == DcObj::Window || dc->kind == DcObj::WindowWhole) && !Empty(s.bounds)) {
+        clip = VisibleArea(dc->hwnd, clip, dc->kind == DcObj::Window);
+    }
     if (dc->st.hasClip) {
         RectList c = dc->st.clip;
         for (auto& r : c) OffsetRect(&r, s.originX, s.originY);

@@ -740,4 +740,37 @@ TEST_F(Gdi, InvertFocusAndPatternBlits) {
     DeleteObject(b);
 }
 
+TEST_F(Gdi, WindowDcsLeaveWindowsAboveAlone) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiStackWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND low = CreateWindowA("GdiStackWindow", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+    HWND high = CreateWindowA("GdiStackWindow", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+    HWND child = CreateWindowA("GdiStackWindow", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, low, nullptr, nullptr,
+                               nullptr);
+    BringWindowToTop(high);
+    HDC dc = GetDC(low);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(low, dc);
+    const Screen& s = GetScreen();
+    EXPECT_EQ(s.Row(40)[40], 255);
+    EXPECT_EQ(s.Row(60)[60], 0);  // under the window above
+    EXPECT_EQ(s.Row(15)[15], 0);  // a child of a WS_CLIPCHILDREN parent
+    EXPECT_EQ(s.Row(60)[40], 255);
+    // The child draws inside its parent only, and not under the window above.
+    HDC cdc = GetDC(child);
+    RECT big{-50, -50, 200, 200};
+    FillRect(cdc, &big, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ReleaseDC(child, cdc);
+    EXPECT_NE(s.Row(15)[15], 0);
+    EXPECT_EQ(s.Row(5)[5], 255);
+    DestroyWindow(child);
+    DestroyWindow(high);
+    DestroyWindow(low);
+}
+
 }  // namespace
