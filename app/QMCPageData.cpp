@@ -1,0 +1,316 @@
+#include "app/QMCPageData.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
+#include "core/QMCProfileSettings.h"
+#include "core/QMCTableString.h"
+#include "platform/files.h"
+
+namespace {
+
+QMCPageData* g_Current = nullptr;   // the process-wide page data
+QMCPageData* g_Loading = nullptr;   // the page data being read, if any
+QMCPageData* g_Owned = nullptr;     // made by LoadFromProgramDirectory
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// While a file loads, string references resolve against it.
+class LoadingScope {
+public:
+    explicit LoadingScope(QMCPageData* pageData) : m_Previous(g_Loading) { g_Loading = pageData; }
+    ~LoadingScope() { g_Loading = m_Previous; }
+
+private:
+    QMCPageData* m_Previous;
+};
+
+}  // namespace
+
+QMCPageDataReaders& GetPageDataReaders() {
+    static QMCPageDataReaders readers;
+    return readers;
+}
+
+QMCPageData::QMCPageData() = default;
+
+QMCPageData::~QMCPageData() {
+    if (g_Current == this) SetCurrent(nullptr);
+    if (g_Owned == this) g_Owned = nullptr;
+    Release();
+}
+
+void QMCPageData::Release() {
+    delete m_TemplateStore;
+    m_TemplateStore = nullptr;
+    delete m_PageArchive;
+    m_PageArchive = nullptr;
+    delete[] m_DataRegion;
+    m_DataRegion = nullptr;
+    m_DataSize = 0;
+    delete[] m_BlockOffsets;
+    m_BlockOffsets = nullptr;
+    m_BlockCount = 0;
+    delete[] m_Entries;
+    m_Entries = nullptr;
+    m_StringCount = 0;
+    delete[] m_StringBlock;
+    m_StringBlock = nullptr;
+}
+
+QMCString QMCPageData::GetPageDataName() {
+    QMCString name = GetProgramDirectory();
+    QMCString file;
+    if (!file.LoadString(kStrPageDataName)) file = "pw32.png";
+    name.Append(file);
+    return name;
+}
+
+QMCFlag QMCPageData::Load(const char* fileName) {
+    Release();
+    std::int32_t error = 0;
+    const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
+    if (file == plat::HFILE_ERROR) {
+        QMCString title;
+        title.LoadString(kMsgTitleName);
+        ErrorBoxOk(kMsgPageDataOpen, fileName, title.CStr());
+        return 0;
+    }
+    const plat::DWORD size = GetFileSizeOf(file);
+    if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
+        CloseFile(file);
+        return 0;
+    }
+    std::uint8_t* bytes = new (std::nothrow) std::uint8_t[size > 0 ? size : 1];
+    if (bytes == nullptr) {
+        CloseFile(file);
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    const plat::LONG got = size > 0 ? ReadFileHuge(file, bytes, static_cast<plat::LONG>(size)) : 0;
+    CloseFile(file);
+    QMCFlag result = 0;
+    if (got >= 0 && static_cast<plat::DWORD>(got) == size) result = LoadFromMemory(bytes, size);
+    delete[] bytes;
+    return result;
+}
+
+QMCFlag QMCPageData::LoadFromMemory(const std::uint8_t* bytes, std::uint32_t size) {
+    Release();
+    LoadingScope loading(this);
+    const QMCFlag result = Parse(bytes, size);
+    if (result == 0) Release();
+    return result;
+}
+
+QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
+    // Version block and header.
+    QMCArchive head(bytes, size);
+    m_Version.Read(head);
+    if (head.Fail()) return 0;
+    const QMCPageDataReaders& readers = GetPageDataReaders();
+    const QMCFlag versionOk =
+        readers.checkVersion != nullptr ? readers.checkVersion(m_Version) : m_Version.CheckAgainstProgram();
+    if (versionOk == 0) return 0;
+    std::uint32_t dataOffset = 0, stringSize = 0, templateEnd = 0;
+    head.ReadUInt32(dataOffset).ReadUInt32(stringSize).ReadUInt32(templateEnd);
+    if (head.Fail()) return 0;
+    const std::uint32_t headerEnd = static_cast<std::uint32_t>(head.Tell());
+
+    // The regions must follow one another inside the file.
+    if (stringSize > size - headerEnd) return 0;
+    const std::uint32_t templateStart = headerEnd + stringSize;
+    if (templateEnd < templateStart || templateEnd > size) return 0;
+    if (dataOffset < templateEnd || dataOffset > size) return 0;
+
+    if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;
+
+    // Template block: the store, then the application state.
+    if (readers.readTemplateStore == nullptr) return 0;
+    QMCArchive templates(bytes + templateStart, templateEnd - templateStart);
+    m_TemplateStore = readers.readTemplateStore(templates);
+    if (m_TemplateStore == nullptr) return 0;
+    if (readers.readAppState != nullptr) readers.readAppState(templates);
+
+    // Offsets block: the count must fit the block.
+    const std::uint32_t offsetsSize = dataOffset - templateEnd;
+    if (offsetsSize < 4) return 0;
+    const std::uint8_t* offsets = bytes + templateEnd;
+    const std::uint32_t count = BigEndian32(offsets);
+    if (count > (offsetsSize - 4) / 4) return 0;
+    m_BlockOffsets = new (std::nothrow) std::uint32_t[count > 0 ? count : 1]();
+    if (m_BlockOffsets == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) m_BlockOffsets[i] = BigEndian32(offsets + 4 + 4 * i);
+    m_BlockCount = static_cast<std::int32_t>(count);
+
+    // Data region, read later through the page-data archive.
+    m_DataSize = size - dataOffset;
+    m_DataRegion = new (std::nothrow) std::uint8_t[m_DataSize > 0 ? m_DataSize : 1];
+    if (m_DataRegion == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    if (m_DataSize > 0) std::memcpy(m_DataRegion, bytes + dataOffset, m_DataSize);
+    m_PageArchive = new (std::nothrow) QMCArchive(m_DataRegion, m_DataSize);
+    if (m_PageArchive == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    return 1;
+}
+
+QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t size) {
+    delete[] m_Entries;
+    m_Entries = nullptr;
+    m_StringCount = 0;
+    delete[] m_StringBlock;
+    m_StringBlock = nullptr;
+    if (size < 4) return 0;
+    m_StringBlock = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 1];
+    if (m_StringBlock == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    std::memcpy(m_StringBlock, bytes, size);
+    m_StringBlock[size] = 0;
+    // Each string takes at least its two length bytes.
+    const std::uint32_t count = BigEndian32(m_StringBlock);
+    if (count > (size - 4) / 2) return 0;
+    QMCBaseString* entries = new (std::nothrow) QMCBaseString[count > 0 ? count : 1];
+    if (entries == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    std::uint32_t at = 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (size - at < 2) {
+            delete[] entries;
+            return 0;
+        }
+        // The length's high byte is signed: lengths are below 32768.
+        const std::int16_t length = static_cast<std::int16_t>((m_StringBlock[at] << 8) | m_StringBlock[at + 1]);
+        if (length < 0 || static_cast<std::uint32_t>(length) > size - at - 2) {
+            delete[] entries;
+            return 0;
+        }
+        entries[i] = QMCBaseString(reinterpret_cast<const char*>(m_StringBlock + at + 2), length);
+        at += 2 + static_cast<std::uint32_t>(length);
+    }
+    m_Entries = entries;
+    m_StringCount = static_cast<std::int32_t>(count);
+    return 1;
+}
+
+QMCBaseString QMCPageData::GetTableString(std::int32_t index) const {
+    if (index < 0 || index >= m_StringCount || m_Entries == nullptr) return QMCBaseString();
+    return m_Entries[index];
+}
+
+std::uint32_t QMCPageData::GetBlockOffset(std::int32_t block) const {
+    return (block >= 0 && block < m_BlockCount) ? m_BlockOffsets[block] : 0;
+}
+
+QMCArchive* QMCPageData::SeekPageData(std::int32_t block) {
+    if (m_PageArchive == nullptr || block < 0 || block >= m_BlockCount) return nullptr;
+    const std::uint32_t offset = m_BlockOffsets[block];
+    if (offset > m_DataSize) return nullptr;
+    m_PageArchive->ClearState();
+    m_PageArchive->Seek(static_cast<std::int32_t>(offset));
+    return m_PageArchive;
+}
+
+QMCObject* QMCPageData::TakeTemplateStore() {
+    QMCObject* store = m_TemplateStore;
+    m_TemplateStore = nullptr;
+    return store;
+}
+
+QMCPageData* QMCPageData::GetCurrent() { return g_Current; }
+
+void QMCPageData::SetCurrent(QMCPageData* pageData) {
+    g_Current = pageData;
+    if (pageData != nullptr && pageData->m_StringCount > 0) {
+        QMCTableString::SetPackedStrings(pageData->m_Entries, pageData->m_StringCount);
+    } else {
+        QMCTableString::SetPackedStrings(nullptr, 0);
+    }
+}
+
+QMCFlag QMCPageData::LoadFromProgramDirectory() {
+    ReleaseCurrent();
+    QMCPageData* pageData = new (std::nothrow) QMCPageData();
+    if (pageData == nullptr) {
+        ErrorBoxOk(kMsgResourceShortage);
+        return 0;
+    }
+    const QMCString name = GetPageDataName();
+    if (pageData->Load(name.CStr()) == 0) {
+        delete pageData;
+        return 0;
+    }
+    g_Owned = pageData;
+    SetCurrent(pageData);
+    return 1;
+}
+
+QMCPageData* QMCPageData::AdoptCurrent() {
+    QMCPageData* pageData = g_Owned;
+    g_Owned = nullptr;
+    return pageData != nullptr ? pageData : g_Current;
+}
+
+void QMCPageData::ReleaseCurrent() {
+    QMCPageData* owned = g_Owned;
+    g_Owned = nullptr;
+    if (owned != nullptr) {
+        delete owned;
+    } else {
+        SetCurrent(nullptr);
+    }
+}
+
+void FailArchive(QMCArchive& archive) {
+    std::uint8_t byte = 0;
+    archive.Seek(archive.Tell() + static_cast<std::int32_t>(archive.Remaining()));
+    archive.Read(&byte, 1);
+}
+
+QMCArchive& ReadTableString(QMCArchive& archive, QMCBaseString& text) {
+    std::uint32_t reference = 0;
+    archive.ReadUInt32(reference);
+    if (archive.Fail() || reference == 0) {
+        text.AttachString(QMCBaseString());
+        return archive;
+    }
+    const QMCPageData* pageData = g_Loading != nullptr ? g_Loading : g_Current;
+    if (pageData == nullptr || reference > static_cast<std::uint32_t>(pageData->GetStringCount())) {
+        text.AttachString(QMCBaseString());
+        FailArchive(archive);
+        return archive;
+    }
+    text.AttachString(pageData->GetTableString(static_cast<std::int32_t>(reference - 1)));
+    return archive;
+}
+
+QMCArchive& ReadStringTable(QMCArchive& archive, QMCTableString& table) {
+    std::int32_t count = 0;
+    archive.ReadCount(count);
+    if (archive.Fail() || count <= 0) return archive;
+    if (static_cast<std::uint32_t>(count) > archive.Remaining() / 2) {
+        FailArchive(archive);
+        return archive;
+    }
+    for (std::int32_t i = 0; i < count && !archive.Fail(); ++i) {
+        QMCString text;
+        archive.ReadString(text);
+        if (!archive.Fail()) table.add(text);
+    }
+    return archive;
+}

@@ -1,0 +1,262 @@
+#include "script/QMCTemplateStore.h"
+
+#include <new>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCCoreHooks.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCProfileSettings.h"
+
+namespace {
+
+QMCTemplateStore* g_CurrentStore = nullptr;
+
+// A counted list's count: 0 for a count of 0 or less, -1 when the archive
+// failed or the elements (at least `minSize` bytes each) cannot fit.
+std::int32_t ReadListCount(QMCArchive& archive, std::uint32_t minSize) {
+    std::int32_t count = 0;
+    archive.ReadCount(count);
+    if (archive.Fail()) return -1;
+    if (count <= 0) return 0;
+    return static_cast<std::uint32_t>(count) <= archive.Remaining() / minSize ? count : -1;
+}
+
+QMCFlag ReadIdList(QMCArchive& archive, QMCIdList& list) {
+    const std::int32_t count = ReadListCount(archive, 4);
+    if (count < 0) return 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t id = 0;
+        archive.ReadInt32(id);
+        list.AddTail(id);
+    }
+    return archive.Fail() ? 0 : 1;
+}
+
+// Without a reader of its own, each of the four script tables must be an
+// empty counted list.
+QMCFlag ReadEmptyScriptTables(QMCArchive& archive) {
+    for (int i = 0; i < 4; ++i) {
+        std::int32_t count = 0;
+        archive.ReadCount(count);
+        if (archive.Fail() || count > 0) return 0;
+    }
+    return 1;
+}
+
+QMCObject* ReadStoreFromTemplateBlock(QMCArchive& archive) {
+    QMCTemplateStore* store = new (std::nothrow) QMCTemplateStore();
+    if (store == nullptr) return nullptr;
+    if (store->Read(archive) == 0) {
+        delete store;
+        return nullptr;
+    }
+    g_CurrentStore = store;
+    return store;
+}
+
+void DataPathChanged(const QMCString& path) {
+    if (g_CurrentStore != nullptr) g_CurrentStore->SetDataDirectory(path);
+}
+
+}  // namespace
+
+QMCTemplateStoreReaders& GetTemplateStoreReaders() {
+    static QMCTemplateStoreReaders readers;
+    return readers;
+}
+
+void InstallTemplateStoreReader() {
+    GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock;
+    GetCoreHooks().dataPathChanged = DataPathChanged;
+}
+
+QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
+
+QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget* owner) {
+    const std::int32_t count = ReadListCount(archive, kHandlerRecordMinSize);
+    if (count < 0) return 0;
+    const auto reader = GetTemplateStoreReaders().readHandler;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (reader == nullptr) return 0;
+        QMCObject* handler = reader(archive, owner);
+        if (handler == nullptr) return 0;
+        if (archive.Fail() || list.AddTail(handler) == 0) {
+            delete handler;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Panel definitions.
+
+QMCPanelDef::~QMCPanelDef() = default;
+
+QMCFlag QMCPanelDef::Read(QMCArchive& archive) {
+    std::int16_t type = 0;
+    archive.ReadPanelTypeId(type);
+    m_PanelType = QMCPanelTypeId(type);
+    archive.ReadInt32(m_PanelId);
+    archive.ReadInt16(m_ValueFlag);
+    if (m_ValueFlag != 0) archive.ReadUInt32(m_Value);
+    archive.ReadColour(m_Colour);
+    archive.ReadSize(m_Size);
+    archive.ReadPoint(m_Position);
+    return archive.Fail() ? 0 : 1;
+}
+
+QMCFlag QMCPanelDef::IsEqual(const QMCPanelDef& other) const {
+    return (m_PanelType == other.m_PanelType && m_Value == other.m_Value && m_PanelId == other.m_PanelId &&
+            m_Colour.red == other.m_Colour.red && m_Colour.green == other.m_Colour.green &&
+            m_Colour.blue == other.m_Colour.blue && m_Position.x == other.m_Position.x &&
+            m_Position.y == other.m_Position.y && m_Size.width == other.m_Size.width &&
+            m_Size.height == other.m_Size.height)
+               ? 1
+               : 0;
+}
+
+// Template definitions.
+
+QMCTemplateDef::~QMCTemplateDef() = default;
+
+QMCFlag QMCTemplateDef::Read(QMCArchive& archive) {
+    std::int16_t type = 0;
+    archive.ReadPageTypeId(type);
+    m_PageType = QMCPageTypeId(type);
+    archive.ReadInt32(m_TemplateId);
+    archive.ReadInt16(m_AnchorFlag);
+    if (m_AnchorFlag != 0) archive.ReadInt32(m_AnchorTemplateId).ReadInt32(m_AnchorPanelId);
+    archive.ReadInt16(m_MiscWord1);
+    archive.ReadSize(m_PageSize);
+    archive.ReadInt16(m_PositionFlag);
+    if (m_PositionFlag != 0) archive.ReadPoint(m_Position);
+    archive.ReadInt16(m_MiscWord2);
+    archive.ReadInt32(m_EdgeValue);
+    for (std::int16_t& setting : m_FrameSettings) archive.ReadInt16(setting);
+    archive.ReadUInt16(m_StyleFlags);
+    archive.ReadInt32(m_MiscValue);
+    archive.ReadInt16(m_SingleInstance);
+    archive.ReadInt16(m_MiscWord4);
+    archive.ReadInt16(m_RectFlag);
+    if (m_RectFlag != 0) archive.ReadRect(m_Rect);
+    if (archive.Fail()) return 0;
+    if (ReadIdList(archive, m_Ids) == 0 || ReadIdList(archive, m_PanelIds) == 0) return 0;
+
+    const std::int32_t panelCount = ReadListCount(archive, kPanelRecordMinSize);
+    if (panelCount < 0) return 0;
+    for (std::int32_t i = 0; i < panelCount; ++i) {
+        QMCPanelDef* def = new (std::nothrow) QMCPanelDef();
+        if (def == nullptr) return 0;
+        if (def->Read(archive) == 0 || m_PanelDefs.AddTail(def) == 0) {
+            delete def;
+            return 0;
+        }
+    }
+    if (ReadHandlerRecords(archive, m_Handlers, nullptr) == 0) return 0;
+    m_StoredEdgeValue = m_EdgeValue;
+    return 1;
+}
+
+QMCPanelDef* QMCTemplateDef::FindPanelDef(std::int32_t panelId) {
+    for (QMCPanelDef* def = m_PanelDefs.GetHead(); def != nullptr; def = m_PanelDefs.GetNext(def)) {
+        if (def->m_PanelId == panelId) return def;
+    }
+    return nullptr;
+}
+
+// The store.
+
+QMCTemplateStore::QMCTemplateStore() = default;
+
+QMCTemplateStore::~QMCTemplateStore() {
+    if (g_CurrentStore == this) g_CurrentStore = nullptr;
+    if (m_ScriptTablesRead) {
+        if (const auto release = GetTemplateStoreReaders().releaseScriptTables) release();
+    }
+}
+
+QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
+    m_DataDirectory = GetDataPath();
+    ReadTableString(archive, m_Name);
+    archive.ReadSize(m_Size);
+    ReadTableString(archive, m_Text1);
+    ReadTableString(archive, m_Text2);
+    archive.ReadColour(m_Colour);
+    archive.ReadInt16(m_Word);
+    if (archive.Fail()) return 0;
+
+    // The script tables: a reader that fails leaves the position unknown,
+    // so the store cannot go on.
+    const auto scriptReader = GetTemplateStoreReaders().readScriptTables;
+    m_ScriptTablesRead = true;
+    if ((scriptReader != nullptr ? scriptReader(archive) : ReadEmptyScriptTables(archive)) == 0 || archive.Fail()) {
+        return 0;
+    }
+
+    archive.ReadInt32(m_TransparentColour);
+    const std::int32_t startCount = ReadListCount(archive, 4);
+    if (startCount < 0) return 0;
+    for (std::int32_t i = 0; i < startCount; ++i) {
+        std::uint32_t id = 0;
+        archive.ReadUInt32(id);
+        m_StartPageIds.push_back(id);
+    }
+    if (archive.Fail()) return 0;
+
+    const std::int32_t templateCount = ReadListCount(archive, kTemplateRecordMinSize);
+    if (templateCount < 0) return 0;
+    for (std::int32_t i = 0; i < templateCount; ++i) {
+        QMCTemplateDef* def = new (std::nothrow) QMCTemplateDef();
+        if (def == nullptr) return 0;
+        if (def->Read(archive) == 0 || m_Templates.AddTail(def) == 0) {
+            delete def;
+            return 0;
+        }
+    }
+    return ReadHandlerRecords(archive, m_GlobalHandlers, nullptr);
+}
+
+QMCTemplateDef* QMCTemplateStore::FindTemplate(std::int32_t templateId) {
+    for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
+        if (def->m_TemplateId == templateId) return def;
+    }
+    OhNoItsAnError(kMsgTemplateNotFound, "");
+    return nullptr;
+}
+
+void QMCTemplateStore::GetPageType(QMCPageTypeId& type, std::int32_t templateId) {
+    const QMCTemplateDef* def = FindTemplate(templateId);
+    type = def != nullptr ? def->m_PageType : g_Page_NULL_PAGE;
+}
+
+QMCPanelDef* QMCTemplateStore::FindPanelDef(std::int32_t templateId, std::int32_t panelId, QMCFlag report) {
+    QMCTemplateDef* def = FindTemplate(templateId);
+    if (def == nullptr) return nullptr;
+    QMCPanelDef* panel = def->FindPanelDef(panelId);
+    if (panel == nullptr && report != 0) OhNoItsAnError(kMsgPanelDefNotFound, "", "");
+    return panel;
+}
+
+QMCEventHandlerRecords* QMCTemplateStore::GetTemplateHandlers(std::int32_t templateId) {
+    QMCTemplateDef* def = FindTemplate(templateId);
+    return def != nullptr ? &def->m_Handlers : nullptr;
+}
+
+std::uint32_t QMCTemplateStore::GetStartPageId() {
+    const std::int32_t count = GetStartPageCount();
+    if (m_StartIndex < 1 || m_StartIndex > count) m_StartIndex = 1;
+    return count > 0 ? m_StartPageIds[static_cast<std::size_t>(m_StartIndex - 1)] : 0;
+}
+
+void QMCTemplateStore::ClearWorkValues() {
+    for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
+        def->m_EdgeValue = 0;
+    }
+}
+
+void QMCTemplateStore::RestoreWorkValues() {
+    for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
+        def->m_EdgeValue = def->m_StoredEdgeValue;
+    }
+}
