@@ -132,8 +132,14 @@ bool BlitCore(DcObj* dst, int x, int y, int w, int h, const Surface* src, const 
     Surface srcView;
     if (useSrc) {
         srcView = *src;
-        if (src->bits == ds.bits) {
-            copy.assign(src->bits, src->bits + static_cast<std::size_t>(src->stride) * src->height);
+        // The source's bytes: whole rows but the last, which ends at its width
+        // (a view into the screen may start mid-row).
+        const std::size_t srcBytes = static_cast<std::size_t>(src->stride) * (src->height - 1) +
+                                     (static_cast<std::size_t>(src->width) * src->bitCount + 7) / 8;
+        const BYTE* dBegin = ds.bits;
+        const BYTE* dEnd = ds.bits + static_cast<std::size_t>(ds.stride) * ds.height;
+        if (src->bits < dEnd && src->bits + srcBytes > dBegin) {
+            copy.assign(src->bits, src->bits + srcBytes);
             srcView.bits = copy.data();
         }
     }

@@ -773,4 +773,24 @@ TEST_F(Gdi, WindowDcsLeaveWindowsAboveAlone) {
     DestroyWindow(low);
 }
 
+TEST_F(Gdi, BlitBetweenOverlappingWindowAreasOfTheScreen) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiOverlapWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowA("GdiOverlapWindow", "", WS_POPUP | WS_VISIBLE, 600, 440, 40, 40, nullptr, nullptr, nullptr,
+                           nullptr);
+    Screen& s = GetScreen();
+    for (int y = 440; y < 480; ++y)
+        for (int x = 600; x < 640; ++x) s.Row(y)[x] = static_cast<BYTE>(x - 600 + 1);
+    HDC dc = GetDC(w);
+    // Copy the window's area onto itself moved right by one: read before written.
+    ASSERT_TRUE(BitBlt(dc, 1, 0, 39, 40, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(s.Row(479)[601], 1);
+    EXPECT_EQ(s.Row(479)[639], 39);
+    EXPECT_EQ(s.Row(440)[600], 1);
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
+}
+
 }  // namespace
