@@ -4,9 +4,9 @@ QMCObject::~QMCObject() = default;
 
 QMCReceiver::~QMCReceiver() = default;
 
-void QMCReceiver::OnWatchStart(QMCWatch*, std::int32_t) {}
+void QMCReceiver::OnWatchStart(QMCWatch*, std::intptr_t) {}
 
-void QMCReceiver::OnWatchEnd(QMCWatch*, std::int32_t) {}
+void QMCReceiver::OnWatchEnd(QMCWatch*, std::intptr_t) {}
 
 QMCFlag QMCReceiver::OnReceiverCall(std::int32_t) { return 0; }
 

@@ -44,9 +44,10 @@ public:
     }
     ~QMCReceiver() override;
 
-    // A watch this object registered saw its event or action start / end.
-    virtual void OnWatchStart(QMCWatch* watch, std::int32_t value);
-    virtual void OnWatchEnd(QMCWatch* watch, std::int32_t value);
+    // A watch this object registered saw its event or action start / end;
+    // `value` is the sender (the event target or the action), pointer-sized.
+    virtual void OnWatchStart(QMCWatch* watch, std::intptr_t value);
+    virtual void OnWatchEnd(QMCWatch* watch, std::intptr_t value);
     // General-purpose notification with one argument; answers 0 by default.
     virtual QMCFlag OnReceiverCall(std::int32_t argument);
     // A timer or media message forwarded to this object; ignored by default.
@@ -57,4 +58,17 @@ public:
     virtual QMCFlag OnSendMessage(const std::int32_t& message);
     // A number sent by a script action; accepted (1) by default.
     virtual QMCFlag OnSendMessageInt(std::int32_t value);
+
+    // The watch registries (defined with them in app/QMCWatch.cpp). The
+    // registering operations watch for this receiver and answer the new
+    // watch, null when it could not be made or the id is outside the
+    // registry; the notifying ones tell every watch of the id's list.
+    QMCWatch* AddEventStartWatch(std::int32_t eventId, std::int16_t filter, std::intptr_t valueFilter);
+    QMCWatch* AddEventEndWatch(std::int32_t eventId, std::int16_t filter, std::intptr_t valueFilter);
+    QMCWatch* AddActionStartWatch(std::int32_t actionTypeId, std::int16_t filter, std::intptr_t valueFilter);
+    QMCWatch* AddActionEndWatch(std::int32_t actionTypeId, std::int16_t filter, std::intptr_t valueFilter);
+    static void NotifyEventStartWatches(std::int32_t eventId, std::int16_t value, std::intptr_t sender);
+    static void NotifyEventEndWatches(std::int32_t eventId, std::int16_t value, std::intptr_t sender);
+    static void NotifyActionStartWatches(std::int32_t actionTypeId, std::int16_t value, std::intptr_t sender);
+    static void NotifyActionEndWatches(std::int32_t actionTypeId, std::int16_t value, std::intptr_t sender);
 };

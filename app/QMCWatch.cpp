@@ -1,0 +1,304 @@
+#include "app/QMCWatch.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Event ids below LAST_EVT and action type ids below LAST_ACT of the
+// keyword tables; AllocateWatchRegistries replaces them at start-up.
+constexpr std::int32_t kDefaultEventIds = 11;
+constexpr std::int32_t kDefaultActionIds = 41;
+
+struct Registry {
+    std::vector<QMCWatchList*> lists;
+
+    QMCWatchList* At(std::int32_t id) {
+        if (id < 0 || id >= static_cast<std::int32_t>(lists.size())) return nullptr;
+        return lists[static_cast<std::size_t>(id)];
+    }
+    void Resize(std::int32_t count) {
+        if (count < 0) count = 0;
+        while (static_cast<std::int32_t>(lists.size()) > count) {
+            delete lists.back();
+            lists.pop_back();
+        }
+        while (static_cast<std::int32_t>(lists.size()) < count) {
+            auto* list = new QMCWatchList();
+            list->SetOwnsObjects(1);
+            lists.push_back(list);
+        }
+    }
+};
+
+struct Registries {
+    Registry eventStart, eventEnd, actionStart, actionEnd;
+    bool allocated = false;
+    // Notifications in progress, and the watches removed meanwhile: they
+    // are deleted when the outermost walk ends.
+    int walking = 0;
+    std::vector<QMCWatch*> removedWhileWalking;
+};
+
+Registries& R() {
+    static Registries registries;
+    return registries;
+}
+
+void EnsureAllocated() {
+    Registries& r = R();
+    if (r.allocated) return;
+    r.allocated = true;
+    r.eventStart.Resize(kDefaultEventIds);
+    r.eventEnd.Resize(kDefaultEventIds);
+    r.actionStart.Resize(kDefaultActionIds);
+    r.actionEnd.Resize(kDefaultActionIds);
+}
+
+QMCWatch* Register(Registry& registry, QMCWatch* watch, std::int32_t id) {
+    if (watch == nullptr) return nullptr;
+    QMCWatchList* list = registry.At(id);
+    if (list == nullptr || list->Add(watch) == 0) {
+        delete watch;
+        return nullptr;
+    }
+    return watch;
+}
+
+QMCWatch* MakeEvent(Registry& registry, QMCWatchCallback callback, std::int32_t id, std::int16_t filter,
+                    QMCReceiver* receiver, std::intptr_t valueFilter) {
+    EnsureAllocated();
+    if (registry.At(id) == nullptr) return nullptr;
+    auto* watch = new (std::nothrow)
+        QMCWatch(QMCWatch::EventForm{}, callback, static_cast<std::int16_t>(id), filter, receiver, valueFilter);
+    return Register(registry, watch, id);
+}
+
+QMCWatch* MakeAction(Registry& registry, QMCWatchCallback callback, std::int32_t id, std::int16_t filter,
+                     QMCReceiver* receiver, std::intptr_t valueFilter) {
+    EnsureAllocated();
+    if (registry.At(id) == nullptr) return nullptr;
+    auto* watch = new (std::nothrow)
+        QMCWatch(QMCWatch::ActionForm{}, callback, static_cast<std::int16_t>(id), filter, receiver, valueFilter);
+    return Register(registry, watch, id);
+}
+
+bool PendingRemoval(const QMCWatch* watch) {
+    const auto& removed = R().removedWhileWalking;
+    return std::find(removed.begin(), removed.end(), watch) != removed.end();
+}
+
+// Walks one list: every watch registered when the walk began is offered the
+// notification, unless it was removed before its turn.
+void NotifyList(Registry& registry, std::int32_t id, std::int16_t value, std::intptr_t sender, bool start) {
+    QMCWatchList* list = registry.At(id);
+    if (list == nullptr || list->IsEmpty() != 0) return;
+    std::vector<QMCWatch*> watches;
+    watches.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (QMCWatch* w = list->GetFirst(); w != nullptr; w = list->GetNext(w)) watches.push_back(w);
+
+    Registries& r = R();
+    ++r.walking;
+    for (QMCWatch* watch : watches) {
+        if (PendingRemoval(watch)) continue;
+        if (start) {
+            watch->NotifyStart(value, sender);
+        } else {
+            watch->NotifyEnd(value, sender);
+        }
+    }
+    if (--r.walking == 0) {
+        std::vector<QMCWatch*> removed;
+        removed.swap(r.removedWhileWalking);
+        for (QMCWatch* watch : removed) delete watch;
+    }
+}
+
+// Unlinks the watch from the list without deleting it; 1 when it was there.
+bool Unlink(QMCWatchList* list, QMCWatch* watch) {
+    if (list == nullptr || list->FindNode(watch) == nullptr) return false;
+    list->SetOwnsObjects(0);
+    list->Remove(watch);
+    list->SetOwnsObjects(1);
+    return true;
+}
+
+void RemoveAll(Registry& registry, std::int32_t id) {
+    QMCWatchList* list = registry.At(id);
+    if (list == nullptr) return;
+    while (QMCWatch* watch = list->GetFirst()) RemoveWatch(watch);
+}
+
+void RemoveReceiverFrom(Registry& registry, const QMCReceiver* receiver) {
+    for (QMCWatchList* list : registry.lists) {
+        while (QMCWatch* watch = list->FindByReceiver(receiver)) RemoveWatch(watch);
+    }
+}
+
+std::int32_t CountIn(Registry& registry, std::int32_t id) {
+    QMCWatchList* list = registry.At(id);
+    return list == nullptr ? 0 : list->GetCount();
+}
+
+}  // namespace
+
+QMCWatch::QMCWatch(EventForm, QMCWatchCallback callback, std::int16_t id, std::int16_t filter, QMCReceiver* receiver,
+                   std::intptr_t valueFilter)
+    : m_Kind(kEventWatch), m_Callback(callback), m_Id(id), m_Filter(filter), m_Receiver(receiver),
+      m_ValueFilter(valueFilter) {}
+
+QMCWatch::QMCWatch(ActionForm, QMCWatchCallback callback, std::int16_t id, std::int16_t filter, QMCReceiver* receiver,
+                   std::intptr_t valueFilter)
+    : m_Kind(kActionWatch), m_Callback(callback), m_Id(id), m_Filter(filter), m_Receiver(receiver),
+      m_ValueFilter(valueFilter) {}
+
+QMCWatch::~QMCWatch() = default;
+
+QMCFlag QMCWatch::Notify(std::int16_t value, std::intptr_t sender, bool start) {
+    if (m_Filter != 0 && m_Filter != value) return 0;
+    if (m_Callback != nullptr) {
+        m_Callback(this, sender);
+        return 1;
+    }
+    if (m_ValueFilter != 0 && m_ValueFilter != sender) return 1;
+    if (m_Receiver != nullptr) {
+        if (start) {
+            m_Receiver->OnWatchStart(this, sender);
+        } else {
+            m_Receiver->OnWatchEnd(this, sender);
+        }
+    }
+    return 1;
+}
+
+QMCFlag QMCWatch::NotifyStart(std::int16_t value, std::intptr_t sender) { return Notify(value, sender, true); }
+
+QMCFlag QMCWatch::NotifyEnd(std::int16_t value, std::intptr_t sender) { return Notify(value, sender, false); }
+
+QMCWatch* QMCWatchList::FindByReceiver(const QMCReceiver* receiver) {
+    for (QMCWatch* w = GetFirst(); w != nullptr; w = GetNext(w)) {
+        if (w->GetReceiver() == receiver) return w;
+    }
+    return nullptr;
+}
+
+void AllocateWatchRegistries(std::int32_t eventCount, std::int32_t actionCount) {
+    Registries& r = R();
+    r.allocated = true;
+    r.eventStart.Resize(eventCount);
+    r.eventEnd.Resize(eventCount);
+    r.actionStart.Resize(actionCount);
+    r.actionEnd.Resize(actionCount);
+}
+
+void FreeWatchRegistries() {
+    Registries& r = R();
+    r.eventStart.Resize(0);
+    r.eventEnd.Resize(0);
+    r.actionStart.Resize(0);
+    r.actionEnd.Resize(0);
+    r.allocated = false;
+}
+
+std::int32_t GetEventWatchIdCount() {
+    EnsureAllocated();
+    return static_cast<std::int32_t>(R().eventStart.lists.size());
+}
+
+std::int32_t GetActionWatchIdCount() {
+    EnsureAllocated();
+    return static_cast<std::int32_t>(R().actionStart.lists.size());
+}
+
+QMCWatch* QMCReceiver::AddEventStartWatch(std::int32_t eventId, std::int16_t filter, std::intptr_t valueFilter) {
+    return MakeEvent(R().eventStart, nullptr, eventId, filter, this, valueFilter);
+}
+
+QMCWatch* QMCReceiver::AddEventEndWatch(std::int32_t eventId, std::int16_t filter, std::intptr_t valueFilter) {
+    return MakeEvent(R().eventEnd, nullptr, eventId, filter, this, valueFilter);
+}
+
+QMCWatch* QMCReceiver::AddActionStartWatch(std::int32_t actionTypeId, std::int16_t filter,
+                                           std::intptr_t valueFilter) {
+    return MakeAction(R().actionStart, nullptr, actionTypeId, filter, this, valueFilter);
+}
+
+QMCWatch* QMCReceiver::AddActionEndWatch(std::int32_t actionTypeId, std::int16_t filter, std::intptr_t valueFilter) {
+    return MakeAction(R().actionEnd, nullptr, actionTypeId, filter, this, valueFilter);
+}
+
+QMCWatch* AddEventStartCallback(QMCWatchCallback callback, std::int32_t eventId, std::int16_t filter,
+                                std::intptr_t valueFilter) {
+    return MakeEvent(R().eventStart, callback, eventId, filter, nullptr, valueFilter);
+}
+
+QMCWatch* AddEventEndCallback(QMCWatchCallback callback, std::int32_t eventId, std::int16_t filter,
+                              std::intptr_t valueFilter) {
+    return MakeEvent(R().eventEnd, callback, eventId, filter, nullptr, valueFilter);
+}
+
+QMCWatch* AddActionStartCallback(QMCWatchCallback callback, std::int32_t actionTypeId, std::int16_t filter,
+                                 std::intptr_t valueFilter) {
+    return MakeAction(R().actionStart, callback, actionTypeId, filter, nullptr, valueFilter);
+}
+
+QMCWatch* AddActionEndCallback(QMCWatchCallback callback, std::int32_t actionTypeId, std::int16_t filter,
+                               std::intptr_t valueFilter) {
+    return MakeAction(R().actionEnd, callback, actionTypeId, filter, nullptr, valueFilter);
+}
+
+void QMCReceiver::NotifyEventStartWatches(std::int32_t eventId, std::int16_t value, std::intptr_t sender) {
+    NotifyList(R().eventStart, eventId, value, sender, true);
+}
+
+void QMCReceiver::NotifyEventEndWatches(std::int32_t eventId, std::int16_t value, std::intptr_t sender) {
+    NotifyList(R().eventEnd, eventId, value, sender, false);
+}
+
+void QMCReceiver::NotifyActionStartWatches(std::int32_t actionTypeId, std::int16_t value, std::intptr_t sender) {
+    NotifyList(R().actionStart, actionTypeId, value, sender, true);
+}
+
+void QMCReceiver::NotifyActionEndWatches(std::int32_t actionTypeId, std::int16_t value, std::intptr_t sender) {
+    NotifyList(R().actionEnd, actionTypeId, value, sender, false);
+}
+
+QMCFlag RemoveWatch(QMCWatch* watch) {
+    if (watch == nullptr) return 0;
+    Registries& r = R();
+    bool found = false;
+    if (watch->IsEventWatch() != 0) {
+        found = Unlink(r.eventStart.At(watch->GetId()), watch);
+        found = Unlink(r.eventEnd.At(watch->GetId()), watch) || found;
+    } else {
+        found = Unlink(r.actionStart.At(watch->GetId()), watch);
+        found = Unlink(r.actionEnd.At(watch->GetId()), watch) || found;
+    }
+    if (!found) return 0;
+    if (r.walking > 0) {
+        r.removedWhileWalking.push_back(watch);
+    } else {
+        delete watch;
+    }
+    return 1;
+}
+
+void RemoveAllEventStartWatches(std::int32_t eventId) { RemoveAll(R().eventStart, eventId); }
+void RemoveAllEventEndWatches(std::int32_t eventId) { RemoveAll(R().eventEnd, eventId); }
+void RemoveAllActionStartWatches(std::int32_t actionTypeId) { RemoveAll(R().actionStart, actionTypeId); }
+void RemoveAllActionEndWatches(std::int32_t actionTypeId) { RemoveAll(R().actionEnd, actionTypeId); }
+
+void RemoveReceiverWatches(const QMCReceiver* receiver) {
+    if (receiver == nullptr) return;
+    Registries& r = R();
+    RemoveReceiverFrom(r.actionStart, receiver);
+    RemoveReceiverFrom(r.actionEnd, receiver);
+    RemoveReceiverFrom(r.eventStart, receiver);
+    RemoveReceiverFrom(r.eventEnd, receiver);
+}
+
+std::int32_t CountEventStartWatches(std::int32_t eventId) { return CountIn(R().eventStart, eventId); }
+std::int32_t CountEventEndWatches(std::int32_t eventId) { return CountIn(R().eventEnd, eventId); }
+std::int32_t CountActionStartWatches(std::int32_t actionTypeId) { return CountIn(R().actionStart, actionTypeId); }
+std::int32_t CountActionEndWatches(std::int32_t actionTypeId) { return CountIn(R().actionEnd, actionTypeId); }
