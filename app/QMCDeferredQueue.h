@@ -102,6 +102,9 @@ private:
     QMCActionBase* m_CurrentAction = nullptr;
     QMCDeferredLevel* m_CurrentLevel = nullptr;
     QMCFlag m_Posted = 0;
+    // Set while Clear marks actions done, so that their end notices do not
+    // reshape the levels being emptied.
+    bool m_Clearing = false;
 };
 
 // What the queue and the media wait need of the main frame and of the layers

@@ -1,6 +1,7 @@
 #include "app/QMCWatch.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -267,13 +268,14 @@ void QMCReceiver::NotifyActionEndWatches(std::int32_t actionTypeId, std::int16_t
 QMCFlag RemoveWatch(QMCWatch* watch) {
     if (watch == nullptr) return 0;
     Registries& r = R();
+    // The lists are searched by address before the watch is touched, so a
+    // watch that is no longer registered (an owner that kept its pointer
+    // after the registries were emptied) is refused safely.
     bool found = false;
-    if (watch->IsEventWatch() != 0) {
-        found = Unlink(r.eventStart.At(watch->GetId()), watch);
-        found = Unlink(r.eventEnd.At(watch->GetId()), watch) || found;
-    } else {
-        found = Unlink(r.actionStart.At(watch->GetId()), watch);
-        found = Unlink(r.actionEnd.At(watch->GetId()), watch) || found;
+    for (Registry* registry : {&r.eventStart, &r.eventEnd, &r.actionStart, &r.actionEnd}) {
+        for (QMCWatchList* list : registry->lists) {
+            if (Unlink(list, watch)) found = true;
+        }
     }
     if (!found) return 0;
     if (r.walking > 0) {

@@ -1,0 +1,385 @@
+#include "app/QMCDeferredQueue.h"
+
+#include <vector>
+
+#include "app/QMCMediaPlayerBase.h"
+#include "app/QMCWatch.h"
+#include "core/QMCCoreHooks.h"
+#include "platform/messages.h"
+#include "platform/win_messages.h"
+#include "platform/windows.h"
+
+QMCDeferredHooks& GetDeferredHooks() {
+    static QMCDeferredHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+plat::HWND MainWindow() {
+    if (auto get = GetDeferredHooks().getMainWindow) return get();
+    if (auto get = GetCoreHooks().getMainWindow) return get();
+    return nullptr;
+}
+
+QMCFlag IsSuppressed(QMCActionBase* action) {
+    auto suppressed = GetEventHooks().isActionTypeSuppressed;
+    return suppressed != nullptr ? suppressed(action->GetTypeNumber()) : 0;
+}
+
+}  // namespace
+
+// ---- levels ----
+
+QMCFlag QMCDeferredLevel::Remove(QMCActionBase* action) {
+    if (action == nullptr) return 0;
+    SetOwnsObjects(action->GetQueueOwned());
+    const QMCFlag removed = QMCObList::Remove(action);
+    SetOwnsObjects(0);
+    return removed;
+}
+
+QMCFlag QMCDeferredLevel::Detach(QMCActionBase* action) {
+    if (action == nullptr) return 0;
+    const QMCFlag owned = action->GetQueueOwned();
+    action->SetQueueOwned(0);
+    const QMCFlag removed = Remove(action);
+    action->SetQueueOwned(owned);
+    return removed;
+}
+
+std::int32_t QMCDeferredLevel::DropDone() {
+    QMCActionBase* action = GetHead();
+    while (action != nullptr) {
+        QMCActionBase* next = GetNext(action);
+        if (action->IsDone() != 0) Remove(action);
+        action = next;
+    }
+    return GetCount();
+}
+
+std::int32_t QMCDeferredLevel::CountPending() {
+    std::int32_t count = 0;
+    for (QMCActionBase* a = GetHead(); a != nullptr; a = GetNext(a)) {
+        if (a->IsDone() == 0) ++count;
+    }
+    m_Pending = count;
+    return count;
+}
+
+// ---- the queue ----
+
+QMCDeferredQueue::QMCDeferredQueue() {
+    m_Levels.SetOwnsObjects(1);
+    AddLevel();
+}
+
+QMCDeferredQueue::~QMCDeferredQueue() {
+    while (QMCDeferredLevel* level = m_Levels.GetHead()) {
+        while (QMCActionBase* action = level->GetHead()) level->Remove(action);
+        m_Levels.Remove(level);
+    }
+    m_CurrentLevel = nullptr;
+    RemoveReceiverWatches(this);
+}
+
+QMCFlag QMCDeferredQueue::AddLevel() {
+    auto* level = new (std::nothrow) QMCDeferredLevel();
+    if (level == nullptr) return 0;
+    if (m_Levels.AddTail(level) == 0) {
+        delete level;
+        return 0;
+    }
+    return 1;
+}
+
+void QMCDeferredQueue::Enqueue(QMCActionBase* action) {
+    if (action == nullptr) return;
+    action->SetDone(0);
+    if (m_Levels.GetTail() == nullptr && AddLevel() == 0) return;
+    m_Levels.GetTail()->AddTail(action);
+}
+
+void QMCDeferredQueue::EnqueueFirst(QMCActionBase* action) {
+    if (action == nullptr) return;
+    action->SetDone(0);
+    if (m_Levels.GetTail() == nullptr && AddLevel() == 0) return;
+    m_Levels.GetTail()->AddHead(action);
+}
+
+QMCFlag QMCDeferredQueue::Remove(QMCActionBase* action) {
+    if (action == nullptr || action == m_CurrentAction) return 0;
+    for (QMCDeferredLevel* level = m_Levels.GetHead(); level != nullptr; level = m_Levels.GetNext(level)) {
+        if (level->FindNode(action) != nullptr) return level->Remove(action);
+    }
+    return 0;
+}
+
+void QMCDeferredQueue::Schedule() {
+    if (m_Posted != 0) return;
+    plat::HWND window = MainWindow();
+    if (window == nullptr || plat::IsWindow(window) == 0) return;
+    const auto self = reinterpret_cast<plat::LPARAM>(this);
+    if (plat::PostMessageA(window, plat::WM_USER, 0, self) == 0) {
+        plat::MSG msg{};
+        while (plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_REMOVE) != 0) {
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessageA(&msg);
+        }
+        if (plat::PostMessageA(window, plat::WM_USER, 0, self) == 0) return;
+    }
+    m_Posted = 1;
+}
+
+QMCFlag QMCDeferredQueue::SelectLevel() {
+    std::int32_t left = 0;
+    for (;;) {
+        m_CurrentLevel = m_Levels.GetTail();
+        if (m_CurrentLevel == nullptr) break;
+        left = m_CurrentLevel->DropDone();
+        if (left > 0) break;
+        if (m_Levels.GetCount() < 2) break;
+        m_Levels.Remove(m_CurrentLevel);
+    }
+    if (QMCDeferredLevel* base = m_Levels.GetHead()) {
+        // The base level may be the current one; its count stays right.
+        const std::int32_t baseLeft = base->DropDone();
+        if (base == m_CurrentLevel) left = baseLeft;
+    }
+    return left > 0 ? 1 : 0;
+}
+
+QMCFlag QMCDeferredQueue::HasConflict(QMCActionBase* action) {
+    if (action == nullptr || m_CurrentLevel == nullptr) return 0;
+    for (QMCDeferredLevel* level = m_Levels.GetTail(); level != nullptr; level = m_Levels.GetPrev(level)) {
+        for (QMCActionBase* other = level->GetTail(); other != nullptr; other = level->GetPrev(other)) {
+            if (other->IsRunning() == 0) continue;
+            if (action->MatchesCategory(other->GetTypeNumber(), other->GetCategoryNumber()) != 0) return 1;
+        }
+    }
+    return 0;
+}
+
+void QMCDeferredQueue::StartAction(QMCActionBase* action) {
+    if (action == nullptr) return;
+    if (IsSuppressed(action) != 0) {
+        // An action whose type was suppressed after it was queued never
+        // runs; marking it done lets the level go on instead of offering it
+        // again for ever.
+        action->SetDone(1);
+        return;
+    }
+    action->AddDoneWatch(this);
+    action->Run();
+}
+
+void QMCDeferredQueue::Run() {
+    if (m_CurrentAction != nullptr) return;
+    bool stop = false;
+    while (!stop && SelectLevel() != 0) {
+        QMCDeferredLevel* level = m_CurrentLevel;
+        m_CurrentAction = level->GetHead();
+        while (m_CurrentAction != nullptr) {
+            QMCActionBase* action = m_CurrentAction;
+            if (action->IsDone() != 0) {
+                level->Remove(action);
+                m_CurrentAction = level->GetHead();
+                continue;
+            }
+            if (action->IsRunning() != 0 || action->IsPaused() != 0) {
+                if (action->WaitsForEnd() != 0) {
+                    stop = true;
+                    break;
+                }
+                m_CurrentAction = level->GetNext(action);
+                if (m_CurrentAction == nullptr) stop = true;
+                continue;
+            }
+            if (HasConflict(action) != 0) {
+                stop = true;
+                break;
+            }
+            if (action->WaitsForEnd() == 0) {
+                QMCDeferredLevel* base = m_Levels.GetHead();
+                level->Detach(action);
+                base->AddTail(action);
+            } else if (AddLevel() != 0) {
+                QMCDeferredLevel* fresh = m_Levels.GetTail();
+                level->Detach(action);
+                EnqueueFirst(action);
+                // Enqueueing cleared the done flag, which a fresh action
+                // already had clear.
+                if (level->DropDone() == 0) {
+                    m_Levels.Remove(level);
+                    m_CurrentLevel = fresh;
+                }
+            }
+            StartAction(action);
+            break;
+        }
+        m_CurrentAction = nullptr;
+    }
+    m_Posted = 0;
+}
+
+void QMCDeferredQueue::Clear(QMCFlag) {
+    bool seen = false;
+    QMCActionBase* running = m_CurrentAction;
+    m_Clearing = true;
+    do {
+        SelectLevel();
+        QMCDeferredLevel* level = m_CurrentLevel;
+        if (level == nullptr) break;
+        // Always take the head again: marking an action done tells its
+        // watchers, who may change the level.
+        while (QMCActionBase* action = level->GetHead()) {
+            if (action == running) {
+                seen = true;
+                level->Detach(action);
+                continue;
+            }
+            action->SetDone(1);
+            if (level->FindNode(action) != nullptr) level->Remove(action);
+        }
+    } while (m_Levels.GetCount() >= 2);
+    m_Clearing = false;
+    if (seen) {
+        m_CurrentLevel = m_Levels.GetTail();
+        if (m_CurrentLevel != nullptr) m_CurrentLevel->AddTail(running);
+    }
+    m_Posted = 0;
+}
+
+void QMCDeferredQueue::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
+    if (watch == nullptr || value == 0 || watch->IsActionWatch() == 0) return;
+    auto* action = reinterpret_cast<QMCActionBase*>(value);
+    if (m_Clearing) return;
+    if (action->GetQueueOwned() == 0) SelectLevel();
+    Schedule();
+}
+
+QMCFlag QMCDeferredQueue::IsCurrent(const QMCActionBase* action) const {
+    return m_CurrentAction != nullptr && m_CurrentAction == action ? 1 : 0;
+}
+
+std::int32_t QMCDeferredQueue::GetPendingCount() {
+    std::int32_t count = 0;
+    for (QMCDeferredLevel* level = m_Levels.GetHead(); level != nullptr; level = m_Levels.GetNext(level)) {
+        for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
+            if (a->IsDone() == 0) ++count;
+        }
+    }
+    return count;
+}
+
+std::int32_t QMCDeferredQueue::GetWaitingCount() {
+    std::int32_t count = 0;
+    for (QMCDeferredLevel* level = m_Levels.GetHead(); level != nullptr; level = m_Levels.GetNext(level)) {
+        for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
+            if (a->IsDone() == 0 && a->IsRunning() == 0) ++count;
+        }
+    }
+    return count;
+}
+
+// ---- the modal media wait ----
+
+QMCMediaWait::QMCMediaWait() = default;
+
+QMCMediaWait::~QMCMediaWait() {
+    if (auto clear = GetDeferredHooks().clearMessageHook) clear(this);
+    delete m_Action;
+}
+
+void QMCMediaWait::SetAction(QMCActionBase* action) {
+    if (action == m_Action) return;
+    delete m_Action;
+    m_Action = action;
+}
+
+QMCFlag QMCMediaWait::OpenAnimation(const QMCString& name, QMCEventTarget* owner) {
+    auto open = GetDeferredHooks().openAnimation;
+    if (open == nullptr) return 0;
+    QMCActionBase* action = open(name, owner);
+    if (action == nullptr) return 0;
+    SetAction(action);
+    return 1;
+}
+
+QMCFlag QMCMediaWait::PlayAndWait() {
+    if (m_Action == nullptr || m_Action->GetPlayer() == nullptr) return 0;
+    if (m_Action->Execute() != 1) return 0;
+    const QMCDeferredHooks& hooks = GetDeferredHooks();
+    if (hooks.setMessageHook != nullptr) hooks.setMessageHook(this);
+    bool setBusy = false;
+    if (hooks.isBusy != nullptr && hooks.isBusy() == 0 && hooks.setBusy != nullptr) {
+        hooks.setBusy();
+        setBusy = true;
+    }
+
+    plat::HWND mainWindow = MainWindow();
+    m_Waiting = 1;
+    plat::HWND previousCapture = plat::SetCapture(mainWindow);
+
+    // Only the sound-completion message reaches the program during the
+    // wait, with painting and timers (animation frames are timed); input
+    // is dropped. A quit request ends the wait and is posted again, and a
+    // run request of the deferred queue is posted again afterwards, so the
+    // queue goes on once the wait is over.
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<plat::MSG> laterPosts;
+    while (m_Waiting == 1) {
+        plat::MSG msg{};
+        if (plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_REMOVE) == 0) {
+            if (plat::WaitMessage() == 0) break;
+            continue;
+        }
+        switch (msg.message) {
+        case plat::MM_WOM_DONE:
+        case plat::WM_PAINT:
+        case plat::WM_TIMER:
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessageA(&msg);
+            break;
+        case plat::WM_QUIT:
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            m_Waiting = 0;
+            break;
+        case plat::WM_USER:
+            laterPosts.push_back(msg);
+            break;
+        default:
+            break;
+        }
+    }
+    m_Waiting = 0;
+
+    if (previousCapture != nullptr && plat::IsWindow(previousCapture) != 0) {
+        plat::SetCapture(previousCapture);
+    } else {
+        plat::ReleaseCapture();
+    }
+    for (const plat::MSG& msg : laterPosts) plat::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    if (quit) plat::PostQuitMessage(quitCode);
+    if (setBusy && hooks.clearBusy != nullptr) hooks.clearBusy();
+    return 1;
+}
+
+void QMCMediaWait::HandleMessage(const QMCWindowMessage& message) {
+    if (m_Action == nullptr) {
+        m_Waiting = 0;
+        return;
+    }
+    m_Action->HandleMediaMessage(message);
+    QMCMediaPlayerBase* player = m_Action->GetPlayer();
+    if (player == nullptr) {
+        m_Waiting = 0;
+        return;
+    }
+    if (player->IsAtEnd() != 0) {
+        if (auto clear = GetDeferredHooks().clearMessageHook) clear(this);
+        m_Waiting = 0;
+    }
+}
