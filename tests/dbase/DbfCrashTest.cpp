@@ -132,6 +132,7 @@ void CheckEveryCut(const std::function<void(const std::string&)>& setup,
         std::uint16_t code = 0;
         std::vector<std::string> rows = RowsOf(cutDir + "/t.dbf", &code);
         ASSERT_EQ(0, code) << what << ": cut after " << cut << " of " << steps;
+        ASSERT_FALSE(Exists(cutDir + "/t.dbf.tmp")) << what << ": an unfinished rewrite is cleared on open";
         ASSERT_TRUE(rows == before || rows == after)
             << what << ": cut after " << cut << " of " << steps << " shows " << ::testing::PrintToString(rows);
         // The table keeps working from that state, and its next close leaves
