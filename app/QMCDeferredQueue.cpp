@@ -69,9 +69,16 @@ std::int32_t QMCDeferredLevel::CountPending() {
 
 // ---- the queue ----
 
+namespace {
+QMCDeferredQueue* g_Instance = nullptr;
+}
+
+QMCDeferredQueue* QMCDeferredQueue::GetInstance() { return g_Instance; }
+
 QMCDeferredQueue::QMCDeferredQueue() {
     m_Levels.SetOwnsObjects(1);
     AddLevel();
+    if (g_Instance == nullptr) g_Instance = this;
 }
 
 QMCDeferredQueue::~QMCDeferredQueue() {
@@ -81,6 +88,7 @@ QMCDeferredQueue::~QMCDeferredQueue() {
     }
     m_CurrentLevel = nullptr;
     RemoveReceiverWatches(this);
+    if (g_Instance == this) g_Instance = nullptr;
 }
 
 QMCFlag QMCDeferredQueue::AddLevel() {

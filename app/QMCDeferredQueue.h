@@ -57,8 +57,11 @@ public:
 
 class QMCDeferredQueue : public QMCEventTarget {
 public:
+    // The first queue made is the process's queue (GetInstance) until it is
+    // destroyed.
     QMCDeferredQueue();
     ~QMCDeferredQueue() override;
+    static QMCDeferredQueue* GetInstance();
 
     // An action of the queue became done: drop it when it is not
     // queue-owned, then schedule the queue again.

@@ -1,0 +1,371 @@
+#include "script/QMCAction.h"
+
+#include <new>
+
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventTarget.h"
+#include "core/QMCArchive.h"
+#include "core/QMCCoreHooks.h"
+#include "core/QMCErrorReport.h"
+#include "script/QMCFactories.h"
+#include "script/QMCTemplateStore.h"
+
+static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
+              "the watch registries' default sizes follow the keyword tables");
+
+QMCActionHooks& GetActionHooks() {
+    static QMCActionHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QMCFlag SuppressedNumber(std::int32_t type) { return IsActionTypeSuppressed(QMCActionTypeId(type)); }
+
+void StopAllMediaHook(QMCFlag rewind) { StopAllMedia(rewind); }
+
+QMCObject* ReadHandlerObject(QMCArchive& archive, QMCEventTarget* owner) { return ReadEventHandler(archive, owner); }
+
+void AllocateWatchTables() { AllocateWatchRegistries(KwEvt::LAST_EVT, KwAct::LAST_ACT); }
+
+struct Installer {
+    Installer() { InstallActionHooks(); }
+} g_Installer;
+
+void ClearQueue() {
+    if (QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance()) queue->Clear(0);
+}
+
+void ClearHook() {
+    if (auto clear = GetDeferredHooks().clearMessageHook) clear(nullptr);
+}
+
+void ClearBusy() {
+    if (auto clear = GetCoreHooks().clearBusy) clear();
+}
+
+}  // namespace
+
+void InstallActionHooks() {
+    GetEventHooks().isActionTypeSuppressed = SuppressedNumber;
+    GetCoreHooks().stopAllMedia = StopAllMediaHook;
+    GetTemplateStoreReaders().readHandler = ReadHandlerObject;
+    RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
+}
+
+// ---- the action base ----
+
+QMCAction::QMCAction() {
+    m_DoneWatches.SetOwnsObjects(0);
+    m_RunWatches.SetOwnsObjects(0);
+}
+
+QMCAction::~QMCAction() {
+    if (m_MediaMonitor != nullptr) {
+        QMCMediaMonitor* monitor = m_MediaMonitor;
+        m_MediaMonitor = nullptr;
+        if (auto del = GetActionHooks().deleteMonitor) del(monitor);
+    }
+    while (QMCWatch* w = m_DoneWatches.GetFirst()) {
+        m_DoneWatches.Remove(w);
+        RemoveWatch(w);
+    }
+    while (QMCWatch* w = m_RunWatches.GetFirst()) {
+        m_RunWatches.Remove(w);
+        RemoveWatch(w);
+    }
+}
+
+QMCFlag QMCAction::ReadParameters(QMCArchive&, QMCEventTarget*) { return 1; }
+QMCFlag QMCAction::OnActionCall(std::int32_t) { return 0; }
+void QMCAction::WriteParameters(QMCOutArchive&) {}
+QMCFlag QMCAction::OnActionQuery() { return 0; }
+QMCFlag QMCAction::HandleMediaMessage(const QMCWindowMessage&) { return 0; }
+std::int32_t QMCAction::GetPosition() { return 0; }
+QMCFlag QMCAction::Resume() { return 0; }
+void QMCAction::OnActionNotice() {}
+QMCFlag QMCAction::OnMediaEnd() { return 1; }
+QMCFlag QMCAction::OnPlayerEnded() { return 1; }
+QMCFlag QMCAction::Finish() {
+    SetDone(1);
+    return 1;
+}
+std::int32_t QMCAction::GetLength() { return 0; }
+QMCFlag QMCAction::IsRunning() { return m_Running; }
+QMCFlag QMCAction::IsPaused() { return 0; }
+QMCFlag QMCAction::IsDone() { return m_Done; }
+QMCFlag QMCAction::WaitsForEnd() { return m_WaitsForEnd; }
+QMCFlag QMCAction::MatchesCategory(std::int32_t, std::int32_t) { return 0; }
+QMCFlag QMCAction::SeekMedia(std::int32_t) { return 0; }
+QMCFlag QMCAction::StartMediaNotify(QMCReceiver*) { return 0; }
+QMCFlag QMCAction::StopMediaNotify(QMCReceiver*) { return 1; }
+QMCFlag QMCAction::OnActionValue(std::int32_t) { return 1; }
+std::int32_t QMCAction::GetParameterText(QMCString&) { return 1; }
+std::int32_t QMCAction::SetParameterText(const QMCString&) { return 1; }
+QMCFlag QMCAction::NeedsOwner() { return 0; }
+QMCMediaPlayerBase* QMCAction::GetPlayer() { return nullptr; }
+
+void QMCAction::SetMediaMonitor(QMCMediaMonitor* monitor) {
+    if (monitor == m_MediaMonitor) return;
+    if (m_MediaMonitor != nullptr) {
+        if (auto del = GetActionHooks().deleteMonitor) del(m_MediaMonitor);
+    }
+    m_MediaMonitor = monitor;
+}
+
+void QMCAction::SetDone(QMCFlag done) {
+    if (done == 0) {
+        m_Done = 0;
+        return;
+    }
+    if (m_Done != 0) return;
+    m_Done = done;
+    QMCReceiver::NotifyActionEndWatches(m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()),
+                                        reinterpret_cast<std::intptr_t>(this));
+}
+
+QMCFlag QMCAction::Run() {
+    QMCReceiver::NotifyActionStartWatches(m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()),
+                                          reinterpret_cast<std::intptr_t>(this));
+    m_Failed = 0;
+    m_Running = 1;
+    const QMCFlag result = Execute();
+    m_Running = 0;
+    if (result == 0) m_Failed = 1;
+    if (m_Failed != 0 || IsRunning() == 0) SetDone(1);
+    return m_Failed == 0 ? 1 : 0;
+}
+
+QMCFlag QMCAction::Trigger() {
+    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
+    QMCAction* copy = CopyAction(*this);
+    if (copy == nullptr) return 0;
+    copy->CopyWatches(*this);
+    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
+    if (queue == nullptr) {
+        // No frame to run it (start-up or shut-down): nothing runs.
+        DeleteAction(copy);
+        return 1;
+    }
+    queue->Enqueue(copy);
+    queue->Schedule();
+    return 1;
+}
+
+QMCFlag QMCAction::Post(QMCFlag flag) {
+    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
+    if (flag == 0) {
+        if (QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance()) {
+            queue->Enqueue(this);
+            queue->Schedule();
+        }
+        return 1;
+    }
+    return QMCAction::Trigger();
+}
+
+QMCFlag QMCAction::AddDoneWatch(QMCReceiver* receiver) {
+    if (receiver == nullptr) return 0;
+    if (m_DoneWatches.FindByReceiver(receiver) != nullptr) return 1;
+    QMCWatch* watch = receiver->AddActionEndWatch(m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()),
+                                                  reinterpret_cast<std::intptr_t>(this));
+    if (watch == nullptr) return 0;
+    if (m_DoneWatches.Add(watch) == 0) {
+        RemoveWatch(watch);
+        return 0;
+    }
+    return 1;
+}
+
+QMCFlag QMCAction::AddRunWatch(QMCReceiver* receiver) {
+    if (receiver == nullptr) return 0;
+    if (m_RunWatches.FindByReceiver(receiver) != nullptr) return 1;
+    QMCWatch* watch = receiver->AddActionStartWatch(
+        m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()), reinterpret_cast<std::intptr_t>(this));
+    if (watch == nullptr) return 0;
+    if (m_RunWatches.Add(watch) == 0) {
+        RemoveWatch(watch);
+        return 0;
+    }
+    return 1;
+}
+
+QMCFlag QMCAction::RemoveDoneWatch(QMCReceiver* receiver) {
+    if (receiver == nullptr) return 0;
+    QMCWatch* watch = m_DoneWatches.FindByReceiver(receiver);
+    if (watch == nullptr) return 0;
+    m_DoneWatches.Remove(watch);
+    RemoveWatch(watch);
+    return 1;
+}
+
+QMCFlag QMCAction::RemoveRunWatch(QMCReceiver* receiver) {
+    if (receiver == nullptr) return 0;
+    QMCWatch* watch = m_RunWatches.FindByReceiver(receiver);
+    if (watch == nullptr) return 0;
+    m_RunWatches.Remove(watch);
+    RemoveWatch(watch);
+    return 1;
+}
+
+void QMCAction::CopyWatches(const QMCAction& source) {
+    auto& done = const_cast<QMCWatchList&>(source.m_DoneWatches);
+    for (QMCWatch* w = done.GetFirst(); w != nullptr; w = done.GetNext(w)) AddDoneWatch(w->GetReceiver());
+    auto& run = const_cast<QMCWatchList&>(source.m_RunWatches);
+    for (QMCWatch* w = run.GetFirst(); w != nullptr; w = run.GetNext(w)) AddRunWatch(w->GetReceiver());
+    m_QueueOwned = 1;
+}
+
+void QMCAction::CopyFrom(const QMCAction& source) {
+    if (&source == this) return;
+    m_TypeId = source.m_TypeId;
+    m_Category = source.m_Category;
+    m_Word1 = source.m_Word1;
+    m_Owner = source.m_Owner;
+    m_WaitsForEnd = source.m_WaitsForEnd;
+    m_Done = source.m_Done;
+    m_UseOwnerPath = source.m_UseOwnerPath;
+}
+
+QMCFlag QMCAction::IsOwnerOpen() {
+    if (NeedsOwner() == 0 || m_Owner == nullptr) {
+        m_Owner = nullptr;
+        return 0;
+    }
+    if (m_OwnerCheckBypass != 0) return 1;
+    auto isOpen = GetActionHooks().isTargetOpen;
+    if (isOpen != nullptr && isOpen(m_Owner) != 0) return 1;
+    m_Owner = nullptr;
+    return 0;
+}
+
+// ---- open media players ----
+
+QMCMediaPlayerList& GetMediaPlayerList() {
+    static QMCMediaPlayerList* list = [] {
+        auto* l = new QMCMediaPlayerList();
+        l->SetOwnsObjects(1);
+        return l;
+    }();
+    return *list;
+}
+
+QMCMediaPlayerBase* CreateMediaPlayerById(QMCCategoryId category) {
+    auto create = GetActionHooks().createMediaPlayer;
+    QMCMediaPlayerBase* player = create != nullptr ? create(category.GetValue()) : nullptr;
+    if (player == nullptr) OhNoItsAnError(kMsgInvalidResource);
+    return player;
+}
+
+QMCMediaPlayerBase* QMCAction::OpenMediaPlayer(QMCCategoryId category, const QMCString& name, std::int32_t,
+                                               std::int32_t mode) {
+    QMCMediaPlayerList& players = GetMediaPlayerList();
+    for (QMCMediaPlayerBase* p = players.GetHead(); p != nullptr; p = players.GetNext(p)) {
+        QMCString playerName;
+        p->GetName(playerName);
+        if (playerName.IsEqual(name) == 0 || p->GetCategory() != category.GetValue()) continue;
+        if (p->IsOpen() == 0) p->Load(this);
+        p->AddAction(this);
+        return p;
+    }
+    QMCMediaPlayerBase* player = CreateMediaPlayerById(category);
+    if (player == nullptr) return nullptr;
+    if (player->Open(name, mode, this) == 0 || player->Load(this) == 0) {
+        delete player;
+        return nullptr;
+    }
+    player->AddAction(this);
+    if (players.AddTail(player) == 0) {
+        player->RemoveAction(this);
+        delete player;
+        return nullptr;
+    }
+    return player;
+}
+
+QMCFlag QMCAction::ReleaseMediaPlayer(QMCMediaPlayerBase* player) {
+    if (player == nullptr) return 0;
+    if (m_MediaMonitor != nullptr) {
+        if (auto release = GetActionHooks().releaseMonitor) release(m_MediaMonitor);
+    }
+    player->RemoveAction(this);
+    QMCMediaPlayerList& players = GetMediaPlayerList();
+    if (players.IsEmpty() != 0 || player->HasActions() != 0) return 0;
+    return players.Remove(player) != 0 ? 1 : 0;
+}
+
+QMCFlag StopAllMedia(QMCFlag rewindAll) {
+    static bool s_Running = false;
+    if (s_Running) return 0;
+    s_Running = true;
+    ClearQueue();
+    ClearHook();
+    bool wasPlaying = false;
+    QMCMediaPlayerList& players = GetMediaPlayerList();
+    for (QMCMediaPlayerBase* p = players.GetHead(); p != nullptr; p = players.GetNext(p)) {
+        if (p->IsOpen() == 0) continue;
+        if (p->IsPlaying() != 0) {
+            p->Stop();
+            if (p->HasActions() != 0) p->Seek(0);
+            wasPlaying = true;
+        } else if (rewindAll != 0) {
+            p->Seek(0);
+        } else if (p->IsStopped() == 0 && p->IsAtEnd() == 0) {
+            p->Seek(0);
+        }
+    }
+    if (wasPlaying) ClearBusy();
+    s_Running = false;
+    return wasPlaying ? 1 : 0;
+}
+
+QMCFlag StopPlayingMedia() {
+    ClearQueue();
+    bool stopped = false;
+    QMCMediaPlayerList& players = GetMediaPlayerList();
+    for (QMCMediaPlayerBase* p = players.GetHead(); p != nullptr; p = players.GetNext(p)) {
+        if (p->IsPlaying() != 0) {
+            p->Stop();
+            stopped = true;
+        }
+    }
+    return stopped ? 1 : 0;
+}
+
+QMCFlag ClearDeferredActionsAtExit() {
+    ClearQueue();
+    return 0;
+}
+
+QMCFlag IsAnyMediaPlaying() {
+    QMCMediaPlayerList& players = GetMediaPlayerList();
+    for (QMCMediaPlayerBase* p = players.GetHead(); p != nullptr; p = players.GetNext(p)) {
+        if (p->IsPlaying() != 0) return 1;
+    }
+    return 0;
+}
+
+// ---- reading handlers ----
+
+QMCFlag QMCActionList::Read(QMCArchive& archive, QMCEventTarget* owner) {
+    return ReadActionList(archive, *this, owner);
+}
+
+QMCEventHandler* ReadEventHandler(QMCArchive& archive, QMCEventTarget* owner) {
+    std::int16_t eventId = 0;
+    if (archive.ReadEventId(eventId).Fail() != 0) return nullptr;
+    auto* handler = new (std::nothrow) QMCEventHandler();
+    if (handler == nullptr) return nullptr;
+    handler->SetEventId(eventId);
+    auto* actions = new (std::nothrow) QMCActionList();
+    if (actions == nullptr) {
+        delete handler;
+        return nullptr;
+    }
+    handler->SetActions(actions);
+    if (actions->Read(archive, owner) == 0) {
+        delete handler;
+        return nullptr;
+    }
+    return handler;
+}
