@@ -46,8 +46,14 @@ void PutBe32(std::uint8_t* p, std::uint32_t v) {
 void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
     std::time_t now = std::time(nullptr);
     if (now < 0) now = INT_MAX;
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    // Appends ask many times a second; the date is worked out once a second.
+    static thread_local std::time_t lastTime = -1;
+    static thread_local std::tm lastTm{};
+    if (now != lastTime) {
+        localtime_r(&now, &lastTm);
+        lastTime = now;
+    }
+    const std::tm& tm = lastTm;
     int y = tm.tm_year;
     if (y < 0) y = 0;
     if (y > 255) y = 255;
