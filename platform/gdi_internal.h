@@ -57,6 +57,8 @@ struct FontObj : GdiObject {
     FontObj() : GdiObject(GdiKind::Font) {}
     int stockId = -1;
 };
+// GetObjectA of a font: its LOGFONTA (the text layer, gdi_font.cpp).
+int FontGetObject(HGDIOBJ font, int bufferSize, void* buffer);
 
 struct BitmapObj : GdiObject {
     BitmapObj() : GdiObject(GdiKind::Bitmap) {}

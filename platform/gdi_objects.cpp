@@ -223,6 +223,8 @@ int GetObjectA(HGDIOBJ object, int bufferSize, LPVOID buffer) {
         std::memcpy(buffer, &lb, sizeof lb);
         return sizeof(LOGBRUSH);
     }
+    case GdiKind::Font:
+        return FontGetObject(object, bufferSize, buffer);
     default:
         return 0;
     }
