@@ -12,6 +12,7 @@
 #include "app/QMCEventHandler.h"
 #include "app/QMCMediaPlayerBase.h"
 #include "app/QMCWatch.h"
+#include "core/QMCGeometry.h"
 #include "core/QMCObList.h"
 #include "core/QMCString.h"
 #include "script/QMCScriptTypeIds.h"
@@ -147,6 +148,21 @@ struct QMCActionHooks {
     void (*releaseMonitor)(QMCMediaMonitor* monitor) = nullptr;
     // Deletes a media monitor.
     void (*deleteMonitor)(QMCMediaMonitor* monitor) = nullptr;
+    // The main frame's timer slots (SetTimer with a period of 0 gives
+    // 100 ms; KillTimerFor with -1 stops the lowest slot of the object).
+    QMCFlag (*setTimer)(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs) = nullptr;
+    QMCFlag (*killTimerFor)(QMCReceiver* callback, std::int32_t slotIndex) = nullptr;
+    // The display object bearing the name index: in the panel when one is
+    // given, else in every panel of every open page window; null when none.
+    QMCReceiver* (*findNamedObject)(QMCEventTarget* panel, std::int32_t nameIndex) = nullptr;
+    // BLEND: the rectangle of the first Bitmap object with the id in the
+    // panel (objects of disabled types skipped), and the remapping of an
+    // area of the panel's canvas through a table under the application
+    // palette.
+    QMCFlag (*findBitmapRect)(QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) = nullptr;
+    QMCFlag (*remapPanelArea)(QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) = nullptr;
+    // The colour-effect remap table against the application palette.
+    QMCFlag (*buildRemapTable)(std::int32_t effect, std::uint16_t* table) = nullptr;
 };
 QMCActionHooks& GetActionHooks();
 

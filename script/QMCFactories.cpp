@@ -36,7 +36,7 @@ std::int32_t KeywordNumber(const char* const* table, std::int32_t count, const c
 }
 
 bool IsComplete(const QMCActionClass& c) {
-    return c.create && c.copy && c.setTypeId && c.getTypeId && c.readParameters && c.destroy;
+    return c.create && c.copy && c.setTypeId && c.getTypeId && c.readParameters && c.destroy && c.asObject;
 }
 
 const QMCActionClass* ClassOf(QMCActionTypeId id) {
@@ -146,6 +146,12 @@ QMCAction* CopyAction(const QMCAction& action) { return CloneAction(GetActionTyp
 void DeleteAction(QMCAction* action) {
     if (action == nullptr) return;
     if (const QMCActionClass* c = AnyClass()) c->destroy(action);
+}
+
+QMCObject* ActionAsObject(QMCAction* action) {
+    if (action == nullptr) return nullptr;
+    const QMCActionClass* c = AnyClass();
+    return c != nullptr ? c->asObject(action) : nullptr;
 }
 
 QMCActionTypeId GetActionTypeId(const QMCAction& action) {

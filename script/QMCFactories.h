@@ -38,6 +38,7 @@ struct QMCActionClass {
     QMCActionTypeId (*getTypeId)(const QMCAction& action) = nullptr;
     QMCFlag (*readParameters)(QMCAction& action, QMCArchive& archive, QMCEventTarget* owner) = nullptr;
     void (*destroy)(QMCAction* action) = nullptr;
+    QMCObject* (*asObject)(QMCAction* action) = nullptr;               // the action as a list member
 };
 
 // QMCAction named through T, so that uses of it are checked where T (and
@@ -62,6 +63,7 @@ QMCActionClass MakeActionClass() {
         return action.ReadParameters(archive, owner);
     };
     c.destroy = [](QMCActionBaseOf<T>* action) { delete action; };
+    c.asObject = [](QMCActionBaseOf<T>* action) -> QMCObject* { return action; };
     return c;
 }
 
@@ -109,6 +111,8 @@ QMCAction* CloneAction(QMCActionTypeId id, const QMCAction& source);
 QMCAction* CopyAction(const QMCAction& action);
 // Deletes an action made by the factory (null is ignored).
 void DeleteAction(QMCAction* action);
+// The action as the object that owning lists hold (null for null).
+QMCObject* ActionAsObject(QMCAction* action);
 // The action's type id (through the registered classes' accessor; NULL_ACT
 // while no class is registered).
 QMCActionTypeId GetActionTypeId(const QMCAction& action);

@@ -2,11 +2,14 @@
 
 #include <new>
 
+#include "app/QMCEventHandler.h"
+#include "app/QMCEventTarget.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
+#include "script/QMCFactories.h"
 
 namespace {
 
@@ -44,6 +47,15 @@ QMCFlag ReadEmptyScriptTables(QMCArchive& archive) {
     return 1;
 }
 
+// Where ReadActionList puts the actions of a handler record.
+struct ActionObjectList {
+    QMCObList& list;
+    QMCFlag AddTail(QMCAction* action) {
+        QMCObject* object = ActionAsObject(action);
+        return object != nullptr ? list.AddTail(object) : 0;
+    }
+};
+
 QMCObject* ReadStoreFromTemplateBlock(QMCArchive& archive) {
     QMCTemplateStore* store = new (std::nothrow) QMCTemplateStore();
     if (store == nullptr) return nullptr;
@@ -59,6 +71,14 @@ void DataPathChanged(const QMCString& path) {
     if (g_CurrentStore != nullptr) g_CurrentStore->SetDataDirectory(path);
 }
 
+QMCObList* TemplateHandlersOf(std::int32_t templateId) {
+    return g_CurrentStore != nullptr ? g_CurrentStore->GetTemplateHandlers(templateId) : nullptr;
+}
+
+QMCObList* GlobalHandlers() { return g_CurrentStore != nullptr ? &g_CurrentStore->GetGlobalHandlers() : nullptr; }
+
+QMCFlag ActionTypeSuppressed(std::int32_t actionTypeId) { return IsActionTypeSuppressed(QMCActionTypeId(actionTypeId)); }
+
 }  // namespace
 
 QMCTemplateStoreReaders& GetTemplateStoreReaders() {
@@ -69,16 +89,42 @@ QMCTemplateStoreReaders& GetTemplateStoreReaders() {
 void InstallTemplateStoreReader() {
     GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock;
     GetCoreHooks().dataPathChanged = DataPathChanged;
+    QMCEventHooks& events = GetEventHooks();
+    events.getTemplateHandlers = TemplateHandlersOf;
+    events.getGlobalHandlers = GlobalHandlers;
+    events.isActionTypeSuppressed = ActionTypeSuppressed;
 }
 
 QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
 
+QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
+    std::int16_t event = 0;
+    archive.ReadEventId(event);
+    if (archive.Fail()) return nullptr;
+    QMCEventHandler* handler = new (std::nothrow) QMCEventHandler();
+    QMCObList* actions = new (std::nothrow) QMCObList();
+    if (handler == nullptr || actions == nullptr) {
+        delete handler;
+        delete actions;
+        return nullptr;
+    }
+    handler->SetEventId(event);
+    ActionObjectList sink{*actions};
+    const QMCFlag read = ReadActionList(archive, sink, owner);
+    handler->SetActions(actions);
+    if (read == 0) {
+        delete handler;
+        return nullptr;
+    }
+    return handler;
+}
+
 QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget* owner) {
     const std::int32_t count = ReadListCount(archive, kHandlerRecordMinSize);
     if (count < 0) return 0;
-    const auto reader = GetTemplateStoreReaders().readHandler;
+    const auto installed = GetTemplateStoreReaders().readHandler;
+    const auto reader = installed != nullptr ? installed : ReadEventHandlerRecord;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (reader == nullptr) return 0;
         QMCObject* handler = reader(archive, owner);
         if (handler == nullptr) return 0;
         if (archive.Fail() || list.AddTail(handler) == 0) {

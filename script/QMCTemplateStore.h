@@ -21,10 +21,12 @@
 // Panel record: panel type (16), panel id (32), value flag (16) [value (32)
 // when set], background colour, size, position.
 //
-// Handler records and the script tables belong to other areas, which
-// install their readers (GetTemplateStoreReaders) at start-up; a record that
-// no reader can read is refused, and with it the whole store. Every count
-// is checked against the data that is left before anything is allocated.
+// Handler records are read into QMCEventHandler objects whose actions come
+// from the action factory (an action without a registered class refuses
+// its record, and with it the whole store); another reader can be installed
+// (GetTemplateStoreReaders). The script tables belong to the script engine,
+// which installs their reader. Every count is checked against the data that
+// is left before anything is allocated.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,8 @@ class QMCEventTarget;
 
 struct QMCTemplateStoreReaders {
     // One event handler record (event id and action list) with the owner,
-    // as a new handler object; null when the record is refused.
+    // as a new handler object; null when the record is refused. Null here:
+    // ReadEventHandlerRecord.
     QMCObject* (*readHandler)(QMCArchive& archive, QMCEventTarget* owner) = nullptr;
     // The global script tables (fields 7 to 10); 0 when they cannot be read.
     // Without a reader every table must be empty (a 32-bit count of 0 or
@@ -54,8 +57,10 @@ struct QMCTemplateStoreReaders {
 QMCTemplateStoreReaders& GetTemplateStoreReaders();
 
 // Installs the store as the page data's template block reader
-// (GetPageDataReaders().readTemplateStore) and as the receiver of data path
-// changes. AssignScriptTypeIds calls it.
+// (GetPageDataReaders().readTemplateStore), as the receiver of data path
+// changes and as the event road's source of template and global handlers
+// and of the action suppression flags (GetEventHooks). AssignScriptTypeIds
+// calls it.
 void InstallTemplateStoreReader();
 
 class QMCTemplateStore;
@@ -79,8 +84,8 @@ private:
 };
 using QMCPanelIdList = QMCIdList;
 
-// An owning list of event handler records (objects made by the handler
-// reader).
+// An owning list of event handler records (QMCEventHandler objects, or
+// what an installed reader makes).
 class QMCEventHandlerRecords : public QMCObList {};
 
 class QMCPanelDef : public QMCObject {
@@ -214,8 +219,12 @@ private:
     bool m_ScriptTablesRead = false;
 };
 
+// One event handler record as a new QMCEventHandler: the 16-bit event id,
+// then its action list (ReadActionList). Null when an action is refused.
+QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner);
+
 // Reads a counted list of handler records into the list through the
-// installed handler reader. 1, or 0 at the first refused record or when
+// handler reader. 1, or 0 at the first refused record or when
 // the count overruns the data.
 QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget* owner);
 

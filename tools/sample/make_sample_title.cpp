@@ -2,6 +2,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "tools/lib/SamplePageData.h"
+
+namespace {
+
+// The data version file: seven strings, each a 16-bit big-endian length and
+// its bytes: product code, version, platform, a fourth field, country code
+// and the two lines of the description.
+bool WriteDataVersionFile(const std::filesystem::path& path) {
+    std::ofstream f(path, std::ios::binary);
+    for (const char* text : {"QMVRPLW", "10", "Windows", "", "UK", "PW32 World Atlas", "Sample title data"}) {
+        const std::string s(text);
+        f.put(static_cast<char>((s.size() >> 8) & 0xFF));
+        f.put(static_cast<char>(s.size() & 0xFF));
+        f.write(s.data(), static_cast<std::streamsize>(s.size()));
+    }
+    return static_cast<bool>(f);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -15,7 +36,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot create %s: %s\n", argv[1], ec.message().c_str());
         return 1;
     }
+    // The title's data lies on its CD: drive D:, labelled with the title's
+    // key, is the folder "cd"; the data path is its DATA folder, which holds
+    // the data version file.
     std::ofstream ini(out / "pw32.ini", std::ios::binary);
     ini << "[Directory]\r\n";
-    return ini ? 0 : 1;
+    ini << "Data=D:\\DATA\r\n";
+    ini << "\r\n[Drives]\r\n";
+    ini << "D=cdrom,QMVRPLW,cd\r\n";
+    if (!ini) return 1;
+    ini.close();
+    const std::filesystem::path data = out / "cd" / "DATA";
+    std::filesystem::create_directories(data, ec);
+    if (ec || !WriteDataVersionFile(data / "QMMMDAT.VER")) {
+        std::fprintf(stderr, "make_sample_title: cannot write the data version file\n");
+        return 1;
+    }
+
+    // The compiled page data, and a copy as the page data fuzz target's
+    // valid seed (build/fuzz_corpus/page_data beside build/sample).
+    if (!pwtools::WriteSamplePageData((out / "pw32.png").string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the page data\n");
+        return 1;
+    }
+    const std::filesystem::path seeds = out.parent_path() / "fuzz_corpus" / "page_data";
+    std::filesystem::create_directories(seeds, ec);
+    if (!ec) pwtools::WriteSamplePageData((seeds / "sample_title.png").string());
+    return 0;
 }
