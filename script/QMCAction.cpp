@@ -8,6 +8,7 @@
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCFactories.h"
+#include "script/QMCGenericActions.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
@@ -51,6 +52,7 @@ void InstallActionHooks() {
     GetCoreHooks().stopAllMedia = StopAllMediaHook;
     GetTemplateStoreReaders().readHandler = ReadHandlerObject;
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
+    RegisterGenericActions();
 }
 
 // ---- the action base ----

@@ -1,0 +1,169 @@
+#include "platform/shell.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+struct ShellState {
+    std::vector<ShellRecord> log;
+    std::string opener;
+    bool clipboardOpen = false;
+    HGLOBAL clipboard = nullptr;
+};
+
+ShellState& S() {
+    static ShellState state;
+    return state;
+}
+
+HINSTANCE Answer(UINT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string FindOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return {};
+    std::string all(path);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string dir = all.substr(start, end - start);
+        if (!dir.empty()) {
+            std::string candidate = dir + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string Opener() { return S().opener.empty() ? FindOnPath("xdg-open") : S().opener; }
+
+// Starts the program with its arguments, without a shell, and does not
+// wait for it (a double fork leaves no child behind).
+bool Spawn(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Reap it later without blocking now: the program runs on its own.
+    int status = 0;
+    ::waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+}  // namespace
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR, int show) {
+    if (file == nullptr || *file == '\0') return Answer(SE_ERR_FNF);
+    ShellRecord record{operation != nullptr ? operation : "open", file, parameters != nullptr ? parameters : "", show};
+    if (IsHeadless()) {
+        S().log.push_back(record);
+        return Answer(42);
+    }
+    std::vector<std::string> args;
+    if (!record.parameters.empty()) args.push_back(record.parameters);
+    std::string program = file;
+    // A document (not a program) opens with the desktop opener.
+    if (::access(file, X_OK) != 0) {
+        if (!FileExists(file) && std::strstr(file, "://") == nullptr) return Answer(SE_ERR_FNF);
+        program = Opener();
+        if (program.empty()) return Answer(SE_ERR_NOASSOC);
+        args.insert(args.begin(), file);
+    }
+    S().log.push_back(record);
+    return Spawn(program, args) ? Answer(42) : Answer(SE_ERR_FNF);
+}
+
+HINSTANCE FindExecutableA(LPCSTR file, LPCSTR, LPSTR result) {
+    if (result != nullptr) result[0] = '\0';
+    if (file == nullptr || !FileExists(file)) return Answer(SE_ERR_FNF);
+    const std::string opener = Opener();
+    if (opener.empty()) return Answer(SE_ERR_NOASSOC);
+    if (result != nullptr) {
+        std::strncpy(result, opener.c_str(), MAX_PATH - 1);
+        result[MAX_PATH - 1] = '\0';
+    }
+    return Answer(42);
+}
+
+short GetFileTitleA(LPCSTR file, LPSTR title, WORD size) {
+    if (file == nullptr) return -1;
+    const char* name = file;
+    for (const char* p = file; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+    }
+    const std::size_t length = std::strlen(name);
+    if (length == 0) return -1;
+    if (title == nullptr || size < length + 1) return static_cast<short>(length + 1);
+    std::memcpy(title, name, length + 1);
+    return 0;
+}
+
+BOOL OpenClipboard(HWND) {
+    if (S().clipboardOpen) return FALSE;
+    S().clipboardOpen = true;
+    return TRUE;
+}
+
+BOOL CloseClipboard() {
+    if (!S().clipboardOpen) return FALSE;
+    S().clipboardOpen = false;
+    return TRUE;
+}
+
+BOOL EmptyClipboard() {
+    if (!S().clipboardOpen) return FALSE;
+    if (S().clipboard != nullptr) GlobalFree(S().clipboard);
+    S().clipboard = nullptr;
+    return TRUE;
+}
+
+HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
+    if (!S().clipboardOpen || format != CF_TEXT || data == nullptr) return nullptr;
+    if (S().clipboard != nullptr && S().clipboard != data) GlobalFree(S().clipboard);
+    S().clipboard = data;
+    return data;
+}
+
+HGLOBAL GetClipboardData(UINT format) {
+    if (!S().clipboardOpen || format != CF_TEXT) return nullptr;
+    return S().clipboard;
+}
+
+const std::vector<ShellRecord>& GetShellLog() { return S().log; }
+void ClearShellLog() { S().log.clear(); }
+void SetDesktopOpener(const std::string& path) { S().opener = path; }
+
+std::string GetClipboardTextForTest() {
+    HGLOBAL block = S().clipboard;
+    if (block == nullptr) return {};
+    const std::size_t size = GlobalSize(block);
+    const char* text = static_cast<const char*>(GlobalLock(block));
+    if (text == nullptr) return {};
+    std::string result(text, strnlen(text, size));
+    GlobalUnlock(block);
+    return result;
+}
+
+}  // namespace plat

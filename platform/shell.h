@@ -1,0 +1,67 @@
+// The desktop shell: opening documents and programs, finding the program
+// that opens a document, file titles, and the text clipboard.
+//
+// The desktop's opener (xdg-open) stands in for the Windows shell: a
+// document opens with it, and FindExecutableA names it for any existing
+// document. Programs run without a shell, each parameter string handed over
+// as one argument, so blanks or quotes in it never split or escape it. On
+// the headless backend nothing is started: every request is recorded
+// (GetShellLog) and answered as a success.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace plat {
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+// ShellExecuteA / FindExecutableA answers of 32 or less are errors.
+constexpr UINT_PTR SE_ERR_FNF = 2;
+constexpr UINT_PTR SE_ERR_NOASSOC = 31;
+constexpr UINT CF_TEXT = 1;
+
+// Runs `file` (a program, or a document opened with the desktop opener)
+// with `parameters` as its one argument (none when null or empty). Answers
+// a value above 32 on success.
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        int show);
+// The program that opens the document: the desktop opener, copied into
+// `result` (MAX_PATH bytes). Answers above 32 on success, SE_ERR_FNF when
+// the document does not exist and SE_ERR_NOASSOC when there is no opener.
+HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
+// The file name part of a path (after the last '/', '\\' or ':'). Answers
+// 0 on success, the size needed when the buffer is too small, -1 for an
+// empty name.
+short GetFileTitleA(LPCSTR file, LPSTR title, WORD size);
+
+// The clipboard: text only (CF_TEXT), held by the process.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+// Takes the global block (GlobalAlloc) holding NUL-terminated text; the
+// clipboard owns it from then on. Answers the block, null on failure (the
+// clipboard not open, another format).
+HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
+// The text block, null when there is none (the clipboard must be open).
+HGLOBAL GetClipboardData(UINT format);
+
+// Test hooks.
+struct ShellRecord {
+    std::string operation;
+    std::string file;
+    std::string parameters;
+    int show = 0;
+};
+const std::vector<ShellRecord>& GetShellLog();
+void ClearShellLog();
+// The opener FindExecutableA names; empty (the default) looks for
+// "xdg-open" on the PATH.
+void SetDesktopOpener(const std::string& path);
+// The clipboard's text, without opening it (empty when none).
+std::string GetClipboardTextForTest();
+
+}  // namespace plat
