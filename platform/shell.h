@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "platform/windows.h"
 
 namespace plat {
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
 // ShellExecuteA / FindExecutableA answers of 32 or less are errors.
 constexpr UINT_PTR SE_ERR_FNF = 2;
 constexpr UINT_PTR SE_ERR_NOASSOC = 31;

@@ -9,6 +9,7 @@
 #include "core/QMCErrorReport.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
+#include "script/QMCWebActions.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
@@ -53,6 +54,7 @@ void InstallActionHooks() {
     GetTemplateStoreReaders().readHandler = ReadHandlerObject;
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
     RegisterGenericActions();
+    RegisterWebActions();
 }
 
 // ---- the action base ----
