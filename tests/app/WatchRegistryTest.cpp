@@ -1,0 +1,112 @@
+// The watch registries: filters, callbacks, removal by receiver and by
+// watch, ids outside the registries, and watches removed during a walk.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/QMCWatch.h"
+
+namespace {
+
+std::vector<std::string> g_Calls;
+
+class Recorder : public QMCReceiver {
+public:
+    explicit Recorder(std::string name) : m_Name(std::move(name)) {}
+    void OnWatchStart(QMCWatch* w, std::intptr_t v) override {
+        g_Calls.push_back(m_Name + ":start:" + std::to_string(v));
+        if (onCall) onCall(w);
+    }
+    void OnWatchEnd(QMCWatch*, std::intptr_t v) override { g_Calls.push_back(m_Name + ":end:" + std::to_string(v)); }
+    std::function<void(QMCWatch*)> onCall;
+
+private:
+    std::string m_Name;
+};
+
+class WatchRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Calls.clear();
+        AllocateWatchRegistries(11, 41);
+    }
+    void TearDown() override { FreeWatchRegistries(); }
+};
+
+TEST_F(WatchRegistryTest, FiltersDecideWhoHears) {
+    Recorder any("any"), two("two"), sender100("s100");
+    any.AddEventStartWatch(3, 0, 0);
+    two.AddEventStartWatch(3, 2, 0);
+    sender100.AddEventStartWatch(3, 0, 100);
+    static std::vector<std::intptr_t> s_CallbackSenders;
+    s_CallbackSenders.clear();
+    // A callback hears other senders too: the value filter is for receivers.
+    AddEventStartCallback([](QMCWatch*, std::intptr_t s) { s_CallbackSenders.push_back(s); }, 3, 0, 100);
+
+    QMCReceiver::NotifyEventStartWatches(3, 1, 55);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"any:start:55"}));
+    g_Calls.clear();
+    QMCReceiver::NotifyEventStartWatches(3, 2, 100);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"any:start:100", "two:start:100", "s100:start:100"}));
+    EXPECT_EQ(s_CallbackSenders, (std::vector<std::intptr_t>{55, 100}));
+    // The end list is separate.
+    g_Calls.clear();
+    QMCReceiver::NotifyEventEndWatches(3, 0, 1);
+    EXPECT_TRUE(g_Calls.empty());
+    RemoveAllEventStartWatches(3);
+    EXPECT_EQ(CountEventStartWatches(3), 0);
+}
+
+TEST_F(WatchRegistryTest, RemovingByReceiverAndByWatch) {
+    Recorder a("a"), b("b");
+    a.AddActionEndWatch(5, 0, 0);
+    a.AddEventEndWatch(5, 0, 0);
+    QMCWatch* bw = b.AddActionEndWatch(5, 0, 0);
+    QMCWatch* be = b.AddEventEndWatch(5, 0, 0);
+    RemoveReceiverWatches(&a);
+    EXPECT_EQ(CountActionEndWatches(5), 1);
+    EXPECT_EQ(CountEventEndWatches(5), 1);
+    // Removing an action watch leaves the event lists of the same number.
+    EXPECT_EQ(RemoveWatch(bw), 1);
+    EXPECT_EQ(CountActionEndWatches(5), 0);
+    EXPECT_EQ(CountEventEndWatches(5), 1);
+    EXPECT_EQ(RemoveWatch(bw), 0);  // no longer registered: refused safely
+    EXPECT_EQ(RemoveWatch(be), 1);
+}
+
+TEST_F(WatchRegistryTest, IdsOutsideTheRegistriesAreRefused) {
+    Recorder a("a");
+    EXPECT_EQ(a.AddEventStartWatch(11, 0, 0), nullptr);
+    EXPECT_EQ(a.AddEventStartWatch(-1, 0, 0), nullptr);
+    EXPECT_EQ(a.AddActionEndWatch(41, 0, 0), nullptr);
+    EXPECT_NE(a.AddActionEndWatch(40, 0, 0), nullptr);
+    QMCReceiver::NotifyEventStartWatches(500, 0, 0);  // nothing to walk
+    QMCReceiver::NotifyActionEndWatches(-3, 0, 0);
+    RemoveAllEventStartWatches(999);
+    EXPECT_EQ(CountEventStartWatches(999), 0);
+    RemoveReceiverWatches(&a);
+}
+
+TEST_F(WatchRegistryTest, WatchersMayRemoveThemselvesAndOthersDuringACall) {
+    Recorder first("first"), second("second"), third("third");
+    QMCWatch* w1 = first.AddEventStartWatch(2, 0, 0);
+    QMCWatch* w2 = second.AddEventStartWatch(2, 0, 0);
+    third.AddEventStartWatch(2, 0, 0);
+    // The first removes itself and the second; the walk goes on to the third.
+    first.onCall = [&](QMCWatch* self) {
+        EXPECT_EQ(self, w1);
+        RemoveWatch(self);
+        RemoveWatch(w2);
+    };
+    QMCReceiver::NotifyEventStartWatches(2, 0, 9);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"first:start:9", "third:start:9"}));
+    EXPECT_EQ(CountEventStartWatches(2), 1);
+    g_Calls.clear();
+    QMCReceiver::NotifyEventStartWatches(2, 0, 9);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"third:start:9"}));
+    RemoveReceiverWatches(&third);
+}
+
+}  // namespace
