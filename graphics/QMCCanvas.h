@@ -80,6 +80,18 @@ public:
     QMCFlag FrameEllipse(const QMCRect& rect, const QMCColour& colour);
     QMCFlag FillEllipse(const QMCRect& rect, const QMCColour& colour);
 
+    // GDI text in the port's font, text and background colours and
+    // background mode (graphics/QMCCanvasText.cpp). A length of -1 means the
+    // whole NUL-terminated text. DrawTextAt's point is the start of the
+    // baseline; DrawTextInRect aligns 0 left/top, 1 centre, 2 right/bottom.
+    QMCFlag DrawTextAt(std::int32_t x, std::int32_t y, const char* text, std::int32_t length);
+    std::int32_t GetTextWidth(const char* text, std::int32_t length);
+    // Ascent, descent, external leading and widest character of the port's font.
+    void GetTextMetrics(std::int16_t& ascent, std::int16_t& descent, std::int16_t& externalLeading,
+                        std::int16_t& maxCharWidth);
+    QMCFlag DrawTextInRect(const QMCRect& rect, const char* text, std::int32_t length, std::int32_t hAlign,
+                           std::int32_t vAlign);
+
     // Draw-state savers registered on this canvas.
     void AddDrawState(QMCDrawState* state);
     void RemoveDrawState(QMCDrawState* state);

@@ -12,6 +12,7 @@
 
 class QMCCanvas;
 class QMCFont;
+class QMCFontDesc;
 
 // One owned region handle.
 class QMCRegion : public QMCObject {
@@ -135,6 +136,17 @@ public:
     void SetBackColour(const QMCColour& c) { m_BackColour = c; }
     void SetTransparentBack(std::int32_t flag) { m_TransparentBack = flag; }
     void SetFont(QMCFont* font) { m_Font = font; }
+    // Font changes through the font cache (graphics/QMCFont.cpp): each copies
+    // the current font's description, changes one attribute and makes the
+    // cached font of the result the port's font.
+    void SetFontDesc(const QMCFontDesc& desc);
+    void SetFontFace(std::int32_t faceId);
+    void SetFontName(const char* name);
+    void SetFontHeight(std::int16_t height);
+    void SetFontWidth(std::int16_t width);
+    void SetFontWeight(std::int16_t weight);
+    void SetFontBold(QMCFlag bold);
+    void SetFontItalic(QMCFlag italic);
 
     const QMCRect& GetDeviceRect() const { return m_DeviceRect; }
     const QMCRect& GetLogicalRect() const { return m_LogicalRect; }
