@@ -1,0 +1,243 @@
+// The page data writer: its records against bytes written out by hand from
+// the layouts, and whole files read back by the page data loader and the
+// template store (the sample title's pw32.png among them).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/QMCEventHandler.h"
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "script/QMCFactories.h"
+#include "script/QMCTemplateStore.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using pwtools::CaptureBytes;
+using pwtools::PageDataWriter;
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+// An action with one 32-bit parameter, for handler records with actions.
+struct ParamAction : public QMCObject {
+    std::int16_t type = KwAct::Wait;
+    std::int32_t parameter = 0;
+};
+ParamAction* P(QMCAction* a) { return reinterpret_cast<ParamAction*>(a); }
+QMCActionClass ParamActionClass() {
+    QMCActionClass c;
+    c.create = []() -> QMCAction* { return reinterpret_cast<QMCAction*>(new ParamAction()); };
+    c.copy = [](QMCAction& t, const QMCAction& s) { *P(&t) = *reinterpret_cast<const ParamAction*>(&s); };
+    c.setTypeId = [](QMCAction& a, QMCActionTypeId id) { P(&a)->type = static_cast<std::int16_t>(id.GetValue()); };
+    c.getTypeId = [](const QMCAction& a) { return QMCActionTypeId(reinterpret_cast<const ParamAction*>(&a)->type); };
+    c.readParameters = [](QMCAction& a, QMCArchive& archive, QMCEventTarget*) -> QMCFlag {
+        archive.ReadInt32(P(&a)->parameter);
+        return 1;
+    };
+    c.destroy = [](QMCAction* a) { delete P(a); };
+    c.asObject = [](QMCAction* a) -> QMCObject* { return P(a); };
+    return c;
+}
+
+class PageDataWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetStartedFlag(1);
+        AssignScriptTypeIds();
+        ClearFactoryRegistrations();
+        GetPageDataReaders().checkVersion = AcceptVersion;
+    }
+    void TearDown() override {
+        GetPageDataReaders().checkVersion = nullptr;
+        ClearFactoryRegistrations();
+        FreeScriptTypeTables();
+    }
+    std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
+};
+
+TEST_F(PageDataWriterTest, RecordsMatchTheLayoutsByteForByte) {
+    pwtools::TemplateRecord plain;
+    plain.pageType = KwPage::CHILD_PAGE;
+    plain.id = 0x01020304;
+    plain.size = QMCSize(640, 480);
+    plain.styleFlags = 0x1000;
+    const Bytes plainBytes = CaptureBytes([&](QMCOutArchive& out) { PageDataWriter::WriteTemplate(out, plain); });
+    const Bytes expectedPlain = {0, 2,   1, 2, 3, 4,  0, 0,  0, 0,  2, 0x80, 1, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0,   0, 0, 0, 0,  0, 0,  0, 0,  0, 0,    0x10, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0,   0, 0,        0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0};
+    EXPECT_EQ(plainBytes.size(), 62u);
+    EXPECT_EQ(plainBytes, expectedPlain);
+
+    pwtools::TemplateRecord full = plain;
+    full.anchorFlag = 1, full.anchorTemplateId = 5, full.anchorPanelId = 6;
+    full.positionFlag = 1, full.position = QMCPoint(-1, 2);
+    full.rectFlag = 1, full.rect = QMCRect(1, 2, 3, 4);
+    const Bytes fullBytes = CaptureBytes([&](QMCOutArchive& out) { PageDataWriter::WriteTemplate(out, full); });
+    ASSERT_EQ(fullBytes.size(), 82u);
+    const Bytes anchor = {0, 1, 0, 0, 0, 5, 0, 0, 0, 6};
+    EXPECT_EQ(Bytes(fullBytes.begin() + 6, fullBytes.begin() + 16), anchor);
+    const Bytes position = {0, 1, 0xFF, 0xFF, 0, 2};
+    EXPECT_EQ(Bytes(fullBytes.begin() + 22, fullBytes.begin() + 28), position);
+    const Bytes rect = {0, 1, 0, 1, 0, 2, 0, 3, 0, 4};
+    EXPECT_EQ(Bytes(fullBytes.begin() + 56, fullBytes.begin() + 66), rect);
+
+    pwtools::PanelRecord panel;
+    panel.type = KwPanel::SpritePanel;
+    panel.id = 9;
+    panel.colour = QMCColour(1, 2, 3);
+    panel.size = QMCSize(100, 50);
+    panel.position = QMCPoint(10, 20);
+    const Bytes panelBytes = CaptureBytes([&](QMCOutArchive& out) { PageDataWriter::WritePanel(out, panel); });
+    const Bytes expectedPanel = {0, 6, 0, 0, 0, 9, 0, 0, 1, 2, 3, 0, 100, 0, 50, 0, 10, 0, 20};
+    EXPECT_EQ(panelBytes, expectedPanel);
+    panel.valueFlag = 1;
+    panel.value = 0xA0B0C0D0;
+    const Bytes valued = CaptureBytes([&](QMCOutArchive& out) { PageDataWriter::WritePanel(out, panel); });
+    const Bytes expectedValued = {0, 6, 0, 0, 0, 9, 0, 1, 0xA0, 0xB0, 0xC0, 0xD0, 1, 2, 3, 0, 100, 0, 50, 0, 10, 0, 20};
+    EXPECT_EQ(valued, expectedValued);
+
+    pwtools::HandlerRecord handler{KwEvt::on_click, {{KwAct::Wait, [](QMCOutArchive& out) { out.WriteInt32(7); }}}};
+    const Bytes handlerBytes = CaptureBytes([&](QMCOutArchive& out) { PageDataWriter::WriteHandler(out, handler); });
+    const Bytes expectedHandler = {0, 7, 0, 0, 0, 1, 0, 14, 0, 0, 0, 7};
+    EXPECT_EQ(handlerBytes, expectedHandler);
+}
+
+TEST_F(PageDataWriterTest, TheStringPoolHandsOutOneBasedIndexes) {
+    PageDataWriter w;
+    EXPECT_EQ(w.AddString(""), 0u);
+    EXPECT_EQ(w.AddString("World"), 1u);
+    EXPECT_EQ(w.AddString("Map"), 2u);
+    EXPECT_EQ(w.AddString("World"), 1u);
+    EXPECT_EQ(w.GetStringCount(), 2u);
+}
+
+TEST_F(PageDataWriterTest, WholeFilesReadBack) {
+    ASSERT_EQ(RegisterActionClass(KwAct::Wait, ParamActionClass()), 1);
+    PageDataWriter w;
+    w.titleName = w.AddString("Atlas");
+    w.titleText1 = w.AddString("One");
+    w.titleWord = -2;
+    w.transparentColour = 17;
+    w.startPageIds = {10, 20};
+    pwtools::TemplateRecord t;
+    t.id = 10;
+    t.pageType = KwPage::PLACES_PAGE;
+    t.edgeValue = 12;
+    t.ids = {1, 2, 3};
+    pwtools::PanelRecord panel;
+    panel.id = 4;
+    panel.type = KwPanel::WorldMap;
+    t.panels = {panel};
+    t.handlers = {{KwEvt::on_open, {{KwAct::Wait, [](QMCOutArchive& out) { out.WriteInt32(250); }}}}};
+    w.templates = {t};
+    w.globalHandlers = {{KwEvt::on_click, {}}};
+    std::int32_t appStateMarker = 0;
+    w.appState = [](QMCOutArchive& out) { out.WriteInt32(0x5A5A5A5A); };
+    GetPageDataReaders().readAppState = [](QMCArchive& archive) -> QMCFlag {
+        std::int32_t v = 0;
+        archive.ReadInt32(v);
+        return v == 0x5A5A5A5A ? 1 : 0;
+    };
+    (void)appStateMarker;
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(111); }), 0);
+    EXPECT_EQ(w.AddBlockBytes({1, 2, 3}), 1);
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt16(222); }), 2);
+    const std::string path = TempFile("writer_round_trip.png");
+    ASSERT_TRUE(w.Write(path));
+
+    QMCPageData data;
+    ASSERT_EQ(data.Load(path.c_str()), 1);
+    GetPageDataReaders().readAppState = nullptr;
+    auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(std::string(store->GetName().GetData(), 5), "Atlas");
+    EXPECT_EQ(store->GetText2().GetLength(), 0);
+    EXPECT_EQ(store->GetWord(), -2);
+    EXPECT_EQ(store->GetTransparentColour(), 17);
+    store->SetCurrentStartIndex(2);
+    EXPECT_EQ(store->GetStartPageId(), 20u);
+    QMCTemplateDef* def = store->FindTemplate(10);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->m_PageType, g_Page_PLACES_PAGE);
+    EXPECT_EQ(def->m_Ids.GetAt(2), 3);
+    EXPECT_NE(def->FindPanelDef(4), nullptr);
+    auto* handler = static_cast<QMCEventHandler*>(def->m_Handlers.GetHead());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetEventId(), KwEvt::on_open);
+    ASSERT_EQ(handler->GetActions()->GetCount(), 1);
+    auto* action = static_cast<ParamAction*>(handler->GetActions()->GetHead());
+    EXPECT_EQ(action->type, KwAct::Wait);
+    EXPECT_EQ(action->parameter, 250);
+    EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 1);
+
+    ASSERT_EQ(data.GetBlockCount(), 3);
+    std::int32_t v32 = 0;
+    data.SeekPageData(0)->ReadInt32(v32);
+    EXPECT_EQ(v32, 111);
+    std::int16_t v16 = 0;
+    data.SeekPageData(2)->ReadInt16(v16);
+    EXPECT_EQ(v16, 222);
+    EXPECT_EQ(data.GetBlockOffset(1), 4u);
+    std::remove(path.c_str());
+}
+
+TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
+    const std::string path = std::string(PW_SAMPLE_DIR) + "/pw32.png";
+    QMCPageData data;
+    ASSERT_EQ(data.Load(path.c_str()), 1);
+    EXPECT_STREQ(data.GetVersionBlock().m_CountryCode.CStr(), "UK");
+    auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetStartPageId(), 1u);
+    EXPECT_EQ(store->GetTemplates().GetCount(), 2);
+    EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
+    ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
+    EXPECT_EQ(store->FindTemplate(2)->m_AnchorTemplateId, 1);
+
+    // The file the builder wrote is the one the library builds today.
+    const std::string fresh = TempFile("sample_again.png");
+    ASSERT_TRUE(pwtools::WriteSamplePageData(fresh));
+    EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(path));
+    std::remove(fresh.c_str());
+}
+
+TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {
+    const std::string path = TempFile("damaged_source.png");
+    ASSERT_TRUE(pwtools::WriteSamplePageData(path));
+    const Bytes good = ReadFileBytes(path);
+    std::remove(path.c_str());
+    ASSERT_GT(good.size(), 100u);
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(good.size())), 1);
+    // Every truncation short of the data region fails (the sample has no
+    // data blocks, so only the whole file loads).
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
+    }
+    // Every byte set to 0xFF in turn: any answer, but no bad read (the
+    // sanitizers watch) and a refused file keeps nothing.
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        Bytes bad = good;
+        bad[i] = 0xFF;
+        if (data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())) == 0) {
+            EXPECT_EQ(data.GetTemplateStore(), nullptr);
+            EXPECT_EQ(data.GetStringCount(), 0);
+        }
+    }
+}
+
+}  // namespace
