@@ -90,6 +90,7 @@ void Reset(DWORD clockMs) {
     g_peekPatience = 2000;
     g_busyLimit = 1000000;
     detail::DestroyAllWindows();
+    detail::ResetWindowManager();
     detail::ResetWindowClasses();
     detail::ResetTimers();
     detail::ResetQueues();
@@ -186,6 +187,7 @@ bool RunFor(DWORD ms) {
 }
 
 void SetFeeder(Feeder feeder) { g_feeder = std::move(feeder); }
+bool HasFeeder() { return static_cast<bool>(g_feeder); }
 void SetPeekPatience(std::uint64_t emptyPeeks) { g_peekPatience = emptyPeeks == 0 ? 1 : emptyPeeks; }
 void SetBusyLimit(std::uint64_t messages) { g_busyLimit = messages == 0 ? 1 : messages; }
 void SetStallHandler(StallHandler handler) { g_stall = std::move(handler); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/msgbox.h"
 #include "platform/windows.h"
 
 namespace plat {

@@ -53,6 +53,8 @@ bool RunFor(DWORD ms);
 // the backend move the clock to the next timer, or stall.
 using Feeder = std::function<bool()>;
 void SetFeeder(Feeder feeder);
+// Whether a feeder is set (a modal loop may then wait for its input).
+bool HasFeeder();
 // With a feeder set, a program that only peeks (busy idle work) also gets
 // it called after this many empty peeks in a row (default 2000).
 void SetPeekPatience(std::uint64_t emptyPeeks);

@@ -203,6 +203,9 @@ bool Fetch(MSG* msg, HWND hwnd, UINT min, UINT max, bool remove) {
                 q.input.erase(it);
                 ApplyToKeys(q.keys, ev);
                 NoteRetrieved(m);
+                if (ev.kind == detail::InputEvent::ButtonDown || ev.kind == detail::InputEvent::DoubleClick) {
+                    detail::MouseActivate(m.hwnd, m.message, m.message >= WM_MOUSEFIRST ? HTCLIENT : static_cast<LRESULT>(m.wParam));
+                }
                 // The window under the cursor chooses the cursor.
                 if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && GetCapture() == nullptr && IsWindow(m.hwnd)) {
                     SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),

@@ -9,6 +9,10 @@
 #include "platform/backend.h"
 #include "platform/win_types.h"
 
+namespace plat {
+struct WindowRecord;
+}
+
 namespace plat::detail {
 
 constexpr DWORD kInfinite = 0xFFFFFFFFu;
@@ -78,6 +82,21 @@ void ResetWindowClasses();
 HWND FindWindowToPaint(HWND filter);
 // True when `hwnd` is `filter` or one of its descendants.
 bool MatchesWindowFilter(HWND hwnd, HWND filter);
+
+// The window manager (wm_*.cpp).
+// Sets the non-client widths of a new window from its style.
+void InitWindowFrame(WindowRecord* w);
+// A top-level window left this screen area (hidden, moved or destroyed):
+// what lies under it is drawn again.
+void ScreenAreaUncovered(const RECT& screenRect);
+// A window was shown, moved or sized: its frame is drawn again.
+void WindowFrameChanged(HWND hwnd);
+// A mouse button went down on a window (the message as read): activation by click.
+void MouseActivate(HWND hwnd, UINT message, LRESULT hit);
+// Back to no menus, cursors, dialog scripts (headless::Reset).
+void ResetWindowManager();
+// Activates a top-level window (or none) with the WM_ACTIVATE state given (windows.cpp).
+HWND ActivateWindow(HWND hwnd, WPARAM state);
 
 // The headless clock (clock.cpp).
 DWORD VirtualNow();

@@ -7,7 +7,8 @@
 //
 // The version block is a resource made at build time (RT_VERSION 1,
 // tools/gen/res_version.py); it belongs to the program's own file
-// (GetModuleFileNameA). Its form: "PWVB", a 16-bit little-endian count, then
+// (GetModuleFileNameA). Its form (little-endian): "PWVB", the block's size
+// (32-bit), a 16-bit count, then
 // per value a 16-bit key length, the key ("\VarFileInfo\Translation",
 // "\StringFileInfo\040904e4\ProductName" ...), a 16-bit value length and
 // the value (texts include their NUL).

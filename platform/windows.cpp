@@ -222,6 +222,17 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int bufferMax) {
 LONG_PTR GetClassLongA(HWND hwnd, int index) {
     WindowRecord* w = FindWindowRecord(hwnd);
     if (w == nullptr) return 0;
+    // The class's own fields (GCL_... indexes of platform/wm.h).
+    switch (index) {
+        case -10: return reinterpret_cast<LONG_PTR>(w->cls->background);
+        case -12: return reinterpret_cast<LONG_PTR>(w->cls->cursor);
+        case -14: return reinterpret_cast<LONG_PTR>(w->cls->icon);
+        case -18: return w->cls->wndExtra;
+        case -20: return w->cls->clsExtra;
+        case -24: return reinterpret_cast<LONG_PTR>(w->cls->proc);
+        case -26: return static_cast<LONG_PTR>(w->cls->style);
+        default: break;
+    }
     if (LONG_PTR* slot = WordSlot(w->cls->classWords, index)) return *slot;
     return 0;
 }
@@ -265,6 +276,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->rect.right = x + std::max(0, width);
     w->rect.bottom = y + std::max(0, height);
     w->words.assign(static_cast<std::size_t>((cls->wndExtra + 3) / 4), 0);
+    detail::InitWindowFrame(w);
     const HWND h = w->handle;
     st.windows.emplace(h, std::move(rec));
     ++cls->windowCount;
@@ -372,7 +384,9 @@ BOOL DestroyWindow(HWND hwnd) {
             InvalidateRect(parent, &r, TRUE);
         }
     }
+    const RECT covered = w->rect;
     DestroyTree(hwnd);
+    if (wasVisible && parent == nullptr) detail::ScreenAreaUncovered(covered);
     return TRUE;
 }
 
@@ -456,11 +470,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (show) {
             w->style |= WS_VISIBLE;
             InvalidateRect(hwnd, nullptr, TRUE);
+            detail::WindowFrameChanged(hwnd);
         } else {
             w->style &= ~WS_VISIBLE;
             if (w->parent != nullptr) {
                 RECT r = w->rect;
                 InvalidateRect(w->parent, &r, TRUE);
+            } else {
+                detail::ScreenAreaUncovered(w->rect);
             }
             if (S().focus == hwnd || IsChild(hwnd, S().focus)) S().focus = nullptr;
         }
@@ -568,8 +585,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (w->parent != nullptr) {
             RECT r = old;
             InvalidateRect(w->parent, &r, TRUE);
+        } else {
+            detail::ScreenAreaUncovered(old);
         }
         InvalidateRect(hwnd, nullptr, TRUE);
+        detail::WindowFrameChanged(hwnd);
     }
     if (moved || sized || (flags & SWP_FRAMECHANGED) != 0) SendSizeAndMove(w);
     if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -843,7 +863,11 @@ BOOL ReleaseCapture() {
 
 HWND GetCapture() { return S().capture; }
 
-HWND SetActiveWindow(HWND hwnd) {
+HWND SetActiveWindow(HWND hwnd) { return detail::ActivateWindow(hwnd, WA_ACTIVE); }
+
+namespace detail {
+
+HWND ActivateWindow(HWND hwnd, WPARAM state) {
     auto& st = S();
     WindowRecord* w = FindWindowRecord(hwnd);
     // Activation belongs to top-level windows.
@@ -858,10 +882,12 @@ HWND SetActiveWindow(HWND hwnd) {
     }
     if (target != nullptr && st.active == target && FindWindowRecord(target) != nullptr) {
         SendMessageA(target, WM_NCACTIVATE, TRUE, 0);
-        SendMessageA(target, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+        SendMessageA(target, WM_ACTIVATE, state, reinterpret_cast<LPARAM>(old));
     }
     return old;
 }
+
+}  // namespace detail
 
 HWND GetActiveWindow() { return S().active; }
 HWND GetForegroundWindow() { return S().active; }

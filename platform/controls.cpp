@@ -1,0 +1,869 @@
+// The dialog controls: static texts and icons, push buttons and check
+// boxes, single-line edits, list boxes (with LB_DIR listings) and drop-down
+// list combo boxes, owner-drawn or not.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/dialogs.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
+#include "platform/window_record.h"
+#include "platform/wm.h"
+#include "platform/wm_internal.h"
+
+namespace plat {
+
+namespace {
+
+constexpr UINT WM_SETREDRAW_ = 0x000B;
+constexpr int kDefaultItemHeight = 16;
+constexpr int kArrowWidth = 18;
+constexpr int kDropRows = 8;
+
+struct Item {
+    std::string text;
+    std::uintptr_t data = 0;
+};
+
+struct Ctl {
+    std::vector<Item> items;
+    int sel = -1;
+    int top = 0;
+    int itemHeight = kDefaultItemHeight;
+    bool redraw = true;
+    bool pressed = false;
+    UINT check = 0;
+    HICON icon = nullptr;
+    HWND dropdown = nullptr;  // combo: its open list
+    HWND combo = nullptr;     // dropdown list: its combo
+    std::size_t limit = 0;
+};
+
+std::map<HWND, std::unique_ptr<Ctl>>& Ctls() {
+    static auto* m = new std::map<HWND, std::unique_ptr<Ctl>>();
+    return *m;
+}
+
+Ctl* Get(HWND hwnd) {
+    auto it = Ctls().find(hwnd);
+    if (it != Ctls().end()) return it->second.get();
+    if (FindWindowRecord(hwnd) == nullptr) return nullptr;
+    auto& slot = Ctls()[hwnd];
+    slot = std::make_unique<Ctl>();
+    return slot.get();
+}
+
+// The items a list window shows: its own, or its combo's.
+Ctl* ListData(HWND hwnd) {
+    Ctl* c = Get(hwnd);
+    if (c != nullptr && c->combo != nullptr) {
+        if (Ctl* owner = Get(c->combo)) return owner;
+    }
+    return c;
+}
+
+void ForgetControl(HWND hwnd) { Ctls().erase(hwnd); }
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+
+HWND ParentOf(HWND hwnd) {
+    WindowRecord* w = FindWindowRecord(hwnd);
+    return w != nullptr ? (w->parent != nullptr ? w->parent : w->owner) : nullptr;
+}
+
+void Notify(HWND ctl, WORD code) {
+    const HWND parent = ParentOf(ctl);
+    if (parent == nullptr) return;
+    SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(MAKELPARAM(static_cast<WORD>(GetDlgCtrlID(ctl)), code)),
+                 reinterpret_cast<LPARAM>(ctl));
+}
+
+// The background brush of a control: its dialog's WM_CTLCOLOR answer, else
+// the default colour; the DC gets default text and background colours first.
+HBRUSH CtlColour(HWND ctl, HDC dc, WORD type) {
+    const bool white = type == CTLCOLOR_EDIT || type == CTLCOLOR_LISTBOX;
+    SetTextColor(dc, GetSysColor(white ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(white ? COLOR_WINDOW : COLOR_BTNFACE));
+    const HWND parent = ParentOf(ctl);
+    if (parent != nullptr) {
+        const LRESULT r = SendMessageA(parent, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
+                                       MAKELPARAM(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(ctl)), type));
+        if (r != 0) return reinterpret_cast<HBRUSH>(r);
+    }
+    return GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE);
+}
+
+int ClampSel(const Ctl* c, WPARAM index) {
+    const auto i = static_cast<std::intptr_t>(index);
+    return (i >= 0 && i < static_cast<std::intptr_t>(c->items.size())) ? static_cast<int>(i) : -1;
+}
+
+LRESULT CopyText(const std::string& text, LPARAM buffer) {
+    if (buffer == 0) return LB_ERR;
+    std::copy(text.begin(), text.end(), reinterpret_cast<char*>(buffer));
+    reinterpret_cast<char*>(buffer)[text.size()] = 0;
+    return static_cast<LRESULT>(text.size());
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
+}
+
+int FindItem(const Ctl* c, WPARAM start, LPARAM text, bool exact) {
+    if (text == 0 || c->items.empty()) return -1;
+    const char* t = reinterpret_cast<const char*>(text);
+    const int n = static_cast<int>(c->items.size());
+    int from = static_cast<std::intptr_t>(start) < 0 ? 0 : static_cast<int>(start) + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (from + k) % n;
+        const std::string& s = c->items[static_cast<std::size_t>(i)].text;
+        if (exact ? strcasecmp(s.c_str(), t) == 0 : StartsWithNoCase(s, t)) return i;
+    }
+    return -1;
+}
+
+int AddItem(Ctl* c, const char* text, bool sorted) {
+    Item item;
+    item.text = text != nullptr ? text : "";
+    if (c->items.size() >= 32767) return -2;
+    std::size_t at = c->items.size();
+    if (sorted) {
+        at = 0;
+        while (at < c->items.size() && strcasecmp(c->items[at].text.c_str(), item.text.c_str()) <= 0) ++at;
+    }
+    c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+    if (c->sel >= static_cast<int>(at)) ++c->sel;
+    return static_cast<int>(at);
+}
+
+// The entries of an LB_DIR listing: files, then "[directory]", then "[-x-]".
+int AddDirListing(Ctl* c, UINT attributes, const char* pattern, bool sorted) {
+    int last = LB_ERR;
+    if (pattern != nullptr && pattern[0] != 0) {
+        _finddata_t fd;
+        std::vector<std::string> files, dirs;
+        const std::intptr_t h = _findfirst(pattern, &fd);
+        if (h != -1) {
+            do {
+                if ((fd.attrib & _A_SUBDIR) != 0) {
+                    if ((attributes & DDL_DIRECTORY) != 0) dirs.push_back(std::string("[") + fd.name + "]");
+                } else if ((attributes & DDL_EXCLUSIVE) == 0) {
+                    files.push_back(fd.name);
+                }
+            } while (_findnext(h, &fd) == 0);
+            _findclose(h);
+        }
+        for (const auto& f : files) last = AddItem(c, f.c_str(), sorted);
+        for (const auto& d : dirs) last = AddItem(c, d.c_str(), sorted);
+    }
+    if ((attributes & DDL_DRIVES) != 0) {
+        for (const DriveInfo& d : ListDrives()) {
+            const char entry[] = {'[', '-', static_cast<char>(std::tolower(static_cast<unsigned char>(d.letter))), '-', ']', 0};
+            last = AddItem(c, entry, sorted);
+        }
+    }
+    return last;
+}
+
+void Redraw(HWND hwnd) {
+    Ctl* c = Get(hwnd);
+    if (c == nullptr || c->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    if (c != nullptr && c->dropdown != nullptr) InvalidateRect(c->dropdown, nullptr, TRUE);
+}
+
+// ---- drawing ----
+
+void Frame3D(HDC dc, const RECT& r, bool sunken) {
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+    HGDIOBJ old = SelectObject(dc, light);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right - 1, r.top);
+    SelectObject(dc, dark);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left - 1, r.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(light);
+    DeleteObject(dark);
+}
+
+// One list item: owner-drawn through the dialog, else text on the list's colours.
+void DrawListItem(HWND list, HDC dc, Ctl* data, int index, const RECT& r, bool focus) {
+    const DWORD style = StyleOf(list);
+    Ctl* self = Get(list);
+    const HWND combo = self != nullptr ? self->combo : nullptr;
+    const DWORD ownerStyle = combo != nullptr ? StyleOf(combo) : style;
+    const bool owner = combo != nullptr ? (ownerStyle & CBS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
+    const bool selected = index == data->sel;
+    if (owner) {
+        const HWND ctl = combo != nullptr ? combo : list;
+        DRAWITEMSTRUCT di;
+        di.CtlType = combo != nullptr ? ODT_COMBOBOX : ODT_LISTBOX;
+        di.CtlID = static_cast<UINT>(GetDlgCtrlID(ctl));
+        di.itemID = static_cast<UINT>(index);
+        di.itemAction = ODA_DRAWENTIRE;
+        di.itemState = (selected ? ODS_SELECTED : 0) | (focus && selected ? ODS_FOCUS : 0);
+        di.hwndItem = ctl;
+        di.hDC = dc;
+        di.rcItem = r;
+        di.itemData = index >= 0 ? data->items[static_cast<std::size_t>(index)].data : 0;
+        const HWND parent = ParentOf(ctl);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+        if (parent != nullptr) SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(di.CtlID), reinterpret_cast<LPARAM>(&di));
+        return;
+    }
+    FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    RECT t = r;
+    t.left += 2;
+    if (index >= 0) {
+        detail::DrawControlText(dc, t, data->items[static_cast<std::size_t>(index)].text,
+                                GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT), detail::TextAlign::Left,
+                                false, false, true);
+    }
+}
+
+void PaintList(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc == nullptr) return;
+    Ctl* data = ListData(hwnd);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, CtlColour(hwnd, dc, CTLCOLOR_LISTBOX));
+    if (data != nullptr) {
+        Ctl* self = Get(hwnd);
+        const int top = self->combo != nullptr ? self->top : data->top;
+        for (int i = top; i < static_cast<int>(data->items.size()); ++i) {
+            const int y = (i - top) * data->itemHeight;
+            if (y >= client.bottom) break;
+            RECT r{0, y, client.right, y + data->itemHeight};
+            DrawListItem(hwnd, dc, data, i, r, GetFocus() == hwnd);
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+int ItemAt(HWND hwnd, LPARAM lParam) {
+    Ctl* data = ListData(hwnd);
+    Ctl* self = Get(hwnd);
+    if (data == nullptr || data->itemHeight <= 0) return -1;
+    const int y = static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+    const int x = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    if (y < 0 || x < 0 || x >= client.right || y >= client.bottom) return -1;
+    const int top = self->combo != nullptr ? self->top : data->top;
+    const int i = top + y / data->itemHeight;
+    return i < static_cast<int>(data->items.size()) ? i : -1;
+}
+
+// ---- shared list and combo messages ----
+
+bool ListMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, bool combo, LRESULT* result) {
+    const DWORD style = StyleOf(hwnd);
+    const bool sorted = combo ? (style & CBS_SORT) != 0 : (style & LBS_SORT) != 0;
+    // Combo messages map onto the list's.
+    switch (message) {
+        case CB_ADDSTRING: message = LB_ADDSTRING; break;
+        case CB_INSERTSTRING: message = LB_INSERTSTRING; break;
+        case CB_DELETESTRING: message = LB_DELETESTRING; break;
+        case CB_RESETCONTENT: message = LB_RESETCONTENT; break;
+        case CB_SETCURSEL: message = LB_SETCURSEL; break;
+        case CB_GETCURSEL: message = LB_GETCURSEL; break;
+        case CB_GETLBTEXT: message = LB_GETTEXT; break;
+        case CB_GETLBTEXTLEN: message = LB_GETTEXTLEN; break;
+        case CB_GETCOUNT: message = LB_GETCOUNT; break;
+        case CB_SELECTSTRING: message = LB_SELECTSTRING; break;
+        case CB_FINDSTRING: message = LB_FINDSTRING; break;
+        case CB_FINDSTRINGEXACT: message = LB_FINDSTRINGEXACT; break;
+        case CB_DIR: message = LB_DIR; break;
+        case CB_GETITEMDATA: message = LB_GETITEMDATA; break;
+        case CB_SETITEMDATA: message = LB_SETITEMDATA; break;
+        case CB_SETITEMHEIGHT: message = LB_SETITEMHEIGHT; break;
+        case CB_GETITEMHEIGHT: message = LB_GETITEMHEIGHT; break;
+        default:
+            if (combo && message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT) return false;
+            break;
+    }
+    switch (message) {
+        case LB_ADDSTRING:
+            *result = AddItem(c, reinterpret_cast<const char*>(lParam), sorted);
+            Redraw(hwnd);
+            return true;
+        case LB_INSERTSTRING: {
+            const auto at = static_cast<std::intptr_t>(wParam);
+            if (at > static_cast<std::intptr_t>(c->items.size())) {
+                *result = LB_ERR;
+                return true;
+            }
+            const std::size_t pos = at < 0 ? c->items.size() : static_cast<std::size_t>(at);
+            Item item;
+            item.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+            c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(pos), item);
+            if (c->sel >= static_cast<int>(pos)) ++c->sel;
+            *result = static_cast<LRESULT>(pos);
+            Redraw(hwnd);
+            return true;
+        }
+        case LB_DELETESTRING: {
+            const int i = ClampSel(c, wParam);
+            if (i < 0) {
+                *result = LB_ERR;
+                return true;
+            }
+            c->items.erase(c->items.begin() + i);
+            if (c->sel == i) c->sel = -1;
+            else if (c->sel > i) --c->sel;
+            *result = static_cast<LRESULT>(c->items.size());
+            Redraw(hwnd);
+            return true;
+        }
+        case LB_RESETCONTENT:
+            c->items.clear();
+            c->sel = -1;
+            c->top = 0;
+            *result = 0;
+            Redraw(hwnd);
+            return true;
+        case LB_SETCURSEL:
+            c->sel = ClampSel(c, wParam);
+            if (c->sel >= 0 && !combo) {
+                RECT client;
+                GetClientRect(hwnd, &client);
+                const int rows = std::max(1, static_cast<int>(client.bottom) / std::max(1, c->itemHeight));
+                if (c->sel < c->top) c->top = c->sel;
+                if (c->sel >= c->top + rows) c->top = c->sel - rows + 1;
+            }
+            *result = c->sel >= 0 ? c->sel : LB_ERR;
+            Redraw(hwnd);
+            return true;
+        case LB_GETCURSEL: *result = c->sel >= 0 ? c->sel : LB_ERR; return true;
+        case LB_GETTEXT: {
+            const int i = ClampSel(c, wParam);
+            *result = i < 0 ? LB_ERR : CopyText(c->items[static_cast<std::size_t>(i)].text, lParam);
+            return true;
+        }
+        case LB_GETTEXTLEN: {
+            const int i = ClampSel(c, wParam);
+            *result = i < 0 ? LB_ERR : static_cast<LRESULT>(c->items[static_cast<std::size_t>(i)].text.size());
+            return true;
+        }
+        case LB_GETCOUNT: *result = static_cast<LRESULT>(c->items.size()); return true;
+        case LB_SELECTSTRING: {
+            const int i = FindItem(c, wParam, lParam, false);
+            if (i >= 0) {
+                c->sel = i;
+                Redraw(hwnd);
+            }
+            *result = i >= 0 ? i : LB_ERR;
+            return true;
+        }
+        case LB_FINDSTRING: {
+            const int i = FindItem(c, wParam, lParam, false);
+            *result = i >= 0 ? i : LB_ERR;
+            return true;
+        }
+        case LB_FINDSTRINGEXACT: {
+            const int i = FindItem(c, wParam, lParam, true);
+            *result = i >= 0 ? i : LB_ERR;
+            return true;
+        }
+        case LB_DIR:
+            *result = AddDirListing(c, static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam), sorted);
+            Redraw(hwnd);
+            return true;
+        case LB_GETITEMDATA: {
+            const int i = ClampSel(c, wParam);
+            *result = i < 0 ? LB_ERR : static_cast<LRESULT>(c->items[static_cast<std::size_t>(i)].data);
+            return true;
+        }
+        case LB_SETITEMDATA: {
+            const int i = ClampSel(c, wParam);
+            if (i >= 0) c->items[static_cast<std::size_t>(i)].data = static_cast<std::uintptr_t>(lParam);
+            *result = i < 0 ? LB_ERR : 0;
+            return true;
+        }
+        case LB_SETITEMHEIGHT:
+            if (LOWORD(static_cast<std::uintptr_t>(lParam)) > 0 && LOWORD(static_cast<std::uintptr_t>(lParam)) < 256) {
+                c->itemHeight = LOWORD(static_cast<std::uintptr_t>(lParam));
+            }
+            *result = 0;
+            Redraw(hwnd);
+            return true;
+        case LB_GETITEMHEIGHT: *result = c->itemHeight; return true;
+        case LB_GETTOPINDEX: *result = c->top; return true;
+        case LB_SETTOPINDEX: {
+            const auto t = static_cast<std::intptr_t>(wParam);
+            if (t < 0 || (t > 0 && t >= static_cast<std::intptr_t>(c->items.size()))) {
+                *result = LB_ERR;
+                return true;
+            }
+            c->top = static_cast<int>(t);
+            *result = 0;
+            Redraw(hwnd);
+            return true;
+        }
+        case LB_GETITEMRECT: {
+            const int i = ClampSel(c, wParam);
+            if (i < 0 || lParam == 0) {
+                *result = LB_ERR;
+                return true;
+            }
+            RECT client;
+            GetClientRect(hwnd, &client);
+            *reinterpret_cast<RECT*>(lParam) =
+                RECT{0, (i - c->top) * c->itemHeight, client.right, (i - c->top + 1) * c->itemHeight};
+            *result = 0;
+            return true;
+        }
+        case WM_SETREDRAW_:
+            c->redraw = wParam != 0;
+            if (c->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+            *result = 0;
+            return true;
+        default: return false;
+    }
+}
+
+void MeasureItems(HWND hwnd, Ctl* c, bool combo) {
+    const DWORD style = StyleOf(hwnd);
+    const bool owner = combo ? (style & CBS_OWNERDRAWFIXED) != 0 : (style & LBS_OWNERDRAWFIXED) != 0;
+    if (!owner) return;
+    MEASUREITEMSTRUCT mi;
+    mi.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    mi.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    mi.itemHeight = static_cast<UINT>(c->itemHeight);
+    const HWND parent = ParentOf(hwnd);
+    if (parent != nullptr) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+    if (mi.itemHeight > 0 && mi.itemHeight < 256) c->itemHeight = static_cast<int>(mi.itemHeight);
+}
+
+// ---- Static ----
+
+LRESULT CALLBACK_Static(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Ctl* c = Get(hwnd);
+    switch (message) {
+        case WM_CREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            if ((StyleOf(hwnd) & 0xF) == SS_ICON && cs->lpszName != nullptr && cs->lpszName[0] == '#') {
+                c->icon = LoadIconA(nullptr, MAKEINTRESOURCEA(static_cast<WORD>(std::atoi(cs->lpszName + 1))));
+                SetWindowTextA(hwnd, "");
+            }
+            return 0;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (dc == nullptr) return 0;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            HBRUSH b = CtlColour(hwnd, dc, CTLCOLOR_STATIC);
+            FillRect(dc, &r, b);
+            const DWORD kind = StyleOf(hwnd) & 0xF;
+            if (kind == SS_ICON) {
+                DrawIcon(dc, 0, 0, c->icon);
+            } else {
+                char text[1024];
+                GetWindowTextA(hwnd, text, sizeof text);
+                const auto align = kind == SS_CENTER ? detail::TextAlign::Centre
+                                   : kind == SS_RIGHT ? detail::TextAlign::Right
+                                                      : detail::TextAlign::Left;
+                detail::DrawControlText(dc, r, text, GetTextColor(dc), align, true, (StyleOf(hwnd) & 0x80) == 0);
+            }
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SETTEXT: {
+            const LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return r;
+        }
+        case STM_SETICON: {
+            HICON old = c->icon;
+            c->icon = reinterpret_cast<HICON>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case STM_GETICON: return reinterpret_cast<LRESULT>(c->icon);
+        case WM_NCHITTEST: return HTTRANSPARENT;
+        case WM_NCDESTROY: ForgetControl(hwnd); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Button ----
+
+void Click(HWND hwnd) {
+    Ctl* c = Get(hwnd);
+    const DWORD kind = StyleOf(hwnd) & 0xF;
+    if (kind == BS_AUTOCHECKBOX && c != nullptr) {
+        c->check = c->check ? 0 : 1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    Notify(hwnd, BN_CLICKED);
+}
+
+LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Ctl* c = Get(hwnd);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            c->pressed = true;
+            SetCapture(hwnd);
+            SetFocus(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_LBUTTONUP: {
+            if (!c->pressed) return 0;
+            c->pressed = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            InvalidateRect(hwnd, nullptr, TRUE);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            POINT p{static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                    static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
+            if (PtInRect(&r, p)) Click(hwnd);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE) Click(hwnd);
+            return 0;
+        case BM_CLICK: Click(hwnd); return 0;
+        case BM_GETCHECK: return c->check;
+        case BM_SETCHECK:
+            c->check = static_cast<UINT>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (dc == nullptr) return 0;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_BTN));
+            char text[256];
+            GetWindowTextA(hwnd, text, sizeof text);
+            const DWORD kind = StyleOf(hwnd) & 0xF;
+            const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
+                RECT box{0, (r.bottom - 13) / 2, 13, (r.bottom - 13) / 2 + 13};
+                FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+                Frame3D(dc, box, true);
+                if (c->check) {
+                    RECT tick{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+                    FillRect(dc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
+                }
+                RECT t = r;
+                t.left = 18;
+                detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Left, false, true, true);
+            } else {
+                RECT face = r;
+                if ((StyleOf(hwnd) & 0xF) == BS_DEFPUSHBUTTON || GetFocus() == hwnd) {
+                    FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+                    InflateRect(&face, -1, -1);
+                }
+                Frame3D(dc, face, c->pressed);
+                RECT t = face;
+                if (c->pressed) OffsetRect(&t, 1, 1);
+                detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Centre, false, true, true);
+            }
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SETTEXT: {
+            const LRESULT res = DefWindowProcA(hwnd, message, wParam, lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return res;
+        }
+        case WM_NCDESTROY: ForgetControl(hwnd); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Edit ----
+
+LRESULT CALLBACK_Edit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Ctl* c = Get(hwnd);
+    switch (message) {
+        case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+        case WM_CHAR: {
+            WindowRecord* w = FindWindowRecord(hwnd);
+            if (w == nullptr) return 0;
+            if (wParam == VK_BACK) {
+                if (!w->text.empty()) w->text.pop_back();
+            } else if (wParam >= 32 && wParam < 256) {
+                if (c->limit != 0 && w->text.size() >= c->limit) return 0;
+                if (w->text.size() >= 30000) return 0;
+                w->text += static_cast<char>(wParam);
+            } else {
+                return 0;
+            }
+            InvalidateRect(hwnd, nullptr, TRUE);
+            Notify(hwnd, EN_CHANGE);
+            return 0;
+        }
+        case EM_LIMITTEXT: c->limit = static_cast<std::size_t>(wParam); return 0;
+        case EM_SETSEL: return 0;
+        case WM_SETTEXT: {
+            const LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return r;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (dc == nullptr) return 0;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_EDIT));
+            char text[1024];
+            GetWindowTextA(hwnd, text, sizeof text);
+            RECT t = r;
+            t.left += 3;
+            detail::DrawControlText(dc, t, text, GetTextColor(dc), detail::TextAlign::Left, false, false, true);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_NCDESTROY: ForgetControl(hwnd); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- ListBox (and the combo's drop-down list) ----
+
+void CloseDropdown(HWND combo, bool chosen);
+
+LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Ctl* self = Get(hwnd);
+    if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+    Ctl* data = ListData(hwnd);
+    LRESULT result = 0;
+    if (self->combo == nullptr && ListMessage(hwnd, self, message, wParam, lParam, false, &result)) return result;
+    switch (message) {
+        case WM_CREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            if (cs != nullptr && cs->lpCreateParams != nullptr) {
+                // A combo's drop-down list.
+                self->combo = static_cast<HWND>(cs->lpCreateParams);
+                if (Ctl* owner = Get(self->combo)) self->top = std::max(0, owner->sel - kDropRows + 1);
+            } else {
+                MeasureItems(hwnd, self, false);
+            }
+            return 0;
+        }
+        case WM_MOUSEACTIVATE: return self->combo != nullptr ? MA_NOACTIVATE : MA_ACTIVATE;
+        case WM_LBUTTONDOWN: {
+            const int i = ItemAt(hwnd, lParam);
+            if (self->combo != nullptr) {
+                if (i < 0) CloseDropdown(self->combo, false);
+                return 0;
+            }
+            SetFocus(hwnd);
+            if (i >= 0 && i != data->sel) {
+                data->sel = i;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                if ((StyleOf(hwnd) & LBS_NOTIFY) != 0) Notify(hwnd, LBN_SELCHANGE);
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            if (self->combo != nullptr) {
+                const int i = ItemAt(hwnd, lParam);
+                if (i >= 0) {
+                    data->sel = i;
+                    CloseDropdown(self->combo, true);
+                }
+            }
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (self->combo == nullptr && ItemAt(hwnd, lParam) >= 0 && (StyleOf(hwnd) & LBS_NOTIFY) != 0) {
+                Notify(hwnd, LBN_DBLCLK);
+            }
+            return 0;
+        case WM_KEYDOWN: {
+            int next = data->sel;
+            if (wParam == VK_DOWN) next = std::min<int>(static_cast<int>(data->items.size()) - 1, data->sel + 1);
+            else if (wParam == VK_UP) next = std::max(0, data->sel - 1);
+            else if (wParam == VK_HOME) next = 0;
+            else if (wParam == VK_END) next = static_cast<int>(data->items.size()) - 1;
+            else if (wParam == VK_RETURN && self->combo != nullptr) {
+                CloseDropdown(self->combo, true);
+                return 0;
+            } else if (wParam == VK_ESCAPE && self->combo != nullptr) {
+                CloseDropdown(self->combo, false);
+                return 0;
+            } else return 0;
+            if (next >= 0 && next != data->sel) {
+                LRESULT ignored = 0;
+                ListMessage(hwnd, data, LB_SETCURSEL, static_cast<WPARAM>(next), 0, false, &ignored);
+                if (self->combo == nullptr && (StyleOf(hwnd) & LBS_NOTIFY) != 0) Notify(hwnd, LBN_SELCHANGE);
+            }
+            return 0;
+        }
+        case WM_GETDLGCODE: return 0x0001;  // DLGC_WANTARROWS
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_PAINT: PaintList(hwnd); return 0;
+        case WM_NCDESTROY: ForgetControl(hwnd); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- ComboBox (drop-down list) ----
+
+void OpenDropdown(HWND combo) {
+    Ctl* c = Get(combo);
+    if (c == nullptr || c->dropdown != nullptr) return;
+    RECT r;
+    GetWindowRect(combo, &r);
+    const int rows = std::max(1, std::min<int>(kDropRows, static_cast<int>(c->items.size())));
+    const HWND owner = ParentOf(combo);
+    c->dropdown = CreateWindowExA(0, "ComboLBox", "", WS_POPUP | WS_BORDER, r.left, r.bottom,
+                                  r.right - r.left, rows * c->itemHeight + 2, owner, nullptr, nullptr, combo);
+    if (c->dropdown == nullptr) return;
+    ShowWindow(c->dropdown, SW_SHOWNA);
+    UpdateWindow(c->dropdown);
+    SetCapture(c->dropdown);
+    Notify(combo, CBN_DROPDOWN);
+}
+
+void CloseDropdown(HWND combo, bool chosen) {
+    Ctl* c = Get(combo);
+    if (c == nullptr || c->dropdown == nullptr) return;
+    const HWND list = c->dropdown;
+    c->dropdown = nullptr;
+    if (GetCapture() == list) ReleaseCapture();
+    DestroyWindow(list);
+    InvalidateRect(combo, nullptr, TRUE);
+    Notify(combo, CBN_CLOSEUP);
+    if (chosen) {
+        Notify(combo, CBN_SELCHANGE);
+        Notify(combo, CBN_SELENDOK);
+    } else {
+        Notify(combo, CBN_SELENDCANCEL);
+    }
+}
+
+LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Ctl* c = Get(hwnd);
+    if (c == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT result = 0;
+    if (ListMessage(hwnd, c, message, wParam, lParam, true, &result)) return result;
+    switch (message) {
+        case WM_CREATE: MeasureItems(hwnd, c, true); return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            if (c->dropdown != nullptr) CloseDropdown(hwnd, false);
+            else OpenDropdown(hwnd);
+            return 0;
+        case CB_SHOWDROPDOWN:
+            if (wParam != 0) OpenDropdown(hwnd);
+            else CloseDropdown(hwnd, false);
+            return TRUE;
+        case CB_GETDROPPEDSTATE: return c->dropdown != nullptr ? TRUE : FALSE;
+        case WM_KEYDOWN: {
+            int next = c->sel;
+            if (wParam == VK_DOWN) next = std::min<int>(static_cast<int>(c->items.size()) - 1, c->sel + 1);
+            else if (wParam == VK_UP) next = std::max(0, c->sel - 1);
+            else return 0;
+            if (next >= 0 && next != c->sel) {
+                c->sel = next;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                Notify(hwnd, CBN_SELCHANGE);
+                Notify(hwnd, CBN_SELENDOK);
+            }
+            return 0;
+        }
+        case WM_GETDLGCODE: return 0x0001;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (dc == nullptr) return 0;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_LISTBOX));
+            RECT box{0, 0, r.right - kArrowWidth, r.bottom};
+            if ((StyleOf(hwnd) & CBS_OWNERDRAWFIXED) != 0) {
+                DRAWITEMSTRUCT di;
+                di.CtlType = ODT_COMBOBOX;
+                di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+                di.itemID = static_cast<UINT>(c->sel);
+                di.itemAction = ODA_DRAWENTIRE;
+                di.itemState = ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_SELECTED | ODS_FOCUS : 0);
+                di.hwndItem = hwnd;
+                di.hDC = dc;
+                di.rcItem = box;
+                di.itemData = c->sel >= 0 ? c->items[static_cast<std::size_t>(c->sel)].data : 0;
+                if (c->sel >= 0) SendMessageA(ParentOf(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+            } else if (c->sel >= 0) {
+                RECT t = box;
+                t.left += 3;
+                detail::DrawControlText(dc, t, c->items[static_cast<std::size_t>(c->sel)].text, GetSysColor(COLOR_WINDOWTEXT),
+                                        detail::TextAlign::Left, false, false, true);
+            }
+            RECT arrow{r.right - kArrowWidth, 0, r.right, r.bottom};
+            FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
+            Frame3D(dc, arrow, c->dropdown != nullptr);
+            HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
+            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+            const int cx = (arrow.left + arrow.right) / 2, cy = r.bottom / 2;
+            POINT tri[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+            Polygon(dc, tri, 3);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_DESTROY:
+            if (c->dropdown != nullptr) {
+                const HWND list = c->dropdown;
+                c->dropdown = nullptr;
+                DestroyWindow(list);
+            }
+            return 0;
+        case WM_NCDESTROY: ForgetControl(hwnd); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+void Register(const char* name, WNDPROC proc, UINT style, HCURSOR cursor) {
+    WNDCLASSA wc;
+    if (GetClassInfoA(nullptr, name, &wc)) return;
+    wc = WNDCLASSA{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = cursor;
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+}
+
+}  // namespace
+
+namespace detail {
+
+void EnsureControlClasses() {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    Register("Static", CALLBACK_Static, 0, arrow);
+    Register("Button", CALLBACK_Button, CS_DBLCLKS, arrow);
+    Register("Edit", CALLBACK_Edit, CS_DBLCLKS, LoadCursorA(nullptr, IDC_IBEAM));
+    Register("ListBox", CALLBACK_ListBox, CS_DBLCLKS, arrow);
+    Register("ComboLBox", CALLBACK_ListBox, CS_DBLCLKS | CS_SAVEBITS, arrow);
+    Register("ComboBox", CALLBACK_ComboBox, CS_DBLCLKS, arrow);
+}
+
+void ResetControls() { Ctls().clear(); }
+
+}  // namespace detail
+}  // namespace plat

@@ -1,0 +1,485 @@
+// Dialog boxes: creation from templates, the modal loop with its scripted
+// answers, keyboard handling and the dialog's default procedure.
+#include "platform/dialogs.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <strings.h>
+
+#include "platform/backend.h"
+#include "platform/dialog_template.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/msgbox.h"
+#include "platform/messages.h"
+#include "platform/window_record.h"
+#include "platform/wm.h"
+#include "platform/wm_internal.h"
+
+namespace plat {
+
+namespace detail {
+const char* const kDialogClassName = "PwDialog";
+void ResetControls();  // controls.cpp
+}  // namespace detail
+
+namespace {
+
+struct DialogState {
+    DLGPROC proc = nullptr;
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    std::string templateName;
+    int defId = IDOK;
+};
+
+struct Dialogs {
+    std::map<HWND, DialogState> states;
+    std::deque<DialogAction> actions;
+    std::vector<std::string> log;
+    std::function<void(HWND)> shownHook;
+    bool observing = false;
+};
+
+Dialogs& D() {
+    static Dialogs* d = new Dialogs();
+    return *d;
+}
+
+DialogState* StateOf(HWND hwnd) {
+    auto it = D().states.find(hwnd);
+    return it != D().states.end() ? &it->second : nullptr;
+}
+
+std::string NameOf(LPCSTR name) {
+    if (name == nullptr) return "";
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return name;
+}
+
+void ObserveDestroy(HWND hwnd) { D().states.erase(hwnd); }
+
+LRESULT DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* st = StateOf(hwnd);
+    if (st != nullptr && st->proc != nullptr) {
+        const DLGPROC proc = st->proc;
+        const LRESULT r = proc(hwnd, message, wParam, lParam);
+        if (r != 0) {
+            switch (message) {
+                case WM_CTLCOLOR:
+                case WM_CTLCOLORMSGBOX:
+                case WM_CTLCOLOREDIT:
+                case WM_CTLCOLORLISTBOX:
+                case WM_CTLCOLORBTN:
+                case WM_CTLCOLORDLG:
+                case WM_CTLCOLORSCROLLBAR:
+                case WM_CTLCOLORSTATIC:
+                case WM_INITDIALOG: return r;
+                default: return TRUE;
+            }
+        }
+    }
+    return DefDlgProcA(hwnd, message, wParam, lParam);
+}
+
+void EnsureDialogClass() {
+    detail::EnsureControlClasses();
+    WNDCLASSA wc;
+    if (!GetClassInfoA(nullptr, detail::kDialogClassName, &wc)) {
+        wc = WNDCLASSA{};
+        wc.style = CS_SAVEBITS | CS_DBLCLKS;
+        wc.lpfnWndProc = DialogWndProc;
+        wc.cbWndExtra = 12;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = detail::kDialogClassName;
+        RegisterClassA(&wc);
+    }
+    if (!D().observing) {
+        D().observing = true;
+        AddWindowDestroyObserver(ObserveDestroy);
+    }
+}
+
+// The tab-stop controls in creation order.
+std::vector<HWND> TabStops(HWND dialog) {
+    std::vector<HWND> out;
+    WindowRecord* w = FindWindowRecord(dialog);
+    if (w == nullptr) return out;
+    // Children are kept topmost first; creation order is the reverse.
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        WindowRecord* c = FindWindowRecord(*it);
+        if (c != nullptr && (c->style & WS_TABSTOP) != 0 && (c->style & WS_VISIBLE) != 0 && (c->style & WS_DISABLED) == 0) {
+            out.push_back(*it);
+        }
+    }
+    return out;
+}
+
+HWND CreateDialogCore(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam, bool modal) {
+    EnsureDialogClass();
+    DialogTemplate t;
+    std::string error;
+    if (!LoadDialogTemplate(templateName, &t, &error)) {
+        std::fprintf(stderr, "pw32: dialog %s: %s\n", NameOf(templateName).c_str(), error.c_str());
+        return nullptr;
+    }
+    const HWND dlg = CreateWindowExA(0, detail::kDialogClassName, t.caption.c_str(), t.style, 0, 0, t.width, t.height,
+                                     owner, nullptr, nullptr, nullptr);
+    if (dlg == nullptr) return nullptr;
+    // The template gives the client size: add the frame, then place it.
+    WindowRecord* w = FindWindowRecord(dlg);
+    const int width = t.width + w->frame.left + w->frame.right;
+    const int height = t.height + w->frame.top + w->frame.bottom;
+    int x = (kScreenWidth - width) / 2;
+    int y = (kScreenHeight - height) / 2;
+    if (t.hasPosition && (t.style & DS_CENTER) == 0) {
+        POINT o{t.x, t.y};
+        if (owner != nullptr) ClientToScreen(owner, &o);
+        x = o.x;
+        y = o.y;
+    }
+    SetWindowPos(dlg, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    DialogState& st = D().states[dlg];
+    st.proc = proc;
+    st.modal = modal;
+    st.templateName = NameOf(templateName);
+    for (const auto& item : t.items) {
+        DWORD style = item.style;
+        if (item.className == "Edit" || item.className == "ListBox" || item.className == "ComboBox") style |= WS_BORDER;
+        if ((style & 0xF) == BS_DEFPUSHBUTTON && item.className == "Button") st.defId = item.id;
+        CreateWindowExA(0, item.className.c_str(), item.text.c_str(), style, item.rect.left, item.rect.top,
+                        item.rect.right - item.rect.left, item.rect.bottom - item.rect.top, dlg,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+        if (!IsWindow(dlg)) return nullptr;
+    }
+    const auto stops = TabStops(dlg);
+    const HWND first = stops.empty() ? nullptr : stops.front();
+    const LRESULT focus = proc != nullptr ? proc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) : TRUE;
+    if (!IsWindow(dlg)) return nullptr;
+    ShowWindow(dlg, SW_SHOW);
+    if (focus != 0 && first != nullptr && IsWindow(first)) SetFocus(first);
+    UpdateWindow(dlg);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
+    return dlg;
+}
+
+bool MatchesTemplate(const DialogAction& a, const std::string& name) {
+    return a.templateName.empty() || strcasecmp(a.templateName.c_str(), name.c_str()) == 0;
+}
+
+void Select(HWND dialog, HWND ctl, int index) {
+    char cls[32] = {};
+    GetClassNameA(ctl, cls, sizeof cls);
+    const bool combo = strcasecmp(cls, "ComboBox") == 0;
+    SendMessageA(ctl, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    const WPARAM id = static_cast<WPARAM>(static_cast<WORD>(GetDlgCtrlID(ctl)));
+    if (combo) {
+        SendMessageA(dialog, WM_COMMAND, id | (static_cast<WPARAM>(CBN_SELCHANGE) << 16), reinterpret_cast<LPARAM>(ctl));
+        if (IsWindow(ctl)) {
+            SendMessageA(dialog, WM_COMMAND, id | (static_cast<WPARAM>(CBN_SELENDOK) << 16), reinterpret_cast<LPARAM>(ctl));
+        }
+    } else {
+        SendMessageA(dialog, WM_COMMAND, id | (static_cast<WPARAM>(LBN_SELCHANGE) << 16), reinterpret_cast<LPARAM>(ctl));
+    }
+}
+
+void RunAction(HWND dialog, const DialogAction& a) {
+    const HWND ctl = GetDlgItem(dialog, a.control);
+    switch (a.kind) {
+        case DialogAction::Press:
+            if (ctl != nullptr && !IsWindowEnabled(ctl)) break;
+            SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(a.control)), reinterpret_cast<LPARAM>(ctl));
+            break;
+        case DialogAction::SelectIndex:
+            if (ctl != nullptr) Select(dialog, ctl, a.index);
+            break;
+        case DialogAction::SelectText: {
+            if (ctl == nullptr) break;
+            char cls[32] = {};
+            GetClassNameA(ctl, cls, sizeof cls);
+            const bool combo = strcasecmp(cls, "ComboBox") == 0;
+            const LRESULT i = SendMessageA(ctl, combo ? CB_FINDSTRING : LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(a.text.c_str()));
+            if (i >= 0) Select(dialog, ctl, static_cast<int>(i));
+            break;
+        }
+        case DialogAction::SetText:
+            if (ctl != nullptr) SetWindowTextA(ctl, a.text.c_str());
+            break;
+        case DialogAction::Call:
+            if (a.call) a.call(dialog);
+            break;
+    }
+}
+
+// Dispatches what waits now (after a scripted action).
+void DispatchWaiting(HWND dialog) {
+    MSG m;
+    for (int n = 0; n < 10000 && IsWindow(dialog); ++n) {
+        DialogState* st = StateOf(dialog);
+        if (st == nullptr || st->ended) return;
+        if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) || m.message == WM_QUIT) return;
+        PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+        if (!IsDialogMessageA(dialog, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+}
+
+}  // namespace
+
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
+    if (disableOwner) EnableWindow(owner, FALSE);
+    const HWND dlg = CreateDialogCore(templateName, owner, proc, initParam, true);
+    if (dlg == nullptr) {
+        if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+        return -1;
+    }
+    const std::string name = NameOf(templateName);
+    D().log.push_back(name);
+    if (D().shownHook) D().shownHook(dlg);
+    bool quit = false;
+    int quitCode = 0;
+    while (IsWindow(dlg)) {
+        DialogState* st = StateOf(dlg);
+        if (st == nullptr || st->ended) break;
+        auto& actions = D().actions;
+        if (!actions.empty() && MatchesTemplate(actions.front(), name)) {
+            const DialogAction a = actions.front();
+            actions.pop_front();
+            RunAction(dlg, a);
+            DispatchWaiting(dlg);
+            continue;
+        }
+        MSG m;
+        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(m.wParam);
+                EndDialog(dlg, IDCANCEL);
+                break;
+            }
+            if (!IsDialogMessageA(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+            continue;
+        }
+        if (IsHeadless() && !headless::HasFeeder()) {
+            // Nothing more can happen: the dialog is cancelled.
+            SendMessageA(dlg, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+            st = StateOf(dlg);
+            if (st != nullptr && !st->ended) EndDialog(dlg, IDCANCEL);
+            break;
+        }
+        if (!WaitMessage()) {
+            EndDialog(dlg, IDCANCEL);
+            break;
+        }
+    }
+    DialogState* st = StateOf(dlg);
+    const INT_PTR result = st != nullptr ? st->result : IDCANCEL;
+    if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (owner != nullptr && IsWindow(owner) && GetActiveWindow() == dlg) SetActiveWindow(owner);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (quit) PostQuitMessage(quitCode);
+    return result;
+}
+
+HWND CreateDialogParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    const HWND dlg = CreateDialogCore(templateName, owner, proc, initParam, false);
+    if (dlg != nullptr) D().log.push_back(NameOf(templateName));
+    return dlg;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    DialogState* st = StateOf(dialog);
+    if (st == nullptr) return FALSE;
+    st->ended = true;
+    st->result = result;
+    if (!st->modal) ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+}
+
+bool IsDialogWindow(HWND hwnd) { return StateOf(hwnd) != nullptr; }
+
+BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
+    if (msg == nullptr || !IsWindow(dialog)) return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        const LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, 0);
+        switch (msg->wParam) {
+            case VK_RETURN: {
+                const LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+                const WORD id = HIWORD(static_cast<std::uintptr_t>(def)) == 0x534B ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;
+                const HWND button = GetDlgItem(dialog, id);
+                if (button == nullptr || IsWindowEnabled(button)) {
+                    SendMessageA(dialog, WM_COMMAND, id, reinterpret_cast<LPARAM>(button));
+                }
+                return TRUE;
+            }
+            case VK_ESCAPE:
+                SendMessageA(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return TRUE;
+            case VK_TAB: {
+                const auto stops = TabStops(dialog);
+                if (stops.empty()) return TRUE;
+                const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                auto it = std::find(stops.begin(), stops.end(), GetFocus());
+                std::size_t i = it == stops.end() ? 0 : static_cast<std::size_t>(it - stops.begin());
+                i = it == stops.end() ? 0 : back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+                SetFocus(stops[i]);
+                return TRUE;
+            }
+            default:
+                if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && (code & 0x0001) == 0) return TRUE;
+                break;
+        }
+    }
+    if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 27 || msg->wParam == '\t')) return TRUE;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+    return TRUE;
+}
+
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* st = StateOf(dialog);
+    switch (message) {
+        case WM_ERASEBKGND: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            LRESULT brush = SendMessageA(dialog, WM_CTLCOLOR, wParam,
+                                         MAKELPARAM(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(dialog)), CTLCOLOR_DLG));
+            RECT r;
+            GetClientRect(dialog, &r);
+            FillRect(dc, &r, brush != 0 ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        case WM_CTLCOLOR: return 0;
+        case WM_CLOSE:
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+            return 0;
+        case DM_GETDEFID: return st != nullptr ? MAKELPARAM(static_cast<WORD>(st->defId), 0x534B) : 0;
+        case DM_SETDEFID:
+            if (st != nullptr) st->defId = static_cast<int>(wParam);
+            return TRUE;
+        case WM_INITDIALOG: return TRUE;
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM: return 0;
+        default: return DefWindowProcA(dialog, message, wParam, lParam);
+    }
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+    const HWND c = GetDlgItem(dialog, id);
+    return c != nullptr ? SetWindowTextA(c, text) : FALSE;
+}
+
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferMax) {
+    if (buffer != nullptr && bufferMax > 0) buffer[0] = 0;
+    const HWND c = GetDlgItem(dialog, id);
+    return c != nullptr ? static_cast<UINT>(GetWindowTextA(c, buffer, bufferMax)) : 0;
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+    char text[16];
+    if (isSigned) std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    else std::snprintf(text, sizeof text, "%u", value);
+    return SetDlgItemTextA(dialog, id, text);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+    char text[32];
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    const bool ok = end != text && *end == 0 && (isSigned || v >= 0);
+    if (translated != nullptr) *translated = ok ? TRUE : FALSE;
+    return ok ? static_cast<UINT>(v) : 0;
+}
+
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND c = GetDlgItem(dialog, id);
+    return c != nullptr ? SendMessageA(c, message, wParam, lParam) : 0;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+    return SendDlgItemMessageA(dialog, id, BM_SETCHECK, check, 0) == 0 && GetDlgItem(dialog, id) != nullptr;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+// ---- scripting ----
+
+void PushDialogAction(const DialogAction& action) { D().actions.push_back(action); }
+
+void PushDialogPress(int control, const std::string& templateName) {
+    DialogAction a;
+    a.kind = DialogAction::Press;
+    a.control = control;
+    a.templateName = templateName;
+    PushDialogAction(a);
+}
+
+void PushDialogSelect(int control, int index, const std::string& templateName) {
+    DialogAction a;
+    a.kind = DialogAction::SelectIndex;
+    a.control = control;
+    a.index = index;
+    a.templateName = templateName;
+    PushDialogAction(a);
+}
+
+void PushDialogSelectText(int control, const std::string& text, const std::string& templateName) {
+    DialogAction a;
+    a.kind = DialogAction::SelectText;
+    a.control = control;
+    a.text = text;
+    a.templateName = templateName;
+    PushDialogAction(a);
+}
+
+void PushDialogSetText(int control, const std::string& text, const std::string& templateName) {
+    DialogAction a;
+    a.kind = DialogAction::SetText;
+    a.control = control;
+    a.text = text;
+    a.templateName = templateName;
+    PushDialogAction(a);
+}
+
+void PushDialogCall(std::function<void(HWND)> call, const std::string& templateName) {
+    DialogAction a;
+    a.kind = DialogAction::Call;
+    a.call = std::move(call);
+    a.templateName = templateName;
+    PushDialogAction(a);
+}
+
+void ClearDialogActions() { D().actions.clear(); }
+std::size_t PendingDialogActions() { return D().actions.size(); }
+const std::vector<std::string>& GetDialogLog() { return D().log; }
+void ClearDialogLog() { D().log.clear(); }
+void SetDialogShownHook(std::function<void(HWND)> hook) { D().shownHook = std::move(hook); }
+
+namespace detail {
+
+void ResetDialogs() {
+    D().states.clear();
+    D().actions.clear();
+    D().log.clear();
+    D().shownHook = nullptr;
+    ResetControls();
+}
+
+}  // namespace detail
+}  // namespace plat
