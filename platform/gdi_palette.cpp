@@ -85,19 +85,25 @@ UINT RealizePalette(HDC hdc) {
             }
         }
     }
-    // The others take their own slot when free, else the next free one.
+    // The others take their own slot when it is free (so a palette laid out
+    // around the static colours is realised one to one), then the rest the
+    // next free slot.
+    for (int i = 0; i < n && i < 256; ++i) {
+        if (placed[i] || used[i]) continue;
+        const PALETTEENTRY& e = pal->entries[i];
+        used[i] = true;
+        sys[i] = PALETTEENTRY{e.peRed, e.peGreen, e.peBlue, 0};
+        map[i] = i;
+        placed[i] = true;
+    }
     for (int i = 0; i < n; ++i) {
         if (placed[i]) continue;
         const PALETTEENTRY& e = pal->entries[i];
         int slot = -1;
-        if (i < 256 && !used[i]) {
-            slot = i;
-        } else {
-            for (int s = 0; s < 256; ++s) {
-                if (!used[s]) {
-                    slot = s;
-                    break;
-                }
+        for (int s = 0; s < 256; ++s) {
+            if (!used[s]) {
+                slot = s;
+                break;
             }
         }
         if (slot < 0) {

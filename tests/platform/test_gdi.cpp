@@ -793,4 +793,29 @@ TEST_F(Gdi, BlitBetweenOverlappingWindowAreasOfTheScreen) {
     DestroyWindow(w);
 }
 
+TEST_F(Gdi, PlainPalettesKeepTheirMiddleEntriesInPlace) {
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), 7, 77, 0};
+    lp->palPalEntry[0] = PALETTEENTRY{0, 0, 0, 0};  // the static black: collapses onto it
+    HPALETTE pal = CreatePalette(lp);
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, pal, FALSE);
+    RealizePalette(screen);
+    const Screen& s = GetScreen();
+    EXPECT_EQ(s.palette[100].peRed, 100);
+    EXPECT_EQ(s.palette[100].peBlue, 77);
+    EXPECT_EQ(s.palette[10].peRed, 10);
+    EXPECT_EQ(s.palette[250].peRed, StaticColours()[14].peRed);  // static colours stay
+    SetPixel(screen, 0, 0, PALETTEINDEX(100));
+    EXPECT_EQ(s.Row(0)[0], 100);
+    SetPixel(screen, 1, 0, PALETTEINDEX(0));
+    EXPECT_EQ(s.Row(0)[1], 0);
+    SelectPalette(screen, reinterpret_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(pal);
+}
+
 }  // namespace
