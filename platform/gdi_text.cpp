@@ -16,7 +16,7 @@ struct Run {
     DcObj* dc = nullptr;
     FontRealisation* font = nullptr;
     std::vector<TextChar> chars;
-    std::vector<int> advances;
+    std::vector<long> advances;
     long width = 0;
 };
 
@@ -31,7 +31,7 @@ bool Prepare(HDC hdc, LPCSTR text, int count, const INT* dx, Run* run) {
     run->advances.reserve(run->chars.size());
     int byte = 0;
     for (const TextChar& c : run->chars) {
-        int advance = 0;
+        long advance = 0;
         if (dx != nullptr) {
             for (int i = 0; i < c.bytes; ++i) advance += dx[byte + i];
         } else {
@@ -44,9 +44,15 @@ bool Prepare(HDC hdc, LPCSTR text, int count, const INT* dx, Run* run) {
     return true;
 }
 
+// Coordinates far outside any surface are pulled in, so that sums of
+// positions near the ends of the 32-bit range cannot wrap.
+constexpr long kFar = 1L << 28;
+LONG Near(long v) { return static_cast<LONG>(std::clamp(v, -kFar, kFar)); }
+RECT NearRect(long l, long t, long r, long b) { return RECT{Near(l), Near(t), Near(r), Near(b)}; }
+
 RECT SurfaceRect(const DcObj* dc, const Surface& s, const RECT& logical) {
-    RECT r{DevX(dc, logical.left) + s.originX, DevY(dc, logical.top) + s.originY,
-           DevX(dc, logical.right) + s.originX, DevY(dc, logical.bottom) + s.originY};
+    const long ox = DevX(dc, 0) + s.originX, oy = DevY(dc, 0) + s.originY;
+    RECT r{Near(logical.left + ox), Near(logical.top + oy), Near(logical.right + ox), Near(logical.bottom + oy)};
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     return r;
@@ -73,15 +79,15 @@ BOOL Draw(Run& run, int x, int y, UINT options, const RECT* rect) {
     case TA_CENTER: left = x - run.width / 2; break;
     default: break;
     }
-    long baseline = y + tm.tmAscent;
+    long baseline = static_cast<long>(y) + tm.tmAscent;
     switch (align & TA_BASELINE) {
     case TA_BASELINE: baseline = y; break;
-    case TA_BOTTOM: baseline = y - tm.tmDescent; break;
+    case TA_BOTTOM: baseline = static_cast<long>(y) - tm.tmDescent; break;
     default: break;
     }
     if (align & TA_UPDATECP) {
-        if ((align & TA_CENTER) == TA_LEFT) dc->st.pos.x = static_cast<LONG>(x + run.width);
-        else if ((align & TA_CENTER) == TA_RIGHT) dc->st.pos.x = static_cast<LONG>(x - run.width);
+        if ((align & TA_CENTER) == TA_LEFT) dc->st.pos.x = Near(x + run.width);
+        else if ((align & TA_CENTER) == TA_RIGHT) dc->st.pos.x = Near(x - run.width);
     }
 
     Surface s;
@@ -95,16 +101,13 @@ BOOL Draw(Run& run, int x, int y, UINT options, const RECT* rect) {
     const int oy = DevY(dc, 0) + s.originY;
     const long cellTop = baseline - tm.tmAscent;
     if (dc->st.bkMode == OPAQUE && run.width > 0) {
-        Fill(s, clip,
-             RECT{static_cast<LONG>(left + ox), static_cast<LONG>(cellTop + oy),
-                  static_cast<LONG>(left + run.width + ox), static_cast<LONG>(cellTop + tm.tmHeight + oy)},
-             bk);
+        Fill(s, clip, NearRect(left + ox, cellTop + oy, left + run.width + ox, cellTop + tm.tmHeight + oy), bk);
     }
     const std::uint32_t fg = ColourValue(dc, s, dc->st.text);
     long pen = left;
     for (std::size_t i = 0; i < run.chars.size(); ++i) {
         const GlyphImage& g = run.font->Glyph(run.chars[i].unicode);
-        if (!g.bits.empty()) {
+        if (!g.bits.empty() && pen > -kFar && pen < kFar && baseline > -kFar && baseline < kFar) {
             const long gx = pen + g.left + ox;
             const long gy = baseline - g.top + oy;
             const RECT box{static_cast<LONG>(gx), static_cast<LONG>(gy), static_cast<LONG>(gx + g.width),
@@ -122,13 +125,11 @@ BOOL Draw(Run& run, int x, int y, UINT options, const RECT* rect) {
     const int thick = run.font->LineThickness();
     if (tm.tmUnderlined && run.width > 0) {
         const long top = baseline + run.font->UnderlineOffset() - thick / 2 + oy;
-        Fill(s, clip, RECT{static_cast<LONG>(left + ox), static_cast<LONG>(top),
-                           static_cast<LONG>(left + run.width + ox), static_cast<LONG>(top + thick)}, fg);
+        Fill(s, clip, NearRect(left + ox, top, left + run.width + ox, top + thick), fg);
     }
     if (tm.tmStruckOut && run.width > 0) {
         const long top = baseline - run.font->StrikeOffset() - thick / 2 + oy;
-        Fill(s, clip, RECT{static_cast<LONG>(left + ox), static_cast<LONG>(top),
-                           static_cast<LONG>(left + run.width + ox), static_cast<LONG>(top + thick)}, fg);
+        Fill(s, clip, NearRect(left + ox, top, left + run.width + ox, top + thick), fg);
     }
     TouchScreen(s);
     return TRUE;
@@ -156,7 +157,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
     Run run;
     if (size == nullptr || !Prepare(dc, text, count, nullptr, &run)) return FALSE;
-    size->cx = static_cast<LONG>(run.width);
+    size->cx = static_cast<LONG>(std::min<long>(run.width, 0x7FFFFFFF));
     size->cy = run.font->Metrics().tmHeight;
     return TRUE;
 }
