@@ -11,6 +11,8 @@
 #include "platform/font_internal.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
 
 using namespace plat;
 
@@ -415,6 +417,21 @@ TEST_F(GdiText, BadCallsFailCleanly) {
     TEXTMETRICA tm;
     EXPECT_FALSE(GetTextMetricsA(s.dc, nullptr));
     EXPECT_FALSE(GetTextMetricsA(nullptr, &tm));
+    // Positions and advances at the ends of the range draw nothing and do not wrap.
+    HFONT arial = Font("Arial", 16);
+    SelectObject(s.dc, arial);
+    SetBkMode(s.dc, OPAQUE);
+    EXPECT_TRUE(TextOutA(s.dc, 0x7FFFFFF0, 0x7FFFFFF0, "WWW", 3));
+    EXPECT_TRUE(TextOutA(s.dc, -0x7FFFFFF0, 0, "WWW", 3));
+    const INT far[3] = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    EXPECT_TRUE(ExtTextOutA(s.dc, 0, 0, 0, nullptr, "WWW", 3, far));
+    SIZE ext;
+    SetTextAlign(s.dc, TA_UPDATECP);
+    EXPECT_TRUE(TextOutA(s.dc, 0, 0, "W", 1));
+    SetTextAlign(s.dc, TA_TOP);
+    SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(arial);
+    EXPECT_TRUE(GetTextExtentPoint32A(s.dc, "", 0, &ext));
     // Huge heights are bounded.
     HFONT huge = Font("Arial", 100000);
     SelectObject(s.dc, huge);
@@ -423,6 +440,46 @@ TEST_F(GdiText, BadCallsFailCleanly) {
     EXPECT_LE(tm.tmHeight, 2000);
     SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(huge);
+}
+
+// A sheet of sample text on the screen, saved as a PNG for looking at.
+TEST_F(GdiText, SampleSheetOnTheScreen) {
+    headless::Reset();
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    struct Line {
+        const char* face;
+        int height, weight;
+        BYTE italic, charset;
+        const char* text;
+    } lines[] = {
+        {"Arial", 16, FW_NORMAL, 0, ANSI_CHARSET, "Arial 16: The quick brown fox jumps over the lazy dog. \xC9t\xE9 \x80 \x93quoted\x94"},
+        {"Arial", -24, FW_BOLD, 0, ANSI_CHARSET, "Arial bold -24: Welcome to the Atlas"},
+        {"Times New Roman", 20, FW_NORMAL, 1, ANSI_CHARSET, "Times italic 20: Paris, London, Tokyo"},
+        {"Courier New", 14, FW_NORMAL, 0, ANSI_CHARSET, "Courier 14: 0123456789 {}[]()<>"},
+        {"Symbol", 20, FW_NORMAL, 0, SYMBOL_CHARSET, "abgdpqw ABGDSW \xA5 \xC5 \xE5 \xF2 \xAE"},
+        {"System", 0, FW_BOLD, 0, ANSI_CHARSET, "System default height"},
+    };
+    int y = 10;
+    SetBkMode(screen, TRANSPARENT);
+    SetTextColor(screen, RGB(255, 255, 255));
+    for (const Line& l : lines) {
+        HFONT f = Font(l.face, l.height, l.weight, l.italic, l.charset);
+        HGDIOBJ old = SelectObject(screen, f);
+        ASSERT_TRUE(TextOutA(screen, 10, y, l.text, static_cast<int>(std::strlen(l.text))));
+        TEXTMETRICA tm;
+        GetTextMetricsA(screen, &tm);
+        y += tm.tmHeight + 6;
+        SelectObject(screen, old);
+        DeleteObject(f);
+    }
+    ReleaseDC(nullptr, screen);
+    const Screen& s = GetScreen();
+    int lit = 0;
+    for (int yy = 0; yy < y; ++yy)
+        for (int x = 0; x < kScreenWidth; ++x) lit += s.Row(yy)[x] != s.Row(0)[0];
+    EXPECT_GT(lit, 2000);
+    SaveScreenPng(s, (std::string(PW_BINARY_DIR) + "/sample_text.png").c_str());
 }
 
 }  // namespace
