@@ -1,0 +1,67 @@
+#include "script/QMCScriptHooks.h"
+
+#include <new>
+
+#include "app/QMCEventTarget.h"
+#include "core/QMCArchive.h"
+#include "script/QMCBuiltins.h"
+#include "script/QMCScript.h"
+#include "script/QMCScriptScope.h"
+#include "script/QMCTemplateStore.h"
+
+QMCScriptHooks& GetScriptHooks() {
+    static QMCScriptHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// The global block of the page data: the variables of the two global
+// scopes, the procedures of the second and the built-in table.
+QMCFlag ReadGlobalScriptTables(QMCArchive& archive) {
+    QMCScopeRegistry& registry = GetScopeRegistry();
+    QMCScriptScope* first = registry.GetGlobalScope(0);
+    QMCScriptScope* second = registry.GetGlobalScope(1);
+    if (first == nullptr || second == nullptr) return 0;
+    first->GetVariables().RemoveAll();
+    first->GetProcedures().RemoveAll();
+    second->GetVariables().RemoveAll();
+    second->GetProcedures().RemoveAll();
+    if (first->GetVariables().Read(archive) == 0) return 0;
+    if (second->GetVariables().Read(archive) == 0) return 0;
+    if (second->GetProcedures().Read(archive, nullptr) == 0) return 0;
+    return GetBuiltinTable().Read(archive);
+}
+
+void ReleaseGlobalScriptTables() {
+    GetScopeRegistry().RemoveGlobalScopes();
+    GetBuiltinTable().RemoveAll();
+}
+
+// An event target's local scope: procedures and scripts (kinds 5 and 6)
+// push theirs only while they run; every other scope joins the registry
+// for as long as it lives.
+QMCFlag ReadTargetScope(QMCArchive& archive, QMCEventTarget* target, QMCObject*& scopeOut) {
+    QMCScriptScope* scope = new (std::nothrow) QMCScriptScope(target);
+    if (scope == nullptr) return 0;
+    scopeOut = scope;
+    const std::int32_t kind = target != nullptr ? target->GetKind() : 0;
+    if (kind != 5 && kind != 6) GetScopeRegistry().Push(scope);
+    return scope->Read(archive);
+}
+
+// A scope leaves the registry when it is deleted, so its owner always
+// deletes it: no registered scope outlives the object it belongs to.
+QMCFlag IsScopeKeptByRegistry(QMCObject*) { return 0; }
+
+}  // namespace
+
+void InstallScriptEngine() {
+    QMCTemplateStoreReaders& readers = GetTemplateStoreReaders();
+    readers.readScriptTables = ReadGlobalScriptTables;
+    readers.releaseScriptTables = ReleaseGlobalScriptTables;
+    QMCEventHooks& hooks = GetEventHooks();
+    hooks.readScope = ReadTargetScope;
+    hooks.isScopeRegistered = IsScopeKeptByRegistry;
+    RegisterCommandAction();
+}
