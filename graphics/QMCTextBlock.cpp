@@ -3,6 +3,7 @@
 #include "graphics/QMCTextBlock.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,12 @@ std::int32_t NextBreak(const char* text, std::int32_t p) {
 std::int32_t Length(const char* text) {
     const std::size_t n = text != nullptr ? std::strlen(text) : 0;
     return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
+}
+
+// Sums of positions, widths and spacings from the style data, kept inside
+// 32 bits whatever the data says.
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
 // Cells are drawn only when they end left of this edge when the block has
@@ -53,7 +60,7 @@ void QMCTextBlock::Init(plat::HDC dc, const QMCPoint& start, const plat::RECT* r
     if (rect != nullptr) {
         m_Rect = *rect;
         m_HasRect = true;
-        m_LineWidth = rect->right - rect->left - 1;
+        m_LineWidth = Clamp32(static_cast<std::int64_t>(rect->right) - rect->left - 1);
     } else {
         m_Rect = plat::RECT{start.x, start.y, kNoRightEdge, kNoRightEdge};
         m_LineWidth = 1000;
@@ -79,8 +86,8 @@ plat::POINT QMCTextBlock::Cursor() const {
     return p;
 }
 
-void QMCTextBlock::MoveTo(std::int32_t x, std::int32_t y) {
-    if (m_DC != nullptr) plat::MoveToEx(m_DC, x, y, nullptr);
+void QMCTextBlock::MoveTo(std::int64_t x, std::int64_t y) {
+    if (m_DC != nullptr) plat::MoveToEx(m_DC, Clamp32(x), Clamp32(y), nullptr);
 }
 
 std::int32_t QMCTextBlock::Width(const char* text, std::int32_t n) const {
@@ -135,7 +142,7 @@ std::int32_t QMCTextBlock::CountLines(const char* text) {
     std::int32_t indent = FirstIndent();
     while (*text != '\0') {
         ++lines;
-        const std::int32_t brk = FindLineBreak(text, m_LineWidth - indent);
+        const std::int32_t brk = FindLineBreak(text, Clamp32(static_cast<std::int64_t>(m_LineWidth) - indent));
         if (brk == 0) break;
         text += brk;
         indent = Indent();
@@ -144,12 +151,12 @@ std::int32_t QMCTextBlock::CountLines(const char* text) {
 }
 
 std::int32_t QMCTextBlock::GetHeight(std::int32_t lines) {
-    std::int32_t height = lines * (m_LineHeight < 0 ? GetLineHeight() : m_LineHeight);
+    std::int64_t height = static_cast<std::int64_t>(lines) * (m_LineHeight < 0 ? GetLineHeight() : m_LineHeight);
     if (m_ParaStyle != nullptr) {
         if (m_ParaStyle->m_SpaceBefore != 0) height += m_ParaStyle->m_SpaceBefore;
         height += m_ParaStyle->m_SpaceAfter;
     }
-    return height;
+    return Clamp32(height);
 }
 
 QMCFlag QMCTextBlock::DrawRun(std::int32_t length, const char* text, QMCFlag highlighted) {
@@ -176,52 +183,53 @@ QMCFlag QMCTextBlock::DrawRun(std::int32_t length, const char* text, QMCFlag hig
 void QMCTextBlock::BeginAlignedParagraph() {
     const plat::POINT p = Cursor();
     m_CurrentIndent = FirstIndent();
-    MoveTo(m_LeftMargin + m_CurrentIndent, p.y + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceBefore : 0));
+    MoveTo(static_cast<std::int64_t>(m_LeftMargin) + m_CurrentIndent,
+           static_cast<std::int64_t>(p.y) + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceBefore : 0));
 }
 
 void QMCTextBlock::AlignLine(std::int32_t width) {
-    std::int32_t spare = 0;
+    std::int64_t spare = 0;
     const char a = Alignment();
-    if (a == 'C') spare = (m_LineWidth - width) / 2;
-    else if (a == 'R') spare = m_LineWidth - width;
-    MoveTo(m_LeftMargin + m_CurrentIndent + spare, Cursor().y);
+    if (a == 'C') spare = (static_cast<std::int64_t>(m_LineWidth) - width) / 2;
+    else if (a == 'R') spare = static_cast<std::int64_t>(m_LineWidth) - width;
+    MoveTo(static_cast<std::int64_t>(m_LeftMargin) + m_CurrentIndent + spare, Cursor().y);
 }
 
 QMCFlag QMCTextBlock::IsOutside() {
     if (!m_HasRect) return 0;
     const plat::POINT p = Cursor();
-    return (p.y >= m_Rect.bottom || p.y + m_LineHeight <= m_Rect.top) ? 1 : 0;
+    return (p.y >= m_Rect.bottom || static_cast<std::int64_t>(p.y) + m_LineHeight <= m_Rect.top) ? 1 : 0;
 }
 
 QMCFlag QMCTextBlock::DrawText(const char* text, QMCFlag highlighted) {
-    std::int32_t indent = FirstIndent();
+    std::int64_t indent = FirstIndent();
     const char align = Alignment();
     BeginAlignedParagraph();
     QMCFlag ok = 1;
     while (text != nullptr && *text != '\0' && ok) {
-        const std::int32_t brk = FindLineBreak(text, m_LineWidth - indent);
+        const std::int32_t brk = FindLineBreak(text, Clamp32(m_LineWidth - indent));
         if (brk == 0) {
             if (align != 'L') {
-                std::int32_t spare = m_LineWidth - Width(text, INT32_MAX);
+                std::int64_t spare = static_cast<std::int64_t>(m_LineWidth) - Width(text, INT32_MAX);
                 if (align == 'C') spare /= 2;
                 MoveTo(m_LeftMargin + spare, Cursor().y);
             }
             ok = DrawRun(-1, text, highlighted);
             break;
         }
-        std::int32_t spare = 0;
+        std::int64_t spare = 0;
         if (align != 'L') {
-            spare = m_LineWidth - Width(text, brk);
+            spare = static_cast<std::int64_t>(m_LineWidth) - Width(text, brk);
             if (align == 'C') spare /= 2;
         }
         MoveTo(m_LeftMargin + indent + spare, Cursor().y);
         ok = DrawRun(brk, text, highlighted);
-        MoveTo(m_LeftMargin + Indent(), Cursor().y + m_LineHeight);
+        MoveTo(static_cast<std::int64_t>(m_LeftMargin) + Indent(), static_cast<std::int64_t>(Cursor().y) + m_LineHeight);
         text += brk;
         indent = Indent();
-        m_CurrentIndent = indent;
+        m_CurrentIndent = Indent();
     }
-    MoveTo(m_LeftMargin, Cursor().y + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceAfter : 0));
+    MoveTo(m_LeftMargin, static_cast<std::int64_t>(Cursor().y) + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceAfter : 0));
     return ok;
 }
 
@@ -230,16 +238,16 @@ QMCFlag QMCTextBlock::DrawTextRange(const char* text, std::int32_t from, std::in
     const std::int32_t length = Length(text);
     if (from < 0) from = 0;
     if (to > length || to < 0) to = length;
-    std::int32_t indent = FirstIndent();
+    std::int64_t indent = FirstIndent();
     const char align = Alignment();
     BeginAlignedParagraph();
     QMCFlag ok = 1;
     std::int32_t start = 0;
     while (start < length && ok) {
-        std::int32_t brk = FindLineBreak(text + start, m_LineWidth - indent);
+        const std::int32_t brk = FindLineBreak(text + start, Clamp32(m_LineWidth - indent));
         const std::int32_t end = brk == 0 ? length : start + brk;
-        const std::int32_t lineWidth = Width(text + start, end - start);
-        std::int32_t x = m_LeftMargin + indent;
+        const std::int64_t lineWidth = Width(text + start, end - start);
+        std::int64_t x = m_LeftMargin + indent;
         if (align == 'C') x += (m_LineWidth - indent - lineWidth) / 2;
         const std::int32_t a = from > start ? from : start;
         const std::int32_t b = to < end ? to : end;
@@ -248,11 +256,11 @@ QMCFlag QMCTextBlock::DrawTextRange(const char* text, std::int32_t from, std::in
             ok = DrawRun(b - a, text + a, 0);
         }
         if (brk == 0) break;
-        MoveTo(m_LeftMargin + Indent(), Cursor().y + m_LineHeight);
+        MoveTo(static_cast<std::int64_t>(m_LeftMargin) + Indent(), static_cast<std::int64_t>(Cursor().y) + m_LineHeight);
         start = end;
         indent = Indent();
     }
-    MoveTo(m_LeftMargin, Cursor().y + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceAfter : 0));
+    MoveTo(m_LeftMargin, static_cast<std::int64_t>(Cursor().y) + (m_ParaStyle != nullptr ? m_ParaStyle->m_SpaceAfter : 0));
     return ok;
 }
 

@@ -66,7 +66,7 @@ private:
     std::int32_t FirstIndent() const;
     std::int32_t Indent() const;
     plat::POINT Cursor() const;
-    void MoveTo(std::int32_t x, std::int32_t y);
+    void MoveTo(std::int64_t x, std::int64_t y);  // kept inside 32 bits
     // Width of n characters of the text in the font.
     std::int32_t Width(const char* text, std::int32_t n) const;
 
