@@ -47,6 +47,13 @@ public:
 private:
     void Open(const LOGFONTA& lf);
     GlyphImage Render(std::uint32_t unicode);
+    // Another installed face at this size for a value the font's own face
+    // lacks; null when none has it.
+    struct Fallback {
+        void* face = nullptr;  // FT_Face
+        void* size = nullptr;  // FT_Size
+    };
+    const Fallback* FallbackFor(std::uint32_t unicode);
 
     void* m_Face = nullptr;  // FT_Face
     void* m_Size = nullptr;  // FT_Size of this realisation
@@ -56,6 +63,10 @@ private:
     bool m_SynthBold = false;
     bool m_SynthItalic = false;
     int m_ExtraAdvance = 0;
+    bool m_Bold = false;
+    long m_Ppem = 16;
+    long m_XPpem = 16;
+    std::unordered_map<std::string, Fallback> m_Fallbacks;
     TEXTMETRICA m_Metrics;
     int m_UnderlineOffset = 1;
     int m_StrikeOffset = 1;

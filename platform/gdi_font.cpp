@@ -209,14 +209,18 @@ bool FileExists(const std::string& path) {
 
 // The file of an installed family through fontconfig; empty when the best
 // match is another family.
-std::string MatchFile(const char* family, bool bold, bool italic) {
+bool FontconfigReady() {
     static bool ready = [] {
         if (FcInit() != FcTrue) return false;
         // Frees fontconfig's configuration and caches at exit.
         std::atexit([] { FcFini(); });
         return true;
     }();
-    if (!ready) return {};
+    return ready;
+}
+
+std::string MatchFile(const char* family, bool bold, bool italic) {
+    if (!FontconfigReady()) return {};
     FcPattern* p = FcPatternCreate();
     if (p == nullptr) return {};
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -359,6 +363,65 @@ FontRealisation::FontRealisation(const LOGFONTA& lf) { Open(lf); }
 
 FontRealisation::~FontRealisation() {
     if (m_Size != nullptr) FT_Done_Size(static_cast<FT_Size>(m_Size));
+    for (auto& [file, fb] : m_Fallbacks)
+        if (fb.size != nullptr) FT_Done_Size(static_cast<FT_Size>(fb.size));
+}
+
+// The file of an installed face that has the value, preferring the sans
+// family of the symbol face; empty when none has it.
+static std::string FallbackFile(std::uint32_t unicode) {
+    static auto* cache = new std::map<std::uint32_t, std::string>();
+    auto it = cache->find(unicode);
+    if (it != cache->end()) return it->second;
+    std::string file;
+    if (FontconfigReady()) {
+        FcPattern* p = FcPatternCreate();
+        FcCharSet* cs = FcCharSetCreate();
+        if (p != nullptr && cs != nullptr) {
+            FcCharSetAddChar(cs, unicode);
+            FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+            FcPatternAddCharSet(p, FC_CHARSET, cs);
+            FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+            FcConfigSubstitute(nullptr, p, FcMatchPattern);
+            FcDefaultSubstitute(p);
+            FcResult result = FcResultNoMatch;
+            FcPattern* m = FcFontMatch(nullptr, p, &result);
+            if (m != nullptr) {
+                FcCharSet* has = nullptr;
+                FcChar8* f = nullptr;
+                if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, unicode) &&
+                    FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch)
+                    file = reinterpret_cast<const char*>(f);
+                FcPatternDestroy(m);
+            }
+        }
+        if (cs != nullptr) FcCharSetDestroy(cs);
+        if (p != nullptr) FcPatternDestroy(p);
+    }
+    (*cache)[unicode] = file;
+    return file;
+}
+
+const FontRealisation::Fallback* FontRealisation::FallbackFor(std::uint32_t unicode) {
+    const std::string file = FallbackFile(unicode);
+    if (file.empty() || file == m_File) return nullptr;
+    auto it = m_Fallbacks.find(file);
+    if (it == m_Fallbacks.end()) {
+        Fallback fb;
+        FT_Face face = FaceFor(file);
+        FT_Size size = nullptr;
+        if (face != nullptr && FT_New_Size(face, &size) == 0) {
+            FT_Activate_Size(size);
+            if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(m_XPpem), static_cast<FT_UInt>(m_Ppem)) == 0) {
+                fb.face = face;
+                fb.size = size;
+            } else {
+                FT_Done_Size(size);
+            }
+        }
+        it = m_Fallbacks.emplace(file, fb).first;
+    }
+    return it->second.face != nullptr ? &it->second : nullptr;
 }
 
 UINT FontRealisation::CodePage() const {
@@ -434,6 +497,9 @@ void FontRealisation::Open(const LOGFONTA& lf) {
         }
     }
     m_ExtraAdvance = m_SynthBold ? 1 : 0;
+    m_Bold = bold;
+    m_Ppem = ppem;
+    m_XPpem = xppem;
 
     TEXTMETRICA& tm = m_Metrics;
     tm.tmAscent = Scale(winAsc, ppem, upem);
@@ -483,18 +549,33 @@ GlyphImage FontRealisation::Render(std::uint32_t unicode) {
     FT_UInt index = FT_Get_Char_Index(face, unicode);
     if (index == 0 && face->charmap != nullptr && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
         index = FT_Get_Char_Index(face, 0xF000 + (unicode & 0xFF));
+    bool synthBold = m_SynthBold;
+    if (index == 0 && unicode >= 0x80 && unicode != 0xFFFD && unicode != 0xFFFF) {
+        // A value the face lacks (Greek or CJK in an ANSI face, say) comes
+        // from another installed face at the same size.
+        if (const Fallback* fb = FallbackFor(unicode)) {
+            auto other = static_cast<FT_Face>(fb->face);
+            const FT_UInt otherIndex = FT_Get_Char_Index(other, unicode);
+            if (otherIndex != 0) {
+                face = other;
+                index = otherIndex;
+                FT_Activate_Size(static_cast<FT_Size>(fb->size));
+                synthBold = m_Bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+            }
+        }
+    }
     // Fixed load flags: hinted for a one-bit target, outlines only, so the
     // same text gives the same pixels every time.
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (m_SynthBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+        if (synthBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
         if (m_SynthItalic) {
             FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
             FT_Outline_Transform(&slot->outline, &shear);
         }
     }
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6) + m_ExtraAdvance;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6) + (synthBold ? 1 : 0);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     if (bm.width == 0 || bm.rows == 0 || bm.buffer == nullptr) return g;

@@ -360,6 +360,29 @@ TEST_F(GdiText, BytesDecodeThroughTheCodePage) {
     DeleteObject(f);
 }
 
+// A character the chosen face lacks is drawn from another installed face
+// that has it, not as the missing-glyph box.
+TEST_F(GdiText, MissingCharactersComeFromAnotherFace) {
+    ASSERT_TRUE(SetACP(932));
+    HFONT f = Font("Arial", 20, FW_NORMAL, 0, DEFAULT_CHARSET);
+    Surface8 s(40, 30, 1);
+    SelectObject(s.dc, f);
+    SetBkMode(s.dc, TRANSPARENT);
+    auto draw = [&s](const char* text) {
+        std::memset(s.bits, 1, static_cast<std::size_t>(s.Stride()) * s.h);
+        TextOutA(s.dc, 4, 4, text, static_cast<int>(std::strlen(text)));
+        return s.Bytes();
+    };
+    const std::vector<BYTE> forAll = draw("\x81\xCD");  // U+2200 in 932
+    const std::vector<BYTE> exists = draw("\x81\xCE");  // U+2203
+    const std::vector<BYTE> box = draw("\x85\x40");     // no character
+    EXPECT_NE(forAll, box);
+    EXPECT_NE(exists, box);
+    EXPECT_NE(forAll, exists);
+    SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST_F(GdiText, FontRecordsAndSystemParameters) {
     HFONT f = Font("Courier New", -13, FW_BOLD, 1);
     LOGFONTA lf;
