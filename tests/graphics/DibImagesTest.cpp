@@ -509,3 +509,69 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
 }
 
 }  // namespace
+
+#include "graphics/CaptionedPicture.h"
+
+namespace {
+
+TEST_F(Pictures, CaptionedCopiesForPrintingAndTheClipboard) {
+    Bytes packed(40 + 4 * 256 + 8 * 3, 0);
+    Put32(packed, 0, 40);
+    Put32(packed, 4, 5);
+    Put32(packed, 8, 3);
+    Put16(packed, 12, 1);
+    Put16(packed, 14, 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(50 + (2 - y) * 10 + x);
+    QMCDibSection picture = MakeDibSection(packed.data(), packed.size(), palette);
+    ASSERT_FALSE(picture.IsNull());
+    GetDCPool().Create(4);
+
+    auto check = [&](const QMCDibSection& out, int lines, const char* what) -> Bytes {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(out.IsNull());
+        if (out.IsNull()) return Bytes();
+        const int w = BitmapWidth(out);
+        EXPECT_GE(w, 5);
+        EXPECT_EQ(BitmapHeight(out), 3 + 40 * lines);
+        const Bytes px = Pixels(out);
+        if (px.size() < static_cast<std::size_t>(w) * 3) return Bytes();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(px[y * w + x], 50 + y * 10 + x);
+        return px;
+    };
+    QMCDibSection copy = MakeCaptionedCopy(picture);
+    check(copy, 1, "copy");
+    copy.Delete();
+    GetScratchCanvas();  // the text measuring canvas keeps one DC for the run
+    const int poolInUse = GetDCPool().InUse();
+
+    QMCDibSection print = MakeCaptionedPrint(picture, "Hello world", "Second line", 0);
+    const Bytes px = check(print, 2, "two lines");
+    const int w = BitmapWidth(print);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * 83);
+    EXPECT_GT(w, 5);  // the text is wider than the picture
+    // Each band is white (its corner) with some text in it.
+    for (int band = 0; band < 2; ++band) {
+        const int top = 3 + 40 * band;
+        const BYTE white = px[top * w];
+        int ink = 0;
+        for (int y = top; y < top + 40; ++y)
+            for (int x = 0; x < w; ++x) ink += px[y * w + x] != white;
+        EXPECT_GT(ink, 10) << "band " << band;
+    }
+    print.Delete();
+    QMCDibSection one = MakeCaptionedPrint(picture, "Hi", "", 0);
+    check(one, 1, "one line");
+    one.Delete();
+    EXPECT_FALSE(picture.IsNull());
+    EXPECT_EQ(BitmapWidth(picture), 5);  // the source stays
+    QMCDibSection gone = MakeCaptionedPrint(picture, "x", nullptr, 1);
+    check(gone, 1, "deleting");
+    EXPECT_EQ(BitmapWidth(picture.m_Handle), 0);  // the source was deleted
+    gone.Delete();
+    EXPECT_TRUE(MakeCaptionedCopy(QMCDibSection()).IsNull());
+    EXPECT_EQ(GetDCPool().InUse(), poolInUse);
+}
+
+}  // namespace
