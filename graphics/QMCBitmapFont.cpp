@@ -38,16 +38,11 @@ QMCFlag QMCBitmapFont::AddGlyph(std::uint8_t character, std::int32_t xOffset, st
         delete g;
         return 0;
     }
+    if (m_First[character] == nullptr) m_First[character] = g;
     return 1;
 }
 
-const QMCBitmapGlyph* QMCBitmapFont::FindGlyph(std::uint8_t character) const {
-    for (const QMCObListNode* n = m_Glyphs.GetNodeAt(0); n != nullptr; n = n->m_Next) {
-        const auto* g = static_cast<const QMCBitmapGlyph*>(n->m_Object);
-        if (g->m_Char == character) return g;
-    }
-    return nullptr;
-}
+const QMCBitmapGlyph* QMCBitmapFont::FindGlyph(std::uint8_t character) const { return m_First[character]; }
 
 void QMCBitmapFont::LoadStrips() {
     // The holder keeps one pair at a time and deletes it when another font

@@ -65,6 +65,7 @@ private:
     QMCDibSection m_NormalStrip;     // handles of the holder's strips, not owned
     QMCDibSection m_HighlightStrip;
     QMCObList m_Glyphs;              // QMCBitmapGlyph, in stored order
+    const QMCBitmapGlyph* m_First[256] = {};  // the first entry of each character
     std::int32_t m_Height = 0;
     QMCString m_Name;
 };
