@@ -34,6 +34,12 @@ struct Registry {
 };
 
 struct Registries {
+    ~Registries() {
+        eventStart.Resize(0);
+        eventEnd.Resize(0);
+        actionStart.Resize(0);
+        actionEnd.Resize(0);
+    }
     Registry eventStart, eventEnd, actionStart, actionEnd;
     bool allocated = false;
     // Notifications in progress, and the watches removed meanwhile: they

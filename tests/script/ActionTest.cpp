@@ -1,0 +1,397 @@
+// The action base (triggering copies, running, done notices, watches, the
+// open media players) and the generic actions Wait, SendMessage, BLEND and
+// Quit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventTarget.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/win_messages.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCGenericActions.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_Log;
+
+class LogAction : public QMCAction {
+public:
+    LogAction() { m_TypeId = g_Act_CHANGEPAGE; }
+    QMCFlag Execute() override {
+        g_Log.push_back("run:" + std::string(m_Name.GetData()));
+        return answer;
+    }
+    void CopyFrom(const LogAction& source) {
+        QMCAction::CopyFrom(source);
+        m_Name = source.m_Name;
+        answer = source.answer;
+    }
+    QMCString m_Name;
+    QMCFlag answer = 1;
+};
+
+class Watcher : public QMCReceiver {
+public:
+    explicit Watcher(std::string name) : m_Name(std::move(name)) {}
+    void OnWatchStart(QMCWatch*, std::intptr_t) override { g_Log.push_back(m_Name + ":start"); }
+    void OnWatchEnd(QMCWatch*, std::intptr_t) override { g_Log.push_back(m_Name + ":end"); }
+    std::string m_Name;
+};
+
+class ActionTest : public pwtest::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        g_Log.clear();
+        InstallActionHooks();
+        AssignScriptTypeIds();  // the suppression flags and the watch lists
+        RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<LogAction>());
+        RegisterGenericActions();
+        queue = new QMCDeferredQueue();
+    }
+    void TearDown() override {
+        delete queue;
+        GetActionHooks() = QMCActionHooks{};
+        FreeScriptTypeTables();
+        HeadlessTest::TearDown();
+    }
+    QMCDeferredQueue* queue = nullptr;
+};
+
+TEST_F(ActionTest, TriggerQueuesACopyWithTheWatchesAndOnlyTheCopyRuns) {
+    LogAction handlerAction;
+    handlerAction.m_Name = "a";
+    Watcher one("one"), two("two");
+    ASSERT_EQ(handlerAction.AddDoneWatch(&one), 1);
+    ASSERT_EQ(handlerAction.AddDoneWatch(&one), 1);  // once per receiver
+    ASSERT_EQ(handlerAction.AddDoneWatch(&two), 1);
+    ASSERT_EQ(handlerAction.AddRunWatch(&one), 1);
+    EXPECT_EQ(handlerAction.GetDoneWatches().GetCount(), 2);
+
+    EXPECT_EQ(handlerAction.Trigger(), 1);
+    EXPECT_TRUE(g_Log.empty());  // nothing runs before the queue does
+    ASSERT_EQ(queue->GetPendingCount(), 1);
+    auto* copy = static_cast<LogAction*>(queue->GetLevels().GetHead()->GetHead());
+    EXPECT_NE(copy, &handlerAction);
+    EXPECT_EQ(copy->GetQueueOwned(), 1);
+    EXPECT_EQ(copy->GetDoneWatches().GetCount(), 2);
+    EXPECT_EQ(copy->GetRunWatches().GetCount(), 1);
+
+    queue->Run();
+    // The copy's watches heard it; the handler's own were not told.
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"one:start", "run:a", "one:end", "two:end"}));
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    EXPECT_EQ(handlerAction.IsDone(), 0);
+    // The copy's watches went with it.
+    EXPECT_EQ(CountActionEndWatches(KwAct::CHANGEPAGE), 2);
+    handlerAction.RemoveDoneWatch(&one);
+    handlerAction.RemoveDoneWatch(&two);
+    handlerAction.RemoveRunWatch(&one);
+    EXPECT_EQ(CountActionEndWatches(KwAct::CHANGEPAGE), 0);
+}
+
+TEST_F(ActionTest, SuppressedTypesQueueNothingAndPostWithoutCopyKeepsTheAction) {
+    LogAction action;
+    DisableActionType(g_Act_CHANGEPAGE);
+    EXPECT_EQ(action.Trigger(), 1);
+    EXPECT_EQ(action.Post(0), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    EnableActionType(g_Act_CHANGEPAGE);
+    EXPECT_EQ(action.Post(0), 1);
+    EXPECT_EQ(queue->GetLevels().GetHead()->GetHead(), &action);
+    queue->Run();
+    EXPECT_EQ(action.IsDone(), 1);  // run in place, not deleted
+}
+
+TEST_F(ActionTest, FailedRunEndsDoneAndTellsTheEndWatchersOnce) {
+    LogAction action;
+    action.answer = 0;
+    Watcher w("w");
+    action.AddDoneWatch(&w);
+    EXPECT_EQ(action.Run(), 0);
+    EXPECT_EQ(action.HasFailed(), 1);
+    EXPECT_EQ(action.IsDone(), 1);
+    action.SetDone(1);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"run:", "w:end"}));
+    action.SetDone(0);
+    EXPECT_EQ(action.IsDone(), 0);
+}
+
+// A player double that counts what is asked of it.
+class FakePlayer : public QMCMediaPlayerBase {
+public:
+    QMCFlag Open(const QMCString& n, std::int32_t, QMCActionBase*) override {
+        name = n;
+        return openAnswer;
+    }
+    QMCFlag Load(QMCActionBase*) override {
+        open = true;
+        return 1;
+    }
+    QMCFlag Play(QMCActionBase*) override { return 1; }
+    QMCFlag Stop() override {
+        playing = false;
+        stopped = true;
+        return 1;
+    }
+    QMCFlag Seek(std::int32_t p) override {
+        seeks.push_back(p);
+        return 1;
+    }
+    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
+    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
+    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
+    QMCFlag IsPlaying() override { return playing ? 1 : 0; }
+    QMCFlag IsStopped() override { return stopped ? 1 : 0; }
+    QMCFlag IsAtEnd() override { return 0; }
+    QMCFlag IsOpen() override { return open ? 1 : 0; }
+    void GetName(QMCString& n) const override { n = name; }
+    std::int32_t GetCategory() const override { return category; }
+    void AddAction(QMCActionBase* a) override { actions.push_back(a); }
+    void RemoveAction(QMCActionBase* a) override { std::erase(actions, a); }
+    QMCFlag HasActions() override { return actions.empty() ? 0 : 1; }
+    QMCFlag NotifyActions() override { return 1; }
+
+    QMCString name;
+    std::int32_t category = 1;
+    QMCFlag openAnswer = 1;
+    bool open = false, playing = false, stopped = false;
+    std::vector<std::int32_t> seeks;
+    std::vector<QMCActionBase*> actions;
+};
+
+TEST_F(ActionTest, MediaPlayersAreSharedByNameAndCategory) {
+    static int s_Made;
+    s_Made = 0;
+    GetActionHooks().createMediaPlayer = [](std::int32_t c) -> QMCMediaPlayerBase* {
+        ++s_Made;
+        auto* p = new FakePlayer();
+        p->category = c;
+        return p;
+    };
+    LogAction a, b, c;
+    QMCMediaPlayerBase* pa = a.OpenMediaPlayer(g_Cat_Wave, "Hello.wav", 0, 0);
+    QMCMediaPlayerBase* pb = b.OpenMediaPlayer(g_Cat_Wave, "HELLO.WAV", 0, 0);
+    QMCMediaPlayerBase* pc = c.OpenMediaPlayer(g_Cat_Animation, "hello.wav", 0, 0);
+    ASSERT_NE(pa, nullptr);
+    EXPECT_EQ(pa, pb);
+    EXPECT_NE(pa, pc);
+    EXPECT_EQ(s_Made, 2);
+    EXPECT_EQ(a.ReleaseMediaPlayer(pa), 0);  // b still uses it
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), 2);
+    EXPECT_EQ(b.ReleaseMediaPlayer(pb), 1);
+    EXPECT_EQ(c.ReleaseMediaPlayer(pc), 1);
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);
+
+    // No player class: message 1125 and nothing opened.
+    GetActionHooks().createMediaPlayer = nullptr;
+    EXPECT_EQ(a.OpenMediaPlayer(g_Cat_Movie, "x.mov", 0, 0), nullptr);
+}
+
+TEST_F(ActionTest, StopAllMediaStopsAndRewindsAsTheFlagSays) {
+    auto* playing = new FakePlayer();
+    auto* paused = new FakePlayer();
+    auto* stopped = new FakePlayer();
+    for (FakePlayer* p : {playing, paused, stopped}) {
+        p->open = true;
+        GetMediaPlayerList().AddTail(p);
+    }
+    playing->playing = true;
+    stopped->stopped = true;
+    EXPECT_EQ(StopAllMedia(0), 1);
+    EXPECT_TRUE(playing->stopped);
+    EXPECT_TRUE(playing->seeks.empty());  // no actions use it
+    EXPECT_EQ(paused->seeks, (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(stopped->seeks.empty());
+    EXPECT_EQ(StopAllMedia(1), 0);
+    EXPECT_EQ(stopped->seeks, (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(IsAnyMediaPlaying(), 0);
+    GetMediaPlayerList().RemoveAll();
+}
+
+// ---- Wait ----
+
+QMCReceiver* g_TimerOwner = nullptr;
+int g_TimerKills = 0;
+
+TEST_F(ActionTest, WaitCountsTicksAcrossTheWrapAndEndsWithoutATimer) {
+    GetActionHooks().setTimer = [](QMCReceiver* r, std::int32_t*, std::int32_t) -> QMCFlag {
+        g_TimerOwner = r;
+        return 1;
+    };
+    GetActionHooks().killTimerFor = [](QMCReceiver*, std::int32_t) -> QMCFlag {
+        ++g_TimerKills;
+        g_TimerOwner = nullptr;
+        return 1;
+    };
+    g_TimerKills = 0;
+    QMCWindowMessage tick;
+
+    // 0 seconds: finished at the first tick.
+    QMCTimedAction zero;
+    zero.SetDuration(0);
+    EXPECT_EQ(zero.Run(), 1);
+    EXPECT_EQ(zero.IsDone(), 0);
+    zero.HandleMessage(tick);
+    EXPECT_EQ(zero.IsDone(), 1);
+    EXPECT_EQ(g_TimerKills, 1);
+
+    // Two seconds starting 500 ms before the tick counter wraps.
+    plat::headless::SetClock(0xFFFFFFFFu - 499u);
+    QMCTimedAction wait;
+    wait.SetDuration(2);
+    wait.Run();
+    EXPECT_EQ(wait.IsRunning(), 1);
+    plat::headless::SetClock(1000);  // 1500 ms later, across the wrap
+    wait.HandleMessage(tick);
+    EXPECT_EQ(wait.IsDone(), 0);
+    EXPECT_EQ(wait.GetRemaining(), 500u);
+    plat::headless::SetClock(1500);
+    wait.HandleMessage(tick);
+    EXPECT_EQ(wait.IsDone(), 1);
+    EXPECT_EQ(wait.IsRunning(), 0);
+
+    // No free timer slot: the wait ends at once instead of never.
+    GetActionHooks().setTimer = [](QMCReceiver*, std::int32_t*, std::int32_t) -> QMCFlag { return 0; };
+    QMCTimedAction starved;
+    starved.SetDuration(5);
+    EXPECT_EQ(starved.Run(), 0);
+    EXPECT_EQ(starved.IsDone(), 1);
+
+    QMCString text;
+    wait.GetParameterText(text);
+    EXPECT_STREQ(text.GetData(), " 2");
+    EXPECT_EQ(wait.SetParameterText(text), 5);
+}
+
+// ---- SendMessage ----
+
+class NamedObject : public QMCReceiver {
+public:
+    QMCFlag OnSendMessage(const std::int32_t& message) override {
+        g_Log.push_back("message:" + std::to_string(message));
+        return 7;
+    }
+};
+NamedObject* g_Named = nullptr;
+
+class Panel : public QMCEventTarget {};
+class ObjectOnPanel : public QMCEventTarget {
+public:
+    QMCEventTarget* GetPanel() override { return panel; }
+    QMCEventTarget* panel = nullptr;
+};
+QMCEventTarget* g_SearchedPanel = reinterpret_cast<QMCEventTarget*>(1);
+
+TEST_F(ActionTest, SendMessageRunsAtTriggerTimeBeforeQueuedActions) {
+    NamedObject named;
+    g_Named = &named;
+    GetActionHooks().findNamedObject = [](QMCEventTarget* panel, std::int32_t index) -> QMCReceiver* {
+        g_SearchedPanel = panel;
+        return index == 12 ? g_Named : nullptr;
+    };
+    LogAction earlier;
+    earlier.m_Name = "earlier";
+    earlier.Trigger();
+
+    Panel panel;
+    ObjectOnPanel owner;
+    owner.panel = &panel;
+    QMCSendMessageAction send;
+    send.Setup(12, 99, &owner);
+    EXPECT_EQ(send.Trigger(), 1);
+    EXPECT_EQ(g_SearchedPanel, &panel);
+    EXPECT_EQ(send.Execute(), 7);  // the object's answer
+    queue->Run();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"message:99", "message:99", "run:earlier"}));
+
+    // No such name: 1 and nothing sent; without an owner all pages are searched.
+    QMCSendMessageAction nobody;
+    nobody.Setup(13, 1, nullptr);
+    EXPECT_EQ(nobody.Execute(), 1);
+    EXPECT_EQ(g_SearchedPanel, nullptr);
+}
+
+// ---- BLEND ----
+
+QMCRect g_Area;
+std::uint16_t g_Table0 = 0;
+std::uint16_t g_Table5 = 0;
+
+TEST_F(ActionTest, BlendRemapsTheAreaOfTheTargetBitmap) {
+    GetActionHooks().findBitmapRect = [](QMCEventTarget*, std::int32_t id, QMCRect& rect) -> QMCFlag {
+        if (id != 4) return 0;
+        rect = QMCRect(100, 50, 199, 149);
+        return 1;
+    };
+    GetActionHooks().remapPanelArea = [](QMCEventTarget*, const QMCRect& area, const std::uint16_t* table) -> QMCFlag {
+        g_Area = area;
+        g_Table0 = table[0];
+        g_Table5 = table[5];
+        return 1;
+    };
+    GetActionHooks().buildRemapTable = [](std::int32_t effect, std::uint16_t* table) -> QMCFlag {
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint16_t>(effect);
+        return 1;
+    };
+    Panel panel;
+    ObjectOnPanel owner;
+    owner.panel = &panel;
+    QMCBlendAction blend;
+    const std::int32_t target = 4;
+    blend.Setup(QMCRect(10, 20, 30, 25), 0, target, &owner);
+    EXPECT_EQ(blend.Execute(), 1);
+    EXPECT_EQ(g_Area.left, 110);
+    EXPECT_EQ(g_Area.top, 70);
+    EXPECT_EQ(g_Area.right, 130);
+    EXPECT_EQ(g_Area.bottom, 75);
+    EXPECT_EQ(g_Table5, 6);  // effect 6
+
+    // Another mode keeps the table it holds (identity before any build).
+    QMCBlendAction other;
+    other.Setup(QMCRect(0, 0, 1, 1), 3, target, &owner);
+    EXPECT_EQ(other.Execute(), 1);
+    EXPECT_EQ(g_Table0, 0);
+    EXPECT_EQ(g_Table5, 5);
+
+    // No owner, no panel or no bitmap: nothing drawn.
+    QMCBlendAction orphan;
+    EXPECT_EQ(orphan.Execute(), 0);
+    ObjectOnPanel loose;
+    orphan.Setup(QMCRect(), 0, target, &loose);
+    EXPECT_EQ(orphan.Execute(), 0);
+    const std::int32_t missing = 9;
+    orphan.Setup(QMCRect(), 0, missing, &owner);
+    EXPECT_EQ(orphan.Execute(), 0);
+}
+
+// ---- Quit ----
+
+TEST_F(ActionTest, QuitQueuesAFreshActionThatClosesTheMainWindow) {
+    static plat::HWND s_Window;
+    plat::WNDCLASSA wc{};
+    wc.lpfnWndProc = plat::DefWindowProcA;
+    wc.lpszClassName = "QuitTestMain";
+    plat::RegisterClassA(&wc);
+    s_Window = plat::CreateWindowA("QuitTestMain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    GetDeferredHooks().getMainWindow = [] { return s_Window; };
+    QMCQuitAction quit;
+    EXPECT_EQ(quit.Trigger(), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 1);
+    plat::MSG msg{};
+    // The queue posted its run request; running it posts WM_CLOSE.
+    while (plat::PeekMessageA(&msg, nullptr, plat::WM_USER, plat::WM_USER, plat::PM_REMOVE) != 0) {
+    }
+    queue->Run();
+    ASSERT_NE(plat::PeekMessageA(&msg, s_Window, plat::WM_CLOSE, plat::WM_CLOSE, plat::PM_REMOVE), 0);
+    GetDeferredHooks() = QMCDeferredHooks{};
+}
+
+}  // namespace
