@@ -99,7 +99,7 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR, LPSTR result) {
     if (result != nullptr) result[0] = '\0';
     if (file == nullptr || !FileExists(file)) return Answer(SE_ERR_FNF);
     const std::string opener = Opener();
-    if (opener.empty()) return Answer(SE_ERR_NOASSOC);
+    if (opener.empty() || !FileExists(opener)) return Answer(SE_ERR_NOASSOC);
     if (result != nullptr) {
         std::strncpy(result, opener.c_str(), MAX_PATH - 1);
         result[MAX_PATH - 1] = '\0';

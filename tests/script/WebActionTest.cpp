@@ -1,0 +1,180 @@
+// GO_URL and ONLINE_SETUP: the address scan, the clipboard copy of the
+// address, the settings kept in the registry form of the store, and the
+// browser started through the desktop shell (recorded headless).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/QMCDeferredQueue.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCSettings.h"
+#include "platform/config_dir.h"
+#include "platform/msgbox.h"
+#include "platform/shell.h"
+#include "script/QMCWebActions.h"
+#include "tests/support/headless_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebActionTest : public pwtest::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        dir = fs::temp_directory_path() / ("pw_web_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        plat::SetUserConfigDirectory((dir / "config").string().c_str());
+        fs::create_directories(dir / "config");
+        SetStartedFlag(1);
+        plat::ClearShellLog();
+        plat::ClearMessageBoxLog();
+        plat::ClearMessageBoxAnswers();
+        plat::SetDesktopOpener((dir / "no-opener").string());
+        ASSERT_EQ(LoadInternetKeyNames(), 1);
+        ASSERT_EQ(GetInternetSettings().IsRegistry(), 1);
+        queue = new QMCDeferredQueue();
+    }
+    void TearDown() override {
+        delete queue;
+        plat::SetDesktopOpener("");
+        plat::SetUserConfigDirectory(nullptr);
+        fs::remove_all(dir);
+        HeadlessTest::TearDown();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::int32_t ReadInt(const char* name, std::int32_t fallback) {
+        std::int32_t v = fallback;
+        GetInternetSettings().ReadInt(name, v, nullptr, fallback);
+        return v;
+    }
+    bool HasValue(const char* name) {
+        QMCString text;
+        return GetInternetSettings().ReadString(name, text) != 0;
+    }
+
+    fs::path dir;
+    QMCDeferredQueue* queue = nullptr;
+};
+
+TEST_F(WebActionTest, AddressScanTakesTheLastUrlEqualsInAnyCase) {
+    struct Case {
+        const char* text;
+        std::string address;
+    } cases[] = {
+        {"[InternetShortcut]\r\nURL=http://a.example/x\r\n", "http://a.example/x"},
+        {"url=http://lower.example", "http://lower.example"},
+        {"UURL=x y", "x"},
+        {"URL=first\nsome text URL=second;rest", "second"},
+        {"URL =x", ""},
+        {"URL=\"quoted\"", ""},
+        {"no address here", ""},
+        {"UrL=mixed\"tail", "mixed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScanDocumentAddress(Write("doc.url", c.text).c_str()), c.address) << c.text;
+    }
+    const std::string longAddress(500, 'a');
+    EXPECT_EQ(ScanDocumentAddress(Write("long.url", "URL=" + longAddress).c_str()), std::string(400, 'a'));
+    EXPECT_EQ(ScanDocumentAddress((dir / "missing.url").string().c_str()), "");
+}
+
+TEST_F(WebActionTest, NoLaunchCopiesTheAddressAndExplains) {
+    const std::string doc = Write("site.url", "URL=http://www.example.com/atlas\n");
+    WriteNoLaunch(1);
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Execute(), 1);
+    // The address itself is on the clipboard, as the message says.
+    EXPECT_EQ(plat::GetClipboardTextForTest(), "http://www.example.com/atlas");
+    EXPECT_TRUE(plat::GetShellLog().empty());
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    const std::string& text = plat::GetMessageBoxLog()[0].text;
+    EXPECT_EQ(text.rfind("The Internet Web site address for this product has been copied to the clipboard.", 0), 0u);
+    EXPECT_NE(text.find("Ctrl+V or Shift+Insert"), std::string::npos);
+    EXPECT_NE(text.find("'Online Setup' in the Options dialog."), std::string::npos);
+}
+
+TEST_F(WebActionTest, ChosenBrowserGetsTheDocumentAsOneArgument) {
+    const std::string browser = Write("my browser", "#!/bin/sh\n");
+    const std::string doc = Write("a site; with blanks.url", "URL=http://x.example\n");
+    WriteBrowserPath(browser.c_str());
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Execute(), 1);
+    ASSERT_EQ(plat::GetShellLog().size(), 1u);
+    EXPECT_EQ(plat::GetShellLog()[0].file, browser);
+    EXPECT_EQ(plat::GetShellLog()[0].parameters, doc);
+    EXPECT_EQ(plat::GetShellLog()[0].show, plat::SW_SHOW);
+    EXPECT_TRUE(plat::GetMessageBoxLog().empty());
+}
+
+TEST_F(WebActionTest, MissingBrowserRunsTheSetUpAgainAndTakesTheDefault) {
+    const std::string opener = Write("xdg-open", "#!/bin/sh\n");
+    plat::SetDesktopOpener(opener);
+    const std::string doc = Write("site.url", "URL=http://x.example\n");
+    WriteBrowserPath((dir / "deleted-browser").string().c_str());
+    plat::PushMessageBoxAnswer(plat::IDYES);
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Execute(), 1);
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("Your default Web browser is Xdg-open."), std::string::npos);
+    ASSERT_EQ(plat::GetShellLog().size(), 1u);
+    EXPECT_EQ(plat::GetShellLog()[0].file, opener);
+    char stored[512] = {};
+    ReadBrowserPath(stored, sizeof stored);
+    EXPECT_EQ(std::string(stored), opener);
+    EXPECT_EQ(ReadNoLaunch(), 0);
+}
+
+TEST_F(WebActionTest, CancelInTheLocateStepOnlyCopiesFromThenOn) {
+    const std::string doc = Write("site.url", "URL=http://x.example\n");
+    plat::PushMessageBoxAnswer(plat::IDCANCEL);
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Execute(), 1);
+    EXPECT_EQ(ReadNoLaunch(), 1);
+    EXPECT_FALSE(HasValue("Browser"));
+    EXPECT_FALSE(HasValue("UseAOL"));
+    EXPECT_TRUE(plat::GetShellLog().empty());
+    // The locate question, then the copy notice.
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 2u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("click on \n'Locate' to find it."), std::string::npos);
+
+    // ONLINE_SETUP clears the values first; cancelling again leaves NoLaunch 1 only.
+    plat::PushMessageBoxAnswer(plat::IDCANCEL);
+    QMCOnlineSetupAction setup;
+    EXPECT_EQ(setup.Execute(), 1);
+    EXPECT_EQ(ReadNoLaunch(), 1);
+    EXPECT_FALSE(HasValue("Browser"));
+}
+
+TEST_F(WebActionTest, EmptyDocumentIsNotQueuedAndParametersAreRead) {
+    QMCGoUrlAction empty;
+    EXPECT_EQ(empty.Trigger(), 0);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString("\\online\\site.url"), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Trigger(), 1);
+    ASSERT_EQ(queue->GetPendingCount(), 1);
+    auto* queued = static_cast<QMCGoUrlAction*>(queue->GetLevels().GetHead()->GetHead());
+    EXPECT_STREQ(queued->GetDocument().GetData(), "\\online\\site.url");
+    SetDataDirectoryHook([](QMCString& d) { d = "/data"; });
+    EXPECT_STREQ(queued->ResolveDocument().GetData(), "/data\\online\\site.url");
+    SetDataDirectoryHook(nullptr);
+}
+
+}  // namespace
