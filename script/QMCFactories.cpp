@@ -108,6 +108,14 @@ void RegisterPageObjectClass(QMCPageObjectMaker maker) { TheRegistry().pageObjec
 
 void ClearFactoryRegistrations() { TheRegistry() = Registry(); }
 
+QMCFactoryRegistrationsSaver::QMCFactoryRegistrationsSaver() : m_Saved(new (std::nothrow) Registry(TheRegistry())) {}
+
+QMCFactoryRegistrationsSaver::~QMCFactoryRegistrationsSaver() {
+    auto* saved = static_cast<Registry*>(m_Saved);
+    if (saved != nullptr) TheRegistry() = *saved;
+    delete saved;
+}
+
 QMCAction* CreateAction(QMCActionTypeId id) {
     const QMCActionClass* c = ClassOf(id);
     return c != nullptr ? c->create() : nullptr;

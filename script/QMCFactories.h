@@ -93,6 +93,18 @@ void RegisterPageObjectClass(QMCPageObjectMaker maker);
 
 // Forgets every registration (tests).
 void ClearFactoryRegistrations();
+// Keeps a copy of every registration and puts it back when it goes (tests
+// that register classes of their own).
+class QMCFactoryRegistrationsSaver {
+public:
+    QMCFactoryRegistrationsSaver();
+    ~QMCFactoryRegistrationsSaver();
+    QMCFactoryRegistrationsSaver(const QMCFactoryRegistrationsSaver&) = delete;
+    QMCFactoryRegistrationsSaver& operator=(const QMCFactoryRegistrationsSaver&) = delete;
+
+private:
+    void* m_Saved;
+};
 
 // A new action of the keyword's class carrying the type id its constructor
 // sets; null for NULL_ACT, LAST_ACT, any other value or an unregistered

@@ -93,9 +93,10 @@ protected:
     }
     void TearDown() override {
         ClearFactoryRegistrations();
-        FreeScriptTypeTables();
+        AssignScriptTypeIds();
         EXPECT_EQ(g_Live, 0);
     }
+    QMCFactoryRegistrationsSaver saved_;
 };
 
 TEST_F(Factories, RegistrationTakesOnlyKeywordsOfTheTable) {

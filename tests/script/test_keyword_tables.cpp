@@ -13,7 +13,8 @@ protected:
         SetStartedFlag(1);
         AssignScriptTypeIds();
     }
-    void TearDown() override { FreeScriptTypeTables(); }
+    // Leaves the tables as start-up makes them for whatever runs next.
+    void TearDown() override { AssignScriptTypeIds(); }
 };
 
 TEST_F(KeywordTables, EveryKeywordIsNumberedByItsTableIndex) {

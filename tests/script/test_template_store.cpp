@@ -123,12 +123,14 @@ protected:
     void SetUp() override {
         SetStartedFlag(1);
         AssignScriptTypeIds();
+        saved_ = GetTemplateStoreReaders();
         GetTemplateStoreReaders().readHandler = ReadTestHandler;
+        GetTemplateStoreReaders().readScriptTables = nullptr;
+        GetTemplateStoreReaders().releaseScriptTables = nullptr;
     }
-    void TearDown() override {
-        GetTemplateStoreReaders().readHandler = nullptr;
-        FreeScriptTypeTables();
-    }
+    void TearDown() override { GetTemplateStoreReaders() = saved_; }
+    QMCTemplateStoreReaders saved_;
+    QMCFactoryRegistrationsSaver registrations_;
 };
 
 TEST_F(TemplateStore, RecordSizesFollowTheirFlags) {
@@ -372,8 +374,6 @@ TEST_F(TemplateStore, ScriptTablesGoToTheirReaderAndAreReleasedWithTheStore) {
         EXPECT_EQ(g_ScriptReleases, 0);
     }
     EXPECT_EQ(g_ScriptReleases, 1);
-    GetTemplateStoreReaders().readScriptTables = nullptr;
-    GetTemplateStoreReaders().releaseScriptTables = nullptr;
 }
 
 }  // namespace

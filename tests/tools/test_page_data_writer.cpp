@@ -59,13 +59,19 @@ protected:
         SetStartedFlag(1);
         AssignScriptTypeIds();
         ClearFactoryRegistrations();
+        savedPageData_ = GetPageDataReaders();
+        savedStore_ = GetTemplateStoreReaders();
+        // This file's own action class and the store's own handler reader.
+        GetTemplateStoreReaders().readHandler = nullptr;
         GetPageDataReaders().checkVersion = AcceptVersion;
     }
     void TearDown() override {
-        GetPageDataReaders().checkVersion = nullptr;
-        ClearFactoryRegistrations();
-        FreeScriptTypeTables();
+        GetPageDataReaders() = savedPageData_;
+        GetTemplateStoreReaders() = savedStore_;
     }
+    QMCFactoryRegistrationsSaver registrations_;
+    QMCPageDataReaders savedPageData_;
+    QMCTemplateStoreReaders savedStore_;
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
 };
 
@@ -161,7 +167,6 @@ TEST_F(PageDataWriterTest, WholeFilesReadBack) {
 
     QMCPageData data;
     ASSERT_EQ(data.Load(path.c_str()), 1);
-    GetPageDataReaders().readAppState = nullptr;
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(std::string(store->GetName().GetData(), 5), "Atlas");
