@@ -118,6 +118,7 @@ struct VarDef {
     std::vector<std::string> strings;
     std::vector<double> reals;
     std::vector<std::int32_t> objectIds, panelIds, pageIds;
+    std::int32_t zeroPoints = 0;  // that many (0, 0) points
 };
 
 inline Bytes Variable(const VarDef& v) {
@@ -129,7 +130,8 @@ inline Bytes Variable(const VarDef& v) {
     for (std::int16_t l : v.logicals) Put16(b, l);
     Put32(b, static_cast<std::int64_t>(v.numbers.size()));
     for (std::int32_t n : v.numbers) Put32(b, n);
-    Put32(b, 0);  // points
+    Put32(b, v.zeroPoints);
+    for (std::int32_t i = 0; i < v.zeroPoints; ++i) Put16(b, 0), Put16(b, 0);
     Put32(b, 0);  // rects
     Put32(b, static_cast<std::int64_t>(v.strings.size()));
     for (const std::string& s : v.strings) PutText(b, s);
