@@ -1,6 +1,6 @@
 #include "app/QMCApp.h"
 
-#include "app/QMCInterimStartup.h"
+#include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
 #include "platform/messages.h"
 

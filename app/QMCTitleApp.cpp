@@ -1,6 +1,7 @@
 #include "app/QMCTitleApp.h"
 
-#include "app/QMCInterimStartup.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCTitleStartup.h"
 
 namespace {
 // Built by the static initialisers; being the first application object it
@@ -12,9 +13,13 @@ QMCTitleApp& TheTitleApp() { return g_TitleApp; }
 
 QMCTitleApp::~QMCTitleApp() = default;
 
-QMCFlag QMCTitleApp::Init(QMCStartupInfo& startup) { return InterimStartTitle(startup); }
+QMCFlag QMCTitleApp::Init(QMCStartupInfo& startup) { return StartTitleApp(startup); }
 
-void QMCTitleApp::Exit() { InterimExitTitle(); }
+void QMCTitleApp::Exit() { ExitTitle(); }
 
-// The main frame's idle handlers are not there yet: no idle work.
-QMCFlag QMCTitleApp::OnIdle(std::uint32_t) { return 0; }
+// The main frame's idle handlers, while there is a frame.
+QMCFlag QMCTitleApp::OnIdle(std::uint32_t idleCount) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame == nullptr) return 0;
+    return frame->OnIdle(static_cast<std::int32_t>(idleCount));
+}

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/QMCApp.h"
-#include "app/QMCInterimStartup.h"
 #include "app/QMCTitleApp.h"
 #include "app/WinMain.h"
 #include "platform/headless.h"
@@ -170,26 +169,6 @@ TEST_F(AppTest, PostQuitMessageEndsTheLoopAfterThePassWithItsCode) {
     EXPECT_EQ(app.dispatched, expected);
     EXPECT_EQ(app.passes, 3);  // two messages, then WM_QUIT
     EXPECT_EQ(app.exits, 1);
-}
-
-TEST_F(AppTest, TheInterimTitleShowsAMainWindowAndEndsWhenItCloses) {
-    QMCApp::SetApp(&TheTitleApp());
-    HWND seen = nullptr;
-    RECT rect{};
-    headless::SetFeeder([&] {
-        seen = InterimMainWindow();
-        GetWindowRect(seen, &rect);
-        if (seen != nullptr) PostMessageA(seen, WM_CLOSE, 0, 0);
-        return seen != nullptr;
-    });
-    char text[] = "";
-    EXPECT_EQ(WinMain(nullptr, nullptr, text, SW_SHOWNORMAL), 0);
-    ASSERT_NE(seen, nullptr);
-    EXPECT_FALSE(IsWindow(seen));
-    EXPECT_EQ(rect.right - rect.left, 640);
-    EXPECT_EQ(rect.bottom - rect.top, 480);
-    WNDCLASSA wc;
-    EXPECT_TRUE(GetClassInfoA(nullptr, "QMZuvav", &wc));
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(Program, ReplayTakesAShotAndQuits) {
         std::ofstream f(dir / "r.replay");
         f << "wait 200\nclick 100 100\nshot pics/first.png\nquit\n";
     }
-    const Result r = RunPw32("--headless --replay " + (dir / "r.replay").string() + " --shots " + (dir / "out").string() +
-                             " /start=2");
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() +
+                             " --shots " + (dir / "out").string() + " /start=2");
     EXPECT_EQ(r.code, 0) << r.output;
     const fs::path shot = dir / "out" / "pics" / "first.png";
     ASSERT_TRUE(fs::exists(shot)) << r.output;

@@ -1,0 +1,348 @@
+#include "app/QMCDataPath.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/QMCMainFrame.h"
+#include "app/QMCVersionRecord.h"
+#include "core/QMCCoreHooks.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCFindFile.h"
+#include "core/QMCProfileSettings.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/win_messages.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr std::int32_t kAnswerRetry = 4;
+constexpr std::int32_t kAnswerYes = 6;
+
+// Set by the first OfferDataPathRepair of the run.
+QMCFlag g_RepairOffered = 0;
+// Set when the last dialog could not be opened at all: the prompts that
+// would offer it again stop asking.
+QMCFlag g_ChooserMissing = 0;
+// The description the CD error dialog shows (an empty string by default).
+const QMCString g_EmptyDescription;
+
+// Switches the critical-error boxes off for its lifetime.
+class ErrorModeScope {
+public:
+    ErrorModeScope() : m_Previous(plat::SetErrorMode(plat::SEM_FAILCRITICALERRORS)) {}
+    ~ErrorModeScope() { plat::SetErrorMode(m_Previous); }
+    ErrorModeScope(const ErrorModeScope&) = delete;
+    ErrorModeScope& operator=(const ErrorModeScope&) = delete;
+
+private:
+    plat::UINT m_Previous;
+};
+
+void DriveRoot(char letter, char root[4]) {
+    root[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    root[1] = ':';
+    root[2] = '\\';
+    root[3] = 0;
+}
+
+char FirstLetter(const QMCBaseString& path) { return path.GetAt(0); }
+
+// The directory part of a path as the runtime's splitter gives it: after an
+// optional "X:" drive, everything up to and including the last separator.
+QMCString DirectoryPart(const QMCBaseString& path) {
+    const char* text = path.GetData();
+    std::size_t start = (std::strlen(text) >= 2 && text[1] == ':') ? 2 : 0;
+    const char* lastSep = nullptr;
+    for (const char* p = text + start; *p != 0; ++p) {
+        if (*p == '\\' || *p == '/') lastSep = p;
+    }
+    if (lastSep == nullptr) return QMCString();
+    return QMCString(QMCBaseString(text + start, static_cast<std::int32_t>(lastSep - (text + start) + 1)));
+}
+
+plat::HWND MainWindow() { return QMCMainFrame::GetMainWindow(); }
+
+}  // namespace
+
+plat::LRESULT RunDialog(int templateId, plat::HWND owner, QMCDialogProc proc, plat::LPARAM param) {
+    QMCAppHooks& hooks = GetAppHooks();
+    g_ChooserMissing = (hooks.dialogBoxParam == nullptr || proc == nullptr) ? 1 : 0;
+    if (g_ChooserMissing != 0) return -1;
+    return hooks.dialogBoxParam(QMCMainFrame::GetInstance(), templateId, owner, proc, param);
+}
+
+void EndDialogHook(plat::HWND dialog, plat::LRESULT result) {
+    if (GetAppHooks().endDialog != nullptr) GetAppHooks().endDialog(dialog, result);
+}
+
+QMCAppHooks& GetAppHooks() {
+    static QMCAppHooks hooks;
+    return hooks;
+}
+
+QMCString GetExpectedVolumeLabel() {
+    QMCString label(GetVolumeLabelSetting());
+    if (label.IsEmpty()) label.LoadString(kStrApplicationKey);
+    return label;
+}
+
+QMCFlag ReadVolumeLabel(char letter, QMCString& label) {
+    label.Empty();
+    char root[4];
+    DriveRoot(letter, root);
+    ErrorModeScope errorMode;
+    std::int32_t answer = 0;
+    do {
+        char buffer[256] = {};
+        if (plat::GetVolumeInformationA(root, buffer, 255, nullptr, nullptr, nullptr, nullptr, 0)) {
+            label = buffer;
+            return 1;
+        }
+        answer = 0;
+        const std::int32_t id = FileErrorStringId(static_cast<std::int32_t>(plat::GetLastError()));
+        if (id != 0) answer = ErrorBoxAbortRetryIgnore(id);
+    } while (answer == kAnswerRetry);
+    return 0;
+}
+
+QMCFlag IsCdRomDrive(char letter) { return GetDriveTypeOf(letter) == plat::DRIVE_CDROM ? 1 : 0; }
+
+QMCFlag IsRemoteDrive(char letter) { return GetDriveTypeOf(letter) == plat::DRIVE_REMOTE ? 1 : 0; }
+
+plat::UINT GetDriveTypeOf(char letter) {
+    char root[4];
+    DriveRoot(letter, root);
+    ErrorModeScope errorMode;
+    return plat::GetDriveTypeA(root);
+}
+
+QMCFlag IsLabelledRemoteDrive(char letter) {
+    if (IsRemoteDrive(letter) == 0) return 0;
+    QMCString label;
+    return ReadVolumeLabel(letter, label);
+}
+
+std::int32_t FindDrives(char* first, std::int32_t mode) {
+    std::int32_t count = 0;
+    if (first != nullptr) *first = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        bool match = false;
+        switch (mode) {
+            case kDriveModeCdRom:
+                match = IsCdRomDrive(letter) != 0;
+                break;
+            case kDriveModeRemoteOrCdRom:
+                match = IsLabelledRemoteDrive(letter) != 0 || IsCdRomDrive(letter) != 0;
+                break;
+            case kDriveModeRemote:
+                match = IsLabelledRemoteDrive(letter) != 0;
+                break;
+            default:
+                match = GetDriveTypeOf(letter) != plat::DRIVE_UNKNOWN;
+                break;
+        }
+        if (!match) continue;
+        if (count == 0 && first != nullptr) *first = letter;
+        ++count;
+    }
+    return count;
+}
+
+std::int32_t FindCdRomDrives(char* first) { return FindDrives(first, kDriveModeCdRom); }
+
+QMCFlag IsDataPathValid(const QMCBaseString& path) {
+    if (path.IsEmpty()) return 0;
+    QMCString pattern(path);
+    pattern.Append("\\*");
+    const bool network = path.GetLength() >= 2 && path.GetAt(0) == '\\' && path.GetAt(1) == '\\';
+    if (!network && GetDriveTypeOf(FirstLetter(path)) == plat::DRIVE_UNKNOWN) return 0;
+    // A bare drive ("D:") names the drive's current directory: nothing to search.
+    if (DirectoryPart(path).IsEmpty()) return 1;
+    ErrorModeScope errorMode;
+    std::int32_t answer = 0;
+    do {
+        answer = 0;
+        QMCFindFile find(pattern.CStr());
+        if (find.FindFirst() != 0) return 1;
+        QMCString label;
+        if (!network && IsCdRomDrive(FirstLetter(path)) != 0) {
+            // An empty drive: say so and let the user insert the disc.
+            char root[4];
+            DriveRoot(FirstLetter(path), root);
+            char buffer[256] = {};
+            if (!plat::GetVolumeInformationA(root, buffer, 255, nullptr, nullptr, nullptr, nullptr, 0)) {
+                answer = ErrorBoxAbortRetryIgnore(kMsgCdRomNotReady);
+            }
+        }
+    } while (answer == kAnswerRetry);
+    return 0;
+}
+
+QMCFlag CheckDataPath() {
+    const QMCString& path = GetDataPath();
+    if (!path.IsEmpty() && IsDataPathValid(path) != 0) return 1;
+    return AskForDataPath(kDriveModeDirectory);
+}
+
+QMCFlag CheckCdData() {
+    const QMCString path(GetDataPath());
+    const char letter = FirstLetter(path);
+    const bool usable = IsDataPathValid(path) != 0 && (IsCdRomDrive(letter) != 0 || IsRemoteDrive(letter) != 0);
+    if (!usable && AskForDataPath(kDriveModeRemoteOrCdRom) == 0) return 0;
+    return CheckCdVolume();
+}
+
+QMCFlag AskForDataPath(std::int32_t mode) {
+    char first = 0;
+    if (FindDrives(&first, mode) == 0) {
+        ErrorBoxOk(kMsgNoCdRomDrives);
+        return 0;
+    }
+    const QMCString path(GetDataPath());
+    QMCFlag chosen = 0;
+    std::int32_t answer = 0;
+    do {
+        answer = path.IsEmpty() ? ErrorBoxYesNo(kMsgDataPathNotSet) : ErrorBoxYesNo(kMsgDataPathInvalid, path.CStr());
+        if (answer == kAnswerYes) {
+            chosen = ChooseDriveDialog(mode);
+            // A chooser that cannot open would be offered for ever.
+            if (chosen != 0 || g_ChooserMissing != 0) break;
+        }
+    } while (answer == kAnswerYes);
+    return chosen;
+}
+
+QMCFlag ChooseDriveDialog(std::int32_t mode) {
+    const int templateId = mode == kDriveModeDirectory ? kDlgDirectoryChooser : kDlgDriveChooser;
+    const plat::LRESULT drive =
+        RunDialog(templateId, MainWindow(), GetAppHooks().dataPathDialogProc, static_cast<plat::LPARAM>(mode));
+    // -1 is Cancel (or a dialog that could not open).
+    if (drive < 1 || drive > 26) return 0;
+    return 1;
+}
+
+QMCFlag CheckCdVolume() {
+    QMCString path(GetDataPath());
+    const QMCString expected = GetExpectedVolumeLabel();
+    if (expected.IsEmpty()) return 0;
+    QMCFlag result = 0;
+    for (;;) {
+        result = 0;
+        QMCString label;
+        if (!path.IsEmpty()) ReadVolumeLabel(FirstLetter(path), label);
+        const QMCVersionRecord record(label.CStr());
+        if (record.CheckProduct() != 0) {
+            result = 1;
+            break;
+        }
+        const QMCVersionFile file(GetDataVersionFileName(path).CStr());
+        const QMCString description = file.IsRead() != 0 ? file.GetDescription() : g_EmptyDescription;
+        const plat::LRESULT answer =
+            RunDialog(kDlgCdError, MainWindow(), CdErrorDialogProc, reinterpret_cast<plat::LPARAM>(&description));
+        if (answer == kIdCdSelectDrive) {
+            path = GetDataPath();
+            continue;
+        }
+        if (answer == kIdCdRetry) continue;
+        // Abort, or a dialog that could not open (which would otherwise ask
+        // again for ever): the check fails.
+        break;
+    }
+    return result;
+}
+
+plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (message == plat::WM_INITDIALOG) {
+        QMCString title;
+        if (title.LoadString(1200) != 0) plat::SetWindowTextA(dialog, title.CStr());
+        const QMCString& path = GetDataPath();
+        if (!path.IsEmpty()) {
+            const auto* description = reinterpret_cast<const QMCString*>(lParam);
+            QMCString label;
+            ReadVolumeLabel(FirstLetter(path), label);
+            char text[1024];
+            std::snprintf(text, sizeof text, "Drive %s on Volume %s\n%s", path.CStr(), label.CStr(),
+                          description != nullptr ? description->CStr() : "");
+            plat::HWND control = plat::GetDlgItem(dialog, kIdCdErrorText);
+            if (control != nullptr) plat::SetWindowTextA(control, text);
+        }
+        return 1;
+    }
+    if (message == plat::WM_COMMAND) {
+        const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
+        if (id == kIdCdAbort || id == kIdCdRetry) {
+            EndDialogHook(dialog, id);
+        } else if (id == kIdCdSelectDrive) {
+            if (ChooseDriveDialog(kDriveModeCdRom) != 0) EndDialogHook(dialog, kIdCdSelectDrive);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+QMCFlag IsDataPathVolumeRight() {
+    const QMCString expected = GetExpectedVolumeLabel();
+    if (expected.IsEmpty()) return 1;
+    const QMCString path(GetDataPath());
+    QMCString label;
+    if (!path.IsEmpty()) ReadVolumeLabel(FirstLetter(path), label);
+    const QMCString first8 = label.GetLength() > 8 ? label.Left(8) : label;
+    return first8.IsDifferent(expected) ? 0 : 1;
+}
+
+QMCFlag DeriveDataPath(QMCString& path) {
+    QMCAppHooks& hooks = GetAppHooks();
+    const QMCString name = hooks.getCurrentPageDirectory ? hooks.getCurrentPageDirectory() : QMCString();
+    if (name.IsEmpty()) return 0;
+    if (std::strcmp(name.CStr(), "\\") == 0) return 1;
+    // Upper-cased copy of the path, searched for the name as it is stored.
+    std::string copy(path.CStr());
+    for (char& c : copy) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t offset = 0;
+    for (;;) {
+        const std::size_t i = copy.find(name.CStr());
+        if (i == std::string::npos) break;
+        offset += i + 1;
+        if (i + 1 >= copy.size()) break;
+        copy.erase(0, i + 1);
+    }
+    if (offset == 0) return 0;  // never found
+    path = path.Left(static_cast<std::int32_t>(offset - 1));
+    return 1;
+}
+
+QMCFlag OfferDataPathRepair(const char* filePath) {
+    if (g_RepairOffered != 0) return 0;
+    g_RepairOffered = 1;
+    QMCString candidate(filePath != nullptr ? filePath : "");
+    if (DeriveDataPath(candidate) != 0) {
+        if (ErrorBoxYesNo(kMsgDataPathDerived, candidate.CStr()) == kAnswerYes) {
+            WriteDataPath(candidate.CStr());
+            return 1;
+        }
+    }
+    QMCFlag chosen = 0;
+    std::int32_t answer = 0;
+    do {
+        answer = ErrorBoxYesNo(kMsgDataPathIncorrect, GetDataPath().CStr());
+        if (answer == kAnswerYes) {
+            chosen = ChooseDriveDialog(kDriveModeDirectory);
+            if (chosen != 0 || g_ChooserMissing != 0) break;
+        }
+    } while (answer == kAnswerYes);
+    return chosen;
+}
+
+void ResetDataPathRepairOffer() { g_RepairOffered = 0; }
+
+void InstallDataPathHooks() {
+    QMCCoreHooks& hooks = GetCoreHooks();
+    hooks.readVolumeLabel = ReadVolumeLabel;
+    hooks.chooseDriveDialog = ChooseDriveDialog;
+    hooks.isDataPathVolumeRight = IsDataPathVolumeRight;
+    hooks.checkCdData = CheckCdData;
+}

@@ -1,0 +1,195 @@
+// The main frame: the one application-wide object that owns the running
+// title's shared state: the palette, the main window and the start-up
+// splash window, the 15 timer slots and the idle handlers, the message
+// hook, the busy state, the packed library, the page data and the
+// deferred-action queue. The title start-up creates it (as a QMCTitleFrame)
+// and every part reaches it through QMCMainFrame::Get.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/QMCGeometry.h"
+#include "core/QMCObList.h"
+#include "core/QMCObject.h"
+#include "core/QMCString.h"
+#include "platform/win_types.h"
+
+class QMCLibrary;
+
+// One of the frame's timer slots; its Windows timer id is the slot index.
+class QMCTimerSlot : public QMCObject {
+public:
+    ~QMCTimerSlot() override;
+    QMCReceiver* m_Callback = nullptr;
+    QMCFlag m_InUse = 0;
+    QMCFlag m_Running = 0;
+    QMCFlag m_Enabled = 1;
+};
+
+enum : std::int32_t {
+    kTimerSlotCount = 15,
+    kIdleBudgetMs = 500,
+    kDefaultTimerPeriodMs = 100,
+    kMsgWindowsResources = 1019,  // "This application cannot run because there is a shortage of Windows resources..."
+    kMsgCouldNotKillTimer = 1025,
+    kMsgPaletteResource = 1037,
+    kMsgDcLimit = 1135,
+    kResPalette = 1907,
+    kResSplashBitmap = 1908,
+    kStrLibraryName = 5403,  // "pw2.mng"
+    kDcSlotCount = 4,
+};
+
+class QMCMainFrame : public QMCReceiver {
+public:
+    QMCMainFrame();
+    ~QMCMainFrame() override;
+    QMCMainFrame(const QMCMainFrame&) = delete;
+    QMCMainFrame& operator=(const QMCMainFrame&) = delete;
+
+    // The frame of the process (null before start-up made it and after
+    // shut-down deleted it). Set sets both global frame pointers.
+    static QMCMainFrame* Get();
+    static void Set(QMCMainFrame* frame);
+
+    // The start-up sequence; 1 when the title runs.
+    QMCFlag Startup();
+
+    // ---- process-wide handles -------------------------------------------
+    static plat::HINSTANCE GetInstance();
+    static void SetInstance(plat::HINSTANCE instance);
+    static plat::HWND GetMainWindow();
+    static void SetMainWindow(plat::HWND window);
+    static plat::HPALETTE GetPalette();
+    // Replaces the current palette, answering the previous one; with the
+    // flag set it also becomes the remembered palette.
+    static plat::HPALETTE SetPalette(plat::HPALETTE palette, QMCFlag remember);
+    // A resource of type "PALETTE" (a LOGPALETTE) made into a palette.
+    static plat::HPALETTE LoadPalette(std::uint16_t id);
+    static plat::HWND GetSplashWindow();
+    static void DestroySplashWindow();
+    // The program's directory ("X:\...\"), a new buffer the caller frees
+    // with delete[]; null when it cannot be made.
+    static char* GetModulePath();
+    // The program's directory, built once.
+    static const char* GetProgramPath();
+    static QMCFlag IsWinGEnabled();
+
+    // ---- start-up values --------------------------------------------------
+    QMCFlag m_PageDataMode = 0;
+    std::int32_t m_StartIndex = 1;
+    std::int32_t GetStartIndex() const { return m_StartIndex; }
+
+    // ---- title state, library, queue -------------------------------------
+    void SetAppState(QMCObject* state);  // takes ownership
+    QMCObject* GetAppState() const { return m_AppState; }
+    QMCLibrary* GetLibrary() const { return m_Library; }
+    // The deferred-action queue (an object of the queue class; null until
+    // start-up). The frame deletes it.
+    QMCObject* GetDeferredQueue() const { return m_DeferredQueue; }
+    void SetDeferredQueue(QMCObject* queue);
+    void ClearDeferredActions(QMCFlag flag);
+    // The template store and page data the page-data loader hands over
+    // (owned, deleted at shut-down).
+    void SetPageData(QMCObject* pageData) { m_PageData = pageData; }
+    QMCObject* GetPageData() const { return m_PageData; }
+
+    // ---- timers (the frame's 15 window-timer slots) ----------------------
+    QMCFlag SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs);
+    QMCFlag KillTimer(std::int32_t slotIndex);
+    QMCFlag KillTimerFor(QMCReceiver* callback, std::int32_t slotIndex);
+    QMCFlag KillAllTimers();
+    void OnTimer(const QMCWindowMessage& message);
+    const QMCTimerSlot& GetTimerSlot(std::int32_t index) const { return m_Timers[static_cast<std::size_t>(index)]; }
+
+    // ---- idle handlers and the message hook ------------------------------
+    QMCFlag OnIdle(std::int32_t idleCount) override;
+    void AddIdleHandler(QMCReceiver* handler);
+    void RemoveIdleHandler(QMCReceiver* handler);
+    QMCFlag SetMessageHook(QMCReceiver* hook);
+    QMCFlag ClearMessageHook(QMCReceiver* hook);
+    void ForwardToHook(const QMCWindowMessage& message);
+    QMCReceiver* GetMessageHook() const { return m_MessageHook; }
+
+    // ---- busy state and mouse --------------------------------------------
+    void SetBusy();
+    void ClearBusy();
+    QMCFlag IsBusy() const { return m_BusyWord != 0 ? 1 : 0; }
+    std::int32_t BeginBusy();
+    std::int32_t EndBusy();
+    void SetBusyCount(std::int32_t value);
+    plat::DWORD m_BusyStart = 0;
+    plat::DWORD m_BusyEnd = 0;
+    std::int32_t m_BusyWord = 0;
+    QMCFlag m_MouseDisabled = 0;
+    QMCFlag IsMouseDisabled() const { return m_MouseDisabled; }
+    void DisableMouse();
+    void EnableMouse() { m_MouseDisabled = 0; }
+    QMCPoint m_MouseDownPoint;
+    // The page window whose panel holds the mouse capture (pages layer).
+    QMCObject* m_CaptureObject = nullptr;
+    QMCObject* m_CurrentPage = nullptr;
+    QMCObject* m_SavedCurrentPage = nullptr;
+    QMCObject* m_ActivePage = nullptr;
+    QMCObject* m_SavedActivePage = nullptr;
+    void ReleaseCaptureObject();
+
+    // ---- counters and DC slots -------------------------------------------
+    std::int32_t GetCounter() const { return static_cast<std::int16_t>(m_Counter1); }
+    void SetCounter(std::int32_t value) { m_Counter1 = value; }
+    void DecrementCounter() {
+        if (m_Counter1 != 0) --m_Counter1;
+    }
+    std::int32_t GetCounter2() const { return m_Counter2; }
+    void SetCounter2(std::int32_t value) { m_Counter2 = value; }
+    plat::HDC TakeDCSlot();
+    void GiveBackDCSlot();
+    std::int32_t EnterClosePages() { return ++m_ClosePagesDepth; }
+    std::int32_t LeaveClosePages() { return --m_ClosePagesDepth; }
+    QMCFlag IsNarrationOff() const { return m_NarrationOff; }
+    void SetNarrationOff() { m_NarrationOff = 1; }
+    void ClearNarrationOff() { m_NarrationOff = 0; }
+    QMCPoint GetStoredPoint() const { return m_StoredPoint; }
+    void SetStoredPoint(const QMCPoint& point) { m_StoredPoint = point; }
+
+    // Print set-up state kept between print jobs (its two handles are freed
+    // with GlobalFree at shut-down).
+    plat::HGLOBAL m_PrintDevMode = nullptr;
+    plat::HGLOBAL m_PrintDevNames = nullptr;
+
+private:
+    QMCFlag CreateSplash(std::int32_t screenWidth, std::int32_t screenHeight);
+    QMCFlag OpenLibrary();
+
+    QMCObject* m_AppState = nullptr;
+    QMCObject* m_DeferredQueue = nullptr;
+    QMCObject* m_PageData = nullptr;
+    QMCLibrary* m_Library = nullptr;
+    std::array<QMCTimerSlot, kTimerSlotCount> m_Timers;
+    QMCObList m_IdleHandlers;
+    QMCReceiver* m_MessageHook = nullptr;
+    std::int32_t m_Counter1 = 0;
+    std::int32_t m_Counter2 = 0;
+    std::int32_t m_DcSlotsUsed = 0;
+    std::int32_t m_ClosePagesDepth = 0;
+    QMCFlag m_NarrationOff = 0;
+    QMCPoint m_StoredPoint;
+};
+
+// The title's frame: the same, with its own destructor.
+class QMCTitleFrame : public QMCMainFrame {
+public:
+    QMCTitleFrame() = default;
+    ~QMCTitleFrame() override;
+};
+
+// The idle-enabled flag (the application-active flag of the main window):
+// idle passes run only while it is set.
+QMCFlag GetIdleEnabled();
+void SetIdleEnabled(QMCFlag enabled);
+
+// Splash and main-window placement: the left (or top) edge that centres
+// `size` in `screen` the way start-up does it.
+std::int32_t SplashOrigin(std::int32_t screen, std::int32_t size);   // (screen - size) >> 1
+std::int32_t WindowOrigin(std::int32_t screen, std::int32_t size);   // centred, 0 when it does not fit

@@ -1,0 +1,429 @@
+#include "app/QMCMainWindowProc.h"
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCKeyMessage.h"
+#include "app/QMCMainFrame.h"
+#include "core/QMCMemoryGuard.h"
+#include "platform/clock.h"
+#include "platform/gdi.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
+#include "platform/windows.h"
+
+namespace {
+
+QMCMainWindowState g_State;
+
+constexpr plat::WPARAM kScMaximize = 0xF030;
+constexpr plat::WPARAM kScRestore = 0xF120;
+constexpr plat::UINT kVkF4 = 0x73;
+constexpr plat::UINT kVkF24 = 0x87;
+constexpr plat::DWORD kCompactingInterval = 30000;
+
+std::int32_t LowWord(plat::LPARAM v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF); }
+std::int32_t HighWord(plat::LPARAM v) {
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(v) >> 16) & 0xFFFF);
+}
+
+QMCMainFrame* Frame() { return QMCMainFrame::Get(); }
+
+bool IsMainWindow(plat::HWND hwnd) { return hwnd != nullptr && hwnd == QMCMainFrame::GetMainWindow(); }
+
+bool Busy() { return Frame() != nullptr && Frame()->IsBusy() != 0; }
+bool MouseDisabled() { return Frame() != nullptr && Frame()->IsMouseDisabled() != 0; }
+QMCObject* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
+
+void ReleaseCaptureObject() {
+    if (Frame() != nullptr && Frame()->m_CaptureObject != nullptr) Frame()->ReleaseCaptureObject();
+}
+
+void StopAllMedia(QMCFlag rewind) {
+    if (GetAppHooks().stopAllMedia != nullptr) GetAppHooks().stopAllMedia(rewind);
+}
+
+void PageMouse(QMCObject* page, plat::UINT message, plat::LPARAM lParam) {
+    if (page != nullptr && GetAppHooks().pageMouse != nullptr) {
+        GetAppHooks().pageMouse(page, message, LowWord(lParam), HighWord(lParam));
+    }
+}
+
+QMCFlag PageKey(QMCObject* page, QMCKeyMessage& key) {
+    if (page == nullptr || GetAppHooks().pageKey == nullptr) return 0;
+    return GetAppHooks().pageKey(page, key);
+}
+
+// Takes one waiting mouse message out of the queue and handles it.
+void DispatchOneMouseMessage() {
+    plat::MSG msg;
+    if (plat::PeekMessageA(&msg, nullptr, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessageA(&msg);
+    }
+}
+
+plat::LRESULT OnPalette(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam) {
+    if (message == plat::WM_PALETTECHANGED) {
+        const auto cause = reinterpret_cast<plat::HWND>(wParam);
+        if (cause == hwnd || (cause != nullptr && plat::GetParent(cause) == hwnd)) return 0;
+    }
+    plat::HPALETTE palette = QMCMainFrame::GetPalette();
+    if (palette == nullptr) return 1;
+    plat::HDC dc = plat::GetDC(hwnd);
+    if (dc == nullptr) return 1;
+    plat::HPALETTE old = plat::SelectPalette(dc, palette, message == plat::WM_PALETTECHANGED ? 1 : 0);
+    if (plat::RealizePalette(dc) != 0) {
+        plat::InvalidateRect(hwnd, nullptr, 1);
+        plat::UpdateWindow(hwnd);
+    }
+    plat::SelectPalette(dc, old, 0);
+    plat::ReleaseDC(hwnd, dc);
+    return 1;
+}
+
+}  // namespace
+
+QMCMainWindowState& GetMainWindowState() { return g_State; }
+
+void ResetMainWindowState() { g_State = QMCMainWindowState(); }
+
+QMCObject* FindPageWindow(plat::HWND window) {
+    if (window == nullptr || GetAppHooks().findPageWindow == nullptr) return nullptr;
+    return GetAppHooks().findPageWindow(window);
+}
+
+bool PassesBusyFilter(plat::DWORD t) {
+    QMCMainFrame* frame = Frame();
+    if (frame == nullptr) return true;
+    if (t >= frame->m_BusyEnd) return true;
+    // Made before the busy period began: it passes, and the period is over.
+    if (t < frame->m_BusyStart && frame->m_BusyStart < frame->m_BusyEnd) {
+        frame->m_BusyStart = 0;
+        frame->m_BusyEnd = plat::GetTickCount();
+        return true;
+    }
+    if (frame->m_BusyStart > frame->m_BusyEnd) frame->m_BusyStart = 0;
+    return false;
+}
+
+QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag flag, std::int32_t value,
+                                   QMCFlag stopMedia) {
+    QMCAppHooks& hooks = GetAppHooks();
+    switch (code) {
+        case 0: {  // the application
+            const QMCFlag wasActive = g_State.appActive;
+            g_State.appActive = flag != 0 ? 1 : 0;
+            SetIdleEnabled(g_State.appActive);
+            if (flag != 0 && wasActive == 0) g_State.skipActivationClick = 1;
+            QMCMainFrame* frame = Frame();
+            if (flag == 0) {
+                if (frame != nullptr) frame->SetBusyCount(0);
+                if (stopMedia != 0) StopAllMedia(0);
+                if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_deactivateapp");
+                if (frame != nullptr && frame->m_ActivePage != nullptr) {
+                    frame->m_SavedActivePage = frame->m_ActivePage;
+                    frame->m_ActivePage = nullptr;
+                    plat::HWND main = QMCMainFrame::GetMainWindow();
+                    plat::InvalidateRect(main, nullptr, 0);
+                    plat::DefWindowProcA(main, plat::WM_NCACTIVATE, 0, 0);
+                    plat::ValidateRect(main, nullptr);
+                }
+            } else if (frame != nullptr && frame->m_SavedActivePage != nullptr) {
+                frame->m_ActivePage = frame->m_SavedActivePage;
+                frame->m_SavedActivePage = nullptr;
+                plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_NCACTIVATE, 1, 0);
+                if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_activateapp");
+            }
+            return 1;
+        }
+        case 1: {  // non-client: page captions keep looking active
+            if (!plat::IsWindowEnabled(window)) {
+                return static_cast<QMCFlag>(plat::DefWindowProcA(window, plat::WM_NCACTIVATE, 0, 0));
+            }
+            if (flag != 0) return static_cast<QMCFlag>(plat::DefWindowProcA(window, plat::WM_NCACTIVATE, 1, 0));
+            return 1;
+        }
+        case 2: {  // the window
+            ReleaseCaptureObject();
+            QMCObject* page = FindPageWindow(window);
+            if (page == nullptr) return 1;
+            if (flag == 0) {
+                plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+                return 1;
+            }
+            if (QMCMainFrame* frame = Frame()) {
+                frame->m_SavedCurrentPage = frame->m_CurrentPage;
+                frame->m_CurrentPage = page;
+                if (frame->m_ActivePage == nullptr) frame->m_ActivePage = page;
+            }
+            g_State.skipActivationClick = 0;
+            if (IsMainWindow(window)) plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+            return 1;
+        }
+        default: {  // the focus
+            if (Frame() != nullptr && hooks.caretFocus != nullptr) {
+                hooks.caretFocus(window, flag);
+                return 1;
+            }
+            plat::DefWindowProcA(window, flag != 0 ? plat::WM_SETFOCUS : plat::WM_KILLFOCUS,
+                                 static_cast<plat::WPARAM>(value), 0);
+            return 1;
+        }
+    }
+}
+
+void OnWindowClosing(plat::HWND window) {
+    if (GetAppHooks().caretForget != nullptr) GetAppHooks().caretForget(window);
+    if (IsMainWindow(window)) {
+        QMCMainFrame::SetMainWindow(nullptr);
+        plat::PostQuitMessage(0);
+        return;
+    }
+    if (window != nullptr && window == QMCMainFrame::GetSplashWindow()) return;
+    if (GetAppHooks().fireFrameEvent != nullptr) GetAppHooks().fireFrameEvent("on_close");
+}
+
+plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    QMCAppHooks& hooks = GetAppHooks();
+    switch (message) {
+        case plat::WM_CREATE:
+            if (hooks.attachWindowObject != nullptr) hooks.attachWindowObject(hwnd, lParam);
+            return 0;
+        case plat::WM_DESTROY:
+            // Without a window object the closing notice is sent here.
+            if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(hwnd) == 0) OnWindowClosing(hwnd);
+            return 0;
+        case plat::WM_MOVE:
+            return 1;
+        case plat::WM_ACTIVATE:
+            if (HighWord(static_cast<plat::LPARAM>(wParam)) != 0) break;  // being minimised
+            g_State.lastActivateState = wParam & 0xFFFF;
+            HandleMainWindowActivation(hwnd, 2, (wParam & 0xFFFF) != plat::WA_INACTIVE ? 1 : 0,
+                                       static_cast<std::int32_t>(lParam), 1);
+            return 0;
+        case plat::WM_SETFOCUS:
+        case plat::WM_KILLFOCUS:
+            HandleMainWindowActivation(hwnd, 3, message == plat::WM_SETFOCUS ? 1 : 0, static_cast<std::int32_t>(wParam),
+                                       1);
+            return 0;
+        case plat::WM_PAINT: {
+            QMCObject* page = FindPageWindow(hwnd);
+            if (page != nullptr && hooks.redrawPage != nullptr) {
+                hooks.redrawPage(page);
+            } else {
+                plat::PAINTSTRUCT ps;
+                plat::BeginPaint(hwnd, &ps);
+                plat::EndPaint(hwnd, &ps);
+            }
+            return 1;
+        }
+        case plat::WM_CLOSE: {
+            QMCObject* page = FindPageWindow(hwnd);
+            if (page != nullptr && hooks.closePage != nullptr) {
+                hooks.closePage(page, IsMainWindow(hwnd) ? 1 : 0);
+            } else if (IsMainWindow(hwnd) && hooks.findPageWindow == nullptr) {
+                // No pages layer: the main window closes itself.
+                plat::DestroyWindow(hwnd);
+            }
+            return 1;
+        }
+        case plat::WM_ERASEBKGND:
+            return 1;
+        case plat::WM_ACTIVATEAPP:
+            HandleMainWindowActivation(hwnd, 0, static_cast<QMCFlag>(wParam & 0xFFFF), LowWord(lParam), 1);
+            return 0;
+        case kWmCompacting: {
+            const plat::DWORD now = plat::GetTickCount();
+            if (now - g_State.lastCompacting > kCompactingInterval) {
+                LowMemoryHandler();
+                g_State.lastCompacting = now;
+            }
+            return 0;
+        }
+        case plat::WM_NCACTIVATE:
+            return HandleMainWindowActivation(hwnd, 1, static_cast<QMCFlag>(wParam != 0 ? 1 : 0), 0, 1);
+        case plat::WM_NCLBUTTONDOWN:
+            g_State.swallowNextUp = 0;
+            if (Busy() || MouseDisabled()) return 1;
+            StopAllMedia(0);
+            break;
+        case plat::WM_NCLBUTTONUP:
+            if (g_State.swallowNextUp != 0) {
+                g_State.swallowNextUp = 0;
+                return 1;
+            }
+            if (Busy() || MouseDisabled()) return 1;
+            break;
+        case plat::WM_NCLBUTTONDBLCLK:
+            g_State.swallowNextUp = 1;
+            return 1;
+        case 0x00A4:  // WM_NCRBUTTONDOWN
+        case 0x00A5:  // WM_NCRBUTTONUP
+        case plat::WM_RBUTTONUP:
+            g_State.swallowNextUp = 0;
+            return 1;
+        case 0x00A6:  // WM_NCRBUTTONDBLCLK
+        case plat::WM_RBUTTONDBLCLK:
+            return 1;
+        case plat::WM_KEYDOWN: {
+            QMCKeyMessage key(message, wParam, lParam);
+            const plat::UINT vk = static_cast<plat::UINT>(wParam & 0xFFFF);
+            QMCFlag consumed = 0;
+            if (vk < '0' || vk > 96) {
+                key.m_KeyCode = 0;
+                if (vk >= plat::VK_F1 && vk <= kVkF24) key.m_FunctionKey = static_cast<std::int32_t>(vk) - 111;
+                if (CaptureObject() != nullptr) consumed = PageKey(CaptureObject(), key);
+            }
+            if (consumed == 0) {
+                key.m_KeyCode = static_cast<std::uint16_t>(vk);
+                PageKey(FindPageWindow(hwnd), key);
+            }
+            return 1;
+        }
+        case plat::WM_KEYUP:
+            return 1;
+        case plat::WM_CHAR:
+        case kWmImeInterimChar: {
+            QMCKeyMessage key(message, wParam, lParam);
+            key.m_Interim = g_State.imeInterim;
+            g_State.imeInterim = message == kWmImeInterimChar ? 1 : 0;
+            if (CaptureObject() != nullptr) {
+                PageKey(CaptureObject(), key);
+            } else {
+                PageKey(FindPageWindow(hwnd), key);
+            }
+            return 1;
+        }
+        case plat::WM_SYSKEYDOWN:
+            ReleaseCaptureObject();
+            if ((wParam & 0xFFFF) == kVkF4 && (static_cast<std::uint32_t>(lParam) & (1u << 29)) != 0) {
+                StopAllMedia(0);
+                if (!IsMainWindow(hwnd)) {
+                    plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+                    return 0;
+                }
+            }
+            break;
+        case plat::WM_COMMAND: {
+            const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
+            if ((id == kCmdPrint || id == kCmdPrinterSetup || id == kCmdCopyToClipboard) && hooks.menuCommand != nullptr) {
+                hooks.menuCommand(id);
+            }
+            return 1;
+        }
+        case plat::WM_SYSCOMMAND: {
+            ReleaseCaptureObject();
+            const plat::WPARAM id = wParam;
+            if (id == static_cast<plat::WPARAM>(kSysCmdAbout)) {
+                RunDialog(kDlgAbout, hwnd, hooks.aboutDialogProc, 0);
+                return 1;
+            }
+            if (id == static_cast<plat::WPARAM>(kSysCmdPrinterSetup)) {
+                if (hooks.menuCommand != nullptr) hooks.menuCommand(kSysCmdPrinterSetup);
+                return 1;
+            }
+            if ((id & 0xFFF0) == kScMaximize || (id & 0xFFF0) == kScRestore) g_State.swallowNextUp = 1;
+            break;
+        }
+        case plat::WM_TIMER: {
+            QMCWindowMessage record;
+            record.message = message;
+            record.wParam = static_cast<plat::WORD>(wParam & 0xFFFF);
+            record.lParam = lParam;
+            if (Frame() != nullptr) Frame()->OnTimer(record);
+            return 1;
+        }
+        case plat::WM_MOUSEMOVE: {
+            if (g_State.appActive == 0 || Busy() || MouseDisabled()) return 1;
+            QMCObject* page = FindPageWindow(hwnd);
+            g_State.lastMouseWindow = hwnd;
+            PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, message, lParam);
+            plat::HWND active = plat::GetActiveWindow();
+            if (active == nullptr) ReleaseCaptureObject();
+            return 1;
+        }
+        case plat::WM_LBUTTONDOWN: {
+            g_State.swallowNextUp = 0;
+            if (Busy() || g_State.skipActivationClick != 0) return 1;
+            if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) return 1;
+            if (MouseDisabled()) return 1;
+            g_State.dblClickDelivered = 0;
+            QMCObject* page = FindPageWindow(hwnd);
+            if (QMCMainFrame* frame = Frame()) {
+                frame->m_MouseDownPoint = QMCPoint(static_cast<std::int16_t>(LowWord(lParam)),
+                                                   static_cast<std::int16_t>(HighWord(lParam)));
+                if (page != nullptr) {
+                    frame->m_SavedCurrentPage = frame->m_CurrentPage;
+                    frame->m_CurrentPage = page;
+                }
+            }
+            PageMouse(page, message, lParam);
+            return 1;
+        }
+        case plat::WM_LBUTTONUP: {
+            g_State.upDelivered = 0;
+            if (g_State.swallowNextUp != 0) {
+                g_State.swallowNextUp = 0;
+                return 1;
+            }
+            if (g_State.skipActivationClick != 0) {
+                g_State.skipActivationClick = 0;
+                return 1;
+            }
+            if (Busy()) return 1;
+            if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime())) && CaptureObject() == nullptr) return 1;
+            if (MouseDisabled()) return 1;
+            if (g_State.dblClickDelivered != 0) {
+                g_State.dblClickDelivered = 0;
+                return 1;
+            }
+            g_State.upDelivered = 1;
+            PageMouse(CaptureObject() != nullptr ? CaptureObject() : FindPageWindow(hwnd), message, lParam);
+            return 1;
+        }
+        case plat::WM_LBUTTONDBLCLK:
+        case kWmSyntheticDblClk: {
+            g_State.swallowNextUp = 1;
+            if (Busy()) return 1;
+            if (g_State.upDelivered == 0 && !PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) {
+                return 1;
+            }
+            if (MouseDisabled()) return 1;
+            g_State.dblClickDelivered = 1;
+            PageMouse(FindPageWindow(hwnd), plat::WM_LBUTTONDBLCLK, lParam);
+            return 1;
+        }
+        case plat::WM_QUERYNEWPALETTE:
+        case plat::WM_PALETTECHANGED:
+            return OnPalette(hwnd, message, wParam);
+        case plat::MM_WOM_DONE: {
+            DispatchOneMouseMessage();
+            QMCWindowMessage record;
+            record.message = message;
+            record.wParam = static_cast<plat::WORD>(wParam & 0xFFFF);
+            record.lParam = lParam;
+            if (Frame() != nullptr) Frame()->ForwardToHook(record);
+            return 1;
+        }
+        case plat::WM_USER: {
+            // Only the frame's own queue is run: a stray WM_USER with another
+            // value (or one arriving after shut-down) is ignored.
+            QMCMainFrame* frame = Frame();
+            if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
+                reinterpret_cast<QMCObject*>(lParam) == frame->GetDeferredQueue() && hooks.runDeferredQueue != nullptr) {
+                hooks.runDeferredQueue(frame->GetDeferredQueue());
+            }
+            return 1;
+        }
+        case kWmOpenPosted: {
+            plat::MSG msg;
+            while (plat::PeekMessageA(&msg, nullptr, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
+            }
+            if (Frame() != nullptr) Frame()->ClearBusy();
+            if (hooks.openPosted != nullptr) hooks.openPosted(lParam);
+            return 1;
+        }
+        default:
+            break;
+    }
+    return plat::DefWindowProcA(hwnd, message, wParam, lParam);
+}

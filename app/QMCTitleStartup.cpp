@@ -1,0 +1,233 @@
+#include "app/QMCTitleStartup.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCDataPath.h"
+#include "app/QMCWindowClass.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCLanguage.h"
+#include "core/QMCLibrary.h"
+#include "core/QMCMemoryGuard.h"
+#include "core/QMCObList.h"
+#include "core/QMCCoreHooks.h"
+#include "core/QMCFileHelpers.h"
+#include "core/QMCProfileSettings.h"
+#include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/messages.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr const char* kMainClass = "QMZuvav";
+
+plat::HWND CoreMainWindow() { return QMCMainFrame::GetMainWindow(); }
+plat::HPALETTE CorePalette() { return QMCMainFrame::GetPalette(); }
+void CoreClearBusy() {
+    if (QMCMainFrame::Get() != nullptr) QMCMainFrame::Get()->ClearBusy();
+}
+QMCLibrary* FrameLibrary() { return QMCMainFrame::Get() ? QMCMainFrame::Get()->GetLibrary() : nullptr; }
+
+// The application-level services the core calls upward.
+void InstallCoreHooks() {
+    QMCCoreHooks& hooks = GetCoreHooks();
+    hooks.getMainWindow = CoreMainWindow;
+    hooks.getPalette = CorePalette;
+    hooks.clearBusy = CoreClearBusy;
+    if (GetAppHooks().stopAllMedia != nullptr) hooks.stopAllMedia = GetAppHooks().stopAllMedia;
+    InstallDataPathHooks();
+    QMCLibrary::SetResourceFileAccessor(FrameLibrary);
+}
+
+}  // namespace
+
+QMCFlag StartTitleApp(QMCStartupInfo& startup) {
+    if (ShowStartupCursor() == 0) return 0;
+    if (InitTitle(startup) == 0) return 0;
+    if (RegisterTitleWindowClasses(startup) == 0) return 0;
+    if (InitTitleSound() == 0) return 0;
+    if (StartTitle() == 0) return 0;
+    return 1;
+}
+
+QMCFlag ShowStartupCursor() {
+    if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+    return 1;
+}
+
+std::int32_t ReadStartIndex(char* commandLine) {
+    std::int32_t index = 0;
+    if (commandLine != nullptr) {
+        for (char* p = commandLine; *p != 0; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        const char* at = std::strstr(commandLine, "/start=");
+        if (at != nullptr) {
+            const char* p = at + 7;
+            while (*p == ' ' || *p == '\n' || *p == '\t') ++p;
+            // The number ends at a blank, line feed, tab, '/', '\' or the end.
+            char number[32] = {};
+            std::size_t n = 0;
+            while (p[n] != 0 && p[n] != ' ' && p[n] != '\n' && p[n] != '\t' && p[n] != '/' && p[n] != '\\' &&
+                   n + 1 < sizeof number) {
+                number[n] = p[n];
+                ++n;
+            }
+            index = static_cast<std::int32_t>(std::atol(number));
+        }
+    }
+    return index == 0 ? 1 : index;
+}
+
+QMCFlag InitTitle(QMCStartupInfo& startup) {
+    QMCAppHooks& hooks = GetAppHooks();
+    // 1. The module instance all resource loading uses.
+    QMCMainFrame::SetInstance(startup.m_Instance);
+    InstallCoreHooks();
+    // 2-4. Settings, the version block, the language.
+    ReadProfileSettings();
+    if (hooks.readVersionInfo != nullptr) hooks.readVersionInfo();
+    QMCLanguageSetup language;
+    // 5. Script type ids.
+    if (hooks.assignScriptTypeIds != nullptr) hooks.assignScriptTypeIds();
+    // 6. Memory.
+    CheckFreeMemory();
+    InstallMemoryGuard();
+    // 7. The data: anywhere in network mode, else on the title's CD.
+    QMCFlag found = 0;
+    if (GetNetWorkSetting() != 0) {
+        found = CheckDataPath();
+    } else {
+        const plat::UINT previous = plat::SetErrorMode(plat::SEM_FAILCRITICALERRORS);
+        found = CheckCdData();
+        plat::SetErrorMode(previous);
+    }
+    if (found == 0) return 0;
+    // 8. File handles: the platform has no fixed table to grow.
+    // 9. The main frame.
+    auto* frame = new (std::nothrow) QMCTitleFrame();
+    if (frame == nullptr) return 0;
+    QMCMainFrame::Set(frame);
+    frame->m_PageDataMode = 1;
+    // 10-11. The start page from the command line.
+    frame->m_StartIndex = ReadStartIndex(startup.m_CommandLine);
+    return 1;
+}
+
+QMCFlag InitTitleSound() {
+    // Without a sound device layer there is nothing to open.
+    if (GetAppHooks().initSound == nullptr) return 1;
+    return GetAppHooks().initSound() != 0 ? 1 : 0;
+}
+
+plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int32_t height) {
+    plat::HWND window = plat::CreateWindowExA(0, kMainClass, title,
+                                              plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX |
+                                                  plat::WS_CLIPCHILDREN,
+                                              0, 0, width, height, nullptr, nullptr, QMCMainFrame::GetInstance(), nullptr);
+    if (window == nullptr) {
+        CoreClearBusy();
+        ErrorBoxOk(kMsgWindowsResources);
+        return nullptr;
+    }
+    plat::SetFocus(window);
+    plat::HDC dc = plat::GetDC(window);
+    if (dc == nullptr) return window;
+    plat::HPALETTE palette = QMCMainFrame::GetPalette();
+    if (palette != nullptr) {
+        // Entries 10-245 are the title's own; the twenty at the ends follow
+        // the system palette on an 8-bit display.
+        plat::PALETTEENTRY entries[256];
+        const plat::UINT n = plat::GetPaletteEntries(palette, 0, 256, entries);
+        if (n == 256) {
+            if (plat::GetDeviceCaps(dc, plat::BITSPIXEL) == 8) {
+                plat::GetSystemPaletteEntries(dc, 0, 10, entries);
+                plat::GetSystemPaletteEntries(dc, 246, 10, entries + 246);
+            }
+            for (int i = 10; i <= 245; ++i) entries[i].peFlags = plat::PC_NOCOLLAPSE;
+            plat::SetPaletteEntries(palette, 0, 256, entries);
+        }
+        plat::HPALETTE old = plat::SelectPalette(dc, palette, 0);
+        plat::RealizePalette(dc);
+        plat::SelectPalette(dc, old, 1);
+    }
+    plat::ReleaseDC(window, dc);
+    return window;
+}
+
+QMCFlag StartTitle() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame == nullptr) return 0;
+    QMCAppHooks& hooks = GetAppHooks();
+    // 1. The per-user title state.
+    if (hooks.createTitleState != nullptr) frame->SetAppState(hooks.createTitleState());
+    // 2. The frame's own start-up; a failure takes the frame away at once.
+    if (frame->Startup() == 0) {
+        QMCMainFrame::DestroySplashWindow();
+        delete frame;
+        QMCMainFrame::Set(nullptr);
+        return 0;
+    }
+    // 3. Show the main window.
+    plat::HWND main = QMCMainFrame::GetMainWindow();
+    plat::SendMessageA(main, plat::WM_QUERYNEWPALETTE, 0, 0);
+    plat::ShowWindow(main, plat::SW_SHOWNORMAL);
+    plat::UpdateWindow(main);
+    // 4-5.
+    CheckDisplayColours();
+    QMCMainFrame::DestroySplashWindow();
+    // 6. The system menu's printer set-up and about items.
+    if (hooks.extendSystemMenu != nullptr) hooks.extendSystemMenu(main);
+    // 7. The cursor from before start-up.
+    if (hooks.refreshCursor != nullptr) hooks.refreshCursor();
+    return 1;
+}
+
+bool DisplayWarnsColours(int numColours, int planes, int bitsPerPixel) {
+    if (numColours >= 20) return false;
+    // Computed wide: 32 bits per pixel must not shift a 32-bit one by 32.
+    const long long bits = static_cast<long long>(planes) * bitsPerPixel;
+    if (bits <= 1) return false;
+    if (bits >= 8) return false;
+    const long long colours = 1LL << bits;
+    return colours > 2 && colours < 256;
+}
+
+QMCFlag CheckDisplayColours() {
+    plat::HWND main = QMCMainFrame::GetMainWindow();
+    plat::HDC dc = plat::GetDC(main);
+    if (dc != nullptr) {
+        if (DisplayWarnsColours(plat::GetDeviceCaps(dc, plat::NUMCOLORS), plat::GetDeviceCaps(dc, plat::PLANES),
+                                plat::GetDeviceCaps(dc, plat::BITSPIXEL))) {
+            ErrorBoxAbortRetryIgnore(kMsgFewColours);
+        }
+        plat::ReleaseDC(main, dc);
+    }
+    return 1;
+}
+
+void ExitTitle() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame == nullptr) return;
+    frame->ClearDeferredActions(0);
+    plat::HWND main = QMCMainFrame::GetMainWindow();
+    delete frame;
+    QMCMainFrame::Set(nullptr);
+    // A main window still open (start-up ended early) goes with the frame.
+    if (main != nullptr && plat::IsWindow(main)) {
+        QMCMainFrame::SetMainWindow(nullptr);
+        plat::DestroyWindow(main);
+    }
+    QMCMainFrame::SetMainWindow(nullptr);
+    CleanupTitle();
+}
+
+void CleanupTitle() {
+    ClearMessageList();
+    RemoveMemoryGuard();
+    if (GetAppHooks().freeScriptTypeTables != nullptr) GetAppHooks().freeScriptTypeTables();
+}

@@ -1,0 +1,44 @@
+// A temporary title folder for start-up tests: pw32.ini, a drive table, a
+// data folder with its version file, and scripted dialogs.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/headless_fixture.h"
+
+namespace fw2test {
+
+// The seven strings of a version file.
+std::string VersionFileBytes(const std::vector<std::string>& fields);
+
+class StartupTest : public pwtest::HeadlessTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes pw32.ini ([Directory] lines, then [Drives] lines) and makes the
+    // program folder the module's directory (which reads the drives).
+    void WriteIni(const std::string& directory, const std::string& drives = "");
+    // A file below the program folder.
+    void WriteFile(const std::string& relative, const std::string& bytes);
+    std::string ReadIni() const;
+
+public:
+    // Dialogs answer through this: template id and parameter in, answer out.
+    std::function<long(int templateId, long param)> dialog;
+
+protected:
+    std::vector<int> dialogsShown;
+
+public:
+    void dialogsShownPush(int id) { dialogsShown.push_back(id); }
+
+protected:
+
+    std::filesystem::path dir;
+};
+
+}  // namespace fw2test

@@ -1,0 +1,264 @@
+// Start-up and shut-down of the title end to end on the headless backend,
+// and the main window's answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/QMCApp.h"
+#include "app/QMCAppHooks.h"
+#include "app/QMCKeyMessage.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
+#include "app/QMCTitleApp.h"
+#include "app/QMCTitleStartup.h"
+#include "app/WinMain.h"
+#include "core/QMCProfileSettings.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/resources.h"
+#include "platform/windows.h"
+#include "tests/app/StartupSupport.h"
+
+using namespace plat;
+
+namespace {
+
+class TitleStartupTest : public fw2test::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        saved_ = QMCApp::GetApp();
+        QMCApp::SetApp(&TheTitleApp());
+        GetAppMessageRecord() = MSG{};
+    }
+    void TearDown() override {
+        QMCApp::SetApp(saved_);
+        StartupTest::TearDown();
+    }
+    void GoodTitle() {
+        WriteFile("cd/DATA/QMMMDAT.VER", fw2test::VersionFileBytes({"QMVRPLW", "10", "", "", "UK", "a", "b"}));
+        WriteIni("Data=D:\\DATA", "D=cdrom,QMVRPLW,cd");
+    }
+    // Runs WinMain; `inside` is called once the loop waits, then the main
+    // window is closed.
+    int Run(const char* commandLine, std::function<void()> inside = nullptr) {
+        std::string text(commandLine);
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back(0);
+        int calls = 0;
+        headless::SetFeeder([&] {
+            if (calls++ > 0) return false;
+            mainSeen = QMCMainFrame::GetMainWindow();
+            frameSeen = QMCMainFrame::Get();
+            if (frameSeen != nullptr) startIndex = frameSeen->GetStartIndex();
+            if (inside) inside();
+            if (mainSeen != nullptr) PostMessageA(mainSeen, WM_CLOSE, 0, 0);
+            return true;
+        });
+        return WinMain(nullptr, nullptr, buffer.data(), SW_SHOWNORMAL);
+    }
+    QMCApp* saved_ = nullptr;
+    HWND mainSeen = nullptr;
+    QMCMainFrame* frameSeen = nullptr;
+    std::int32_t startIndex = 0;
+};
+
+TEST_F(TitleStartupTest, StartsShowsTheSplashRunsAndEndsWhenTheMainWindowCloses) {
+    GoodTitle();
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(Run(""), 0);
+    ASSERT_NE(mainSeen, nullptr);
+    EXPECT_FALSE(IsWindow(mainSeen));
+    EXPECT_EQ(startIndex, 1);
+    EXPECT_TRUE(GetMessageBoxLog().empty());
+    // The splash was shown for a second (when the program has its bitmap).
+    if (FindResourceA(nullptr, MAKEINTRESOURCEA(1908), RT_BITMAP) != nullptr) {
+        EXPECT_GE(GetTickCount() - before, 1000u);
+    }
+    // Shut-down took the frame away.
+    EXPECT_EQ(QMCMainFrame::Get(), nullptr);
+    EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);
+}
+
+TEST_F(TitleStartupTest, AStartIndexAboveOneShowsNoSplash) {
+    GoodTitle();
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(Run("/START=2"), 0);
+    EXPECT_EQ(startIndex, 2);
+    EXPECT_LT(GetTickCount() - before, 1000u);
+}
+
+TEST_F(TitleStartupTest, TheStartSwitchCases) {
+    struct Case {
+        const char* line;
+        std::int32_t index;
+    } cases[] = {
+        {"/start=12", 12}, {"/START=12", 12}, {"/start= 7 /other", 7}, {"/start=\t7/x", 7},
+        {"/start=abc", 1}, {"", 1},           {"/start=0", 1},         {"x /start=-3", -3},
+        {"/start=5\\z", 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buffer(c.line, c.line + std::strlen(c.line) + 1);
+        EXPECT_EQ(ReadStartIndex(buffer.data()), c.index) << c.line;
+    }
+    char line[] = "/Start=3 /OTHER";
+    ReadStartIndex(line);
+    EXPECT_STREQ(line, "/start=3 /other");  // lower-cased in place
+}
+
+TEST_F(TitleStartupTest, AFailingDataCheckShowsItsMessageAndEndsCleanly) {
+    // No CD-ROM drive anywhere.
+    WriteIni("Data=D:\\DATA");
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(mainSeen, nullptr);
+    EXPECT_EQ(QMCMainFrame::Get(), nullptr);
+    ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+    EXPECT_EQ(GetMessageBoxLog()[0].text,
+              "[1084]: The application cannot find any CD-ROM drives. \nIf your CD is local, please make sure you "
+              "have MSCDEX loaded.\nIf not, please check your network connections.");
+}
+
+TEST_F(TitleStartupTest, NetworkModeSkipsTheCdCheck) {
+    WriteFile("net/DATA/A.DIB", "x");
+    WriteIni("NetWork=1\r\nData=N:\\DATA", "N=fixed,,net");
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_NE(mainSeen, nullptr);
+    EXPECT_TRUE(GetMessageBoxLog().empty());
+}
+
+TEST_F(TitleStartupTest, TooLittleMemoryAsksAndStartsAfterIgnore) {
+    GoodTitle();
+    MEMORYSTATUS small;
+    small.dwTotalPhys = 1024 * 1024;  // 1024k, below the 2500k minimum
+    small.dwAvailPhys = small.dwTotalPhys;
+    SetMemoryStatusOverride(&small);
+    SetMessageBoxAnswers({IDIGNORE});
+    EXPECT_EQ(Run(""), 0);
+    ASSERT_GE(GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(GetMessageBoxLog()[0].text.find("This program needs at least"), std::string::npos);
+    EXPECT_NE(mainSeen, nullptr);
+}
+
+TEST_F(TitleStartupTest, FailedSoundSetUpEndsBeforeTheMainWindowAndExitDeletesTheFrame) {
+    GoodTitle();
+    GetAppHooks().initSound = [] { return QMCFlag(0); };
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(mainSeen, nullptr);
+    EXPECT_EQ(QMCMainFrame::Get(), nullptr);
+}
+
+TEST_F(TitleStartupTest, AFailingFrameStartUpDeletesTheFrameAtOnce) {
+    GoodTitle();
+    static int exits = 0;
+    exits = 0;
+    GetAppHooks().loadPageData = [](QMCMainFrame&) { return QMCFlag(0); };
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(QMCMainFrame::Get(), nullptr);
+    EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);
+}
+
+TEST_F(TitleStartupTest, DisplayColourRule) {
+    struct Case {
+        int numColours, planes, bits;
+        bool warns;
+    } cases[] = {
+        {16, 1, 4, true},  {2, 1, 1, false},   {-1, 1, 8, false}, {20, 1, 4, false},
+        {-1, 1, 32, false}, {-1, 1, 24, false}, {-1, 4, 1, true},  {-1, 1, 16, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayWarnsColours(c.numColours, c.planes, c.bits), c.warns)
+            << c.numColours << " " << c.planes << " " << c.bits;
+    }
+}
+
+TEST_F(TitleStartupTest, TheMainWindowsAnswers) {
+    GoodTitle();
+    std::vector<std::string> seen;
+    static std::vector<int> keys;
+    static std::vector<int> functionKeys;
+    static std::vector<int> interims;
+    static std::vector<UINT> mouse;
+    keys.clear();
+    functionKeys.clear();
+    interims.clear();
+    mouse.clear();
+    static QMCObject page;
+    GetAppHooks().findPageWindow = [](HWND) -> QMCObject* { return &page; };
+    GetAppHooks().pageKey = [](QMCObject*, QMCKeyMessage& k) -> QMCFlag {
+        keys.push_back(k.m_KeyCode);
+        functionKeys.push_back(k.m_FunctionKey);
+        interims.push_back(k.m_Interim);
+        return 0;
+    };
+    GetAppHooks().pageMouse = [](QMCObject*, UINT m, std::int32_t, std::int32_t) { mouse.push_back(m); };
+    GetAppHooks().closePage = [](QMCObject*, QMCFlag isMain) -> QMCFlag {
+        if (isMain) DestroyWindow(QMCMainFrame::GetMainWindow());
+        return 1;
+    };
+    static int runs = 0;
+    runs = 0;
+    static QMCObject queue;
+    GetAppHooks().createDeferredQueue = []() -> QMCObject* { return new QMCObject(); };
+    GetAppHooks().runDeferredQueue = [](void*) { ++runs; };
+    Run("", [&] {
+        HWND w = QMCMainFrame::GetMainWindow();
+        // Keys: F10 as a function key with the real code passed on; a
+        // letter; the IME interim flag on the character after message 268.
+        SendMessageA(w, WM_KEYDOWN, 121, 0);
+        SendMessageA(w, WM_KEYDOWN, 'A', 0);
+        SendMessageA(w, 268, 0x82, 0);
+        SendMessageA(w, WM_CHAR, 'x', 0);
+        SendMessageA(w, WM_CHAR, 'y', 0);
+        EXPECT_EQ(SendMessageA(w, WM_KEYUP, 'A', 0), 1);
+        EXPECT_EQ(SendMessageA(w, WM_ERASEBKGND, 0, 0), 1);
+        // WM_USER runs the frame's own queue only.
+        SendMessageA(w, WM_USER, 0, reinterpret_cast<LPARAM>(&queue));
+        SendMessageA(w, WM_USER, 0, 12345);
+        EXPECT_EQ(runs, 0);
+        SendMessageA(w, WM_USER, 0, reinterpret_cast<LPARAM>(QMCMainFrame::Get()->GetDeferredQueue()));
+        EXPECT_EQ(runs, 1);
+        // A double click: down and double click reach the page, the up is swallowed.
+        SendMessageA(w, WM_LBUTTONDOWN, 0, 0);
+        SendMessageA(w, WM_LBUTTONDBLCLK, 0, 0);
+        SendMessageA(w, WM_LBUTTONUP, 0, 0);
+        // Clicking into the inactive application: not delivered.
+        SendMessageA(w, WM_ACTIVATEAPP, 0, 0);
+        SendMessageA(w, WM_ACTIVATEAPP, 1, 0);
+        SendMessageA(w, WM_LBUTTONDOWN, 0, 0);
+        SendMessageA(w, WM_LBUTTONUP, 0, 0);
+        SendMessageA(w, WM_LBUTTONDOWN, 0, 0);
+    });
+    EXPECT_EQ(keys, (std::vector<int>{121, 'A', 0x82, 'x', 'y'}));
+    EXPECT_EQ(functionKeys, (std::vector<int>{10, 0, 0, 0, 0}));
+    EXPECT_EQ(interims, (std::vector<int>{0, 0, 0, 1, 0}));
+    EXPECT_EQ(mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+TEST_F(TitleStartupTest, KeyRecordFlags) {
+    const QMCKeyMessage down(WM_KEYDOWN, 121, 5);
+    EXPECT_EQ(down.m_KeyDown, 1);
+    EXPECT_EQ(down.m_LParam, 5);
+    EXPECT_EQ(QMCKeyMessage(WM_CHAR, 'a', 0).m_KeyDown, 0);
+    EXPECT_EQ(QMCKeyMessage(268, 'a', 0).m_KeyDown, 1);
+    EXPECT_EQ(QMCKeyMessage(WM_SYSKEYDOWN, 'a', 0).m_KeyDown, 1);
+}
+
+TEST_F(TitleStartupTest, BusyFilterDropsClicksMadeWhileBusy) {
+    QMCTitleFrame frame;
+    QMCMainFrame::Set(&frame);
+    frame.m_BusyStart = 100;
+    frame.m_BusyEnd = 200;
+    EXPECT_FALSE(PassesBusyFilter(150));  // made while busy
+    EXPECT_TRUE(PassesBusyFilter(250));   // after
+    EXPECT_TRUE(PassesBusyFilter(50));    // before the busy period: passes
+    EXPECT_EQ(frame.m_BusyStart, 0u);
+    QMCMainFrame::Set(nullptr);
+}
+
+}  // namespace
