@@ -15,6 +15,8 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
+#include "core/QMCArchive.h"
+#include "tests/script/script_bytes.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -391,6 +393,58 @@ TEST_F(ActionTest, QuitQueuesAFreshActionThatClosesTheMainWindow) {
     }
     queue->Run();
     ASSERT_NE(plat::PeekMessageA(&msg, s_Window, plat::WM_CLOSE, plat::WM_CLOSE, plat::PM_REMOVE), 0);
+    GetDeferredHooks() = QMCDeferredHooks{};
+}
+
+// ---- an event's road to the queue ----
+
+QMCDeferredQueue* g_RunQueue = nullptr;
+
+plat::LRESULT QueueWindowProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (msg == plat::WM_USER) {
+        reinterpret_cast<QMCDeferredQueue*>(lParam)->Run();
+        return 1;
+    }
+    return plat::DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandled) {
+    static plat::HWND s_Window;
+    plat::WNDCLASSA wc{};
+    wc.lpfnWndProc = QueueWindowProc;
+    wc.lpszClassName = "ActionQueueMain";
+    plat::RegisterClassA(&wc);
+    s_Window = plat::CreateWindowA("ActionQueueMain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    GetDeferredHooks().getMainWindow = [] { return s_Window; };
+
+    // on_click (7) with two CHANGEPAGE records (no parameters), then a
+    // record whose action type has no class: the list is refused.
+    scriptbytes::Bytes bytes;
+    scriptbytes::Put16(bytes, KwEvt::on_click);
+    scriptbytes::Put32(bytes, 2);
+    scriptbytes::Put16(bytes, KwAct::CHANGEPAGE);
+    scriptbytes::Put16(bytes, KwAct::CHANGEPAGE);
+    QMCEventTarget target;
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCEventHandler* handler = ReadEventHandler(archive, &target);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetEventId(), KwEvt::on_click);
+    ASSERT_EQ(handler->GetActions()->GetCount(), 2);
+    target.GetHandlers().AddTail(handler);
+
+    target.FireEvent(KwEvt::on_click, 0);
+    EXPECT_TRUE(g_Log.empty());
+    EXPECT_EQ(queue->GetPendingCount(), 2);
+    plat::headless::PumpMessages();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"run:", "run:"}));
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+
+    scriptbytes::Bytes bad;
+    scriptbytes::Put16(bad, KwEvt::on_click);
+    scriptbytes::Put32(bad, 1);
+    scriptbytes::Put16(bad, KwAct::LAST_ACT);
+    QMCArchive badArchive(bad.data(), static_cast<std::uint32_t>(bad.size()));
+    EXPECT_EQ(ReadEventHandler(badArchive, &target), nullptr);
     GetDeferredHooks() = QMCDeferredHooks{};
 }
 
