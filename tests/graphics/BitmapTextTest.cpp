@@ -392,6 +392,34 @@ TEST_F(BitmapText, StripsFollowTheFontThatDraws) {
     EXPECT_TRUE(blank.Runs(0).empty());
 }
 
+TEST_F(BitmapText, RangeAlignmentAndEmphasisHelpers) {
+    Page page(120, 40);
+    QMCParagraphStyle* p = AddPara(90, 1, 'R', 0, 0, 0, 0);
+    plat::RECT r{0, 0, 101, 20};  // line width 100
+    QMCTextBlock block(page.dc(), p, QMCPoint(0, 0), &r);
+    // Characters 2..4 of a one-line paragraph, at their place in the line.
+    block.DrawTextRange("abcdef", 2, 5);
+    auto runs = page.Runs(0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], std::make_pair(10, 16 + IndexOf('c')));
+    // Right alignment of a 30-pixel line.
+    block.BeginAlignedParagraph();
+    block.AlignLine(30);
+    POINT pos;
+    GetCurrentPositionEx(page.dc(), &pos);
+    EXPECT_EQ(pos.x, 70);
+    EXPECT_EQ(block.IsOutside(), 0);
+    MoveToEx(page.dc(), 0, 25, nullptr);
+    EXPECT_EQ(block.IsOutside(), 1);
+    // The emphasised GDI font goes in and out of the DC.
+    HGDIOBJ before = GetCurrentObject(page.dc(), OBJ_FONT);
+    block.SelectEmphasis(1);
+    EXPECT_NE(GetCurrentObject(page.dc(), OBJ_FONT), before);
+    block.DeselectEmphasis();
+    EXPECT_EQ(GetCurrentObject(page.dc(), OBJ_FONT), before);
+    block.SelectEmphasis(0);  // left selected: the block puts it back when it ends
+}
+
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
