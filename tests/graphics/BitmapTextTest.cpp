@@ -420,6 +420,48 @@ TEST_F(BitmapText, RangeAlignmentAndEmphasisHelpers) {
     block.SelectEmphasis(0);  // left selected: the block puts it back when it ends
 }
 
+// One-bit strips take the style's colours: set bits in the background
+// colour, clear bits in the text colour, as a monochrome copy does.
+QMCDibSection MonoStrip(const char*) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[2];
+    } info{};
+    info.h.biSize = 40;
+    info.h.biWidth = 16;
+    info.h.biHeight = -4;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 1;
+    info.c[1] = RGBQUAD{255, 255, 255, 0};
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    // Cell 0 (x 0-3): left half clear, right half set.
+    for (int y = 0; y < 4; ++y) static_cast<BYTE*>(bits)[y * 4] = 0x30;
+    return QMCDibSection(b, bits, 1);
+}
+
+TEST_F(BitmapText, OneBitStripsTakeTheStyleColours) {
+    QMCFontStrips::SetLoader(MonoStrip);
+    auto* font = new QMCBitmapFont;
+    font->SetName("MonoBits");
+    font->SetHeight(4);
+    font->AddGlyph('x', 0, 4);
+    fonts_.AddTail(font);
+    QMCTextStyle* s = AddStyle(20, "MonoBits");
+    s->m_TextColour = QMCColour(255, 0, 0);
+    s->m_BackColour = QMCColour(0, 0, 255);
+    Page page(8, 4);
+    QMCTextBlock block(page.dc(), s, QMCPoint(0, 0), nullptr);
+    block.DrawRun(-1, "x", 0);
+    const int red = static_cast<int>(GetNearestPaletteIndex(palette_, RGB(255, 0, 0)));
+    const int blue = static_cast<int>(GetNearestPaletteIndex(palette_, RGB(0, 0, 255)));
+    EXPECT_EQ(page.At(0, 0), red);
+    EXPECT_EQ(page.At(1, 3), red);
+    EXPECT_EQ(page.At(2, 0), blue);
+    EXPECT_EQ(page.At(3, 3), blue);
+    EXPECT_EQ(page.At(4, 0), 255);
+}
+
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
