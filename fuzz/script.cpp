@@ -1,0 +1,57 @@
+// Loads any bytes as the global script tables of the page data (global
+// variables, procedures, built-in table) followed by one compiled script,
+// then runs the script: every opcode, operand, index, subscript and stack
+// depth the data names must be checked.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/QMCEventTarget.h"
+#include "core/QMCArchive.h"
+#include "script/QMCBuiltins.h"
+#include "script/QMCScript.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptScope.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
+#include "script/QMCValue.h"
+
+namespace {
+
+bool Setup() {
+    AssignScriptTypeIds();
+    InstallScriptEngine();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = Setup();
+    (void)ready;
+    if (size > 0x7FFFFFFF) return 0;
+    QMCArchive archive(data, static_cast<std::uint32_t>(size));
+    const auto readTables = GetTemplateStoreReaders().readScriptTables;
+    if (readTables != nullptr && readTables(archive) != 0) {
+        // The profile built-ins would touch files: the fuzzer keeps to the
+        // others.
+        QMCBuiltinTable& builtins = GetBuiltinTable();
+        for (QMCObject* o = builtins.GetHead(); o != nullptr; o = builtins.GetNext(o)) {
+            QMCBuiltin* entry = static_cast<QMCBuiltin*>(o);
+            if (entry->m_Number >= BuiltinReadProfileInt && entry->m_Number <= BuiltinWriteProfileString)
+                entry->m_Number = 0;
+        }
+        QMCEventTarget runObject;
+        QMCScript script;
+        if (script.Read(archive, &runObject) != 0) {
+            script.Run(&runObject);
+            QMCScriptList list;
+            auto* copy = new QMCScript();
+            copy->CopyFrom(script);
+            list.Add(copy);
+            list.Dispatch(copy->m_EventCode, &runObject, 0xF, nullptr);
+        }
+    }
+    GetValueStack().Clear();
+    if (const auto release = GetTemplateStoreReaders().releaseScriptTables) release();
+    return 0;
+}
