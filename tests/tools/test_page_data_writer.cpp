@@ -14,6 +14,8 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCLanguage.h"
+#include "platform/msgbox.h"
 #include "script/QMCFactories.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
@@ -204,7 +206,8 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     const std::string path = std::string(PW_SAMPLE_DIR) + "/pw32.png";
     QMCPageData data;
     ASSERT_EQ(data.Load(path.c_str()), 1);
-    EXPECT_STREQ(data.GetVersionBlock().m_CountryCode.CStr(), "UK");
+    EXPECT_STREQ(data.GetVersionBlock().m_CountryCode.CStr(), "US");
+    EXPECT_STREQ(data.GetVersionBlock().m_Version.CStr(), "12");
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
@@ -218,6 +221,37 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     ASSERT_TRUE(pwtools::WriteSamplePageData(fresh));
     EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(path));
     std::remove(fresh.c_str());
+}
+
+TEST_F(PageDataWriterTest, TheVersionBlockIsComparedWithTheRunningProgram) {
+    // The program as it runs: US English, file version 1.20.
+    const std::uint16_t language = GetLanguageId();
+    const QMCString fileVersion = GetFileVersion();
+    SetupLanguage(1033, "");
+    SetVersionTexts("PW32", "1.20.014", "");
+    GetPageDataReaders().checkVersion = nullptr;
+    plat::ClearMessageBoxLog();
+    const std::string path = std::string(PW_SAMPLE_DIR) + "/pw32.png";
+    QMCPageData data;
+    EXPECT_EQ(data.Load(path.c_str()), 1);
+    EXPECT_TRUE(plat::GetMessageBoxLog().empty());
+
+    // A block for another version: the box asks, Retry asks again, Cancel
+    // refuses the file.
+    PageDataWriter w;
+    w.version.version = "11";
+    const std::string other = TempFile("other_version.png");
+    ASSERT_TRUE(w.Write(other));
+    plat::SetMessageBoxAnswers({plat::IDRETRY, plat::IDCANCEL});
+    EXPECT_EQ(data.Load(other.c_str()), 0);
+    plat::ClearMessageBoxAnswers();
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 2u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("1.2"), std::string::npos);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("1.1"), std::string::npos);
+    std::remove(other.c_str());
+
+    SetVersionTexts("", fileVersion.CStr(), "");
+    SetupLanguage(language, "");
 }
 
 TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {

@@ -30,10 +30,13 @@ using RecordWriter = std::function<void(QMCOutArchive&)>;
 // The seven strings at the start of the file.
 struct VersionBlock {
     std::string productCode = "QMVRPLW";
-    std::string version = "10";       // the program's two version digits
+    // The running program's two version digits (file version 1.20...) and
+    // the country code of its language (US English): the loader compares
+    // both before it reads anything else.
+    std::string version = "12";
     std::string platform = "Windows";
     std::string fourth;
-    std::string countryCode = "UK";
+    std::string countryCode = "US";
     std::string description1;
     std::string description2;
 };
