@@ -305,6 +305,12 @@ TEST_F(BitmapText, CentredLineAndClippedLongWord) {
     auto runs = page.Runs(0);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0].first, 10 + 30);
+    // The alignment byte is a character: 'c' is left alignment.
+    Page lower(140, 30);
+    QMCTextBlock leftish(lower.dc(), AddPara(61, 1, 'c'), QMCPoint(10, 0), &r);
+    leftish.DrawText("abcdefgh", 0);
+    ASSERT_FALSE(lower.Runs(0).empty());
+    EXPECT_EQ(lower.Runs(0)[0].first, 10);
     // A word longer than the line stays on one line; cells reaching the
     // right edge are skipped while the cursor advances.
     Page wide(140, 30);
