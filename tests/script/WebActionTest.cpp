@@ -14,6 +14,7 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCSettings.h"
 #include "platform/config_dir.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "script/QMCWebActions.h"
@@ -37,6 +38,8 @@ protected:
         plat::ClearShellLog();
         plat::ClearMessageBoxLog();
         plat::ClearMessageBoxAnswers();
+        plat::ClearDialogActions();
+        plat::ClearDialogLog();
         plat::SetDesktopOpener((dir / "no-opener").string());
         ASSERT_EQ(LoadInternetKeyNames(), 1);
         ASSERT_EQ(GetInternetSettings().IsRegistry(), 1);
@@ -141,24 +144,49 @@ TEST_F(WebActionTest, MissingBrowserRunsTheSetUpAgainAndTakesTheDefault) {
 
 TEST_F(WebActionTest, CancelInTheLocateStepOnlyCopiesFromThenOn) {
     const std::string doc = Write("site.url", "URL=http://x.example\n");
-    plat::PushMessageBoxAnswer(plat::IDCANCEL);
+    std::string shown, caption;
+    plat::PushDialogCall(
+        [&](plat::HWND d) {
+            char buffer[1024] = {};
+            plat::GetWindowTextA(plat::GetDlgItem(d, 2752), buffer, sizeof buffer);
+            shown = buffer;
+            plat::GetWindowTextA(d, buffer, sizeof buffer);
+            caption = buffer;
+        },
+        "#2751");
+    plat::PushDialogPress(2, "#2751");
     QMCGoUrlAction go;
     go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
     EXPECT_EQ(go.Execute(), 1);
+    EXPECT_EQ(plat::GetDialogLog(), (std::vector<std::string>{"#2751"}));
+    EXPECT_EQ(shown.rfind("To use the Online features in this title", 0), 0u);
+    EXPECT_NE(shown.find("install a browser first."), std::string::npos);
+    EXPECT_EQ(caption, "PW32 World Atlas");
     EXPECT_EQ(ReadNoLaunch(), 1);
     EXPECT_FALSE(HasValue("Browser"));
     EXPECT_FALSE(HasValue("UseAOL"));
     EXPECT_TRUE(plat::GetShellLog().empty());
-    // The locate question, then the copy notice.
-    ASSERT_EQ(plat::GetMessageBoxLog().size(), 2u);
-    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("click on \n'Locate' to find it."), std::string::npos);
+    // Then the copy notice.
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
 
     // ONLINE_SETUP clears the values first; cancelling again leaves NoLaunch 1 only.
-    plat::PushMessageBoxAnswer(plat::IDCANCEL);
+    plat::PushDialogPress(2, "#2751");
     QMCOnlineSetupAction setup;
     EXPECT_EQ(setup.Execute(), 1);
     EXPECT_EQ(ReadNoLaunch(), 1);
     EXPECT_FALSE(HasValue("Browser"));
+}
+
+TEST_F(WebActionTest, LocateThenCancelledFilePromptChoosesNothing) {
+    WriteNoLaunch(1);
+    WriteBrowserPath("/somewhere/browser");
+    plat::PushDialogPress(1, "#2751");  // Locate; the file prompt is then cancelled
+    QMCOnlineSetupAction setup;
+    EXPECT_EQ(setup.Execute(), 1);
+    ASSERT_GE(plat::GetDialogLog().size(), 1u);
+    EXPECT_EQ(plat::GetDialogLog()[0], "#2751");
+    EXPECT_FALSE(HasValue("Browser"));
+    EXPECT_EQ(ReadNoLaunch(), 0);
 }
 
 TEST_F(WebActionTest, EmptyDocumentIsNotQueuedAndParametersAreRead) {
