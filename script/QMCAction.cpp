@@ -48,7 +48,10 @@ void ClearBusy() {
 
 }  // namespace
 
+void InstallFrameWiring();
+
 void InstallActionHooks() {
+    InstallFrameWiring();
     GetEventHooks().isActionTypeSuppressed = SuppressedNumber;
     GetCoreHooks().stopAllMedia = StopAllMediaHook;
     GetTemplateStoreReaders().readHandler = ReadHandlerObject;
