@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/QMCErrorReport.h"
+#include "script/QMCPageDataHooks.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwAct::Count == 42 && KwAct::LAST_ACT == 41 && KwAct::ONLINE_SETUP == 40);
@@ -95,8 +96,9 @@ void AssignScriptTypeIds() {
     if (g_ObjectFlags == nullptr) g_ObjectFlagCount = 0;
 
     // The page data is read after this step: its template block goes to the
-    // template store.
+    // template store, and the main frame loads it through its hooks.
     InstallTemplateStoreReader();
+    InstallPageDataHooks();
 }
 
 void FreeScriptTypeTables() {

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "app/QMCEventHandler.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCLanguage.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "script/QMCFactories.h"
+#include "script/QMCPageDataHooks.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -221,6 +224,38 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     ASSERT_TRUE(pwtools::WriteSamplePageData(fresh));
     EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(path));
     std::remove(fresh.c_str());
+}
+
+TEST_F(PageDataWriterTest, TheMainFrameLoadsThePageDataFromTheProgramsDirectory) {
+    char saved[plat::MAX_PATH + 1] = {};
+    plat::GetModuleFileNameA(nullptr, saved, plat::MAX_PATH);
+    plat::SetModuleDirectory(PW_SAMPLE_DIR);
+    {
+        QMCMainFrame frame;
+        frame.m_StartIndex = 7;  // beyond the one start page: the first is used
+        ASSERT_EQ(LoadPageDataIntoFrame(frame), 1);
+        ASSERT_NE(frame.GetPageData(), nullptr);
+        EXPECT_EQ(frame.GetPageData(), QMCPageData::GetCurrent());
+        QMCTemplateStore* store = GetCurrentTemplateStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetCurrentStartIndex(), 7);
+        EXPECT_EQ(store->GetStartPageId(), 1u);
+        std::int32_t width = 0, height = 0;
+        EXPECT_TRUE(GetTemplatePageSize(&width, &height));
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        // String references now resolve against the frame's page data.
+        const std::uint8_t reference[] = {0, 0, 0, 1};
+        QMCArchive archive(reference, sizeof reference);
+        QMCString text;
+        ReadTableString(archive, text);
+        EXPECT_STREQ(text.CStr(), "PW32 World Atlas");
+    }
+    // The frame deleted the page data, and with it the store.
+    EXPECT_EQ(QMCPageData::GetCurrent(), nullptr);
+    EXPECT_EQ(GetCurrentTemplateStore(), nullptr);
+    EXPECT_FALSE(GetTemplatePageSize(nullptr, nullptr));
+    plat::SetModuleFileName(saved);
 }
 
 TEST_F(PageDataWriterTest, TheVersionBlockIsComparedWithTheRunningProgram) {

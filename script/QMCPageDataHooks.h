@@ -1,0 +1,21 @@
+// The page data's part in the title's start-up: the main frame's
+// loadPageData and getPageSize hooks (app/QMCAppHooks.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/QMCObject.h"
+
+class QMCMainFrame;
+
+// Loads the page data file from the program's directory and hands it to the
+// frame, which owns it from then on (the string block, the block offsets, the
+// data region and the template store); the store takes the frame's start
+// index. 1 on success, 0 after the loader's own messages.
+QMCFlag LoadPageDataIntoFrame(QMCMainFrame& frame);
+// The template store's page size; false before the page data is loaded.
+bool GetTemplatePageSize(std::int32_t* width, std::int32_t* height);
+// Puts both into the application hooks where they are still empty.
+// AssignScriptTypeIds calls it, so the page data is ready to load by the
+// time the frame starts.
+void InstallPageDataHooks();
