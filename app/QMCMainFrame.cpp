@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCPageData.h"
 #include "app/QMCResourceBitmap.h"
 #include "app/QMCScreenMetrics.h"
 #include "app/QMCTitleStartup.h"
@@ -54,6 +55,7 @@ QMCMainFrame::QMCMainFrame() {
 
 QMCMainFrame::~QMCMainFrame() {
     // The page data and its string block.
+    if (m_PageData != nullptr && m_PageData == QMCPageData::GetCurrent()) QMCPageData::SetCurrent(nullptr);
     delete m_PageData;
     m_PageData = nullptr;
     if (m_PrintDevMode != nullptr) plat::GlobalFree(m_PrintDevMode);
@@ -219,8 +221,8 @@ QMCFlag QMCMainFrame::Startup() {
         ClearBusy();
         return 0;
     }
-    // 10. The page data.
-    if (hooks.loadPageData != nullptr && hooks.loadPageData(*this) == 0) {
+    // 10. The page data (once the template store can read itself).
+    if (LoadPageData() == 0) {
         ClearBusy();
         return 0;
     }
@@ -271,13 +273,22 @@ QMCFlag QMCMainFrame::CreateSplash(std::int32_t screenWidth, std::int32_t screen
     return 1;
 }
 
+QMCFlag QMCMainFrame::LoadPageData() {
+    QMCAppHooks& hooks = GetAppHooks();
+    if (hooks.loadPageData != nullptr) return hooks.loadPageData(*this);
+    if (GetPageDataReaders().readTemplateStore == nullptr) return 1;
+    if (QMCPageData::LoadFromProgramDirectory() == 0) return 0;
+    SetPageData(QMCPageData::AdoptCurrent());
+    return 1;
+}
+
 QMCFlag QMCMainFrame::OpenLibrary() {
     QMCString name;
     if (name.LoadString(kStrLibraryName) == 0) name = "pw2.mng";
     QMCString path(GetProgramPath());
     path.Append(name);
     if (FileExists(path) == 0) {
-        path = GetDataPath();
+        path = ::GetDataPath();
         path.Append("\\");
         path.Append(name);
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/QMCEventTarget.h"
 #include "core/QMCGeometry.h"
 #include "core/QMCObList.h"
 #include "core/QMCObject.h"
@@ -41,7 +42,7 @@ enum : std::int32_t {
     kDcSlotCount = 4,
 };
 
-class QMCMainFrame : public QMCReceiver {
+class QMCMainFrame : public QMCEventTarget {
 public:
     QMCMainFrame();
     ~QMCMainFrame() override;
@@ -90,8 +91,12 @@ public:
     QMCObject* GetDeferredQueue() const { return m_DeferredQueue; }
     void SetDeferredQueue(QMCObject* queue);
     void ClearDeferredActions(QMCFlag flag);
-    // The template store and page data the page-data loader hands over
-    // (owned, deleted at shut-down).
+    // The page data (the loader's hook, else the page data file in the
+    // program's directory once the template store can read itself); 1 when
+    // loaded or when there is nothing to load yet.
+    QMCFlag LoadPageData();
+    // The page data object (its string block and template store), owned and
+    // deleted at shut-down.
     void SetPageData(QMCObject* pageData) { m_PageData = pageData; }
     QMCObject* GetPageData() const { return m_PageData; }
 

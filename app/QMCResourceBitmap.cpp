@@ -34,9 +34,12 @@ QMCResourceBitmap::QMCResourceBitmap(int id) {
     if (need > size) return;
     // The header is read in place: the colour table must follow a 40-byte header.
     if (h.biSize != sizeof h) return;
-    m_Info = reinterpret_cast<const plat::BITMAPINFO*>(bytes);
+    // An aligned copy: a file header in front leaves the resource's header
+    // on an odd address.
+    m_Copy.assign(bytes, bytes + need);
+    m_Info = reinterpret_cast<const plat::BITMAPINFO*>(m_Copy.data());
     m_Colours = colours;
-    m_Bits = bytes + h.biSize + 4u * colours;
+    m_Bits = m_Copy.data() + h.biSize + 4u * colours;
 }
 
 std::int32_t QMCResourceBitmap::GetHeight() const {

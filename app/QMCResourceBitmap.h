@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -21,6 +22,7 @@ public:
     bool Draw(plat::HDC dc, int x, int y) const;
 
 private:
+    std::vector<std::uint8_t> m_Copy;
     const plat::BITMAPINFO* m_Info = nullptr;
     const std::uint8_t* m_Bits = nullptr;
     std::uint32_t m_Colours = 0;

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCAppHooks.h"
 #include "app/WinMain.h"
+#include "graphics/QMCPalette.h"
+#include "script/QMCScriptTypeIds.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -52,6 +55,15 @@ std::string Quote(const std::string& arg) {
         out += c;
     }
     return out + "\"";
+}
+
+// The services the framework takes from the layers above it; each area
+// adds its own installation here.
+void InstallProgramServices() {
+    QMCAppHooks& app = GetAppHooks();
+    app.assignScriptTypeIds = AssignScriptTypeIds;
+    app.freeScriptTypeTables = FreeScriptTypeTables;
+    app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
 }
 
 }  // namespace
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
         plat::replay::Start(std::move(commands), replayOptions);
     }
 
+    InstallProgramServices();
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back(0);
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);

@@ -2,6 +2,7 @@
 // and the main window's answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/windows.h"
 #include "tests/app/StartupSupport.h"
 
@@ -259,6 +261,45 @@ TEST_F(TitleStartupTest, BusyFilterDropsClicksMadeWhileBusy) {
     EXPECT_TRUE(PassesBusyFilter(50));    // before the busy period: passes
     EXPECT_EQ(frame.m_BusyStart, 0u);
     QMCMainFrame::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleStartupTest, TheFrameStartUpCentresTheSplashAndDrawsIt) {
+    GoodTitle();
+    WNDCLASSA wc;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.cbWndExtra = 4;
+    wc.lpszClassName = "QMZuvav";
+    RegisterClassA(&wc);
+    auto* frame = new QMCTitleFrame();
+    QMCMainFrame::Set(frame);
+    const DWORD before = GetTickCount();
+    ASSERT_EQ(frame->Startup(), 1);
+    HWND splash = QMCMainFrame::GetSplashWindow();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_GE(GetTickCount() - before, 1000u);
+    RECT r{};
+    GetWindowRect(splash, &r);
+    EXPECT_EQ(r.left, SplashOrigin(640, r.right - r.left));
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    // The picture is on the screen: its frame is not black.
+    const Screen& screen = GetScreen();
+    const BYTE frameIndex = screen.Row(r.top + 1)[r.left + 1];
+    const PALETTEENTRY& colour = screen.palette[frameIndex];
+    EXPECT_GT(colour.peRed + colour.peGreen, 200) << int(frameIndex);
+    if (const char* out = std::getenv("FW2_SPLASH_PNG")) SaveScreenPng(screen, out);
+    QMCMainFrame::DestroySplashWindow();
+    EXPECT_FALSE(IsWindow(splash));
+    // Odd and negative differences round toward minus infinity.
+    EXPECT_EQ(SplashOrigin(640, 643), -2);
+    EXPECT_EQ(SplashOrigin(640, 321), 159);
+    EXPECT_EQ(WindowOrigin(480, 480), 0);
+    EXPECT_EQ(WindowOrigin(480, 500), 0);
+    EXPECT_EQ(WindowOrigin(480, 400), 40);
 }
 
 }  // namespace
