@@ -50,15 +50,14 @@ QMCScopeRegistry::QMCScopeRegistry() {
 }
 
 QMCScopeRegistry::~QMCScopeRegistry() {
-    // The scopes' destructors would look for the registry: take each one
-    // out before deleting it.
+    // The scopes being deleted must not look for the registry any more.
+    g_RegistryGone = true;
     while (QMCObject* scope = GetHead()) {
         SetOwnsObjects(0);
         QMCObList::Remove(scope);
         SetOwnsObjects(1);
         delete scope;
     }
-    g_RegistryGone = true;
 }
 
 QMCScriptScope* QMCScopeRegistry::GetGlobalScope(std::int32_t which) {
