@@ -1,0 +1,78 @@
+// The program's start-up checks as a user meets them: each failing check
+// shows the title's own message and the program ends cleanly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+    std::string boxes;  // the message box log
+};
+
+// A copy of the sample title whose pw32.ini is replaced by `ini`.
+fs::path TitleCopy(const char* name, const std::string& ini) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::copy(PW_SAMPLE_DIR, dir, fs::copy_options::recursive);
+    std::ofstream(dir / "pw32.ini", std::ios::binary) << ini;
+    return dir;
+}
+
+RunResult RunTitle(const fs::path& dir, const std::string& answers = "", const std::string& args = "") {
+    const fs::path log = dir / "boxes.log";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_LOG='" + log.string() + "'";
+    if (!answers.empty()) cmd += " PW_MSGBOX_ANSWERS=" + answers;
+    cmd += std::string(" ") + PW_BINARY_DIR "/pw32 --headless --data '" + dir.string() + "' " + args + " 2>&1";
+    RunResult r;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+        const int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream f(log, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    r.boxes = s.str();
+    return r;
+}
+
+TEST(Startup, TheSampleTitleStartsWithoutAQuestion) {
+    const fs::path dir = TitleCopy("good", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n");
+    const RunResult r = RunTitle(dir, "", "/start=3");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.boxes, "");
+    fs::remove_all(dir);
+}
+
+TEST(Startup, NoCdRomDriveEndsCleanlyWithItsMessage) {
+    const fs::path dir = TitleCopy("nocd", "[Directory]\r\nData=D:\\DATA\r\n");
+    const RunResult r = RunTitle(dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.boxes.find("[1084]: The application cannot find any CD-ROM drives."), std::string::npos) << r.boxes;
+    fs::remove_all(dir);
+}
+
+TEST(Startup, NoToTheDataPathQuestionEndsCleanly) {
+    // The data path leads nowhere; the user declines to choose another.
+    const fs::path dir = TitleCopy("wrongdisc", "[Directory]\r\nData=D:\\NOWHERE\r\n[Drives]\r\nD=cdrom,OTHER,cd\r\n");
+    const RunResult r = RunTitle(dir, "no");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.boxes.find("[1069]: Your Data Path (D:\\\\NOWHERE) may be invalid ."), std::string::npos) << r.boxes;
+    fs::remove_all(dir);
+}
+
+}  // namespace
