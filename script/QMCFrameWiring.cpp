@@ -6,12 +6,31 @@
 
 #include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
+#include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCPageData.h"
 #include "script/QMCAction.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
+#include "script/QMCWebActions.h"
 
 namespace {
 
 QMCDeferredQueue* AsQueue(void* queue) { return static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(queue)); }
+
+// The template store of the loaded page data, null before it is loaded.
+QMCTemplateStore* CurrentStore() {
+    QMCPageData* data = QMCPageData::GetCurrent();
+    return data != nullptr ? static_cast<QMCTemplateStore*>(data->GetTemplateStore()) : nullptr;
+}
+
+// The main frame as the sender of its own events (it holds no handlers of
+// its own, so its events run the page's, the template's and the global
+// handlers between the watches).
+QMCEventTarget& FrameTarget() {
+    static QMCEventTarget target;
+    return target;
+}
 
 }  // namespace
 
@@ -24,6 +43,28 @@ void InstallFrameWiring() {
     app.clearDeferredQueue = [](void* queue) {
         if (queue != nullptr) AsQueue(queue)->Clear(0);
     };
+
+    app.fireFrameEvent = [](const char* name) {
+        const QMCEventId id = FindEventId(QMCBaseString(name));
+        if (id != g_Evt_NULL_EVT) FrameTarget().FireEvent(static_cast<std::int16_t>(id.GetValue()), 0);
+    };
+
+    QMCEventHooks& events = GetEventHooks();
+    if (events.getTemplateHandlers == nullptr) {
+        events.getTemplateHandlers = [](std::int32_t templateId) -> QMCObList* {
+            QMCTemplateStore* store = CurrentStore();
+            return store != nullptr ? store->GetTemplateHandlers(templateId) : nullptr;
+        };
+    }
+    if (events.getGlobalHandlers == nullptr) {
+        events.getGlobalHandlers = []() -> QMCObList* {
+            QMCTemplateStore* store = CurrentStore();
+            return store != nullptr ? &store->GetGlobalHandlers() : nullptr;
+        };
+    }
+    SetDataDirectoryHook([](QMCString& directory) {
+        if (QMCTemplateStore* store = CurrentStore()) store->GetDataDirectory(directory);
+    });
 
     QMCDeferredHooks& deferred = GetDeferredHooks();
     deferred.getMainWindow = [] { return QMCMainFrame::GetMainWindow(); };

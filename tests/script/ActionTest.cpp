@@ -15,6 +15,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
+#include "script/QMCWebActions.h"
 #include "core/QMCArchive.h"
 #include "tests/script/script_bytes.h"
 #include "tests/support/headless_fixture.h"
@@ -446,6 +447,66 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
     QMCArchive badArchive(bad.data(), static_cast<std::uint32_t>(bad.size()));
     EXPECT_EQ(ReadEventHandler(badArchive, &target), nullptr);
     GetDeferredHooks() = QMCDeferredHooks{};
+}
+
+// ---- parameter records ----
+
+TEST_F(ActionTest, ParameterRecordsReadInTheirOrderAndRefuseTruncation) {
+    using namespace scriptbytes;
+    RegisterWebActions();
+    QMCEventTarget owner;
+    struct Case {
+        std::int16_t type;
+        Bytes params;
+    };
+    Bytes blend, wait, send, url;
+    Put16(blend, 1); Put16(blend, 2); Put16(blend, 3); Put16(blend, 4); Put32(blend, 0); Put32(blend, 77);
+    Put32(wait, 3);
+    Put32(send, 12); Put32(send, -5);
+    PutText(url, "\\links\\site.url"); PutText(url, "");
+    const Case cases[] = {{KwAct::BLEND, blend}, {KwAct::Wait, wait}, {KwAct::SendMessage, send}, {KwAct::GO_URL, url}};
+    for (const Case& c : cases) {
+        Bytes record;
+        Put16(record, c.type);
+        Append(record, c.params);
+        QMCArchive archive(record.data(), static_cast<std::uint32_t>(record.size()));
+        QMCAction* action = ReadActionRecord(archive, &owner);
+        ASSERT_NE(action, nullptr) << c.type;
+        EXPECT_EQ(action->GetTypeNumber(), c.type);
+        EXPECT_EQ(archive.Remaining(), 0u);
+        switch (c.type) {
+        case KwAct::BLEND: {
+            auto* b = static_cast<QMCBlendAction*>(action);
+            EXPECT_EQ(b->GetRect().left, 1);
+            EXPECT_EQ(b->GetRect().bottom, 4);
+            EXPECT_EQ(b->GetMode(), 0);
+            EXPECT_EQ(b->GetTargetId(), 77);
+            EXPECT_EQ(b->GetOwner(), &owner);
+            break;
+        }
+        case KwAct::Wait:
+            EXPECT_EQ(static_cast<QMCTimedAction*>(action)->GetDuration(), 3u);
+            break;
+        case KwAct::SendMessage:
+            EXPECT_EQ(static_cast<QMCSendMessageAction*>(action)->GetNameIndex(), 12);
+            EXPECT_EQ(static_cast<QMCSendMessageAction*>(action)->GetMessage(), -5);
+            break;
+        default:
+            EXPECT_STREQ(static_cast<QMCGoUrlAction*>(action)->GetDocument().GetData(), "\\links\\site.url");
+            break;
+        }
+        // A copy made for the queue carries the parameters.
+        QMCAction* copy = CopyAction(*action);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetTypeNumber(), c.type);
+        DeleteAction(copy);
+        DeleteAction(action);
+
+        // Cut short: refused.
+        Bytes cut(record.begin(), record.end() - 1);
+        QMCArchive shortArchive(cut.data(), static_cast<std::uint32_t>(cut.size()));
+        EXPECT_EQ(ReadActionRecord(shortArchive, &owner), nullptr) << c.type;
+    }
 }
 
 }  // namespace
