@@ -290,7 +290,8 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             switch (static_cast<LRESULT>(wParam)) {
                 case HTCAPTION: {
                     DragState d;
-                    GetCursorPos(&d.start);
+                    d.start = POINT{static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                                    static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
                     d.startRect = ScreenRectOf(hwnd);
                     if (w->parent != nullptr) {
                         POINT o = ClientOriginOnScreen(w->parent);

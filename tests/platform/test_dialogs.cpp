@@ -1,0 +1,300 @@
+// Dialogs: templates, the modal loop answered by script, the keyboard,
+// list and combo controls with LB_DIR listings, and the open-file chooser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/commdlg.h"
+#include "platform/current_drive.h"
+#include "platform/dialog_template.h"
+#include "platform/dialogs.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
+#include "platform/resources.h"
+#include "platform/windows.h"
+#include "platform/wm.h"
+#include "tests/support/headless_fixture.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+LRESULT DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            g_events.push_back("init " + std::to_string(lParam));
+            for (const char* t : {"a:  floppy", "c:  disk", "d:  cd"}) {
+                SendDlgItemMessageA(dialog, 1100, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+            }
+            return TRUE;
+        case WM_COMMAND: {
+            const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+            g_events.push_back("command " + std::to_string(id) + " " + std::to_string(code));
+            if (id == IDOK) EndDialog(dialog, 100 + SendDlgItemMessageA(dialog, 1100, CB_GETCURSEL, 0, 0));
+            if (id == IDCANCEL) EndDialog(dialog, -1);
+            return TRUE;
+        }
+        case WM_DRAWITEM: g_events.push_back("draw"); return TRUE;
+        default: return FALSE;
+    }
+}
+
+class Dialogs : public pwtest::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        g_events.clear();
+        dir_ = std::filesystem::temp_directory_path() / ("pw_dialogs_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "sub" / "deeper");
+        std::filesystem::create_directories(dir_ / "other");
+        for (const char* f : {"a.dat", "b.dat", "c.txt"}) std::ofstream(dir_ / f) << "x";
+        SetDrive('E', dir_.string(), DRIVE_FIXED, "TESTDISK");
+        char cwd[MAX_PATH];
+        GetCurrentDirectoryA(sizeof cwd, cwd);
+        cwd_ = cwd;
+    }
+    void TearDown() override {
+        SetCurrentDirectoryA(cwd_.c_str());
+        ResetDriveDirectories();
+        ResetDrives();
+        std::filesystem::remove_all(dir_);
+        HeadlessTest::TearDown();
+    }
+    HWND Owner() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "DlgOwner";
+        RegisterClassA(&wc);
+        return CreateWindowA("DlgOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    }
+    std::filesystem::path dir_;
+    std::string cwd_;
+};
+
+TEST_F(Dialogs, TemplatesParseAndBadOnesAreRefusedWithTheirLine) {
+    const char good[] =
+        "# comment\n"
+        "DIALOG 200 100 \"Title \\\"q\\\"\" caption sysmenu modalframe center\n"
+        "STATIC 5 1 2 3 4 \"Line\\nTwo\" center\n"
+        "ICON 6 0 0 32 32 1900\n"
+        "BUTTON 1 10 10 50 20 \"OK\" default\n"
+        "LISTBOX 7 0 0 10 10 ownerdraw notify hidden\n";
+    DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(ParseDialogTemplate(good, sizeof good - 1, &t, &error)) << error;
+    EXPECT_EQ(t.caption, "Title \"q\"");
+    EXPECT_EQ(t.width, 200);
+    ASSERT_EQ(t.items.size(), 4u);
+    EXPECT_EQ(t.items[0].text, "Line\nTwo");
+    EXPECT_EQ(t.items[0].style & 0xF, SS_CENTER);
+    EXPECT_EQ(t.items[1].style & 0xF, SS_ICON);
+    EXPECT_EQ(t.items[2].style & 0xF, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(t.items[3].style & WS_VISIBLE, 0u);
+    struct Bad {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"", "line 0"},
+        {"STATIC 1 0 0 1 1 \"x\"\n", "line 1"},
+        {"DIALOG 10 10 \"x\n", "line 1"},
+        {"DIALOG 10 10\nWIDGET 1 0 0 1 1\n", "line 2"},
+        {"DIALOG 10 10\nBUTTON 1 0 zero 1 1\n", "line 2"},
+        {"DIALOG 10 10\nBUTTON 1 0 0 -5 1\n", "line 2"},
+        {"DIALOG 100000 10\n", "line 1"},
+        {"DIALOG 10 10\nDIALOG 10 10\n", "line 2"},
+        {"DIALOG 10 10\nBUTTON 1 0 0 1\n", "line 2"},
+    };
+    for (const auto& b : bad) {
+        error.clear();
+        EXPECT_FALSE(ParseDialogTemplate(b.text, std::strlen(b.text), &t, &error)) << b.text;
+        EXPECT_NE(error.find(b.why), std::string::npos) << b.text << " -> " << error;
+    }
+    EXPECT_EQ(DialogBoxParamA(nullptr, "NOSUCHDIALOG", nullptr, DriveDialogProc, 0), -1);
+}
+
+TEST_F(Dialogs, AModalDialogRunsItsScriptAndGivesTheOwnerBack) {
+    HWND owner = Owner();
+    PushDialogSelect(1100, 2, "#1107");
+    PushDialogCall([owner](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(owner));  // disabled while the dialog runs
+        EXPECT_EQ(GetParent(dialog), owner);
+        EXPECT_EQ(GetActiveWindow(), dialog);
+    });
+    PushDialogPress(IDOK);
+    const INT_PTR r = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), owner, DriveDialogProc, 42);
+    EXPECT_EQ(r, 102);
+    std::vector<std::string> expected{"init 42", "command 1100 1", "command 1100 9", "command 1 0"};
+    std::vector<std::string> commands;
+    for (const auto& e : g_events) {
+        if (e != "draw") commands.push_back(e);
+    }
+    EXPECT_EQ(commands, expected);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(PendingDialogActions(), 0u);
+    ASSERT_EQ(GetDialogLog().size(), 1u);
+    EXPECT_EQ(GetDialogLog()[0], "#1107");
+    // The dialog is gone.
+    EXPECT_EQ(FindWindowA("PwDialog", nullptr), nullptr);
+}
+
+TEST_F(Dialogs, AnUnscriptedDialogIsCancelledAndActionsForOtherDialogsWait) {
+    PushDialogPress(IDOK, "#1010");
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), -1);
+    EXPECT_EQ(g_events.back(), "command 2 0");
+    EXPECT_EQ(PendingDialogActions(), 1u);
+}
+
+TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
+    headless::InjectKey(VK_RETURN);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), 99);  // no selection: 100 + -1
+    g_events.clear();
+    headless::InjectKey(VK_DOWN);  // the combo has the focus: the next item
+    headless::InjectKey(VK_ESCAPE);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), -1);
+    std::vector<std::string> expected{"init 0", "command 1100 1", "command 1100 9", "command 2 0"};
+    std::vector<std::string> commands;
+    for (const auto& e : g_events) {
+        if (e != "draw") commands.push_back(e);
+    }
+    EXPECT_EQ(commands, expected);
+}
+
+TEST_F(Dialogs, TheComboDropsDownItsListAndAClickChoosesAnItem) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND combo = GetDlgItem(dialog, 1100);
+    RECT r;
+    GetWindowRect(combo, &r);
+    g_events.clear();
+    headless::InjectClick(r.left + 10, r.top + 5);
+    headless::PumpMessages();
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(std::find(g_events.begin(), g_events.end(), "draw") != g_events.end());  // owner-drawn items
+    const LRESULT h = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+    headless::InjectClick(r.left + 10, r.bottom + 1 + static_cast<int>(h) + 2);  // the second item
+    headless::PumpMessages();
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(std::find(g_events.begin(), g_events.end(), "command 1100 9") != g_events.end());
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, ListBoxesListDirectoriesFilesAndDrives) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 1102);
+    auto items = [&] {
+        std::vector<std::string> out;
+        const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[64];
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    SendMessageA(list, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("E:\\*.*"));
+    std::vector<std::string> dirs = items();
+    std::sort(dirs.begin(), dirs.end());
+    EXPECT_EQ(dirs, (std::vector<std::string>{"[other]", "[sub]"}));
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    SendMessageA(list, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("E:\\*.dat"));
+    std::vector<std::string> files = items();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.dat", "b.dat"}));
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("*"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"[-c-]", "[-e-]"}));
+    // Item data, search and out-of-range answers.
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("[-E")), 1);
+    EXPECT_EQ(SendMessageA(list, LB_SETITEMDATA, 1, 0x50003), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 1, 0), 0x50003);
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 7, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(-3), 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, TheOpenFileChooserAnswersAPathAndCancel) {
+    char file[512] = "";
+    char title[512] = "";
+    const char filter[] = "Data Files(*.dat)\0*.dat\0All\0*.*\0";
+    OPENFILENAMEA ofn;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrInitialDir = "E:\\";
+    ofn.lpstrTitle = "Pick";
+    PushDialogCall([](HWND dialog) {
+        char text[64];
+        GetWindowTextA(dialog, text, sizeof text);
+        EXPECT_STREQ(text, "Pick");
+        // The filter lists only the data files.
+        EXPECT_EQ(SendDlgItemMessageA(dialog, kOpenFileList, LB_GETCOUNT, 0, 0), 2);
+    });
+    PushDialogSelect(kOpenFileList, 1);  // b.dat into the name box
+    PushDialogPress(IDOK);
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_STREQ(file, "E:\\b.dat");
+    EXPECT_STREQ(title, "b.dat");
+    EXPECT_EQ(ofn.nFileOffset, 3);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    // A folder typed into the name box is entered; then a file in it.
+    std::ofstream(dir_ / "sub" / "x.dat") << "y";
+    PushDialogSetText(kOpenFileNameEdit, "sub");
+    PushDialogPress(IDOK);
+    PushDialogSetText(kOpenFileNameEdit, "X.DAT");
+    PushDialogPress(IDOK);
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_STREQ(file, "E:\\sub\\X.DAT");
+    // Cancel answers 0 without an error.
+    PushDialogPress(IDCANCEL);
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    // A buffer too small for the path is an error, not an overrun.
+    char tiny[6] = "";
+    ofn.lpstrFile = tiny;
+    ofn.nMaxFile = sizeof tiny;
+    PushDialogSetText(kOpenFileNameEdit, "a.dat");
+    PushDialogPress(IDOK);
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+}
+
+TEST_F(Dialogs, CurrentDrivesKeepTheirDirectories) {
+    ASSERT_TRUE(SetCurrentDirectoryA("E:\\sub"));
+    EXPECT_EQ(_getdrive(), 5);
+    EXPECT_EQ(_chdrive(3), 0);
+    EXPECT_EQ(_getdrive(), 3);
+    char dir[MAX_PATH];
+    ASSERT_NE(_getdcwd(5, dir, sizeof dir), nullptr);
+    EXPECT_STREQ(dir, "E:\\sub");
+    EXPECT_EQ(_chdrive(5), 0);
+    GetCurrentDirectoryA(sizeof dir, dir);
+    EXPECT_STREQ(dir, "E:\\sub");
+    SetDrive('F', "", DRIVE_CDROM, "", false);
+    EXPECT_EQ(_chdrive(6), -1);   // no disc
+    EXPECT_EQ(_chdrive(17), -1);  // no drive
+    EXPECT_EQ(_getdcwd(6, dir, sizeof dir), nullptr);
+    EXPECT_EQ(_getdrive(), 5);
+}
+
+}  // namespace
