@@ -5,6 +5,9 @@
 // Command action, and hostile code that must stop cleanly.
 #include <gtest/gtest.h>
 
+// The variable records below name only the arrays they fill.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <cstdint>
 #include <filesystem>
 #include <set>
