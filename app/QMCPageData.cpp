@@ -45,6 +45,8 @@ QMCPageData::~QMCPageData() {
 }
 
 void QMCPageData::Release() {
+    delete m_Added;
+    m_Added = nullptr;
     delete m_TemplateStore;
     m_TemplateStore = nullptr;
     delete m_PageArchive;
@@ -209,8 +211,54 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
 }
 
 QMCBaseString QMCPageData::GetTableString(std::int32_t index) const {
-    if (index < 0 || index >= m_StringCount || m_Entries == nullptr) return QMCBaseString();
-    return m_Entries[index];
+    if (index < 0) return QMCBaseString();
+    if (index < m_StringCount) return m_Entries[index];
+    if (m_Added == nullptr) return QMCBaseString();
+    const QMCObject* added = m_Added->GetAt(index - m_StringCount);
+    return added != nullptr ? QMCBaseString(*static_cast<const QMCString*>(added)) : QMCBaseString();
+}
+
+namespace {
+
+// Appends a copy of the text to the run-time strings. The string block is
+// read-only, which the string table reports before it appends.
+QMCFlag AddCopy(QMCObList*& list, const QMCBaseString& text) {
+    OhNoItsAnError(kMsgTemporaryError, "QMCTableString::add");
+    if (list == nullptr) list = new (std::nothrow) QMCObList();
+    if (list == nullptr) return 0;
+    QMCString* copy = new (std::nothrow) QMCString(text);
+    if (copy == nullptr) return 0;
+    if (list->AddTail(copy) == 0) {
+        delete copy;
+        return 0;
+    }
+    return 1;
+}
+
+bool SameBytes(const QMCBaseString& a, const QMCBaseString& b) {
+    return a.GetLength() == b.GetLength() && std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetLength())) == 0;
+}
+
+}  // namespace
+
+std::int32_t QMCPageData::AddTableString(const QMCBaseString& text) {
+    const std::int32_t count = m_StringCount + (m_Added != nullptr ? m_Added->GetCount() : 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (GetTableString(i).IsEqual(text)) return i + 1;
+    }
+    return AddCopy(m_Added, text) != 0 ? count + 1 : 0;
+}
+
+void QMCPageData::InternString(QMCBaseString& result, const QMCBaseString& text) {
+    const std::int32_t count = m_StringCount + (m_Added != nullptr ? m_Added->GetCount() : 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const QMCBaseString entry = GetTableString(i);
+        if (SameBytes(entry, text)) {
+            result.AttachString(entry);
+            return;
+        }
+    }
+    result.AttachString(AddCopy(m_Added, text) != 0 ? GetTableString(count) : QMCBaseString());
 }
 
 std::uint32_t QMCPageData::GetBlockOffset(std::int32_t block) const {

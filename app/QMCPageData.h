@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "core/QMCArchive.h"
+#include "core/QMCObList.h"
 #include "core/QMCObject.h"
 #include "core/QMCString.h"
 #include "app/QMCVersionRecord.h"
@@ -66,8 +67,16 @@ public:
     // length runs past the block.
     QMCFlag LoadStringBlock(const std::uint8_t* bytes, std::uint32_t size);
 
-    // Entry i (zero-based) of the string block; an empty view outside it.
+    // Entry i (zero-based) of the string block, then of the strings added
+    // at run time; an empty view outside them.
     QMCBaseString GetTableString(std::int32_t index) const;
+    // The 1-based index of the text among the strings (ignoring case),
+    // adding a copy when it is absent. The string block is read-only:
+    // adding reports message 1068 first, as the string table does.
+    std::int32_t AddTableString(const QMCBaseString& text);
+    // The string equal to the text (comparing bytes), added as above when
+    // there is none; `result` views its characters.
+    void InternString(QMCBaseString& result, const QMCBaseString& text);
     std::int32_t GetStringCount() const { return m_StringCount; }
     const QMCBaseString* GetStringEntries() const { return m_Entries; }
 
@@ -121,6 +130,7 @@ private:
     std::uint32_t m_DataSize = 0;
     QMCArchive* m_PageArchive = nullptr;
     QMCObject* m_TemplateStore = nullptr;
+    QMCObList* m_Added = nullptr;  // owned strings added at run time
 };
 
 // Reads a 32-bit string reference: 0 makes the string empty, n makes it
@@ -142,6 +152,7 @@ void FailArchive(QMCArchive& archive);
 
 enum : std::int32_t {
     kMsgResourceShortage = 1019,
+    kMsgTemporaryError = 1068,     // "Temporary Error %s"
     kMsgPageDataOpen = 1134,       // "Unable to open %s.\n'%s' will now terminate."
     kStrPageDataName = 5402,       // "pw32.png"
 };

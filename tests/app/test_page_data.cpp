@@ -172,6 +172,27 @@ TEST_F(PageData, StringReferencesResolveAgainstTheCurrentPageData) {
     delete data;
 }
 
+TEST_F(PageData, StringsAddedAtRunTimeFollowTheBlock) {
+    const Bytes file = BuildFile(FileParts());
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    OhNoItsAnError(kMsgTitleName);
+    EXPECT_EQ(data.AddTableString(QMCBaseString("ATLAS")), 1);  // found, ignoring case
+    EXPECT_EQ(GetLastReportedId(), kMsgTitleName);
+    EXPECT_EQ(data.AddTableString(QMCBaseString("Globe")), 4);
+    EXPECT_EQ(GetLastReportedId(), 1068);  // the block is read-only
+    EXPECT_STREQ(data.GetTableString(3).CStr(), "Globe");
+    EXPECT_EQ(data.AddTableString(QMCBaseString("globe")), 4);
+
+    QMCBaseString interned;
+    data.InternString(interned, QMCBaseString("Map"));
+    EXPECT_EQ(interned.GetBuffer(), data.GetTableString(2).GetBuffer());
+    data.InternString(interned, QMCBaseString("map"));  // bytes differ: added
+    EXPECT_STREQ(interned.CStr(), "map");
+    EXPECT_EQ(interned.GetBuffer(), data.GetTableString(4).GetBuffer());
+    EXPECT_EQ(data.GetTableString(5).GetLength(), 0);
+}
+
 TEST_F(PageData, AnEmptyStringBlockLoadsAndRefusesEveryReference) {
     FileParts parts;
     parts.strings.clear();
