@@ -1,0 +1,51 @@
+// Canvas transition effects: QMCCanvas::PlayEffect reveals a source canvas
+// on a destination canvas with one of eighteen effects, and the pieces the
+// panel transition player shares with it: the step rule, the dissolve's
+// register and its pass over two pixel buffers, and a frame observer.
+#pragma once
+
+#include <cstdint>
+
+#include "core/QMCGeometry.h"
+#include "platform/win_types.h"
+
+class QMCCanvas;
+
+// Band size: vertical height / ((n * 480) / height), horizontal
+// width / ((n * 640) / width); below 2 gives 1. An empty clip, or a size too
+// large for the quotient, moves in one step (the whole size, at least 1).
+std::int32_t EffectStep(std::int32_t width, std::int32_t height, std::int32_t n, QMCFlag vertical);
+
+// Position of the highest set bit (0 for 0).
+std::int32_t BitLength(std::uint32_t value);
+// The feedback mask of a right-shifting Galois register of `bits` bits whose
+// sequence runs through every value 1 .. 2^bits - 1 before it comes back to
+// 1; 0 for fewer than 2 or more than 31 bits.
+std::uint32_t DissolveMask(std::int32_t bits);
+
+// The dissolve between two pixel buffers of `size` bytes (same layout):
+// `pass` is called after each pass of about a tenth of the pixels (passes
+// copy in the register's order; the first pass also copies byte 0). Every
+// byte 0 .. size - 1 is copied exactly once. Answers the number of passes;
+// 0 when there was nothing to do (no mask, no buffers or size 0).
+using QMCDissolvePass = void (*)(void* context);
+std::int32_t DissolveBuffers(const plat::BYTE* source, plat::BYTE* destination, std::uint32_t size,
+                             QMCDissolvePass pass, void* context);
+
+// Called with the destination canvas after each frame an effect shows (the
+// panel player's too); tests record the frames with it.
+using QMCEffectFrameObserver = void (*)(QMCCanvas* destination, void* context);
+void SetEffectFrameObserver(QMCEffectFrameObserver observer, void* context);
+void NotifyEffectFrame(QMCCanvas* destination);
+
+// Takes and dispatches the waiting wave-out-done messages (957) only: all of
+// them, or one when `one` is set.
+void PumpWaveDone(QMCFlag one);
+
+// PlayEffect of QMCCanvas: the clip rectangle is `rect` intersected with the
+// destination's bounds; ids 1 .. 18 run their effect, any other runs none;
+// after an effect the application palette is remembered and realized again
+// on the destination, and in every case the clip rectangle is then copied
+// from the source.
+void PlayCanvasEffect(QMCCanvas& destination, const QMCRect& rect, QMCCanvas* source, std::int32_t id,
+                      std::int32_t speed, QMCFlag flag);
