@@ -22,8 +22,9 @@ QMCFlag QMCProcedureList::AddTail(QMCProcedure* procedure) { return QMCObList::A
 QMCFlag QMCProcedureList::Read(QMCArchive& archive, QMCEventTarget* owner) {
     std::int32_t count = 0;
     if (archive.ReadCount(count).Fail()) return 0;
-    // A stored procedure takes at least 80 bytes.
-    if (count > 0 && static_cast<std::uint64_t>(count) * 80u > archive.Remaining()) return 0;
+    // A stored procedure takes at least 58 bytes (its numbers, the scope
+    // flag and an empty body).
+    if (count > 0 && static_cast<std::uint64_t>(count) * 58u > archive.Remaining()) return 0;
     for (std::int32_t i = 0; i < count; ++i) {
         QMCProcedure* procedure = new (std::nothrow) QMCProcedure();
         if (procedure == nullptr) return 0;

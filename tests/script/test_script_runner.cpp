@@ -164,9 +164,16 @@ TEST_F(ScriptRunner, AssignmentsConvertByTheTargetsType) {
     EXPECT_EQ(Global(kN).GetNumber(), 3);
     EXPECT_EQ(Assign(Of(Var(kR, 7)), Of(Num(5))), 1);
     EXPECT_DOUBLE_EQ(Global(kR).GetRealAt(QMCSubscripts()), 5.0);
+    // A real variable read as a number is held to the 32-bit range.
+    EXPECT_EQ(Assign(Of(Var(kR, 7)), Of(Real(3e9))), 1);
+    EXPECT_EQ(Global(kR).GetNumberAt(QMCSubscripts()), 2147483647);
+    EXPECT_EQ(Assign(Of(Var(kR, 7)), Of(Real(-3e9))), 1);
+    EXPECT_EQ(Assign(Of(Var(kN, 1)), Of(Var(kR, 7))), 1);
+    EXPECT_EQ(Global(kN).GetNumber(), static_cast<std::int32_t>(0x80000000u));
     EXPECT_EQ(Assign(Of(Var(kS, 3)), Expr({18, 18, 7}, {Text("ab"), Text("cd")})), 1);
     EXPECT_STREQ(Global(kS).GetStringAt(QMCSubscripts()).GetData(), "abcd");
     // A string cannot go into a number: the statement fails and the run stops.
+    Global(kN).SetNumber(3);
     EXPECT_EQ(Assign(Of(Var(kN, 1)), Of(Text("7"))), 0);
     EXPECT_EQ(Global(kN).GetNumber(), 3);
     // Selectors of a point variable: 3 reads y - x and cannot be written.
@@ -406,6 +413,24 @@ TEST_F(ScriptRunner, DisplayObjectPropertiesAreReadAndAssigned) {
     EXPECT_EQ(Assign(Of(Obj(7, 57, 4)), Of(point), &runner), 1);
     EXPECT_EQ(sprite.m_Position, QMCPoint(3, 4));
     EXPECT_EQ(Assign(Of(Obj(5, 57, 4)), Of(point), &runner), 0);
+    // Points are read from sprites only; rects of other objects are bounds.
+    const Bytes position = Of(Obj(7, 57, 4));
+    QMCArchive pin(position.data(), static_cast<std::uint32_t>(position.size()));
+    QMCExpression read;
+    ASSERT_EQ(read.Read(pin), 1);
+    QMCValue out;
+    ASSERT_EQ(read.Evaluate(&runner, out, 1), 1);
+    EXPECT_EQ(out.m_Point, QMCPoint(3, 4));
+    QMCValue bounds;
+    bounds.m_Kind = KindObject;
+    bounds.m_Id = 5;
+    bounds.m_Type = ValueRect;
+    EXPECT_EQ(bounds.GetRect(&runner), QMCRect(0, 0, 10, 10));
+    bounds.m_Id = 7;
+    bounds.m_PropertyId = 63;
+    sprite.m_ClipRect = QMCRect(1, 1, 2, 2);
+    EXPECT_EQ(bounds.GetRect(&runner), QMCRect(1, 1, 2, 2));
+    GetValueStack().Clear();
 
     // An object variable: its element names object 5 in the run object's
     // panel; with a page id and no panel id it names nothing.
