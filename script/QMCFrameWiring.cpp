@@ -44,6 +44,7 @@ void InstallFrameWiring() {
         if (queue != nullptr) AsQueue(queue)->Clear(0);
     };
 
+    app.stopAllMedia = [](QMCFlag rewind) { StopAllMedia(rewind); };
     app.fireFrameEvent = [](const char* name) {
         const QMCEventId id = FindEventId(QMCBaseString(name));
         if (id != g_Evt_NULL_EVT) FrameTarget().FireEvent(static_cast<std::int16_t>(id.GetValue()), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "platform/headless.h"
@@ -507,6 +508,27 @@ TEST_F(ActionTest, ParameterRecordsReadInTheirOrderAndRefuseTruncation) {
         QMCArchive shortArchive(cut.data(), static_cast<std::uint32_t>(cut.size()));
         EXPECT_EQ(ReadActionRecord(shortArchive, &owner), nullptr) << c.type;
     }
+}
+
+// ---- the frame's hooks ----
+
+TEST_F(ActionTest, FrameHooksRunTheQueueAndFireFrameEvents) {
+    Watcher closing("closing");
+    ASSERT_NE(closing.AddEventStartWatch(KwEvt::on_close, 0, 0), nullptr);
+    ASSERT_NE(GetAppHooks().fireFrameEvent, nullptr);
+    GetAppHooks().fireFrameEvent("on_close");
+    GetAppHooks().fireFrameEvent("no_such_event");
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"closing:start"}));
+    RemoveReceiverWatches(&closing);
+
+    LogAction a;
+    a.m_Name = "via-hook";
+    a.Trigger();
+    GetAppHooks().runDeferredQueue(queue);
+    EXPECT_EQ(g_Log.back(), "run:via-hook");
+    a.Trigger();
+    GetAppHooks().clearDeferredQueue(queue);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
 }
 
 }  // namespace
