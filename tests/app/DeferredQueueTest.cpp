@@ -27,7 +27,7 @@ plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, pla
         reinterpret_cast<QMCDeferredQueue*>(lParam)->Run();
         return 1;
     }
-    if (msg == plat::MM_WOM_DONE || msg == plat::WM_TIMER || msg == plat::WM_LBUTTONDOWN) {
+    if (msg == plat::MM_WOM_DONE || msg == plat::WM_TIMER || msg == plat::WM_LBUTTONDOWN || msg == plat::WM_PAINT) {
         g_Seen.push_back(msg);
         if (msg == plat::MM_WOM_DONE && g_Wait != nullptr) {
             QMCWindowMessage m;
@@ -273,6 +273,7 @@ TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
     queue->Schedule();  // a WM_USER waits
     plat::PostMessageA(g_Main, plat::WM_LBUTTONDOWN, 0, 0);
     plat::PostMessageA(g_Main, plat::WM_TIMER, 0, 0);
+    plat::PostMessageA(g_Main, plat::WM_PAINT, 0, 0);
     // The sound-completion message that reports the end (the player is at
     // its end by the time it arrives).
     plat::PostMessageA(g_Main, plat::MM_WOM_DONE, 0, 0);
@@ -282,8 +283,8 @@ TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
     EXPECT_EQ(wait.IsWaiting(), 0);
     EXPECT_EQ(hook, nullptr);  // the end cleared the frame's hook
     EXPECT_EQ(s_Busy, 0);
-    // The click was dropped, the timer and the media message went through.
-    EXPECT_EQ(g_Seen, (std::vector<plat::UINT>{plat::WM_TIMER, plat::MM_WOM_DONE}));
+    // The click was dropped; the timer, painting and the media message went through.
+    EXPECT_EQ(g_Seen, (std::vector<plat::UINT>{plat::WM_TIMER, plat::WM_PAINT, plat::MM_WOM_DONE}));
     // The queue's message was kept: the queue runs afterwards.
     EXPECT_EQ(log.Joined(), "anim");
     plat::headless::PumpMessages();
