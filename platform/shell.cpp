@@ -23,6 +23,8 @@ struct ShellState {
     std::string opener;
     bool clipboardOpen = false;
     HGLOBAL clipboard = nullptr;
+    // Programs started and not yet seen to end (reaped on later calls).
+    std::vector<pid_t> children;
 };
 
 ShellState& S() {
@@ -58,17 +60,26 @@ std::string FindOnPath(const char* name) {
 std::string Opener() { return S().opener.empty() ? FindOnPath("xdg-open") : S().opener; }
 
 // Starts the program with its arguments, without a shell, and does not
-// wait for it (a double fork leaves no child behind).
+// wait for it.
 bool Spawn(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Programs started earlier that have ended are reaped now, without
+    // waiting for those that still run.
+    auto& children = S().children;
+    for (std::size_t i = 0; i < children.size();) {
+        int status = 0;
+        if (::waitpid(children[i], &status, WNOHANG) != 0) {
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // Reap it later without blocking now: the program runs on its own.
-    int status = 0;
-    ::waitpid(pid, &status, WNOHANG);
+    children.push_back(pid);
     return true;
 }
 
