@@ -34,6 +34,9 @@ public:
     // is null) to `destRect` (the source rectangle when null); transparent
     // copies leave the destination alone under the title's key index.
     QMCFlag Blit(QMCCanvas* source, const QMCRect* sourceRect, const QMCRect* destRect, int transparent);
+    // Reveals the source's rectangle here with a transition effect
+    // (graphics/QMCCanvasEffects.h).
+    void PlayEffect(const QMCRect& rect, QMCCanvas* source, std::int32_t id, std::int32_t speed, QMCFlag flag);
     int Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect, QMCRect* outUpdated);
     int ScrollBy(std::int32_t dx, std::int32_t dy, const QMCRect& rect, std::int32_t, std::int32_t, QMCRect* outUpdated) {
         return Scroll(dx, dy, rect, outUpdated);

@@ -10,6 +10,7 @@
 #include "platform/win_types.h"
 
 class QMCCanvas;
+class QMCOffscreenCanvas;
 
 // Band size: vertical height / ((n * 480) / height), horizontal
 // width / ((n * 640) / width); below 2 gives 1. An empty clip, or a size too
@@ -31,6 +32,19 @@ std::uint32_t DissolveMask(std::int32_t bits);
 using QMCDissolvePass = void (*)(void* context);
 std::int32_t DissolveBuffers(const plat::BYTE* source, plat::BYTE* destination, std::uint32_t size,
                              QMCDissolvePass pass, void* context);
+
+// The same with the register at least `bits` wide (the panel player sizes
+// it from the rectangle); 0 picks the smallest that reaches every byte.
+std::int32_t DissolveBuffersWithBits(const plat::BYTE* source, plat::BYTE* destination, std::uint32_t size,
+                                     std::int32_t bits, QMCDissolvePass pass, void* context);
+
+// The dissolve of a canvas rectangle: a work canvas of the clip's size takes
+// the destination's picture, the source rectangle dissolves into it pass by
+// pass, and after each pass `afterPass` runs and the work canvas is copied
+// to the clip. `workOut` (when given) holds the work canvas while it runs.
+// The main frame is busy meanwhile. 0 when nothing could be done.
+QMCFlag DissolveCanvases(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, const QMCRect& sourceRect,
+                         std::int32_t bits, QMCOffscreenCanvas** workOut, void (*afterPass)(void*), void* context);
 
 // Called with the destination canvas after each frame an effect shows (the
 // panel player's too); tests record the frames with it.
