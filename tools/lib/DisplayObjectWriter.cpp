@@ -1,0 +1,75 @@
+#include "tools/lib/DisplayObjectWriter.h"
+
+namespace pwtools {
+
+std::uint32_t CellGridRecord::Cell(std::uint32_t start, std::uint32_t length, std::uint32_t offset) {
+    return ((start & 0x3FF) << 22) | ((length & 0x3FF) << 12) | (offset & 0xFFF);
+}
+
+void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& r) {
+    out.WritePoint(r.origin);
+    out.WriteSize(r.size);
+    out.WriteUInt16(r.lineCount);
+    out.WriteInt16(r.cellSize);
+    out.WriteUInt16(static_cast<std::uint16_t>(r.cells.size()));
+    out.WriteInt16(r.order);
+    for (std::uint32_t cell : r.cells) {
+        // Least significant byte first.
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8),
+                                   static_cast<std::uint8_t>(cell >> 16), static_cast<std::uint8_t>(cell >> 24)};
+        out.Write(b, 4);
+    }
+}
+
+void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& r) {
+    out.WriteInt32(r.id);
+    out.WriteInt32(r.key);
+    out.WriteUInt32(r.style);
+    if ((r.style & 0x100) == 0) out.WriteRect(r.rect);
+    out.WriteUInt32(r.cursor);
+    out.WriteInt16(r.visible);
+    out.WriteInt32(r.zOrder);
+    if ((r.style & 0x800) != 0) WriteCellGrid(out, r.hitMask);
+    out.WriteInt16(r.transparent);
+    PageDataWriter::WriteHandlers(out, r.handlers);
+    WriteScope(out, r.scope);
+}
+
+void WriteBitmap(QMCOutArchive& out, const BitmapRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.image);
+}
+
+void WriteHotspot(QMCOutArchive& out, const HotspotRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteInt32(r.highlight);
+    out.WriteInt32(r.value);
+}
+
+void WriteButton(QMCOutArchive& out, const ButtonRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.up);
+    out.WriteUInt32(r.down);
+    out.WriteUInt32(r.disabled);
+    out.WriteInt16(r.startDisabled);
+    out.WriteInt16(r.transparent);
+}
+
+PanelObjectRecord BitmapObject(BitmapRecord record) {
+    return {KwObj::Bitmap, [record](QMCOutArchive& out) { WriteBitmap(out, record); }};
+}
+
+PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type) {
+    return {type, [record](QMCOutArchive& out) { WriteHotspot(out, record); }};
+}
+
+PanelObjectRecord ButtonObject(ButtonRecord record) {
+    return {KwObj::Button, [record](QMCOutArchive& out) { WriteButton(out, record); }};
+}
+
+void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& r) {
+    out.WriteObjectTypeId(r.type);
+    if (r.record) r.record(out);
+}
+
+}  // namespace pwtools

@@ -1,0 +1,84 @@
+// Writer of the display-object records of the page data: the common
+// definition every object starts with (id, key, style bits, bounds unless
+// NoRectScrunge, cursor name, visible, Z order, the hit mask with
+// PolyRegion, transparent, handler records, local scope), the stored cell
+// grid (the format's only little-endian field: its cells), and the fields
+// of the Bitmap, hotspot and Button classes after the common record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/QMCArchive.h"
+#include "core/QMCGeometry.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/ScriptRecordWriter.h"
+
+namespace pwtools {
+
+struct CellGridRecord {
+    QMCPoint origin;
+    QMCSize size;
+    std::uint16_t lineCount = 0;
+    std::int16_t cellSize = 2;
+    std::int16_t order = 1;
+    std::vector<std::uint32_t> cells;  // the cell count is their number
+
+    // One run packed into a cell: start and length in cells, offset to the
+    // next run of the line (0 = last).
+    static std::uint32_t Cell(std::uint32_t start, std::uint32_t length, std::uint32_t offset);
+};
+
+struct DisplayObjectRecord {
+    std::int32_t id = 0;
+    std::int32_t key = 0;
+    std::uint32_t style = 0;
+    QMCRect rect;                          // written unless style has 0x100
+    std::uint32_t cursor = 0;              // string index
+    std::int16_t visible = 1;
+    std::int32_t zOrder = 0;
+    CellGridRecord hitMask;                // written when style has 0x800
+    std::int16_t transparent = 0;
+    std::vector<HandlerRecord> handlers;
+    std::optional<ScopeRecord> scope;      // written behind a 16-bit flag
+};
+
+struct BitmapRecord {
+    DisplayObjectRecord common;
+    std::uint32_t image = 0;               // string index
+};
+
+struct HotspotRecord {
+    DisplayObjectRecord common;
+    std::int32_t highlight = 0;
+    std::int32_t value = 0;
+};
+
+struct ButtonRecord {
+    DisplayObjectRecord common;
+    std::uint32_t up = 0;                  // string indexes
+    std::uint32_t down = 0;
+    std::uint32_t disabled = 0;
+    std::int16_t startDisabled = 0;
+    std::int16_t transparent = 0;
+};
+
+void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& record);
+void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& record);
+void WriteBitmap(QMCOutArchive& out, const BitmapRecord& record);
+void WriteHotspot(QMCOutArchive& out, const HotspotRecord& record);
+void WriteButton(QMCOutArchive& out, const ButtonRecord& record);
+
+// An object of a panel's object list: its 16-bit type id, then its record.
+struct PanelObjectRecord {
+    std::int16_t type = 0;
+    RecordWriter record;
+};
+PanelObjectRecord BitmapObject(BitmapRecord record);
+PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type = KwObj::Hotspot);
+PanelObjectRecord ButtonObject(ButtonRecord record);
+void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& record);
+
+}  // namespace pwtools
