@@ -9,4 +9,4 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON >/de
 cmake --build build/asan -j "$jobs"
 cd build/asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j "$jobs"
+  ctest --output-on-failure --timeout 300 -j "$jobs"
