@@ -2,8 +2,10 @@
 // hold until the main frame installs its providers.
 #include "graphics/QMCGraphicsEnv.h"
 
+#include "app/QMCMainFrame.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
+#include "script/QMCTemplateStore.h"
 
 namespace gfx {
 
@@ -19,16 +21,22 @@ void SetProviders(const Providers& providers) { g_Providers = providers; }
 
 plat::HPALETTE AppPalette() {
     if (g_Providers.appPalette != nullptr) return g_Providers.appPalette();
+    if (plat::HPALETTE p = QMCMainFrame::GetPalette()) return p;
     if (GetCoreHooks().getPalette != nullptr) {
         if (plat::HPALETTE p = GetCoreHooks().getPalette()) return p;
     }
     return g_DefaultPalette;
 }
 
-bool WinGEnabled() { return g_Providers.winGEnabled != nullptr ? g_Providers.winGEnabled() : true; }
+bool WinGEnabled() {
+    if (g_Providers.winGEnabled != nullptr) return g_Providers.winGEnabled();
+    return QMCMainFrame::IsWinGEnabled() != 0;
+}
 
 int TransparentColour() {
-    return g_Providers.transparentColour != nullptr ? g_Providers.transparentColour() : g_DefaultTransparent;
+    if (g_Providers.transparentColour != nullptr) return g_Providers.transparentColour();
+    if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour() & 0xFF;
+    return g_DefaultTransparent;
 }
 
 void Report(int id, const char* text, long number) {

@@ -1,7 +1,7 @@
 // What the drawing code asks of the layers that own the application state:
 // the current application palette, whether the fast off-screen blits are in
-// use, the title's transparent palette index and error reporting. The main
-// frame (or a test) installs providers; until then the defaults below answer.
+// use, the title's transparent palette index and error reporting. Tests may
+// install providers in their place.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,10 @@ struct Providers {
 // Installs the providers (null fields fall back to the defaults).
 void SetProviders(const Providers& providers);
 
-// Defaults: the palette set with SetDefaultAppPalette (null until then),
-// WinG enabled, transparent index 255, reports recorded for LastReportedId.
+// Without providers: the main frame's palette (else the core hook's, else
+// the one set with SetDefaultAppPalette), the main frame's fast-blit flag,
+// the current template store's transparent index (else the default, 255),
+// and reports through OhNoItsAnError (recorded for LastReportedId).
 plat::HPALETTE AppPalette();
 bool WinGEnabled();
 int TransparentColour();
