@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/QMCPageData.h"
+#include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
@@ -14,6 +15,9 @@ namespace {
 QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 bool Setup() {
+    // The action classes built so far read their parameters from the
+    // handler records.
+    InstallActionHooks();
     AssignScriptTypeIds();
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.
