@@ -14,10 +14,11 @@
 // is a 32-bit 1-based index into the string block, 0 for none.
 //
 // QMCPageData loads the file, keeps the string block with its entries, the
-// block offsets and the data region, and holds the template store until the
-// main frame takes it over. Every count, offset and length read from the
-// file is checked against the region that holds it; a file that does not
-// fit is refused as a whole.
+// block offsets and the data region (in memory, read through an archive
+// whose position 0 is D), and holds the template store. The main frame takes
+// the whole object over at start-up (QMCMainFrame::SetPageData). Every
+// count, offset and length read from the file is checked against the region
+// that holds it; a file that does not fit is refused as a whole.
 //
 // The template store and the application state belong to higher layers:
 // they install their readers (QMCPageDataReaders) before the file is read.
