@@ -80,6 +80,11 @@ bool NeedsPattern(DWORD rop3) { return (((rop3 >> 4) ^ rop3) & 0x0F) != 0; }
 
 bool BlitCore(DcObj* dst, int x, int y, int w, int h, const Surface* src, const Converter* conv, int sx, int sy,
               int sw, int sh, DWORD rop) {
+    // Coordinates far beyond any surface would only overflow the arithmetic.
+    constexpr int kFar = 1 << 24;
+    for (int v : {x, y, w, h, sx, sy, sw, sh}) {
+        if (v > kFar || v < -kFar) return false;
+    }
     Surface ds;
     if (!MakeSurface(dst, &ds)) return false;
     const DWORD rop3 = (rop >> 16) & 0xFF;

@@ -88,6 +88,16 @@ struct Painter {
     // A line from (x0, y0) up to, not including, (x1, y1), surface coordinates.
     void Line(int x0, int y0, int x1, int y1) {
         if (pen == nullptr) return;
+        // Coordinates are 16-bit; a line that cannot touch the drawable area is skipped.
+        for (int v : {x0, y0, x1, y1}) {
+            if (v > 65536 || v < -65536) return;
+        }
+        const RECT box = BoxOf(s.clip);
+        const int pad = pen->width;
+        if (std::max(x0, x1) < box.left - pad || std::min(x0, x1) >= box.right + pad ||
+            std::max(y0, y1) < box.top - pad || std::min(y0, y1) >= box.bottom + pad) {
+            return;
+        }
         static const int kDash[] = {18, 6};
         static const int kDot[] = {3, 3};
         static const int kDashDot[] = {9, 6, 3, 6};
@@ -175,9 +185,17 @@ void EllipseShape(HDC h, int left, int top, int right, int bottom, int kind, int
         int xa, xb;
         return EllipseSpan(l, t, r, b, y, &xa, &xb) && x >= xa && x <= xb;
     };
-    for (int y = t; y < b; ++y) {
+    for (int v : {l, t, r, b}) {
+        if (v > 65536 || v < -65536) return;
+    }
+    // Only the rows and columns that can be drawn are visited.
+    const RECT box = BoxOf(p.s.clip);
+    const int pad = p.pen ? p.pen->width : 0;
+    for (int y = std::max(t, static_cast<int>(box.top) - pad); y < std::min(b, static_cast<int>(box.bottom) + pad); ++y) {
         int xa, xb;
         if (!EllipseSpan(l, t, r, b, y, &xa, &xb)) continue;
+        xa = std::max(xa, static_cast<int>(box.left) - pad);
+        xb = std::min(xb, static_cast<int>(box.right) + pad);
         for (int x = xa; x <= xb; ++x) {
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             const bool inArc = !swept || InSweep(AngleOf(cx, cy, x, y), from, to);
@@ -301,9 +319,11 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
         maxY = std::max(maxY, static_cast<int>(v[i].y));
     }
     // Alternate fill, sampled at pixel centres.
+    if (minY < -65536 || maxY > 65536) return TRUE;
     if (!p.brush.null) {
         std::vector<double> xs;
-        for (int y = minY; y < maxY; ++y) {
+        const RECT box = BoxOf(p.s.clip);
+        for (int y = std::max(minY, static_cast<int>(box.top)); y < std::min(maxY, static_cast<int>(box.bottom)); ++y) {
             const double cy = y + 0.5;
             xs.clear();
             for (int i = 0; i < count; ++i) {

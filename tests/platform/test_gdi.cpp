@@ -221,6 +221,9 @@ TEST_F(Gdi, StretchBltNearestPixel) {
     Canvas8 small(1, 1, true);
     ASSERT_TRUE(StretchBlt(small.dc, 0, 0, 1, 1, dst.dc, 0, 0, 4, 4, SRCCOPY));
     EXPECT_EQ(small.At(0, 0), 1);
+    // Wild coordinates fail instead of overflowing.
+    EXPECT_FALSE(StretchBlt(small.dc, 0x7FFFFFF0, 0, 100, 1, dst.dc, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_FALSE(BitBlt(small.dc, 0, 0, 1, 1, dst.dc, -0x7FFFFFF0, 0, SRCCOPY));
 }
 
 TEST_F(Gdi, DibBitsRoundTripBothDirections) {
@@ -705,6 +708,14 @@ TEST_F(Gdi, EllipsesAndPolygonsStayInTheirBox) {
     EXPECT_EQ(d.At(6, 0), 3);
     EXPECT_EQ(d.At(7, 7), 0);
     EXPECT_EQ(d.At(0, 6), 3);
+    // Huge shapes and lines only cost what lands on the surface.
+    Ellipse(d.dc, -30000, -30000, 30000, 30000);
+    EXPECT_EQ(d.At(7, 7), 3);
+    SelectObject(d.dc, GetStockObject(BLACK_PEN));
+    MoveToEx(d.dc, -2000000000, 0, nullptr);
+    EXPECT_TRUE(LineTo(d.dc, 2000000000, 5));
+    const POINT far[3] = {{-30000, -30000}, {30000, -30000}, {0, 30000}};
+    Polygon(d.dc, far, 3);
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
     SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(b3);
