@@ -396,11 +396,13 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     auto flip = [&](int x, int y) {
         if (((x + y) & 1) == 0 && InList(s.clip, x, y)) PutValue(s, x, y, GetValue(s, x, y) ^ mask);
     };
-    for (int x = l; x < r; ++x) {
+    // Walk only the part of each edge that lies on the surface.
+    const RECT box = BoxOf(s.clip);
+    for (int x = std::max(l, static_cast<int>(box.left)); x < std::min(r, static_cast<int>(box.right)); ++x) {
         flip(x, t);
         if (b - 1 != t) flip(x, b - 1);
     }
-    for (int y = t + 1; y < b - 1; ++y) {
+    for (int y = std::max(t + 1, static_cast<int>(box.top)); y < std::min(b - 1, static_cast<int>(box.bottom)); ++y) {
         flip(l, y);
         if (r - 1 != l) flip(r - 1, y);
     }

@@ -735,6 +735,8 @@ TEST_F(Gdi, InvertFocusAndPatternBlits) {
     EXPECT_EQ(c.At(3, 2), 0x0F);  // inside: untouched
     DrawFocusRect(c.dc, &f);
     EXPECT_EQ(c.At(0, 0), 0x0F);
+    RECT huge{-2000000000, 0, 2000000000, 2};
+    EXPECT_TRUE(DrawFocusRect(c.dc, &huge));
     // PatBlt with the selected brush; a saved clip comes back with RestoreDC.
     HBRUSH b = CreateSolidBrush(E(9));
     SelectObject(c.dc, b);
