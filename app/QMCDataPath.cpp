@@ -276,6 +276,9 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
         const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
         if (id == kIdCdAbort || id == kIdCdRetry) {
             EndDialogHook(dialog, id);
+        } else if (id == 2) {
+            // Closing the dialog (Escape, the close box) is Abort.
+            EndDialogHook(dialog, kIdCdAbort);
         } else if (id == kIdCdSelectDrive) {
             if (ChooseDriveDialog(kDriveModeCdRom) != 0) EndDialogHook(dialog, kIdCdSelectDrive);
         }

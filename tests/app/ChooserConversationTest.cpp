@@ -1,0 +1,66 @@
+// The data-path conversations with the real dialogs: the CD error dialog
+// and the drive chooser, scripted through the platform's dialog actions.
+#include <gtest/gtest.h>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCDataPath.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCProfileSettings.h"
+#include "platform/dialogs.h"
+#include "platform/drives.h"
+#include "platform/msgbox.h"
+#include "platform/windows.h"
+#include "tests/app/StartupSupport.h"
+
+using namespace plat;
+
+namespace {
+
+class ChooserConversationTest : public fw2test::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        GetAppHooks() = QMCAppHooks();
+        InstallWindowManagerHooks();
+        WriteFile("cd/DATA/QMMMDAT.VER", fw2test::VersionFileBytes({"OTHERTTL", "10", "", "", "UK", "Other", "Title"}));
+        WriteFile("cd2/DATA/A.DIB", "x");
+        WriteIni("Data=D:\\DATA", "D=cdrom,OTHERTTL,cd\r\nE=cdrom,QMVRPLW,cd2");
+        ReadProfileSettings();
+        SetMessageBoxAnswers({IDNO});  // never a second round of questions
+    }
+};
+
+TEST_F(ChooserConversationTest, SelectNewDriveInTheCdErrorDialogStoresTheDrive) {
+    std::string shownText;
+    PushDialogCall(
+        [&](HWND dialog) {
+            char text[512] = {};
+            GetWindowTextA(GetDlgItem(dialog, kIdCdErrorText), text, sizeof text);
+            shownText = text;
+        },
+        "#1106");
+    PushDialogPress(kIdCdSelectDrive, "#1106");
+    PushDialogSelect(1100, 2, "#1107");  // C:, D:, E:
+    PushDialogPress(1, "#1107");
+    EXPECT_EQ(CheckCdData(), 1);
+    EXPECT_EQ(shownText, "Drive D:\\DATA on Volume OTHERTTL\nOther\nTitle");
+    EXPECT_STREQ(GetDataPath().CStr(), "e:");
+    EXPECT_NE(ReadIni().find("Data=e:"), std::string::npos) << ReadIni();
+    EXPECT_TRUE(GetMessageBoxLog().empty());
+}
+
+TEST_F(ChooserConversationTest, CancelInTheChooserLeavesTheCdDialogOpenAndAbortEndsIt) {
+    PushDialogPress(kIdCdSelectDrive, "#1106");
+    PushDialogPress(2, "#1107");  // Cancel: the CD dialog stays
+    PushDialogPress(kIdCdAbort, "#1106");
+    EXPECT_EQ(CheckCdData(), 0);
+    EXPECT_STREQ(GetDataPath().CStr(), "D:\\DATA");
+    EXPECT_EQ(PendingDialogActions(), 0u);
+}
+
+TEST_F(ChooserConversationTest, AnUnansweredCdDialogEndsTheCheck) {
+    // Nothing scripted: the dialog is cancelled, which is Abort.
+    EXPECT_EQ(CheckCdData(), 0);
+}
+
+}  // namespace
