@@ -1,0 +1,108 @@
+// The main frame's page bookkeeping: the open page windows (owning), the
+// retained pages and the page stack, the current and active pages, the
+// capture page window, the opening of page windows from the page data and
+// the cursor catching up with the page under it. The frame's own fields
+// (current, active and capture objects, busy word) live in QMCMainFrame;
+// the lists of page windows live here, beside the page-window classes.
+//
+// InstallStagePages installs the page layer into the hook tables of the
+// layers below (event road, actions, panels, main window procedure,
+// start-up) and registers the page classes and page actions.
+#pragma once
+
+#include <cstdint>
+
+#include "core/QMCGeometry.h"
+#include "core/QMCObject.h"
+#include "platform/win_types.h"
+#include "script/QMCScriptTypeIds.h"
+#include "stage/QMCPageWindow.h"
+
+class QMCDisplayObject;
+class QMCMainFrame;
+class QMCPage;
+class QMCPanel;
+class QMCPanelDef;
+class QMCPanelList;
+class QMCTemplateStore;
+
+enum : std::int32_t {
+    kMsgWeirdPageType = 1014,    // "Weird page type '%d' found!"
+    kMsgNoPanelName = 1047,      // "Panel name %s does not exist"
+    kMsgNoPanelId = 1048,        // "Cannot find panel id %d "
+};
+
+class QMCFramePages {
+public:
+    // ---- lists -------------------------------------------------------------
+    static QMCPageList& GetPageList();
+    static QMCPageList& GetRetainedPageList();
+    static QMCPageStack& GetPageStack();
+    static std::int32_t GetPageCount();
+    static QMCPageWindow* GetFirstPage();
+    static QMCPageWindow* GetLastPage();
+    static QMCFlag AddPage(QMCPageWindow* page);
+    static QMCFlag RemovePage(QMCPageWindow* page);
+    static QMCPageWindow* FindPageById(std::uint32_t pageId);
+    static QMCPageWindow* FindPageByWindow(plat::HWND hwnd);
+    static QMCPageWindow* GetTopPage();
+    static QMCFlag IsPageOpen(QMCPageWindow* page);
+    static QMCFlag IsValidPage(QMCPageWindow* page);
+    static QMCFlag IsPanelOpen(QMCPanel* panel);
+    static QMCFlag IsObjectOpen(QMCDisplayObject* object);
+    // Closes every open page (shut-down).
+    static void CloseAllPages();
+
+    // ---- current and active pages -----------------------------------------
+    static QMCPageWindow* GetCurrentPage();
+    static QMCPageWindow* SetCurrentPage(QMCPageWindow* page);
+    static void SaveCurrentPage(QMCPageWindow* page);
+    static QMCPageWindow* GetSavedCurrentPage();
+    static void RestoreCurrentPage();
+    static QMCPageWindow* GetActivePage();
+    static QMCPageWindow* SetActivePage(QMCPageWindow* page);
+    static void SaveActivePage(QMCPageWindow* page);
+    static QMCPageWindow* GetSavedActivePage();
+    static void RestoreActivePage();
+
+    // ---- page state flags -------------------------------------------------
+    static QMCFlag GetPageState();
+    static void SetPageState(QMCFlag state);
+    static QMCFlag IsClosingPages();
+    static void SetClosingPages();
+    static void ClearClosingPages();
+    static void UpdateChildPageFlags();
+    static std::int32_t GetCaptionHeight();
+    static QMCFlag AreEffectsSuppressed();
+    static void SuppressEffects();
+    static void AllowEffects();
+    static QMCFlag AreNavSoundsSuppressed();
+    static void SetNavSoundsSuppressed(QMCFlag on);
+
+    // ---- opening pages -----------------------------------------------------
+    static QMCFlag OpenPage(std::uint32_t pageId, std::int32_t argument, QMCFlag reuse);
+    static QMCFlag OpenPageWindow(QMCPage* page);
+    static QMCFlag BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page);
+    static void GoToPage(std::uint32_t pageId, std::int32_t transition);
+    static QMCPageWindow* CreatePageById(QMCPage* page);
+
+    // ---- capture and cursor -----------------------------------------------
+    static QMCPageWindow* GetCaptureObject();
+    static void SetCaptureObject(QMCPageWindow* page);
+    static void ReleaseCaptureObject();
+    static std::int32_t SetCursorByName(const char* name);
+    static QMCPoint GetCursorPoint();
+    static void RefreshCursor();
+    static void ShowBusyCursor();
+
+    // Forgets every page and flag (tests; the windows are deleted).
+    static void Reset();
+};
+
+QMCPanel* CreatePanelByName(const QMCBaseString& keyword);
+QMCPanel* CreatePanelById(QMCPanelTypeId id);
+// The current template store (null when none is loaded).
+QMCTemplateStore* PageTemplateStore();
+
+// Installs the page layer (see the file comment). Calling it again is harmless.
+void InstallStagePages();

@@ -1,0 +1,67 @@
+// QMCPage: the page's script object, read from the page data: its page id,
+// template id, page type, origin, name, local script scope, panels and
+// handlers. A page window (QMCPageWindow) shows one page object and owns it.
+#pragma once
+
+#include <cstdint>
+
+#include "app/QMCEventTarget.h"
+#include "core/QMCGeometry.h"
+#include "core/QMCString.h"
+#include "script/QMCScriptTypeIds.h"
+#include "stage/QMCPanel.h"
+
+class QMCArchive;
+
+enum : std::int32_t {
+    kMsgNoPageData = 1039,  // "No data is available for change page"
+};
+
+class QMCPage : public QMCEventTarget {
+public:
+    QMCPage();
+    ~QMCPage() override;
+
+    // The template store's data directory followed by the page's name.
+    void GetDataPath(QMCString& path) override;
+    QMCEventTarget* GetPageTarget() override { return this; }
+    QMCFlag GetTemplateId(std::int32_t& templateId) override {
+        templateId = m_TemplateId;
+        return 1;
+    }
+
+    // Stores the id, reads the page's record from its block of the page
+    // data and, on success, takes the page type from the template store.
+    // Answers the read's result.
+    virtual QMCFlag Load(std::uint32_t pageId);
+    // The record at the archive's position (see the file comment of
+    // QMCPage.cpp); 0 at the first part that fails.
+    QMCFlag Read(QMCArchive& archive);
+    // Seeks the page's block and reads it; 1039 when there is no block.
+    QMCFlag ReadDefinition(std::uint32_t pageId);
+
+    std::uint32_t GetPageId() const { return m_PageId; }
+    void SetPageId(std::uint32_t id) { m_PageId = id; }
+    std::int32_t GetTemplateIdValue() const { return m_TemplateId; }
+    void SetTemplateIdValue(std::int32_t id) { m_TemplateId = id; }
+    QMCPageTypeId GetPageType() const { return m_PageType; }
+    void SetPageType(QMCPageTypeId type) { m_PageType = type; }
+    const QMCPoint& GetOrigin() const { return m_Origin; }
+    void SetOrigin(const QMCPoint& origin) { m_Origin = origin; }
+    const QMCBaseString& GetName() const { return m_Name; }
+    void SetName(const QMCBaseString& name) { m_Name = name; }
+    std::int32_t GetOpenArgument() const { return m_OpenArgument; }
+    void SetOpenArgument(std::int32_t argument) { m_OpenArgument = argument; }
+    QMCPanelList& GetPanels() { return m_Panels; }
+    QMCPanel* FindPanelById(std::int32_t id);
+
+private:
+    std::uint32_t m_PageId = 0;
+    std::int32_t m_TemplateId = 0;
+    QMCPageTypeId m_PageType;
+    QMCPoint m_Origin;
+    QMCBaseString m_Name;
+    std::int32_t m_OpenArgument = 0;
+    std::int32_t m_Word = 0;
+    QMCPanelList m_Panels;
+};
