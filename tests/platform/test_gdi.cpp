@@ -737,6 +737,7 @@ TEST_F(Gdi, InvertFocusAndPatternBlits) {
     EXPECT_EQ(c.At(0, 0), 0x0F);
     RECT huge{-2000000000, 0, 2000000000, 2};
     EXPECT_TRUE(DrawFocusRect(c.dc, &huge));
+    EXPECT_TRUE(DrawFocusRect(c.dc, &huge));  // twice: back as it was
     // PatBlt with the selected brush; a saved clip comes back with RestoreDC.
     HBRUSH b = CreateSolidBrush(E(9));
     SelectObject(c.dc, b);
