@@ -99,10 +99,8 @@ void PumpWaveDone(QMCFlag one) {
     }
 }
 
-namespace {
-
 // The zoom from the centre: 11 frames growing by 1 .. 11 parts of 78.
-void Zoom(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, DWORD sleepMs) {
+void EffectZoom(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, DWORD sleepMs) {
     const std::int32_t w = clip.Width(), h = clip.Height();
     std::int32_t a = 0;
     for (std::int32_t i = 1; i <= 11; ++i) {
@@ -118,7 +116,7 @@ void Zoom(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, DWORD sleepMs
 
 // Wipes: bands of `step` rows or columns revealed from one edge.
 // direction: 0 up (from the bottom), 1 down, 2 left (from the right), 3 right.
-void Wipe(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t direction, std::int32_t step,
+void EffectWipe(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t direction, std::int32_t step,
           DWORD sleepMs, DWORD waitMs) {
     const bool vertical = direction < 2;
     const std::int32_t total = vertical ? clip.Height() : clip.Width();
@@ -142,12 +140,14 @@ void Wipe(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t 
 
 // The next step of a timed effect: (elapsed ms x size) / speed, the clock
 // restarting whenever the step is not 0.
-std::int32_t TimedStep(DWORD& last, std::int32_t size, std::int32_t speed) {
+std::int32_t EffectTimedStep(DWORD& last, std::int32_t size, std::int32_t speed) {
     const DWORD now = timeGetTime();
     const std::int32_t step = static_cast<std::int32_t>((static_cast<std::int64_t>(now - last) * size) / speed);
     if (step != 0) last = now;
     return step;
 }
+
+namespace {
 
 // Pushes: the destination scrolls by the step and the uncovered strip shows
 // the next part of the source. direction: 0 up, 1 down, 2 left, 3 right.
@@ -192,11 +192,13 @@ void Push(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t 
             done += s;
         }
         if (waitMs) WaitMilliseconds(waitMs);
-        if (speed > 0) step = TimedStep(last, total, speed);
+        if (speed > 0) step = EffectTimedStep(last, total, speed);
     }
 }
 
-void ClosingToWhite(QMCCanvas& dest, const QMCRect& clip) {
+}  // namespace
+
+void EffectClosingToWhite(QMCCanvas& dest, const QMCRect& clip) {
     const std::int32_t w = clip.Width(), h = clip.Height();
     const QMCColour white(255, 255, 255);
     std::int32_t sum = 300;
@@ -216,6 +218,8 @@ void ClosingToWhite(QMCCanvas& dest, const QMCRect& clip) {
         WaitMilliseconds(1);
     }
 }
+
+namespace {
 
 struct DissolveContext {
     QMCCanvas* dest;
@@ -275,9 +279,7 @@ QMCFlag DissolveCanvases(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source
     return 1;
 }
 
-namespace {
-
-void PaletteFade(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, COLORREF target) {
+void EffectPaletteFade(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, COLORREF target) {
     HDC dc = dest.GetDC();
     if (dc == nullptr || (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) == 0) return;
     HPALETTE current = QMCMainFrame::GetPalette();
@@ -303,8 +305,6 @@ void PaletteFade(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, COLORR
     DeleteObject(fade);
 }
 
-}  // namespace
-
 void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, std::int32_t id,
                       std::int32_t speed, QMCFlag /*flag*/) {
     QMCRect clip = rect;
@@ -315,11 +315,11 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
     const bool empty = clip.IsEmpty();
     if (!empty) {
         switch (id) {
-        case 1: Zoom(dest, clip, source, 0); break;
-        case 2: Wipe(dest, clip, source, 0, EffectStep(w, h, 64, 1), 0, 1); break;
-        case 3: Wipe(dest, clip, source, 1, EffectStep(w, h, 64, 1), 0, 1); break;
-        case 4: Wipe(dest, clip, source, 2, EffectStep(w, h, 64, 0), 0, 1); break;
-        case 5: Wipe(dest, clip, source, 3, EffectStep(w, h, 64, 0), 0, 1); break;
+        case 1: EffectZoom(dest, clip, source, 0); break;
+        case 2: EffectWipe(dest, clip, source, 0, EffectStep(w, h, 64, 1), 0, 1); break;
+        case 3: EffectWipe(dest, clip, source, 1, EffectStep(w, h, 64, 1), 0, 1); break;
+        case 4: EffectWipe(dest, clip, source, 2, EffectStep(w, h, 64, 0), 0, 1); break;
+        case 5: EffectWipe(dest, clip, source, 3, EffectStep(w, h, 64, 0), 0, 1); break;
         case 6: Push(dest, clip, source, 0, EffectStep(w, h, 20, 1), speed, 1); break;
         case 7: Push(dest, clip, source, 1, EffectStep(w, h, 20, 1), speed, 1); break;
         case 8: Push(dest, clip, source, 2, EffectStep(w, h, 20, 0), speed, 1); break;
@@ -331,8 +331,8 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
                              nullptr, nullptr, nullptr);
             break;
         case 12:
-            ClosingToWhite(dest, clip);
-            Zoom(dest, clip, source, 0);
+            EffectClosingToWhite(dest, clip);
+            EffectZoom(dest, clip, source, 0);
             break;
         case 13: Push(dest, clip, source, 0, EffectStep(w, h, 16, 1), speed, 1); break;
         case 14:
@@ -349,14 +349,14 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
                         done += s;
                     }
                     Sleep(25);
-                    step = TimedStep(last, h, speed);
+                    step = EffectTimedStep(last, h, speed);
                 }
             } else {
-                Wipe(dest, clip, source, 1, EffectStep(w, h, 16, 1), 0, 6);
+                EffectWipe(dest, clip, source, 1, EffectStep(w, h, 16, 1), 0, 6);
             }
             break;
-        case 15: PaletteFade(dest, clip, source, 0xFFFFFF); break;
-        case 16: PaletteFade(dest, clip, source, 0); break;
+        case 15: EffectPaletteFade(dest, clip, source, 0xFFFFFF); break;
+        case 16: EffectPaletteFade(dest, clip, source, 0); break;
         default: break;
         }
     }

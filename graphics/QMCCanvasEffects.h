@@ -56,6 +56,24 @@ void NotifyEffectFrame(QMCCanvas* destination);
 // them, or one when `one` is set.
 void PumpWaveDone(QMCFlag one);
 
+// The pieces of the effects, for the panel player too. The source is read
+// at the same logical rectangle as the destination.
+// Zoom from the centre in 11 frames, sleeping after each.
+void EffectZoom(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, plat::DWORD sleepMs);
+// Bands of `step` revealed from one edge: direction 0 up (from the bottom),
+// 1 down, 2 left (from the right), 3 right; sleep after each copy, wait
+// after each move.
+void EffectWipe(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, std::int32_t direction,
+                std::int32_t step, plat::DWORD sleepMs, plat::DWORD waitMs);
+// Closing to white in 24 frames (1 ms waits).
+void EffectClosingToWhite(QMCCanvas& destination, const QMCRect& clip);
+// Fade of palette entries 10 .. 245 to the colour and back, the source
+// copied at the turn; only on a palette device.
+void EffectPaletteFade(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, plat::COLORREF target);
+// The step of a timed effect: (ms since `last` x size) / speed; `last`
+// restarts whenever the step is not 0.
+std::int32_t EffectTimedStep(plat::DWORD& last, std::int32_t size, std::int32_t speed);
+
 // PlayEffect of QMCCanvas: the clip rectangle is `rect` intersected with the
 // destination's bounds; ids 1 .. 18 run their effect, any other runs none;
 // after an effect the application palette is remembered and realized again

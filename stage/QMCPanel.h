@@ -81,10 +81,9 @@ struct QMCPanelPageHooks {
     // The frame's caret, hidden while a panel draws.
     void (*hideCaret)(QMCPageWindow* window) = nullptr;
     void (*showCaret)(QMCPageWindow* window) = nullptr;
-    // The frame's capture holder is released (ReleaseCapture too).
-    void (*releaseFrameCapture)() = nullptr;
-    // Stops every playing medium (StopAllMedia(0)).
-    void (*stopAllMedia)() = nullptr;
+    // Calls the callback for each child window of the page window (the
+    // application's child-window enumeration).
+    void (*enumChildWindows)(QMCPageWindow* window) = nullptr;
 };
 QMCPanelPageHooks& GetPanelPageHooks();
 

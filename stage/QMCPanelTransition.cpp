@@ -1,0 +1,241 @@
+// The panel transition player: reveals the composed slate on the page
+// window's canvas with the effect of a page change.
+#include <algorithm>
+#include <vector>
+
+#include "app/QMCMainFrame.h"
+#include "core/QMCFileHelpers.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCCanvasEffects.h"
+#include "platform/clock.h"
+#include "platform/gdi.h"
+#include "stage/QMCPanel.h"
+#include "stage/QMCTransition.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr DWORD kFrameSleep = 25;
+
+std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+
+// Slides: the source window moves over the doubled slate from the previous
+// picture to the new one; each position is shown at the destination.
+void Slide(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32_t effect, std::int32_t speed) {
+    const std::int32_t w = dest.Width(), h = dest.Height();
+    const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
+    const QMCRect s = slate->GetRect();
+    // Start on the previous picture, end on the new one.
+    QMCRect window(s.left, s.top, s.left + w, s.top + h);
+    std::int32_t dx = 0, dy = 0;
+    switch (effect) {
+    case kEffectSlideDown: dy = 1; break;
+    case kEffectSlideUp: window.Offset(0, h); dy = -1; break;
+    case kEffectSlideRight: dx = 1; break;
+    default: window.Offset(w, 0); dx = -1; break;
+    }
+    std::int32_t step = AdaptiveStep(w, h, speed, GetTransitionPace(), vertical ? 1 : 0);
+    PumpWaveDone(0);
+    canvas->Blit(slate, &window, &dest, 0);
+    NotifyEffectFrame(canvas);
+    PumpWaveDone(0);
+    std::int32_t left = vertical ? h : w;
+    DWORD previous = timeGetTime();
+    std::uint32_t total = 0, frames = 0;
+    while (left > 0 && step > 0) {
+        step = std::min(step, left);
+        window.Offset(dx * step, dy * step);
+        left -= step;
+        canvas->Blit(slate, &window, &dest, 0);
+        NotifyEffectFrame(canvas);
+        Sleep(kFrameSleep);
+        const DWORD now = timeGetTime();
+        total += now - previous;
+        frames += 1;
+        const std::uint32_t area = static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h);
+        if (area != 0) SetTransitionPace(((total / frames) << 20) / area);
+        previous = now;
+        PumpWaveDone(0);
+    }
+}
+
+// Push upwards: the new picture is laid in band by band from the bottom
+// while the old one is pushed out at the top.
+void PushUp(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32_t speed) {
+    const std::int32_t w = dest.Width(), h = dest.Height();
+    std::int32_t s = speed > 0 ? 1 : TransitionStep(w, h, 16, 1);
+    QMCRect region = dest;
+    std::int32_t done = 0;
+    DWORD last = timeGetTime();
+    while (done < h) {
+        const std::int32_t n = std::min(s, h - done);
+        if (n > 0) {
+            canvas->Scroll(0, -n, region, nullptr);
+            QMCRect band(dest.left, region.bottom - n, dest.right, region.bottom);
+            canvas->Blit(slate, &band, &band, 0);
+            NotifyEffectFrame(canvas);
+            Sleep(kFrameSleep);
+            region.bottom = S16(region.bottom - n);
+            done += n;
+        }
+        WaitMilliseconds(1);
+        if (speed > 0) s = EffectTimedStep(last, h, speed);
+    }
+    (void)w;
+}
+
+void BarnDoor(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, QMCPanel* panel) {
+    if (QMCTransitionSoundHook hook = GetTransitionSoundHook()) hook("@nswhsh1s", panel);
+    const std::int32_t w = dest.Width();
+    std::int32_t left = w / 2, right = w / 2;
+    for (;;) {
+        left -= 10;
+        right += 10;
+        const bool last = left < 0 || right > w;
+        if (last) {
+            left = 0;
+            right = w;
+        }
+        QMCRect strip(dest.left + left, dest.top, dest.left + right, dest.bottom);
+        canvas->Blit(slate, &strip, &strip, 0);
+        NotifyEffectFrame(canvas);
+        Sleep(kFrameSleep);
+        PumpWaveDone(0);
+        WaitMilliseconds(1);
+        if (last) break;
+    }
+}
+
+struct RepaintAbove {
+    QMCPageWindow* mine;
+};
+
+// After each dissolve pass the page windows above this one paint again.
+void RepaintPagesAbove(void* context) {
+    auto* c = static_cast<RepaintAbove*>(context);
+    QMCPanelPageHooks& hooks = GetPanelPageHooks();
+    if (c->mine == nullptr || !hooks.getPageList || !hooks.repaint) return;
+    std::vector<QMCPageWindow*> pages;
+    hooks.getPageList(pages);
+    bool above = false;
+    for (QMCPageWindow* page : pages) {
+        if (above) hooks.repaint(page);
+        if (page == c->mine) above = true;
+    }
+}
+
+}  // namespace
+
+void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas* slate, std::int32_t effect,
+                              std::int32_t speed) {
+    if (canvas == nullptr || slate == nullptr) return;
+    if (speed < 0) speed = 1;
+    QMCRect dest = rect;
+    dest.IntersectWith(canvas->GetRect());
+    const std::int32_t w = dest.Width(), h = dest.Height();
+    bool slide = effect >= kEffectSlideDown && effect <= kEffectSlideLeft;
+    if (slide) {
+        // A slide needs the slate with both pictures; without it the new
+        // picture simply shows.
+        const QMCRect s = slate->GetRect();
+        const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
+        if (vertical ? s.Height() < 2 * h || s.Width() < w : s.Width() < 2 * w || s.Height() < h) {
+            slide = false;
+            effect = kEffectNone;
+        }
+    }
+    QMCRect source = dest;
+    if (!slide) source.IntersectWith(slate->GetRect());
+
+    PumpWaveDone(1);
+
+    QMCPanelPageHooks& hooks = GetPanelPageHooks();
+    const bool suppressed = hooks.areEffectsSuppressed != nullptr && hooks.areEffectsSuppressed() != 0;
+    if (!suppressed && !dest.IsEmpty()) {
+        m_InTransition = 1;
+        switch (effect) {
+        case kEffectZoom: EffectZoom(*canvas, dest, slate, kFrameSleep); break;
+        case kEffectWipeUp: EffectWipe(*canvas, dest, slate, 0, TransitionStep(w, h, 64, 1), kFrameSleep, 1); break;
+        case kEffectWipeDown: EffectWipe(*canvas, dest, slate, 1, TransitionStep(w, h, 64, 1), kFrameSleep, 1); break;
+        case kEffectWipeLeft: EffectWipe(*canvas, dest, slate, 2, TransitionStep(w, h, 64, 0), kFrameSleep, 1); break;
+        case kEffectWipeRight: EffectWipe(*canvas, dest, slate, 3, TransitionStep(w, h, 64, 0), kFrameSleep, 1); break;
+        case kEffectSlideDown:
+        case kEffectSlideUp:
+        case kEffectSlideRight:
+        case kEffectSlideLeft: Slide(canvas, dest, slate, effect, speed); break;
+        case kEffectDissolve:
+        case kEffectDissolve2: {
+            RepaintAbove above{m_PageWindow};
+            QMCOffscreenCanvas* work = nullptr;
+            const std::int32_t bits =
+                BitLength(static_cast<std::uint32_t>(w + 1)) + BitLength(static_cast<std::uint32_t>(h + 1));
+            struct Pass {
+                RepaintAbove* above;
+                QMCPanel* panel;
+                QMCOffscreenCanvas** work;
+            } pass{&above, this, &work};
+            DissolveCanvases(
+                *canvas, dest, slate, source, bits, &work,
+                [](void* p) {
+                    auto* x = static_cast<Pass*>(p);
+                    x->panel->m_DissolveCanvas = *x->work;
+                    RepaintPagesAbove(x->above);
+                },
+                &pass);
+            m_DissolveCanvas = nullptr;
+            break;
+        }
+        case kEffectCloseToWhite:
+            EffectClosingToWhite(*canvas, dest);
+            EffectZoom(*canvas, dest, slate, kFrameSleep);
+            break;
+        case kEffectPushUp: PushUp(canvas, dest, slate, speed); break;
+        case kEffectWipeDownSlow:
+            if (speed > 0) {
+                DWORD clock = timeGetTime();
+                std::int32_t step = 1;
+                for (std::int32_t done = 0; done < h;) {
+                    const std::int32_t n = std::min(step, h - done);
+                    if (n > 0) {
+                        QMCRect band(dest.left, dest.top + done, dest.right, dest.top + done + n);
+                        canvas->Blit(slate, &band, &band, 0);
+                        NotifyEffectFrame(canvas);
+                        done += n;
+                    }
+                    Sleep(kFrameSleep);
+                    step = EffectTimedStep(clock, h, speed);
+                }
+            } else {
+                EffectWipe(*canvas, dest, slate, 1, TransitionStep(w, h, 16, 1), 0, 6);
+            }
+            break;
+        case kEffectFadeWhite: EffectPaletteFade(*canvas, dest, slate, 0xFFFFFF); break;
+        case kEffectFadeBlack: EffectPaletteFade(*canvas, dest, slate, 0); break;
+        case kEffectBarnDoor: BarnDoor(canvas, dest, slate, this); break;
+        default: break;
+        }
+        m_InTransition = 0;
+    }
+
+    HPALETTE current = QMCMainFrame::GetPalette();
+    QMCMainFrame::SetPalette(current, 1);
+    if (current != nullptr) {
+        canvas->SelectPalette(current, 0);
+        if (canvas->GetDC() != nullptr) RealizePalette(canvas->GetDC());
+    }
+
+    // The whole new picture ends on the screen.
+    if (dest.IsEmpty()) return;
+    if (slide) {
+        // The new picture's half of the slate.
+        const QMCRect s = slate->GetRect();
+        QMCRect fresh(s.left, s.top, s.left + w, s.top + h);
+        if (effect == kEffectSlideDown) fresh.Offset(0, h);
+        if (effect == kEffectSlideRight) fresh.Offset(w, 0);
+        canvas->Blit(slate, &fresh, &dest, 0);
+    } else {
+        canvas->Blit(slate, &source, &dest, 0);
+    }
+    NotifyEffectFrame(canvas);
+}

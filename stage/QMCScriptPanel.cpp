@@ -1,0 +1,164 @@
+// Script panel and transparent panel.
+#include "stage/QMCScriptPanel.h"
+
+#include <vector>
+
+#include "app/QMCMainFrame.h"
+#include "graphics/QMCCanvas.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "stage/QMCBitmap.h"
+#include "stage/QMCDisplayObject.h"
+
+using namespace plat;
+
+namespace {
+
+QMCPanelPageHooks& H() { return GetPanelPageHooks(); }
+
+// The active page window's notice after a click, when it is still open.
+void NotifyActivePage(bool checkWindow) {
+    if (!H().getActivePage) return;
+    QMCPageWindow* active = H().getActivePage();
+    if (active == nullptr || !H().isPageOpen || !H().isPageOpen(active)) return;
+    if (checkWindow) {
+        HWND hwnd = H().getWindow ? H().getWindow(active) : nullptr;
+        if (hwnd == nullptr || !IsWindow(hwnd)) return;
+    }
+    if (H().notifyActivated) H().notifyActivated(active);
+}
+
+}  // namespace
+
+// ---- script panel ----------------------------------------------------------------
+
+QMCScriptPanel::~QMCScriptPanel() {
+    SetClosing();
+    QMCFlag closed = 0;
+    CloseChildPages(closed, 1);
+    NotifyActivePage(true);
+}
+
+QMCFlag QMCScriptPanel::OnOpen() {
+    FireEvent(static_cast<std::int16_t>(g_Evt_on_open.GetValue()), static_cast<std::int16_t>(g_Panel_Display.GetValue()));
+    return QMCPanel::OnOpen();
+}
+
+QMCFlag QMCScriptPanel::OnClick(QMCPoint& point) {
+    // The caller's point takes the scroll offset.
+    point.x = static_cast<std::int16_t>(point.x + m_ScrollPos.x);
+    point.y = static_cast<std::int16_t>(point.y + m_ScrollPos.y);
+    const std::int32_t offset =
+        (m_PageWindow != nullptr && H().getContentOffset) ? H().getContentOffset(m_PageWindow) : 0;
+    const QMCPoint content(point.x - m_Rect.left, point.y - m_Rect.top - offset);
+
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame) frame->SetBusy();
+    QMCFlag result = 1;
+    QMCFlag closed = 0;
+    if (m_CaptureObject == nullptr) {
+        result = CloseChildPages(closed, 0) ? 1 : 0;
+    } else {
+        QMCDisplayObject* captured = m_CaptureObject;
+        m_CaptureObject = nullptr;
+        if (frame) frame->ReleaseCaptureObject();
+        if (m_PageCloseIfClicked) StopAllMedia(0);
+        if (CloseChildPages(closed, 0) == 0) {
+            result = 0;
+        } else if (!closed) {
+            if (captured->TestStyleFlags(kStyleOwnCapture) || captured->HitTest(content)) {
+                captured->OnClick(content, 0);
+            } else {
+                StopAllMedia(0);
+            }
+        }
+    }
+    NotifyActivePage(false);
+    if (frame) frame->ClearBusy();
+    return result;
+}
+
+// ---- transparent panel ----------------------------------------------------------------
+
+QMCTransparentPanel::~QMCTransparentPanel() { m_Handle.Delete(); }
+
+QMCFlag QMCTransparentPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
+    return QMCPanel::Draw(canvas, rect, useSlate);
+}
+
+QMCFlag QMCTransparentPanel::DrawBackground(QMCCanvas* canvas, const QMCRect& rect, QMCFlag useSlate) {
+    if (m_Transparent) {
+        if (useSlate) DrawUnderlay(canvas, rect);
+        return 1;
+    }
+    return QMCPanel::DrawBackground(canvas, rect, 0);
+}
+
+QMCFlag QMCTransparentPanel::OnOpen() {
+    if (QMCDisplayObject* first = m_Objects->GetHead()) {
+        first->SetTransparent();
+        Draw(nullptr, nullptr, 1);
+    }
+    return QMCScriptPanel::OnOpen();
+}
+
+QMCFlag QMCTransparentPanel::OnClick(QMCPoint& point) {
+    if (QMCDisplayObject* first = m_Objects->GetHead()) {
+        // Only a picture-bearing object has pixels to look through.
+        if (first->GetTypeId() == g_Obj_Bitmap) {
+            const QMCPoint content = ToContent(point);
+            const QMCDibSection image = static_cast<QMCBitmap*>(first)->GetImage();
+            const QMCRect r = first->GetRect();
+            if (r.PtInRect(content) && first->IsTransparentAt(image, content)) return PassClickBelow(point);
+        }
+    }
+    return QMCScriptPanel::OnClick(point);
+}
+
+QMCPageWindow* QMCTransparentPanel::FindPageBelow(const QMCPoint& point) {
+    if (!H().getPageList || !H().getWindowRect) return nullptr;
+    std::vector<QMCPageWindow*> pages;
+    H().getPageList(pages);
+    const QMCRect mine = m_PageWindow ? H().getWindowRect(m_PageWindow) : QMCRect();
+    const QMCPoint moved(point.x + mine.left, point.y + mine.top);
+    QMCPageWindow* below = nullptr;
+    for (QMCPageWindow* page : pages) {
+        if (page == m_PageWindow) break;
+        if (H().getWindowRect(page).PtInRect(moved)) below = page;
+    }
+    return below;
+}
+
+QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
+    if (m_CaptureObject != nullptr) {
+        if (m_CaptureObject->TestStyleFlags(kStyleOwnCapture)) {
+            return m_CaptureObject->OnClick(ToContent(point), 0);
+        }
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
+    }
+    QMCPageWindow* below = FindPageBelow(point);
+    if (below == nullptr) return 0;
+    POINT p{point.x, point.y};
+    HWND mine = (m_PageWindow && H().getWindow) ? H().getWindow(m_PageWindow) : nullptr;
+    HWND theirs = H().getWindow ? H().getWindow(below) : nullptr;
+    if (mine != nullptr && theirs != nullptr) {
+        ClientToScreen(mine, &p);
+        ScreenToClient(theirs, &p);
+    } else {
+        // Without windows the positions give the same move.
+        const QMCRect a = m_PageWindow ? H().getWindowRect(m_PageWindow) : QMCRect();
+        const QMCRect b = H().getWindowRect(below);
+        p.x += a.left - b.left;
+        p.y += a.top - b.top;
+    }
+    if (H().onLButtonUp) H().onLButtonUp(below, QMCPoint(p.x, p.y));
+    return 1;
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+void InstallStagePanels() {
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCScriptPanel; });
+    RegisterPanelClass(KwPanel::TransparentPanel, []() -> QMCPanel* { return new QMCTransparentPanel; });
+}
