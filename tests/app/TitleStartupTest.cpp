@@ -14,9 +14,12 @@
 #include "app/QMCMainWindowProc.h"
 #include "app/QMCTitleApp.h"
 #include "app/QMCTitleStartup.h"
+#include "app/QMCWindowClass.h"
 #include "app/WinMain.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/wm.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -300,6 +303,42 @@ TEST_F(TitleStartupTest, TheFrameStartUpCentresTheSplashAndDrawsIt) {
     EXPECT_EQ(WindowOrigin(480, 480), 0);
     EXPECT_EQ(WindowOrigin(480, 500), 0);
     EXPECT_EQ(WindowOrigin(480, 400), 40);
+}
+
+}  // namespace
+
+namespace {
+
+// With the window manager's services: window objects, the system menu and
+// the about box.
+TEST_F(TitleStartupTest, TheSystemMenuOpensTheAboutBoxWithTheVersionBlock) {
+    GetAppHooks() = QMCAppHooks();
+    InstallWindowManagerHooks();
+    GoodTitle();
+    std::string aboutText;
+    int items = -1;
+    char lastItem[64] = {};
+    const int code = Run("", [&] {
+        HWND main = QMCMainFrame::GetMainWindow();
+        HMENU menu = GetSystemMenu(main, FALSE);
+        items = GetMenuItemCount(menu);
+        GetMenuStringA(menu, 1904, lastItem, sizeof lastItem, MF_BYCOMMAND);
+        PushDialogCall(
+            [&](HWND dialog) {
+                char text[512] = {};
+                GetWindowTextA(GetDlgItem(dialog, 6001), text, sizeof text);
+                aboutText = text;
+            },
+            "#3011");
+        PushDialogPress(1, "#3011");
+        EXPECT_EQ(SendMessageA(main, WM_SYSCOMMAND, 1904, 0), 1);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(items, 4);
+    EXPECT_STREQ(lastItem, "&About ...");
+    EXPECT_NE(aboutText.find("Version"), std::string::npos) << aboutText;
+    EXPECT_NE(aboutText.find("(32 bit)"), std::string::npos) << aboutText;
+    EXPECT_TRUE(GetMessageBoxLog().empty());
 }
 
 }  // namespace
