@@ -55,3 +55,6 @@ QMCFlag LoadNamedCursors(QMCCursorTable& table);
 // Adds one entry, its cursor loaded with LoadCursorA (null module: a system
 // cursor); answers the list's add result.
 QMCFlag AddNamedCursor(QMCCursorTable& table, const char* name, plat::HINSTANCE module, std::uint16_t resourceId);
+// The program's one table (the main frame's cursor holder); filled on first
+// use by the busy cursor.
+QMCCursorTable& GetNamedCursorTable();

@@ -25,12 +25,10 @@ private:
     plat::HMODULE m_Library = nullptr;
 };
 
-// The stored results (empty, or 0, when not read).
-QMCString GetVersionProductName();
-QMCString GetVersionFileVersion();
-QMCString GetVersionLegalNotice();
-std::uint16_t GetVersionTranslationLanguage();
-std::uint16_t GetVersionTranslationCodePage();
+// The stored results are those of core/QMCLanguage.h (GetProductName,
+// GetFileVersion, GetLegalNotice, GetVersionLanguage); the reader also
+// keeps the translation's code page.
+std::uint16_t GetVersionCodePage();
 // The first and third characters of the file version ("1.2..." gives '1'
 // and '2'); NULs when the version is shorter.
 struct QMCVersionDigits {

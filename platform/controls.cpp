@@ -216,7 +216,9 @@ void DrawListItem(HWND list, HDC dc, Ctl* data, int index, const RECT& r, bool f
         di.itemData = index >= 0 ? data->items[static_cast<std::size_t>(index)].data : 0;
         const HWND parent = ParentOf(ctl);
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+        HGDIOBJ oldFont = SelectObject(dc, detail::ControlFontHandle());
         if (parent != nullptr) SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(di.CtlID), reinterpret_cast<LPARAM>(&di));
+        SelectObject(dc, oldFont);
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -806,7 +808,9 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 di.hDC = dc;
                 di.rcItem = box;
                 di.itemData = c->sel >= 0 ? c->items[static_cast<std::size_t>(c->sel)].data : 0;
+                HGDIOBJ oldFont = SelectObject(dc, detail::ControlFontHandle());
                 if (c->sel >= 0) SendMessageA(ParentOf(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+                SelectObject(dc, oldFont);
             } else if (c->sel >= 0) {
                 RECT t = box;
                 t.left += 3;

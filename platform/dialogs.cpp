@@ -2,6 +2,7 @@
 // answers, keyboard handling and the dialog's default procedure.
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -149,8 +150,11 @@ HWND CreateDialogCore(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM init
         DWORD style = item.style;
         if (item.className == "Edit" || item.className == "ListBox" || item.className == "ComboBox") style |= WS_BORDER;
         if ((style & 0xF) == BS_DEFPUSHBUTTON && item.className == "Button") st.defId = item.id;
+        // A combo's template height includes its drop-down list; the box is one line.
+        int height = item.rect.bottom - item.rect.top;
+        if (item.className == "ComboBox") height = std::min(height, 22);
         CreateWindowExA(0, item.className.c_str(), item.text.c_str(), style, item.rect.left, item.rect.top,
-                        item.rect.right - item.rect.left, item.rect.bottom - item.rect.top, dlg,
+                        item.rect.right - item.rect.left, height, dlg,
                         reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
         if (!IsWindow(dlg)) return nullptr;
     }
@@ -362,6 +366,12 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_CTLCOLOR: return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(dialog, &ps);  // erases with the dialog's colour
+            EndPaint(dialog, &ps);
+            return 0;
+        }
         case WM_CLOSE:
             SendMessageA(dialog, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
             return 0;

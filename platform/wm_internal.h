@@ -19,6 +19,8 @@ void DrawCaptionText(HDC dc, const RECT& rect, const std::string& text, bool act
 // With `prefix`, "&&" shows one ampersand and a single '&' is dropped.
 void DrawControlText(HDC dc, const RECT& rect, const std::string& text, COLORREF colour, TextAlign align, bool wrap,
                      bool prefix, bool centreVertically = false);
+// The font of controls and dialogs.
+HFONT ControlFontHandle();
 // Width of a line of text in the control font.
 int ControlTextWidth(HDC dc, const std::string& text);
 // Height of one line of the control font.

@@ -91,6 +91,8 @@ std::vector<std::string> Lines(HDC dc, const std::string& text, int width, bool 
 
 }  // namespace
 
+HFONT ControlFontHandle() { return ControlFont(); }
+
 int ControlLineHeight(HDC dc) {
     HGDIOBJ old = SelectObject(dc, ControlFont());
     TEXTMETRICA tm;
