@@ -22,10 +22,14 @@
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 
 namespace {
 
 constexpr const char* kMainClass = "QMZuvav";
+
+// The cursor that was current before start-up showed the wait cursor.
+plat::HCURSOR g_SavedCursor = nullptr;
 
 plat::HWND CoreMainWindow() { return QMCMainFrame::GetMainWindow(); }
 plat::HPALETTE CorePalette() { return QMCMainFrame::GetPalette(); }
@@ -57,7 +61,7 @@ QMCFlag StartTitleApp(QMCStartupInfo& startup) {
 }
 
 QMCFlag ShowStartupCursor() {
-    if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+    g_SavedCursor = plat::SetCursor(plat::LoadCursorA(nullptr, plat::IDC_WAIT));
     return 1;
 }
 
@@ -183,7 +187,7 @@ QMCFlag StartTitle() {
     // 6. The system menu's printer set-up and about items.
     if (hooks.extendSystemMenu != nullptr) hooks.extendSystemMenu(main);
     // 7. The cursor from before start-up.
-    if (hooks.refreshCursor != nullptr) hooks.refreshCursor();
+    plat::SetCursor(g_SavedCursor);
     return 1;
 }
 
