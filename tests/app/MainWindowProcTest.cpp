@@ -1,0 +1,122 @@
+// The main window procedure's answers, on a bare main frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
+#include "core/QMCMemoryGuard.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/windows.h"
+#include "tests/app/StartupSupport.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<UINT> g_Mouse;
+std::vector<WPARAM> g_MainSysCommands;
+int g_Opened = 0;
+QMCObject g_Page;
+
+LRESULT RecordingMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND) g_MainSysCommands.push_back(wParam);
+    return MainWindowProc(hwnd, message, wParam, lParam);
+}
+
+class MainWindowProcTest : public fw2test::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        g_Mouse.clear();
+        g_MainSysCommands.clear();
+        g_Opened = 0;
+        WNDCLASSA wc;
+        wc.lpfnWndProc = MainWindowProc;
+        wc.cbWndExtra = 4;
+        wc.lpszClassName = "QMZuvav";
+        RegisterClassA(&wc);
+        WNDCLASSA mc;
+        mc.lpfnWndProc = RecordingMainProc;
+        mc.cbWndExtra = 4;
+        mc.lpszClassName = "MainTest";
+        RegisterClassA(&mc);
+        main = CreateWindowExA(0, "MainTest", "main", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        popup = CreateWindowExA(0, "QMZuvav", "popup", WS_POPUP, 10, 10, 100, 100, main, nullptr, nullptr, nullptr);
+        QMCMainFrame::SetMainWindow(main);
+        QMCMainFrame::Set(&frame);
+        GetAppHooks().findPageWindow = [](HWND) -> QMCObject* { return &g_Page; };
+        GetAppHooks().pageMouse = [](QMCObject*, UINT m, std::int32_t, std::int32_t) { g_Mouse.push_back(m); };
+        GetAppHooks().openPosted = [](LPARAM v) { g_Opened += static_cast<int>(v); };
+    }
+    void TearDown() override {
+        QMCMainFrame::Set(nullptr);
+        QMCMainFrame::SetMainWindow(nullptr);
+        StartupTest::TearDown();
+    }
+    QMCTitleFrame frame;
+    HWND main = nullptr;
+    HWND popup = nullptr;
+};
+
+TEST_F(MainWindowProcTest, AltF4OnAPopupAsksTheMainWindowToClose) {
+    EXPECT_EQ(SendMessageA(popup, WM_SYSKEYDOWN, 0x73, 1 << 29), 0);
+    ASSERT_EQ(g_MainSysCommands.size(), 1u);
+    EXPECT_EQ(g_MainSysCommands[0], SC_CLOSE);
+}
+
+TEST_F(MainWindowProcTest, ClicksWhileBusyAreDroppedAndOpeningAPostedPageClearsTheBusyState) {
+    frame.SetBusy();
+    SendMessageA(main, WM_LBUTTONDOWN, 0, 0);
+    SendMessageA(main, WM_LBUTTONUP, 0, 0);
+    SendMessageA(main, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(g_Mouse.empty());
+    // WM_USER+1 drops waiting mouse messages, clears the busy state and opens.
+    PostMessageA(main, WM_LBUTTONDOWN, 0, 0);
+    SendMessageA(main, kWmOpenPosted, 0, 5);
+    EXPECT_EQ(frame.IsBusy(), 0);
+    EXPECT_EQ(g_Opened, 5);
+    headless::PumpMessages();
+    EXPECT_TRUE(g_Mouse.empty());
+    SendMessageA(main, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(g_Mouse, std::vector<UINT>{WM_MOUSEMOVE});
+}
+
+TEST_F(MainWindowProcTest, OwnPaletteChangesAreIgnoredAndTimersReachTheFrame) {
+    EXPECT_EQ(SendMessageA(main, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(main), 0), 0);
+    EXPECT_EQ(SendMessageA(main, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(popup), 0), 0);
+    EXPECT_EQ(SendMessageA(main, WM_TIMER, 3, 0), 1);
+    EXPECT_EQ(SendMessageA(main, WM_NCLBUTTONDBLCLK, 0, 0), 1);
+    EXPECT_EQ(GetMainWindowState().swallowNextUp, 1);
+    EXPECT_EQ(SendMessageA(main, WM_NCLBUTTONUP, 0, 0), 1);  // swallowed
+    EXPECT_EQ(GetMainWindowState().swallowNextUp, 0);
+}
+
+TEST_F(MainWindowProcTest, LowMemoryCleanUpRunsAtMostEveryThirtySeconds) {
+    InstallMemoryGuard();
+    headless::SetClock(40000);
+    SendMessageA(main, 65, 0, 0);
+    EXPECT_EQ(GetMessageBoxLog().size(), 1u);
+    headless::AdvanceClock(10000);
+    SendMessageA(main, 65, 0, 0);
+    EXPECT_EQ(GetMessageBoxLog().size(), 1u);
+    headless::AdvanceClock(21000);
+    InstallMemoryGuard();
+    SendMessageA(main, 65, 0, 0);
+    EXPECT_EQ(GetMessageBoxLog().size(), 2u);
+    RemoveMemoryGuard();
+}
+
+TEST_F(MainWindowProcTest, DestroyingTheMainWindowEndsTheLoop) {
+    DestroyWindow(main);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(QMCMainFrame::GetMainWindow(), nullptr);
+}
+
+}  // namespace
