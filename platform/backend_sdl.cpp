@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 
 namespace plat {
 
@@ -75,6 +76,7 @@ public:
     ~SdlBackend() override {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -134,6 +136,7 @@ public:
             while (SDL_PollEvent(&e) != 0) Handle(e);
         }
         Present(false);
+        FollowCursor();
     }
 
     bool Wait(DWORD timeoutMs) override {
@@ -148,6 +151,37 @@ public:
     }
 
 private:
+    // Shows the program's current cursor (scaled with the screen).
+    void FollowCursor() {
+        const unsigned generation = CursorGeneration();
+        if (generation == cursorGeneration_) return;
+        cursorGeneration_ = generation;
+        CursorImage image;
+        if (!GetCursorImage(GetCursor(), &image) || image.width <= 0 || image.height <= 0) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width * scale_, image.height * scale_, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr) return;
+        SDL_LockSurface(surface);
+        for (int y = 0; y < image.height * scale_; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < image.width * scale_; ++x) {
+                const BYTE v = image.pixels[static_cast<std::size_t>((y / scale_) * image.width + x / scale_)];
+                row[x] = v == 1 ? 0xFF000000u : v == 2 ? 0xFFFFFFFFu : 0u;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX * scale_, image.hotY * scale_);
+        SDL_FreeSurface(surface);
+        if (cursor == nullptr) return;
+        SDL_SetCursor(cursor);
+        SDL_ShowCursor(SDL_ENABLE);
+        if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+        cursor_ = cursor;
+    }
+
     void Present(bool force) {
         const Screen& s = GetScreen();
         const DWORD now = detail::RealNow();
@@ -186,8 +220,7 @@ private:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED) exposed_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    const WPARAM active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? TRUE : FALSE;
-                    for (HWND h : std::vector<HWND>(TopLevelWindows())) SendMessageA(h, WM_ACTIVATEAPP, active, 0);
+                    SetApplicationActive(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -229,6 +262,8 @@ private:
     bool exposed_ = true;
     DWORD lastPump_ = 0;
     DWORD lastPresent_ = 0;
+    SDL_Cursor* cursor_ = nullptr;
+    unsigned cursorGeneration_ = 0;
 };
 
 }  // namespace
