@@ -62,6 +62,14 @@ struct QMCAppHooks {
     // Mouse operations at a client point: message is WM_LBUTTONDOWN,
     // WM_LBUTTONUP, WM_LBUTTONDBLCLK or WM_MOUSEMOVE.
     void (*pageMouse)(QMCObject* page, plat::UINT message, std::int32_t x, std::int32_t y) = nullptr;
+    // Non-client hit test of a page window at a screen point; 0 for none.
+    plat::LRESULT (*pageHitTest)(QMCObject* page, std::int32_t x, std::int32_t y) = nullptr;
+    // The mouse left one page window for another: the old one resets its
+    // roll-over, the new one gets its mouse-enter.
+    void (*pageRollOverReset)(QMCObject* page) = nullptr;
+    void (*pageMouseEnter)(QMCObject* page) = nullptr;
+    // Whether a page window is still open (the frame's open list).
+    QMCFlag (*isPageOpen)(QMCObject* page) = nullptr;
     // WM_CLOSE on a page window; 1 when the window may close (no veto).
     QMCFlag (*closePage)(QMCObject* page, QMCFlag isMainWindow) = nullptr;
     // WM_USER+1: opens a loaded page window when it is still waiting.

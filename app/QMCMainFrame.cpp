@@ -155,6 +155,12 @@ const char* QMCMainFrame::GetProgramPath() {
 
 QMCFlag QMCMainFrame::IsWinGEnabled() { return g_WinGEnabled; }
 
+plat::HDC QMCMainFrame::GetWindowDC(plat::HWND window) { return plat::GetDC(window); }
+
+QMCFlag QMCMainFrame::ReleaseWindowDC(plat::HWND window, plat::HDC dc) {
+    return plat::ReleaseDC(window, dc) == 1 ? 1 : 0;
+}
+
 // ---- title state, queue --------------------------------------------------
 
 void QMCMainFrame::SetAppState(QMCObject* state) {

@@ -76,6 +76,9 @@ public:
     // The program's directory, built once.
     static const char* GetProgramPath();
     static QMCFlag IsWinGEnabled();
+    // The device context of a window, and giving it back (1 when released).
+    static plat::HDC GetWindowDC(plat::HWND window);
+    static QMCFlag ReleaseWindowDC(plat::HWND window, plat::HDC dc);
 
     // ---- start-up values --------------------------------------------------
     QMCFlag m_PageDataMode = 0;
@@ -132,6 +135,7 @@ public:
     void DisableMouse();
     void EnableMouse() { m_MouseDisabled = 0; }
     QMCPoint m_MouseDownPoint;
+    QMCPoint GetMouseDownPoint() const { return m_MouseDownPoint; }
     // The page window whose panel holds the mouse capture (pages layer).
     QMCObject* m_CaptureObject = nullptr;
     QMCObject* m_CurrentPage = nullptr;

@@ -31,6 +31,10 @@ bool IsMainWindow(plat::HWND hwnd) { return hwnd != nullptr && hwnd == QMCMainFr
 
 bool Busy() { return Frame() != nullptr && Frame()->IsBusy() != 0; }
 bool MouseDisabled() { return Frame() != nullptr && Frame()->IsMouseDisabled() != 0; }
+bool PageOpen(QMCObject* page) {
+    return page != nullptr && (GetAppHooks().isPageOpen == nullptr || GetAppHooks().isPageOpen(page) != 0);
+}
+
 QMCObject* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
 
 void ReleaseCaptureObject() {
@@ -239,6 +243,15 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             }
             return 0;
         }
+        case plat::WM_NCHITTEST: {
+            if (!IsMainWindow(hwnd) && hooks.pageHitTest != nullptr) {
+                if (QMCObject* page = FindPageWindow(hwnd)) {
+                    const plat::LRESULT code = hooks.pageHitTest(page, LowWord(lParam), HighWord(lParam));
+                    if (code != 0) return code;
+                }
+            }
+            break;
+        }
         case plat::WM_NCACTIVATE:
             return HandleMainWindowActivation(hwnd, 1, static_cast<QMCFlag>(wParam != 0 ? 1 : 0), 0, 1);
         case plat::WM_NCLBUTTONDOWN:
@@ -335,6 +348,12 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
         case plat::WM_MOUSEMOVE: {
             if (g_State.appActive == 0 || Busy() || MouseDisabled()) return 1;
             QMCObject* page = FindPageWindow(hwnd);
+            // Moving from one page window to another: roll-overs catch up.
+            QMCObject* previous = FindPageWindow(g_State.lastMouseWindow);
+            if (previous != nullptr && previous != page) {
+                if (PageOpen(previous) && hooks.pageRollOverReset != nullptr) hooks.pageRollOverReset(previous);
+                if (page != nullptr && PageOpen(page) && hooks.pageMouseEnter != nullptr) hooks.pageMouseEnter(page);
+            }
             g_State.lastMouseWindow = hwnd;
             PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, message, lParam);
             plat::HWND active = plat::GetActiveWindow();
