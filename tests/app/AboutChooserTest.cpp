@@ -9,7 +9,11 @@
 
 #include <unistd.h>
 
+#include "app/QMCDataPath.h"
 #include "app/QMCDataPathDialog.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCErrorReport.h"
+#include "platform/msgbox.h"
 #include "app/QMCFileDialogs.h"
 #include "app/QMCVersionReader.h"
 #include "core/QMCLanguage.h"
@@ -296,6 +300,33 @@ TEST_F(DataPathChooser, TheDriveDialogStoresOnlyTheDriveAndKeepsTheOldDriveWhenA
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kDriveChooserDialog), nullptr, DataPathDialogProc, 1), -1);
     EXPECT_STREQ(GetDataPath().CStr(), "e:");
     EXPECT_EQ(_getdrive(), 5);
+}
+
+TEST_F(DataPathChooser, TheRepairConversationAsksThenTheChooserSetsTheNewPath) {
+    InstallWindowManagerHooks();
+    const QMCFlag started = GetStartedFlag();
+    SetStartedFlag(1);
+    ClearMessageBoxLog();
+    WriteDataPath("E:\\NOWHERE");
+    ASSERT_TRUE(SetCurrentDirectoryA("E:\\data"));
+    // "Your Data Path (...) may be invalid": Yes; the chooser: "sounds", OK.
+    SetMessageBoxAnswers({IDYES});
+    PushDialogSelectText(kChooserDirectoryList, "sounds", "#1010");
+    PushDialogPress(IDOK, "#1010");
+    EXPECT_EQ(CheckDataPath(), 1);
+    ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(GetMessageBoxLog()[0].text.find("Your Data Path (E:\\NOWHERE) may be invalid"), std::string::npos);
+    EXPECT_STREQ(GetDataPath().CStr(), "E:\\data\\sounds");
+    EXPECT_NE(Ini().find("Data=E:\\data\\sounds"), std::string::npos) << Ini();
+    // A cancelled chooser asks again; No ends the check without a change.
+    ClearMessageBoxLog();
+    WriteDataPath("E:\\NOWHERE");
+    SetMessageBoxAnswers({IDYES, IDNO});
+    PushDialogPress(IDCANCEL, "#1010");
+    EXPECT_EQ(CheckDataPath(), 0);
+    EXPECT_EQ(GetMessageBoxLog().size(), 2u);
+    EXPECT_STREQ(GetDataPath().CStr(), "E:\\NOWHERE");
+    SetStartedFlag(started);
 }
 
 }  // namespace
