@@ -68,6 +68,12 @@ struct QMCAppHooks {
     // roll-over, the new one gets its mouse-enter.
     void (*pageRollOverReset)(QMCObject* page) = nullptr;
     void (*pageMouseEnter)(QMCObject* page) = nullptr;
+    // Activation of page windows: whether it can be the active page, whether
+    // it takes the activation at a client point, and its notice that its
+    // activation changed.
+    QMCFlag (*pageCanActivate)(QMCObject* page) = nullptr;
+    QMCFlag (*pageAcceptsActivation)(QMCObject* page, std::int32_t x, std::int32_t y) = nullptr;
+    void (*pageActivationChanged)(QMCObject* page) = nullptr;
     // Whether a page window is still open (the frame's open list).
     QMCFlag (*isPageOpen)(QMCObject* page) = nullptr;
     // WM_CLOSE on a page window; 1 when the window may close (no veto).

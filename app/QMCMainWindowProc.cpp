@@ -35,6 +35,18 @@ bool PageOpen(QMCObject* page) {
     return page != nullptr && (GetAppHooks().isPageOpen == nullptr || GetAppHooks().isPageOpen(page) != 0);
 }
 
+bool CanActivate(QMCObject* page) {
+    return page != nullptr && GetAppHooks().pageCanActivate != nullptr && GetAppHooks().pageCanActivate(page) != 0;
+}
+
+bool AcceptsActivation(QMCObject* page, std::int32_t x, std::int32_t y) {
+    return GetAppHooks().pageAcceptsActivation == nullptr || GetAppHooks().pageAcceptsActivation(page, x, y) != 0;
+}
+
+void ActivationChanged(QMCObject* page) {
+    if (page != nullptr && GetAppHooks().pageActivationChanged != nullptr) GetAppHooks().pageActivationChanged(page);
+}
+
 QMCObject* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
 
 void ReleaseCaptureObject() {
@@ -123,9 +135,10 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                 if (frame != nullptr) frame->SetBusyCount(0);
                 if (stopMedia != 0) StopAllMedia(0);
                 if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_deactivateapp");
-                if (frame != nullptr && frame->m_ActivePage != nullptr) {
+                if (frame != nullptr && frame->m_ActivePage != nullptr && PageOpen(frame->m_ActivePage)) {
                     frame->m_SavedActivePage = frame->m_ActivePage;
                     frame->m_ActivePage = nullptr;
+                    ActivationChanged(frame->m_SavedActivePage);
                     plat::HWND main = QMCMainFrame::GetMainWindow();
                     plat::InvalidateRect(main, nullptr, 0);
                     plat::DefWindowProcA(main, plat::WM_NCACTIVATE, 0, 0);
@@ -134,6 +147,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             } else if (frame != nullptr && frame->m_SavedActivePage != nullptr) {
                 frame->m_ActivePage = frame->m_SavedActivePage;
                 frame->m_SavedActivePage = nullptr;
+                if (PageOpen(frame->m_ActivePage)) ActivationChanged(frame->m_ActivePage);
                 plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_NCACTIVATE, 1, 0);
                 if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_activateapp");
             }
@@ -154,11 +168,29 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                 plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
                 return 1;
             }
-            if (QMCMainFrame* frame = Frame()) {
+            QMCMainFrame* frame = Frame();
+            if (frame != nullptr) {
                 frame->m_SavedCurrentPage = frame->m_CurrentPage;
                 frame->m_CurrentPage = page;
-                if (frame->m_ActivePage == nullptr) frame->m_ActivePage = page;
             }
+            if (g_State.lastActivateState == plat::WA_CLICKACTIVE) {
+                plat::POINT cursor{};
+                plat::GetCursorPos(&cursor);
+                plat::ScreenToClient(window, &cursor);
+                if (CanActivate(page) && AcceptsActivation(page, cursor.x, cursor.y)) {
+                    if (frame != nullptr) frame->m_ActivePage = page;
+                } else if (IsMainWindow(window)) {
+                    plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+                }
+                return 1;
+            }
+            // Activated otherwise: an open active page of another window keeps the activation.
+            QMCObject* taken = page;
+            if (frame != nullptr && frame->m_ActivePage != nullptr && frame->m_ActivePage != page &&
+                PageOpen(frame->m_ActivePage)) {
+                taken = frame->m_ActivePage;
+            }
+            if (frame != nullptr && CanActivate(taken)) frame->m_ActivePage = taken;
             g_State.skipActivationClick = 0;
             if (IsMainWindow(window)) plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
             return 1;
@@ -372,6 +404,9 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
                                                    static_cast<std::int16_t>(HighWord(lParam)));
                 if (page != nullptr) {
                     frame->m_SavedCurrentPage = frame->m_CurrentPage;
+                    if (CanActivate(page) && AcceptsActivation(page, LowWord(lParam), HighWord(lParam))) {
+                        frame->m_ActivePage = page;
+                    }
                     frame->m_CurrentPage = page;
                 }
             }
