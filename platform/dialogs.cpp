@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <strings.h>
@@ -37,6 +38,7 @@ struct DialogState {
 };
 
 struct Dialogs {
+    bool environmentRead = false;
     std::map<HWND, DialogState> states;
     std::deque<DialogAction> actions;
     std::vector<std::string> log;
@@ -169,6 +171,51 @@ HWND CreateDialogCore(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM init
     return dlg;
 }
 
+// PW_DIALOG_ACTIONS="select:1100:2@#1107;press:1" (see dialogs.h): the
+// whole-program runs' script, read at the first modal dialog.
+void ReadEnvironmentScript() {
+    if (D().environmentRead) return;
+    D().environmentRead = true;
+    const char* script = std::getenv("PW_DIALOG_ACTIONS");
+    if (script == nullptr) return;
+    std::string all = script;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find(';', start);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(start, end - start);
+        start = end + 1;
+        DialogAction a;
+        const std::size_t at = item.rfind('@');
+        if (at != std::string::npos) {
+            a.templateName = item.substr(at + 1);
+            item = item.substr(0, at);
+        }
+        const std::size_t c1 = item.find(':');
+        if (c1 == std::string::npos) continue;
+        const std::string verb = item.substr(0, c1);
+        const std::size_t c2 = item.find(':', c1 + 1);
+        a.control = std::atoi(item.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1).c_str());
+        const std::string rest = c2 == std::string::npos ? std::string() : item.substr(c2 + 1);
+        if (verb == "press") {
+            a.kind = DialogAction::Press;
+        } else if (verb == "select") {
+            a.kind = DialogAction::SelectIndex;
+            a.index = std::atoi(rest.c_str());
+        } else if (verb == "pick") {
+            a.kind = DialogAction::SelectText;
+            a.text = rest;
+        } else if (verb == "text") {
+            a.kind = DialogAction::SetText;
+            a.text = rest;
+        } else {
+            std::fprintf(stderr, "pw32: PW_DIALOG_ACTIONS: unknown action \"%s\"\n", verb.c_str());
+            continue;
+        }
+        D().actions.push_back(a);
+    }
+}
+
 bool MatchesTemplate(const DialogAction& a, const std::string& name) {
     return a.templateName.empty() || strcasecmp(a.templateName.c_str(), name.c_str()) == 0;
 }
@@ -246,6 +293,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     }
     const std::string name = NameOf(templateName);
     D().log.push_back(name);
+    ReadEnvironmentScript();
     if (D().shownHook) D().shownHook(dlg);
     bool quit = false;
     int quitCode = 0;
@@ -484,6 +532,7 @@ void SetDialogShownHook(std::function<void(HWND)> hook) { D().shownHook = std::m
 namespace detail {
 
 void ResetDialogs() {
+    D().environmentRead = false;
     D().states.clear();
     D().actions.clear();
     D().log.clear();

@@ -11,7 +11,11 @@
 // modal dialog's loop starts, the actions queued for it run in order
 // (selecting list items, setting text, pressing buttons). A modal dialog
 // that gets no action and has nothing else to wait for ends as if Cancel
-// (IDCANCEL) were pressed, so an unscripted run never hangs.
+// (IDCANCEL) were pressed, so an unscripted dialog never waits for ever.
+// A run of the whole program is scripted from the environment, read at the
+// first modal dialog: PW_DIALOG_ACTIONS="select:1100:2@#1107;press:1", items
+// separated by ';', each "press:ID", "select:ID:INDEX", "pick:ID:PREFIX" or
+// "text:ID:TEXT", optionally "@TEMPLATE" ("#1010" or a name) for one dialog.
 #pragma once
 
 #include <functional>

@@ -158,6 +158,14 @@ TEST_F(Dialogs, AnUnscriptedDialogIsCancelledAndActionsForOtherDialogsWait) {
     EXPECT_EQ(PendingDialogActions(), 1u);
 }
 
+TEST_F(Dialogs, TheEnvironmentScriptsWholeProgramRuns) {
+    ::setenv("PW_DIALOG_ACTIONS", "bogus:1;pick:1100:D@#1107;press:1@#1107", 1);
+    const INT_PTR r = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ::unsetenv("PW_DIALOG_ACTIONS");
+    EXPECT_EQ(r, 102);  // "d:  cd"
+    EXPECT_EQ(PendingDialogActions(), 0u);
+}
+
 TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
     headless::InjectKey(VK_RETURN);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), 99);  // no selection: 100 + -1
