@@ -74,6 +74,14 @@ struct QMCAppHooks {
     QMCFlag (*pageCanActivate)(QMCObject* page) = nullptr;
     QMCFlag (*pageAcceptsActivation)(QMCObject* page, std::int32_t x, std::int32_t y) = nullptr;
     void (*pageActivationChanged)(QMCObject* page) = nullptr;
+    // Popup pages: the panels of the page close their child pages (1 when
+    // any was closed); the page's notice before a caption drag; the drag
+    // outline inset of its template (0: the platform moves the window);
+    // clearing its marked flag.
+    QMCFlag (*pageCloseChildPages)(QMCObject* page, QMCFlag flag) = nullptr;
+    void (*pageBeginDrag)(QMCObject* page) = nullptr;
+    std::int32_t (*pageDragInset)(QMCObject* page) = nullptr;
+    void (*pageClearMarked)(QMCObject* page) = nullptr;
     // Whether a page window is still open (the frame's open list).
     QMCFlag (*isPageOpen)(QMCObject* page) = nullptr;
     // WM_CLOSE on a page window; 1 when the window may close (no veto).

@@ -96,6 +96,80 @@ plat::LRESULT OnPalette(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
     return 1;
 }
 
+
+// Follows the mouse after a press on a page's system-menu box until the
+// button is released; answers the hit-test code where it was released.
+// Other messages are handled meanwhile (mouse moves and hit tests dropped).
+plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCObject* page) {
+    plat::HWND previous = plat::SetCapture(hwnd);
+    plat::LRESULT code = plat::HTNOWHERE;
+    plat::MSG msg;
+    while (plat::GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.message == plat::WM_LBUTTONUP || msg.message == plat::WM_NCLBUTTONUP) {
+            plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
+            if (msg.message == plat::WM_LBUTTONUP) plat::ClientToScreen(msg.hwnd, &pt);
+            if (GetAppHooks().pageHitTest != nullptr) code = GetAppHooks().pageHitTest(page, pt.x, pt.y);
+            break;
+        }
+        if (msg.message == plat::WM_MOUSEMOVE || msg.message == plat::WM_NCMOUSEMOVE ||
+            msg.message == plat::WM_NCHITTEST) {
+            continue;
+        }
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessageA(&msg);
+    }
+    if (msg.message == plat::WM_QUIT) plat::PostQuitMessage(static_cast<int>(msg.wParam));
+    if (previous != nullptr && plat::IsWindow(previous)) {
+        plat::SetCapture(previous);
+    } else {
+        plat::ReleaseCapture();
+    }
+    return code;
+}
+
+// Drags a popup page by its caption: a focus-rectangle outline follows the
+// mouse and the window moves once, where the button is released. A template
+// without an outline inset leaves the move to the platform.
+plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCObject* page, plat::WPARAM wParam, plat::LPARAM lParam) {
+    QMCAppHooks& hooks = GetAppHooks();
+    if (hooks.pageCloseChildPages != nullptr && hooks.pageCloseChildPages(page, 0) != 0) return 0;
+    if (hooks.pageBeginDrag != nullptr) hooks.pageBeginDrag(page);
+    const std::int32_t inset = hooks.pageDragInset != nullptr ? hooks.pageDragInset(page) : 0;
+    if (inset == 0) return plat::DefWindowProcA(hwnd, plat::WM_NCLBUTTONDOWN, wParam, lParam);
+    plat::HDC screen = plat::GetDC(nullptr);
+    if (screen == nullptr) return 0;
+    plat::RECT start{};
+    plat::GetWindowRect(hwnd, &start);
+    start.right -= inset;
+    start.bottom -= inset;
+    plat::RECT outline = start;
+    const plat::POINT origin{LowWord(lParam), HighWord(lParam)};  // screen point of the press
+    plat::DrawFocusRect(screen, &outline);
+    plat::HWND previous = plat::SetCapture(hwnd);
+    plat::MSG msg;
+    while (plat::GetMessageA(&msg, hwnd, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST)) {
+        if (msg.message != plat::WM_MOUSEMOVE && msg.message != plat::WM_LBUTTONUP) continue;
+        plat::DrawFocusRect(screen, &outline);  // erase
+        plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
+        plat::ClientToScreen(hwnd, &pt);
+        outline = start;
+        plat::OffsetRect(&outline, pt.x - origin.x, pt.y - origin.y);
+        if (msg.message == plat::WM_LBUTTONUP) break;
+        plat::DrawFocusRect(screen, &outline);
+    }
+    if (msg.message == plat::WM_QUIT) plat::PostQuitMessage(static_cast<int>(msg.wParam));
+    if (previous != nullptr && plat::IsWindow(previous)) {
+        plat::SetCapture(previous);
+    } else {
+        plat::ReleaseCapture();
+    }
+    plat::ReleaseDC(nullptr, screen);
+    if (outline.left != start.left || outline.top != start.top) {
+        plat::SetWindowPos(hwnd, nullptr, outline.left, outline.top, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+    }
+    return 0;
+}
+
 }  // namespace
 
 QMCMainWindowState& GetMainWindowState() { return g_State; }
@@ -286,18 +360,38 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
         }
         case plat::WM_NCACTIVATE:
             return HandleMainWindowActivation(hwnd, 1, static_cast<QMCFlag>(wParam != 0 ? 1 : 0), 0, 1);
-        case plat::WM_NCLBUTTONDOWN:
+        case plat::WM_NCLBUTTONDOWN: {
             g_State.swallowNextUp = 0;
             if (Busy() || MouseDisabled()) return 1;
             StopAllMedia(0);
-            break;
-        case plat::WM_NCLBUTTONUP:
+            QMCObject* page = FindPageWindow(hwnd);
+            if (IsMainWindow(hwnd) || page == nullptr) break;
+            if (CanActivate(page)) {
+                if (Frame() != nullptr) Frame()->m_ActivePage = page;
+                plat::SetFocus(hwnd);
+            }
+            if (static_cast<plat::LRESULT>(wParam) == plat::HTSYSMENU) {
+                if (TrackSystemMenuBox(hwnd, page) == plat::HTSYSMENU) {
+                    if (hooks.pageClearMarked != nullptr) hooks.pageClearMarked(page);
+                    plat::SendMessageA(hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+                }
+            } else if (static_cast<plat::LRESULT>(wParam) == plat::HTCAPTION) {
+                return DragPageByCaption(hwnd, page, wParam, lParam);
+            }
+            return 0;
+        }
+        case plat::WM_NCLBUTTONUP: {
             if (g_State.swallowNextUp != 0) {
                 g_State.swallowNextUp = 0;
                 return 1;
             }
             if (Busy() || MouseDisabled()) return 1;
-            break;
+            if (IsMainWindow(hwnd) || FindPageWindow(hwnd) == nullptr) break;
+            if (static_cast<plat::LRESULT>(wParam) == plat::HTSYSMENU) {
+                plat::SendMessageA(hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+            }
+            return 0;
+        }
         case plat::WM_NCLBUTTONDBLCLK:
             g_State.swallowNextUp = 1;
             return 1;

@@ -120,3 +120,38 @@ TEST_F(MainWindowProcTest, DestroyingTheMainWindowEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowProcTest, DraggingAPopupByItsCaptionMovesItOnceOnRelease) {
+    static int beginDrags = 0;
+    beginDrags = 0;
+    GetAppHooks().pageDragInset = [](QMCObject*) { return std::int32_t{4}; };
+    GetAppHooks().pageBeginDrag = [](QMCObject*) { ++beginDrags; };
+    RECT before{};
+    GetWindowRect(popup, &before);
+    headless::InjectMouseMove(before.left + 40, before.top + 25);
+    headless::InjectMouseMove(before.left + 60, before.top + 35);
+    headless::InjectMouseRelease(before.left + 60, before.top + 35);
+    const LPARAM press = MAKELPARAM(before.left + 20, before.top + 5);
+    EXPECT_EQ(SendMessageA(popup, WM_NCLBUTTONDOWN, HTCAPTION, press), 0);
+    RECT after{};
+    GetWindowRect(popup, &after);
+    EXPECT_EQ(beginDrags, 1);
+    EXPECT_EQ(after.left, before.left + 40);
+    EXPECT_EQ(after.top, before.top + 30);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+TEST_F(MainWindowProcTest, ReleasingOverTheSystemMenuBoxClosesThePopup) {
+    GetAppHooks().pageHitTest = [](QMCObject*, std::int32_t, std::int32_t) -> LRESULT { return HTSYSMENU; };
+    HWND box = CreateWindowExA(0, "MainTest", "box", WS_POPUP | WS_VISIBLE, 200, 200, 100, 100, main, nullptr, nullptr,
+                               nullptr);
+    headless::InjectMouseRelease(203, 203);
+    EXPECT_EQ(SendMessageA(box, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(203, 203)), 0);
+    ASSERT_EQ(g_MainSysCommands.size(), 1u);
+    EXPECT_EQ(g_MainSysCommands[0], SC_CLOSE);
+    EXPECT_NE(GetCapture(), box);
+}
+
+}  // namespace
