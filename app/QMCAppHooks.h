@@ -82,6 +82,11 @@ struct QMCAppHooks {
     void (*pageBeginDrag)(QMCObject* page) = nullptr;
     std::int32_t (*pageDragInset)(QMCObject* page) = nullptr;
     void (*pageClearMarked)(QMCObject* page) = nullptr;
+    // The open page windows in list order, a page window's own window, and
+    // its move operation (the window that moved is given).
+    void (*forEachOpenPage)(void (*call)(QMCObject* page, void* context), void* context) = nullptr;
+    plat::HWND (*getPageHandle)(QMCObject* page) = nullptr;
+    void (*pageMove)(QMCObject* page, plat::HWND movedWindow) = nullptr;
     // Whether a page window is still open (the frame's open list).
     QMCFlag (*isPageOpen)(QMCObject* page) = nullptr;
     // WM_CLOSE on a page window; 1 when the window may close (no veto).

@@ -302,8 +302,40 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             // Without a window object the closing notice is sent here.
             if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(hwnd) == 0) OnWindowClosing(hwnd);
             return 0;
-        case plat::WM_MOVE:
+        case plat::WM_MOVE: {
+            if (hooks.pageMove == nullptr) return 1;
+            if (IsMainWindow(hwnd)) {
+                if (hooks.forEachOpenPage != nullptr) {
+                    hooks.forEachOpenPage(
+                        [](QMCObject* page, void* moved) { GetAppHooks().pageMove(page, static_cast<plat::HWND>(moved)); },
+                        hwnd);
+                }
+            } else if (QMCObject* page = FindPageWindow(hwnd)) {
+                hooks.pageMove(page, hwnd);
+            }
             return 1;
+        }
+        case plat::WM_ENABLE: {
+            // The main window's state spreads to the other page windows.
+            if (IsMainWindow(hwnd) && hooks.forEachOpenPage != nullptr && hooks.getPageHandle != nullptr) {
+                struct Context {
+                    plat::HWND main;
+                    plat::BOOL enable;
+                } context{hwnd, wParam != 0 ? 1 : 0};
+                hooks.forEachOpenPage(
+                    [](QMCObject* page, void* data) {
+                        const auto* c = static_cast<const Context*>(data);
+                        plat::HWND handle = GetAppHooks().getPageHandle(page);
+                        if (handle == nullptr || handle == c->main) return;
+                        plat::EnableWindow(handle, c->enable);
+                        if (QMCMainFrame::Get() != nullptr && QMCMainFrame::Get()->m_ActivePage == page) {
+                            ActivationChanged(page);
+                        }
+                    },
+                    &context);
+            }
+            break;
+        }
         case plat::WM_ACTIVATE:
             if (HighWord(static_cast<plat::LPARAM>(wParam)) != 0) break;  // being minimised
             g_State.lastActivateState = wParam & 0xFFFF;

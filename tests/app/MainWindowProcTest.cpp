@@ -155,3 +155,32 @@ TEST_F(MainWindowProcTest, ReleasingOverTheSystemMenuBoxClosesThePopup) {
 }
 
 }  // namespace
+
+namespace {
+
+QMCObject g_MainPage;
+QMCObject g_PopupPage;
+HWND g_MainHandle = nullptr;
+HWND g_PopupHandle = nullptr;
+std::vector<HWND> g_Moves;
+
+TEST_F(MainWindowProcTest, EnablingAndMovingTheMainWindowReachTheOtherPages) {
+    g_MainHandle = main;
+    g_PopupHandle = popup;
+    g_Moves.clear();
+    GetAppHooks().forEachOpenPage = [](void (*call)(QMCObject*, void*), void* context) {
+        call(&g_MainPage, context);
+        call(&g_PopupPage, context);
+    };
+    GetAppHooks().getPageHandle = [](QMCObject* page) { return page == &g_MainPage ? g_MainHandle : g_PopupHandle; };
+    GetAppHooks().pageMove = [](QMCObject*, HWND moved) { g_Moves.push_back(moved); };
+    EnableWindow(main, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(popup));
+    EnableWindow(main, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(popup));
+    g_Moves.clear();
+    SendMessageA(main, WM_MOVE, 0, 0);
+    EXPECT_EQ(g_Moves, (std::vector<HWND>{main, main}));
+}
+
+}  // namespace
