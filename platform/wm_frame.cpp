@@ -186,20 +186,157 @@ void DragMove(HWND hwnd, POINT p, void* context) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TrackSystemMenu(HWND hwnd) {
-    // The menu's choice: scripted headless, else the first waiting choice.
-    auto& st = W();
-    if (st.menuChoices.empty()) return;
-    const UINT id = st.menuChoices.front();
-    st.menuChoices.pop_front();
-    if (id == 0) return;
-    MenuRec* menu = FindMenu(GetSystemMenu(hwnd, FALSE));
-    if (menu != nullptr) {
-        for (const auto& item : menu->items) {
-            if (item.id == id && (item.flags & (MF_GRAYED | MF_DISABLED)) == 0) {
-                SendMessageA(hwnd, WM_SYSCOMMAND, id, 0);
-                return;
+constexpr int kMenuRow = 18;
+constexpr int kMenuSeparator = 8;
+
+// The popup of a tracked menu: its items, the one under the mouse.
+struct MenuPopup {
+    MenuRec* menu = nullptr;
+    int hot = -1;
+};
+MenuPopup* g_popup = nullptr;
+
+int RowTop(const MenuRec* m, std::size_t index) {
+    int y = 2;
+    for (std::size_t i = 0; i < index && i < m->items.size(); ++i) {
+        y += (m->items[i].flags & MF_SEPARATOR) != 0 ? kMenuSeparator : kMenuRow;
+    }
+    return y;
+}
+
+int ItemAtY(const MenuRec* m, int y) {
+    for (std::size_t i = 0; i < m->items.size(); ++i) {
+        const int top = RowTop(m, i);
+        const int h = (m->items[i].flags & MF_SEPARATOR) != 0 ? kMenuSeparator : kMenuRow;
+        if (y >= top && y < top + h) return (m->items[i].flags & MF_SEPARATOR) != 0 ? -1 : static_cast<int>(i);
+    }
+    return -1;
+}
+
+LRESULT MenuPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (message == WM_PAINT && g_popup != nullptr) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
+        DrawButtonBox(dc, r, false);
+        const MenuRec* m = g_popup->menu;
+        for (std::size_t i = 0; i < m->items.size(); ++i) {
+            const int top = RowTop(m, i);
+            const MenuItem& item = m->items[i];
+            if ((item.flags & MF_SEPARATOR) != 0) {
+                Fill(dc, RECT{3, top + 3, r.right - 3, top + 4}, COLOR_BTNSHADOW);
+                continue;
             }
+            RECT row{3, top, r.right - 3, top + kMenuRow};
+            const bool hot = static_cast<int>(i) == g_popup->hot;
+            if (hot) Fill(dc, row, COLOR_HIGHLIGHT);
+            std::string text = item.text;
+            const std::size_t tab = text.find('\t');
+            if (tab != std::string::npos) text = text.substr(0, tab);
+            row.left += 16;
+            const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            detail::DrawControlText(dc, row, text,
+                                    GetSysColor(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT),
+                                    detail::TextAlign::Left, false, true, true);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Shows the menu below a point and follows the mouse until a press:
+// answers the chosen id, 0 when dismissed.
+UINT TrackPopup(HWND owner, MenuRec* m, POINT at) {
+    WNDCLASSA wc;
+    if (!GetClassInfoA(nullptr, "PwMenu", &wc)) {
+        wc = WNDCLASSA{};
+        wc.style = CS_SAVEBITS;
+        wc.lpfnWndProc = MenuPopupProc;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "PwMenu";
+        RegisterClassA(&wc);
+    }
+    MenuPopup popup;
+    popup.menu = m;
+    g_popup = &popup;
+    const int height = RowTop(m, m->items.size()) + 2;
+    const HWND menu = CreateWindowExA(0, "PwMenu", "", WS_POPUP, at.x, at.y, 180, height, owner, nullptr, nullptr, nullptr);
+    UINT chosen = 0;
+    if (menu != nullptr) {
+        ShowWindow(menu, SW_SHOWNA);
+        UpdateWindow(menu);
+        const HWND previous = SetCapture(menu);
+        bool done = false;
+        while (!done && IsWindow(menu)) {
+            MSG msg;
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (IsHeadless() || !WaitMessage()) break;
+                continue;
+            }
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            if (msg.hwnd == menu && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+                const int x = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(msg.lParam)));
+                const int y = static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(msg.lParam)));
+                RECT client;
+                GetClientRect(menu, &client);
+                const bool inside = x >= 0 && y >= 0 && x < client.right && y < client.bottom;
+                const int item = inside ? ItemAtY(m, y) : -1;
+                if (msg.message == WM_MOUSEMOVE && item != popup.hot) {
+                    popup.hot = item;
+                    InvalidateRect(menu, nullptr, FALSE);
+                    UpdateWindow(menu);
+                } else if (msg.message == WM_LBUTTONUP && inside && item >= 0) {
+                    const MenuItem& it = m->items[static_cast<std::size_t>(item)];
+                    if ((it.flags & (MF_GRAYED | MF_DISABLED)) == 0) chosen = static_cast<UINT>(it.id);
+                    done = true;
+                } else if (msg.message == WM_LBUTTONDOWN && !inside) {
+                    done = true;
+                }
+                continue;
+            }
+            if (msg.message == WM_KEYDOWN && msg.wParam == 0x1B) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (GetCapture() == menu) {
+            if (previous != nullptr && IsWindow(previous)) SetCapture(previous);
+            else ReleaseCapture();
+        }
+        if (IsWindow(menu)) DestroyWindow(menu);
+    }
+    g_popup = nullptr;
+    return chosen;
+}
+
+void TrackSystemMenu(HWND hwnd) {
+    auto& st = W();
+    MenuRec* menu = FindMenu(GetSystemMenu(hwnd, FALSE));
+    if (menu == nullptr) return;
+    UINT id = 0;
+    if (!st.menuChoices.empty()) {
+        // A scripted choice.
+        id = st.menuChoices.front();
+        st.menuChoices.pop_front();
+    } else {
+        // The menu itself (headless runs see it dismissed at once unless
+        // input for it is waiting).
+        WindowRecord* w = FindWindowRecord(hwnd);
+        RECT wr = ScreenRectOf(hwnd);
+        const CaptionParts p = PartsOf(w);
+        id = TrackPopup(hwnd, menu, POINT{wr.left + p.sysBox.left, wr.top + p.sysBox.bottom});
+    }
+    if (id == 0 || !IsWindow(hwnd)) return;
+    for (const auto& item : menu->items) {
+        if (item.id == id && (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0) {
+            SendMessageA(hwnd, WM_SYSCOMMAND, id, 0);
+            return;
         }
     }
 }

@@ -256,6 +256,18 @@ TEST_F(WindowManager, TheSystemMenuCarriesAppendedItemsAndAnswersTheScript) {
     bool chosen = false;
     for (const auto& l : g_log) chosen = chosen || l == "main syscommand 1904";
     EXPECT_TRUE(chosen);
+    // Without a script the menu opens below the box: a click on an item chooses it.
+    g_log.clear();
+    headless::InjectClick(5, 5);
+    const int aboutRow = 2 + 3 * 18 + 8 + 8;  // Move, Minimize, separator, Close, separator: About
+    headless::InjectMouseMove(40, 20 + aboutRow + 5);
+    headless::InjectClick(40, 20 + aboutRow + 5);
+    headless::PumpMessages();
+    chosen = false;
+    for (const auto& l : g_log) chosen = chosen || l == "main syscommand 1904";
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(FindWindowA("PwMenu", nullptr), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(WindowManager, MetricsAndColoursAreThoseOfThe640x480Display) {
