@@ -1,6 +1,7 @@
 #include "app/QMCTitleStartup.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,7 +82,12 @@ std::int32_t ReadStartIndex(char* commandLine) {
                 number[n] = p[n];
                 ++n;
             }
-            index = static_cast<std::int32_t>(std::atol(number));
+            // Converted like atol (sign, digits, 0 without digits), held to
+            // 32 bits so that an overlong number cannot overflow.
+            long value = std::strtol(number, nullptr, 10);
+            if (value > INT32_MAX) value = INT32_MAX;
+            if (value < INT32_MIN) value = INT32_MIN;
+            index = static_cast<std::int32_t>(value);
         }
     }
     return index == 0 ? 1 : index;

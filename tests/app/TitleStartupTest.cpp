@@ -106,7 +106,7 @@ TEST_F(TitleStartupTest, TheStartSwitchCases) {
     } cases[] = {
         {"/start=12", 12}, {"/START=12", 12}, {"/start= 7 /other", 7}, {"/start=\t7/x", 7},
         {"/start=abc", 1}, {"", 1},           {"/start=0", 1},         {"x /start=-3", -3},
-        {"/start=5\\z", 5},
+        {"/start=5\\z", 5},        {"/start=99999999999999999999", 2147483647},
     };
     for (const Case& c : cases) {
         std::vector<char> buffer(c.line, c.line + std::strlen(c.line) + 1);
