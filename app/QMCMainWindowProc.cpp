@@ -362,8 +362,9 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             QMCObject* page = FindPageWindow(hwnd);
             if (page != nullptr && hooks.closePage != nullptr) {
                 hooks.closePage(page, IsMainWindow(hwnd) ? 1 : 0);
-            } else if (IsMainWindow(hwnd) && hooks.findPageWindow == nullptr) {
-                // No pages layer: the main window closes itself.
+            } else if (IsMainWindow(hwnd) && page == nullptr) {
+                // A main window that shows no page (no start page yet) has
+                // nothing to veto its closing: it closes itself.
                 plat::DestroyWindow(hwnd);
             }
             return 1;
