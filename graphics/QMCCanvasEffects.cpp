@@ -3,6 +3,7 @@
 #include "graphics/QMCCanvasEffects.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/QMCMainFrame.h"
 #include "core/QMCFileHelpers.h"
@@ -243,23 +244,31 @@ QMCFlag DissolveCanvases(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source
                          void* context) {
     const std::int32_t w = clip.Width(), h = clip.Height();
     if (w <= 0 || h <= 0 || source == nullptr) return 0;
+    const std::uint32_t stride = static_cast<std::uint32_t>(DibStride(w, 8));
+    // The new picture's pixels, laid out as the work canvas's; the canvas
+    // that brings them goes before the work canvas is made, so the dissolve
+    // needs one pool DC at a time.
+    std::vector<BYTE> to(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    {
+        QMCOffscreenCanvas target(w, h);
+        BYTE* bits = target.HasBitmap() ? GetDibBits(target.GetBitmap(), nullptr) : nullptr;
+        if (bits == nullptr) return 0;
+        const QMCRect whole = target.GetRect();
+        target.Blit(source, &sourceRect, &whole, 0);
+        std::copy(bits, bits + to.size(), to.begin());
+    }
     QMCOffscreenCanvas work(w, h);
-    QMCOffscreenCanvas target(w, h);
-    if (!work.HasBitmap() || !target.HasBitmap()) return 0;
+    if (!work.HasBitmap()) return 0;
     if (workOut) *workOut = &work;
     PumpWaveDone(1);
     const QMCRect whole = work.GetRect();
     work.Blit(&dest, &clip, &whole, 0);
-    target.Blit(source, &sourceRect, &whole, 0);
-    BITMAPINFOHEADER header{};
-    BYTE* to = GetDibBits(target.GetBitmap(), &header);
     BYTE* from = GetDibBits(work.GetBitmap(), nullptr);
-    if (to == nullptr || from == nullptr) {
+    if (from == nullptr) {
         if (workOut) *workOut = nullptr;
         return 0;
     }
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(DibStride(w, 8)) * static_cast<std::uint32_t>(h);
+    const std::uint32_t size = static_cast<std::uint32_t>(to.size());
     struct Both {
         DissolveContext show;
         void (*after)(void*);
@@ -267,7 +276,7 @@ QMCFlag DissolveCanvases(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source
     } both{{&dest, &work, clip, 1}, afterPass, context};
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->SetBusy();
     DissolveBuffersWithBits(
-        to, from, size, bits,
+        to.data(), from, size, bits,
         [](void* p) {
             auto* b = static_cast<Both*>(p);
             if (b->after) b->after(b->context);

@@ -1,0 +1,362 @@
+// Panel transitions under the virtual clock: every effect's frames are the
+// same on every run, its last frame is the new page, the dissolve copies
+// every pixel exactly once; the keyword table and the step rules.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCCanvasEffects.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCTransition.h"
+#include "tests/stage/stage_support.h"
+
+namespace {
+
+using stagetest::Bytes;
+
+constexpr int kW = 24;
+constexpr int kH = 16;
+
+// The pixels of an off-screen canvas, rows top first.
+Bytes Pixels(QMCCanvas* canvas) {
+    auto* c = static_cast<QMCOffscreenCanvas*>(canvas);
+    plat::BITMAPINFOHEADER h{};
+    plat::BYTE* bits = GetDibBits(c->GetBitmap(), &h);
+    Bytes out;
+    if (bits == nullptr) return out;
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const int stride = (h.biWidth + 3) & ~3;
+    for (int y = 0; y < height; ++y) {
+        const int row = h.biHeight < 0 ? y : height - 1 - y;
+        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
+    }
+    return out;
+}
+
+// Sets the pixel (x, y) (top row first) of an off-screen canvas.
+void Fill(QMCOffscreenCanvas& canvas, int ox, int oy, int w, int h, std::uint8_t (*colour)(int, int)) {
+    plat::BITMAPINFOHEADER hdr{};
+    plat::BYTE* bits = GetDibBits(canvas.GetBitmap(), &hdr);
+    const int height = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
+    const int stride = (hdr.biWidth + 3) & ~3;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int row = hdr.biHeight < 0 ? oy + y : height - 1 - (oy + y);
+            bits[row * stride + ox + x] = colour(x, y);
+        }
+}
+
+std::uint8_t NewColour(int x, int y) { return static_cast<std::uint8_t>(100 + (x * 3 + y * 5) % 17); }
+std::uint8_t OldColour(int x, int y) { return static_cast<std::uint8_t>(30 + (x + 2 * y) % 5); }
+
+Bytes Picture(std::uint8_t (*colour)(int, int)) {
+    Bytes b;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) b.push_back(colour(x, y));
+    return b;
+}
+
+struct Recorder {
+    std::vector<Bytes> frames;
+    std::vector<plat::DWORD> times;
+    QMCPanel* panel = nullptr;
+    int dissolveFrames = 0;
+    int inTransitionFrames = 0;
+};
+
+void Record(QMCCanvas* destination, void* context) {
+    auto* r = static_cast<Recorder*>(context);
+    r->frames.push_back(Pixels(destination));
+    r->times.push_back(plat::timeGetTime());
+    if (r->panel && r->panel->GetDissolveCanvas() != nullptr) ++r->dissolveFrames;
+    if (r->panel && r->panel->IsInTransition()) ++r->inTransitionFrames;
+}
+
+class TransitionTest : public stagetest::StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        dest = std::make_unique<QMCOffscreenCanvas>(kW, kH, 0, 0, 1);
+        SetEffectFrameObserver(Record, &recorder);
+        recorder.panel = &player;
+    }
+    void TearDown() override {
+        SetEffectFrameObserver(nullptr, nullptr);
+        SetTransitionSoundHook(nullptr);
+        SetTransitionPace(256);
+        dest.reset();
+        StageTest::TearDown();
+    }
+
+    // Runs the effect from the old picture to the new one, from clock 0 and
+    // the initial pace, with the slate laid out as the panel's Draw lays it.
+    // A fast machine's pace: slides of these small panels take many steps.
+    static constexpr std::uint32_t kFastPace = 40000;
+
+    void Run(std::int32_t effect, std::int32_t speed = 0, std::uint32_t pace = kFastPace) {
+        recorder.frames.clear();
+        recorder.times.clear();
+        recorder.dissolveFrames = recorder.inTransitionFrames = 0;
+        plat::headless::SetClock(0);
+        SetTransitionPace(pace);
+        Fill(*dest, 0, 0, kW, kH, OldColour);
+        const bool tall = effect == kEffectSlideDown || effect == kEffectSlideUp;
+        const bool wide = effect == kEffectSlideRight || effect == kEffectSlideLeft;
+        QMCOffscreenCanvas slate(tall ? kW : (wide ? 2 * kW : kW), tall ? 2 * kH : kH, 0, 0, 1);
+        int px = 0, py = 0, nx = 0, ny = 0;
+        if (effect == kEffectSlideDown) ny = kH;
+        if (effect == kEffectSlideUp) py = kH;
+        if (effect == kEffectSlideRight) nx = kW;
+        if (effect == kEffectSlideLeft) px = kW;
+        if (tall || wide) Fill(slate, px, py, kW, kH, OldColour);
+        Fill(slate, nx, ny, kW, kH, NewColour);
+        const QMCRect rect(0, 0, kW, kH);
+        player.PlayTransition(dest.get(), rect, &slate, effect, speed);
+    }
+
+    std::unique_ptr<QMCOffscreenCanvas> dest;
+    QMCScriptPanel player;
+    Recorder recorder;
+};
+
+const std::int32_t kAllEffects[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+
+TEST_F(TransitionTest, EveryEffectEndsOnTheNewPageWithTheSameFramesOnEveryRun) {
+    const Bytes fresh = Picture(NewColour);
+    const Bytes old = Picture(OldColour);
+    for (std::int32_t effect : kAllEffects) {
+        SCOPED_TRACE("effect " + std::to_string(effect));
+        Run(effect);
+        const std::vector<Bytes> first = recorder.frames;
+        const std::vector<plat::DWORD> firstTimes = recorder.times;
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.back(), fresh);
+        EXPECT_EQ(Pixels(dest.get()), fresh);
+        Run(effect);
+        EXPECT_EQ(recorder.frames, first);
+        EXPECT_EQ(recorder.times, firstTimes);
+        EXPECT_FALSE(player.IsInTransition());
+        EXPECT_EQ(player.GetDissolveCanvas(), nullptr);
+        // The effects that move show pictures between the old and the new.
+        const bool moves = (effect >= 1 && effect <= 14) || effect == 19;
+        const bool fades = effect == 15 || effect == 16;
+        if (fades) continue;  // the palette moves, the pixels do not
+        if (moves) {
+            EXPECT_GE(first.size(), 3u);
+            bool between = false;
+            for (std::size_t i = 0; i + 1 < first.size(); ++i)
+                if (first[i] != fresh && first[i] != old) between = true;
+            EXPECT_TRUE(between);
+        } else {
+            EXPECT_EQ(first.size(), 1u);  // only the final copy
+        }
+    }
+}
+
+TEST_F(TransitionTest, TimedEffectsEndOnTheNewPage) {
+    const Bytes fresh = Picture(NewColour);
+    for (std::int32_t effect : {6, 7, 8, 9, 13, 14}) {
+        SCOPED_TRACE("effect " + std::to_string(effect));
+        Run(effect, 300);
+        EXPECT_EQ(Pixels(dest.get()), fresh);
+        const auto frames = recorder.frames;
+        Run(effect, 300);
+        EXPECT_EQ(recorder.frames, frames);
+        Run(effect, -5);  // a negative speed counts as 1
+        EXPECT_EQ(Pixels(dest.get()), fresh);
+    }
+}
+
+TEST_F(TransitionTest, SlidesPushThePreviousPictureOutRowByRow) {
+    Run(kEffectSlideDown);
+    // The first frame is the previous picture; a middle frame shows the
+    // bottom of the previous picture above the top of the new one.
+    ASSERT_GE(recorder.frames.size(), 3u);
+    EXPECT_EQ(recorder.frames.front(), Picture(OldColour));
+    const Bytes& mid = recorder.frames[recorder.frames.size() / 2];
+    EXPECT_NE(mid, Picture(OldColour));
+    EXPECT_NE(mid, Picture(NewColour));
+    // The last row of a middle frame belongs to the new picture's top part.
+    const Bytes fresh = Picture(NewColour);
+    const Bytes row(mid.begin() + (kH - 1) * kW, mid.begin() + kH * kW);
+    bool found = false;
+    for (int r = 0; r < kH - 1 && !found; ++r) found = row == Bytes(fresh.begin() + r * kW, fresh.begin() + (r + 1) * kW);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TransitionTest, TheDissolveHoldsItsWorkCanvasAndTheBusyStateOnlyWhileItRuns) {
+    Run(kEffectDissolve);
+    EXPECT_GT(recorder.dissolveFrames, 5);
+    EXPECT_EQ(recorder.inTransitionFrames, static_cast<int>(recorder.frames.size()) - 1);
+    EXPECT_EQ(player.GetDissolveCanvas(), nullptr);
+    // Each pass adds pixels of the new picture and never takes one back.
+    const Bytes fresh = Picture(NewColour);
+    std::size_t previous = 0;
+    for (const Bytes& frame : recorder.frames) {
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < frame.size(); ++i) same += frame[i] == fresh[i];
+        EXPECT_GE(same, previous);
+        previous = same;
+    }
+}
+
+TEST_F(TransitionTest, SuppressedEffectsOnlyCopyTheSlate) {
+    GetPanelPageHooks().areEffectsSuppressed = []() -> QMCFlag { return 1; };
+    for (std::int32_t effect : kAllEffects) {
+        Run(effect);
+        EXPECT_EQ(recorder.frames.size(), 1u) << effect;
+        EXPECT_EQ(Pixels(dest.get()), Picture(NewColour)) << effect;
+    }
+}
+
+TEST_F(TransitionTest, TheBarnDoorPlaysTheNavigationSound) {
+    static std::vector<std::string> sounds;
+    sounds.clear();
+    SetTransitionSoundHook([](const char* name, void*) { sounds.push_back(name); });
+    Run(kEffectBarnDoor);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0], "@nswhsh1s");
+    // The strip grows by 10 pixels a side: 24 wide gives two frames and the
+    // final copy.
+    EXPECT_EQ(recorder.frames.size(), 3u);
+}
+
+TEST_F(TransitionTest, ASmallPanelOnASlowMachineSlidesInOneStep) {
+    Run(kEffectSlideUp, 0, 256);
+    // The previous picture, the one step, the final copy.
+    EXPECT_EQ(recorder.frames.size(), 3u);
+    EXPECT_EQ(recorder.frames.front(), Picture(OldColour));
+    EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
+}
+
+TEST_F(TransitionTest, ASlideWithoutThePreviousPictureShowsTheNewPage) {
+    // A single-size slate (the doubled one could not be made).
+    Fill(*dest, 0, 0, kW, kH, OldColour);
+    QMCOffscreenCanvas slate(kW, kH, 0, 0, 1);
+    Fill(slate, 0, 0, kW, kH, NewColour);
+    player.PlayTransition(dest.get(), QMCRect(0, 0, kW, kH), &slate, kEffectSlideDown, 0);
+    EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
+    EXPECT_EQ(recorder.frames.size(), 1u);
+}
+
+// ---- the dissolve's register ------------------------------------------------
+
+TEST(DissolveRegister, EveryWidthRunsThroughAllItsValuesBeforeComingBack) {
+    for (std::int32_t bits = 2; bits <= 20; ++bits) {
+        SCOPED_TRACE(bits);
+        const std::uint32_t mask = DissolveMask(bits);
+        ASSERT_NE(mask, 0u);
+        const std::uint32_t period = (1u << bits) - 1;
+        std::vector<bool> seen(period + 1, false);
+        std::uint32_t state = 1;
+        std::uint32_t steps = 0;
+        do {
+            const std::uint32_t out = state & 1u;
+            state >>= 1;
+            if (out) state ^= mask;
+            ASSERT_GE(state, 1u);
+            ASSERT_LE(state, period);
+            ASSERT_FALSE(seen[state]) << state;
+            seen[state] = true;
+            ++steps;
+        } while (state != 1 && steps <= period);
+        EXPECT_EQ(steps, period);
+    }
+    EXPECT_EQ(DissolveMask(0), 0u);
+    EXPECT_EQ(DissolveMask(1), 0u);
+    EXPECT_EQ(DissolveMask(32), 0u);
+}
+
+struct PassLog {
+    std::vector<std::uint8_t>* source;
+    int passes = 0;
+};
+
+TEST(DissolveRegister, EveryPixelIsCopiedExactlyOnceAndNothingPastTheBuffer) {
+    // Sizes of panels from one pixel up, odd strides included.
+    for (std::uint32_t size : {1u, 2u, 3u, 7u, 10u, 64u, 100u, 24u * 16u, 28u * 13u, 1000u, 4096u}) {
+        SCOPED_TRACE(size);
+        // The source's bytes carry the number of the pass they are copied
+        // in; a byte copied twice would show a later pass than its first.
+        std::vector<std::uint8_t> source(size, 1);
+        std::vector<std::uint8_t> destination(size + 1, 0);
+        destination[size] = 0xEE;  // guard
+        PassLog log{&source};
+        const std::int32_t passes = DissolveBuffers(
+            source.data(), destination.data(), size,
+            [](void* p) {
+                auto* l = static_cast<PassLog*>(p);
+                ++l->passes;
+                for (auto& b : *l->source) b = static_cast<std::uint8_t>(l->passes + 1);
+            },
+            &log);
+        EXPECT_EQ(passes, log.passes);
+        EXPECT_EQ(destination[size], 0xEE);
+        // Every byte copied, each in exactly one pass, a tenth at a time.
+        const std::uint32_t chunk = std::max<std::uint32_t>(1, size / 10);
+        std::vector<std::uint32_t> perPass(static_cast<std::size_t>(passes) + 2, 0);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            ASSERT_GE(destination[i], 1) << i;
+            ASSERT_LE(destination[i], passes) << i;
+            ++perPass[destination[i]];
+        }
+        std::uint32_t total = 0;
+        for (std::int32_t p = 1; p <= passes; ++p) {
+            const std::uint32_t expected = p == 1 ? std::min(chunk + 1, size) : std::min(chunk, size - total);
+            EXPECT_EQ(perPass[static_cast<std::size_t>(p)], expected) << "pass " << p;
+            total += perPass[static_cast<std::size_t>(p)];
+        }
+        EXPECT_EQ(total, size);
+    }
+}
+
+// ---- keyword table and step rules -----------------------------------------------
+
+TEST(TransitionTable, KeywordsAndCodes) {
+    EXPECT_EQ(FindTransition("nswhsh1s"), 8);
+    EXPECT_EQ(FindTransition("NSWHSH1S"), 8);
+    EXPECT_EQ(FindTransition("@nswhsh1s"), -1);
+    EXPECT_EQ(FindTransition("Dissolve"), 2);
+    EXPECT_EQ(FindTransition("nonesuch"), -1);
+    EXPECT_EQ(TransitionIndexOf(18), 8);
+    EXPECT_EQ(TransitionIndexOf(2), -1);
+    EXPECT_EQ(TransitionIndexOf(19), 6);
+    EXPECT_EQ(TransitionValueAt(-1), 0);
+    EXPECT_EQ(TransitionValueAt(12), 0);
+    EXPECT_EQ(TransitionValueAt(7), 9);
+    EXPECT_EQ(TransitionValueOfName(QMCBaseString("slideup")), 7);
+    EXPECT_EQ(TransitionValueOfName(QMCBaseString("nothing")), 0);
+}
+
+TEST(TransitionTable, StepRules) {
+    struct Case {
+        std::int32_t w, h, n;
+        QMCFlag vertical;
+        std::int32_t step;
+    } cases[] = {
+        {640, 460, 64, 1, 7},   // 460 / (64 * 460 / 460) = 7
+        {640, 480, 64, 0, 10},  // 640 / 64
+        {24, 16, 64, 1, 1},     // at least 1
+        {24, 0, 64, 1, 1},      // empty: no division by zero
+        {0, 16, 64, 0, 1},
+        {24, 30000, 1, 1, 30000},  // larger than n x 460 rows: one step
+    };
+    for (const Case& c : cases) EXPECT_EQ(TransitionStep(c.w, c.h, c.n, c.vertical), c.step) << c.w << "x" << c.h;
+    // Effect steps use 480 rows and give 1 below 2.
+    EXPECT_EQ(EffectStep(640, 480, 64, 1), 7);
+    EXPECT_EQ(EffectStep(10, 0, 20, 1), 1);
+    EXPECT_EQ(EffectStep(0, 0, 20, 0), 1);
+    // Adaptive steps: a slow machine takes one step, a fast one about 750 ms.
+    EXPECT_EQ(AdaptiveStep(640, 480, 0, 256, 1), 480 / (750 / ((256u * 640 * 480) >> 20)));
+    EXPECT_EQ(AdaptiveStep(640, 480, 0, 20000, 1), 480);
+    EXPECT_EQ(AdaptiveStep(8, 8, 0, 256, 1), 8);          // tiny: one frame
+    EXPECT_GE(AdaptiveStep(8, 8, 300, 256, 1), 1);        // no estimate: no division by zero
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Writer of a page's panel records.
+#include "tools/lib/PanelRecordWriter.h"
+
+namespace pwtools {
+
+void WritePanelInstance(QMCOutArchive& out, const PanelInstanceRecord& record) {
+    out.WriteInt32(record.id);
+    out.WriteCount(static_cast<std::uint32_t>(record.objects.size()));
+    for (const PanelObjectRecord& object : record.objects) WritePanelObject(out, object);
+    PageDataWriter::WriteHandlers(out, record.handlers);
+    WriteScope(out, record.scope);
+}
+
+std::vector<std::uint8_t> PanelInstanceBytes(const PanelInstanceRecord& record) {
+    return CaptureBytes([&record](QMCOutArchive& out) { WritePanelInstance(out, record); });
+}
+
+std::vector<std::uint8_t> PanelDefinitionBytes(const PanelRecord& record) {
+    return CaptureBytes([&record](QMCOutArchive& out) { PageDataWriter::WritePanel(out, record); });
+}
+
+}  // namespace pwtools

@@ -1,0 +1,33 @@
+// Writer of a page's panel records (what a panel reads for itself after
+// the page names it): the panel id (the key of its definition in the
+// page's template), the counted object list (each object's 16-bit type id
+// and record), the counted handler records and the local scope behind its
+// 16-bit flag. The panel definition the id refers to is a template record
+// (PageDataWriter::WritePanel: 19 bytes, 23 with its optional value).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/QMCArchive.h"
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/ScriptRecordWriter.h"
+
+namespace pwtools {
+
+struct PanelInstanceRecord {
+    std::int32_t id = 0;
+    std::vector<PanelObjectRecord> objects;
+    std::vector<HandlerRecord> handlers;
+    std::optional<ScopeRecord> scope;
+};
+
+void WritePanelInstance(QMCOutArchive& out, const PanelInstanceRecord& record);
+// The record as bytes.
+std::vector<std::uint8_t> PanelInstanceBytes(const PanelInstanceRecord& record);
+// A panel definition record as bytes (19, or 23 with a value).
+std::vector<std::uint8_t> PanelDefinitionBytes(const PanelRecord& record);
+
+}  // namespace pwtools
