@@ -6,6 +6,7 @@
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
 #include "platform/clock.h"
+#include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -143,6 +144,40 @@ TEST_F(TimersTest, MessageHookIsClearedOnlyByItsHolder) {
     EXPECT_EQ(frame.GetMessageHook(), nullptr);
     SendMessageA(main, MM_WOM_DONE, 13, 0);
     EXPECT_EQ(a.messages.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+LOGPALETTE* TwoColours(std::vector<unsigned char>& block) {
+    block.assign(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY), 0);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    return lp;
+}
+
+TEST(MainFramePalettes, ShutDownDeletesTheCurrentAndADifferentRememberedPaletteOnce) {
+    std::vector<unsigned char> block;
+    HPALETTE a = CreatePalette(TwoColours(block));
+    HPALETTE b = CreatePalette(TwoColours(block));
+    {
+        QMCTitleFrame frame;
+        QMCMainFrame::SetPalette(a, 1);
+        EXPECT_EQ(QMCMainFrame::SetPalette(b, 0), a);
+    }
+    EXPECT_EQ(GetObjectType(a), 0u);
+    EXPECT_EQ(GetObjectType(b), 0u);
+    EXPECT_EQ(QMCMainFrame::GetPalette(), nullptr);
+    HPALETTE c = CreatePalette(TwoColours(block));
+    {
+        QMCTitleFrame frame;
+        QMCMainFrame::SetPalette(c, 1);  // current and remembered: the same object
+    }
+    EXPECT_EQ(GetObjectType(c), 0u);
+    // No palette resource of that id: no palette.
+    EXPECT_EQ(QMCMainFrame::LoadPalette(4321), nullptr);
 }
 
 }  // namespace
