@@ -128,7 +128,9 @@ HWND CreateDialogCore(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM init
         std::fprintf(stderr, "pw32: dialog %s: %s\n", NameOf(templateName).c_str(), error.c_str());
         return nullptr;
     }
-    const HWND dlg = CreateWindowExA(0, detail::kDialogClassName, t.caption.c_str(), t.style, 0, 0, t.width, t.height,
+    // The dialog's own painting never covers its controls.
+    const HWND dlg = CreateWindowExA(0, detail::kDialogClassName, t.caption.c_str(), t.style | WS_CLIPCHILDREN, 0, 0,
+                                     t.width, t.height,
                                      owner, nullptr, nullptr, nullptr);
     if (dlg == nullptr) return nullptr;
     // The template gives the client size: add the frame, then place it.
