@@ -27,7 +27,6 @@ class QMCPanelList;
 class QMCTemplateStore;
 
 enum : std::int32_t {
-    kMsgWeirdPageType = 1014,    // "Weird page type '%d' found!"
     kMsgNoPanelName = 1047,      // "Panel name %s does not exist"
     kMsgNoPanelId = 1048,        // "Cannot find panel id %d "
 };

@@ -1,0 +1,476 @@
+#include "stage/QMCFramePages.h"
+
+#include <new>
+#include <vector>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCCursorTable.h"
+#include "app/QMCEventTarget.h"
+#include "app/QMCKeyMessage.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCMemoryGuard.h"
+#include "graphics/QMCCanvas.h"
+#include "platform/messages.h"
+#include "platform/windows.h"
+#include "platform/wm.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCBasePage.h"
+#include "stage/QMCBitmap.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPanel.h"
+
+namespace {
+
+struct PageState {
+    QMCPageList* open = nullptr;
+    QMCPageList* retained = nullptr;
+    QMCPageStack* stack = nullptr;
+    // Used while there is no main frame (tests).
+    QMCObject* current = nullptr;
+    QMCObject* savedCurrent = nullptr;
+    QMCObject* active = nullptr;
+    QMCObject* savedActive = nullptr;
+    QMCObject* capture = nullptr;
+    QMCFlag pageState = 0;
+    QMCFlag closingPages = 0;
+    QMCFlag effectsSuppressed = 0;
+    QMCFlag navSoundsSuppressed = 0;
+};
+
+PageState& S() {
+    // Allocated once and kept for the run: the page windows it holds are
+    // closed by the main window's close, not by static destruction.
+    static PageState* state = [] {
+        auto* s = new PageState;
+        s->open = new QMCPageList;
+        s->retained = new QMCPageList;
+        s->retained->SetOwnsObjects(0);
+        s->stack = new QMCPageStack;
+        return s;
+    }();
+    return *state;
+}
+
+QMCObject*& CurrentSlot() {
+    QMCMainFrame* f = QMCMainFrame::Get();
+    return f != nullptr ? f->m_CurrentPage : S().current;
+}
+QMCObject*& SavedCurrentSlot() {
+    QMCMainFrame* f = QMCMainFrame::Get();
+    return f != nullptr ? f->m_SavedCurrentPage : S().savedCurrent;
+}
+QMCObject*& ActiveSlot() {
+    QMCMainFrame* f = QMCMainFrame::Get();
+    return f != nullptr ? f->m_ActivePage : S().active;
+}
+QMCObject*& SavedActiveSlot() {
+    QMCMainFrame* f = QMCMainFrame::Get();
+    return f != nullptr ? f->m_SavedActivePage : S().savedActive;
+}
+QMCObject*& CaptureSlot() {
+    QMCMainFrame* f = QMCMainFrame::Get();
+    return f != nullptr ? f->m_CaptureObject : S().capture;
+}
+
+// A page window only when it is in the open list.
+QMCPageWindow* AsOpenPage(QMCObject* object) {
+    if (object == nullptr) return nullptr;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p == object) return p;
+    }
+    return nullptr;
+}
+
+void EndBusy() {
+    if (QMCMainFrame* f = QMCMainFrame::Get()) f->ClearBusy();
+}
+
+}  // namespace
+
+QMCTemplateStore* PageTemplateStore() { return GetCurrentTemplateStore(); }
+
+// ---- lists ---------------------------------------------------------------------------------
+
+QMCPageList& QMCFramePages::GetPageList() { return *S().open; }
+QMCPageList& QMCFramePages::GetRetainedPageList() { return *S().retained; }
+QMCPageStack& QMCFramePages::GetPageStack() { return *S().stack; }
+std::int32_t QMCFramePages::GetPageCount() { return S().open->GetCount(); }
+QMCPageWindow* QMCFramePages::GetFirstPage() { return S().open->GetHead(); }
+QMCPageWindow* QMCFramePages::GetLastPage() { return S().open->GetTail(); }
+
+QMCFlag QMCFramePages::AddPage(QMCPageWindow* page) { return page != nullptr ? S().open->AddTail(page) : 0; }
+
+QMCFlag QMCFramePages::RemovePage(QMCPageWindow* page) { return S().open->RemovePage(page); }
+
+QMCPageWindow* QMCFramePages::FindPageById(std::uint32_t pageId) {
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p->GetPage() != nullptr && p->GetPageId() == pageId) return p;
+    }
+    return nullptr;
+}
+
+QMCPageWindow* QMCFramePages::FindPageByWindow(plat::HWND hwnd) {
+    if (hwnd == nullptr) return nullptr;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p->GetHwnd() == hwnd) return p;
+    }
+    return nullptr;
+}
+
+QMCPageWindow* QMCFramePages::GetTopPage() {
+    QMCPageWindow* first = GetFirstPage();
+    if (first == nullptr) return nullptr;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetTail(); p != nullptr && p != first; p = open.GetPrev(p)) {
+        if (p->GetHwnd() != nullptr && p->GetHwnd() != first->GetHwnd() &&
+            plat::GetParent(p->GetHwnd()) == first->GetHwnd()) {
+            return p;
+        }
+    }
+    return first;
+}
+
+QMCFlag QMCFramePages::IsPageOpen(QMCPageWindow* page) { return AsOpenPage(page) != nullptr ? 1 : 0; }
+
+QMCFlag QMCFramePages::IsValidPage(QMCPageWindow* page) {
+    if (page == nullptr) return 0;
+    return IsPageOpen(page);
+}
+
+QMCFlag QMCFramePages::IsPanelOpen(QMCPanel* panel) {
+    if (panel == nullptr) return 0;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p->GetPage() != nullptr && p->GetPage()->GetPanels().FindNode(panel) != nullptr) return 1;
+    }
+    return 0;
+}
+
+QMCFlag QMCFramePages::IsObjectOpen(QMCDisplayObject* object) {
+    if (object == nullptr) return 0;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p->GetPage() == nullptr) continue;
+        QMCPanelList& panels = p->GetPage()->GetPanels();
+        for (QMCPanel* panel = panels.GetHead(); panel != nullptr; panel = panels.GetNext(panel)) {
+            if (panel->GetObjectList().FindNode(object) != nullptr) return 1;
+        }
+    }
+    return 0;
+}
+
+void QMCFramePages::CloseAllPages() {
+    // Children first (the tail), so that no closing page hands children on.
+    QMCPageList& open = *S().open;
+    while (QMCPageWindow* p = open.GetTail()) {
+        p->ClearMarked();
+        if (open.RemovePage(p) == 0) break;
+    }
+    S().retained->QMCObList::RemoveAll();
+    S().stack->QMCObList::RemoveAll();
+}
+
+// ---- current and active pages -------------------------------------------------------------
+
+QMCPageWindow* QMCFramePages::GetCurrentPage() { return static_cast<QMCPageWindow*>(CurrentSlot()); }
+
+QMCPageWindow* QMCFramePages::SetCurrentPage(QMCPageWindow* page) {
+    if (GetPageCount() == 1) SetPageState(0);
+    QMCPageWindow* previous = GetCurrentPage();
+    CurrentSlot() = page;
+    return previous;
+}
+
+void QMCFramePages::SaveCurrentPage(QMCPageWindow* page) { SavedCurrentSlot() = page; }
+QMCPageWindow* QMCFramePages::GetSavedCurrentPage() { return static_cast<QMCPageWindow*>(SavedCurrentSlot()); }
+
+void QMCFramePages::RestoreCurrentPage() {
+    QMCPageWindow* saved = GetSavedCurrentPage();
+    if (saved != nullptr && IsPageOpen(saved)) {
+        SetCurrentPage(saved);
+    } else {
+        SavedCurrentSlot() = nullptr;
+    }
+}
+
+QMCPageWindow* QMCFramePages::GetActivePage() { return static_cast<QMCPageWindow*>(ActiveSlot()); }
+
+QMCPageWindow* QMCFramePages::SetActivePage(QMCPageWindow* page) {
+    QMCPageWindow* previous = GetActivePage();
+    ActiveSlot() = page;
+    return previous;
+}
+
+void QMCFramePages::SaveActivePage(QMCPageWindow* page) { SavedActiveSlot() = page; }
+QMCPageWindow* QMCFramePages::GetSavedActivePage() { return static_cast<QMCPageWindow*>(SavedActiveSlot()); }
+
+void QMCFramePages::RestoreActivePage() {
+    QMCPageWindow* saved = GetSavedActivePage();
+    if (saved != nullptr && IsPageOpen(saved)) {
+        SetActivePage(saved);
+    } else {
+        SavedActiveSlot() = nullptr;
+    }
+}
+
+// ---- flags --------------------------------------------------------------------------------
+
+QMCFlag QMCFramePages::GetPageState() { return S().pageState; }
+
+void QMCFramePages::SetPageState(QMCFlag state) {
+    S().pageState = state;
+    if (QMCTemplateStore* store = PageTemplateStore()) {
+        if (state != 0) {
+            store->ClearWorkValues();
+        } else {
+            store->RestoreWorkValues();
+        }
+    }
+}
+
+QMCFlag QMCFramePages::IsClosingPages() { return S().closingPages; }
+void QMCFramePages::SetClosingPages() { S().closingPages = 1; }
+void QMCFramePages::ClearClosingPages() { S().closingPages = 0; }
+
+void QMCFramePages::UpdateChildPageFlags() {
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) p->UpdateChildPageFlags();
+}
+
+std::int32_t QMCFramePages::GetCaptionHeight() {
+    QMCPageWindow* first = GetFirstPage();
+    if (first == nullptr || first->GetHwnd() == nullptr) return 0;
+    const auto style = static_cast<plat::DWORD>(plat::GetWindowLongA(first->GetHwnd(), plat::GWL_STYLE));
+    return (style & plat::WS_CAPTION) == plat::WS_CAPTION ? plat::GetSystemMetrics(plat::SM_CYCAPTION) : 0;
+}
+
+QMCFlag QMCFramePages::AreEffectsSuppressed() { return S().effectsSuppressed; }
+void QMCFramePages::SuppressEffects() { S().effectsSuppressed = 1; }
+void QMCFramePages::AllowEffects() { S().effectsSuppressed = 0; }
+QMCFlag QMCFramePages::AreNavSoundsSuppressed() { return S().navSoundsSuppressed; }
+void QMCFramePages::SetNavSoundsSuppressed(QMCFlag on) { S().navSoundsSuppressed = on; }
+
+// ---- opening pages ----------------------------------------------------------------------------
+
+QMCPanel* CreatePanelById(QMCPanelTypeId id) {
+    QMCPanel* panel = CreatePanel(id);
+    if (panel == nullptr) OhNoItsAnError(kMsgNoPanelId, static_cast<int>(id.GetValue()));
+    return panel;
+}
+
+QMCPanel* CreatePanelByName(const QMCBaseString& keyword) {
+    for (std::int32_t i = 0; i < KwPanel::Count; ++i) {
+        const char* name = GetPanelKeyword(QMCPanelTypeId(i));
+        if (name != nullptr && keyword.IsEqual(QMCBaseString(name))) return CreatePanel(QMCPanelTypeId(i));
+    }
+    OhNoItsAnError(kMsgNoPanelName, keyword.GetData());
+    return nullptr;
+}
+
+QMCPageWindow* QMCFramePages::CreatePageById(QMCPage* page) {
+    if (page == nullptr) return nullptr;
+    QMCPageWindow* window = CreatePage(page->GetPageType());
+    if (window == nullptr) OhNoItsAnError(kMsgWeirdPageType, static_cast<int>(page->GetPageType().GetValue()));
+    return window;
+}
+
+QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page) {
+    QMCPanel* panel = nullptr;
+    QMCFlag read = 0;
+    if (definition.m_ValueFlag == 0) {
+        panel = CreatePanelById(definition.m_PanelType);
+        if (panel == nullptr) return 0;
+        read = panel->InitFromDefinition(definition.m_PanelId, page);
+    } else {
+        QMCMainFrame* frame = QMCMainFrame::Get();
+        QMCPageData* data = QMCPageData::GetCurrent();
+        if ((frame != nullptr && frame->m_PageDataMode == 0) || data == nullptr) return 0;
+        if (definition.m_Value > 0x7FFFFFFFu) return 0;
+        QMCArchive* archive = data->SeekPageData(static_cast<std::int32_t>(definition.m_Value));
+        if (archive == nullptr) return 0;
+        std::int16_t leading = 0;
+        archive->ReadPanelTypeId(leading);
+        if (!*archive) return 0;
+        panel = CreatePanelById(definition.m_PanelType);
+        if (panel == nullptr) return 0;
+        read = panel->ReadDefinition(*archive, page);
+    }
+    if (read == 0) {
+        delete panel;
+        return 0;
+    }
+    list.AddTail(panel);
+    return 1;
+}
+
+QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
+    if (page == nullptr) return 0;
+    QMCTemplateStore* store = PageTemplateStore();
+    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
+    if (def != nullptr) {
+        for (QMCPanelDef* d = def->m_PanelDefs.GetHead(); d != nullptr; d = def->m_PanelDefs.GetNext(d)) {
+            if (page->FindPanelById(d->m_PanelId) != nullptr) continue;
+            if (BuildPanel(*d, page->GetPanels(), page) == 0) {
+                delete page;
+                return 0;
+            }
+        }
+    }
+    QMCPageWindow* window = CreatePageById(page);
+    if (window == nullptr) {
+        delete page;
+        return 0;
+    }
+    if (window->BindPage(page) == 0) {
+        delete window;
+        delete page;
+        return 0;
+    }
+    AddPage(window);
+    QMCPageWindow* prev = GetCurrentPage();
+    if (prev == nullptr) SetCurrentPage(window);
+    if (GetActivePage() == nullptr && window->CanActivate() != 0) SetActivePage(window);
+    const bool hasPrev = prev != nullptr && prev != window;
+    if (hasPrev) window->SetParentPage(prev);
+    if (window->Create() == 0) {
+        window->SetParentPage(nullptr);
+        if (hasPrev) {
+            SetCurrentPage(prev);
+            if (GetActivePage() == nullptr && prev->CanActivate() != 0) SetActivePage(prev);
+        }
+        RemovePage(window);
+        EndBusy();
+        LowMemoryHandler();
+        return 0;
+    }
+    if (hasPrev) prev->AddChildPage(window);
+    if (window->IsRetained() != 0) S().stack->AddTail(window);
+    UpdateChildPageFlags();
+    return 1;
+}
+
+QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMCFlag reuse) {
+    if (reuse != 0 && FindPageById(pageId) != nullptr) {
+        EndBusy();
+        return 1;
+    }
+    if (QMCPageWindow* capture = GetCaptureObject()) {
+        QMCPanel* panel = capture->GetCapturePanel();
+        QMCDisplayObject* object = panel != nullptr ? panel->GetCaptureObject() : nullptr;
+        if (object != nullptr && object->TestStyleFlags(kStyleOwnCapture) == 0) ReleaseCaptureObject();
+    }
+    QMCPage* page = NewPageObject();
+    if (page == nullptr) return 0;
+    if (page->Load(pageId) == 0) {
+        delete page;
+        EndBusy();
+        return 0;
+    }
+    QMCTemplateStore* store = PageTemplateStore();
+    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
+    if (def != nullptr && def->m_SingleInstance != 0) {
+        QMCPageList& open = *S().open;
+        for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+            if (p->GetPage() != nullptr && p->GetTemplateIdValue() == page->GetTemplateIdValue()) {
+                delete page;
+                EndBusy();
+                return 1;
+            }
+        }
+    }
+    page->SetOpenArgument(argument);
+    if (OpenPageWindow(page) == 0) {
+        EndBusy();
+        return 0;
+    }
+    return 1;
+}
+
+void QMCFramePages::GoToPage(std::uint32_t pageId, std::int32_t transition) {
+    QMCPage* probe = NewPageObject();
+    if (probe == nullptr) return;
+    if (probe->Load(pageId) == 0) {
+        delete probe;
+        EndBusy();
+        return;
+    }
+    const QMCPageTypeId type = probe->GetPageType();
+    delete probe;
+    if (type == QMCPageTypeId(KwPage::BASE_PAGE)) {
+        QMCChangePageAction action;
+        action.SetTargetByEffect(pageId, transition);
+        action.Trigger();
+    } else {
+        QMCOpenPageAction action;
+        action.SetTarget(pageId, transition);
+        action.Trigger();
+    }
+}
+
+// ---- capture and cursor ---------------------------------------------------------------------
+
+QMCPageWindow* QMCFramePages::GetCaptureObject() { return static_cast<QMCPageWindow*>(CaptureSlot()); }
+
+void QMCFramePages::SetCaptureObject(QMCPageWindow* page) { CaptureSlot() = page; }
+
+void QMCFramePages::ReleaseCaptureObject() {
+    plat::ReleaseCapture();
+    if (QMCPageWindow* page = AsOpenPage(CaptureSlot())) page->ReleaseCapturePanel();
+    CaptureSlot() = nullptr;
+}
+
+std::int32_t QMCFramePages::SetCursorByName(const char* name) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame != nullptr && frame->IsBusy()) return 1;
+    if (name == nullptr || name[0] == '\0') return 0;
+    GetNamedCursorTable().Select(name);
+    return 0;
+}
+
+QMCPoint QMCFramePages::GetCursorPoint() {
+    plat::POINT p{0, 0};
+    plat::GetCursorPos(&p);
+    if (plat::HWND under = plat::WindowFromPoint(p)) plat::ScreenToClient(under, &p);
+    return QMCPoint(p.x, p.y);
+}
+
+void QMCFramePages::RefreshCursor() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame != nullptr && frame->IsBusy()) return;
+    plat::POINT screen{0, 0};
+    plat::GetCursorPos(&screen);
+    plat::HWND under = plat::WindowFromPoint(screen);
+    if (under == nullptr) return;
+    std::vector<QMCPageWindow*> pages;
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p->GetHwnd() == under) pages.push_back(p);
+    }
+    for (QMCPageWindow* p : pages) {
+        if (!IsPageOpen(p)) continue;
+        plat::POINT client = screen;
+        plat::ScreenToClient(under, &client);
+        p->OnMouseMove(QMCPoint(client.x, client.y));
+    }
+}
+
+void QMCFramePages::ShowBusyCursor() { GetNamedCursorTable().ShowBusy(); }
+
+void QMCFramePages::Reset() {
+    CloseAllPages();
+    PageState& s = S();
+    CurrentSlot() = SavedCurrentSlot() = ActiveSlot() = SavedActiveSlot() = CaptureSlot() = nullptr;
+    s.current = s.savedCurrent = s.active = s.savedActive = s.capture = nullptr;
+    s.pageState = s.closingPages = s.effectsSuppressed = s.navSoundsSuppressed = 0;
+}

@@ -1,0 +1,82 @@
+// The page record, read big-endian from the page's block of the page data:
+//   page type id (16), template id (32), origin x, y (16 each, signed),
+//   name (32-bit string reference), local scope (16-bit flag [scope]),
+//   panel count (32), each panel: panel type id (16) and its definition,
+//   handler count (32) and the handler records.
+#include "stage/QMCPage.h"
+
+#include <new>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCEventHandlerRecords.h"
+#include "stage/QMCFramePages.h"
+
+QMCPage::QMCPage() = default;
+
+QMCPage::~QMCPage() = default;
+
+void QMCPage::GetDataPath(QMCString& path) {
+    QMCString directory;
+    if (QMCTemplateStore* store = PageTemplateStore()) store->GetDataDirectory(directory);
+    path = directory + m_Name;
+}
+
+QMCPanel* QMCPage::FindPanelById(std::int32_t id) {
+    for (QMCPanel* p = m_Panels.GetHead(); p != nullptr; p = m_Panels.GetNext(p)) {
+        if (p->GetId() == id) return p;
+    }
+    return nullptr;
+}
+
+QMCFlag QMCPage::Read(QMCArchive& archive) {
+    std::int16_t type = 0;
+    archive.ReadPageTypeId(type);
+    m_PageType = QMCPageTypeId(type);
+    archive.ReadInt32(m_TemplateId);
+    archive.ReadPoint(m_Origin);
+    ReadTableString(archive, m_Name);
+    if (!archive) return 0;
+    if (ReadVariables(archive) == 0 || !archive) return 0;
+
+    std::int32_t count = 0;
+    archive.ReadInt32(count);
+    // Each panel takes at least its type id and id.
+    if (!archive || count < 0 || static_cast<std::uint32_t>(count) > archive.Remaining() / 6) return 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int16_t panelType = 0;
+        archive.ReadPanelTypeId(panelType);
+        if (!archive) return 0;
+        QMCPanel* panel = CreatePanelById(QMCPanelTypeId(panelType));
+        if (panel == nullptr) return 0;
+        if (panel->ReadDefinition(archive, this) == 0) {
+            delete panel;
+            return 0;
+        }
+        m_Panels.AddTail(panel);
+    }
+    if (ReadEventHandlerList(GetHandlers(), archive, this) == 0) return 0;
+    return archive ? 1 : 0;
+}
+
+QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
+    QMCPageData* data = QMCPageData::GetCurrent();
+    QMCArchive* archive =
+        (data != nullptr && pageId <= 0x7FFFFFFFu) ? data->SeekPageData(static_cast<std::int32_t>(pageId)) : nullptr;
+    if (archive == nullptr) {
+        OhNoItsAnError(kMsgNoPageData);
+        return 0;
+    }
+    return Read(*archive);
+}
+
+QMCFlag QMCPage::Load(std::uint32_t pageId) {
+    m_PageId = pageId;
+    const QMCFlag result = ReadDefinition(pageId);
+    if (result != 0) {
+        if (QMCTemplateStore* store = PageTemplateStore()) store->GetPageType(m_PageType, m_TemplateId);
+    }
+    return result;
+}

@@ -1,0 +1,310 @@
+// Installation of the page layer into the hook tables of the layers below
+// it, and registration of the page classes, the page object and the page
+// actions.
+#include <new>
+#include <vector>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCCursorTable.h"
+#include "app/QMCEventTarget.h"
+#include "app/QMCKeyMessage.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
+#include "graphics/QMCCanvas.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCBasePage.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPanel.h"
+
+namespace {
+
+QMCPageWindow* AsPage(QMCObject* object) {
+    auto* page = static_cast<QMCPageWindow*>(object);
+    return QMCFramePages::IsValidPage(page) != 0 ? page : nullptr;
+}
+
+QMCPageWindow* AsPageTarget(QMCEventTarget* target) {
+    if (target == nullptr || target->GetKind() != kPageWindowKind) return nullptr;
+    return AsPage(static_cast<QMCPageWindow*>(target));
+}
+
+void InstallPanelHooks() {
+    QMCPanelPageHooks& h = GetPanelPageHooks();
+    h.getPageObject = [](QMCPageWindow* w) -> QMCPage* { return w != nullptr ? w->GetPage() : nullptr; };
+    h.getCanvas = [](QMCPageWindow* w) -> QMCCanvas* { return w != nullptr ? w->GetCanvas() : nullptr; };
+    h.releaseCanvas = [](QMCPageWindow* w, QMCCanvas* c) {
+        if (w != nullptr) {
+            w->ReleaseCanvas(c);
+        } else {
+            delete c;
+        }
+    };
+    h.getDC = [](QMCPageWindow* w) -> plat::HDC { return w != nullptr ? w->GetDC() : nullptr; };
+    h.releaseDC = [](QMCPageWindow* w, plat::HDC dc) {
+        if (w != nullptr) w->ReleaseDC(dc);
+    };
+    h.getWindow = [](QMCPageWindow* w) -> plat::HWND { return w != nullptr ? w->GetHwnd() : nullptr; };
+    h.getContentOffset = [](QMCPageWindow* w) -> std::int32_t { return w != nullptr ? w->GetTopInset() : 0; };
+    h.getWindowRect = [](QMCPageWindow* w) -> QMCRect {
+        QMCRect rect;
+        if (w == nullptr || w->GetHwnd() == nullptr) return rect;
+        plat::RECT r{};
+        plat::GetWindowRect(w->GetHwnd(), &r);
+        plat::HWND parent = plat::GetParent(w->GetHwnd());
+        if (parent != nullptr && (plat::GetWindowLongA(w->GetHwnd(), plat::GWL_STYLE) & plat::WS_CHILD) != 0) {
+            plat::POINT tl{r.left, r.top};
+            plat::ScreenToClient(parent, &tl);
+            r = plat::RECT{tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top)};
+        }
+        rect = r;
+        return rect;
+    };
+    h.setCapturePanel = [](QMCPageWindow* w, QMCPanel* p) {
+        if (w != nullptr) w->SetCapturePanel(p);
+    };
+    h.hasChildPage = [](QMCPageWindow* w) -> QMCFlag {
+        return w != nullptr && w->GetChildList().IsEmpty() == 0 ? 1 : 0;
+    };
+    h.hasCloseIfClickedChild = [](QMCPageWindow* w) -> QMCFlag { return w != nullptr ? w->HasClosableChild() : 0; };
+    h.closeChildPages = [](QMCPageWindow* w, QMCFlag flag) -> QMCFlag {
+        if (w != nullptr) w->CloseChildPages(flag);
+        return 1;
+    };
+    h.paintPanels = [](QMCPageWindow* w, QMCCanvas* c) {
+        if (w != nullptr && c != nullptr) w->Paint(c, 0);
+    };
+    h.repaint = [](QMCPageWindow* w) {
+        if (w != nullptr && w->GetHwnd() != nullptr) {
+            plat::InvalidateRect(w->GetHwnd(), nullptr, 0);
+            plat::UpdateWindow(w->GetHwnd());
+        }
+    };
+    h.onLButtonUp = [](QMCPageWindow* w, const QMCPoint& p) {
+        if (w != nullptr) w->OnLButtonUp(p);
+    };
+    h.getTemplateId = [](QMCPage* p) -> std::int32_t { return p != nullptr ? p->GetTemplateIdValue() : 0; };
+    h.getPageDataPath = [](QMCPage* p, QMCString& path) {
+        if (p != nullptr) p->GetDataPath(path);
+    };
+    h.getPageTarget = [](QMCPage* p) -> QMCEventTarget* { return p; };
+    h.getPageList = [](std::vector<QMCPageWindow*>& pages) {
+        pages.clear();
+        QMCPageList& open = QMCFramePages::GetPageList();
+        for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) pages.push_back(p);
+    };
+    h.getActivePage = []() -> QMCPageWindow* { return QMCFramePages::GetActivePage(); };
+    h.isPageOpen = [](QMCPageWindow* w) -> QMCFlag { return QMCFramePages::IsPageOpen(w); };
+    h.areEffectsSuppressed = []() -> QMCFlag { return QMCFramePages::AreEffectsSuppressed(); };
+    h.getPageState = []() -> QMCFlag { return QMCFramePages::GetPageState(); };
+    h.setClosingPages = [](QMCFlag on) {
+        if (on != 0) {
+            QMCFramePages::SetClosingPages();
+        } else {
+            QMCFramePages::ClearClosingPages();
+        }
+    };
+    h.isClosingPages = []() -> QMCFlag { return QMCFramePages::IsClosingPages(); };
+    h.removePageWindow = [](QMCPageWindow* w) { QMCFramePages::RemovePage(w); };
+}
+
+void InstallEventAndActionHooks() {
+    QMCEventHooks& e = GetEventHooks();
+    e.getCurrentPage = []() -> QMCEventTarget* { return QMCFramePages::GetCurrentPage(); };
+    e.isPageOpen = [](QMCEventTarget* t) -> QMCFlag {
+        return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(t));
+    };
+
+    QMCActionHooks& a = GetActionHooks();
+    a.isTargetOpen = [](QMCEventTarget* t) -> QMCFlag {
+        if (t == nullptr) return 0;
+        switch (t->GetKind()) {
+            case kDisplayObjectKind:
+                return QMCFramePages::IsObjectOpen(static_cast<QMCDisplayObject*>(t));
+            case kPanelKind:
+                return QMCFramePages::IsPanelOpen(static_cast<QMCPanel*>(t));
+            case kPageWindowKind:
+                return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(t));
+            default:
+                return 0;
+        }
+    };
+    a.findNamedObject = [](QMCEventTarget* panel, std::int32_t nameIndex) -> QMCReceiver* {
+        auto inPanel = [nameIndex](QMCPanel* p) -> QMCDisplayObject* {
+            QMCDisplayObjectList& objects = p->GetObjectList();
+            for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+                if (o->GetKey() == nameIndex) return o;
+            }
+            return nullptr;
+        };
+        if (panel != nullptr) return inPanel(static_cast<QMCPanel*>(panel));
+        QMCPageList& open = QMCFramePages::GetPageList();
+        for (QMCPageWindow* w = open.GetHead(); w != nullptr; w = open.GetNext(w)) {
+            if (w->GetPage() == nullptr) continue;
+            QMCPanelList& panels = w->GetPage()->GetPanels();
+            for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+                if (QMCDisplayObject* o = inPanel(p)) return o;
+            }
+        }
+        return nullptr;
+    };
+    a.findBitmapRect = [](QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) -> QMCFlag {
+        if (panel == nullptr) return 0;
+        QMCDisplayObjectList& objects = static_cast<QMCPanel*>(panel)->GetObjectList();
+        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+            if (IsObjectTypeDisabled(o->GetTypeId()) != 0) continue;
+            if (o->GetTypeId() == QMCObjectTypeId(KwObj::Bitmap) && o->GetId() == objectId) {
+                rect = o->GetRect();
+                return 1;
+            }
+        }
+        return 0;
+    };
+    a.remapPanelArea = [](QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) -> QMCFlag {
+        if (panel == nullptr || table == nullptr) return 0;
+        auto* p = static_cast<QMCPanel*>(panel);
+        QMCCanvas* canvas = p->GetCanvas();
+        if (canvas == nullptr) return 0;
+        const QMCFlag done = canvas->RemapColours(area, table);
+        p->ReleaseCanvas(canvas);
+        return done;
+    };
+
+    QMCScriptHooks& s = GetScriptHooks();
+    s.findPageWindow = [](std::int32_t pageId) -> QMCEventTarget* {
+        return QMCFramePages::FindPageById(static_cast<std::uint32_t>(pageId));
+    };
+    s.getPanelPageWindow = [](QMCEventTarget* panel) -> QMCEventTarget* {
+        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetPage() : nullptr;
+    };
+    s.findPanel = [](QMCEventTarget* window, std::int32_t panelId) -> QMCEventTarget* {
+        QMCPageWindow* w = AsPageTarget(window);
+        return w != nullptr ? w->FindPanelById(panelId) : nullptr;
+    };
+    s.getPageId = [](QMCEventTarget* window) -> std::int32_t {
+        QMCPageWindow* w = AsPageTarget(window);
+        return w != nullptr ? static_cast<std::int32_t>(w->GetPageId()) : 0;
+    };
+    s.getPanelId = [](QMCEventTarget* panel) -> std::int32_t {
+        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetId() : 0;
+    };
+    if (s.findObject == nullptr) {
+        s.findObject = [](QMCEventTarget* panel, std::int32_t objectId) -> QMCEventTarget* {
+            if (panel == nullptr || panel->GetKind() != kPanelKind) return nullptr;
+            return static_cast<QMCPanel*>(panel)->FindObjectById(objectId);
+        };
+    }
+}
+
+void InstallAppHooks() {
+    QMCAppHooks& h = GetAppHooks();
+    h.showBusyCursor = [] { QMCFramePages::ShowBusyCursor(); };
+    h.refreshCursor = [] { QMCFramePages::RefreshCursor(); };
+    h.releasePageCapture = [](QMCObject* page) {
+        if (QMCPageWindow* w = AsPage(page)) w->ReleaseCapturePanel();
+    };
+    h.openStartPage = [](QMCMainFrame& frame) -> QMCFlag {
+        QMCTemplateStore* store = PageTemplateStore();
+        if (store == nullptr) return 0;
+        store->SetCurrentStartIndex(frame.GetStartIndex());
+        const std::uint32_t id = store->GetStartPageId();
+        return QMCFramePages::OpenPage(id, 0, 0);
+    };
+    h.getCurrentPageDirectory = []() -> QMCString {
+        QMCPageWindow* page = QMCFramePages::GetCurrentPage();
+        QMCString name;
+        if (page != nullptr) page->GetPageName(name);
+        return name;
+    };
+    h.findPageWindow = [](plat::HWND hwnd) -> QMCObject* { return QMCFramePages::FindPageByWindow(hwnd); };
+    h.redrawPage = [](QMCObject* page) {
+        if (QMCPageWindow* w = AsPage(page)) {
+            w->Redraw();
+        } else {
+            plat::PAINTSTRUCT ps;
+            plat::HWND main = QMCMainFrame::GetMainWindow();
+            plat::BeginPaint(main, &ps);
+            plat::EndPaint(main, &ps);
+        }
+    };
+    h.pageKey = [](QMCObject* page, QMCKeyMessage& key) -> QMCFlag {
+        QMCPageWindow* w = QMCFramePages::GetCaptureObject();
+        if (w == nullptr || !QMCFramePages::IsPageOpen(w)) w = AsPage(page);
+        if (w == nullptr) return 0;
+        return w->OnKey(key);
+    };
+    h.pageMouse = [](QMCObject* page, plat::UINT message, std::int32_t x, std::int32_t y) {
+        QMCPageWindow* w = AsPage(page);
+        QMCPageWindow* capture = QMCFramePages::GetCaptureObject();
+        if (capture != nullptr && QMCFramePages::IsPageOpen(capture) && message != plat::WM_LBUTTONDBLCLK) w = capture;
+        if (w == nullptr) return;
+        const QMCPoint point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+        switch (message) {
+            case plat::WM_LBUTTONDOWN:
+                w->OnLButtonDown(point);
+                break;
+            case plat::WM_LBUTTONUP:
+                w->OnLButtonUp(point);
+                break;
+            case plat::WM_LBUTTONDBLCLK:
+                w->OnLButtonDblClk(point);
+                break;
+            case plat::WM_MOUSEMOVE:
+                w->OnMouseMove(point);
+                break;
+            default:
+                break;
+        }
+    };
+    h.closePage = [](QMCObject* page, QMCFlag isMainWindow) -> QMCFlag {
+        QMCPageWindow* w = AsPage(page);
+        if (w == nullptr) return 0;
+        if (w->GetCloseVeto() != 0) {
+            w->SetCloseVeto(0);
+            return 0;
+        }
+        if (isMainWindow != 0) {
+            // The title ends: every page closes before the main window goes.
+            QMCFramePages::CloseAllPages();
+            plat::DestroyWindow(QMCMainFrame::GetMainWindow());
+            return 1;
+        }
+        w->ClearMarked();
+        ClosePageWindow(w);
+        return 1;
+    };
+    h.openPosted = [](plat::LPARAM value) {
+        QMCPageWindow* w = AsPage(reinterpret_cast<QMCObject*>(value));
+        if (w == nullptr) return;
+        w->Open();
+        if (QMCMainFrame* f = QMCMainFrame::Get()) f->ClearBusy();
+    };
+}
+
+void RegisterPageClasses() {
+    RegisterPageClass(KwPage::BASE_PAGE, []() -> QMCPageWindow* { return new (std::nothrow) QMCBasePage(); });
+    RegisterPageClass(KwPage::CHILD_PAGE, []() -> QMCPageWindow* { return new (std::nothrow) QMCChildPage(); });
+    // The title registers its own page object class; the plain one until then.
+    QMCPage* probe = NewPageObject();
+    if (probe == nullptr) {
+        RegisterPageObjectClass([]() -> QMCPage* { return new (std::nothrow) QMCPage(); });
+    } else {
+        delete probe;
+    }
+}
+
+}  // namespace
+
+void InstallStagePages() {
+    InstallPanelHooks();
+    InstallEventAndActionHooks();
+    InstallAppHooks();
+    RegisterPageClasses();
+    RegisterPageActions();
+}
