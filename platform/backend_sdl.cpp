@@ -71,13 +71,20 @@ UINT VirtualKeyFromSdl(SDL_Keycode k) {
 
 int ButtonFromSdl(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : 0; }
 
+// The real window, for the window manager's minimise box.
+SDL_Window* g_window = nullptr;
+
 class SdlBackend final : public detail::Backend {
 public:
     ~SdlBackend() override {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (window_ != nullptr) {
+            SetProgramMinimizer(nullptr);
+            g_window = nullptr;
+            SDL_DestroyWindow(window_);
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -108,6 +115,10 @@ public:
             *error = SDL_GetError();
             return false;
         }
+        g_window = window_;
+        SetProgramMinimizer([] {
+            if (g_window != nullptr) SDL_MinimizeWindow(g_window);
+        });
         SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);

@@ -182,6 +182,11 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 // the focus; tests call it to switch applications.
 void SetApplicationActive(bool active);
 bool IsApplicationActive();
+// SC_MINIMIZE hides a top-level window (WS_MINIMIZE set) and asks the
+// backend to iconify the program's real window; the next activation of the
+// application restores the minimised windows.
+void SetProgramMinimizer(void (*minimize)());
+BOOL IsIconic(HWND hwnd);
 // Activates a top-level window as a click would (WA_CLICKACTIVE).
 HWND ActivateWindowByClick(HWND hwnd);
 

@@ -46,6 +46,7 @@ struct WmState {
     std::deque<UINT> menuChoices;
     bool appActive = true;
     HWND lastActive = nullptr;
+    void (*minimizer)() = nullptr;
 };
 
 WmState& W() {
@@ -416,8 +417,17 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
                     // A class without a close box cannot be closed this way.
                     if ((w->cls->style & CS_NOCLOSE) == 0) SendMessageA(hwnd, WM_CLOSE, 0, 0);
                     break;
-                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_MINIMIZE:
+                    if (w->parent == nullptr) {
+                        ShowWindow(hwnd, SW_MINIMIZE);
+                        if (WindowRecord* again = FindWindowRecord(hwnd)) again->style |= WS_MINIMIZE;
+                        if (W().minimizer != nullptr) W().minimizer();
+                    }
+                    break;
+                case SC_RESTORE:
+                    if (WindowRecord* again = FindWindowRecord(hwnd)) again->style &= ~WS_MINIMIZE;
+                    ShowWindow(hwnd, SW_RESTORE);
+                    break;
                 default: break;
             }
             *result = 0;
@@ -662,12 +672,23 @@ void SetApplicationActive(bool active) {
         for (HWND h : std::vector<HWND>(TopLevelWindows())) {
             if (IsWindow(h)) SendMessageA(h, WM_ACTIVATEAPP, TRUE, 0);
         }
+        // Minimised windows come back with the application.
+        for (HWND h : std::vector<HWND>(TopLevelWindows())) {
+            if (IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        }
         if (st.lastActive != nullptr && IsWindow(st.lastActive)) detail::ActivateWindow(st.lastActive, WA_ACTIVE);
         st.lastActive = nullptr;
     }
 }
 
 bool IsApplicationActive() { return W().appActive; }
+
+void SetProgramMinimizer(void (*minimize)()) { W().minimizer = minimize; }
+
+BOOL IsIconic(HWND hwnd) {
+    WindowRecord* w = FindWindowRecord(hwnd);
+    return (w != nullptr && (w->style & WS_MINIMIZE) != 0) ? TRUE : FALSE;
+}
 
 // ---- menus ----
 

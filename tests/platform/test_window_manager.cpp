@@ -196,6 +196,24 @@ TEST_F(WindowManager, ApplicationActivationReachesEveryTopLevelWindow) {
     EXPECT_EQ(GetActiveWindow(), a);
 }
 
+int g_Minimized = 0;
+
+TEST_F(WindowManager, TheMinimiseBoxIconifiesUntilTheApplicationComesBack) {
+    HWND w = Make("main", kCaptioned, 0, 0, 300, 200);
+    SetProgramMinimizer([] { ++g_Minimized; });
+    g_Minimized = 0;
+    headless::InjectClick(300 - 1 - 18 - 2 - 9, 10);  // the minimise box
+    headless::PumpMessages();
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_EQ(g_Minimized, 1);
+    SetApplicationActive(false);
+    SetApplicationActive(true);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    SetProgramMinimizer(nullptr);
+}
+
 TEST_F(WindowManager, SetCaptureAnswersThePreviousHolderAndGetsAllMouseInput) {
     HWND a = Make("a", WS_POPUP, 0, 0, 100, 100);
     HWND b = Make("b", WS_POPUP, 200, 0, 100, 100);
