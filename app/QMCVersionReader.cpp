@@ -160,7 +160,7 @@ void PlaceAboutBox(plat::HWND dialog) {
         return;
     }
     // A minimised main window is brought back over the first page.
-    if (!plat::IsWindowVisible(main)) CentreOnFirstPage(main);
+    if (plat::IsIconic(main)) CentreOnFirstPage(main);
 }
 
 }  // namespace
