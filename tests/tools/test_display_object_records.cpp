@@ -1,0 +1,169 @@
+// The display-object records of the page data writer: the common record,
+// hit masks, handler records and local scopes, and the Bitmap, hotspot and
+// Button fields, against bytes written out by hand and read back by the
+// display objects themselves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "stage/QMCBasicHotspot.h"
+#include "stage/QMCBitmap.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCCellGrid.h"
+#include "tools/lib/DisplayObjectWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace pwtools;
+
+class NumberAction : public QMCAction {
+public:
+    NumberAction() { m_TypeId = g_Act_CHANGEPAGE; }
+    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget*) override {
+        return archive.ReadInt32(number).Fail() != 0 ? 0 : 1;
+    }
+    QMCFlag Execute() override { return 1; }
+    void CopyFrom(const NumberAction& s) {
+        QMCAction::CopyFrom(s);
+        number = s.number;
+    }
+    std::int32_t number = 0;
+};
+
+class DisplayObjectRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallActionHooks();
+        AssignScriptTypeIds();
+        RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
+        // Strings 1 "Hand", 2 "map", 3 "up", 4 "down".
+        const Bytes block = {0, 0, 0, 4, 0, 4, 'H', 'a', 'n', 'd', 0, 3, 'm', 'a', 'p',
+                             0, 2, 'u', 'p', 0, 4, 'd', 'o', 'w', 'n'};
+        ASSERT_EQ(pageData.LoadStringBlock(block.data(), static_cast<std::uint32_t>(block.size())), 1);
+        QMCPageData::SetCurrent(&pageData);
+    }
+    void TearDown() override {
+        QMCPageData::SetCurrent(nullptr);
+        FreeScriptTypeTables();
+    }
+    static HandlerRecord ClickHandler(std::int32_t n) {
+        HandlerRecord h;
+        h.event = KwEvt::on_click;
+        ActionRecord a;
+        a.type = KwAct::CHANGEPAGE;
+        a.parameters = [n](QMCOutArchive& out) { out.WriteInt32(n); };
+        h.actions.push_back(a);
+        return h;
+    }
+
+    QMCFactoryRegistrationsSaver saver;
+    QMCPageData pageData;
+};
+
+TEST_F(DisplayObjectRecords, HotspotRecordMatchesHandWrittenBytesAndReadsBack) {
+    HotspotRecord r;
+    r.common.id = 3;
+    r.common.key = -1;
+    r.common.style = 0x1;
+    r.common.rect = QMCRect(1, 2, 30, 40);
+    r.common.cursor = 1;
+    r.common.zOrder = 2;
+    r.common.handlers = {ClickHandler(0x0102)};
+    r.highlight = 2;
+    r.value = 0x10203;
+    const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteHotspot(out, r); });
+    const Bytes expected = {0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1,  // id, key, style
+                            0, 1, 0, 2, 0, 30, 0, 40,                          // bounds
+                            0, 0, 0, 1, 0, 1, 0, 0, 0, 2,                      // cursor, visible, Z order
+                            0, 0,                                              // transparent
+                            0, 0, 0, 1, 0, 7, 0, 0, 0, 1, 0, 1, 0, 0, 1, 2,   // one on_click handler
+                            0, 0,                                              // no local scope
+                            0, 0, 0, 2, 0, 1, 2, 3};                           // highlight, value
+    EXPECT_EQ(bytes, expected);
+
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCBasicHotspot h;
+    ASSERT_EQ(h.ReadDefinition(archive, nullptr, g_Obj_Hotspot), 1);
+    EXPECT_EQ(archive.Remaining(), 0u);
+    EXPECT_EQ(h.GetId(), 3);
+    EXPECT_EQ(h.GetKey(), -1);
+    EXPECT_EQ(h.TestStyleFlags(kStyleAlwaysActive), 1);
+    EXPECT_EQ(h.TestStyleFlags(kStyleResetResources), 0);
+    EXPECT_EQ(h.GetRect(), QMCRect(1, 2, 30, 40));
+    EXPECT_STREQ(h.GetCursorName().GetData(), "Hand");
+    EXPECT_EQ(h.GetZOrder(), 2);
+    EXPECT_EQ(h.GetHighlightMode(), 2);
+    EXPECT_EQ(h.GetHotspotValue(), 0x10203);
+    ASSERT_EQ(h.GetHandlers().GetCount(), 1);
+    auto* action = static_cast<NumberAction*>(h.GetHandlers().GetHead()->GetActions()->GetHead());
+    EXPECT_EQ(action->number, 0x0102);
+}
+
+TEST_F(DisplayObjectRecords, MaskedBitmapAndButtonRoundTrip) {
+    BitmapRecord b;
+    b.common.style = 0x800 | 0x100;  // PolyRegion, no stored bounds
+    b.common.visible = 0;
+    b.common.transparent = 1;
+    b.common.hitMask.origin = QMCPoint(4, 4);
+    b.common.hitMask.size = QMCSize(8, 2);
+    b.common.hitMask.lineCount = 1;
+    b.common.hitMask.cellSize = 2;
+    b.common.hitMask.cells = {CellGridRecord::Cell(1, 2, 0)};
+    b.image = 2;
+    const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteBitmap(out, b); });
+    // The mask's cell stands low byte first right after its header.
+    const Bytes cell = {0x00, 0x20, 0x40, 0x00};
+    ASSERT_GT(bytes.size(), 38u);
+    EXPECT_EQ(Bytes(bytes.begin() + 38, bytes.begin() + 42), cell);
+
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCBitmap bitmap;
+    ASSERT_EQ(bitmap.ReadDefinition(archive, nullptr, g_Obj_Bitmap), 1);
+    EXPECT_EQ(archive.Remaining(), 0u);
+    EXPECT_TRUE(bitmap.GetRect().IsEmpty());
+    EXPECT_EQ(bitmap.IsVisible(), 0);
+    EXPECT_EQ(bitmap.IsTransparent(), 1);
+    EXPECT_STREQ(bitmap.GetFileName().GetData(), "map");
+    ASSERT_NE(bitmap.GetHitMask(), nullptr);
+    EXPECT_EQ(bitmap.GetHitMask()->Contains(QMCPoint(6, 4)), 1);
+    EXPECT_EQ(bitmap.GetHitMask()->Contains(QMCPoint(10, 4)), 0);
+
+    ButtonRecord k;
+    k.common.rect = QMCRect(0, 0, 8, 8);
+    k.up = 3;
+    k.down = 4;
+    k.startDisabled = 1;
+    k.transparent = 1;
+    const Bytes kb = CaptureBytes([&](QMCOutArchive& out) { WriteButton(out, k); });
+    const Bytes tail = {0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0, 1};
+    ASSERT_GE(kb.size(), tail.size());
+    EXPECT_EQ(Bytes(kb.end() - 16, kb.end()), tail);
+    QMCArchive ka(kb.data(), static_cast<std::uint32_t>(kb.size()));
+    QMCButton button;
+    ASSERT_EQ(button.ReadDefinition(ka, nullptr, g_Obj_Button), 1);
+    EXPECT_EQ(ka.Remaining(), 0u);
+    EXPECT_EQ(button.IsTransparent(), 1);
+    EXPECT_EQ(button.TestStyleFlags(kStyleResetResources), 0);
+
+    // A panel entry is the type id, then the record.
+    const Bytes entry = CaptureBytes([&](QMCOutArchive& out) { WritePanelObject(out, ButtonObject(k)); });
+    ASSERT_EQ(entry.size(), kb.size() + 2);
+    EXPECT_EQ(entry[1], KwObj::Button);
+}
+
+TEST_F(DisplayObjectRecords, LocalScopeFlagFollowsTheHandlers) {
+    DisplayObjectRecord c;
+    c.scope = ScopeRecord{};
+    const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteDisplayObject(out, c); });
+    // ... handler count 0, scope flag 1, then the empty scope's lists.
+    ASSERT_GE(bytes.size(), 38u);
+    EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.begin() + 38), Bytes({0, 0, 0, 0, 0, 1}));
+}
+
+}  // namespace
