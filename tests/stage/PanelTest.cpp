@@ -1,0 +1,579 @@
+// Panels: reading from the page data with a template's panel definitions,
+// input from a page point to the object under it (content coordinates,
+// topmost hit, capture, focus, roll-over), the script panel's click, slate
+// composition order as golden index bytes, the first slate Draw playing the
+// transition once, properties, and a missing panel definition.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCKeyMessage.h"
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCCanvasEffects.h"
+#include "platform/gdi.h"
+#include "platform/win_messages.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCTransition.h"
+#include "tests/stage/stage_support.h"
+
+namespace {
+
+using stagetest::Bytes;
+using stagetest::Rec;
+
+constexpr std::int32_t kTemplate = 7;
+constexpr int kScreenW = 64;
+
+// The colour of palette index i in the tests' palette.
+QMCColour Index(int i) {
+    return QMCColour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13));
+}
+
+std::vector<std::string> g_Events;
+
+// A display object that logs what the panel gives it and draws itself as
+// a rectangle of one palette index.
+class Probe : public QMCDisplayObject {
+public:
+    Probe(std::string name, const QMCRect& rect, std::int32_t z, int colour, std::uint32_t style = 0)
+        : m_Name(std::move(name)), m_Colour(colour) {
+        m_Rect = rect;
+        m_ZOrder = z;
+        m_Style = style;
+        m_Id = 100 + colour;
+        m_Key = 200 + colour;
+    }
+    void Log(const std::string& what, const QMCPoint& p) {
+        g_Events.push_back(m_Name + ":" + what + ":" + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    QMCFlag OnMouseDown(const QMCPoint& p) override {
+        Log("down", p);
+        if (TestStyleFlags(kStyleOwnCapture)) m_Panel->SetCaptureObject(this);
+        return 1;
+    }
+    QMCFlag OnClick(const QMCPoint& p, std::int32_t) override {
+        Log("click", p);
+        return 1;
+    }
+    QMCFlag OnDoubleClick(const QMCPoint& p) override {
+        Log("dbl", p);
+        return 1;
+    }
+    QMCFlag OnMouseMove(const QMCPoint& p) override {
+        Log("move", p);
+        return 1;
+    }
+    QMCFlag OnRollOn() override {
+        g_Events.push_back(m_Name + ":on");
+        return 1;
+    }
+    QMCFlag OnRollOff() override {
+        g_Events.push_back(m_Name + ":off");
+        return 1;
+    }
+    QMCFlag OnKey(const QMCKeyMessage&) override {
+        g_Events.push_back(m_Name + ":key");
+        return 1;
+    }
+    QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override {
+        const plat::RECT r = canvas->ToDevice(*clip).ToRECT();
+        plat::HBRUSH brush = plat::CreateSolidBrush(Index(m_Colour).GetPaletteRGB());
+        plat::FillRect(canvas->GetDC(), &r, brush);
+        plat::DeleteObject(brush);
+        return 1;
+    }
+
+private:
+    std::string m_Name;
+    int m_Colour;
+};
+
+// A script panel with an overlay square of index 60 at its content origin.
+class OverlayPanel : public QMCScriptPanel {
+public:
+    QMCFlag DrawOverlay(QMCCanvas* canvas, const QMCRect&) override {
+        const plat::RECT r = canvas->ToDevice(QMCRect(0, 0, 3, 3)).ToRECT();
+        plat::HBRUSH brush = plat::CreateSolidBrush(Index(60).GetPaletteRGB());
+        plat::FillRect(canvas->GetDC(), &r, brush);
+        plat::DeleteObject(brush);
+        return 1;
+    }
+};
+
+// A panel definition record of the template.
+Rec PanelDef(std::int32_t id, int colour, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h,
+             std::int16_t flag = 0) {
+    Rec r;
+    r.I16(KwPanel::Display).I32(id).I16(flag);
+    if (flag != 0) r.I32(0x12345678);
+    const QMCColour c = Index(colour);
+    r.Raw({c.red, c.green, c.blue}).I16(w).I16(h).I16(x).I16(y);
+    return r;
+}
+
+// The template block: one base-page template with the panel definitions.
+Rec TemplateBlock(const std::vector<std::pair<std::int32_t, Rec>>& panels) {
+    Rec r;
+    r.I32(0).I16(640).I16(480).I32(0).I32(0).Raw({0, 0, 0}).I16(0);
+    r.I32(0).I32(0).I32(0).I32(0);  // empty script tables
+    r.I32(255).I32(0).I32(1);       // transparent colour, no start pages, one template
+    r.I16(KwPage::BASE_PAGE).I32(kTemplate).I16(0).I16(0).I16(640).I16(480).I16(0).I16(0).I32(0);
+    for (int i = 0; i < 6; ++i) r.I16(0);
+    r.I16(0).I32(0).I16(0).I16(0).I16(0).I32(0);
+    r.I32(static_cast<std::int64_t>(panels.size()));
+    for (const auto& p : panels) r.I32(p.first);
+    r.I32(static_cast<std::int64_t>(panels.size()));
+    for (const auto& p : panels) r.Append(p.second);
+    r.I32(0);  // template handlers
+    r.I32(0);  // global handlers
+    return r;
+}
+
+int g_PageToken, g_WindowToken, g_ChildToken;
+std::int32_t g_ContentOffset = 0;
+std::vector<QMCPageWindow*> g_Pages;
+std::vector<std::string> g_PageCalls;
+
+QMCPage* PageToken() { return reinterpret_cast<QMCPage*>(&g_PageToken); }
+QMCPageWindow* WindowToken() { return reinterpret_cast<QMCPageWindow*>(&g_WindowToken); }
+QMCPageWindow* ChildToken() { return reinterpret_cast<QMCPageWindow*>(&g_ChildToken); }
+
+struct Frames {
+    int count = 0;
+};
+void CountFrame(QMCCanvas*, void* context) { ++static_cast<Frames*>(context)->count; }
+
+class PanelTest : public stagetest::StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        g_Events.clear();
+        g_PageCalls.clear();
+        g_ContentOffset = 0;
+        g_Pages = {WindowToken()};
+        InstallTemplateStoreReader();
+        const Rec block = TemplateBlock({{1, PanelDef(1, 30, 8, 4, 16, 14)},
+                                         {2, PanelDef(2, 31, 4, 6, 0, 0)},
+                                         {3, PanelDef(3, 32, 0, 0, 20, 10, 1)}});
+        QMCArchive archive(block.Get().data(), static_cast<std::uint32_t>(block.Get().size()));
+        store.reset(GetPageDataReaders().readTemplateStore(archive));
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(GetCurrentTemplateStore(), store.get());
+
+        QMCPanelPageHooks& h = GetPanelPageHooks();
+        h = QMCPanelPageHooks{};
+        h.getPageObject = [](QMCPageWindow*) { return PageToken(); };
+        h.getTemplateId = [](QMCPage*) { return kTemplate; };
+        h.getCanvas = [](QMCPageWindow*) -> QMCCanvas* { return g_Canvas; };
+        h.getContentOffset = [](QMCPageWindow*) { return g_ContentOffset; };
+        h.setCapturePanel = [](QMCPageWindow*, QMCPanel*) { g_PageCalls.push_back("capture"); };
+        h.getPageList = [](std::vector<QMCPageWindow*>& pages) { pages = g_Pages; };
+        h.closeChildPages = [](QMCPageWindow*, QMCFlag flag) -> QMCFlag {
+            g_PageCalls.push_back("close:" + std::to_string(flag));
+            if (g_Pages.size() > 1) g_Pages.pop_back();
+            return 1;
+        };
+        g_Canvas = screen.get();
+        ClearScreen(20);
+    }
+    void TearDown() override {
+        sp.reset();
+        bp.reset();
+        GetPanelPageHooks() = QMCPanelPageHooks{};
+        store.reset();
+        SetEffectFrameObserver(nullptr, nullptr);
+        StageTest::TearDown();
+    }
+
+    // A panel of the definition, bound to the page window.
+    template <class P>
+    std::unique_ptr<P> Make(std::int32_t id) {
+        auto p = std::make_unique<P>();
+        EXPECT_EQ(p->InitFromDefinition(id, PageToken()), 1);
+        p->BindPage(WindowToken());
+        return p;
+    }
+
+    Probe* Add(QMCPanel& panel, Probe* probe, QMCObjectTypeId type = g_Obj_Hotspot) {
+        probe->SetTypeAndPanel(type, &panel);
+        panel.AddObject(probe);
+        return probe;
+    }
+
+    static QMCCanvas* g_Canvas;
+    std::unique_ptr<QMCObject> store;
+    std::unique_ptr<QMCScriptPanel> sp;
+    std::unique_ptr<QMCPanel> bp;
+};
+QMCCanvas* PanelTest::g_Canvas = nullptr;
+
+// ---- reading ----------------------------------------------------------------------
+
+TEST_F(PanelTest, ReadsItsRectangleFromTheDefinitionAndItsObjectsAndHandlersFromThePage) {
+    stagetest::Common common;
+    common.id = 9;
+    common.rect = QMCRect(1, 2, 11, 12);
+    common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_open.GetValue()), {4}}});
+    Rec record;
+    record.I32(3).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0);
+    record.Append(stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}})).I16(0);
+    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+    QMCScriptPanel panel;
+    ASSERT_EQ(panel.ReadDefinition(archive, PageToken()), 1);
+    EXPECT_EQ(archive.Remaining(), 0u);
+    EXPECT_EQ(panel.GetId(), 3);
+    EXPECT_EQ(panel.GetRect(), QMCRect(0, 0, 20, 10));
+    EXPECT_EQ(panel.GetDefFlag(), 0);  // the definition carries a value
+    EXPECT_TRUE(panel.IsTransitionArmed());
+    ASSERT_EQ(panel.GetObjectList().GetCount(), 1);
+    EXPECT_EQ(panel.FindObjectById(9), panel.GetObjectList().GetHead());
+    EXPECT_EQ(panel.FindObjectById(-1), nullptr);
+    EXPECT_EQ(panel.GetExtent(), QMCPoint(11, 12));
+    EXPECT_EQ(panel.GetHandlers().GetCount(), 1);
+}
+
+TEST_F(PanelTest, AMissingPanelDefinitionIsReportedAndTheReadFails) {
+    Rec record;
+    record.I32(99).I32(0).I32(0).I16(0);
+    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+    QMCScriptPanel panel;
+    EXPECT_EQ(panel.ReadDefinition(archive, PageToken()), 0);
+    EXPECT_EQ(GetLastReportedId(), kMsgPanelDefNotFound);
+    EXPECT_TRUE(panel.GetRect().IsEmpty());
+    // Nothing that looks the definition up again dereferences it.
+    EXPECT_EQ(panel.DrawBackground(screen.get(), QMCRect(0, 0, 4, 4), 1), 0);
+    EXPECT_EQ(panel.Create(), 1);
+    EXPECT_EQ(panel.Draw(screen.get(), nullptr, 1), 1);
+}
+
+TEST_F(PanelTest, AnUnknownObjectTypeFailsTheReadWithItsMessage) {
+    Rec record;
+    record.I32(1).I32(1).I16(KwObj::LAST_OBJ).I32(0);
+    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+    QMCScriptPanel panel;
+    EXPECT_EQ(panel.ReadDefinition(archive, PageToken()), 0);
+    EXPECT_EQ(GetLastReportedId(), kMsgNoDisplayObjectId);
+}
+
+TEST_F(PanelTest, APanelWithoutASizeTakesTheSizeOfItsContent) {
+    sp = Make<QMCScriptPanel>(2);
+    Add(*sp, new Probe("a", QMCRect(0, 0, 30, 5), 0, 40));
+    Add(*sp, new Probe("b", QMCRect(10, 10, 12, 25), 0, 41));
+    EXPECT_EQ(sp->Create(), 1);
+    EXPECT_EQ(sp->GetRect(), QMCRect(4, 6, 34, 31));
+}
+
+// ---- input ----------------------------------------------------------------------------
+
+TEST_F(PanelTest, PagePointsBecomeContentPoints) {
+    bp = Make<QMCPanel>(1);  // rect (8, 4, 24, 18)
+    struct Case {
+        QMCPoint page, scroll;
+        std::int32_t offset;
+        QMCPoint content;
+    } cases[] = {
+        {{8, 4}, {0, 0}, 0, {0, 0}},
+        {{20, 10}, {0, 0}, 0, {12, 6}},
+        {{20, 10}, {3, 5}, 0, {15, 11}},
+        {{20, 10}, {3, 5}, 2, {15, 9}},
+    };
+    Probe* p = Add(*bp, new Probe("p", QMCRect(-100, -100, 100, 100), 0, 40));
+    for (const Case& c : cases) {
+        bp->SetScrollPosition(c.scroll);
+        g_ContentOffset = c.offset;
+        EXPECT_EQ(bp->ToContent(c.page), c.content);
+        g_Events.clear();
+        QMCPoint point = c.page;
+        bp->OnDoubleClick(point);
+        ASSERT_EQ(g_Events.size(), 1u);
+        EXPECT_EQ(g_Events[0], "p:dbl:" + std::to_string(c.content.x) + "," + std::to_string(c.content.y));
+    }
+    (void)p;
+    EXPECT_TRUE(bp->HitTest(QMCPoint(24, 18)));  // edges included
+    EXPECT_FALSE(bp->HitTest(QMCPoint(25, 18)));
+}
+
+TEST_F(PanelTest, TheTopmostObjectOfAnEnabledTypeTakesThePoint) {
+    bp = Make<QMCPanel>(1);
+    Probe* a = Add(*bp, new Probe("a", QMCRect(0, 0, 10, 10), 0, 40));
+    Probe* b = Add(*bp, new Probe("b", QMCRect(0, 0, 10, 10), 0, 41), g_Obj_Button);
+    Add(*bp, new Probe("c", QMCRect(0, 0, 10, 10), -1, 42));
+    // Equal Z orders: the later one is above.
+    EXPECT_EQ(bp->FindObjectAt(QMCPoint(5, 5)), b);
+    EXPECT_EQ(bp->GetObjectList().GetTail(), b);
+    DisableObjectType(g_Obj_Button);
+    EXPECT_EQ(bp->FindObjectAt(QMCPoint(5, 5)), a);
+    EnableObjectType(g_Obj_Button);
+    EXPECT_EQ(bp->FindObjectAt(QMCPoint(11, 5)), nullptr);
+    EXPECT_EQ(bp->FindObjectByKey(241), b);
+}
+
+TEST_F(PanelTest, TheMouseDownObjectHoldsTheCaptureAndOwnCaptureObjectsGetTheirClickOutside) {
+    bp = Make<QMCPanel>(1);
+    Probe* plain = Add(*bp, new Probe("plain", QMCRect(0, 0, 4, 4), 0, 40));
+    Probe* own = Add(*bp, new Probe("own", QMCRect(6, 0, 10, 4), 0, 41, kStyleOwnCapture));
+    QMCPoint down(8 + 1, 4 + 1);
+    EXPECT_EQ(bp->OnMouseDown(down), 1);
+    EXPECT_EQ(bp->GetCaptureObject(), plain);
+    EXPECT_EQ(g_PageCalls, std::vector<std::string>({"capture"}));
+    // Moves go to the capture object only, wherever they are.
+    QMCPoint far(8 + 8, 4 + 2);
+    bp->OnMouseMove(far);
+    EXPECT_EQ(g_Events.back(), "plain:move:8,2");
+    // Released outside: no click for it, none for the object under the point.
+    g_Events.clear();
+    QMCPoint empty(8 + 5, 4 + 10);
+    bp->OnClick(empty);
+    EXPECT_TRUE(g_Events.empty());
+
+    bp->ClearCaptureObject();
+    QMCPoint onOwn(8 + 7, 4 + 1);
+    EXPECT_EQ(bp->OnMouseDown(onOwn), 1);
+    EXPECT_EQ(bp->GetCaptureObject(), own);
+    g_Events.clear();
+    bp->OnClick(empty);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"own:click:5,10"}));
+    // A press on nothing is not handled.
+    bp->ClearCaptureObject();
+    EXPECT_EQ(bp->OnMouseDown(empty), 0);
+    EXPECT_EQ(bp->GetCaptureObject(), nullptr);
+}
+
+TEST_F(PanelTest, KeysGoToTheFocusThenTheCaptureThenEveryObject) {
+    bp = Make<QMCPanel>(1);
+    Probe* a = Add(*bp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
+    Probe* b = Add(*bp, new Probe("b", QMCRect(5, 0, 9, 4), 1, 41));
+    QMCKeyMessage key(plat::WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(bp->SetFocusObject(b), bp.get());
+    bp->OnKey(key);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"b:key"}));
+    bp->SetFocusObject(nullptr);
+    bp->SetCaptureObject(a);
+    g_Events.clear();
+    bp->OnKey(key);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:key"}));
+    bp->ClearCaptureObject();
+    g_Events.clear();
+    bp->OnKey(key);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:key", "b:key"}));
+}
+
+TEST_F(PanelTest, RollOverFollowsTheMouseAndTheArrowComesOverNothing) {
+    bp = Make<QMCPanel>(1);
+    Add(*bp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
+    Add(*bp, new Probe("b", QMCRect(5, 0, 9, 4), 0, 41));
+    QMCPoint overA(8 + 1, 4 + 1), overB(8 + 6, 4 + 1), nothing(8 + 1, 4 + 10);
+    bp->OnMouseMove(overA);
+    bp->OnMouseMove(overA);
+    bp->OnMouseMove(overB);
+    cursors.clear();
+    bp->OnMouseMove(nothing);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:on", "a:move:1,1", "a:move:1,1", "a:off", "b:on", "b:move:6,1"}));
+    EXPECT_EQ(cursors, std::vector<std::string>({"Arrow"}));
+    bp->ResetRollOver();
+    EXPECT_EQ(g_Events.back(), "b:off");
+    EXPECT_EQ(bp->GetRollOverObject(), nullptr);
+}
+
+TEST_F(PanelTest, AClickRunsTheObjectsHandlersThroughTheDeferredQueue) {
+    stagetest::Common common;
+    common.id = 9;
+    common.rect = QMCRect(2, 2, 10, 10);
+    common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}});
+    Rec record;
+    record.I32(1).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0);
+    record.I32(0).I16(0);
+    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+    auto panel = std::make_unique<QMCPanel>();
+    ASSERT_EQ(panel->ReadDefinition(archive, PageToken()), 1);
+    panel->BindPage(WindowToken());
+    QMCPoint at(8 + 4, 4 + 4);
+    panel->OnMouseDown(at);
+    panel->OnClick(at);
+    EXPECT_TRUE(stagetest::Log().empty());  // queued, not run
+    EXPECT_TRUE(QueuePosted());
+    PumpQueue();
+    EXPECT_EQ(stagetest::Log(), std::vector<std::string>({"run:5"}));
+}
+
+// ---- the script panel's click ----------------------------------------------------------
+
+TEST_F(PanelTest, AScriptPanelClickOnNothingClosesChildPagesAndSendsNoEvent) {
+    sp = Make<QMCScriptPanel>(1);
+    Add(*sp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
+    QMCPoint onA(8 + 1, 4 + 1);
+    EXPECT_EQ(sp->OnClick(onA), 1);  // no mouse-down took it
+    EXPECT_TRUE(g_Events.empty());
+    EXPECT_EQ(g_PageCalls, std::vector<std::string>({"close:0"}));
+}
+
+TEST_F(PanelTest, AScriptPanelClickGoesToItsMouseDownObjectUnlessAChildPageClosed) {
+    sp = Make<QMCScriptPanel>(1);
+    Add(*sp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
+    QMCPoint onA(8 + 1, 4 + 1);
+    sp->OnMouseDown(onA);
+    QMCPoint up = onA;
+    sp->OnClick(up);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1", "a:click:1,1"}));
+    EXPECT_EQ(sp->GetCaptureObject(), nullptr);
+    // With a child page open, the click closes it and goes no further.
+    g_Pages = {WindowToken(), ChildToken()};
+    g_Events.clear();
+    sp->OnMouseDown(onA);
+    up = onA;
+    sp->OnClick(up);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1"}));
+    EXPECT_EQ(g_Pages.size(), 1u);
+    // Released outside, without OwnCapture: no click.
+    g_Events.clear();
+    sp->OnMouseDown(onA);
+    QMCPoint outside(8 + 10, 4 + 10);
+    sp->OnClick(outside);
+    EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1"}));
+}
+
+// ---- slate composition --------------------------------------------------------------------
+
+// The expected screen: background 20, the panel's area in its colour,
+// then each rectangle (screen coordinates, right and bottom excluded) in
+// the order given.
+Bytes Golden(const std::vector<std::pair<QMCRect, int>>& layers) {
+    Bytes b(static_cast<std::size_t>(kScreenW) * 48, 20);
+    for (const auto& [r, colour] : layers)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) b[static_cast<std::size_t>(y) * kScreenW + x] = static_cast<std::uint8_t>(colour);
+    return b;
+}
+
+TEST_F(PanelTest, TheSlateComposesBackgroundObjectsInAscendingZOrderAndOverlay) {
+    auto panel = Make<OverlayPanel>(1);  // (8, 4, 24, 18), colour 30
+    Add(*panel, new Probe("a", QMCRect(2, 2, 10, 8), 5, 40));
+    Add(*panel, new Probe("b", QMCRect(6, 4, 14, 12), 1, 50));
+    Add(*panel, new Probe("c", QMCRect(12, 10, 30, 30), 3, 70));  // runs past the panel
+    Add(*panel, new Probe("d", QMCRect(40, 40, 50, 50), -2, 80));  // outside: not asked
+    EXPECT_EQ(panel->Draw(nullptr, nullptr, 1), 1);
+    const Bytes golden = Golden({{QMCRect(8, 4, 24, 18), 30},
+                                 {QMCRect(14, 8, 22, 16), 50},
+                                 {QMCRect(20, 14, 24, 18), 70},
+                                 {QMCRect(10, 6, 18, 12), 40},
+                                 {QMCRect(8, 4, 11, 7), 60}});
+    EXPECT_EQ(Screen(), golden);
+
+    // A part only: the rest of the screen stays as it was.
+    ClearScreen(20);
+    const QMCRect part(4, 6, 12, 12);
+    panel->Draw(nullptr, &part, 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(12, 10, 20, 16), 30},
+                                {QMCRect(14, 10, 20, 16), 50},
+                                {QMCRect(12, 10, 18, 12), 40}}));
+    // A rectangle that misses the panel draws nothing.
+    ClearScreen(20);
+    const QMCRect miss(100, 100, 120, 120);
+    EXPECT_EQ(panel->Draw(nullptr, &miss, 1), 1);
+    EXPECT_EQ(Screen(), Golden({}));
+    // Scrolled by (2, 1): the content moves up and left under the panel.
+    ClearScreen(20);
+    panel->SetScrollPosition(QMCPoint(2, 1));
+    panel->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 30},
+                                {QMCRect(12, 7, 20, 15), 50},
+                                {QMCRect(18, 13, 24, 18), 70},
+                                {QMCRect(8, 5, 16, 11), 40},
+                                {QMCRect(8, 4, 9, 6), 60}}));  // the slate holds only the panel
+}
+
+TEST_F(PanelTest, OnlyTheFirstSlateDrawPlaysTheTransition) {
+    sp = Make<QMCScriptPanel>(1);
+    sp->SetTransition(kEffectZoom);
+    Frames frames;
+    SetEffectFrameObserver(CountFrame, &frames);
+    sp->Draw(nullptr, nullptr, 0);  // straight to the screen: the effect waits
+    EXPECT_EQ(frames.count, 0);
+    EXPECT_TRUE(sp->IsTransitionArmed());
+    sp->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(frames.count, 12);  // 11 zoom frames and the final copy
+    EXPECT_FALSE(sp->IsTransitionArmed());
+    EXPECT_EQ(sp->GetTransition(), kEffectZoom);
+    sp->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(frames.count, 13);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 30}}));
+}
+
+TEST_F(PanelTest, ASlideRequestedWithoutAPreviousPanelPlaysAsNone) {
+    sp = Make<QMCScriptPanel>(1);
+    sp->SetTransition(kEffectSlideLeft);
+    Frames frames;
+    SetEffectFrameObserver(CountFrame, &frames);
+    sp->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(frames.count, 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 30}}));
+}
+
+TEST_F(PanelTest, ASlideDrawsThePreviousPanelIntoTheDoubledSlate) {
+    auto previous = Make<QMCScriptPanel>(1);
+    Add(*previous, new Probe("old", QMCRect(0, 0, 16, 14), 0, 90));
+    sp = Make<QMCScriptPanel>(1);
+    sp->SetPreviousPanel(previous.get());
+    sp->SetTransition(kEffectSlideDown);
+    SetTransitionPace(40000);
+    struct Capture {
+        std::vector<Bytes> frames;
+        stagetest::StageTest* test;
+    };
+    static std::vector<std::uint8_t> firstPixel;
+    firstPixel.clear();
+    SetEffectFrameObserver([](QMCCanvas* c, void*) {
+        auto* o = static_cast<QMCOffscreenCanvas*>(c);
+        plat::BITMAPINFOHEADER h{};
+        plat::BYTE* bits = GetDibBits(o->GetBitmap(), &h);
+        const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+        const int row = h.biHeight < 0 ? 4 : height - 1 - 4;
+        firstPixel.push_back(bits[row * ((h.biWidth + 3) & ~3) + 8]);
+    }, nullptr);
+    sp->Draw(nullptr, nullptr, 1);
+    SetTransitionPace(256);
+    ASSERT_GE(firstPixel.size(), 3u);
+    EXPECT_EQ(firstPixel.front(), 90);  // the previous picture first
+    EXPECT_EQ(firstPixel.back(), 30);   // the new one last
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 30}}));
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+TEST_F(PanelTest, Properties) {
+    sp = Make<QMCScriptPanel>(1);
+    std::int32_t value = 0;
+    EXPECT_EQ(sp->GetNumberProperty(kPanelPropLeft, value), 0);
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(sp->GetNumberProperty(kPanelPropWidth, value), 0);
+    EXPECT_EQ(value, 16);
+    EXPECT_EQ(sp->SetNumberProperty(kPanelPropLeft, -1), 3);
+    EXPECT_EQ(sp->SetNumberProperty(kPanelPropWidth, 700), 3);
+    EXPECT_EQ(sp->GetRect(), QMCRect(8, 4, 24, 18));
+    EXPECT_EQ(sp->SetNumberProperty(kPanelPropLeft, 8), 0);  // unchanged
+    EXPECT_EQ(sp->SetNumberProperty(kPanelPropTop, 10), 0);
+    EXPECT_EQ(sp->GetRect(), QMCRect(8, 10, 24, 24));
+    QMCFlag flag = 1;
+    EXPECT_EQ(sp->SetLogicalProperty(kPanelPropPageCloseIfClicked, 2), 0);
+    EXPECT_EQ(sp->GetLogicalProperty(kPanelPropPageCloseIfClicked, flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(sp->SetLogicalProperty(kPanelPropPageCloseIfClicked, 1), 0);
+    EXPECT_TRUE(sp->GetPageCloseIfClicked());
+    QMCString name;
+    EXPECT_EQ(sp->GetStringProperty(kPanelPropName, name), 0);
+    EXPECT_STREQ(name.GetText(), "m_Name");
+    EXPECT_EQ(sp->SetStringProperty(kPanelPropName, QMCString("x")), 5);
+    std::int32_t nameId = 0;
+    EXPECT_EQ(sp->GetPropertyInfo(kPanelPropPageCloseIfClicked, nameId), 2);
+    EXPECT_EQ(nameId, 1321);
+    EXPECT_EQ(sp->GetKind(), kPanelKind);
+}
+
+}  // namespace
