@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "platform/platform_internal.h"
 #include "platform/messages.h"
 #include "platform/window_record.h"
 #include "platform/wm.h"
@@ -39,6 +40,8 @@ struct DialogState {
 
 struct Dialogs {
     bool environmentRead = false;
+    int unansweredInARow = 0;  // dialogs cancelled for want of an answer
+    int unansweredLimit = 1000;
     std::map<HWND, DialogState> states;
     std::deque<DialogAction> actions;
     std::vector<std::string> log;
@@ -306,6 +309,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
         if (!actions.empty() && MatchesTemplate(actions.front(), name)) {
             const DialogAction a = actions.front();
             actions.pop_front();
+            D().unansweredInARow = 0;
             RunAction(dlg, a);
             DispatchWaiting(dlg);
             continue;
@@ -325,7 +329,14 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
             continue;
         }
         if (IsHeadless() && !headless::HasFeeder()) {
-            // Nothing more can happen: the dialog is cancelled.
+            // Nothing more can happen: the dialog is cancelled. A program
+            // that keeps asking (a prompt loop without an answer) would never
+            // end: the run fails clearly instead.
+            if (++D().unansweredInARow >= D().unansweredLimit) {
+                detail::ReportFatal("headless run stalled: dialog " + name + " was cancelled " +
+                                    std::to_string(D().unansweredLimit) +
+                                    " times in a row for want of an answer (PW_DIALOG_ACTIONS)");
+            }
             SendMessageA(dlg, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
             st = StateOf(dlg);
             if (st != nullptr && !st->ended) EndDialog(dlg, IDCANCEL);
@@ -530,11 +541,14 @@ std::size_t PendingDialogActions() { return D().actions.size(); }
 const std::vector<std::string>& GetDialogLog() { return D().log; }
 void ClearDialogLog() { D().log.clear(); }
 void SetDialogShownHook(std::function<void(HWND)> hook) { D().shownHook = std::move(hook); }
+void SetUnansweredDialogLimit(int limit) { D().unansweredLimit = limit > 0 ? limit : 1; }
 
 namespace detail {
 
 void ResetDialogs() {
     D().environmentRead = false;
+    D().unansweredInARow = 0;
+    D().unansweredLimit = 1000;
     D().states.clear();
     D().actions.clear();
     D().log.clear();

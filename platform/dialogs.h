@@ -248,5 +248,9 @@ void ClearDialogLog();
 // Called with every modal dialog once it is shown and before its scripted
 // actions run (tests take screenshots here). Null removes it.
 void SetDialogShownHook(std::function<void(HWND)> hook);
+// A headless run without a feeder that cancels this many modal dialogs in a
+// row for want of an answer ends with exit code 3 (default 1000): a prompt
+// loop that is never answered would otherwise run for ever.
+void SetUnansweredDialogLimit(int limit);
 
 }  // namespace plat

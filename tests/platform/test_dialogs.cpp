@@ -166,6 +166,17 @@ TEST_F(Dialogs, TheEnvironmentScriptsWholeProgramRuns) {
     EXPECT_EQ(PendingDialogActions(), 0u);
 }
 
+TEST_F(Dialogs, AProgramThatAsksForEverWithoutAnswersFailsClearly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetUnansweredDialogLimit(5);
+            for (int i = 0; i < 10; ++i) DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "cancelled 5 times");
+}
+
 TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
     headless::InjectKey(VK_RETURN);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), 99);  // no selection: 100 + -1
