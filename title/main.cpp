@@ -11,6 +11,7 @@
 #include "app/WinMain.h"
 #include "graphics/QMCPalette.h"
 #include "script/QMCScriptTypeIds.h"
+#include "stage/QMCButton.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -64,6 +65,8 @@ void InstallProgramServices() {
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;
     app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
+    // The generic display objects (Bitmap, the hotspots, Button).
+    RegisterStageDisplayObjects();
 }
 
 }  // namespace
