@@ -141,9 +141,29 @@ void DrawCross(HDC dc, const RECT& r, COLORREF colour) {
     DeleteObject(pen);
 }
 
+bool OwnedBy(HWND hwnd, HWND owner) {
+    for (WindowRecord* w = FindWindowRecord(hwnd); w != nullptr; w = FindWindowRecord(w->owner)) {
+        if (w->owner == owner) return true;
+        if (w->owner == hwnd) break;
+    }
+    return false;
+}
+
+// Brings a top-level window to the top; the windows it owns stay above it,
+// in their own order.
+void RaiseWithOwned(HWND top) {
+    const std::vector<HWND> order(TopLevelWindows());  // topmost first
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it != top && IsWindow(*it) && OwnedBy(*it, top)) {
+            SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+}
+
 void ActivateAfterClick(HWND top) {
     if (top == nullptr || GetActiveWindow() == top) return;
-    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RaiseWithOwned(top);
     detail::ActivateWindow(top, WA_CLICKACTIVE);
 }
 

@@ -172,7 +172,16 @@ TEST_F(WindowManager, AClickActivatesAndRaisesAnInactiveWindow) {
     EXPECT_EQ(g_log[0], "b activate 0");
     EXPECT_EQ(g_log[1], "a activate 2");  // WA_CLICKACTIVE
     EXPECT_EQ(g_log[2], "a lbuttondown");
+    // Windows a window owns stay above it when it is raised.
+    HWND owned = CreateWindowA("WmPlain", "owned", WS_POPUP | WS_VISIBLE, 400, 300, 50, 50, b, nullptr, nullptr, nullptr);
+    SetActiveWindow(a);
+    headless::InjectClick(250, 250);  // b
+    headless::PumpMessages();
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(TopLevelWindows()[0], owned);
+    EXPECT_EQ(TopLevelWindows()[1], b);
     // A disabled window is not activated by a click.
+    SetActiveWindow(a);
     EnableWindow(b, FALSE);
     headless::InjectClick(250, 250);
     headless::PumpMessages();
