@@ -12,6 +12,8 @@
 #include "graphics/QMCPalette.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCScriptPanel.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -67,6 +69,10 @@ void InstallProgramServices() {
     app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
     // The generic display objects (Bitmap, the hotspots, Button).
     RegisterStageDisplayObjects();
+    // The panels (Display, TransparentPanel) and the pages: page windows,
+    // the open-page bookkeeping and the page actions.
+    InstallStagePanels();
+    InstallStagePages();
 }
 
 }  // namespace

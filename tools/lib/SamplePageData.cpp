@@ -1,6 +1,128 @@
 #include "tools/lib/SamplePageData.h"
 
+#include <string>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+
 namespace pwtools {
+
+namespace {
+
+// Transition indexes: none 0, zoom 1, dissolve 2, slidedown 3, slideup 4,
+// slideright 5, barndooropen 6, slideleft 7.
+constexpr int kTransitions[kSamplePageCount] = {1, 3, 4, 5, 7, 2, 6, 0};
+const char* const kTransitionLabels[kSamplePageCount] = {"ZOOM",       "SLIDE DOWN", "SLIDE UP",  "SLIDE RIGHT",
+                                                         "SLIDE LEFT", "DISSOLVE",   "BARN DOOR", "NONE"};
+// Background and shape colours of the pages (cube levels r, g, b).
+constexpr int kPageColours[kSamplePageCount][2][3] = {
+    {{0, 1, 4}, {5, 5, 0}}, {{4, 0, 0}, {0, 5, 5}}, {{0, 3, 0}, {5, 0, 5}}, {{4, 2, 0}, {0, 0, 5}},
+    {{3, 0, 4}, {5, 5, 5}}, {{0, 3, 3}, {5, 1, 0}}, {{2, 2, 2}, {0, 5, 0}}, {{5, 3, 4}, {0, 0, 2}},
+};
+
+QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
+    return QMCRect(c.left, c.top - panelTop, c.right, c.bottom - panelTop);
+}
+
+DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
+                           const char* cursor) {
+    DisplayObjectRecord r;
+    r.id = id;
+    r.rect = rect;
+    r.zOrder = z;
+    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    return r;
+}
+
+PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* up,
+                           const char* down, ActionRecord action) {
+    ButtonRecord b;
+    b.common = Common(w, id, RectOf(at), 2, "Hand");
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    b.up = w.AddString(up);
+    b.down = w.AddString(down);
+    return ButtonObject(b);
+}
+
+void AddSamplePages(PageDataWriter& w) {
+    // Block 0: the navigation bar's panel record.
+    PanelInstanceRecord bar;
+    bar.id = 2;
+    BitmapRecord strip;
+    strip.common = Common(w, 1, QMCRect(0, 0, 640, 40), 0, nullptr);
+    strip.image = w.AddString("navbar");
+    bar.objects = {BitmapObject(strip)};
+    w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
+
+    for (int n = 1; n <= kSamplePageCount; ++n) {
+        const std::uint32_t next = n == kSamplePageCount ? 1u : static_cast<std::uint32_t>(n + 1);
+        const std::uint32_t back = n == 1 ? static_cast<std::uint32_t>(kSamplePageCount) : static_cast<std::uint32_t>(n - 1);
+        PanelInstanceRecord content;
+        content.id = 1;
+        BitmapRecord picture;
+        picture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
+        picture.image = w.AddString("page" + std::to_string(n));
+        HotspotRecord home;
+        home.common = Common(w, 2, RectOf(kSampleHomeHotspot), 1, "Hand");
+        home.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(1, 0)}}};
+        content.objects = {BitmapObject(picture), HotspotObject(home),
+                           ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
+                                    ChangePageAction(next, kTransitions[n - 1])),
+                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(back, 0))};
+        PageRecord page;
+        page.templateId = 1;
+        page.name = w.AddString("page" + std::to_string(n));
+        page.panels = {PagePanelRecord{KwPanel::Display, content}};
+        w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+    }
+}
+
+}  // namespace
+
+int SampleTransitionAfter(int page) {
+    return page >= 1 && page <= kSamplePageCount ? kTransitions[page - 1] : 0;
+}
+
+bool WriteSamplePictures(const std::string& dir) {
+    const std::uint8_t white = CubeIndex(5, 5, 5);
+    const std::uint8_t black = CubeIndex(0, 0, 0);
+    bool ok = true;
+    for (int n = 1; n <= kSamplePageCount; ++n) {
+        const auto& c = kPageColours[n - 1];
+        TitleBitmap pic(640, 440, CubeIndex(c[0][0], c[0][1], c[0][2]));
+        const std::uint8_t shape = CubeIndex(c[1][0], c[1][1], c[1][2]);
+        // A large label, the home box and a shape that differs per page.
+        const std::string title = "PAGE " + std::to_string(n);
+        pic.DrawText((640 - TitleBitmap::TextWidth(title, 8)) / 2, 30, title, 8, white);
+        const SampleControl& h = kSampleHomeHotspot;
+        pic.FillRect(h.left, h.top, h.right, h.bottom, shape);
+        pic.FrameRect(h.left, h.top, h.right, h.bottom, 4, black);
+        pic.DrawText(h.CentreX() - TitleBitmap::TextWidth("HOME", 4) / 2, h.CentreY() - 14, "HOME", 4, black);
+        for (int i = 0; i < n; ++i) pic.FillCircle(60 + i * 74, 310, 28, shape);
+        const std::string next = std::string("NEXT ") + kTransitionLabels[n - 1];
+        pic.DrawText((640 - TitleBitmap::TextWidth(next, 3)) / 2, 395, next, 3, white);
+        ok = pic.Write(dir + "/page" + std::to_string(n) + ".dib") && ok;
+    }
+    // The buttons: up and pressed pictures.
+    struct ButtonPicture {
+        const char* name;
+        const char* label;
+        std::uint8_t fill;
+    };
+    const ButtonPicture buttons[] = {{"nextup", "NEXT>", CubeIndex(0, 4, 0)}, {"nextdn", "NEXT>", CubeIndex(0, 2, 0)},
+                                     {"backup", "<BACK", CubeIndex(4, 0, 0)}, {"backdn", "<BACK", CubeIndex(2, 0, 0)}};
+    for (const ButtonPicture& b : buttons) {
+        TitleBitmap pic(110, 50, b.fill);
+        pic.FrameRect(0, 0, 110, 50, 3, white);
+        pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
+        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
+    }
+    TitleBitmap bar(640, 40, CubeIndex(1, 1, 2));
+    bar.DrawText(12, 10, "PW32 WORLD ATLAS - SAMPLE", 3, CubeIndex(5, 5, 3));
+    ok = bar.Write(dir + "/navbar.dib") && ok;
+    return ok;
+}
 
 void BuildSamplePageData(PageDataWriter& w) {
     w.version.description1 = "Sample world atlas";
@@ -24,10 +146,10 @@ void BuildSamplePageData(PageDataWriter& w) {
     display.colour = QMCColour(0, 0, 128);
     display.size = QMCSize(640, 440);
     PanelRecord nav;
-    nav.type = KwPanel::NavPanel;
+    nav.type = KwPanel::Display;
     nav.id = 2;
     nav.valueFlag = 1;
-    nav.value = 1;
+    nav.value = 0;  // its record is data-region block 0
     nav.colour = QMCColour(192, 192, 192);
     nav.size = QMCSize(640, 40);
     nav.position = QMCPoint(0, 440);
@@ -54,6 +176,8 @@ void BuildSamplePageData(PageDataWriter& w) {
     w.templates.push_back(popup);
 
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
+
+    AddSamplePages(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -16,4 +16,27 @@ void BuildSamplePageData(PageDataWriter& writer);
 // Builds and writes the sample page data; false when it could not be written.
 bool WriteSamplePageData(const std::string& path);
 
+// The sample title's linked pages: page 1 is the start page; the Next
+// button of page n changes to page n + 1 with the transition below (the
+// last page returns to the start), its Back button to page n - 1, and its
+// HOME hotspot to the start page. Data-region block 0 is the navigation
+// bar's panel; block n is page n.
+constexpr int kSamplePageCount = 8;
+// The transition index (into the transition keyword table) of the change
+// from page n to page n + 1 (1-based n).
+int SampleTransitionAfter(int page);
+// Where the controls stand (window client coordinates).
+struct SampleControl {
+    int left, top, right, bottom;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+constexpr SampleControl kSampleNextButton{520, 380, 630, 430};
+constexpr SampleControl kSampleBackButton{10, 380, 120, 430};
+constexpr SampleControl kSampleHomeHotspot{240, 140, 400, 260};
+
+// Writes the pictures of the pages, the buttons and the navigation bar into
+// the data folder; false when one could not be written.
+bool WriteSamplePictures(const std::string& dataDirectory);
+
 }  // namespace pwtools

@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot write the data version file\n");
         return 1;
     }
+    // The pictures of the linked pages, their buttons and the navigation bar.
+    if (!pwtools::WriteSamplePictures(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the pictures\n");
+        return 1;
+    }
 
     // The compiled page data, and a copy as the page data fuzz target's
     // valid seed (build/fuzz_corpus/page_data beside build/sample).

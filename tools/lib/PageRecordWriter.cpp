@@ -1,0 +1,45 @@
+#include "tools/lib/PageRecordWriter.h"
+
+namespace pwtools {
+
+void WritePage(QMCOutArchive& out, const PageRecord& r) {
+    out.WriteInt16(r.pageType);
+    out.WriteInt32(r.templateId);
+    out.WriteInt16(r.origin.x);
+    out.WriteInt16(r.origin.y);
+    out.WriteUInt32(r.name);
+    WriteScope(out, r.scope);
+    out.WriteInt32(static_cast<std::int32_t>(r.panels.size()));
+    for (const PagePanelRecord& p : r.panels) {
+        out.WriteInt16(p.type);
+        WritePanelInstance(out, p.panel);
+    }
+    PageDataWriter::WriteHandlers(out, r.handlers);
+}
+
+void WritePanelBlock(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record) {
+    out.WriteInt16(type);
+    WritePanelInstance(out, record);
+}
+
+ActionRecord ChangePageAction(std::uint32_t pageId, std::int32_t transition) {
+    return ActionRecord{KwAct::CHANGEPAGE, [pageId, transition](QMCOutArchive& out) {
+                            out.WriteUInt32(pageId);
+                            out.WriteInt32(transition);
+                        }};
+}
+
+ActionRecord OpenPageAction(std::uint32_t pageId, std::int32_t openTransition) {
+    return ActionRecord{KwAct::OPENPAGE, [pageId, openTransition](QMCOutArchive& out) {
+                            out.WriteUInt32(pageId);
+                            out.WriteInt32(openTransition);
+                        }};
+}
+
+ActionRecord ClosePageAction(std::uint32_t pageId) {
+    return ActionRecord{KwAct::ClosePage, [pageId](QMCOutArchive& out) { out.WriteUInt32(pageId); }};
+}
+
+ActionRecord PlainAction(std::int16_t type) { return ActionRecord{type, {}}; }
+
+}  // namespace pwtools
