@@ -19,6 +19,38 @@ using namespace stagetest;
 
 namespace {
 
+// A media player that only knows whether it plays.
+class FakePlayer : public QMCMediaPlayerBase {
+public:
+    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
+    QMCFlag Load(QMCActionBase*) override { return 1; }
+    QMCFlag Play(QMCActionBase*) override {
+        playing = 1;
+        return 1;
+    }
+    QMCFlag Stop() override {
+        playing = 0;
+        ++stops;
+        return 1;
+    }
+    QMCFlag Seek(std::int32_t) override { return 1; }
+    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
+    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
+    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
+    QMCFlag IsPlaying() override { return playing; }
+    QMCFlag IsStopped() override { return playing ? 0 : 1; }
+    QMCFlag IsAtEnd() override { return 0; }
+    QMCFlag IsOpen() override { return 1; }
+    void GetName(QMCString& name) const override { name = "fake"; }
+    std::int32_t GetCategory() const override { return 1; }
+    void AddAction(QMCActionBase*) override {}
+    void RemoveAction(QMCActionBase*) override {}
+    QMCFlag HasActions() override { return 0; }
+    QMCFlag NotifyActions() override { return 1; }
+    QMCFlag playing = 0;
+    int stops = 0;
+};
+
 class ObjectInputTest : public StageTest {
 protected:
     void SetUp() override {
@@ -131,6 +163,52 @@ TEST_F(ObjectInputTest, HotspotClickRunsItsHandlersOnlyWhenTheQueueMessageIsHand
     h->OnSendMessage(0);
     PumpQueue();
     EXPECT_EQ(Log().size(), 3u);
+}
+
+TEST_F(ObjectInputTest, PlayingMediaDecideCursorsAndClicks) {
+    auto* player = new FakePlayer();
+    GetMediaPlayerList().AddTail(player);
+    player->playing = 1;
+    // Stored style ResetResources only.
+    Common c;
+    c.style = kStyleResetResources;
+    c.rect = QMCRect(0, 0, 10, 10);
+    c.cursor = 1;
+    c.handlers = Handlers({{KwEvt::on_click, {4}}});
+    Rec r = CommonRecord(c);
+    r.I32(0).I32(0);
+    auto* h = static_cast<QMCBasicHotspot*>(ReadInto(new QMCBasicHotspot(), r, g_Obj_Hotspot));
+    ASSERT_NE(h, nullptr);
+    // While a sound plays: the arrow, unless AlwaysActive.
+    h->OnMouseMove(QMCPoint(1, 1));
+    EXPECT_EQ(cursors.back(), "Arrow");
+    h->SetStyleFlags(kStyleAlwaysActive);
+    h->OnMouseMove(QMCPoint(1, 1));
+    EXPECT_EQ(cursors.back(), "Hand");
+    h->ClearStyleFlags(kStyleAlwaysActive);
+    // A click stops the media and is otherwise ignored...
+    h->OnClick(QMCPoint(1, 1), 0);
+    EXPECT_EQ(player->stops, 1);
+    EXPECT_FALSE(QueuePosted());
+    // ...unless AlwaysActive: then it fires as well.
+    player->playing = 1;
+    h->SetStyleFlags(kStyleAlwaysActive);
+    h->OnClick(QMCPoint(1, 1), 0);
+    EXPECT_EQ(player->stops, 2);
+    PumpQueue();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"run:4"}));
+    // Nothing playing: a plain click fires.
+    Log().clear();
+    h->ClearStyleFlags(kStyleAlwaysActive);
+    h->OnClick(QMCPoint(1, 1), 0);
+    PumpQueue();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"run:4"}));
+    // The base object's click stops what plays.
+    player->playing = 1;
+    QMCDisplayObject plain;
+    plain.OnClick(QMCPoint(0, 0), 0);
+    EXPECT_EQ(player->stops, 3);
+    GetMediaPlayerList().Remove(player);
 }
 
 TEST_F(ObjectInputTest, RollOnRollOffAndCursorsOverHotspots) {
