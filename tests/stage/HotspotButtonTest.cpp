@@ -55,7 +55,7 @@ class ObjectInputTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SetStrings({"Hand", "pic", "PIC", "up", "down", "off", "hole", "missing"});
+        SetStrings({"Hand", "pic", "PIC", "up", "down", "off", "hole", "missing", "~pic", "@#1907"});
         s_Timers.clear();
         GetActionHooks().setTimer = [](QMCReceiver* r, std::int32_t*, std::int32_t period) -> QMCFlag {
             s_Timers.push_back("set:" + std::to_string(period));
@@ -490,6 +490,13 @@ TEST_F(ObjectInputTest, BitmapsShareTheirPicturesThroughTheCache) {
     EXPECT_EQ(a->SetLogicalProperty(kPropTransparent, 1), kPropOk);
     EXPECT_EQ(a->IsTransparent(), 1);
     EXPECT_EQ(a->GetLogicalProperty(kPropFile, f), kPropWrongType);
+    // '~' without MungedSprites is a plain name; '@' names a bitmap resource.
+    QMCBitmap* tilde = make(9, QMCRect(0, 0, 0, 0));
+    EXPECT_EQ(tilde->Create(), 1);
+    EXPECT_EQ(tilde->GetRect(), QMCRect(0, 0, 5, 4));
+    QMCBitmap* resource = make(10, QMCRect(1, 1, 0, 0));
+    EXPECT_EQ(resource->Create(), 1);
+    EXPECT_EQ(resource->GetRect(), QMCRect(1, 1, 2, 2));
     // SetSource swaps the picture.
     EXPECT_EQ(a->SetSource(QMCString("pic"), 0), 1);
     EXPECT_EQ(a->GetRect(), QMCRect(3, 4, 8, 8));
