@@ -19,6 +19,7 @@
 #include "platform/gdi.h"
 #include "platform/win_messages.h"
 #include "script/QMCTemplateStore.h"
+#include "stage/QMCBitmap.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/stage_support.h"
@@ -574,6 +575,96 @@ TEST_F(PanelTest, Properties) {
     EXPECT_EQ(sp->GetPropertyInfo(kPanelPropPageCloseIfClicked, nameId), 2);
     EXPECT_EQ(nameId, 1321);
     EXPECT_EQ(sp->GetKind(), kPanelKind);
+}
+
+// ---- the transparent panel ---------------------------------------------------------------
+
+int g_BelowToken;
+QMCPageWindow* BelowToken() { return reinterpret_cast<QMCPageWindow*>(&g_BelowToken); }
+std::vector<std::string> g_BelowCalls;
+
+class TransparentPanelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        g_BelowCalls.clear();
+        g_Pages = {BelowToken(), WindowToken()};
+        QMCPanelPageHooks& h = GetPanelPageHooks();
+        h.getWindowRect = [](QMCPageWindow* w) -> QMCRect {
+            return w == BelowToken() ? QMCRect(0, 0, 100, 100) : QMCRect(10, 20, 50, 60);
+        };
+        h.onLButtonUp = [](QMCPageWindow* w, const QMCPoint& p) {
+            g_BelowCalls.push_back(std::string(w == BelowToken() ? "below" : "other") + ":up:" + std::to_string(p.x) +
+                                   "," + std::to_string(p.y));
+        };
+        // The page below paints itself in index 90 over the port rectangle.
+        h.paintPanels = [](QMCPageWindow* w, QMCCanvas* c) {
+            const QMCRect port = c->GetRect();
+            g_BelowCalls.push_back("paint:" + std::to_string(port.left) + "," + std::to_string(port.top));
+            (void)w;
+            const plat::RECT r = c->ToDevice(port).ToRECT();
+            plat::HBRUSH brush = plat::CreateSolidBrush(Index(90).GetPaletteRGB());
+            plat::FillRect(c->GetDC(), &r, brush);
+            plat::DeleteObject(brush);
+        };
+    }
+};
+
+TEST_F(TransparentPanelTest, ItsBackgroundIsWhatLiesBeneath) {
+    auto panel = Make<QMCTransparentPanel>(1);  // (8, 4, 24, 18) in a window at (10, 20)
+    panel->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 90}}));
+    // The page below painted the panel's place in its own coordinates.
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"paint:18,24"}));
+    // Straight to the screen there is nothing beneath to paint.
+    ClearScreen(20);
+    g_BelowCalls.clear();
+    panel->Draw(nullptr, nullptr, 0);
+    EXPECT_TRUE(g_BelowCalls.empty());
+    // Opaque again: the definition's colour.
+    panel->SetTransparent(0);
+    panel->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 30}}));
+}
+
+TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
+    SetStrings({"glass"});
+    // A 4 x 4 picture whose left half is the transparent colour.
+    std::vector<std::uint8_t> pixels(16, 40);
+    for (int y = 0; y < 4; ++y) pixels[y * 4] = pixels[y * 4 + 1] = 255;
+    WritePicture("glass", 4, 4, pixels);
+    stagetest::Common common;
+    common.rect = QMCRect(0, 0, 4, 4);
+    Rec record;
+    record.I32(1).I32(1).I16(KwObj::Bitmap).Append(stagetest::CommonRecord(common)).I32(1).I32(0).I16(0);
+    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+    auto panel = std::make_unique<QMCTransparentPanel>();
+    ASSERT_EQ(panel->ReadDefinition(archive, PageToken()), 1);
+    panel->BindPage(WindowToken());
+    ASSERT_EQ(panel->Create(), 1);
+    ASSERT_EQ(panel->OnOpen(), 1);
+    EXPECT_TRUE(panel->GetObjectList().GetHead()->IsTransparent());
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"paint:18,24"}));  // opening redraws
+    g_BelowCalls.clear();
+
+    QMCPoint clear(8 + 0, 4 + 1);
+    panel->OnClick(clear);
+    // (8, 5) in the window at (10, 20) is (18, 25) in the page below.
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
+    EXPECT_TRUE(g_PageCalls.empty());
+
+    g_BelowCalls.clear();
+    QMCPoint solid(8 + 3, 4 + 1);
+    panel->OnClick(solid);
+    EXPECT_TRUE(g_BelowCalls.empty());
+    EXPECT_EQ(g_PageCalls, std::vector<std::string>({"close:0"}));  // the script panel's click
+
+    // With no page window below, a click on glass goes nowhere.
+    g_Pages = {WindowToken()};
+    QMCPoint again(8 + 0, 4 + 1);
+    EXPECT_EQ(panel->PassClickBelow(again), 0);
+    EXPECT_EQ(panel->FindPageBelow(again), nullptr);
+    panel->Destroy();
 }
 
 }  // namespace
