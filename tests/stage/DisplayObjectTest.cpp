@@ -315,3 +315,35 @@ TEST_F(DisplayObjectTest, HandlerRecordsReadCopyCompareAndLookUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayObjectTest, RemapRegionRecoloursTheFirstRunOfEveryLine) {
+    // Cells of 2 at (1, 1) of the screen: line 0 runs cells 1-2 (and a
+    // second run that is left alone), line 1 cell 0.
+    QMCCellGrid g;
+    g.m_CellSize = 2;
+    g.m_Size = QMCSize(8, 4);
+    g.m_LineCount = 2;
+    g.m_CellCount = 3;
+    ASSERT_EQ(g.AllocateCells(), 1);
+    g.m_Cells[0] = QMCCellGrid::MakeCell(1, 2, 2);
+    g.m_Cells[1] = QMCCellGrid::MakeCell(0, 1, 0);
+    g.m_Cells[2] = QMCCellGrid::MakeCell(3, 1, 0);
+    std::uint16_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint16_t>(0x100 | (i + 50));
+    ClearScreen(1);
+    ASSERT_EQ(g.RemapRegion(screen.get(), QMCPoint(1, 1), table), 1);
+    const Bytes pixels = Screen();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool line0 = y >= 1 && y < 3 && x >= 3 && x < 7;
+            const bool line1 = y >= 3 && y < 5 && x >= 1 && x < 3;
+            EXPECT_EQ(pixels[y * 64 + x], (line0 || line1) ? 51 : 1) << x << "," << y;
+        }
+    // Clipped to the canvas; no bits, no work.
+    EXPECT_EQ(g.RemapRegion(screen.get(), QMCPoint(60, 46), table), 1);
+    EXPECT_EQ(g.RemapRegion(nullptr, QMCPoint(0, 0), table), 0);
+}
+
+}  // namespace
