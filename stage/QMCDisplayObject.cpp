@@ -48,6 +48,17 @@ void GetStageDataDirectory(QMCString& directory) {
     }
 }
 
+namespace {
+
+// The named cursors, loaded on first use.
+QMCCursorTable& Cursors() {
+    QMCCursorTable& table = GetNamedCursorTable();
+    if (table.GetCount() == 0) LoadNamedCursors(table);
+    return table;
+}
+
+}  // namespace
+
 void SetCursorByName(const char* name) {
     if (GetDisplayObjectHooks().setCursorByName != nullptr) {
         GetDisplayObjectHooks().setCursorByName(name);
@@ -56,14 +67,14 @@ void SetCursorByName(const char* name) {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame != nullptr && frame->IsBusy()) return;  // the busy cursor stays
     if (name == nullptr || name[0] == '\0') return;
-    GetNamedCursorTable().Select(name);
+    Cursors().Select(name);
 }
 
 namespace {
 
 QMCFlag FindCursorName(const char* name, QMCString& spelling) {
     if (GetDisplayObjectHooks().findCursorName != nullptr) return GetDisplayObjectHooks().findCursorName(name, spelling);
-    QMCCursorTable& table = GetNamedCursorTable();
+    QMCCursorTable& table = Cursors();
     const QMCBaseString wanted(name);
     for (QMCNamedCursor* entry = table.GetFirst(); entry != nullptr; entry = table.GetNext(entry)) {
         if (entry->GetName().IsEqual(wanted)) {

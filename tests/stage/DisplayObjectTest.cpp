@@ -4,6 +4,7 @@
 // choice, and handler records (reading, copying, comparing, look-up).
 #include <gtest/gtest.h>
 
+#include "app/QMCCursorTable.h"
 #include "core/QMCArchive.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCBasicHotspot.h"
@@ -344,6 +345,28 @@ TEST_F(DisplayObjectTest, RemapRegionRecoloursTheFirstRunOfEveryLine) {
     // Clipped to the canvas; no bits, no work.
     EXPECT_EQ(g.RemapRegion(screen.get(), QMCPoint(60, 46), table), 1);
     EXPECT_EQ(g.RemapRegion(nullptr, QMCPoint(0, 0), table), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayObjectTest, CursorsComeFromTheNamedCursorTable) {
+    GetDisplayObjectHooks().setCursorByName = nullptr;
+    GetDisplayObjectHooks().findCursorName = nullptr;
+    QMCDisplayObject o;
+    EXPECT_EQ(o.SetStringProperty(kPropCursor, QMCString("ibeam")), kPropOk);
+    EXPECT_STREQ(o.GetCursorName().GetData(), "IBeam");
+    EXPECT_EQ(o.SetStringProperty(kPropCursor, QMCString("Pointer")), kPropOk);
+    EXPECT_STREQ(o.GetCursorName().GetData(), "IBeam");
+    o.OnMouseMove(QMCPoint(0, 0));
+    QMCNamedCursor* current = GetNamedCursorTable().GetCurrent();
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(current->GetName().GetData(), "IBeam");
+    SetCursorByName("grab");
+    EXPECT_STREQ(GetNamedCursorTable().GetCurrent()->GetName().GetData(), "Grab");
+    SetCursorByName("");  // changes nothing
+    EXPECT_STREQ(GetNamedCursorTable().GetCurrent()->GetName().GetData(), "Grab");
 }
 
 }  // namespace
