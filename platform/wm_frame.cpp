@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
+#include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
@@ -175,7 +176,7 @@ bool TrackButton(HWND hwnd, POINT* release, void (*onMove)(HWND, POINT, void*), 
     while (IsWindow(hwnd)) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-            if (IsHeadless() || !WaitMessage()) break;
+            if ((IsHeadless() && !headless::HasFeeder()) || !WaitMessage()) break;
             continue;
         }
         POINT p{static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(m.lParam))),
@@ -295,7 +296,7 @@ UINT TrackPopup(HWND owner, MenuRec* m, POINT at) {
         while (!done && IsWindow(menu)) {
             MSG msg;
             if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (IsHeadless() || !WaitMessage()) break;
+                if ((IsHeadless() && !headless::HasFeeder()) || !WaitMessage()) break;
                 continue;
             }
             if (msg.message == WM_QUIT) {
