@@ -1,0 +1,180 @@
+// The panel records of the page data writer: panel definitions (19 bytes,
+// 23 with their value) read back by the template store's reader, and a
+// page's panel record (id, objects, handlers, scope flag) read back by a
+// panel against a template that defines it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCScriptPanel.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace pwtools;
+
+class NumberAction : public QMCAction {
+public:
+    NumberAction() { m_TypeId = g_Act_CHANGEPAGE; }
+    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget*) override {
+        return archive.ReadInt32(number).Fail() != 0 ? 0 : 1;
+    }
+    QMCFlag Execute() override { return 1; }
+    void CopyFrom(const NumberAction& s) {
+        QMCAction::CopyFrom(s);
+        number = s.number;
+    }
+    std::int32_t number = 0;
+};
+
+HandlerRecord Handler(std::int16_t event, std::int32_t n) {
+    HandlerRecord h;
+    h.event = event;
+    ActionRecord a;
+    a.type = KwAct::CHANGEPAGE;
+    a.parameters = [n](QMCOutArchive& out) { out.WriteInt32(n); };
+    h.actions.push_back(a);
+    return h;
+}
+
+int g_Page;
+
+class PanelRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallActionHooks();
+        AssignScriptTypeIds();
+        RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
+        RegisterStageDisplayObjects();
+        InstallTemplateStoreReader();
+        GetPanelPageHooks() = QMCPanelPageHooks{};
+        GetPanelPageHooks().getTemplateId = [](QMCPage*) { return 40; };
+    }
+    void TearDown() override {
+        store.reset();
+        GetPanelPageHooks() = QMCPanelPageHooks{};
+        FreeScriptTypeTables();
+    }
+    // A template store with template 40 holding the definitions.
+    void MakeStore(const std::vector<PanelRecord>& panels) {
+        PageDataWriter writer;
+        TemplateRecord t;
+        t.id = 40;
+        for (const PanelRecord& p : panels) t.panelIds.push_back(p.id);
+        t.panels = panels;
+        writer.templates.push_back(t);
+        const Bytes block = CaptureBytes([&](QMCOutArchive& out) { writer.WriteTemplateBlock(out); });
+        QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
+        store.reset(GetPageDataReaders().readTemplateStore(archive));
+        ASSERT_NE(store, nullptr);
+    }
+
+    QMCFactoryRegistrationsSaver saver;
+    std::unique_ptr<QMCObject> store;
+};
+
+TEST_F(PanelRecords, DefinitionsAre19BytesOr23WithTheirValueAndReadBack) {
+    PanelRecord plain;
+    plain.type = KwPanel::TransparentPanel;
+    plain.id = 0x01020304;
+    plain.colour = QMCColour(1, 2, 3);
+    plain.size = QMCSize(100, 80);
+    plain.position = QMCPoint(-5, 7);
+    const Bytes bytes = PanelDefinitionBytes(plain);
+    const Bytes expected = {0, KwPanel::TransparentPanel, 1, 2, 3, 4, 0, 0, 1, 2, 3, 0, 100, 0, 80, 0xFF, 0xFB, 0, 7};
+    EXPECT_EQ(bytes, expected);
+
+    PanelRecord valued = plain;
+    valued.valueFlag = 1;
+    valued.value = 0xA0B0C0D0;
+    const Bytes longer = PanelDefinitionBytes(valued);
+    ASSERT_EQ(longer.size(), 23u);
+
+    for (const Bytes& b : {bytes, longer}) {
+        QMCArchive archive(b.data(), static_cast<std::uint32_t>(b.size()));
+        QMCPanelDef def;
+        ASSERT_EQ(def.Read(archive), 1);
+        EXPECT_EQ(archive.Remaining(), 0u);
+        EXPECT_EQ(def.m_PanelType, QMCPanelTypeId(KwPanel::TransparentPanel));
+        EXPECT_EQ(def.m_PanelId, 0x01020304);
+        EXPECT_EQ(def.m_Colour.green, 2);
+        EXPECT_EQ(def.m_Size, QMCSize(100, 80));
+        EXPECT_EQ(def.m_Position, QMCPoint(-5, 7));
+        EXPECT_EQ(def.m_Value, b.size() == 23 ? 0xA0B0C0D0u : 0u);
+    }
+}
+
+TEST_F(PanelRecords, APagesPanelRecordReadsBackIntoAPanel) {
+    PanelRecord def;
+    def.id = 5;
+    def.size = QMCSize(200, 100);
+    def.position = QMCPoint(10, 20);
+    MakeStore({def});
+
+    PanelInstanceRecord record;
+    record.id = 5;
+    HotspotRecord hot;
+    hot.common.id = 77;
+    hot.common.rect = QMCRect(0, 0, 300, 40);
+    hot.common.zOrder = 2;
+    hot.common.handlers = {Handler(KwEvt::on_click, 8)};
+    BitmapRecord pic;
+    pic.common.id = 78;
+    pic.common.rect = QMCRect(5, 5, 50, 150);
+    pic.common.zOrder = 1;
+    record.objects = {HotspotObject(hot), BitmapObject(pic)};
+    record.handlers = {Handler(KwEvt::on_open, 9)};
+    const Bytes bytes = PanelInstanceBytes(record);
+
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCScriptPanel panel;
+    ASSERT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), 1);
+    EXPECT_EQ(archive.Remaining(), 0u);
+    EXPECT_EQ(panel.GetId(), 5);
+    EXPECT_EQ(panel.GetRect(), QMCRect(10, 20, 210, 120));
+    EXPECT_EQ(panel.GetDefFlag(), 1);
+    ASSERT_EQ(panel.GetObjectList().GetCount(), 2);
+    // Ascending Z order: the Bitmap (1) before the hotspot (2).
+    EXPECT_EQ(panel.GetObjectList().GetHead()->GetId(), 78);
+    EXPECT_EQ(panel.GetObjectList().GetTail()->GetId(), 77);
+    EXPECT_EQ(panel.GetExtent(), QMCPoint(300, 150));
+    ASSERT_EQ(panel.GetHandlers().GetCount(), 1);
+    auto* action = static_cast<NumberAction*>(panel.GetHandlers().GetHead()->GetActions()->GetHead());
+    EXPECT_EQ(action->number, 9);
+
+    // Cut anywhere, the record fails without a crash.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        QMCArchive part(bytes.data(), static_cast<std::uint32_t>(cut));
+        QMCScriptPanel p;
+        EXPECT_EQ(p.ReadDefinition(part, reinterpret_cast<QMCPage*>(&g_Page)), 0) << cut;
+    }
+}
+
+TEST_F(PanelRecords, ARecordWhoseDefinitionIsMissingFails) {
+    PanelRecord def;
+    def.id = 5;
+    MakeStore({def});
+    PanelInstanceRecord record;
+    record.id = 6;
+    const Bytes bytes = PanelInstanceBytes(record);
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCScriptPanel panel;
+    SetStartedFlag(1);
+    EXPECT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), 0);
+    SetStartedFlag(0);
+    EXPECT_EQ(GetLastReportedId(), kMsgPanelDefNotFound);
+}
+
+}  // namespace
