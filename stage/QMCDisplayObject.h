@@ -237,8 +237,8 @@ public:
     // found nothing): LoadImage.
     QMCFlag LoadBitmap(QMCDibSection& dib, const QMCString& name);
 
-    // The part of a panel point's conversion that is the object's: whether
-    // the point lies in the bounds, edges included.
+    // Whether the point (content coordinates) lies in the bounds, edges
+    // included.
     QMCFlag PointInRect(const QMCPoint& point) const { return m_Rect.PtInRect(point); }
 
 protected:
