@@ -69,7 +69,15 @@ QMCFlag QMCBasicHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QM
 
 plat::HGLOBAL QMCBasicHotspot::GetHighlightTable(std::int32_t mode) {
     if (mode < 0 || mode > 4) return nullptr;
-    return g_TableSource != nullptr ? g_TableSource(mode) : GetStoredRemapTable(mode);
+    if (g_TableSource != nullptr) return g_TableSource(mode);
+    // Nothing else builds the stored tables: the first highlight asks for
+    // them once, against the application palette of that moment.
+    static bool s_Built = false;
+    if (!s_Built && GetStoredRemapTable(mode) == nullptr) {
+        s_Built = true;
+        BuildRemapTables();
+    }
+    return GetStoredRemapTable(mode);
 }
 
 void QMCBasicHotspot::Activate() {

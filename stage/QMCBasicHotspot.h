@@ -62,6 +62,7 @@ protected:
 };
 
 // The remap table blocks of the highlight (the main frame's five). Null
-// here: the stored remap tables of the graphics layer.
+// here: the stored remap tables of the graphics layer, built on the first
+// request.
 using QMCHighlightTableSource = plat::HGLOBAL (*)(std::int32_t index);
 void SetHighlightTableSource(QMCHighlightTableSource source);

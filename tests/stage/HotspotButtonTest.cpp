@@ -310,6 +310,21 @@ TEST_F(ObjectInputTest, HighlightShowsWhileTheClickRunsAndGoesOnTheTimerTick) {
     PumpQueue();
     EXPECT_EQ(Log(), (std::vector<std::string>{"run:1"}));
 
+    // The stored tables of the graphics layer, built on the first request:
+    // table 1 recolours the area, the tick restores it.
+    SetHighlightTableSource(nullptr);
+    h->SetHighlightMode(1);
+    h->OnClick(QMCPoint(9, 5), 0);
+    ASSERT_NE(h->GetHighlightTable(1), nullptr);
+    EXPECT_NE(Area(area), Bytes({12, 13, 14, 15, 13, 14, 15, 16, 14, 15, 16, 17}));
+    h->HandleMessage(QMCWindowMessage{});
+    EXPECT_EQ(Screen(), background);
+    PumpQueue();
+    Log().clear();
+    SetHighlightTableSource([](std::int32_t mode) -> plat::HGLOBAL {
+        return mode == 0 ? s_Tables[0] : (mode == 1 ? s_Tables[1] : nullptr);
+    });
+
     // A mode without a table: the click fires and nothing is drawn.
     Log().clear();
     h->SetHighlightMode(3);
