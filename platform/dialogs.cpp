@@ -353,6 +353,13 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     if (owner != nullptr && IsWindow(owner) && GetActiveWindow() == dlg) SetActiveWindow(owner);
     if (IsWindow(dlg)) DestroyWindow(dlg);
     if (quit) PostQuitMessage(quitCode);
+    // PW_DIALOG_LOG: every modal dialog, a line each: template and result.
+    if (const char* path = std::getenv("PW_DIALOG_LOG")) {
+        if (std::FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%s\t%ld\n", name.c_str(), static_cast<long>(result));
+            std::fclose(f);
+        }
+    }
     return result;
 }
 

@@ -16,6 +16,8 @@
 // first modal dialog: PW_DIALOG_ACTIONS="select:1100:2@#1107;press:1", items
 // separated by ';', each "press:ID", "select:ID:INDEX", "pick:ID:PREFIX" or
 // "text:ID:TEXT", optionally "@TEMPLATE" ("#1010" or a name) for one dialog.
+// PW_DIALOG_LOG names a file every modal dialog is appended to when it
+// ends, one line each: its template and its result, separated by a tab.
 #pragma once
 
 #include <functional>
