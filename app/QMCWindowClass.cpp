@@ -134,10 +134,15 @@ QMCWindowClassRegistration::~QMCWindowClassRegistration() { QMCWindowClassRegist
 
 QMCWindowObject::~QMCWindowObject() {
     if (m_AlreadyDestroyed == 0 && m_Window != nullptr && plat::IsWindow(m_Window)) {
+        // Deleted by its owner first: the window goes too. The object stays
+        // in window word 0 (marked) until WM_DESTROY detaches it, so that the
+        // window's procedure knows it had an object and nothing is deleted
+        // or announced twice.
         const plat::HWND window = m_Window;
-        plat::SetWindowLongA(window, 0, 0);
+        m_AlreadyDestroyed = 1;
         m_Window = nullptr;
         plat::DestroyWindow(window);
+        if (plat::IsWindow(window) && FromWindow(window) == this) plat::SetWindowLongA(window, 0, 0);
     }
 }
 
@@ -179,6 +184,8 @@ void QMCWindowObject::DeleteOnDestroy(plat::HWND window) {
     QMCWindowObject* object = FromWindow(window);
     if (object == nullptr) return;
     plat::SetWindowLongA(window, 0, 0);
+    // An object whose own deletion destroys the window is only detached.
+    if (object->IsAlreadyDestroyed() != 0) return;
     object->SetAlreadyDestroyed(1);
     delete object;
 }

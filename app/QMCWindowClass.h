@@ -95,8 +95,8 @@ private:
 class QMCWindowObject : public QMCObject {
 public:
     QMCWindowObject() = default;
-    // Unless the window is already being destroyed: detaches itself
-    // (window word 0 := 0) and destroys the window.
+    // Unless the window is already being destroyed: destroys the window
+    // (whose WM_DESTROY then detaches the object without deleting it).
     ~QMCWindowObject() override;
     // Called once after the object is attached; does nothing.
     virtual void OnCreate();

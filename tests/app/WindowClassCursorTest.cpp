@@ -125,6 +125,26 @@ TEST_F(WindowClasses, WindowObjectsLiveExactlyAsLongAsTheirWindows) {
     object = QMCWindowObject::FromWindow(w);
     delete object;
     EXPECT_FALSE(plat::IsWindow(w));
+    // Either way round a derived object is deleted exactly once.
+    QMCWindowClass counting;
+    counting.m_Name = "CountingClass";
+    counting.m_Factory = MakeCounting;
+    counting.m_Proc = VideoWindowProc;
+    QMCWindowClassRegistration registration(counting, 0);
+    plat::WNDCLASSA wc{};
+    wc.lpfnWndProc = VideoWindowProc;
+    wc.cbWndExtra = 4;
+    wc.lpszClassName = "CountingClass";
+    ASSERT_NE(plat::RegisterClassA(&wc), 0);
+    g_Deleted = 0;
+    w = CreateRegisteredWindow("CountingClass", params);
+    ASSERT_NE(w, nullptr);
+    plat::DestroyWindow(w);
+    EXPECT_EQ(g_Deleted, 1);
+    w = CreateRegisteredWindow("CountingClass", params);
+    delete QMCWindowObject::FromWindow(w);
+    EXPECT_EQ(g_Deleted, 2);
+    EXPECT_FALSE(plat::IsWindow(w));
 }
 
 TEST_F(WindowClasses, TheVideoClassStopsMediaOnAClickAndOnTheEndOfAMovie) {
