@@ -297,10 +297,19 @@ TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {
     ASSERT_GT(good.size(), 100u);
     QMCPageData data;
     ASSERT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(good.size())), 1);
-    // Every truncation short of the data region fails (the sample has no
-    // data blocks, so only the whole file loads).
+    // Every truncation short of the data region fails. Cut inside the data
+    // region (the sample's pages and panels), the file loads, but the blocks
+    // past the cut are refused when they are sought.
+    const std::size_t dataStart = good.size() - data.GetDataRegionSize();
+    const std::int32_t blocks = data.GetBlockCount();
     for (std::size_t n = 0; n < good.size(); ++n) {
-        EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
+        if (n < dataStart) {
+            EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
+        } else if (data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)) == 1) {
+            for (std::int32_t b = 0; b < blocks; ++b) {
+                if (data.GetBlockOffset(b) > n - dataStart) EXPECT_EQ(data.SeekPageData(b), nullptr) << n;
+            }
+        }
     }
     // Every byte set to 0xFF in turn: any answer, but no bad read (the
     // sanitizers watch) and a refused file keeps nothing.

@@ -1,0 +1,184 @@
+// Page records and page action parameters: what the writer writes, the
+// page object and the page actions read back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCEventHandler.h"
+#include "app/QMCEventTarget.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCBitmap.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCScriptPanel.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+using namespace pwtools;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const RecordWriter& writer) { return CaptureBytes(writer); }
+
+QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+class PageRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedApp_ = GetAppHooks();
+        savedEvents_ = GetEventHooks();
+        savedActions_ = GetActionHooks();
+        savedPanels_ = GetPanelPageHooks();
+        savedScript_ = GetScriptHooks();
+        savedReaders_ = GetPageDataReaders();
+        GetPageDataReaders().checkVersion = AcceptVersion;
+        AssignScriptTypeIds();
+        RegisterStageDisplayObjects();
+        InstallStagePanels();
+        InstallStagePages();
+    }
+    void TearDown() override {
+        QMCPageData::SetCurrent(nullptr);
+        GetAppHooks() = savedApp_;
+        GetEventHooks() = savedEvents_;
+        GetActionHooks() = savedActions_;
+        GetPanelPageHooks() = savedPanels_;
+        GetScriptHooks() = savedScript_;
+        GetPageDataReaders() = savedReaders_;
+    }
+
+    QMCFactoryRegistrationsSaver savedFactories_;
+    QMCAppHooks savedApp_;
+    QMCEventHooks savedEvents_;
+    QMCActionHooks savedActions_;
+    QMCPanelPageHooks savedPanels_;
+    QMCScriptHooks savedScript_;
+    QMCPageDataReaders savedReaders_;
+};
+
+TEST_F(PageRecordTest, PageActionParametersReadBackAndWriteTheSameBytes) {
+    struct Case {
+        ActionRecord record;
+        std::int32_t size;
+    };
+    const Case cases[] = {{ChangePageAction(0x01020304u, 7), 8}, {ChangePageAction(9, -1), 8},
+                          {OpenPageAction(12, 1), 8}, {ClosePageAction(0xFFFFFFFEu), 4}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes = Bytes(c.record.parameters);
+        ASSERT_EQ(static_cast<std::int32_t>(bytes.size()), c.size);
+        QMCArchive in(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        std::vector<std::uint8_t> again;
+        if (c.record.type == KwAct::CHANGEPAGE) {
+            QMCChangePageAction a;
+            ASSERT_EQ(a.ReadParameters(in, nullptr), 1);
+            again = Bytes([&a](QMCOutArchive& out) { a.WriteParameters(out); });
+        } else if (c.record.type == KwAct::OPENPAGE) {
+            QMCOpenPageAction a;
+            ASSERT_EQ(a.ReadParameters(in, nullptr), 1);
+            EXPECT_EQ(a.GetPageId(), 12u);
+            EXPECT_EQ(a.GetOpenTransition(), 1);
+            again = Bytes([&a](QMCOutArchive& out) { a.WriteParameters(out); });
+        } else {
+            QMCClosePageAction a;
+            ASSERT_EQ(a.ReadParameters(in, nullptr), 1);
+            EXPECT_EQ(a.GetPageId(), 0xFFFFFFFEu);
+            again = Bytes([&a](QMCOutArchive& out) { a.WriteParameters(out); });
+        }
+        EXPECT_EQ(again, bytes);
+    }
+    // A record cut short is refused.
+    const std::vector<std::uint8_t> whole = Bytes(ChangePageAction(5, 2).parameters);
+    QMCArchive cut(whole.data(), 6);
+    QMCChangePageAction a;
+    EXPECT_EQ(a.ReadParameters(cut, nullptr), 0);
+}
+
+TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
+    PageDataWriter w;
+    TemplateRecord t;
+    t.id = 5;
+    t.size = QMCSize(640, 480);
+    t.panelIds = {1};
+    PanelRecord def;
+    def.type = KwPanel::Display;
+    def.id = 1;
+    def.size = QMCSize(640, 480);
+    t.panels = {def};
+    w.templates.push_back(t);
+    PageRecord page;
+    page.templateId = 5;
+    page.origin = QMCPoint(-3, 7);
+    page.name = w.AddString("\\places\\spain\\");
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord picture;
+    picture.common.id = 4;
+    picture.common.rect = QMCRect(10, 20, 110, 70);
+    picture.image = w.AddString("flag");
+    panel.objects = {BitmapObject(picture)};
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    page.handlers = {HandlerRecord{KwEvt::on_open, {ChangePageAction(2, 3), ClosePageAction(9)}}};
+    w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(0); });  // block 0: not a page
+    w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+
+    const std::string path = testing::TempDir() + "page_record.png";
+    ASSERT_TRUE(w.Write(path));
+    QMCPageData data;
+    ASSERT_EQ(data.Load(path.c_str()), 1);
+    QMCPageData::SetCurrent(&data);
+
+    QMCPage p;
+    ASSERT_EQ(p.Load(1), 1);
+    EXPECT_EQ(p.GetPageId(), 1u);
+    EXPECT_EQ(p.GetTemplateIdValue(), 5);
+    EXPECT_EQ(p.GetPageType(), QMCPageTypeId(KwPage::BASE_PAGE));
+    EXPECT_EQ(p.GetOrigin(), QMCPoint(-3, 7));
+    EXPECT_STREQ(QMCString(p.GetName()).CStr(), "\\places\\spain\\");
+    ASSERT_EQ(p.GetPanels().GetCount(), 1);
+    QMCPanel* read = p.GetPanels().GetHead();
+    EXPECT_EQ(read->GetId(), 1);
+    ASSERT_EQ(read->GetObjectList().GetCount(), 1);
+    EXPECT_EQ(read->GetObjectList().GetHead()->GetId(), 4);
+    ASSERT_EQ(p.GetHandlers().GetCount(), 1);
+
+    // Every cut of the record fails without reading past it.
+    const std::vector<std::uint8_t> record = Bytes([&page](QMCOutArchive& out) { WritePage(out, page); });
+    for (std::size_t n = 0; n < record.size(); ++n) {
+        QMCArchive cut(record.data(), static_cast<std::int32_t>(n));
+        QMCPage partial;
+        EXPECT_EQ(partial.Read(cut), 0) << n;
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(PageRecordTest, EverySamplePageReadsWithItsPanelsAndControls) {
+    QMCPageData data;
+    ASSERT_EQ(data.Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+    QMCPageData::SetCurrent(&data);
+    for (int n = 1; n <= kSamplePageCount; ++n) {
+        QMCPage page;
+        ASSERT_EQ(page.Load(static_cast<std::uint32_t>(n)), 1) << n;
+        ASSERT_EQ(page.GetPanels().GetCount(), 1);
+        EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), 4);
+    }
+    // Block 0 is the navigation bar's panel, read by the frame's panel builder.
+    QMCArchive* bar = data.SeekPageData(0);
+    ASSERT_NE(bar, nullptr);
+    std::int16_t type = -1;
+    bar->ReadInt16(type);
+    EXPECT_EQ(type, KwPanel::Display);
+}
+
+}  // namespace
