@@ -214,7 +214,7 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    EXPECT_EQ(store->GetTemplates().GetCount(), 2);
+    EXPECT_EQ(store->GetTemplates().GetCount(), 3);
     EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
     ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
     EXPECT_EQ(store->FindTemplate(2)->m_AnchorTemplateId, 1);

@@ -76,6 +76,26 @@ void AddSamplePages(PageDataWriter& w) {
         page.panels = {PagePanelRecord{KwPanel::Display, content}};
         w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
     }
+
+    // The child page (block kSampleChildPageId): a picture and a button
+    // that closes it.
+    PanelInstanceRecord note;
+    note.id = 1;
+    BitmapRecord notePicture;
+    const int width = kSampleChildPage.right - kSampleChildPage.left;
+    const int height = kSampleChildPage.bottom - kSampleChildPage.top;
+    notePicture.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
+    notePicture.image = w.AddString("note");
+    HotspotRecord close;
+    close.common = Common(w, 2, QMCRect(width - 40, 0, width, 40), 1, "Hand");
+    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kSampleChildPageId)}}};
+    note.objects = {BitmapObject(notePicture), HotspotObject(close)};
+    PageRecord childPage;
+    childPage.pageType = KwPage::CHILD_PAGE;
+    childPage.templateId = 3;
+    childPage.name = w.AddString("note");
+    childPage.panels = {PagePanelRecord{KwPanel::Display, note}};
+    w.AddBlock([childPage](QMCOutArchive& out) { WritePage(out, childPage); });
 }
 
 }  // namespace
@@ -118,6 +138,12 @@ bool WriteSamplePictures(const std::string& dir) {
         pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
         ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
     }
+    TitleBitmap note(kSampleChildPage.right - kSampleChildPage.left, kSampleChildPage.bottom - kSampleChildPage.top,
+                     CubeIndex(5, 5, 4));
+    note.FrameRect(0, 0, note.Width(), note.Height(), 3, black);
+    note.DrawText(14, 50, "A NOTE", 4, black);
+    note.DrawText(note.Width() - 30, 12, "X", 2, black);
+    ok = note.Write(dir + "/note.dib") && ok;
     TitleBitmap bar(640, 40, CubeIndex(1, 1, 2));
     bar.DrawText(12, 10, "PW32 WORLD ATLAS - SAMPLE", 3, CubeIndex(5, 5, 3));
     ok = bar.Write(dir + "/navbar.dib") && ok;
@@ -174,6 +200,21 @@ void BuildSamplePageData(PageDataWriter& w) {
     popupPanel.size = QMCSize(320, 240);
     popup.panels = {popupPanel};
     w.templates.push_back(popup);
+
+    // A child page template: a small window placed inside the base page.
+    TemplateRecord child;
+    child.pageType = KwPage::CHILD_PAGE;
+    child.id = 3;
+    child.size = QMCSize(kSampleChildPage.right - kSampleChildPage.left, kSampleChildPage.bottom - kSampleChildPage.top);
+    child.positionFlag = 1;
+    child.position = QMCPoint(kSampleChildPage.left, kSampleChildPage.top);
+    child.panelIds = {1};
+    PanelRecord childPanel;
+    childPanel.type = KwPanel::Display;
+    childPanel.id = 1;
+    childPanel.size = child.size;
+    child.panels = {childPanel};
+    w.templates.push_back(child);
 
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
 

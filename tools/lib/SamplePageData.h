@@ -2,6 +2,7 @@
 // and what the page data fuzz target gets as its valid seed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/lib/PageDataWriter.h"
@@ -34,6 +35,10 @@ struct SampleControl {
 constexpr SampleControl kSampleNextButton{520, 380, 630, 430};
 constexpr SampleControl kSampleBackButton{10, 380, 120, 430};
 constexpr SampleControl kSampleHomeHotspot{240, 140, 400, 260};
+// A child page (template 3, CHILD_PAGE) placed at this rectangle of the
+// base page; its X hotspot (top right) closes it with ClosePage.
+constexpr std::uint32_t kSampleChildPageId = kSamplePageCount + 1;
+constexpr SampleControl kSampleChildPage{400, 40, 620, 160};
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.
