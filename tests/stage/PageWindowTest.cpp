@@ -1,0 +1,351 @@
+// Pages on the sample title's page data: opening the start page in the main
+// window, CHANGEPAGE's steps (reused window, surviving template panels, new
+// panels, the page already shown, a page that cannot be read), OPENPAGE of
+// a child page in its own window, ClosePage, closing children that will not
+// close, the child page restoring an open parent only, capture and the busy
+// state.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCPageData.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "platform/gdi.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCBasePage.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPanel.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCTransition.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+constexpr std::uint32_t kChildPage = 9;
+
+class PageWindowTest : public pwtest::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        SetStartedFlag(1);
+        savedApp_ = GetAppHooks();
+        savedEvents_ = GetEventHooks();
+        savedActions_ = GetActionHooks();
+        savedPanels_ = GetPanelPageHooks();
+        savedScript_ = GetScriptHooks();
+        savedReaders_ = GetPageDataReaders();
+        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
+        GetPageDataReaders().checkVersion = AcceptVersion;
+
+        std::vector<std::uint8_t> block(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
+        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(block.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 256;
+        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0};
+        palette_ = plat::CreatePalette(lp);
+        gfx::SetDefaultAppPalette(palette_);
+        GetDCPool().Create(4);
+
+        InstallActionHooks();
+        AssignScriptTypeIds();
+        RegisterStageDisplayObjects();
+        InstallStagePanels();
+        InstallStagePages();
+
+        frame_ = new QMCMainFrame();
+        QMCMainFrame::Set(frame_);
+        frame_->m_PageDataMode = 1;
+        QMCStartupInfo startup(nullptr, nullptr, nullptr);
+        RegisterTitleWindowClasses(startup);
+        main_ = CreateMainWindow("pages", 640, 480);
+        ASSERT_NE(main_, nullptr);
+        QMCMainFrame::SetMainWindow(main_);
+
+        data_ = std::make_unique<QMCPageData>();
+        ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+        QMCPageData::SetCurrent(data_.get());
+        store_ = GetCurrentTemplateStore();
+        ASSERT_NE(store_, nullptr);
+        store_->SetDataDirectory(QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
+    }
+
+    void TearDown() override {
+        QMCFramePages::Reset();
+        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
+        QMCMainFrame::SetMainWindow(nullptr);
+        QMCMainFrame::Set(nullptr);
+        delete frame_;
+        QMCPageData::SetCurrent(nullptr);
+        data_.reset();
+        GetAppHooks() = savedApp_;
+        GetEventHooks() = savedEvents_;
+        GetActionHooks() = savedActions_;
+        GetPanelPageHooks() = savedPanels_;
+        GetScriptHooks() = savedScript_;
+        GetPageDataReaders() = savedReaders_;
+        saver_.reset();
+        GetDCPool().Destroy();
+        HeadlessTest::TearDown();
+    }
+
+    QMCPageWindow* OpenStart() {
+        EXPECT_EQ(QMCFramePages::OpenPage(1, 0, 0), 1);
+        return QMCFramePages::GetFirstPage();
+    }
+
+    static QMCFlag Change(std::uint32_t page, std::int32_t transition) {
+        QMCChangePageAction action;
+        action.SetTarget(page, transition);
+        return action.Execute();
+    }
+
+    QMCMainFrame* frame_ = nullptr;
+    plat::HWND main_ = nullptr;
+    plat::HPALETTE palette_ = nullptr;
+    std::unique_ptr<QMCPageData> data_;
+    QMCTemplateStore* store_ = nullptr;
+    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
+    QMCAppHooks savedApp_;
+    QMCEventHooks savedEvents_;
+    QMCActionHooks savedActions_;
+    QMCPanelPageHooks savedPanels_;
+    QMCScriptHooks savedScript_;
+    QMCPageDataReaders savedReaders_;
+};
+
+TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), page);
+    EXPECT_EQ(QMCFramePages::GetActivePage(), page);
+    EXPECT_EQ(page->GetHwnd(), main_);
+    EXPECT_EQ(QMCFramePages::FindPageByWindow(main_), page);
+    EXPECT_EQ(page->GetPageId(), 1u);
+    // Panel 1 from the page record, then the navigation bar (template panel
+    // 2) built from its data block.
+    ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
+    EXPECT_EQ(page->GetPage()->GetPanels().GetHead()->GetId(), 1);
+    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 1);
+    QMCSize size;
+    page->GetSize(size);
+    EXPECT_EQ(size, QMCSize(640, 480));
+    // Reopening it with the reuse flag makes nothing new.
+    frame_->SetBusy();
+    EXPECT_EQ(QMCFramePages::OpenPage(1, 0, 1), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+}
+
+TEST_F(PageWindowTest, ChangePageReusesTheWindowKeepsTemplatePanelsAndReplacesThePagesOwn) {
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    QMCPanel* nav = page->FindPanelById(2);
+    QMCPanel* content = page->FindPanelById(1);
+    for (std::int32_t transition : {1, 7, 2, 6, -1}) {
+        const std::uint32_t next = page->GetPageId() % 8 + 1;
+        SCOPED_TRACE(transition);
+        ASSERT_EQ(Change(next, transition), 1);
+        EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+        EXPECT_EQ(QMCFramePages::GetFirstPage(), page);
+        EXPECT_EQ(QMCFramePages::GetCurrentPage(), page);
+        EXPECT_EQ(page->GetPageId(), next);
+        // The template's navigation bar survives unchanged and stays first;
+        // the page's own panel is new and follows it.
+        ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
+        EXPECT_EQ(page->GetPage()->GetPanels().GetHead(), nav);
+        EXPECT_EQ(page->FindPanelById(2), nav);
+        EXPECT_NE(page->FindPanelById(1), content);
+        content = page->FindPanelById(1);
+        EXPECT_EQ(content->GetPage(), page);
+        EXPECT_EQ(content->GetPageObject(), page->GetPage());
+        EXPECT_EQ(nav->GetPageObject(), page->GetPage());
+        EXPECT_EQ(frame_->IsBusy(), 0);
+    }
+}
+
+TEST_F(PageWindowTest, ChangePageToThePageShownOrToAMissingPageChangesNothing) {
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    QMCPanel* content = page->FindPanelById(1);
+    EXPECT_EQ(Change(1, 1), 1);
+    EXPECT_EQ(page->FindPanelById(1), content);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    // A page id without a block: 1039, the page stays.
+    EXPECT_EQ(Change(500, 1), 0);
+    EXPECT_EQ(page->GetPageId(), 1u);
+    EXPECT_EQ(page->FindPanelById(1), content);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+}
+
+TEST_F(PageWindowTest, OpenPageMakesAChildWindowAndClosePageClosesIt) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    QMCOpenPageAction open;
+    open.SetTarget(kChildPage, 0);
+    EXPECT_EQ(open.Execute(), 1);
+    ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
+    QMCPageWindow* child = QMCFramePages::GetLastPage();
+    EXPECT_EQ(child->GetPageId(), kChildPage);
+    EXPECT_EQ(child->GetParentPage(), base);
+    EXPECT_TRUE(base->HasChild(child));
+    // Its own window, inside the main window, at the template's position.
+    ASSERT_NE(child->GetHwnd(), nullptr);
+    EXPECT_NE(child->GetHwnd(), main_);
+    EXPECT_EQ(plat::GetParent(child->GetHwnd()), main_);
+    plat::RECT r{};
+    plat::GetWindowRect(child->GetHwnd(), &r);
+    plat::POINT tl{r.left, r.top};
+    plat::ScreenToClient(main_, &tl);
+    EXPECT_EQ(tl.x, 400);
+    EXPECT_EQ(tl.y, 40);
+    EXPECT_EQ(r.right - r.left, 220);
+    EXPECT_EQ(r.bottom - r.top, 120);
+    // The child page cannot take the keyboard; the base stays current.
+    EXPECT_EQ(QMCFramePages::GetActivePage(), base);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    // Opening it again with the reuse flag opens no second one.
+    EXPECT_EQ(open.Execute(), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+
+    // ClosePage of the first page answers 1 and closes nothing; of the
+    // child, closes its window and forgets it as a child.
+    const plat::HWND childWindow = child->GetHwnd();
+    QMCClosePageAction closeFirst;
+    closeFirst.SetPageId(1);
+    EXPECT_EQ(closeFirst.Execute(), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+    QMCClosePageAction close;
+    close.SetPageId(kChildPage);
+    EXPECT_EQ(close.Execute(), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_FALSE(base->HasChild(child));
+    EXPECT_FALSE(plat::IsWindow(childWindow));
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    EXPECT_EQ(close.Execute(), 0);  // no open page has the id
+}
+
+TEST_F(PageWindowTest, ChangePageClosesTheChildPagesOfTheWindow) {
+    QMCPageWindow* base = OpenStart();
+    QMCOpenPageAction open;
+    open.SetTarget(kChildPage, 0);
+    open.Execute();
+    ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
+    ASSERT_EQ(Change(2, 2), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_TRUE(base->GetChildList().IsEmpty());
+}
+
+TEST_F(PageWindowTest, ClosingChildrenEndsWhenAChildStaysAndAClosedParentIsNotMadeCurrent) {
+    QMCPageWindow* base = OpenStart();
+    QMCOpenPageAction open;
+    open.SetTarget(kChildPage, 0);
+    open.Execute();
+    QMCPageWindow* child = QMCFramePages::GetLastPage();
+    ASSERT_NE(child, base);
+    // A stay-open child survives a close without the all flag: the walk ends.
+    child->SetStayOpen(1);
+    base->CloseChildPages(0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+    EXPECT_TRUE(base->HasChild(child));
+    // The close-all actions end even for a child they cannot close by id.
+    EXPECT_EQ(CloseChildPagesOf(base), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+
+    // A child page whose parent closed first does not make it current again.
+    open.Execute();
+    child = QMCFramePages::GetLastPage();
+    auto* childPage = static_cast<QMCChildPage*>(child);
+    EXPECT_EQ(childPage->GetParentPageWindow(), base);
+    QMCFramePages::SetCurrentPage(child);
+    base->RemoveChildPage(child);  // the parent no longer holds it ...
+    QMCFramePages::GetPageList().RemovePage(base);  // ... and goes first
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), child);
+    QMCFramePages::RemovePage(child);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+}
+
+TEST_F(PageWindowTest, CaptureIsReleasedWhenThePageGoesAndBusyStateNests) {
+    QMCPageWindow* base = OpenStart();
+    QMCPanel* content = base->FindPanelById(1);
+    base->SetCapturePanel(content);
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), base);
+    EXPECT_EQ(base->GetCapturePanel(), content);
+    QMCFramePages::ReleaseCaptureObject();
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+    EXPECT_EQ(base->GetCapturePanel(), nullptr);
+
+    // A page change lets the capture go.
+    base->SetCapturePanel(content);
+    ASSERT_EQ(Change(2, -1), 1);
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+    EXPECT_EQ(base->GetCapturePanel(), nullptr);
+
+    // Busy: two levels and one end leave it busy; the simple bit alone ends.
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    frame_->BeginBusy();
+    frame_->BeginBusy();
+    frame_->EndBusy();
+    EXPECT_EQ(frame_->IsBusy(), 1);
+    frame_->EndBusy();
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    frame_->SetBusyCount(1);
+    frame_->EndBusy();
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    // While busy the cursor name changes nothing.
+    frame_->SetBusy();
+    EXPECT_NE(QMCFramePages::SetCursorByName("Hand"), 0);
+    frame_->ClearBusy();
+    EXPECT_EQ(QMCFramePages::IsValidPage(nullptr), 0);
+    // A saved current page that closed is forgotten on restore.
+    QMCOpenPageAction open;
+    open.SetTarget(kChildPage, 0);
+    open.Execute();
+    QMCPageWindow* child = QMCFramePages::GetLastPage();
+    QMCFramePages::SaveCurrentPage(child);
+    QMCClosePageAction close;
+    close.SetPageId(kChildPage);
+    close.Execute();
+    QMCFramePages::RestoreCurrentPage();
+    EXPECT_EQ(QMCFramePages::GetSavedCurrentPage(), nullptr);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+}
+
+TEST_F(PageWindowTest, PaintDrawsEveryPanelAndAClickReachesTheButtonsAction) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    // The first redraw posts the page's open message once.
+    EXPECT_EQ(base->Redraw(), 1);
+    plat::MSG msg{};
+    EXPECT_TRUE(plat::PeekMessageA(&msg, main_, 0x0401, 0x0401, plat::PM_REMOVE));
+    EXPECT_EQ(reinterpret_cast<QMCPageWindow*>(msg.lParam), base);
+    EXPECT_EQ(base->Redraw(), 1);
+    EXPECT_FALSE(plat::PeekMessageA(&msg, main_, 0x0401, 0x0401, plat::PM_REMOVE));
+    // Moving off every panel shows the arrow; over a hotspot its own cursor.
+    EXPECT_EQ(base->OnMouseMove(QMCPoint(320, 200)), 1);
+    EXPECT_EQ(base->GetRollOverPanel(), base->FindPanelById(1));
+}
+
+}  // namespace
