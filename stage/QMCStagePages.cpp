@@ -10,6 +10,7 @@
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCPageHistory.h"
 #include "graphics/QMCCanvas.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
@@ -302,6 +303,13 @@ void RegisterPageClasses() {
 }  // namespace
 
 void InstallStagePages() {
+    GetPageHistoryHooks().getFirstPageId = []() -> std::uint32_t {
+        QMCPageWindow* first = QMCFramePages::GetFirstPage();
+        return first != nullptr ? first->GetPageId() : 0;
+    };
+    GetPageHistoryHooks().goToPage = [](std::uint32_t pageId, std::int32_t transition) {
+        QMCFramePages::GoToPage(pageId, transition);
+    };
     InstallPanelHooks();
     InstallEventAndActionHooks();
     InstallAppHooks();
