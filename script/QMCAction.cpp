@@ -9,6 +9,7 @@
 #include "core/QMCErrorReport.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
+#include "script/QMCScriptHooks.h"
 #include "script/QMCWebActions.h"
 #include "script/QMCTemplateStore.h"
 
@@ -58,6 +59,8 @@ void InstallActionHooks() {
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
     RegisterGenericActions();
     RegisterWebActions();
+    // The script interpreter: its table and scope readers and "Command".
+    InstallScriptEngine();
 }
 
 // ---- the action base ----
