@@ -369,7 +369,7 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
         default: break;
         }
     }
-    if (id >= 1 && id <= 18) {
+    if (id != 0) {
         HPALETTE current = QMCMainFrame::GetPalette();
         QMCMainFrame::SetPalette(current, 1);
         if (current != nullptr) {

@@ -386,10 +386,8 @@ QMCFlag QMCPanel::DrawBackground(QMCCanvas* canvas, const QMCRect& rect, QMCFlag
     if (canvas == nullptr) return 0;
     QMCPanelDef* def = FindDefinition();
     if (def == nullptr) return 0;
-    QMCRect r = rect;
-    QMCPoint origin;
-    canvas->GetOrigin(origin);
-    r.Offset(-origin.x, -origin.y);
+    // The rectangle in the canvas's device pixels.
+    const QMCRect r = canvas->ToDevice(rect);
     HBRUSH brush = CreateSolidBrush(def->m_Colour.GetPaletteRGB());
     if (brush == nullptr) return 0;
     if (HDC dc = canvas->GetDC()) {
