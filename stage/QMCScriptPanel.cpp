@@ -109,8 +109,8 @@ QMCFlag QMCTransparentPanel::OnClick(QMCPoint& point) {
         if (first->GetTypeId() == g_Obj_Bitmap) {
             const QMCPoint content = ToContent(point);
             const QMCDibSection image = static_cast<QMCBitmap*>(first)->GetImage();
-            const QMCRect r = first->GetRect();
-            if (r.PtInRect(content) && first->IsTransparentAt(image, content)) return PassClickBelow(point);
+            // Outside the picture counts as clear: the page below shows there.
+            if (first->IsTransparentAt(image, content)) return PassClickBelow(point);
         }
     }
     return QMCScriptPanel::OnClick(point);

@@ -659,6 +659,12 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     EXPECT_TRUE(g_BelowCalls.empty());
     EXPECT_EQ(g_PageCalls, std::vector<std::string>({"close:0"}));  // the script panel's click
 
+    // Beside the picture the page below shows too.
+    g_BelowCalls.clear();
+    QMCPoint beside(8 + 10, 4 + 10);
+    panel->OnClick(beside);
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:28,34"}));
+
     // With no page window below, a click on glass goes nowhere.
     g_Pages = {WindowToken()};
     QMCPoint again(8 + 0, 4 + 1);
