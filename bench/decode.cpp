@@ -3,9 +3,13 @@
 //    (gif_speed_vs_giflib > 1 means ours is faster);
 //  - RLE8: DecodeRle8 beside memcpy of the same decoded bytes
 //    (rle8_speed_vs_memcpy: the fraction of memcpy's speed reached).
-// Pictures: 0 flat blocks 40 pixels wide, 1 a noisy gradient (mostly
-// single-pixel items, RLE8's worst case), 2 noise (literal runs), 3 a
-// poster of long flat spans.
+// Pictures: 0 flat blocks 40 pixels wide, 1 a noisy gradient (short runs
+// and literals of a few pixels, RLE8's worst case), 2 noise (literal runs),
+// 3 a poster of long flat spans, 4 a title screen: a banded backdrop of
+// full-width flat rows, a panel with lines of lettering (runs of 2 to 20
+// pixels), a round button and a photograph inset (short runs and literals).
+// Picture 4 is the realistic one for the RLE8 comparison; 1 is its worst
+// case.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -25,9 +29,39 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
+// A title screen: large flat areas with detail of mixed run lengths.
+Bytes MakeTitlePicture() {
+    Bytes p(kWidth * kHeight);
+    std::mt19937 rng(7);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // Backdrop: flat bands 16 lines high.
+            auto v = static_cast<std::uint8_t>(16 + y / 16);
+            // Photograph inset, top right: a noisy gradient.
+            if (x >= 400 && x < 600 && y >= 40 && y < 190)
+                v = static_cast<std::uint8_t>(64 + (x - 400) / 6 + (y - 40) / 8 + (rng() % 4 == 0 ? 1 : 0));
+            // Round button, top left.
+            const int bx = x - 140, by = y - 110;
+            if (bx * bx + by * by < 70 * 70) v = static_cast<std::uint8_t>(bx * bx + by * by < 60 * 60 ? 200 : 201);
+            // Panel with lines of lettering, bottom.
+            if (x >= 40 && x < 600 && y >= 260 && y < 440) {
+                v = 230;
+                const int line = (y - 272) / 24, inLine = (y - 272) % 24;
+                if (y >= 272 && inLine < 14 && x >= 60 && x < 580 - 40 * (line % 3)) {
+                    // Letters 4 to 14 pixels wide, strokes varying per line.
+                    const unsigned h = static_cast<unsigned>((x / 7) * 2654435761u ^ (inLine / 3) * 40503u ^ line);
+                    if ((h >> 7) % 3 != 0 && (x % 7) < 2 + static_cast<int>((h >> 11) % 5)) v = 1;
+                }
+            }
+            p[y * kWidth + x] = v;
+        }
+    return p;
+}
+
 // A picture with the mix the title's pictures have: flat areas, gradients
 // and noisy detail.
 Bytes MakePicture(int kind) {
+    if (kind == 4) return MakeTitlePicture();
     Bytes p(kWidth * kHeight);
     std::mt19937 rng(42 + kind);
     for (int y = 0; y < kHeight; ++y)
@@ -192,7 +226,8 @@ void BM_Rle8VsMemcpy(benchmark::State& state) {
     state.counters["rle8_speed_vs_memcpy"] = plain / ours;
     state.counters["rle_bytes"] = static_cast<double>(rle.size());
 }
-BENCHMARK(BM_Rle8VsMemcpy)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+// 4: the realistic title screen; 1: the worst case.
+BENCHMARK(BM_Rle8VsMemcpy)->Arg(4)->Arg(1)->Arg(0)->Arg(2)->Arg(3);
 
 }  // namespace
 

@@ -91,23 +91,75 @@ std::size_t DecodeRunRowsKeyed(const BYTE* source, std::size_t sourceSize, std::
 
 namespace {
 
-// Writes `count` copies of the value, 16 or 8 bytes at a time; the last
-// store may overlap the one before it but never leaves the run.
+// Unaligned loads and stores of 2, 4, 8 and 16 bytes (memcpy of a fixed
+// size compiles to a single move).
+template <std::size_t N>
+struct Chunk {
+    BYTE b[N];
+};
+template <std::size_t N>
+inline Chunk<N> Load(const BYTE* p) {
+    Chunk<N> c;
+    std::memcpy(&c, p, N);
+    return c;
+}
+template <std::size_t N>
+inline void Store(BYTE* p, const Chunk<N>& c) {
+    std::memcpy(p, &c, N);
+}
+
+// Writes `count` (1..255) copies of the value. Short runs use two stores of
+// the size class that may overlap in the middle but never leave the run;
+// longer ones go 16 bytes at a time with a last store that ends the run.
 inline void FillRun(BYTE* p, BYTE value, std::size_t count) {
-    if (count < 8) {
-        for (std::size_t i = 0; i < count; ++i) p[i] = value;
-        return;
-    }
     const std::uint64_t half = 0x0101010101010101ull * value;
-    if (count < 16) {
-        std::memcpy(p, &half, 8);
-        std::memcpy(p + count - 8, &half, 8);
+    if (count <= 16) {
+        if (count >= 8) {
+            std::memcpy(p, &half, 8);
+            std::memcpy(p + count - 8, &half, 8);
+        } else if (count >= 4) {
+            const std::uint32_t q = static_cast<std::uint32_t>(half);
+            std::memcpy(p, &q, 4);
+            std::memcpy(p + count - 4, &q, 4);
+        } else if (count >= 2) {
+            const std::uint16_t d = static_cast<std::uint16_t>(half);
+            std::memcpy(p, &d, 2);
+            std::memcpy(p + count - 2, &d, 2);
+        } else {
+            p[0] = value;
+        }
         return;
     }
     const std::uint64_t pattern[2] = {half, half};
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) std::memcpy(p + i, pattern, 16);
-    if (i < count) std::memcpy(p + count - 16, pattern, 16);
+    BYTE* const last = p + count - 16;
+    for (; p < last; p += 16) std::memcpy(p, pattern, 16);
+    std::memcpy(last, pattern, 16);
+}
+
+// Copies `count` (1..255) bytes the same way: two overlapping moves of the
+// size class for short literals, 16-byte moves for longer ones.
+inline void CopyLiteral(BYTE* d, const BYTE* s, std::size_t count) {
+    if (count <= 16) {
+        if (count >= 8) {
+            const Chunk<8> a = Load<8>(s), b = Load<8>(s + count - 8);
+            Store(d, a);
+            Store(d + count - 8, b);
+        } else if (count >= 4) {
+            const Chunk<4> a = Load<4>(s), b = Load<4>(s + count - 4);
+            Store(d, a);
+            Store(d + count - 4, b);
+        } else if (count >= 2) {
+            const Chunk<2> a = Load<2>(s), b = Load<2>(s + count - 2);
+            Store(d, a);
+            Store(d + count - 2, b);
+        } else {
+            d[0] = s[0];
+        }
+        return;
+    }
+    const std::size_t lastAt = count - 16;
+    for (std::size_t i = 0; i < lastAt; i += 16) Store(d + i, Load<16>(s + i));
+    Store(d + lastAt, Load<16>(s + lastAt));
 }
 
 }  // namespace
@@ -130,18 +182,21 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
     const BYTE* s = source;
     const BYTE* const end = source + sourceSize;
     while (end - s >= 2) {
-        const unsigned count = s[0];
+        const std::size_t count = s[0];
         const BYTE value = s[1];
         s += 2;
+        // Pixels of the row still to fill; 0 once past the width.
+        const std::size_t room = col < w ? w - col : 0;
         if (count > 0) {
-            if (count == 1 && col < w) {  // the commonest item of detailed pictures
-                line[col++] = value;
-                continue;
-            }
-            if (col + count <= w) {
-                FillRun(line + col, value, count);
-            } else if (col < w) {
-                std::memset(line + col, value, w - col);
+            // One bounds check per item: a run inside the row is written
+            // whole, one crossing the width is cut there.
+            if (count <= room) {
+                if (count == 1)  // the commonest item of detailed pictures
+                    line[col] = value;
+                else
+                    FillRun(line + col, value, count);
+            } else if (room > 0) {
+                std::memset(line + col, value, room);
             }
             col += count;
             continue;
@@ -167,8 +222,15 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
         }
         default: {  // literal run, padded to an even count
             const std::size_t n = value;
-            const std::size_t avail = std::min<std::size_t>(n, static_cast<std::size_t>(end - s));
-            if (col < w) std::memcpy(line + col, s, std::min(avail, w - col));
+            const std::size_t left = static_cast<std::size_t>(end - s);
+            if (n < left && n <= room) {  // whole literal and its pad byte present, inside the row
+                CopyLiteral(line + col, s, n);
+                col += n;
+                s += n + (n & 1);
+                break;
+            }
+            const std::size_t avail = std::min(n, left);
+            if (room > 0) std::memcpy(line + col, s, std::min(avail, room));
             col += n;
             if (avail < n) return 0;
             s += n + (n & 1);
