@@ -6,12 +6,14 @@
 // state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
@@ -343,9 +345,95 @@ TEST_F(PageWindowTest, PaintDrawsEveryPanelAndAClickReachesTheButtonsAction) {
     EXPECT_EQ(reinterpret_cast<QMCPageWindow*>(msg.lParam), base);
     EXPECT_EQ(base->Redraw(), 1);
     EXPECT_FALSE(plat::PeekMessageA(&msg, main_, 0x0401, 0x0401, plat::PM_REMOVE));
-    // Moving off every panel shows the arrow; over a hotspot its own cursor.
     EXPECT_EQ(base->OnMouseMove(QMCPoint(320, 200)), 1);
     EXPECT_EQ(base->GetRollOverPanel(), base->FindPanelById(1));
+
+    // A click on the Next button: on_click triggers CHANGEPAGE, whose copy
+    // waits in the deferred queue and changes the page when the queue runs.
+    auto* queue = new QMCDeferredQueue();
+    base->OnLButtonDown(QMCPoint(575, 405));
+    base->OnLButtonUp(QMCPoint(575, 405));
+    EXPECT_EQ(base->GetPageId(), 1u);
+    EXPECT_EQ(queue->GetPendingCount(), 1);
+    queue->Run();
+    EXPECT_EQ(base->GetPageId(), 2u);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    // The HOME hotspot goes back to the start page.
+    base->OnLButtonDown(QMCPoint(320, 200));
+    base->OnLButtonUp(QMCPoint(320, 200));
+    queue->Run();
+    EXPECT_EQ(base->GetPageId(), 1u);
+    delete queue;
+}
+
+// A Display panel that records, at each Draw, the panel it slides from and
+// whether that panel is still alive.
+std::vector<const void*> g_Alive;
+struct DrawSeen {
+    std::int32_t transition;
+    const void* from;
+    bool fromAlive;
+};
+std::vector<DrawSeen> g_Draws;
+
+class SpyPanel : public QMCScriptPanel {
+public:
+    SpyPanel() { g_Alive.push_back(this); }
+    ~SpyPanel() override { std::erase(g_Alive, static_cast<const void*>(this)); }
+    QMCFlag Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) override {
+        const void* from = GetPreviousPanel();
+        const bool alive = from != nullptr && std::find(g_Alive.begin(), g_Alive.end(), from) != g_Alive.end();
+        g_Draws.push_back({GetTransition(), from, alive});
+        return QMCScriptPanel::Draw(canvas, rect, useSlate);
+    }
+};
+
+TEST_F(PageWindowTest, ASlideDrawsFromTheOldPanelOfTheSameIdOthersGoFirst) {
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new SpyPanel(); });
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    g_Draws.clear();
+    QMCPanel* old = page->FindPanelById(1);
+    ASSERT_EQ(Change(2, 7), 1);  // slideleft
+    // The new panel's draw (the old panel then draws itself into the slate).
+    ASSERT_GE(g_Draws.size(), 1u);
+    EXPECT_EQ(g_Draws[0].transition, kEffectSlideLeft);
+    EXPECT_EQ(g_Draws[0].from, old);
+    EXPECT_TRUE(g_Draws[0].fromAlive);
+    // Deleted once the new panel is drawn.
+    EXPECT_EQ(std::find(g_Alive.begin(), g_Alive.end(), static_cast<const void*>(old)), g_Alive.end());
+
+    g_Draws.clear();
+    old = page->FindPanelById(1);
+    ASSERT_EQ(Change(3, 2), 1);  // dissolve: nothing is kept to slide from
+    ASSERT_EQ(g_Draws.size(), 1u);
+    EXPECT_EQ(g_Draws[0].transition, kEffectDissolve);
+    EXPECT_EQ(g_Draws[0].from, nullptr);
+
+    // With effects suppressed no panel is kept even for a slide.
+    g_Draws.clear();
+    QMCFramePages::SuppressEffects();
+    ASSERT_EQ(Change(4, 3), 1);
+    QMCFramePages::AllowEffects();
+    ASSERT_EQ(g_Draws.size(), 1u);
+    EXPECT_EQ(g_Draws[0].from, nullptr);
+}
+
+TEST_F(PageWindowTest, CloseAllPopupsClosesEveryChildOfTheFirstPage) {
+    QMCPageWindow* base = OpenStart();
+    for (int i = 0; i < 3; ++i) {
+        QMCFramePages::SetCurrentPage(base);
+        ASSERT_EQ(QMCFramePages::OpenPage(kChildPage, 0, 0), 1);
+    }
+    EXPECT_EQ(base->GetChildList().GetCount(), 3);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 4);
+    QMCCloseAllPopupsAction closeAll;
+    EXPECT_EQ(closeAll.Execute(), 1);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_TRUE(base->GetChildList().IsEmpty());
+    EXPECT_EQ(closeAll.Execute(), 1);  // nothing left: still 1
+    QMCFramePages::Reset();
+    EXPECT_EQ(closeAll.Execute(), 0);  // no page open
 }
 
 }  // namespace
