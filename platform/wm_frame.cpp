@@ -519,11 +519,14 @@ void InitWindowFrame(WindowRecord* w) {
     EnsureHooks();
     RECT f{};
     const DWORD style = w->style;
+    // DS_MODALFRAME (0x80) is a dialog style: on a child window the low bits
+    // belong to the control (SS_NOPREFIX, ES_AUTOHSCROLL ...).
+    const bool modalFrame = (style & WS_CHILD) == 0 && (style & 0x80) != 0;
     if (HasCaption(style)) {
-        const bool dialogFrame = (style & 0x80) != 0 || (style & WS_THICKFRAME) != 0;  // DS_MODALFRAME
+        const bool dialogFrame = modalFrame || (style & WS_THICKFRAME) != 0;
         const LONG side = dialogFrame ? 2 : 0;
         f = RECT{side, kCaption + side, side, side};
-    } else if ((style & WS_DLGFRAME) != 0 || (style & 0x80) != 0) {
+    } else if ((style & WS_DLGFRAME) != 0 || modalFrame) {
         f = RECT{3, 3, 3, 3};
     } else if ((style & WS_BORDER) != 0) {
         f = RECT{1, 1, 1, 1};

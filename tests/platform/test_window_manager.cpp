@@ -115,9 +115,14 @@ TEST_F(WindowManager, CaptionedWindowsHaveAFrameAndAnswerHitTests) {
     HWND plain = Make("plain", WS_CAPTION, 0, 300, 100, 60);
     EXPECT_EQ(Hit(plain, 5, 305), HTCAPTION);
     EXPECT_EQ(Hit(plain, 95, 305), HTCAPTION);
-    // A popup without a caption has no frame at all.
+    // A popup without a caption has no frame at all, nor does a child whose
+    // control style shares the dialog frame's bit.
     HWND popup = Make("popup", WS_POPUP, 500, 0, 50, 50);
     EXPECT_EQ(Hit(popup, 500, 0), HTCLIENT);
+    HWND child = CreateWindowA("WmPlain", "child", WS_CHILD | WS_VISIBLE | 0x80, 0, 0, 20, 20, popup, nullptr, nullptr, nullptr);
+    RECT cr;
+    GetClientRect(child, &cr);
+    EXPECT_EQ(cr.right, 20);
 }
 
 TEST_F(WindowManager, DraggingTheCaptionMovesTheWindowAndAPressOnCloseClosesIt) {
