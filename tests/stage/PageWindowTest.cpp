@@ -436,4 +436,34 @@ TEST_F(PageWindowTest, CloseAllPopupsClosesEveryChildOfTheFirstPage) {
     EXPECT_EQ(closeAll.Execute(), 0);  // no page open
 }
 
+TEST_F(PageWindowTest, OpenPageQueuesAFreshCopyOfItsOwnTypeAndOpenAsChildOfPrevNeedsTwoPages) {
+    QMCPageWindow* base = OpenStart();
+    auto* queue = new QMCDeferredQueue();
+    QMCAction* made = CreateActionById(QMCActionTypeId(KwAct::OpenAsChildOfPrev));
+    ASSERT_NE(made, nullptr);
+    auto* asChild = static_cast<QMCOpenAsChildOfPrevAction*>(made);
+    asChild->SetTarget(kChildPage, 1);
+    // With one open page there is no previous page to open it under.
+    EXPECT_EQ(asChild->Execute(), 0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    // Trigger queues a copy that keeps its own type and target.
+    EXPECT_EQ(asChild->Trigger(), 1);
+    ASSERT_EQ(queue->GetPendingCount(), 1);
+    // Run from the queue, the copy is still OpenAsChildOfPrev: with one
+    // page open it opens nothing.
+    queue->Run();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    DeleteAction(made);
+
+    // A plain OPENPAGE run from the queue opens the child under the base.
+    QMCOpenPageAction open;
+    open.SetTarget(kChildPage, 0);
+    EXPECT_EQ(open.Trigger(), 1);
+    queue->Run();
+    ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
+    EXPECT_EQ(QMCFramePages::GetLastPage()->GetParentPage(), base);
+    delete queue;
+}
+
 }  // namespace
