@@ -181,4 +181,32 @@ TEST_F(PageRecordTest, EverySamplePageReadsWithItsPanelsAndControls) {
     EXPECT_EQ(type, KwPanel::Display);
 }
 
+TEST_F(PageRecordTest, DamagedSamplePagesReadWithoutBadReads) {
+    std::FILE* f = std::fopen((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint8_t> good;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) good.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(good.size())), 1);
+    const std::size_t dataStart = good.size() - data.GetDataRegionSize();
+    // Each byte of the data region (pages 1 to 2 and the bar) set to 0xFF and
+    // to 0x00 in turn: any answer, but the sanitizers see no bad read.
+    const std::size_t end = dataStart + data.GetBlockOffset(3);
+    for (std::size_t i = dataStart; i < end; ++i) {
+        for (std::uint8_t value : {std::uint8_t(0xFF), std::uint8_t(0x00)}) {
+            std::vector<std::uint8_t> bad = good;
+            bad[i] = value;
+            QMCPageData damaged;
+            ASSERT_EQ(damaged.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())), 1);
+            QMCPageData::SetCurrent(&damaged);
+            for (std::uint32_t id : {1u, 2u}) {
+                QMCPage page;
+                page.Load(id);
+            }
+            QMCPageData::SetCurrent(nullptr);
+        }
+    }
+}
+
 }  // namespace
