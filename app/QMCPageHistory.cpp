@@ -7,6 +7,14 @@ QMCPageHistoryHooks& GetPageHistoryHooks() {
     return hooks;
 }
 
+namespace {
+QMCPageHistory* g_Recording = nullptr;
+}  // namespace
+
+QMCPageHistory* QMCPageHistory::GetRecording() { return g_Recording; }
+
+void QMCPageHistory::SetRecording(QMCPageHistory* history) { g_Recording = history; }
+
 QMCPageRecord::~QMCPageRecord() = default;
 
 QMCPageRecord* QMCPageRecord::OfFirstPage() {
@@ -17,6 +25,7 @@ QMCPageRecord* QMCPageRecord::OfFirstPage() {
 QMCPageHistory::QMCPageHistory() { SetOwnsObjects(0); }
 
 QMCPageHistory::~QMCPageHistory() {
+    if (g_Recording == this) g_Recording = nullptr;
     while (QMCPageRecord* r = RemoveLast()) delete r;
     delete m_Extra;
     m_Extra = nullptr;

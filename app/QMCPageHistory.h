@@ -55,6 +55,12 @@ public:
     QMCPageRecord* RemoveLast();
     QMCPageRecord* RemoveRecord(QMCPageRecord* record);
 
+    // The history that records the pages shown (its owner, the title state,
+    // registers it; null when none): the pages layer pushes the first open
+    // page after each page it opens or changes there.
+    static QMCPageHistory* GetRecording();
+    static void SetRecording(QMCPageHistory* history);
+
 private:
     QMCPageRecord* m_Extra = nullptr;
     QMCFlag m_ExtraOwned = 0;

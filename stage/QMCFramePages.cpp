@@ -9,6 +9,7 @@
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "app/QMCPageHistory.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCMemoryGuard.h"
@@ -97,6 +98,10 @@ void EndBusy() {
 }  // namespace
 
 QMCTemplateStore* PageTemplateStore() { return GetCurrentTemplateStore(); }
+
+void RecordShownPage() {
+    if (QMCPageHistory* history = QMCPageHistory::GetRecording()) history->PushCurrentPage();
+}
 
 // ---- lists ---------------------------------------------------------------------------------
 
@@ -357,6 +362,7 @@ QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
     if (hasPrev) prev->AddChildPage(window);
     if (window->IsRetained() != 0) S().stack->AddTail(window);
     UpdateChildPageFlags();
+    if (window == GetFirstPage()) RecordShownPage();
     return 1;
 }
 

@@ -100,6 +100,8 @@ public:
 
 QMCPanel* CreatePanelByName(const QMCBaseString& keyword);
 QMCPanel* CreatePanelById(QMCPanelTypeId id);
+// Pushes the first open page onto the recording page history, if any.
+void RecordShownPage();
 // The current template store (null when none is loaded).
 QMCTemplateStore* PageTemplateStore();
 

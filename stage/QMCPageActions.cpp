@@ -378,6 +378,7 @@ QMCFlag QMCChangePageAction::Execute() {
     window->ReleaseCapturePanel();
     ClearBusy();
     QMCFramePages::RefreshCursor();
+    if (result != 0 && window == QMCFramePages::GetFirstPage()) RecordShownPage();
     return result;
 }
 

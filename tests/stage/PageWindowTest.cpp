@@ -17,6 +17,7 @@
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "app/QMCPageHistory.h"
 #include "app/QMCStartupInfo.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
@@ -464,6 +465,27 @@ TEST_F(PageWindowTest, OpenPageQueuesAFreshCopyOfItsOwnTypeAndOpenAsChildOfPrevN
     ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
     EXPECT_EQ(QMCFramePages::GetLastPage()->GetParentPage(), base);
     delete queue;
+}
+
+TEST_F(PageWindowTest, ShownPagesAreRecordedAndGoingBackChangesToTheOlderPage) {
+    QMCPageHistory history;
+    QMCPageHistory::SetRecording(&history);
+    QMCPageWindow* base = OpenStart();
+    ASSERT_EQ(Change(2, 1), 1);
+    ASSERT_EQ(Change(3, 3), 1);
+    ASSERT_EQ(Change(3, 3), 1);  // the page shown: not pushed twice
+    ASSERT_EQ(history.GetCount(), 3);
+    EXPECT_EQ(history.GetLast()->m_PageId, 3u);
+    auto* queue = new QMCDeferredQueue();
+    EXPECT_EQ(history.GoBack(1), 1);
+    queue->Run();
+    EXPECT_EQ(base->GetPageId(), 2u);
+    // The older page was pushed again when it showed.
+    ASSERT_EQ(history.GetCount(), 2);
+    EXPECT_EQ(history.GetAt(0)->m_PageId, 1u);
+    EXPECT_EQ(history.GetLast()->m_PageId, 2u);
+    delete queue;
+    QMCPageHistory::SetRecording(nullptr);
 }
 
 }  // namespace
