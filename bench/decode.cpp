@@ -6,8 +6,9 @@
 // Pictures: 0 flat blocks 40 pixels wide, 1 a noisy gradient (short runs
 // and literals of a few pixels, RLE8's worst case), 2 noise (literal runs),
 // 3 a poster of long flat spans, 4 a title screen: a banded backdrop of
-// full-width flat rows, a panel with lines of lettering (runs of 2 to 20
-// pixels), a round button and a photograph inset (short runs and literals).
+// full-width flat rows, a panel with three lines of lettering (runs of 2
+// to 20 pixels), a round button and a small photograph inset (short runs
+// and literals).
 // Picture 4 is the realistic one for the RLE8 comparison; 1 is its worst
 // case.
 #include <benchmark/benchmark.h>
@@ -38,16 +39,16 @@ Bytes MakeTitlePicture() {
             // Backdrop: flat bands 16 lines high.
             auto v = static_cast<std::uint8_t>(16 + y / 16);
             // Photograph inset, top right: a noisy gradient.
-            if (x >= 400 && x < 600 && y >= 40 && y < 190)
+            if (x >= 440 && x < 600 && y >= 40 && y < 160)
                 v = static_cast<std::uint8_t>(64 + (x - 400) / 6 + (y - 40) / 8 + (rng() % 4 == 0 ? 1 : 0));
             // Round button, top left.
             const int bx = x - 140, by = y - 110;
             if (bx * bx + by * by < 70 * 70) v = static_cast<std::uint8_t>(bx * bx + by * by < 60 * 60 ? 200 : 201);
-            // Panel with lines of lettering, bottom.
-            if (x >= 40 && x < 600 && y >= 260 && y < 440) {
+            // Panel with three lines of lettering, bottom.
+            if (x >= 40 && x < 600 && y >= 330 && y < 430) {
                 v = 230;
-                const int line = (y - 272) / 24, inLine = (y - 272) % 24;
-                if (y >= 272 && inLine < 14 && x >= 60 && x < 580 - 40 * (line % 3)) {
+                const int line = (y - 344) / 26, inLine = (y - 344) % 26;
+                if (y >= 344 && line < 3 && inLine < 14 && x >= 80 && x < 560 - 60 * line) {
                     // Letters 4 to 14 pixels wide, strokes varying per line.
                     const unsigned h = static_cast<unsigned>((x / 7) * 2654435761u ^ (inLine / 3) * 40503u ^ line);
                     if ((h >> 7) % 3 != 0 && (x % 7) < 2 + static_cast<int>((h >> 11) % 5)) v = 1;
