@@ -33,6 +33,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
@@ -486,6 +487,36 @@ TEST_F(PageWindowTest, ShownPagesAreRecordedAndGoingBackChangesToTheOlderPage) {
     EXPECT_EQ(history.GetLast()->m_PageId, 2u);
     delete queue;
     QMCPageHistory::SetRecording(nullptr);
+}
+
+TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
+    QMCPageWindow* base = OpenStart();
+    QMCPanel* content = base->FindPanelById(1);
+    QMCDisplayObject* picture = content->FindObjectById(1);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(GetEventHooks().getCurrentPage(), base);
+    EXPECT_EQ(GetEventHooks().isPageOpen(base), 1);
+    EXPECT_EQ(base->GetPageTarget(), base->GetPage());
+    std::int32_t templateId = 0;
+    EXPECT_EQ(base->GetPage()->GetTemplateId(templateId), 1);
+    EXPECT_EQ(templateId, 1);
+    QMCActionHooks& a = GetActionHooks();
+    EXPECT_EQ(a.isTargetOpen(base), 1);
+    EXPECT_EQ(a.isTargetOpen(content), 1);
+    EXPECT_EQ(a.isTargetOpen(picture), 1);
+    EXPECT_EQ(a.findNamedObject(content, picture->GetKey()), picture);
+    QMCRect rect;
+    EXPECT_EQ(a.findBitmapRect(content, 1, rect), 1);
+    EXPECT_EQ(rect, QMCRect(0, 0, 640, 440));
+    EXPECT_EQ(a.findBitmapRect(content, 3, rect), 0);  // the Button is no Bitmap
+    EXPECT_EQ(GetScriptHooks().findPageWindow(1), base);
+    EXPECT_EQ(GetScriptHooks().findPanel(base, 2), base->FindPanelById(2));
+    // After a page change the old page's panel and objects are gone.
+    ASSERT_EQ(Change(2, -1), 1);
+    EXPECT_EQ(a.isTargetOpen(base), 1);
+    EXPECT_EQ(QMCFramePages::IsPanelOpen(base->FindPanelById(1)), 1);
+    EXPECT_EQ(GetScriptHooks().findPageWindow(1), nullptr);
+    EXPECT_EQ(GetScriptHooks().findPageWindow(2), base);
 }
 
 }  // namespace
