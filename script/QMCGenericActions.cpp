@@ -12,9 +12,6 @@
 #include "platform/win_messages.h"
 #include "script/QMCFactories.h"
 
-namespace {
-
-// Queues a fresh action made by the caller, with the source's watches.
 QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source) {
     if (fresh == nullptr) return 0;
     fresh->CopyWatches(source);
@@ -27,8 +24,6 @@ QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source) {
     queue->Schedule();
     return 1;
 }
-
-}  // namespace
 
 // ---- BLEND ----
 

@@ -94,5 +94,9 @@ private:
     std::int32_t m_Message = 0;
 };
 
+// Queues a fresh action made by the caller, with the source's watches.
+// Answers 0 when fresh is null; without a queue the action is deleted.
+QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source);
+
 // Registers the four keyword classes with the action factory.
 void RegisterGenericActions();

@@ -23,6 +23,7 @@
 #include "platform/windows.h"
 #include "platform/wm.h"
 #include "script/QMCFactories.h"
+#include "script/QMCGenericActions.h"
 
 namespace {
 
@@ -190,19 +191,6 @@ bool LocateBrowser(QMCString& chosen) {
             return true;
         }
     }
-}
-
-QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source) {
-    if (fresh == nullptr) return 0;
-    fresh->CopyWatches(source);
-    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
-    if (queue == nullptr) {
-        delete fresh;
-        return 1;
-    }
-    queue->Enqueue(fresh);
-    queue->Schedule();
-    return 1;
 }
 
 }  // namespace
