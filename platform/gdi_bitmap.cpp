@@ -226,15 +226,7 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITM
     const int outStride = StrideOf(b->width, outBits);
     h.biSizeImage = static_cast<DWORD>(outStride * b->height);
     // The output colour table and the value conversion.
-    Surface src;
-    src.bits = b->Bits();
-    src.width = b->width;
-    src.height = b->height;
-    src.stride = b->stride;
-    src.bitCount = b->bitCount;
-    src.topDown = b->topDown;
-    src.screen = b->deviceColours;
-    src.bitmap = b;
+    Surface src = BitmapSurface(b);
     std::vector<RGBQUAD> outTable;
     Converter conv;
     if (outBits == 8) {
@@ -315,15 +307,7 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
     DcObj* dc = FindDC(hdc);
     DibView v;
     if (b == nullptr || bits == nullptr || !ReadInfo(info, usage, dc, &v)) return 0;
-    Surface dest;
-    dest.bits = b->Bits();
-    dest.width = b->width;
-    dest.height = b->height;
-    dest.stride = b->stride;
-    dest.bitCount = b->bitCount;
-    dest.topDown = b->topDown;
-    dest.screen = b->deviceColours;
-    dest.bitmap = b;
+    Surface dest = BitmapSurface(b);
     Converter conv = DibConverter(v, usage, dc, dest);
     if (start >= static_cast<UINT>(v.height)) return 0;
     const int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(v.height) - start));

@@ -145,19 +145,25 @@ RectList VisibleArea(HWND hwnd, RectList area, bool client) {
 
 }  // namespace
 
+Surface BitmapSurface(BitmapObj* b) {
+    Surface s;
+    s.bits = b->Bits();
+    s.width = b->width;
+    s.height = b->height;
+    s.stride = b->stride;
+    s.bitCount = b->bitCount;
+    s.topDown = b->topDown;
+    s.screen = b->deviceColours;
+    s.bitmap = b;
+    return s;
+}
+
 bool MakeSurface(DcObj* dc, Surface* out) {
     Surface s;
     if (dc->kind == DcObj::Memory) {
         BitmapObj* b = FindBitmap(dc->st.bitmap);
         if (b == nullptr || b->storage.empty()) return false;
-        s.bits = b->Bits();
-        s.width = b->width;
-        s.height = b->height;
-        s.stride = b->stride;
-        s.bitCount = b->bitCount;
-        s.topDown = b->topDown;
-        s.screen = b->deviceColours;
-        s.bitmap = b;
+        s = BitmapSurface(b);
         s.bounds = RECT{0, 0, b->width, b->height};
     } else {
         Screen& scr = GetScreen();

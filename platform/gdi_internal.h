@@ -159,6 +159,8 @@ struct Surface {
     std::uint32_t Mask() const { return bitCount == 24 ? 0xFFFFFFu : bitCount == 1 ? 1u : bitCount == 4 ? 0xFu : 0xFFu; }
 };
 
+// The whole of a bitmap's pixels as a surface (no origin, clip or bounds).
+Surface BitmapSurface(BitmapObj* b);
 bool MakeSurface(DcObj* dc, Surface* out);
 // The screen changed: tell the backends.
 void TouchScreen(const Surface& s);
