@@ -26,23 +26,31 @@ std::int32_t QMCGlyph::GetWidth() {
     return scratch->GetTextWidth(buffer, 1);
 }
 
-std::int32_t QMCGlyph::GetAscent() {
+namespace {
+
+// Ascent and descent of the font on the scratch canvas; both 0 without a
+// scratch canvas or a font.
+void ScratchMetrics(QMCFont* font, std::int16_t& ascent, std::int16_t& descent) {
+    ascent = descent = 0;
     QMCOffscreenCanvas* scratch = GetScratchCanvas();
-    if (scratch == nullptr || m_Font == nullptr) return 0;
+    if (scratch == nullptr || font == nullptr) return;
     QMCDrawState state(scratch);
-    scratch->GetPort().SetFont(m_Font);
-    std::int16_t ascent, descent, leading, maxWidth;
+    scratch->GetPort().SetFont(font);
+    std::int16_t leading, maxWidth;
     scratch->GetTextMetrics(ascent, descent, leading, maxWidth);
+}
+
+}  // namespace
+
+std::int32_t QMCGlyph::GetAscent() {
+    std::int16_t ascent, descent;
+    ScratchMetrics(m_Font, ascent, descent);
     return ascent;
 }
 
 std::int32_t QMCGlyph::GetDescent() {
-    QMCOffscreenCanvas* scratch = GetScratchCanvas();
-    if (scratch == nullptr || m_Font == nullptr) return 0;
-    QMCDrawState state(scratch);
-    scratch->GetPort().SetFont(m_Font);
-    std::int16_t ascent, descent, leading, maxWidth;
-    scratch->GetTextMetrics(ascent, descent, leading, maxWidth);
+    std::int16_t ascent, descent;
+    ScratchMetrics(m_Font, ascent, descent);
     return descent;
 }
 
