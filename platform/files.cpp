@@ -153,6 +153,17 @@ bool IsDriveRoot(const std::string& native) {
     return false;
 }
 
+// An unsigned count handed to the signed-count call; a count that does not
+// fit a LONG is refused with ERROR_INVALID_PARAMETER.
+template <class Buffer>
+UINT WithLongCount(LONG (*call)(HFILE, Buffer, LONG), HFILE file, Buffer buffer, UINT count) {
+    if (count > static_cast<UINT>(LONG_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return static_cast<UINT>(HFILE_ERROR);
+    }
+    return static_cast<UINT>(call(file, buffer, static_cast<LONG>(count)));
+}
+
 }  // namespace
 
 DWORD GetLastError() { return g_LastError; }
@@ -257,13 +268,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
     return total;
 }
 
-UINT _lread(HFILE file, LPVOID buffer, UINT count) {
-    if (count > static_cast<UINT>(LONG_MAX)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return static_cast<UINT>(HFILE_ERROR);
-    }
-    return static_cast<UINT>(_hread(file, buffer, static_cast<LONG>(count)));
-}
+UINT _lread(HFILE file, LPVOID buffer, UINT count) { return WithLongCount(_hread, file, buffer, count); }
 
 LONG _hwrite(HFILE file, LPCSTR buffer, LONG count) {
     int fd = FdOf(file);
@@ -285,13 +290,7 @@ LONG _hwrite(HFILE file, LPCSTR buffer, LONG count) {
     return total;
 }
 
-UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
-    if (count > static_cast<UINT>(LONG_MAX)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return static_cast<UINT>(HFILE_ERROR);
-    }
-    return static_cast<UINT>(_hwrite(file, buffer, static_cast<LONG>(count)));
-}
+UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) { return WithLongCount(_hwrite, file, buffer, count); }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
     int fd = FdOf(file);
