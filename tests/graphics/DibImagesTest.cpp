@@ -34,6 +34,20 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// A packed bottom-up 5 x 3 picture of 8 bits (zeroed colour table) whose
+// pixel at (x, y), top row first, is base + y * 10 + x.
+Bytes PackedFiveByThree(int base) {
+    Bytes packed(40 + 4 * 256 + 8 * 3, 0);
+    Put32(packed, 0, 40);
+    Put32(packed, 4, 5);
+    Put32(packed, 8, 3);
+    Put16(packed, 12, 1);
+    Put16(packed, 14, 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(base + (2 - y) * 10 + x);
+    return packed;
+}
+
 // The picture's rows, top row first, width bytes each.
 Bytes Pixels(const QMCDibSection& bitmap) {
     BITMAPINFOHEADER h{};
@@ -435,14 +449,7 @@ TEST_F(Pictures, BitmapResourcesAndDrawingAtAPoint) {
     EXPECT_EQ(wave.m_IsLoaded, 0);
 
     // A 5 x 3 picture drawn at (4, 2) of a 20 x 10 canvas.
-    Bytes packed(40 + 4 * 256 + 8 * 3, 0);
-    Put32(packed, 0, 40);
-    Put32(packed, 4, 5);
-    Put32(packed, 8, 3);
-    Put16(packed, 12, 1);
-    Put16(packed, 14, 8);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(100 + (2 - y) * 10 + x);
+    const Bytes packed = PackedFiveByThree(100);
     QMCDibSection picture = MakeDibSection(packed.data(), packed.size(), palette);
     ASSERT_FALSE(picture.IsNull());
     GetDCPool().Create(4);
@@ -515,14 +522,7 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
 namespace {
 
 TEST_F(Pictures, CaptionedCopiesForPrintingAndTheClipboard) {
-    Bytes packed(40 + 4 * 256 + 8 * 3, 0);
-    Put32(packed, 0, 40);
-    Put32(packed, 4, 5);
-    Put32(packed, 8, 3);
-    Put16(packed, 12, 1);
-    Put16(packed, 14, 8);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(50 + (2 - y) * 10 + x);
+    const Bytes packed = PackedFiveByThree(50);
     QMCDibSection picture = MakeDibSection(packed.data(), packed.size(), palette);
     ASSERT_FALSE(picture.IsNull());
     GetDCPool().Create(4);
