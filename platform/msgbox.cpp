@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/platform_internal.h"
 
 namespace plat {
 
@@ -18,7 +19,10 @@ struct MessageBoxState {
     MessageBoxHandler backend = nullptr;
     std::deque<int> answers;
     std::vector<MessageBoxRecord> log;
+    int unansweredInARow = 0;  // boxes that took their first button for want of an answer
 };
+
+constexpr int kUnansweredLimit = 1000;
 
 int AnswerByName(const std::string& word) {
     static const struct {
@@ -104,7 +108,18 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
             const int scripted = s.answers.front();
             s.answers.pop_front();
             if (std::find(buttons.begin(), buttons.end(), scripted) != buttons.end()) answer = scripted;
+            s.unansweredInARow = 0;
+        } else if (++s.unansweredInARow >= kUnansweredLimit) {
+            // Nobody answers and the program keeps asking (a Retry loop
+            // fed by the first button): end the run clearly instead of
+            // spinning forever.
+            detail::ReportFatal("headless run stalled: " + std::to_string(kUnansweredLimit) +
+                                " message boxes in a row had no answer (last: " + std::string(text) +
+                                "; see PW_MSGBOX_ANSWERS)");
+            s.unansweredInARow = 0;
         }
+    } else {
+        s.unansweredInARow = 0;
     }
     s.log.push_back(MessageBoxRecord{text, caption, style, answer});
     AppendToLogFile(s.log.back());

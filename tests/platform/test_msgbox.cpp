@@ -101,3 +101,17 @@ TEST_F(MessageBoxTest, EnvironmentLogFile) {
 }
 
 }  // namespace
+
+// A program that asks again while the answer is Retry, with nobody to answer,
+// ends the run with a clear message instead of spinning.
+TEST(MessageBoxDeathTest, EndlessUnansweredPromptEndsTheRun) {
+    EXPECT_EXIT(
+        {
+            plat::ClearMessageBoxAnswers();
+            while (plat::MessageBoxA(nullptr, "Insert the disc", "Title", plat::MB_RETRYCANCEL) == plat::IDRETRY) {
+                plat::ClearMessageBoxLog();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "message boxes in a row had no answer");
+}

@@ -50,7 +50,7 @@ void AddSamplePages(PageDataWriter& w) {
     PanelInstanceRecord bar;
     bar.id = 2;
     BitmapRecord strip;
-    strip.common = Common(w, 1, QMCRect(0, 0, 640, 40), 0, nullptr);
+    strip.common = Common(w, 1, QMCRect(0, 0, 640, 20), 0, nullptr);
     strip.image = w.AddString("navbar");
     bar.objects = {BitmapObject(strip)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
@@ -144,8 +144,9 @@ bool WriteSamplePictures(const std::string& dir) {
     note.DrawText(14, 50, "A NOTE", 4, black);
     note.DrawText(note.Width() - 30, 12, "X", 2, black);
     ok = note.Write(dir + "/note.dib") && ok;
-    TitleBitmap bar(640, 40, CubeIndex(1, 1, 2));
-    bar.DrawText(12, 10, "PW32 WORLD ATLAS - SAMPLE", 3, CubeIndex(5, 5, 3));
+    // The bar fills the last 20 rows of the 460-row client area under the caption.
+    TitleBitmap bar(640, 20, CubeIndex(1, 1, 2));
+    bar.DrawText(12, 3, "PW32 WORLD ATLAS - SAMPLE", 2, CubeIndex(5, 5, 3));
     ok = bar.Write(dir + "/navbar.dib") && ok;
     return ok;
 }
@@ -177,7 +178,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     nav.valueFlag = 1;
     nav.value = 0;  // its record is data-region block 0
     nav.colour = QMCColour(192, 192, 192);
-    nav.size = QMCSize(640, 40);
+    nav.size = QMCSize(640, 20);
     nav.position = QMCPoint(0, 440);
     base.panels = {display, nav};
     base.handlers = {HandlerRecord{KwEvt::on_open, {}}};
