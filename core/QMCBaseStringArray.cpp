@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/QMCPtrArray.h"
+
 namespace {
 
-QMCBaseString** AllocateSlots(std::int32_t n) {
-    return static_cast<QMCBaseString**>(std::calloc(static_cast<std::size_t>(n), sizeof(QMCBaseString*)));
-}
+QMCBaseString** AllocateSlots(std::int32_t n) { return AllocatePointerSlots<QMCBaseString>(n); }
 
 }  // namespace
 
@@ -91,11 +91,7 @@ QMCFlag QMCBaseStringArray::Grow(std::int32_t n, bool adaptive) {
         std::int64_t wanted = n < sum ? sum : n;
         if (wanted < m_Count) wanted = m_Count;
         if (wanted > 0x3FFFFFFF) return 0;
-        QMCBaseString** block = AllocateSlots(static_cast<std::int32_t>(wanted));
-        if (!block) return 0;
-        if (m_Count > 0) std::memcpy(block, m_Data, sizeof(QMCBaseString*) * static_cast<std::size_t>(m_Count));
-        std::free(m_Data);
-        m_Data = block;
+        if (!MovePointerSlots(m_Data, m_Count, static_cast<std::int32_t>(wanted))) return 0;
         m_Capacity = m_Allocated = static_cast<std::int32_t>(wanted);
         if (adaptive) UpdateResizeCount();
         return 1;
@@ -138,21 +134,7 @@ std::int32_t QMCBaseStringArray::Find(const QMCBaseString& string) const {
     return -1;
 }
 
-void QMCBaseStringArray::FreeExtra() {
-    if (m_Count == m_Capacity && m_Count == m_Allocated) return;
-    if (m_Count == 0) {
-        std::free(m_Data);
-        m_Data = nullptr;
-        m_Capacity = m_Allocated = 0;
-        return;
-    }
-    QMCBaseString** block = AllocateSlots(m_Count);
-    if (!block) return;
-    std::memcpy(block, m_Data, sizeof(QMCBaseString*) * static_cast<std::size_t>(m_Count));
-    std::free(m_Data);
-    m_Data = block;
-    m_Capacity = m_Allocated = m_Count;
-}
+void QMCBaseStringArray::FreeExtra() { FreeExtraPointerSlots(m_Data, m_Count, m_Capacity, m_Allocated); }
 
 void QMCBaseStringArray::RemoveAll() {
     if (m_Count > 0 && m_OwnsStrings && m_Data) {

@@ -61,6 +61,42 @@ struct QMCPtrArrayPolicy {
     static void Delete(T* p) { delete p; }
 };
 
+// Blocks of pointer slots, shared by the pointer arrays.
+
+// A zeroed block of n slots; null when memory runs out.
+template <class T>
+T** AllocatePointerSlots(std::int32_t n) {
+    return static_cast<T**>(std::calloc(static_cast<std::size_t>(n), sizeof(T*)));
+}
+
+// Moves the first `count` pointers into a fresh zeroed block of `size` slots
+// and frees the old block. Answers false, leaving `data` as it was, when
+// memory runs out.
+template <class T>
+bool MovePointerSlots(T**& data, std::int32_t count, std::int32_t size) {
+    T** block = AllocatePointerSlots<T>(size);
+    if (!block) return false;
+    if (count > 0) std::memcpy(block, data, sizeof(T*) * static_cast<std::size_t>(count));
+    std::free(data);
+    data = block;
+    return true;
+}
+
+// Shrinks the block to exactly `count` slots (frees it when empty); nothing
+// when it already fits or memory runs out.
+template <class T>
+void FreeExtraPointerSlots(T**& data, std::int32_t count, std::int32_t& capacity, std::int32_t& allocated) {
+    if (count == capacity && count == allocated) return;
+    if (count == 0) {
+        std::free(data);
+        data = nullptr;
+        capacity = allocated = 0;
+        return;
+    }
+    if (!MovePointerSlots(data, count, count)) return;
+    capacity = allocated = count;
+}
+
 template <class T, class Policy = QMCPtrArrayPolicy<T>>
 class QMCPtrArray {
 public:
@@ -109,11 +145,7 @@ public:
             if (wanted < m_Count) wanted = m_Count;
             if (wanted > 0x3FFFFFFF) return 0;
             std::int32_t newCapacity = static_cast<std::int32_t>(wanted);
-            T** block = Allocate(newCapacity);
-            if (!block) return 0;
-            if (m_Count > 0) std::memcpy(block, m_Data, sizeof(T*) * static_cast<std::size_t>(m_Count));
-            std::free(m_Data);
-            m_Data = block;
+            if (!MovePointerSlots(m_Data, m_Count, newCapacity)) return 0;
             m_Capacity = m_Allocated = newCapacity;
             if (adaptive) AdaptGrowBy();
             return 1;
@@ -181,21 +213,7 @@ public:
         return 1;
     }
 
-    void FreeExtra() {
-        if (m_Count == m_Capacity && m_Count == m_Allocated) return;
-        if (m_Count == 0) {
-            std::free(m_Data);
-            m_Data = nullptr;
-            m_Capacity = m_Allocated = 0;
-            return;
-        }
-        T** block = Allocate(m_Count);
-        if (!block) return;
-        std::memcpy(block, m_Data, sizeof(T*) * static_cast<std::size_t>(m_Count));
-        std::free(m_Data);
-        m_Data = block;
-        m_Capacity = m_Allocated = m_Count;
-    }
+    void FreeExtra() { FreeExtraPointerSlots(m_Data, m_Count, m_Capacity, m_Allocated); }
 
     // Deletes the elements when owning, frees the block.
     void RemoveAll() {
@@ -233,9 +251,7 @@ public:
     }
 
 private:
-    static T** Allocate(std::int32_t n) {
-        return static_cast<T**>(std::calloc(static_cast<std::size_t>(n), sizeof(T*)));
-    }
+    static T** Allocate(std::int32_t n) { return AllocatePointerSlots<T>(n); }
 
     void CopyFrom(const QMCPtrArray& other) {
         m_Data = nullptr;
