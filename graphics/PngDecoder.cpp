@@ -113,9 +113,10 @@ int ReadHeaderChunks(png_structp png, png_infop info, QMCPngHeader& header) {
     return kPngOk;
 }
 
-}  // namespace
-
-int DecodePng(QMCPngRead read, void* context, QMCImageSurfaceMaker& maker, const plat::PALETTEENTRY* appPalette) {
+// Runs body(png, info) on a fresh reader over the source and frees the
+// reader afterwards; kPngNoMemory when the reader cannot be made.
+template <class F>
+int WithReader(QMCPngRead read, void* context, F body) {
     ReadContext rc{read, context};
     png_structp png = NewReader(&rc);
     if (!png) return kPngNoMemory;
@@ -124,24 +125,22 @@ int DecodePng(QMCPngRead read, void* context, QMCImageSurfaceMaker& maker, const
         png_destroy_read_struct(&png, nullptr, nullptr);
         return kPngNoMemory;
     }
-    const int status = ReadImage(png, info, maker, appPalette);
+    const int status = body(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     return status;
 }
 
+}  // namespace
+
+int DecodePng(QMCPngRead read, void* context, QMCImageSurfaceMaker& maker, const plat::PALETTEENTRY* appPalette) {
+    return WithReader(read, context,
+                      [&](png_structp png, png_infop info) { return ReadImage(png, info, maker, appPalette); });
+}
+
 int ReadPngHeader(QMCPngRead read, void* context, QMCPngHeader& header) {
     header = QMCPngHeader{};
-    ReadContext rc{read, context};
-    png_structp png = NewReader(&rc);
-    if (!png) return kPngNoMemory;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return kPngNoMemory;
-    }
-    const int status = ReadHeaderChunks(png, info, header);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return status;
+    return WithReader(read, context,
+                      [&](png_structp png, png_infop info) { return ReadHeaderChunks(png, info, header); });
 }
 
 std::size_t QMCPngMemorySource::Read(void* context, plat::BYTE* buffer, std::size_t count) {
