@@ -64,17 +64,7 @@ bool ReadInfo(const BITMAPINFO* info, UINT usage, const DcObj* dc, DibView* v) {
     return true;
 }
 
-std::uint32_t DibValue(const DibView& v, const BYTE* row, int x) {
-    switch (v.bitCount) {
-    case 8: return row[x];
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
-    default: {
-        const BYTE* p = row + x * 3;
-        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
-    }
-    }
-}
+std::uint32_t DibValue(const DibView& v, const BYTE* row, int x) { return RowValue(row, v.bitCount, x); }
 
 // How a DIB's values become values of a surface.
 Converter DibConverter(const DibView& v, UINT usage, const DcObj* dc, const Surface& s) {

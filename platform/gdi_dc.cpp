@@ -214,9 +214,8 @@ void TouchScreen(const Surface& s) {
     if (s.bitmap == nullptr && s.screen) GetScreen().Touch();
 }
 
-std::uint32_t GetValue(const Surface& s, int x, int y) {
-    const BYTE* row = s.Row(y);
-    switch (s.bitCount) {
+std::uint32_t RowValue(const BYTE* row, int bitCount, int x) {
+    switch (bitCount) {
     case 8: return row[x];
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
     case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
@@ -226,6 +225,8 @@ std::uint32_t GetValue(const Surface& s, int x, int y) {
     }
     }
 }
+
+std::uint32_t GetValue(const Surface& s, int x, int y) { return RowValue(s.Row(y), s.bitCount, x); }
 
 void PutValue(const Surface& s, int x, int y, std::uint32_t v) {
     BYTE* row = s.Row(y);

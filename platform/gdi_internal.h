@@ -165,6 +165,8 @@ bool MakeSurface(DcObj* dc, Surface* out);
 // The screen changed: tell the backends.
 void TouchScreen(const Surface& s);
 
+// The value of pixel x in a row of 1, 4, 8 or 24 (any other count) bits.
+std::uint32_t RowValue(const BYTE* row, int bitCount, int x);
 std::uint32_t GetValue(const Surface& s, int x, int y);
 void PutValue(const Surface& s, int x, int y, std::uint32_t v);
 
