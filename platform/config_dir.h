@@ -25,4 +25,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& data);
 // there is no such file, -1 when it cannot be read or is larger.
 int ReadWholeFile(const std::string& path, std::string* data, std::size_t maxBytes);
 
+// Names in the configuration files (sections, keys, registry paths and
+// values) match ignoring ASCII case.
+char AsciiLower(char c);
+bool SameConfigName(const std::string& a, const std::string& b);
+
 }  // namespace plat

@@ -22,15 +22,6 @@ std::string& WinIniOverride() {
     return value;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trim(const std::string& s) {
@@ -105,7 +96,7 @@ bool KeyLine(const std::string& line, std::string* key, std::string* value) {
 bool FindSection(const IniText& ini, const std::string& section, std::size_t* begin, std::size_t* end) {
     std::string name;
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
-        if (!SectionName(ini.lines[i], &name) || !SameName(name, section)) continue;
+        if (!SectionName(ini.lines[i], &name) || !SameConfigName(name, section)) continue;
         std::size_t j = i + 1;
         while (j < ini.lines.size() && !SectionName(ini.lines[j], &name)) ++j;
         *begin = i;
@@ -120,7 +111,7 @@ std::size_t FindKey(const IniText& ini, std::size_t begin, std::size_t end, cons
                     std::string* value) {
     std::string name;
     for (std::size_t i = begin + 1; i < end; ++i)
-        if (KeyLine(ini.lines[i], &name, value) && SameName(name, key)) return i;
+        if (KeyLine(ini.lines[i], &name, value) && SameConfigName(name, key)) return i;
     return std::string::npos;
 }
 
@@ -183,7 +174,8 @@ DWORD GetString(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR defa
         std::vector<std::string> names;
         for (const std::string& line : ini.lines)
             if (SectionName(line, &name) &&
-                std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); }))
+                std::none_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return SameConfigName(n, name); }))
                 names.push_back(name);
         return CopyList(names, buffer, size);
     }
@@ -217,8 +209,8 @@ UINT ParseInt(const std::string& text) {
         UINT digit;
         if (c >= '0' && c <= '9')
             digit = static_cast<UINT>(c - '0');
-        else if (base == 16 && Lower(c) >= 'a' && Lower(c) <= 'f')
-            digit = static_cast<UINT>(Lower(c) - 'a' + 10);
+        else if (base == 16 && AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f')
+            digit = static_cast<UINT>(AsciiLower(c) - 'a' + 10);
         else
             break;
         result = result * base + digit;  // wraps like the 32-bit original
@@ -305,7 +297,7 @@ std::string ConfigFilePath(const char* name) {
                 found = ent->d_name;
                 break;
             }
-            if (found.empty() && SameName(ent->d_name, name)) found = ent->d_name;
+            if (found.empty() && SameConfigName(ent->d_name, name)) found = ent->d_name;
         }
         ::closedir(d);
     }

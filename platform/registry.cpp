@@ -48,15 +48,6 @@ Registry& Reg() {
     return *reg;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 int RootOf(HKEY key) {
     if (key == HKEY_CURRENT_USER) return kUser;
     if (key == HKEY_LOCAL_MACHINE) return kMachine;
@@ -120,7 +111,7 @@ std::string Quote(const std::string& s) {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = Lower(c);
+    c = AsciiLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
@@ -236,14 +227,14 @@ bool ParseValue(const std::string& line, Value* v) {
 
 Key* FindKey(Hive& hive, const std::string& path) {
     for (Key& k : hive.keys)
-        if (SameName(k.path, path)) return &k;
+        if (SameConfigName(k.path, path)) return &k;
     return nullptr;
 }
 
 Value* FindValue(Key& key, const char* name) {
     const std::string n = name ? name : "";
     for (Value& v : key.values)
-        if (SameName(v.name, n)) return &v;
+        if (SameConfigName(v.name, n)) return &v;
     return nullptr;
 }
 
