@@ -270,16 +270,19 @@ RECT DeviceArea(DcObj* dc) {
     OffsetRect(&b, -s.originX, -s.originY);
     return b;
 }
+// A DC without a clip gets the whole device area as its clip, to narrow.
+void StartClip(DcObj* dc) {
+    if (dc->st.hasClip) return;
+    dc->st.hasClip = true;
+    dc->st.clip = RectList{DeviceArea(dc)};
+}
 }  // namespace
 
 int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
     DcObj* dc = FindDC(hdc);
     if (dc == nullptr) return ERROR;
     const RECT rc = DeviceRect(dc, l, t, r, b);
-    if (!dc->st.hasClip) {
-        dc->st.hasClip = true;
-        dc->st.clip = RectList{DeviceArea(dc)};
-    }
+    StartClip(dc);
     dc->st.clip = ClipTo(dc->st.clip, rc);
     return RegionType(dc->st.clip);
 }
@@ -288,10 +291,7 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
     DcObj* dc = FindDC(hdc);
     if (dc == nullptr) return ERROR;
     const RECT rc = DeviceRect(dc, l, t, r, b);
-    if (!dc->st.hasClip) {
-        dc->st.hasClip = true;
-        dc->st.clip = RectList{DeviceArea(dc)};
-    }
+    StartClip(dc);
     dc->st.clip = Subtract(dc->st.clip, RectList{rc});
     Normalise(&dc->st.clip);
     return RegionType(dc->st.clip);
