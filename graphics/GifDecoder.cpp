@@ -278,37 +278,24 @@ int ReadGifHeader(QMCGifInput& input, QMCGifInfo& info, int& status) {
         } else if (b == 0x2C) {
             return ReadDescriptor(input, info, status) ? 1 : 0;
         }
+        // The trailer and stray bytes are passed over.
     }
 }
 
 int DecodeGifImage(QMCGifInput& input, QMCImageSurfaceMaker& maker, int& status, QMCGifInfo* infoOut) {
-    status = kGifOk;
     QMCGifInfo local;
     QMCGifInfo& info = infoOut ? *infoOut : local;
-    info = QMCGifInfo{};
-    if (!ReadPreamble(input, info, status)) return 0;
-    for (;;) {
-        const int b = input.GetByte();
-        if (b < 1) return 0;
-        if (b == 0x21) {
-            if (!HandleExtension(input)) {
-                status = kGifReadError;
-                return 0;
-            }
-            continue;
-        }
-        if (b != 0x2C) continue;  // the trailer and stray bytes are passed over
-        if (!ReadDescriptor(input, info, status)) return 0;
-        if (info.width <= 0 || info.height <= 0 ||
-            static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxImagePixels)
-            return 0;
-        const std::size_t stride = ImageStride(info.width);
-        BYTE* bits = maker.Create(info.width, info.height, stride);
-        if (!bits) return 0;
-        if (DecodeLzwImage(input, bits, stride, info.width, info.height) < 0) {
-            maker.Discard();
-            return 0;
-        }
-        return 1;  // the first image only
+    // The first image only: its header, then its pixels.
+    if (!ReadGifHeader(input, info, status)) return 0;
+    if (info.width <= 0 || info.height <= 0 ||
+        static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxImagePixels)
+        return 0;
+    const std::size_t stride = ImageStride(info.width);
+    BYTE* bits = maker.Create(info.width, info.height, stride);
+    if (!bits) return 0;
+    if (DecodeLzwImage(input, bits, stride, info.width, info.height) < 0) {
+        maker.Discard();
+        return 0;
     }
+    return 1;
 }
