@@ -180,18 +180,8 @@ void Redraw(HWND hwnd) {
 // ---- drawing ----
 
 void Frame3D(HDC dc, const RECT& r, bool sunken) {
-    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
-    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
-    HGDIOBJ old = SelectObject(dc, light);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, dark);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left - 1, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
+    detail::DrawBevel(dc, r, sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT,
+                      sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
 }
 
 // One list item: owner-drawn through the dialog, else text on the list's colours.

@@ -115,18 +115,8 @@ void Fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour
 
 void DrawButtonBox(HDC dc, const RECT& r, bool pressed) {
     Fill(dc, r, COLOR_BTNFACE);
-    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
-    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(pressed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW));
-    HGDIOBJ old = SelectObject(dc, light);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, dark);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left - 1, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
+    detail::DrawBevel(dc, r, pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT,
+                      pressed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW);
 }
 
 void DrawCross(HDC dc, const RECT& r, COLORREF colour) {

@@ -26,6 +26,10 @@ int ControlTextWidth(HDC dc, const std::string& text);
 // Height of one line of the control font.
 int ControlLineHeight(HDC dc);
 
+// Draws a one-pixel raised edge: the top and left in the light system
+// colour, the bottom and right in the dark one.
+void DrawBevel(HDC dc, const RECT& r, int lightColour, int darkColour);
+
 // Registers the control classes ("Static", "Button", "Edit", "ListBox",
 // "ComboBox", "ComboLBox") and the dialog class when they are missing.
 void EnsureControlClasses();

@@ -152,4 +152,19 @@ void DrawCaptionText(HDC dc, const RECT& rect, const std::string& text, bool act
     SelectObject(dc, old);
 }
 
+void DrawBevel(HDC dc, const RECT& r, int lightColour, int darkColour) {
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(lightColour));
+    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(darkColour));
+    HGDIOBJ old = SelectObject(dc, light);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right - 1, r.top);
+    SelectObject(dc, dark);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left - 1, r.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(light);
+    DeleteObject(dark);
+}
+
 }  // namespace plat::detail
