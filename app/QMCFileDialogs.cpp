@@ -53,6 +53,25 @@ std::string FilterWithNuls(const char* filter) {
     return f;
 }
 
+// Runs the open-file dialog on the caller's name buffers (the file buffer
+// holds the initial name); nonzero when a file was chosen.
+plat::BOOL RunOpenDialog(char (&file)[kBufferSize], char (&fileTitle)[kBufferSize], const char* initialDirectory,
+                         const char* title, const char* filter) {
+    const std::string filters = FilterWithNuls(filter);
+    plat::OPENFILENAMEA ofn;
+    ofn.hwndOwner = plat::GetFocus();
+    ofn.lpstrFilter = filters.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = fileTitle;
+    ofn.nMaxFileTitle = sizeof fileTitle;
+    ofn.lpstrInitialDir = initialDirectory;
+    ofn.lpstrTitle = title;
+    ofn.Flags = plat::OFN_HIDEREADONLY;
+    return plat::GetOpenFileNameA(&ofn);
+}
+
 }  // namespace
 
 void GetPathDirectory(const char* path, QMCString& out) {
@@ -70,25 +89,13 @@ void GetPathFileName(const char* path, QMCString& out) {
 void GetPathExtension(const char* path, QMCString& out) { out = Split(path).ext.c_str(); }
 
 QMCFlag ChooseMissingFile(QMCString& name, QMCString& directory, const char* title, const char* filter) {
-    const std::string filters = FilterWithNuls(filter);
     char file[kBufferSize] = {};
     char fileTitle[kBufferSize] = {};
     std::snprintf(file, sizeof file, "%s", name.CStr());
     // The initial directory without its trailing separator.
     std::string initial = directory.CStr();
     if (!initial.empty()) initial.pop_back();
-    plat::OPENFILENAMEA ofn;
-    ofn.hwndOwner = plat::GetFocus();
-    ofn.lpstrFilter = filters.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = fileTitle;
-    ofn.nMaxFileTitle = sizeof fileTitle;
-    ofn.lpstrInitialDir = initial.c_str();
-    ofn.lpstrTitle = title;
-    ofn.Flags = plat::OFN_HIDEREADONLY;
-    const plat::BOOL result = plat::GetOpenFileNameA(&ofn);
+    const plat::BOOL result = RunOpenDialog(file, fileTitle, initial.c_str(), title, filter);
     if (result != 0 && plat::CommDlgExtendedError() == 0) {
         // The chosen name without its extension (cut at the last dot, so
         // that extensions of any length come back whole).
@@ -132,22 +139,10 @@ QMCFlag PromptForMissingFile(QMCString& path) {
 }
 
 QMCFlag ChooseFile(QMCString& path, const char* initialDirectory, const char* title, const char* filter) {
-    const std::string filters = FilterWithNuls(filter);
     char file[kBufferSize] = {};
     char fileTitle[kBufferSize] = {};
     std::snprintf(file, sizeof file, "%s", path.CStr());
-    plat::OPENFILENAMEA ofn;
-    ofn.hwndOwner = plat::GetFocus();
-    ofn.lpstrFilter = filters.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrFileTitle = fileTitle;
-    ofn.nMaxFileTitle = sizeof fileTitle;
-    ofn.lpstrInitialDir = initialDirectory;
-    ofn.lpstrTitle = title;
-    ofn.Flags = plat::OFN_HIDEREADONLY;
-    const plat::BOOL result = plat::GetOpenFileNameA(&ofn);
+    const plat::BOOL result = RunOpenDialog(file, fileTitle, initialDirectory, title, filter);
     if (result != 0) path = file;
     return result != 0 ? 1 : 0;
 }
