@@ -146,11 +146,9 @@ QMCFlag QMCAction::Run() {
     return m_Failed == 0 ? 1 : 0;
 }
 
-QMCFlag QMCAction::Trigger() {
-    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
-    QMCAction* copy = CopyAction(*this);
+QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source) {
     if (copy == nullptr) return 0;
-    copy->CopyWatches(*this);
+    copy->CopyWatches(source);
     QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
     if (queue == nullptr) {
         // No frame to run it (start-up or shut-down): nothing runs.
@@ -160,6 +158,11 @@ QMCFlag QMCAction::Trigger() {
     queue->Enqueue(copy);
     queue->Schedule();
     return 1;
+}
+
+QMCFlag QMCAction::Trigger() {
+    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
+    return QueueActionCopy(CopyAction(*this), *this);
 }
 
 QMCFlag QMCAction::Post(QMCFlag flag) {

@@ -172,6 +172,11 @@ QMCActionHooks& GetActionHooks();
 // harmless.
 void InstallActionHooks();
 
+// Hands a fresh copy of `source` (its watches copied over) to the deferred
+// queue; 0 when there is no copy. Without a queue (start-up or shut-down)
+// the copy is deleted and nothing runs.
+QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source);
+
 // The global list of open media players (owning).
 class QMCMediaPlayerList : public QMCObList {
 public:

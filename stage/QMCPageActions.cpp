@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/QMCCursorTable.h"
-#include "app/QMCDeferredQueue.h"
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
@@ -24,20 +23,6 @@ void SetBusy() {
 }
 void ClearBusy() {
     if (QMCMainFrame* f = QMCMainFrame::Get()) f->ClearBusy();
-}
-
-// Queues a fresh copy made for the deferred queue; 0 when there is no copy.
-QMCFlag QueueCopy(QMCAction* copy, const QMCAction& source) {
-    if (copy == nullptr) return 0;
-    copy->CopyWatches(source);
-    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
-    if (queue == nullptr) {
-        DeleteAction(copy);
-        return 1;
-    }
-    queue->Enqueue(copy);
-    queue->Schedule();
-    return 1;
 }
 
 bool IsSlideEffect(std::int32_t effect) {
@@ -437,7 +422,7 @@ QMCFlag QMCOpenPageAction::Trigger() {
         DeleteAction(copy);
         return 0;
     }
-    QueueCopy(copy, *this);
+    QueueActionCopy(copy, *this);
     return set;
 }
 
@@ -492,7 +477,7 @@ QMCFlag QMCClosePageAction::Trigger() {
     auto* copy = new (std::nothrow) QMCClosePageAction();
     if (copy == nullptr) return 0;
     copy->SetPageId(m_PageId);
-    return QueueCopy(copy, *this);
+    return QueueActionCopy(copy, *this);
 }
 
 QMCFlag QMCClosePageAction::Execute() {
