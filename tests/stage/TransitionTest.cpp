@@ -24,20 +24,7 @@ constexpr int kW = 24;
 constexpr int kH = 16;
 
 // The pixels of an off-screen canvas, rows top first.
-Bytes Pixels(QMCCanvas* canvas) {
-    auto* c = static_cast<QMCOffscreenCanvas*>(canvas);
-    plat::BITMAPINFOHEADER h{};
-    plat::BYTE* bits = GetDibBits(c->GetBitmap(), &h);
-    Bytes out;
-    if (bits == nullptr) return out;
-    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    const int stride = (h.biWidth + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        const int row = h.biHeight < 0 ? y : height - 1 - y;
-        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
-    }
-    return out;
-}
+Bytes Pixels(QMCCanvas* canvas) { return stagetest::CanvasPixels(*static_cast<QMCOffscreenCanvas*>(canvas)); }
 
 // Sets the pixel (x, y) (top row first) of an off-screen canvas.
 void Fill(QMCOffscreenCanvas& canvas, int ox, int oy, int w, int h, std::uint8_t (*colour)(int, int)) {

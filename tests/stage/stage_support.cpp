@@ -242,9 +242,9 @@ QMCDisplayObject* StageTest::ReadInto(QMCDisplayObject* object, const Rec& recor
     return object;
 }
 
-Bytes StageTest::Screen() {
+Bytes CanvasPixels(QMCOffscreenCanvas& canvas) {
     plat::BITMAPINFOHEADER h{};
-    plat::BYTE* bits = GetDibBits(screen->GetBitmap(), &h);
+    plat::BYTE* bits = GetDibBits(canvas.GetBitmap(), &h);
     Bytes out;
     if (bits == nullptr) return out;
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -255,6 +255,8 @@ Bytes StageTest::Screen() {
     }
     return out;
 }
+
+Bytes StageTest::Screen() { return CanvasPixels(*screen); }
 
 void StageTest::ClearScreen(std::uint8_t index) {
     plat::BITMAPINFOHEADER h{};

@@ -28,6 +28,9 @@ namespace stagetest {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The pixels of an off-screen canvas, rows top first.
+Bytes CanvasPixels(QMCOffscreenCanvas& canvas);
+
 // Everything the test actions did, in order.
 std::vector<std::string>& Log();
 
