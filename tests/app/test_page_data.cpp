@@ -12,22 +12,14 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCTableString.h"
 #include "platform/msgbox.h"
+#include "tests/script/script_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, int v) {
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-void Put32(Bytes& b, std::int64_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
-}
-void PutString(Bytes& b, const std::string& s) {
-    Put16(b, static_cast<int>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-}
+using scriptbytes::Bytes;
+using scriptbytes::Put16;
+using scriptbytes::Put32;
+using scriptbytes::PutText;
 
 struct FileParts {
     std::vector<std::string> strings = {"Atlas", "", "Map"};
@@ -39,10 +31,10 @@ struct FileParts {
 // Version block, header, string block, template block, offsets, data.
 Bytes BuildFile(const FileParts& parts) {
     Bytes version;
-    for (const char* s : {"QMVRPLW", "10", "Windows", "", "UK", "line one", "line two"}) PutString(version, s);
+    for (const char* s : {"QMVRPLW", "10", "Windows", "", "UK", "line one", "line two"}) PutText(version, s);
     Bytes strings;
     Put32(strings, static_cast<std::int64_t>(parts.strings.size()));
-    for (const std::string& s : parts.strings) PutString(strings, s);
+    for (const std::string& s : parts.strings) PutText(strings, s);
     Bytes offsets;
     Put32(offsets, static_cast<std::int64_t>(parts.offsets.size()));
     for (std::uint32_t o : parts.offsets) Put32(offsets, o);

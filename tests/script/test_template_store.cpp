@@ -13,19 +13,14 @@
 #include "script/QMCTemplateStore.h"
 #include "app/QMCEventHandler.h"
 #include "script/QMCFactories.h"
+#include "tests/script/script_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, int v) {
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-void Put32(Bytes& b, std::int64_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
-}
-void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+using scriptbytes::Append;
+using scriptbytes::Bytes;
+using scriptbytes::Put16;
+using scriptbytes::Put32;
 
 // A handler record in tests: event id and an empty action list.
 class TestHandler : public QMCObject {
