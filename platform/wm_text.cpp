@@ -10,28 +10,27 @@ namespace plat::detail {
 
 namespace {
 
-HFONT ControlFont() {
-    static HFONT font = nullptr;
+// Makes the cached font on first use (and again while making it fails):
+// the 11-pixel sans serif face at the given weight.
+HFONT CachedSansFont(HFONT& font, LONG weight) {
     if (font == nullptr) {
         LOGFONTA lf;
         lf.lfHeight = -11;
-        lf.lfWeight = FW_NORMAL;
+        lf.lfWeight = weight;
         std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Sans Serif");
         font = CreateFontIndirectA(&lf);
     }
     return font;
 }
 
+HFONT ControlFont() {
+    static HFONT font = nullptr;
+    return CachedSansFont(font, FW_NORMAL);
+}
+
 HFONT CaptionFont() {
     static HFONT font = nullptr;
-    if (font == nullptr) {
-        LOGFONTA lf;
-        lf.lfHeight = -11;
-        lf.lfWeight = FW_BOLD;
-        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Sans Serif");
-        font = CreateFontIndirectA(&lf);
-    }
-    return font;
+    return CachedSansFont(font, FW_BOLD);
 }
 
 std::string StripPrefix(const std::string& text) {
