@@ -30,14 +30,16 @@ constexpr std::uint8_t kDissolveTaps[32] = {0,    0,    3, 3, 3,    5,    3,    
 
 }  // namespace
 
-std::int32_t EffectStep(std::int32_t width, std::int32_t height, std::int32_t n, QMCFlag vertical) {
-    const std::int32_t size = vertical ? height : width;
-    const std::int32_t span = vertical ? 480 : 640;
+std::int32_t BandStep(std::int32_t size, std::int32_t n, std::int32_t span) {
     if (size <= 0) return 1;
     const std::int32_t divisor = (n * span) / size;
     if (divisor <= 0) return size;
     const std::int32_t step = size / divisor;
-    return step < 2 ? 1 : step;
+    return step < 1 ? 1 : step;
+}
+
+std::int32_t EffectStep(std::int32_t width, std::int32_t height, std::int32_t n, QMCFlag vertical) {
+    return BandStep(vertical ? height : width, n, vertical ? 480 : 640);
 }
 
 std::int32_t BitLength(std::uint32_t value) {

@@ -12,6 +12,11 @@
 class QMCCanvas;
 class QMCOffscreenCanvas;
 
+// Band size across `size` pixels for a full span of `span`:
+// size / ((n * span) / size), at least 1. An empty size gives 1; a size too
+// large for the quotient moves in one step (the whole size).
+std::int32_t BandStep(std::int32_t size, std::int32_t n, std::int32_t span);
+
 // Band size: vertical height / ((n * 480) / height), horizontal
 // width / ((n * 640) / width); below 2 gives 1. An empty clip, or a size too
 // large for the quotient, moves in one step (the whole size, at least 1).

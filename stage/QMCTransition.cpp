@@ -2,6 +2,7 @@
 #include "stage/QMCTransition.h"
 
 #include "core/QMCString.h"
+#include "graphics/QMCCanvasEffects.h"
 
 namespace {
 
@@ -58,13 +59,7 @@ std::int32_t TransitionValueOfName(const QMCBaseString& name) { return Transitio
 void SetPendingTransition(std::int32_t value) { g_PendingTransition = value; }
 
 std::int32_t TransitionStep(std::int32_t width, std::int32_t height, std::int32_t n, QMCFlag vertical) {
-    const std::int32_t size = vertical ? height : width;
-    const std::int32_t span = vertical ? 460 : 640;
-    if (size <= 0) return 1;
-    const std::int32_t divisor = (n * span) / size;
-    if (divisor <= 0) return size;
-    const std::int32_t step = size / divisor;
-    return step < 1 ? 1 : step;
+    return BandStep(vertical ? height : width, n, vertical ? 460 : 640);
 }
 
 std::int32_t AdaptiveStep(std::int32_t width, std::int32_t height, std::int32_t speed, std::uint32_t pace,
