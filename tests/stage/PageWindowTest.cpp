@@ -41,6 +41,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/saved_hooks.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         SetStartedFlag(1);
-        savedApp_ = GetAppHooks();
-        savedEvents_ = GetEventHooks();
-        savedActions_ = GetActionHooks();
-        savedPanels_ = GetPanelPageHooks();
-        savedScript_ = GetScriptHooks();
-        savedReaders_ = GetPageDataReaders();
+        savedHooks_.Save();
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
         GetPageDataReaders().checkVersion = AcceptVersion;
 
@@ -102,12 +98,7 @@ protected:
         delete frame_;
         QMCPageData::SetCurrent(nullptr);
         data_.reset();
-        GetAppHooks() = savedApp_;
-        GetEventHooks() = savedEvents_;
-        GetActionHooks() = savedActions_;
-        GetPanelPageHooks() = savedPanels_;
-        GetScriptHooks() = savedScript_;
-        GetPageDataReaders() = savedReaders_;
+        savedHooks_.Restore();
         saver_.reset();
         GetDCPool().Destroy();
         HeadlessTest::TearDown();
@@ -130,12 +121,7 @@ protected:
     std::unique_ptr<QMCPageData> data_;
     QMCTemplateStore* store_ = nullptr;
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    QMCAppHooks savedApp_;
-    QMCEventHooks savedEvents_;
-    QMCActionHooks savedActions_;
-    QMCPanelPageHooks savedPanels_;
-    QMCScriptHooks savedScript_;
-    QMCPageDataReaders savedReaders_;
+    pwtest::SavedHooks savedHooks_;
 };
 
 TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {

@@ -22,6 +22,7 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
+#include "tests/support/saved_hooks.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -37,12 +38,7 @@ QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 class PageRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedApp_ = GetAppHooks();
-        savedEvents_ = GetEventHooks();
-        savedActions_ = GetActionHooks();
-        savedPanels_ = GetPanelPageHooks();
-        savedScript_ = GetScriptHooks();
-        savedReaders_ = GetPageDataReaders();
+        savedHooks_.Save();
         GetPageDataReaders().checkVersion = AcceptVersion;
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
@@ -51,21 +47,11 @@ protected:
     }
     void TearDown() override {
         QMCPageData::SetCurrent(nullptr);
-        GetAppHooks() = savedApp_;
-        GetEventHooks() = savedEvents_;
-        GetActionHooks() = savedActions_;
-        GetPanelPageHooks() = savedPanels_;
-        GetScriptHooks() = savedScript_;
-        GetPageDataReaders() = savedReaders_;
+        savedHooks_.Restore();
     }
 
     QMCFactoryRegistrationsSaver savedFactories_;
-    QMCAppHooks savedApp_;
-    QMCEventHooks savedEvents_;
-    QMCActionHooks savedActions_;
-    QMCPanelPageHooks savedPanels_;
-    QMCScriptHooks savedScript_;
-    QMCPageDataReaders savedReaders_;
+    pwtest::SavedHooks savedHooks_;
 };
 
 TEST_F(PageRecordTest, PageActionParametersReadBackAndWriteTheSameBytes) {
