@@ -47,6 +47,34 @@ void ClearBusy() {
     if (auto clear = GetCoreHooks().clearBusy) clear();
 }
 
+using AddReceiverWatch = QMCWatch* (QMCReceiver::*)(std::int32_t, std::int16_t, std::intptr_t);
+
+// Adds the receiver's watch (made through `add`) to the action's list: 1
+// when it is there already or was added; a watch the list refuses is
+// dropped again.
+QMCFlag AddListedWatch(QMCWatchList& list, QMCReceiver* receiver, AddReceiverWatch add, std::int32_t typeId,
+                       std::int16_t category, std::intptr_t action) {
+    if (receiver == nullptr) return 0;
+    if (list.FindByReceiver(receiver) != nullptr) return 1;
+    QMCWatch* watch = (receiver->*add)(typeId, category, action);
+    if (watch == nullptr) return 0;
+    if (list.Add(watch) == 0) {
+        RemoveWatch(watch);
+        return 0;
+    }
+    return 1;
+}
+
+// Takes the receiver's watch off the action's list and ends it; 0 when it has none.
+QMCFlag RemoveListedWatch(QMCWatchList& list, QMCReceiver* receiver) {
+    if (receiver == nullptr) return 0;
+    QMCWatch* watch = list.FindByReceiver(receiver);
+    if (watch == nullptr) return 0;
+    list.Remove(watch);
+    RemoveWatch(watch);
+    return 1;
+}
+
 }  // namespace
 
 void InstallFrameWiring();
@@ -178,48 +206,18 @@ QMCFlag QMCAction::Post(QMCFlag flag) {
 }
 
 QMCFlag QMCAction::AddDoneWatch(QMCReceiver* receiver) {
-    if (receiver == nullptr) return 0;
-    if (m_DoneWatches.FindByReceiver(receiver) != nullptr) return 1;
-    QMCWatch* watch = receiver->AddActionEndWatch(m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()),
-                                                  reinterpret_cast<std::intptr_t>(this));
-    if (watch == nullptr) return 0;
-    if (m_DoneWatches.Add(watch) == 0) {
-        RemoveWatch(watch);
-        return 0;
-    }
-    return 1;
+    return AddListedWatch(m_DoneWatches, receiver, &QMCReceiver::AddActionEndWatch, m_TypeId.GetValue(),
+                          static_cast<std::int16_t>(m_Category.GetValue()), reinterpret_cast<std::intptr_t>(this));
 }
 
 QMCFlag QMCAction::AddRunWatch(QMCReceiver* receiver) {
-    if (receiver == nullptr) return 0;
-    if (m_RunWatches.FindByReceiver(receiver) != nullptr) return 1;
-    QMCWatch* watch = receiver->AddActionStartWatch(
-        m_TypeId.GetValue(), static_cast<std::int16_t>(m_Category.GetValue()), reinterpret_cast<std::intptr_t>(this));
-    if (watch == nullptr) return 0;
-    if (m_RunWatches.Add(watch) == 0) {
-        RemoveWatch(watch);
-        return 0;
-    }
-    return 1;
+    return AddListedWatch(m_RunWatches, receiver, &QMCReceiver::AddActionStartWatch, m_TypeId.GetValue(),
+                          static_cast<std::int16_t>(m_Category.GetValue()), reinterpret_cast<std::intptr_t>(this));
 }
 
-QMCFlag QMCAction::RemoveDoneWatch(QMCReceiver* receiver) {
-    if (receiver == nullptr) return 0;
-    QMCWatch* watch = m_DoneWatches.FindByReceiver(receiver);
-    if (watch == nullptr) return 0;
-    m_DoneWatches.Remove(watch);
-    RemoveWatch(watch);
-    return 1;
-}
+QMCFlag QMCAction::RemoveDoneWatch(QMCReceiver* receiver) { return RemoveListedWatch(m_DoneWatches, receiver); }
 
-QMCFlag QMCAction::RemoveRunWatch(QMCReceiver* receiver) {
-    if (receiver == nullptr) return 0;
-    QMCWatch* watch = m_RunWatches.FindByReceiver(receiver);
-    if (watch == nullptr) return 0;
-    m_RunWatches.Remove(watch);
-    RemoveWatch(watch);
-    return 1;
-}
+QMCFlag QMCAction::RemoveRunWatch(QMCReceiver* receiver) { return RemoveListedWatch(m_RunWatches, receiver); }
 
 void QMCAction::CopyWatches(const QMCAction& source) {
     auto& done = const_cast<QMCWatchList&>(source.m_DoneWatches);
