@@ -36,6 +36,13 @@ QMCFlag ReadElements(QMCArchive& archive, QMCArray<T>& array, std::uint32_t elem
     return 1;
 }
 
+// Writes the count, then each element through `writeOne`.
+template <class T, class WriteOne>
+void WriteElements(QMCOutArchive& archive, const QMCArray<T>& array, WriteOne writeOne) {
+    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
+    for (std::int32_t i = 0; i < array.GetSize(); ++i) writeOne(array.GetAt(i));
+}
+
 }  // namespace
 
 QMCFlag ReadArray(QMCArchive& archive, QMCArray<std::int32_t>& array) {
@@ -59,26 +66,21 @@ QMCFlag ReadArray(QMCArchive& archive, QMCRealArray& array) {
 }
 
 void WriteArray(QMCOutArchive& archive, const QMCArray<std::int32_t>& array) {
-    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
-    for (std::int32_t i = 0; i < array.GetSize(); ++i) archive.WriteInt32(array.GetAt(i));
+    WriteElements(archive, array, [&](std::int32_t v) { archive.WriteInt32(v); });
 }
 
 void WriteArray(QMCOutArchive& archive, const QMCLogicalArray& array) {
-    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
-    for (std::int32_t i = 0; i < array.GetSize(); ++i) archive.WriteInt16(array.GetAt(i));
+    WriteElements(archive, array, [&](std::int16_t v) { archive.WriteInt16(v); });
 }
 
 void WriteArray(QMCOutArchive& archive, const QMCPointArray& array) {
-    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
-    for (std::int32_t i = 0; i < array.GetSize(); ++i) archive.WritePoint(array.GetAt(i));
+    WriteElements(archive, array, [&](const QMCPoint& v) { archive.WritePoint(v); });
 }
 
 void WriteArray(QMCOutArchive& archive, const QMCRectArray& array) {
-    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
-    for (std::int32_t i = 0; i < array.GetSize(); ++i) archive.WriteRect(array.GetAt(i));
+    WriteElements(archive, array, [&](const QMCRect& v) { archive.WriteRect(v); });
 }
 
 void WriteArray(QMCOutArchive& archive, const QMCRealArray& array) {
-    archive.WriteCount(static_cast<std::uint32_t>(array.GetSize()));
-    for (std::int32_t i = 0; i < array.GetSize(); ++i) archive.WriteInt64(array.GetAt(i));
+    WriteElements(archive, array, [&](double v) { archive.WriteInt64(v); });
 }
