@@ -163,27 +163,20 @@ QMCPanel* QMCPageWindow::PanelAt(const QMCPoint& point) {
     return nullptr;
 }
 
-QMCFlag QMCPageWindow::OnLButtonDown(QMCPoint point) {
+QMCFlag QMCPageWindow::SendButtonToPanel(QMCPoint& point, QMCFlag (QMCPanel::*handler)(QMCPoint&)) {
     if (m_CapturePanel != nullptr) {
-        m_CapturePanel->OnMouseDown(point);
+        (m_CapturePanel->*handler)(point);
         return 1;
     }
     plat::RECT update{};
     if (m_Hwnd != nullptr && plat::GetUpdateRect(m_Hwnd, &update, 0)) plat::UpdateWindow(m_Hwnd);
-    if (QMCPanel* p = PanelAt(point)) p->OnMouseDown(point);
+    if (QMCPanel* p = PanelAt(point)) (p->*handler)(point);
     return 1;
 }
 
-QMCFlag QMCPageWindow::OnLButtonUp(QMCPoint point) {
-    if (m_CapturePanel != nullptr) {
-        m_CapturePanel->OnClick(point);
-        return 1;
-    }
-    plat::RECT update{};
-    if (m_Hwnd != nullptr && plat::GetUpdateRect(m_Hwnd, &update, 0)) plat::UpdateWindow(m_Hwnd);
-    if (QMCPanel* p = PanelAt(point)) p->OnClick(point);
-    return 1;
-}
+QMCFlag QMCPageWindow::OnLButtonDown(QMCPoint point) { return SendButtonToPanel(point, &QMCPanel::OnMouseDown); }
+
+QMCFlag QMCPageWindow::OnLButtonUp(QMCPoint point) { return SendButtonToPanel(point, &QMCPanel::OnClick); }
 
 QMCFlag QMCPageWindow::OnLButtonDblClk(QMCPoint point) {
     if (QMCPanel* p = PanelAt(point)) p->OnDoubleClick(point);

@@ -136,6 +136,9 @@ public:
 
 protected:
     QMCFlag IsPanelOfPage(QMCPanel* panel);
+    // A button press or release: to the capturing panel, else (after any
+    // pending paint) to the panel under the point.
+    QMCFlag SendButtonToPanel(QMCPoint& point, QMCFlag (QMCPanel::*handler)(QMCPoint&));
 
     QMCObList m_Children;
     QMCPageWindow* m_Parent = nullptr;
