@@ -144,29 +144,7 @@ plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int
         ErrorBoxOk(kMsgWindowsResources);
         return nullptr;
     }
-    plat::SetFocus(window);
-    plat::HDC dc = plat::GetDC(window);
-    if (dc == nullptr) return window;
-    plat::HPALETTE palette = QMCMainFrame::GetPalette();
-    if (palette != nullptr) {
-        // Entries 10-245 are the title's own; the twenty at the ends follow
-        // the system palette on an 8-bit display.
-        plat::PALETTEENTRY entries[256];
-        const plat::UINT n = plat::GetPaletteEntries(palette, 0, 256, entries);
-        if (n == 256) {
-            if (plat::GetDeviceCaps(dc, plat::BITSPIXEL) == 8) {
-                plat::GetSystemPaletteEntries(dc, 0, 10, entries);
-                plat::GetSystemPaletteEntries(dc, 246, 10, entries + 246);
-            }
-            for (int i = 10; i <= 245; ++i) entries[i].peFlags = plat::PC_NOCOLLAPSE;
-            plat::SetPaletteEntries(palette, 0, 256, entries);
-        }
-        plat::HPALETTE old = plat::SelectPalette(dc, palette, 0);
-        plat::RealizePalette(dc);
-        plat::SelectPalette(dc, old, 1);
-    }
-    plat::ReleaseDC(window, dc);
-    return window;
+    return FocusMainWindowAndRealizePalette(window, &QMCMainFrame::GetPalette);
 }
 
 QMCFlag StartTitle() {

@@ -263,10 +263,16 @@ plat::HWND CreateMainWindow(const char* title, std::int32_t width, std::int32_t 
         ErrorBoxOk(1019);
         return nullptr;
     }
+    return FocusMainWindowAndRealizePalette(window, [] {
+        return GetCoreHooks().getPalette != nullptr ? GetCoreHooks().getPalette() : plat::HPALETTE(nullptr);
+    });
+}
+
+plat::HWND FocusMainWindowAndRealizePalette(plat::HWND window, plat::HPALETTE (*getPalette)()) {
     plat::SetFocus(window);
     const plat::HDC dc = plat::GetDC(window);
     if (dc == nullptr) return window;
-    const plat::HPALETTE palette = GetCoreHooks().getPalette != nullptr ? GetCoreHooks().getPalette() : nullptr;
+    const plat::HPALETTE palette = getPalette();
     if (palette != nullptr) {
         // The static colours stay the display's; the title's own colours may
         // not be collapsed onto them.

@@ -146,6 +146,11 @@ plat::HWND CreateRegisteredWindow(const char* className, const QMCWindowParams& 
 // minimise box; the application palette prepared and realised. On failure
 // ends the busy state, shows message 1019 and answers 0.
 plat::HWND CreateMainWindow(const char* title, std::int32_t width, std::int32_t height);
+// Gives a new main window the focus and realises the title's palette in it
+// (`getPalette` is asked only once the window has a DC): the twenty static
+// colours follow the display on an 8-bit screen and the title's own 236 may
+// not be collapsed onto them. Answers the window.
+plat::HWND FocusMainWindowAndRealizePalette(plat::HWND window, plat::HPALETTE (*getPalette)());
 // The procedure of class "Video".
 plat::LRESULT VideoWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 // Whether the registration of a class with the platform failed (start-up).
