@@ -30,18 +30,6 @@ QMCFlag g_ChooserMissing = 0;
 // The description the CD error dialog shows (an empty string by default).
 const QMCString g_EmptyDescription;
 
-// Switches the critical-error boxes off for its lifetime.
-class ErrorModeScope {
-public:
-    ErrorModeScope() : m_Previous(plat::SetErrorMode(plat::SEM_FAILCRITICALERRORS)) {}
-    ~ErrorModeScope() { plat::SetErrorMode(m_Previous); }
-    ErrorModeScope(const ErrorModeScope&) = delete;
-    ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
-private:
-    plat::UINT m_Previous;
-};
-
 void DriveRoot(char letter, char root[4]) {
     root[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     root[1] = ':';
@@ -94,7 +82,7 @@ QMCFlag ReadVolumeLabel(char letter, QMCString& label) {
     label.Empty();
     char root[4];
     DriveRoot(letter, root);
-    ErrorModeScope errorMode;
+    plat::QuietErrorMode errorMode;
     std::int32_t answer = 0;
     do {
         char buffer[256] = {};
@@ -116,7 +104,7 @@ QMCFlag IsRemoteDrive(char letter) { return GetDriveTypeOf(letter) == plat::DRIV
 plat::UINT GetDriveTypeOf(char letter) {
     char root[4];
     DriveRoot(letter, root);
-    ErrorModeScope errorMode;
+    plat::QuietErrorMode errorMode;
     return plat::GetDriveTypeA(root);
 }
 
@@ -162,7 +150,7 @@ QMCFlag IsDataPathValid(const QMCBaseString& path) {
     if (!network && GetDriveTypeOf(FirstLetter(path)) == plat::DRIVE_UNKNOWN) return 0;
     // A bare drive ("D:") names the drive's current directory: nothing to search.
     if (DirectoryPart(path).IsEmpty()) return 1;
-    ErrorModeScope errorMode;
+    plat::QuietErrorMode errorMode;
     std::int32_t answer = 0;
     do {
         answer = 0;

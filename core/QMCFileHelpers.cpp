@@ -15,18 +15,6 @@
 
 namespace {
 
-// Switches the critical-error boxes off for its lifetime.
-class QuietErrorMode {
-public:
-    QuietErrorMode() : m_Old(plat::SetErrorMode(plat::SEM_FAILCRITICALERRORS)) {}
-    ~QuietErrorMode() { plat::SetErrorMode(m_Old); }
-    QuietErrorMode(const QuietErrorMode&) = delete;
-    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
-
-private:
-    plat::UINT m_Old;
-};
-
 // LocateDataFile; with `cdCheck` false the CD check is not offered again and
 // a missing file goes straight to the question.
 std::int32_t Locate(const char* name, bool cdCheck, bool* cdChecked) {
@@ -42,7 +30,7 @@ std::int32_t Locate(const char* name, bool cdCheck, bool* cdChecked) {
 }  // namespace
 
 plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error) {
-    QuietErrorMode quiet;
+    plat::QuietErrorMode quiet;
     QMCCoreHooks& hooks = GetCoreHooks();
     if (!name) name = "";
     plat::HFILE file = plat::HFILE_ERROR;
@@ -102,26 +90,26 @@ QMCFlag FileExists(const QMCBaseString& nameOrPattern) {
 plat::DWORD GetFileSizeOf(plat::HFILE file) { return plat::GetFileSize(file, nullptr); }
 
 plat::LONG SeekFile(plat::HFILE file, plat::LONG offset, int origin) {
-    QuietErrorMode quiet;
+    plat::QuietErrorMode quiet;
     return plat::_llseek(file, offset, origin);
 }
 
 plat::LONG ReadFileBlock(plat::HFILE file, void* buffer, plat::LONG count, plat::DWORD* error) {
-    QuietErrorMode quiet;
+    plat::QuietErrorMode quiet;
     const plat::LONG n = plat::_hread(file, buffer, count);
     if (error) *error = plat::GetLastError();
     return n;
 }
 
 plat::LONG ReadFileHuge(plat::HFILE file, void* buffer, plat::LONG count, plat::DWORD* error) {
-    QuietErrorMode quiet;
+    plat::QuietErrorMode quiet;
     const plat::LONG n = plat::_hread(file, buffer, count);
     if (error) *error = n == -1 ? plat::GetLastError() : 0;
     return n;
 }
 
 plat::UINT ReadFileLong(plat::HFILE file, void* buffer, plat::UINT count, plat::DWORD* error) {
-    QuietErrorMode quiet;
+    plat::QuietErrorMode quiet;
     const plat::UINT n = plat::_lread(file, buffer, count);
     if (error) *error = n == static_cast<plat::UINT>(plat::HFILE_ERROR) ? plat::GetLastError() : 0;
     return n;

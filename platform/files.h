@@ -53,6 +53,18 @@ UINT SetErrorMode(UINT mode);
 // The current mode (without changing it).
 UINT GetErrorMode();
 
+// Switches the critical-error boxes off for its lifetime.
+class QuietErrorMode {
+public:
+    QuietErrorMode() : m_Previous(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~QuietErrorMode() { SetErrorMode(m_Previous); }
+    QuietErrorMode(const QuietErrorMode&) = delete;
+    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
+
+private:
+    UINT m_Previous;
+};
+
 // OpenFile.
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_WRITE = 0x0001;
