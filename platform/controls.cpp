@@ -179,6 +179,20 @@ void Redraw(HWND hwnd) {
 
 // ---- drawing ----
 
+// Paints a control: its client area filled with the brush its parent gives
+// for `colourType`, then `draw` with the DC and the client rectangle.
+template <class Draw>
+void PaintControl(HWND hwnd, WORD colourType, Draw draw) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc == nullptr) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, CtlColour(hwnd, dc, colourType));
+    draw(dc, r);
+    EndPaint(hwnd, &ps);
+}
+
 void Frame3D(HDC dc, const RECT& r, bool sunken) {
     detail::DrawBevel(dc, r, sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT,
                       sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
@@ -222,24 +236,19 @@ void DrawListItem(HWND list, HDC dc, Ctl* data, int index, const RECT& r, bool f
 }
 
 void PaintList(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) return;
-    Ctl* data = ListData(hwnd);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, CtlColour(hwnd, dc, CTLCOLOR_LISTBOX));
-    if (data != nullptr) {
-        Ctl* self = Get(hwnd);
-        const int top = self->combo != nullptr ? self->top : data->top;
-        for (int i = top; i < static_cast<int>(data->items.size()); ++i) {
-            const int y = (i - top) * data->itemHeight;
-            if (y >= client.bottom) break;
-            RECT r{0, y, client.right, y + data->itemHeight};
-            DrawListItem(hwnd, dc, data, i, r, GetFocus() == hwnd);
+    PaintControl(hwnd, CTLCOLOR_LISTBOX, [&](HDC dc, const RECT& client) {
+        Ctl* data = ListData(hwnd);
+        if (data != nullptr) {
+            Ctl* self = Get(hwnd);
+            const int top = self->combo != nullptr ? self->top : data->top;
+            for (int i = top; i < static_cast<int>(data->items.size()); ++i) {
+                const int y = (i - top) * data->itemHeight;
+                if (y >= client.bottom) break;
+                RECT r{0, y, client.right, y + data->itemHeight};
+                DrawListItem(hwnd, dc, data, i, r, GetFocus() == hwnd);
+            }
         }
-    }
-    EndPaint(hwnd, &ps);
+    });
 }
 
 int ItemAt(HWND hwnd, LPARAM lParam) {
@@ -451,25 +460,19 @@ LRESULT CALLBACK_Static(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (dc == nullptr) return 0;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH b = CtlColour(hwnd, dc, CTLCOLOR_STATIC);
-            FillRect(dc, &r, b);
-            const DWORD kind = StyleOf(hwnd) & 0xF;
-            if (kind == SS_ICON) {
-                DrawIcon(dc, 0, 0, c->icon);
-            } else {
-                char text[1024];
-                GetWindowTextA(hwnd, text, sizeof text);
-                const auto align = kind == SS_CENTER ? detail::TextAlign::Centre
-                                   : kind == SS_RIGHT ? detail::TextAlign::Right
-                                                      : detail::TextAlign::Left;
-                detail::DrawControlText(dc, r, text, GetTextColor(dc), align, true, (StyleOf(hwnd) & 0x80) == 0);
-            }
-            EndPaint(hwnd, &ps);
+            PaintControl(hwnd, CTLCOLOR_STATIC, [&](HDC dc, const RECT& r) {
+                const DWORD kind = StyleOf(hwnd) & 0xF;
+                if (kind == SS_ICON) {
+                    DrawIcon(dc, 0, 0, c->icon);
+                } else {
+                    char text[1024];
+                    GetWindowTextA(hwnd, text, sizeof text);
+                    const auto align = kind == SS_CENTER ? detail::TextAlign::Centre
+                                       : kind == SS_RIGHT ? detail::TextAlign::Right
+                                                          : detail::TextAlign::Left;
+                    detail::DrawControlText(dc, r, text, GetTextColor(dc), align, true, (StyleOf(hwnd) & 0x80) == 0);
+                }
+            });
             return 0;
         }
         case WM_SETTEXT: {
@@ -537,39 +540,34 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
         case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (dc == nullptr) return 0;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_BTN));
-            char text[256];
-            GetWindowTextA(hwnd, text, sizeof text);
-            const DWORD kind = StyleOf(hwnd) & 0xF;
-            const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-            if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
-                RECT box{0, (r.bottom - 13) / 2, 13, (r.bottom - 13) / 2 + 13};
-                FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
-                Frame3D(dc, box, true);
-                if (c->check) {
-                    RECT tick{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
-                    FillRect(dc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
+            PaintControl(hwnd, CTLCOLOR_BTN, [&](HDC dc, const RECT& r) {
+                char text[256];
+                GetWindowTextA(hwnd, text, sizeof text);
+                const DWORD kind = StyleOf(hwnd) & 0xF;
+                const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+                if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
+                    RECT box{0, (r.bottom - 13) / 2, 13, (r.bottom - 13) / 2 + 13};
+                    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+                    Frame3D(dc, box, true);
+                    if (c->check) {
+                        RECT tick{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+                        FillRect(dc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
+                    }
+                    RECT t = r;
+                    t.left = 18;
+                    detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Left, false, true, true);
+                } else {
+                    RECT face = r;
+                    if ((StyleOf(hwnd) & 0xF) == BS_DEFPUSHBUTTON || GetFocus() == hwnd) {
+                        FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+                        InflateRect(&face, -1, -1);
+                    }
+                    Frame3D(dc, face, c->pressed);
+                    RECT t = face;
+                    if (c->pressed) OffsetRect(&t, 1, 1);
+                    detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Centre, false, true, true);
                 }
-                RECT t = r;
-                t.left = 18;
-                detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Left, false, true, true);
-            } else {
-                RECT face = r;
-                if ((StyleOf(hwnd) & 0xF) == BS_DEFPUSHBUTTON || GetFocus() == hwnd) {
-                    FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
-                    InflateRect(&face, -1, -1);
-                }
-                Frame3D(dc, face, c->pressed);
-                RECT t = face;
-                if (c->pressed) OffsetRect(&t, 1, 1);
-                detail::DrawControlText(dc, t, text, colour, detail::TextAlign::Centre, false, true, true);
-            }
-            EndPaint(hwnd, &ps);
+            });
             return 0;
         }
         case WM_SETTEXT: {
@@ -612,18 +610,13 @@ LRESULT CALLBACK_Edit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return r;
         }
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (dc == nullptr) return 0;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_EDIT));
-            char text[1024];
-            GetWindowTextA(hwnd, text, sizeof text);
-            RECT t = r;
-            t.left += 3;
-            detail::DrawControlText(dc, t, text, GetTextColor(dc), detail::TextAlign::Left, false, false, true);
-            EndPaint(hwnd, &ps);
+            PaintControl(hwnd, CTLCOLOR_EDIT, [&](HDC dc, const RECT& r) {
+                char text[1024];
+                GetWindowTextA(hwnd, text, sizeof text);
+                RECT t = r;
+                t.left += 3;
+                detail::DrawControlText(dc, t, text, GetTextColor(dc), detail::TextAlign::Left, false, false, true);
+            });
             return 0;
         }
         case WM_NCDESTROY: ForgetControl(hwnd); return 0;
@@ -780,44 +773,39 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SETFOCUS:
         case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (dc == nullptr) return 0;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(dc, &r, CtlColour(hwnd, dc, CTLCOLOR_LISTBOX));
-            RECT box{0, 0, r.right - kArrowWidth, r.bottom};
-            if ((StyleOf(hwnd) & CBS_OWNERDRAWFIXED) != 0) {
-                DRAWITEMSTRUCT di;
-                di.CtlType = ODT_COMBOBOX;
-                di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-                di.itemID = static_cast<UINT>(c->sel);
-                di.itemAction = ODA_DRAWENTIRE;
-                di.itemState = ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_SELECTED | ODS_FOCUS : 0);
-                di.hwndItem = hwnd;
-                di.hDC = dc;
-                di.rcItem = box;
-                di.itemData = c->sel >= 0 ? c->items[static_cast<std::size_t>(c->sel)].data : 0;
-                HGDIOBJ oldFont = SelectObject(dc, detail::ControlFontHandle());
-                if (c->sel >= 0) SendMessageA(ParentOf(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
-                SelectObject(dc, oldFont);
-            } else if (c->sel >= 0) {
-                RECT t = box;
-                t.left += 3;
-                detail::DrawControlText(dc, t, c->items[static_cast<std::size_t>(c->sel)].text, GetSysColor(COLOR_WINDOWTEXT),
-                                        detail::TextAlign::Left, false, false, true);
-            }
-            RECT arrow{r.right - kArrowWidth, 0, r.right, r.bottom};
-            FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
-            Frame3D(dc, arrow, c->dropdown != nullptr);
-            HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
-            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-            const int cx = (arrow.left + arrow.right) / 2, cy = r.bottom / 2;
-            POINT tri[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
-            Polygon(dc, tri, 3);
-            SelectObject(dc, oldBrush);
-            SelectObject(dc, oldPen);
-            EndPaint(hwnd, &ps);
+            PaintControl(hwnd, CTLCOLOR_LISTBOX, [&](HDC dc, const RECT& r) {
+                RECT box{0, 0, r.right - kArrowWidth, r.bottom};
+                if ((StyleOf(hwnd) & CBS_OWNERDRAWFIXED) != 0) {
+                    DRAWITEMSTRUCT di;
+                    di.CtlType = ODT_COMBOBOX;
+                    di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+                    di.itemID = static_cast<UINT>(c->sel);
+                    di.itemAction = ODA_DRAWENTIRE;
+                    di.itemState = ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_SELECTED | ODS_FOCUS : 0);
+                    di.hwndItem = hwnd;
+                    di.hDC = dc;
+                    di.rcItem = box;
+                    di.itemData = c->sel >= 0 ? c->items[static_cast<std::size_t>(c->sel)].data : 0;
+                    HGDIOBJ oldFont = SelectObject(dc, detail::ControlFontHandle());
+                    if (c->sel >= 0) SendMessageA(ParentOf(hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+                    SelectObject(dc, oldFont);
+                } else if (c->sel >= 0) {
+                    RECT t = box;
+                    t.left += 3;
+                    detail::DrawControlText(dc, t, c->items[static_cast<std::size_t>(c->sel)].text,
+                                            GetSysColor(COLOR_WINDOWTEXT), detail::TextAlign::Left, false, false, true);
+                }
+                RECT arrow{r.right - kArrowWidth, 0, r.right, r.bottom};
+                FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
+                Frame3D(dc, arrow, c->dropdown != nullptr);
+                HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
+                HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+                const int cx = (arrow.left + arrow.right) / 2, cy = r.bottom / 2;
+                POINT tri[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+                Polygon(dc, tri, 3);
+                SelectObject(dc, oldBrush);
+                SelectObject(dc, oldPen);
+            });
             return 0;
         }
         case WM_DESTROY:
