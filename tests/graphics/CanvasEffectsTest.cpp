@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
+#include "tests/support/dib_rows.h"
 
 using namespace plat;
 
@@ -24,18 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kW = 20;
 constexpr int kH = 12;
 
-Bytes Pixels(QMCOffscreenCanvas& c) {
-    BITMAPINFOHEADER h{};
-    BYTE* bits = GetDibBits(c.GetBitmap(), &h);
-    Bytes out;
-    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    const int stride = (h.biWidth + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        const int row = h.biHeight < 0 ? y : height - 1 - y;
-        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
-    }
-    return out;
-}
+Bytes Pixels(QMCOffscreenCanvas& c) { return pwtest::DibRows(c.GetBitmap()); }
 
 void Paint(QMCOffscreenCanvas& c, int base) {
     BITMAPINFOHEADER h{};

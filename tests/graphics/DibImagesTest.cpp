@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/graphics/ImageTools.h"
+#include "tests/support/dib_rows.h"
 
 using imagetools::Bytes;
 using namespace plat;
@@ -49,19 +50,7 @@ Bytes PackedFiveByThree(int base) {
 }
 
 // The picture's rows, top row first, width bytes each.
-Bytes Pixels(const QMCDibSection& bitmap) {
-    BITMAPINFOHEADER h{};
-    BYTE* bits = GetDibBits(bitmap, &h);
-    Bytes out;
-    if (!bits) return out;
-    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    const int stride = (h.biWidth + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        const int row = h.biHeight < 0 ? y : height - 1 - y;
-        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
-    }
-    return out;
-}
+Bytes Pixels(const QMCDibSection& bitmap) { return pwtest::DibRows(bitmap); }
 
 class Pictures : public ::testing::Test {
 protected:

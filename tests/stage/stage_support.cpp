@@ -10,6 +10,7 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "stage/QMCButton.h"
+#include "tests/support/dib_rows.h"
 
 namespace stagetest {
 
@@ -242,19 +243,7 @@ QMCDisplayObject* StageTest::ReadInto(QMCDisplayObject* object, const Rec& recor
     return object;
 }
 
-Bytes CanvasPixels(QMCOffscreenCanvas& canvas) {
-    plat::BITMAPINFOHEADER h{};
-    plat::BYTE* bits = GetDibBits(canvas.GetBitmap(), &h);
-    Bytes out;
-    if (bits == nullptr) return out;
-    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    const int stride = (h.biWidth + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        const int row = h.biHeight < 0 ? y : height - 1 - y;
-        out.insert(out.end(), bits + row * stride, bits + row * stride + h.biWidth);
-    }
-    return out;
-}
+Bytes CanvasPixels(QMCOffscreenCanvas& canvas) { return pwtest::DibRows(canvas.GetBitmap()); }
 
 Bytes StageTest::Screen() { return CanvasPixels(*screen); }
 
