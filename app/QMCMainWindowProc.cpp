@@ -170,6 +170,15 @@ plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCObject* page, plat::WPARAM w
     return 0;
 }
 
+// The frame's record of a message (wParam cut to its low word).
+QMCWindowMessage MessageRecord(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    QMCWindowMessage record;
+    record.message = message;
+    record.wParam = static_cast<plat::WORD>(wParam & 0xFFFF);
+    record.lParam = lParam;
+    return record;
+}
+
 }  // namespace
 
 QMCMainWindowState& GetMainWindowState() { return g_State; }
@@ -497,10 +506,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             break;
         }
         case plat::WM_TIMER: {
-            QMCWindowMessage record;
-            record.message = message;
-            record.wParam = static_cast<plat::WORD>(wParam & 0xFFFF);
-            record.lParam = lParam;
+            const QMCWindowMessage record = MessageRecord(message, wParam, lParam);
             if (Frame() != nullptr) Frame()->OnTimer(record);
             return 1;
         }
@@ -578,10 +584,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             return OnPalette(hwnd, message, wParam);
         case plat::MM_WOM_DONE: {
             DispatchOneMouseMessage();
-            QMCWindowMessage record;
-            record.message = message;
-            record.wParam = static_cast<plat::WORD>(wParam & 0xFFFF);
-            record.lParam = lParam;
+            const QMCWindowMessage record = MessageRecord(message, wParam, lParam);
             if (Frame() != nullptr) Frame()->ForwardToHook(record);
             return 1;
         }
