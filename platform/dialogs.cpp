@@ -500,38 +500,38 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
 
 void PushDialogAction(const DialogAction& action) { D().actions.push_back(action); }
 
-void PushDialogPress(int control, const std::string& templateName) {
+namespace {
+
+// A scripted answer of the given kind for a control of the named template.
+DialogAction ScriptedAction(DialogAction::Kind kind, int control, const std::string& templateName) {
     DialogAction a;
-    a.kind = DialogAction::Press;
+    a.kind = kind;
     a.control = control;
     a.templateName = templateName;
-    PushDialogAction(a);
+    return a;
+}
+
+}  // namespace
+
+void PushDialogPress(int control, const std::string& templateName) {
+    PushDialogAction(ScriptedAction(DialogAction::Press, control, templateName));
 }
 
 void PushDialogSelect(int control, int index, const std::string& templateName) {
-    DialogAction a;
-    a.kind = DialogAction::SelectIndex;
-    a.control = control;
+    DialogAction a = ScriptedAction(DialogAction::SelectIndex, control, templateName);
     a.index = index;
-    a.templateName = templateName;
     PushDialogAction(a);
 }
 
 void PushDialogSelectText(int control, const std::string& text, const std::string& templateName) {
-    DialogAction a;
-    a.kind = DialogAction::SelectText;
-    a.control = control;
+    DialogAction a = ScriptedAction(DialogAction::SelectText, control, templateName);
     a.text = text;
-    a.templateName = templateName;
     PushDialogAction(a);
 }
 
 void PushDialogSetText(int control, const std::string& text, const std::string& templateName) {
-    DialogAction a;
-    a.kind = DialogAction::SetText;
-    a.control = control;
+    DialogAction a = ScriptedAction(DialogAction::SetText, control, templateName);
     a.text = text;
-    a.templateName = templateName;
     PushDialogAction(a);
 }
 
