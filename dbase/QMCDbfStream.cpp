@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dbase/QMCDbfErrors.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -99,6 +100,17 @@ std::string QMCDbfFileStream::BuildFileName(const char* name, const char* extens
     return result + ext;
 }
 
+std::string QMCDbfFileStream::NativeFileName(const char* name, const char* extension) {
+    std::string result = BuildFileName(name, extension);
+    // Program paths (drive letters, backslashes, names without regard to
+    // case) go through the path layer; a Linux path is used as it stands.
+    if (!result.empty() && result[0] != '/') {
+        const plat::NativePath native = plat::ResolvePath(result.c_str());
+        if (!native.path.empty() && (native.error == 0 || native.error == 2)) result = native.path;
+    }
+    return result;
+}
+
 void QMCDbfFileStream::Reset() {
     m_Buffer.clear();
     m_Buffer.shrink_to_fit();
@@ -134,7 +146,7 @@ std::uint16_t QMCDbfFileStream::Open(const char* name, const char* extension, in
         std::strcpy(m_Mode, kModes[2]);
         return 0;
     }
-    std::string path = BuildFileName(name, extension);
+    std::string path = NativeFileName(name, extension);
     if (path.empty()) return Fail(DBF_INVALID_NAME);
     return OpenPath(path, modeIndex, bufferSize);
 }

@@ -102,6 +102,9 @@ public:
     // The name with its extension replaced (see Open); empty when the name is
     // too long.
     static std::string BuildFileName(const char* name, const char* extension);
+    // The same, mapped to the Linux file it names when it is a program path
+    // ("C:\\DATA\\USERS"); what Open and the table's rewrites use.
+    static std::string NativeFileName(const char* name, const char* extension);
     static void SetObserver(QMCDbfFileObserver* observer);
     static QMCDbfFileObserver* GetObserver();
 

@@ -227,7 +227,7 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
 
     // The table is built whole in a file beside it and renamed into place, so
     // a table is never seen half made.
-    std::string finalName = QMCDbfFileStream::BuildFileName(path, "DBF");
+    std::string finalName = QMCDbfFileStream::NativeFileName(path, "DBF");
     if (finalName.empty()) {
         Reset();
         m_MemoStream.Close(false);

@@ -358,3 +358,23 @@ TEST(DbfTable, MonthZeroHeaderStillOpens) {
     EXPECT_EQ(0, table.GetMonth());
     EXPECT_EQ((std::vector<std::string>{"a|1"}), Rows(table));
 }
+
+// The title names its tables by program paths: a drive letter, backslashes
+// and any case reach the same file as the Linux path.
+TEST(DbfTable, ProgramPathsReachTheSameFile) {
+    TempDir dir;
+    {
+        QMCDbfTable table((dir / "USERS.DBF").c_str(), "NAME:C8", 4096, 0);
+        ASSERT_EQ(0, table.GetError());
+        ASSERT_EQ(0, AppendRow(table, {"Ann"}));
+    }
+    std::string program = "C:" + dir.Path() + "\\users.dbf";
+    for (char& c : program)
+        if (c == '/') c = '\\';
+    QMCDbfTable table(program.c_str(), "NAME:C8", 4096, 1);
+    ASSERT_EQ(0, table.GetError());
+    EXPECT_EQ(1u, table.GetRecordCount());
+    ASSERT_EQ(0, AppendRow(table, {"Bo"}));
+    EXPECT_EQ(2u, table.GetRecordCount());
+    EXPECT_FALSE(Exists(dir / "users.dbf")) << "no second file beside the first";
+}
