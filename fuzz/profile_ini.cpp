@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     char small[3];
-    Check(GetPrivateProfileStringA("a", "b", "default", small, sizeof small, file.c_str()) == 2);
+    // The default cut to the buffer, or whatever value the data gives "b".
+    Check(GetPrivateProfileStringA("a", "b", "default", small, sizeof small, file.c_str()) <= 2);
 
     // A write must read back, and a key of another section must keep its value.
     char before[64] = "";
