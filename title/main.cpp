@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/QMCAppHooks.h"
@@ -15,6 +16,7 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "platform/backend.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/replay.h"
@@ -34,6 +36,11 @@ void Usage(std::FILE* out) {
         "  --shots DIR       folder for the replay's screenshots given by relative names\n"
         "  --data DIR        the title's folder: working folder and where the program's own files are\n"
         "  --scale N         window scale on a display (default: the largest that fits)\n"
+        "  --debug=LIST      write diagnostics to standard error for the comma-separated\n"
+        "                    channels in LIST, or all of them with --debug=all\n",
+        out);
+    std::fprintf(out, "                    (channels: %s)\n", plat::debug::Names().c_str());
+    std::fputs(
         "\n"
         "Anything else (such as /start=N, the start page) is passed to the program's command line.\n"
         "\n"
@@ -95,6 +102,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
+        } else if (arg.rfind("--debug=", 0) == 0) {
+            std::string error;
+            if (!plat::debug::EnableList(std::string_view(arg).substr(8), &error)) return Fail(error);
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--replay" || arg == "--shots" || arg == "--data" || arg == "--scale") {

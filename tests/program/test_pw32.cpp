@@ -54,7 +54,7 @@ std::string Identify(const fs::path& png) {
 TEST(Program, HelpListsTheOptions) {
     const Result r = RunPw32("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* option : {"--headless", "--replay", "--data", "--shots", "/start="}) {
+    for (const char* option : {"--headless", "--replay", "--data", "--shots", "--debug=", "pages", "/start="}) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     }
 }
@@ -108,6 +108,9 @@ TEST(Program, BadInputFailsClearly) {
     EXPECT_NE(r.code, 0);
     r = RunPw32("--replay");
     EXPECT_NE(r.code, 0);
+    r = RunPw32("--debug=pages,bogus");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("unknown debug channel \"bogus\""), std::string::npos) << r.output;
     fs::remove_all(dir);
 }
 
