@@ -7,7 +7,10 @@
 #include "core/QMCFileHelpers.h"
 #include "core/QMCProfileSettings.h"
 #include "core/QMCTableString.h"
+#include "platform/debug.h"
 #include "platform/files.h"
+
+using plat::debug::Channel;
 
 namespace {
 
@@ -77,6 +80,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     std::int32_t error = 0;
     const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
     if (file == plat::HFILE_ERROR) {
+        PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
         QMCString title;
         title.LoadString(kMsgTitleName);
         ErrorBoxOk(kMsgPageDataOpen, fileName, title.CStr());
@@ -85,18 +89,23 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     const plat::DWORD size = GetFileSizeOf(file);
     if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
         CloseFile(file);
-        return 0;
+        return plat::debug::Fail(Channel::PageData, "%s: size %lu unreadable", fileName, static_cast<unsigned long>(size));
     }
     std::uint8_t* bytes = new (std::nothrow) std::uint8_t[size > 0 ? size : 1];
     if (bytes == nullptr) {
         CloseFile(file);
+        PW_DEBUG(PageData, "%s: no memory for %lu bytes", fileName, static_cast<unsigned long>(size));
         ErrorBoxOk(kMsgResourceShortage);
         return 0;
     }
     const plat::LONG got = size > 0 ? ReadFileHuge(file, bytes, static_cast<plat::LONG>(size)) : 0;
     CloseFile(file);
     QMCFlag result = 0;
-    if (got >= 0 && static_cast<plat::DWORD>(got) == size) result = LoadFromMemory(bytes, size);
+    if (got >= 0 && static_cast<plat::DWORD>(got) == size)
+        result = LoadFromMemory(bytes, size);
+    else
+        PW_DEBUG(PageData, "%s: read %ld of %lu bytes", fileName, static_cast<long>(got), static_cast<unsigned long>(size));
+    if (result == 0) PW_DEBUG(PageData, "%s: not loaded", fileName);
     delete[] bytes;
     return result;
 }
@@ -113,37 +122,42 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     // Version block and header.
     QMCArchive head(bytes, size);
     m_Version.Read(head);
-    if (head.Fail()) return 0;
+    if (head.Fail()) return plat::debug::Fail(Channel::PageData, "version block cut short (file of %u bytes)", size);
     const QMCPageDataReaders& readers = GetPageDataReaders();
     const QMCFlag versionOk =
         readers.checkVersion != nullptr ? readers.checkVersion(m_Version) : m_Version.CheckAgainstProgram();
-    if (versionOk == 0) return 0;
+    if (versionOk == 0) return plat::debug::Fail(Channel::PageData, "version does not match the program");
     std::uint32_t dataOffset = 0, stringSize = 0, templateEnd = 0;
     head.ReadUInt32(dataOffset).ReadUInt32(stringSize).ReadUInt32(templateEnd);
-    if (head.Fail()) return 0;
+    if (head.Fail()) return plat::debug::Fail(Channel::PageData, "header cut short (file of %u bytes)", size);
     const std::uint32_t headerEnd = static_cast<std::uint32_t>(head.Tell());
 
     // The regions must follow one another inside the file.
-    if (stringSize > size - headerEnd) return 0;
+    if (stringSize > size - headerEnd)
+        return plat::debug::Fail(Channel::PageData, "string block of %u bytes past the end (file of %u)", stringSize, size);
     const std::uint32_t templateStart = headerEnd + stringSize;
-    if (templateEnd < templateStart || templateEnd > size) return 0;
-    if (dataOffset < templateEnd || dataOffset > size) return 0;
+    if (templateEnd < templateStart || templateEnd > size)
+        return plat::debug::Fail(Channel::PageData, "template block end %u outside %u..%u", templateEnd, templateStart, size);
+    if (dataOffset < templateEnd || dataOffset > size)
+        return plat::debug::Fail(Channel::PageData, "data offset %u outside %u..%u", dataOffset, templateEnd, size);
 
     if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;
 
     // Template block: the store, then the application state.
-    if (readers.readTemplateStore == nullptr) return 0;
+    if (readers.readTemplateStore == nullptr) return plat::debug::Fail(Channel::PageData, "no template store reader");
     QMCArchive templates(bytes + templateStart, templateEnd - templateStart);
     m_TemplateStore = readers.readTemplateStore(templates);
-    if (m_TemplateStore == nullptr) return 0;
+    if (m_TemplateStore == nullptr)
+        return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)", templateEnd - templateStart);
     if (readers.readAppState != nullptr) readers.readAppState(templates);
 
     // Offsets block: the count must fit the block.
     const std::uint32_t offsetsSize = dataOffset - templateEnd;
-    if (offsetsSize < 4) return 0;
+    if (offsetsSize < 4) return plat::debug::Fail(Channel::PageData, "offsets block of %u bytes too short", offsetsSize);
     const std::uint8_t* offsets = bytes + templateEnd;
     const std::uint32_t count = BigEndian32(offsets);
-    if (count > (offsetsSize - 4) / 4) return 0;
+    if (count > (offsetsSize - 4) / 4)
+        return plat::debug::Fail(Channel::PageData, "%u block offsets do not fit %u bytes", count, offsetsSize);
     m_BlockOffsets = new (std::nothrow) std::uint32_t[count > 0 ? count : 1]();
     if (m_BlockOffsets == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -174,7 +188,7 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     m_StringCount = 0;
     delete[] m_StringBlock;
     m_StringBlock = nullptr;
-    if (size < 4) return 0;
+    if (size < 4) return plat::debug::Fail(Channel::PageData, "string block of %u bytes too short", size);
     m_StringBlock = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 1];
     if (m_StringBlock == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -184,7 +198,7 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     m_StringBlock[size] = 0;
     // Each string takes at least its two length bytes.
     const std::uint32_t count = BigEndian32(m_StringBlock);
-    if (count > (size - 4) / 2) return 0;
+    if (count > (size - 4) / 2) return plat::debug::Fail(Channel::PageData, "%u strings do not fit %u bytes", count, size);
     QMCBaseString* entries = new (std::nothrow) QMCBaseString[count > 0 ? count : 1];
     if (entries == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -194,13 +208,13 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     for (std::uint32_t i = 0; i < count; ++i) {
         if (size - at < 2) {
             delete[] entries;
-            return 0;
+            return plat::debug::Fail(Channel::PageData, "string %u of %u: length cut short", i, count);
         }
         // The length's high byte is signed: lengths are below 32768.
         const std::int16_t length = static_cast<std::int16_t>((m_StringBlock[at] << 8) | m_StringBlock[at + 1]);
         if (length < 0 || static_cast<std::uint32_t>(length) > size - at - 2) {
             delete[] entries;
-            return 0;
+            return plat::debug::Fail(Channel::PageData, "string %u of %u: length %d past the block", i, count, length);
         }
         entries[i] = QMCBaseString(reinterpret_cast<const char*>(m_StringBlock + at + 2), length);
         at += 2 + static_cast<std::uint32_t>(length);
@@ -266,9 +280,15 @@ std::uint32_t QMCPageData::GetBlockOffset(std::int32_t block) const {
 }
 
 QMCArchive* QMCPageData::SeekPageData(std::int32_t block) {
-    if (m_PageArchive == nullptr || block < 0 || block >= m_BlockCount) return nullptr;
+    if (m_PageArchive == nullptr || block < 0 || block >= m_BlockCount) {
+        PW_DEBUG(PageData, "page data block %d not among %d", static_cast<int>(block), static_cast<int>(m_BlockCount));
+        return nullptr;
+    }
     const std::uint32_t offset = m_BlockOffsets[block];
-    if (offset > m_DataSize) return nullptr;
+    if (offset > m_DataSize) {
+        PW_DEBUG(PageData, "page data block %d at %u past the data (%u bytes)", static_cast<int>(block), offset, m_DataSize);
+        return nullptr;
+    }
     m_PageArchive->ClearState();
     m_PageArchive->Seek(static_cast<std::int32_t>(offset));
     return m_PageArchive;
@@ -339,6 +359,7 @@ QMCArchive& ReadTableString(QMCArchive& archive, QMCBaseString& text) {
     }
     const QMCPageData* pageData = g_Loading != nullptr ? g_Loading : g_Current;
     if (pageData == nullptr || reference > static_cast<std::uint32_t>(pageData->GetStringCount())) {
+        PW_DEBUG(PageData, "string reference %u outside the string table", reference);
         text.AttachString(QMCBaseString());
         FailArchive(archive);
         return archive;
@@ -352,6 +373,8 @@ QMCArchive& ReadStringTable(QMCArchive& archive, QMCTableString& table) {
     archive.ReadCount(count);
     if (archive.Fail() || count <= 0) return archive;
     if (static_cast<std::uint32_t>(count) > archive.Remaining() / 2) {
+        PW_DEBUG(PageData, "string table of %d entries longer than its %u bytes", static_cast<int>(count),
+                 static_cast<unsigned>(archive.Remaining()));
         FailArchive(archive);
         return archive;
     }

@@ -43,12 +43,13 @@ std::string Names() {
     return out;
 }
 
-void Print(Channel channel, const char* format, ...) {
+namespace {
+
+void PrintList(Channel channel, const char* format, va_list args) {
     char body[1024];
-    va_list args;
-    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
     const int n = std::vsnprintf(body, sizeof body, format, args);
-    va_end(args);
     std::string line = std::string("pw32[") + Name(channel) + "]: ";
     if (n < 0) {
         line += "(bad debug format)";
@@ -57,12 +58,11 @@ void Print(Channel channel, const char* format, ...) {
     } else {
         // Longer than the buffer: format again at full size.
         std::string big(static_cast<size_t>(n) + 1, '\0');
-        va_start(args, format);
-        std::vsnprintf(big.data(), big.size(), format, args);
-        va_end(args);
+        std::vsnprintf(big.data(), big.size(), format, again);
         big.resize(static_cast<size_t>(n));
         line += big;
     }
+    va_end(again);
     {
         std::lock_guard<std::mutex> lock(g_captureLock);
         if (g_capturing) {
@@ -73,6 +73,24 @@ void Print(Channel channel, const char* format, ...) {
     line += '\n';
     // One write per line, so lines from two threads do not mix.
     std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+void Print(Channel channel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintList(channel, format, args);
+    va_end(args);
+}
+
+bool Fail(Channel channel, const char* format, ...) {
+    if (!Enabled(channel)) return false;
+    va_list args;
+    va_start(args, format);
+    PrintList(channel, format, args);
+    va_end(args);
+    return false;
 }
 
 bool EnableList(std::string_view list, std::string* error) {

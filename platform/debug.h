@@ -40,6 +40,11 @@ inline bool Enabled(Channel channel) {
 // which skips the formatting when the channel is off.
 void Print(Channel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// For failure paths: writes the line when the channel is on and answers
+// false, so `if (bad) return plat::debug::Fail(Channel::PageData, "why");`
+// logs the reason where it returns.
+bool Fail(Channel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // The channel's name as `--debug` takes it ("pages").
 const char* Name(Channel channel);
 // Every channel's name, comma separated, for help and error texts.

@@ -14,6 +14,7 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCMemoryGuard.h"
 #include "graphics/QMCCanvas.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
@@ -27,6 +28,8 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCPanel.h"
+
+using plat::debug::Channel;
 
 namespace {
 
@@ -291,30 +294,34 @@ QMCPageWindow* QMCFramePages::CreatePageById(QMCPage* page) {
 }
 
 QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page) {
+    const int id = static_cast<int>(definition.m_PanelId);
     QMCPanel* panel = nullptr;
     QMCFlag read = 0;
     if (definition.m_ValueFlag == 0) {
         panel = CreatePanelById(definition.m_PanelType);
-        if (panel == nullptr) return 0;
+        if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
         read = panel->InitFromDefinition(definition.m_PanelId, page);
     } else {
         QMCMainFrame* frame = QMCMainFrame::Get();
         QMCPageData* data = QMCPageData::GetCurrent();
-        if ((frame != nullptr && frame->m_PageDataMode == 0) || data == nullptr) return 0;
-        if (definition.m_Value > 0x7FFFFFFFu) return 0;
+        if ((frame != nullptr && frame->m_PageDataMode == 0) || data == nullptr)
+            return plat::debug::Fail(Channel::Pages, "panel %d: its definition is in page data, none is loaded", id);
+        if (definition.m_Value > 0x7FFFFFFFu)
+            return plat::debug::Fail(Channel::Pages, "panel %d: page data block %u out of range", id, definition.m_Value);
         QMCArchive* archive = data->SeekPageData(static_cast<std::int32_t>(definition.m_Value));
-        if (archive == nullptr) return 0;
+        if (archive == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: page data block missing", id);
         std::int16_t leading = 0;
         archive->ReadPanelTypeId(leading);
-        if (!*archive) return 0;
+        if (!*archive) return plat::debug::Fail(Channel::Pages, "panel %d: page data block cut short", id);
         panel = CreatePanelById(definition.m_PanelType);
-        if (panel == nullptr) return 0;
+        if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
         read = panel->ReadDefinition(*archive, page);
     }
     if (read == 0) {
         delete panel;
-        return 0;
+        return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);
     }
+    PW_DEBUG(Pages, "panel %d built", id);
     list.AddTail(panel);
     return 1;
 }
@@ -331,13 +338,18 @@ QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
                 return 0;
             }
         }
+    } else {
+        PW_DEBUG(Pages, "page %u: template %d not in the store", page->GetPageId(),
+                 static_cast<int>(page->GetTemplateIdValue()));
     }
     QMCPageWindow* window = CreatePageById(page);
     if (window == nullptr) {
+        PW_DEBUG(Pages, "page %u: no window for its page type", page->GetPageId());
         delete page;
         return 0;
     }
     if (window->BindPage(page) == 0) {
+        PW_DEBUG(Pages, "page %u: the window did not take the page", page->GetPageId());
         delete window;
         delete page;
         return 0;
@@ -349,6 +361,7 @@ QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
     const bool hasPrev = prev != nullptr && prev != window;
     if (hasPrev) window->SetParentPage(prev);
     if (window->Create() == 0) {
+        PW_DEBUG(Pages, "page %u: window not created", window->GetPageId());
         window->SetParentPage(nullptr);
         if (hasPrev) {
             SetCurrentPage(prev);
@@ -363,11 +376,16 @@ QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
     if (window->IsRetained() != 0) S().stack->AddTail(window);
     UpdateChildPageFlags();
     if (window == GetFirstPage()) RecordShownPage();
+    PW_DEBUG(Pages, "page %u: window open with %d panels%s", window->GetPageId(),
+             window->GetPage() != nullptr ? static_cast<int>(window->GetPage()->GetPanels().GetCount()) : 0,
+             GetCurrentPage() == window ? ", current page set" : "");
     return 1;
 }
 
 QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMCFlag reuse) {
+    PW_DEBUG(Pages, "open page %u asked for", pageId);
     if (reuse != 0 && FindPageById(pageId) != nullptr) {
+        PW_DEBUG(Pages, "page %u: already open", pageId);
         EndBusy();
         return 1;
     }
@@ -377,18 +395,23 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
         if (object != nullptr && object->TestStyleFlags(kStyleOwnCapture) == 0) ReleaseCaptureObject();
     }
     QMCPage* page = NewPageObject();
-    if (page == nullptr) return 0;
+    if (page == nullptr) return plat::debug::Fail(Channel::Pages, "page %u: no page object could be made", pageId);
     if (page->Load(pageId) == 0) {
+        PW_DEBUG(Pages, "page %u: definition unreadable", pageId);
         delete page;
         EndBusy();
         return 0;
     }
     QMCTemplateStore* store = PageTemplateStore();
     QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
+    if (def != nullptr)
+        PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", pageId, static_cast<int>(def->m_TemplateId),
+                 static_cast<int>(def->m_PanelDefs.GetCount()));
     if (def != nullptr && def->m_SingleInstance != 0) {
         QMCPageList& open = *S().open;
         for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
             if (p->GetPage() != nullptr && p->GetTemplateIdValue() == page->GetTemplateIdValue()) {
+                PW_DEBUG(Pages, "page %u: its single-instance template is already open", pageId);
                 delete page;
                 EndBusy();
                 return 1;

@@ -7,6 +7,7 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 #include "platform/windows.h"
 #include "script/QMCFactories.h"
 #include "script/QMCTemplateStore.h"
@@ -142,15 +143,20 @@ QMCFlag QMCChangePageAction::Execute() {
     QMCFramePages::ReleaseCaptureObject();
     const std::int32_t effect = PageTransitionValue(m_Transition);
     const bool suppressed = QMCFramePages::AreEffectsSuppressed() != 0;
+    const char* transitionName = TransitionKeywordAt(m_Transition);
+    PW_DEBUG(Pages, "change to page %u asked for (transition %s%s)", m_PageId,
+             transitionName != nullptr ? transitionName : "none", suppressed ? ", effects suppressed" : "");
     SetBusy();
 
     // 3. The new page object.
     QMCPage* page = NewPageObject();
     if (page == nullptr) {
+        PW_DEBUG(Pages, "page %u: no page object could be made", m_PageId);
         ClearBusy();
         return 0;
     }
     if (page->ReadDefinition(m_PageId) == 0) {
+        PW_DEBUG(Pages, "page %u: definition unreadable", m_PageId);
         delete page;
         ClearBusy();
         return 0;
@@ -158,6 +164,11 @@ QMCFlag QMCChangePageAction::Execute() {
     QMCTemplateStore* store = PageTemplateStore();
     QMCTemplateDef* newTemplate = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
     const QMCPageTypeId kind = newTemplate != nullptr ? newTemplate->m_PageType : QMCPageTypeId();
+    if (newTemplate != nullptr)
+        PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", m_PageId,
+                 static_cast<int>(newTemplate->m_TemplateId), static_cast<int>(newTemplate->m_PanelDefs.GetCount()));
+    else
+        PW_DEBUG(Pages, "page %u: template %d not in the store", m_PageId, static_cast<int>(page->GetTemplateIdValue()));
 
     // 5. The window to reuse: the one open window of that page type, else
     // the active window.
@@ -173,11 +184,13 @@ QMCFlag QMCChangePageAction::Execute() {
     if (matches != 1) {
         window = QMCFramePages::GetActivePage();
         if (window == nullptr || window->GetPage() == nullptr) {
+            PW_DEBUG(Pages, "page %u: no window of its type and no active page", m_PageId);
             delete page;
             ClearBusy();
             return 0;
         }
         if (PageTypeOfTemplate(window->GetTemplateIdValue()) != kind) {
+            PW_DEBUG(Pages, "page %u: the active page is of another page type", m_PageId);
             delete page;
             OhNoItsAnError(kMsgTemplateNotFound, "");
             ClearBusy();
@@ -191,6 +204,7 @@ QMCFlag QMCChangePageAction::Execute() {
 
     // 7. The page is already shown: only its child pages close.
     if (oldPage->GetPageId() == m_PageId) {
+        PW_DEBUG(Pages, "page %u: already shown, only its child pages close", m_PageId);
         QMCPanelList& panels = oldPage->GetPanels();
         for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) CloseChildrenOfPanel(p, 0);
         delete page;
@@ -271,8 +285,13 @@ QMCFlag QMCChangePageAction::Execute() {
     // 12. Create the new panels, all of them.
     QMCFlag created = 1;
     for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
-        if (p->Create() == 0) created = 0;
+        if (p->Create() == 0) {
+            PW_DEBUG(Pages, "page %u: panel %d not created", m_PageId, static_cast<int>(p->GetId()));
+            created = 0;
+        }
     }
+    PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
+             static_cast<int>(fresh.GetCount()), static_cast<int>(newPanels.GetCount() - fresh.GetCount()));
     if (created == 0) {
         EmptyWithoutDeleting(fresh);
         newPanels.RemoveAllPanels();
@@ -283,6 +302,7 @@ QMCFlag QMCChangePageAction::Execute() {
 
     // 13.
     QMCFramePages::SetCurrentPage(window);
+    PW_DEBUG(Pages, "page %u: current page set", m_PageId);
 
     // 14. A new size or template moves and resizes the window.
     QMCSize newSize;
@@ -313,9 +333,13 @@ QMCFlag QMCChangePageAction::Execute() {
         const QMCFlag drawn = p->Draw(nullptr, nullptr, 1);
         p->SetPreviousPanel(nullptr);
         if (drawn == 0) {
+            PW_DEBUG(Pages, "page %u: panel %d not drawn", m_PageId, static_cast<int>(p->GetId()));
             result = 0;
             break;
         }
+        PW_DEBUG(Pages, "page %u: panel %d drawn with transition %s%s", m_PageId, static_cast<int>(p->GetId()),
+                 transitionName != nullptr && !suppressed ? transitionName : "none",
+                 from != nullptr ? " from the old panel" : "");
         if (from != nullptr) slides.RemovePanel(from);
     }
     slides.RemoveAllPanels();
@@ -345,6 +369,7 @@ QMCFlag QMCChangePageAction::Execute() {
     if (result != 0) {
         for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
             if (p->OnOpen() == 0) {
+                PW_DEBUG(Pages, "page %u: panel %d refused to open", m_PageId, static_cast<int>(p->GetId()));
                 result = 0;
                 break;
             }
@@ -364,6 +389,7 @@ QMCFlag QMCChangePageAction::Execute() {
     ClearBusy();
     QMCFramePages::RefreshCursor();
     if (result != 0 && window == QMCFramePages::GetFirstPage()) RecordShownPage();
+    PW_DEBUG(Pages, "page %u: change %s", m_PageId, result != 0 ? "done" : "failed");
     return result;
 }
 

@@ -83,6 +83,14 @@ TEST_F(DebugTest, LongLinesAreWrittenWhole) {
     EXPECT_EQ(capture.Lines()[0], "pw32[dbase]: " + longText + "|end");
 }
 
+TEST_F(DebugTest, FailLogsOnlyWhenOnAndAnswersFalse) {
+    debug::Capture capture({Channel::PageData});
+    EXPECT_FALSE(debug::Fail(Channel::PageData, "block %u of %u", 7u, 3u));
+    EXPECT_FALSE(debug::Fail(Channel::Media, "not shown"));
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0], "pw32[pagedata]: block 7 of 3");
+}
+
 TEST_F(DebugTest, ACaptureRestoresTheChannelsItFound) {
     debug::Enable(Channel::Media, true);
     {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,58 @@ TEST(Program, TheDemoReplayRunsOnTheSampleTitle) {
     bool anyShot = false;
     for (const auto& e : fs::directory_iterator(dir)) anyShot = anyShot || e.path().extension() == ".png";
     EXPECT_TRUE(anyShot);
+    fs::remove_all(dir);
+}
+
+// Each text must appear after the one before it.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = output.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n" << output;
+        at = found + text.size();
+    }
+}
+
+TEST(Program, DebugPagesShowsAPageChangeStepByStep) {
+    const fs::path dir = TempDir("debug_pages");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 575 405\nwait 1500\nquit\n";
+    }
+    const std::string run = std::string("--data ") + PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string();
+    Result r = RunPw32("--debug=pages " + run);
+    EXPECT_EQ(r.code, 0) << r.output;
+    ExpectInOrder(r.output, {
+                                "pw32[pages]: open page 1 asked for",
+                                "pw32[pages]: page 1: template 1 found",
+                                "pw32[pages]: page 1: window open with 2 panels, current page set",
+                                "pw32[pages]: change to page 2 asked for (transition zoom)",
+                                "pw32[pages]: page 2: template 1 found",
+                                "pw32[pages]: page 2: 1 new panels created",
+                                "pw32[pages]: page 2: current page set",
+                                "pw32[pages]: page 2: panel 1 drawn with transition zoom",
+                                "pw32[pages]: page 2: change done",
+                            });
+    EXPECT_EQ(r.output.find("pw32[pagedata]"), std::string::npos) << "only the channels asked for";
+    // Off by default.
+    r = RunPw32(run);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("pw32["), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
+    const fs::path dir = TempDir("debug_pagedata");
+    fs::copy(PW_SAMPLE_DIR, dir / "title", fs::copy_options::recursive);
+    // The page data cut inside its string block.
+    fs::resize_file(dir / "title" / "pw32.png", 100);
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 200\nquit\n";
+    }
+    const Result r = RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string());
+    ExpectInOrder(r.output, {"pw32[pagedata]: string block of", "past the end (file of 100)", "pw32.png: not loaded"});
     fs::remove_all(dir);
 }
 
