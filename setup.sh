@@ -10,6 +10,7 @@ pkgs=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   imagemagick sox ffmpeg shapelib libshp-dev python3-dbfread giflib-tools libgif-dev
   xdg-utils
+  libmount-dev libblkid-dev libacl1-dev acl xorriso
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -31,7 +31,10 @@ struct Key {
     std::string path;
     std::vector<Value> values;
     std::vector<std::string> unknown;  // lines kept as they were
+    std::vector<RegAccessEntry> access;
 };
+
+constexpr char kAccessTag[] = "@access=";
 
 struct Hive {
     std::vector<std::string> preamble;
@@ -225,6 +228,55 @@ bool ParseValue(const std::string& line, Value* v) {
     return false;
 }
 
+bool ValidTrustee(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string FormatAccess(const std::vector<RegAccessEntry>& access) {
+    std::string out = kAccessTag;
+    for (std::size_t i = 0; i < access.size(); ++i) {
+        char rights[16];
+        std::snprintf(rights, sizeof rights, "%08x", access[i].rights);
+        if (i) out += ';';
+        out += access[i].trustee + ":" + rights + (access[i].inherit ? ":i" : "");
+    }
+    return out;
+}
+
+// The entries of an "@access=" line; false when it is not one.
+bool ParseAccess(const std::string& line, std::vector<RegAccessEntry>* access) {
+    if (line.compare(0, sizeof kAccessTag - 1, kAccessTag) != 0) return false;
+    access->clear();
+    std::size_t start = sizeof kAccessTag - 1;
+    while (start < line.size()) {
+        std::size_t end = line.find(';', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string item = line.substr(start, end - start);
+        start = end + 1;
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos || item.size() < colon + 9) return false;
+        RegAccessEntry e;
+        e.trustee = item.substr(0, colon);
+        for (std::size_t k = colon + 1; k < colon + 9; ++k) {
+            const int h = HexDigit(item[k]);
+            if (h < 0) return false;
+            e.rights = (e.rights << 4) | static_cast<REGSAM>(h);
+        }
+        const std::string rest = item.substr(colon + 9);
+        if (!rest.empty() && rest != ":i") return false;
+        e.inherit = !rest.empty();
+        if (!ValidTrustee(e.trustee)) return false;
+        access->push_back(std::move(e));
+    }
+    return !access->empty();
+}
+
 Key* FindKey(Hive& hive, const std::string& path) {
     for (Key& k : hive.keys)
         if (SameConfigName(k.path, path)) return &k;
@@ -255,12 +307,13 @@ bool Load(int root, Hive* hive) {
             JoinPath("", line.substr(1, line.size() - 2).c_str(), &path);
             current = FindKey(*hive, path);
             if (!current) {
-                hive->keys.push_back(Key{path, {}, {}});
+                hive->keys.push_back(Key{path, {}, {}, {}});
                 current = &hive->keys.back();
             }
             continue;
         }
         Value v;
+        if (current && current->access.empty() && ParseAccess(line, &current->access)) continue;
         if (current && ParseValue(line, &v)) {
             if (Value* old = FindValue(*current, v.name.c_str()))
                 *old = std::move(v);
@@ -281,6 +334,7 @@ bool Save(int root, const Hive& hive) {
     for (const std::string& line : hive.preamble) out += line + "\n";
     for (const Key& k : hive.keys) {
         out += "\n[" + k.path + "]\n";
+        if (!k.access.empty()) out += FormatAccess(k.access) + "\n";
         for (const Value& v : k.values) out += FormatValue(v) + "\n";
         for (const std::string& line : k.unknown) out += line + "\n";
     }
@@ -341,12 +395,20 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*keyCla
         Hive hive;
         if (!Load(root, &hive)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
         if (!FindKey(hive, path)) {
-            // Create the key and every key above it that is missing.
+            // Create the key and every key above it that is missing; each
+            // new key takes the inherited entries of the key above it.
+            std::vector<RegAccessEntry> inherited;
             std::size_t pos = 0;
             for (;;) {
                 pos = path.find('\\', pos);
                 const std::string prefix = path.substr(0, pos);
-                if (!FindKey(hive, prefix)) hive.keys.push_back(Key{prefix, {}, {}});
+                if (Key* above = FindKey(hive, prefix)) {
+                    inherited.clear();
+                    for (const RegAccessEntry& e : above->access)
+                        if (e.inherit) inherited.push_back(e);
+                } else {
+                    hive.keys.push_back(Key{prefix, {}, {}, inherited});
+                }
                 if (pos == std::string::npos) break;
                 ++pos;
             }
@@ -397,7 +459,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
     Key* k = FindKey(hive, path);
     if (!k) {
         if (!path.empty()) return static_cast<LONG>(ERROR_KEY_DELETED);
-        hive.keys.push_back(Key{path, {}, {}});
+        hive.keys.push_back(Key{path, {}, {}, {}});
         k = &hive.keys.back();
     }
     Value v{valueName ? valueName : "", type, std::string(reinterpret_cast<const char*>(data), dataSize)};
@@ -423,6 +485,39 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     if (!v) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     k->values.erase(k->values.begin() + (v - k->values.data()));
     return Save(root, hive) ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_ACCESS_DENIED);
+}
+
+LONG RegSetKeySecurity(HKEY key, DWORD information, const std::vector<RegAccessEntry>& access) {
+    if (!(information & DACL_SECURITY_INFORMATION)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    for (const RegAccessEntry& e : access)
+        if (!ValidTrustee(e.trustee)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> g(Reg().lock);
+    int root = kNoRoot;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (path.empty()) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    Hive hive;
+    if (!Load(root, &hive)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    Key* k = FindKey(hive, path);
+    if (!k) return static_cast<LONG>(ERROR_KEY_DELETED);
+    k->access = access;
+    return Save(root, hive) ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_ACCESS_DENIED);
+}
+
+LONG RegGetKeySecurity(HKEY key, DWORD information, std::vector<RegAccessEntry>* access) {
+    if (!access || !(information & DACL_SECURITY_INFORMATION)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    access->clear();
+    std::lock_guard<std::mutex> g(Reg().lock);
+    int root = kNoRoot;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (path.empty()) return static_cast<LONG>(ERROR_SUCCESS);
+    Hive hive;
+    if (!Load(root, &hive)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    const Key* k = FindKey(hive, path);
+    if (!k) return static_cast<LONG>(ERROR_KEY_DELETED);
+    *access = k->access;
+    return static_cast<LONG>(ERROR_SUCCESS);
 }
 
 LONG RegFlushKey(HKEY key) {

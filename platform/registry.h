@@ -11,9 +11,20 @@
 // call reads the file and every change rewrites it through a new file and a
 // rename, so a crash leaves the old or the new file whole. Lines the store
 // does not understand are kept as they are.
+//
+// A key may carry an access list, one line in its section:
+//
+//   [Software\Company\Atlas]
+//   @access=everyone:000f003f:i;users:00020019
+//
+// entries "trustee:rights[:i]" joined by ';', rights being the key access
+// mask in hex and ":i" marking an entry that keys created below inherit.
+// The store is one user's file and checks no caller against the list; it
+// keeps the list, answers it, and gives the inherited entries to new keys.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -66,6 +77,19 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, 
 // four bytes, low byte first.
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
+// Access lists (see above). The information flags must include
+// DACL_SECURITY_INFORMATION; a root's own list cannot be set. Trustees are
+// words of letters, digits, '-', '_' and '.'.
+constexpr DWORD DACL_SECURITY_INFORMATION = 0x4;
+struct RegAccessEntry {
+    std::string trustee;
+    REGSAM rights = 0;
+    bool inherit = false;
+};
+// Replaces the key's access list (an empty list removes it).
+LONG RegSetKeySecurity(HKEY key, DWORD information, const std::vector<RegAccessEntry>& access);
+LONG RegGetKeySecurity(HKEY key, DWORD information, std::vector<RegAccessEntry>* access);
+
 // Changes are on disk when each call returns; this only checks the handle.
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);

@@ -181,4 +181,61 @@ TEST_F(RegistryTest, OddBytesAndHostileFiles) {
         EXPECT_TRUE(e.path().extension() == ".reg") << e.path();
 }
 
+TEST_F(RegistryTest, AccessListsAreKeptAnsweredAndInherited) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Atlas");
+    const std::vector<RegAccessEntry> list = {{"everyone", KEY_ALL_ACCESS, true}, {"users", KEY_READ, false}};
+    ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, list), kOk);
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(key, "Runs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), kOk);
+    std::vector<RegAccessEntry> got;
+    ASSERT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, &got), kOk);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].trustee, "users");
+    EXPECT_EQ(got[1].rights, KEY_READ);
+    EXPECT_FALSE(got[1].inherit);
+    // Refused: no DACL flag, a trustee that cannot be written, a root.
+    EXPECT_EQ(RegSetKeySecurity(key, 0, list), static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, {{"a:b", 1, false}}),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(RegSetKeySecurity(HKEY_LOCAL_MACHINE, DACL_SECURITY_INFORMATION, list),
+              static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(key);
+
+    // Keys created below take the inherited entries only; an existing key
+    // opened again keeps its own.
+    HKEY child = Create(HKEY_LOCAL_MACHINE, "Software\\Atlas\\Users\\Ann");
+    ASSERT_EQ(RegGetKeySecurity(child, DACL_SECURITY_INFORMATION, &got), kOk);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].trustee, "everyone");
+    RegCloseKey(child);
+    HKEY other = Create(HKEY_LOCAL_MACHINE, "Software\\Other");
+    ASSERT_EQ(RegGetKeySecurity(other, DACL_SECURITY_INFORMATION, &got), kOk);
+    EXPECT_TRUE(got.empty());
+    RegCloseKey(other);
+
+    const std::string path = RegistryFilePath(HKEY_LOCAL_MACHINE);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[Software\\Atlas]\n@access=everyone:000f003f:i;users:00020019\n\"Runs\"=dword:00000001\n"),
+              std::string::npos)
+        << text.str();
+
+    // A damaged list is kept as it was and answers no entries.
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[K]\n@access=everyone:xyz\n";
+    }
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &k), kOk);
+    ASSERT_EQ(RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, &got), kOk);
+    EXPECT_TRUE(got.empty());
+    ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), kOk);
+    RegCloseKey(k);
+    std::ifstream again(path);
+    std::stringstream after;
+    after << again.rdbuf();
+    EXPECT_NE(after.str().find("@access=everyone:xyz"), std::string::npos);
+}
+
 }  // namespace
