@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer_support/diagnostics.h"
+#include "platform/msgbox_log.h"
 
 extern char** environ;
 
@@ -50,30 +51,6 @@ bool ScriptedAnswer(Answer* answer) {
     if (!ok) Trace("scripted answer \"%s\": Cancel", word.c_str());
     *answer = ok ? Answer::Ok : Answer::Cancel;
     return true;
-}
-
-void Log(const std::string& text, const std::string& caption, Answer answer) {
-    const char* path = std::getenv("PW_MSGBOX_LOG");
-    if (!path || !path[0]) return;
-    FILE* f = std::fopen(path, "a");
-    if (!f) {
-        Trace("cannot append to %s", path);
-        return;
-    }
-    auto escaped = [](const std::string& t) {
-        std::string out;
-        for (char c : t) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
-            else if (c == '\t') out += "\\t";
-            else if (c == '\\') out += "\\\\";
-            else out += c;
-        }
-        return out;
-    };
-    std::fprintf(f, "0x%04x\t%d\t%s\t%s\n", kStyle, answer == Answer::Ok ? kIdOk : kIdCancel,
-                 escaped(caption).c_str(), escaped(text).c_str());
-    std::fclose(f);
 }
 
 // zenity's question box: 0 OK, 1 Cancel, -1 not shown.
@@ -150,7 +127,8 @@ Answer AskOkCancel(const std::string& text, const std::string& caption) {
         if (chosen < 0) Trace("nobody can be asked \"%s\": Cancel", text.c_str());
         answer = chosen == 0 ? Answer::Ok : Answer::Cancel;
     }
-    Log(text, caption, answer);
+    if (!plat::AppendMessageBoxLog(kStyle, answer == Answer::Ok ? kIdOk : kIdCancel, caption, text))
+        Trace("cannot append to the message box log");
     return answer;
 }
 

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/msgbox_log.h"
 #include "platform/platform_internal.h"
 
 namespace plat {
@@ -57,28 +58,6 @@ MessageBoxState& State() {
     return state;
 }
 
-// PW_MSGBOX_LOG names a file that every box is appended to, one line each:
-// style, answer, caption and text (line breaks written as \n).
-void AppendToLogFile(const MessageBoxRecord& r) {
-    const char* path = std::getenv("PW_MSGBOX_LOG");
-    if (!path || !path[0]) return;
-    FILE* f = std::fopen(path, "a");
-    if (!f) return;
-    auto escaped = [](const std::string& t) {
-        std::string out;
-        for (char c : t) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
-            else if (c == '\t') out += "\\t";
-            else if (c == '\\') out += "\\\\";
-            else out += c;
-        }
-        return out;
-    };
-    std::fprintf(f, "0x%04x\t%d\t%s\t%s\n", r.style, r.answer, escaped(r.caption).c_str(), escaped(r.text).c_str());
-    std::fclose(f);
-}
-
 }  // namespace
 
 std::vector<int> MessageBoxButtons(UINT style) {
@@ -122,7 +101,7 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
         s.unansweredInARow = 0;
     }
     s.log.push_back(MessageBoxRecord{text, caption, style, answer});
-    AppendToLogFile(s.log.back());
+    AppendMessageBoxLog(style, answer, caption, text);
     return answer;
 }
 

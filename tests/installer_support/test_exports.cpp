@@ -15,13 +15,9 @@
 using trvtest::ScopedEnv;
 using trvtest::TempDir;
 
-namespace {
+using trvtest::ModeOf;
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+namespace {
 
 bool HasDefaultAcl(const std::string& path) {
     acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_DEFAULT);

@@ -12,13 +12,9 @@
 using namespace trvnet;
 using trvtest::TempDir;
 
-namespace {
+using trvtest::ModeOf;
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+namespace {
 
 std::string AclText(const std::string& path, acl_type_t type) {
     acl_t acl = acl_get_file(path.c_str(), type);

@@ -2,7 +2,9 @@
 // an environment variable set for one test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,6 +49,13 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// The permission bits of a path itself (a link is not followed).
+inline mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
 
 inline void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
