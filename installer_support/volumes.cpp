@@ -144,7 +144,9 @@ DWORD UniversalName(const std::vector<MountedVolume>& volumes, const std::string
         share = "//" + src.substr(0, colon) + src.substr(colon + 1);
     }
     share = Tidy(share.substr(1));  // "/server/share", tidied
-    *name = "/" + (share == "/" ? std::string() : share) + rest;
+    name->assign(1, '/');
+    if (share != "/") name->append(share);
+    name->append(rest);
     return 0;
 }
 
