@@ -128,7 +128,10 @@ void WellKnownSid::Set(int kind) {
 }
 
 DWORD AclHolder::SetEntries(std::size_t count, const ExplicitAccess* entries) {
-    if (count && !entries) return plat::ERROR_INVALID_PARAMETER;
+    if (count && !entries) {
+        Trace("%zu access entries promised, none given", count);
+        return plat::ERROR_INVALID_PARAMETER;
+    }
     auto acl = std::make_unique<Acl>(acl_ ? *acl_ : Acl{});
     for (std::size_t i = 0; i < count; ++i) {
         const ExplicitAccess& e = entries[i];
@@ -161,7 +164,9 @@ DWORD AclHolder::SetEntries(std::size_t count, const ExplicitAccess* entries) {
             case DENY_ACCESS:
                 Trace("access entry %zu denies: POSIX ACLs have no denying entries", i);
                 return ERROR_NOT_SUPPORTED;
-            default: return plat::ERROR_INVALID_PARAMETER;
+            default:
+                Trace("access entry %zu has an unknown mode %d", i, static_cast<int>(e.mode));
+                return plat::ERROR_INVALID_PARAMETER;
         }
     }
     acl_ = std::move(acl);
@@ -176,7 +181,10 @@ bool SecurityDescriptorHolder::SetDacl(bool present, const Acl* dacl) {
 }
 
 DWORD SetFileSecurityAt(int dirFd, const char* name, const SecurityDescriptorHolder& descriptor) {
-    if (!name || !name[0]) return plat::ERROR_INVALID_PARAMETER;
+    if (!name || !name[0]) {
+        Trace("no file name to set the security of");
+        return plat::ERROR_INVALID_PARAMETER;
+    }
     // The file itself, never what a link points at.
     const int fd = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -240,7 +248,10 @@ DWORD GrantFileAccess(int dirFd, const char* name, const WellKnownSid& who) {
         Trace("%s: the access list could not be built (%u)", name ? name : "(null)", rc);
         return rc;
     }
-    if (!descriptor.SetDacl(true, acl.Get())) return plat::ERROR_INVALID_PARAMETER;
+    if (!descriptor.SetDacl(true, acl.Get())) {
+        Trace("%s: the descriptor refused the list", name ? name : "(null)");
+        return plat::ERROR_INVALID_PARAMETER;
+    }
     return SetFileSecurityAt(dirFd, name, descriptor);
 }
 

@@ -94,7 +94,10 @@ DWORD GrantTree(int dirFd, const char* name, bool directory, const std::string& 
 extern "C" {
 
 int32_t AskCD(void* /*owner*/, void* /*unused*/, char* buffer) {
-    if (!buffer) return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
+    if (!buffer) {
+        Trace("AskCD: no buffer");
+        return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
+    }
     const std::string request(buffer, strnlen(buffer, TRVNET_ASKCD_ANSWER_SIZE - 1));
     const std::size_t bar = request.find('|');
     const std::string label = CutText(request.substr(0, bar), kLabelMax);
@@ -121,16 +124,25 @@ int32_t AskCD(void* /*owner*/, void* /*unused*/, char* buffer) {
 }
 
 int32_t GetUniName(void* /*unused1*/, void* /*unused2*/, char* path) {
-    if (!path || !path[0]) return static_cast<int32_t>(ERROR_BAD_DEVICE);
+    if (!path || !path[0]) {
+        Trace("GetUniName: no path");
+        return static_cast<int32_t>(ERROR_BAD_DEVICE);
+    }
     std::string given(path, strnlen(path, TRVNET_UNINAME_SIZE));
-    if (given.size() >= TRVNET_UNINAME_SIZE) return static_cast<int32_t>(ERROR_BAD_DEVICE);
+    if (given.size() >= TRVNET_UNINAME_SIZE) {
+        Trace("GetUniName: the path is longer than the buffer may be");
+        return static_cast<int32_t>(ERROR_BAD_DEVICE);
+    }
     // An existing path is taken with its links resolved; another as written.
     if (char* real = realpath(given.c_str(), nullptr)) {
         given = real;
         std::free(real);
     } else if (given[0] != '/') {
         char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd)) return static_cast<int32_t>(ERROR_BAD_DEVICE);
+        if (!getcwd(cwd, sizeof cwd)) {
+            Trace("GetUniName: no current directory for %s", given.c_str());
+            return static_cast<int32_t>(ERROR_BAD_DEVICE);
+        }
         given = std::string(cwd) + "/" + given;
     }
     std::vector<MountedVolume> volumes;
@@ -151,12 +163,18 @@ int32_t SetInfo(void* /*unused*/, const int32_t* isDirectory, const char* path) 
 }
 
 int32_t SetRegInfo(void* /*unused1*/, void* /*unused2*/, const char* subKey) {
-    if (!subKey) return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
+    if (!subKey) {
+        Trace("SetRegInfo: no key name");
+        return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
+    }
     AclHolder acl;
     const WellKnownSid everyone(1);
     const ExplicitAccess entry{plat::KEY_ALL_ACCESS, SET_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                &everyone};
-    if (const DWORD rc = acl.SetEntries(1, &entry); rc != 0) return static_cast<int32_t>(rc);
+    if (const DWORD rc = acl.SetEntries(1, &entry); rc != 0) {
+        Trace("SetRegInfo: the access list could not be built (%u)", rc);
+        return static_cast<int32_t>(rc);
+    }
     std::vector<plat::RegAccessEntry> access;
     for (const AclEntry& e : *acl.Get())
         access.push_back({e.trustee.Name(), e.permissions, (e.inheritance & CONTAINER_INHERIT_ACE) != 0});

@@ -59,7 +59,10 @@ bool Below(const std::string& path, const std::string& target, std::string* rest
 DWORD ReadMountTable(std::vector<MountedVolume>* volumes) {
     volumes->clear();
     std::unique_ptr<libmnt_table, TableFree> table(mnt_new_table());
-    if (!table) return plat::ERROR_NOT_ENOUGH_MEMORY;
+    if (!table) {
+        Trace("no memory for the mount table");
+        return plat::ERROR_NOT_ENOUGH_MEMORY;
+    }
     const char* fixture = std::getenv("PW_MOUNT_TABLE");
     const int rc = (fixture && fixture[0]) ? mnt_table_parse_file(table.get(), fixture)
                                            : mnt_table_parse_file(table.get(), "/proc/self/mountinfo");
@@ -68,7 +71,10 @@ DWORD ReadMountTable(std::vector<MountedVolume>* volumes) {
         return ErrorFromErrno(rc < 0 ? -rc : 0);
     }
     std::unique_ptr<libmnt_iter, IterFree> it(mnt_new_iter(MNT_ITER_FORWARD));
-    if (!it) return plat::ERROR_NOT_ENOUGH_MEMORY;
+    if (!it) {
+        Trace("no memory to walk the mount table");
+        return plat::ERROR_NOT_ENOUGH_MEMORY;
+    }
     libmnt_fs* fs = nullptr;
     while (mnt_table_next_fs(table.get(), it.get(), &fs) == 0) {
         MountedVolume v;
@@ -112,7 +118,10 @@ std::string FindVolumeByLabel(const std::vector<MountedVolume>& volumes, const s
 }
 
 DWORD UniversalName(const std::vector<MountedVolume>& volumes, const std::string& path, std::string* name) {
-    if (path.empty() || path[0] != '/') return ERROR_BAD_DEVICE;
+    if (path.empty() || path[0] != '/') {
+        Trace("%s: not an absolute path", path.c_str());
+        return ERROR_BAD_DEVICE;
+    }
     const std::string tidy = Tidy(path);
     // The mount that holds the path is the last one whose point is above
     // it (later mounts cover earlier ones).
