@@ -1,9 +1,9 @@
 #include "installer_support/diagnostics.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace trvnet {
 
@@ -23,15 +23,11 @@ DWORD ErrorFromErrno(int e) {
     }
 }
 
-void Trace(const char* format, ...) {
-    const char* on = std::getenv("PW_DEBUG_TRVNET");
-    if (!on || !on[0] || (on[0] == '0' && !on[1])) return;
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("trvnet: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
+void EnableDebugFromEnvironment() {
+    const char* list = std::getenv("PW_DEBUG");
+    if (!list || !list[0]) return;
+    std::string error;
+    if (!plat::debug::EnableList(list, &error)) std::fprintf(stderr, "libtrvnet: PW_DEBUG: %s\n", error.c_str());
 }
 
 }  // namespace trvnet

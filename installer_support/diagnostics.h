@@ -1,8 +1,9 @@
-// The library's debug channel and its error codes.
+// The library's error codes and its debug channel ("installer").
 #pragma once
 
 #include <cstdint>
 
+#include "platform/debug.h"
 #include "platform/files.h"
 
 namespace trvnet {
@@ -23,7 +24,8 @@ constexpr DWORD ERROR_NOT_CONNECTED = 2250;
 // The error code of a system call's errno.
 DWORD ErrorFromErrno(int e);
 
-// One line on standard error, "trvnet: ...", when PW_DEBUG_TRVNET is set.
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Turns on the debug channels $PW_DEBUG names ("installer", or "all"; the
+// list pw32's --debug takes). Each exported call does this first.
+void EnableDebugFromEnvironment();
 
 }  // namespace trvnet

@@ -48,7 +48,7 @@ bool ScriptedAnswer(Answer* answer) {
     while (s.next < s.text.size() && (s.text[s.next] == ',' || s.text[s.next] == ' ')) ++s.next;
     while (s.next < s.text.size() && s.text[s.next] != ',' && s.text[s.next] != ' ') word += s.text[s.next++];
     const bool ok = strcasecmp(word.c_str(), "ok") == 0 || word == "1";
-    if (!ok) Trace("scripted answer \"%s\": Cancel", word.c_str());
+    if (!ok) PW_DEBUG(Installer, "scripted answer \"%s\": Cancel", word.c_str());
     *answer = ok ? Answer::Ok : Answer::Cancel;
     return true;
 }
@@ -64,14 +64,14 @@ int AskWithZenity(const std::string& text, const std::string& caption) {
                                      nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "zenity", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
-        Trace("zenity cannot be started");
+        PW_DEBUG(Installer, "zenity cannot be started");
         return -1;
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        Trace("zenity ended without an answer (status %d)", status);
+        PW_DEBUG(Installer, "zenity ended without an answer (status %d)", status);
         return -1;
     }
     return WEXITSTATUS(status);
@@ -124,11 +124,11 @@ Answer AskOkCancel(const std::string& text, const std::string& caption) {
     if (!ScriptedAnswer(&answer)) {
         int chosen = AskWithZenity(text, caption);
         if (chosen < 0) chosen = AskOnTerminal(text, caption);
-        if (chosen < 0) Trace("nobody can be asked \"%s\": Cancel", text.c_str());
+        if (chosen < 0) PW_DEBUG(Installer, "nobody can be asked \"%s\": Cancel", text.c_str());
         answer = chosen == 0 ? Answer::Ok : Answer::Cancel;
     }
     if (!plat::AppendMessageBoxLog(kStyle, answer == Answer::Ok ? kIdOk : kIdCancel, caption, text))
-        Trace("cannot append to the message box log");
+        PW_DEBUG(Installer, "cannot append to the message box log");
     return answer;
 }
 

@@ -110,14 +110,14 @@ void WellKnownSid::Set(int kind) {
         {"power-users", TrusteeKind::Group, "staff"},
     };
     if (kind < 0 || kind >= static_cast<int>(std::size(kinds))) {
-        Trace("well-known trustee %d: no such kind", kind);
+        PW_DEBUG(Installer, "well-known trustee %d: no such kind", kind);
         return;
     }
     const auto& k = kinds[kind];
     if (k.group) {
         const struct group* g = getgrnam(k.group);
         if (!g) {
-            Trace("well-known trustee %s: this system has no group %s", k.name, k.group);
+            PW_DEBUG(Installer, "well-known trustee %s: this system has no group %s", k.name, k.group);
             return;
         }
         id_ = static_cast<std::uint32_t>(g->gr_gid);
@@ -129,7 +129,7 @@ void WellKnownSid::Set(int kind) {
 
 DWORD AclHolder::SetEntries(std::size_t count, const ExplicitAccess* entries) {
     if (count && !entries) {
-        Trace("%zu access entries promised, none given", count);
+        PW_DEBUG(Installer, "%zu access entries promised, none given", count);
         return plat::ERROR_INVALID_PARAMETER;
     }
     auto acl = std::make_unique<Acl>(acl_ ? *acl_ : Acl{});
@@ -137,11 +137,11 @@ DWORD AclHolder::SetEntries(std::size_t count, const ExplicitAccess* entries) {
         const ExplicitAccess& e = entries[i];
         if (e.mode == NOT_USED_ACCESS) continue;
         if (!e.trustee) {
-            Trace("access entry %zu has no trustee", i);
+            PW_DEBUG(Installer, "access entry %zu has no trustee", i);
             return plat::ERROR_INVALID_PARAMETER;
         }
         if (!e.trustee->Valid()) {
-            Trace("access entry %zu names no trustee this system knows", i);
+            PW_DEBUG(Installer, "access entry %zu names no trustee this system knows", i);
             return ERROR_INVALID_SID;
         }
         auto same = [&](const AclEntry& a) { return SameTrustee(a.trustee, *e.trustee); };
@@ -162,10 +162,10 @@ DWORD AclHolder::SetEntries(std::size_t count, const ExplicitAccess* entries) {
                 break;
             }
             case DENY_ACCESS:
-                Trace("access entry %zu denies: POSIX ACLs have no denying entries", i);
+                PW_DEBUG(Installer, "access entry %zu denies: POSIX ACLs have no denying entries", i);
                 return ERROR_NOT_SUPPORTED;
             default:
-                Trace("access entry %zu has an unknown mode %d", i, static_cast<int>(e.mode));
+                PW_DEBUG(Installer, "access entry %zu has an unknown mode %d", i, static_cast<int>(e.mode));
                 return plat::ERROR_INVALID_PARAMETER;
         }
     }
@@ -182,26 +182,26 @@ bool SecurityDescriptorHolder::SetDacl(bool present, const Acl* dacl) {
 
 DWORD SetFileSecurityAt(int dirFd, const char* name, const SecurityDescriptorHolder& descriptor) {
     if (!name || !name[0]) {
-        Trace("no file name to set the security of");
+        PW_DEBUG(Installer, "no file name to set the security of");
         return plat::ERROR_INVALID_PARAMETER;
     }
     // The file itself, never what a link points at.
     const int fd = openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        Trace("%s: cannot open (%d)", name, e);
+        PW_DEBUG(Installer, "%s: cannot open (%d)", name, e);
         return ErrorFromErrno(e);
     }
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         const int e = errno;
         close(fd);
-        Trace("%s: cannot stat (%d)", name, e);
+        PW_DEBUG(Installer, "%s: cannot stat (%d)", name, e);
         return ErrorFromErrno(e);
     }
     if (S_ISLNK(st.st_mode)) {
         close(fd);
-        Trace("%s: a symbolic link, left as it is", name);
+        PW_DEBUG(Installer, "%s: a symbolic link, left as it is", name);
         return 0;
     }
     const bool directory = S_ISDIR(st.st_mode);
@@ -224,7 +224,7 @@ DWORD SetFileSecurityAt(int dirFd, const char* name, const SecurityDescriptorHol
     if (!acl || acl_set_file(path, ACL_TYPE_ACCESS, acl.get()) != 0) {
         const int e = errno;
         result = ErrorFromErrno(e);
-        Trace("%s: cannot set the ACL (%d)", name, e);
+        PW_DEBUG(Installer, "%s: cannot set the ACL (%d)", name, e);
     } else if (directory) {
         AclPtr def = inherited.any ? ToPosix(inherited) : nullptr;
         const int rc = inherited.any ? (def ? acl_set_file(path, ACL_TYPE_DEFAULT, def.get()) : -1)
@@ -232,7 +232,7 @@ DWORD SetFileSecurityAt(int dirFd, const char* name, const SecurityDescriptorHol
         if (rc != 0) {
             const int e = errno;
             result = ErrorFromErrno(e);
-            Trace("%s: cannot set the default ACL (%d)", name, e);
+            PW_DEBUG(Installer, "%s: cannot set the default ACL (%d)", name, e);
         }
     }
     close(fd);
@@ -245,11 +245,11 @@ DWORD GrantFileAccess(int dirFd, const char* name, const WellKnownSid& who) {
     const ExplicitAccess entry{GENERIC_ALL, SET_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, &who};
     // The list's own error: the step sets no errno to fall back on.
     if (const DWORD rc = acl.SetEntries(1, &entry); rc != 0) {
-        Trace("%s: the access list could not be built (%u)", name ? name : "(null)", rc);
+        PW_DEBUG(Installer, "%s: the access list could not be built (%u)", name ? name : "(null)", rc);
         return rc;
     }
     if (!descriptor.SetDacl(true, acl.Get())) {
-        Trace("%s: the descriptor refused the list", name ? name : "(null)");
+        PW_DEBUG(Installer, "%s: the descriptor refused the list", name ? name : "(null)");
         return plat::ERROR_INVALID_PARAMETER;
     }
     return SetFileSecurityAt(dirFd, name, descriptor);

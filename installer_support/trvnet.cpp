@@ -45,17 +45,17 @@ DWORD GrantTree(int dirFd, const char* name, bool directory, const std::string& 
             struct stat st {};
             if ((e == ELOOP || e == ENOTDIR) && fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(st.st_mode)) {
-                Trace("%s: a symbolic link, left as it is", shown.c_str());
+                PW_DEBUG(Installer, "%s: a symbolic link, left as it is", shown.c_str());
                 return 0;
             }
-            Trace("%s: cannot open the directory (%d)", shown.c_str(), e);
+            PW_DEBUG(Installer, "%s: cannot open the directory (%d)", shown.c_str(), e);
             return ErrorFromErrno(e);
         }
         DIR* dir = fdopendir(fd);
         if (!dir) {
             const int e = errno;
             close(fd);
-            Trace("%s: cannot list the directory (%d)", shown.c_str(), e);
+            PW_DEBUG(Installer, "%s: cannot list the directory (%d)", shown.c_str(), e);
             return ErrorFromErrno(e);
         }
         DWORD rc = 0;
@@ -66,12 +66,12 @@ DWORD GrantTree(int dirFd, const char* name, bool directory, const std::string& 
             struct stat st {};
             if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 const int e = errno;
-                Trace("%s: cannot stat (%d)", child.c_str(), e);
+                PW_DEBUG(Installer, "%s: cannot stat (%d)", child.c_str(), e);
                 rc = ErrorFromErrno(e);
                 break;
             }
             if (S_ISLNK(st.st_mode)) {
-                Trace("%s: a symbolic link, left as it is", child.c_str());
+                PW_DEBUG(Installer, "%s: a symbolic link, left as it is", child.c_str());
                 continue;
             }
             rc = GrantTree(fd, entry->d_name, S_ISDIR(st.st_mode), child);
@@ -80,7 +80,7 @@ DWORD GrantTree(int dirFd, const char* name, bool directory, const std::string& 
         }
         if (rc == 0 && errno != 0) {
             const int e = errno;
-            Trace("%s: the listing failed (%d)", shown.c_str(), e);
+            PW_DEBUG(Installer, "%s: the listing failed (%d)", shown.c_str(), e);
             rc = ErrorFromErrno(e);
         }
         closedir(dir);
@@ -94,8 +94,9 @@ DWORD GrantTree(int dirFd, const char* name, bool directory, const std::string& 
 extern "C" {
 
 int32_t AskCD(void* /*owner*/, void* /*unused*/, char* buffer) {
+    EnableDebugFromEnvironment();
     if (!buffer) {
-        Trace("AskCD: no buffer");
+        PW_DEBUG(Installer, "AskCD: no buffer");
         return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
     }
     const std::string request(buffer, strnlen(buffer, TRVNET_ASKCD_ANSWER_SIZE - 1));
@@ -117,20 +118,21 @@ int32_t AskCD(void* /*owner*/, void* /*unused*/, char* buffer) {
                 std::memcpy(buffer, root.c_str(), root.size() + 1);
                 return 0;
             }
-            Trace("%s: mount point longer than the answer may be", root.c_str());
+            PW_DEBUG(Installer, "%s: mount point longer than the answer may be", root.c_str());
         }
         if (AskOkCancel(prompt, caption) == Answer::Cancel) return -1;
     }
 }
 
 int32_t GetUniName(void* /*unused1*/, void* /*unused2*/, char* path) {
+    EnableDebugFromEnvironment();
     if (!path || !path[0]) {
-        Trace("GetUniName: no path");
+        PW_DEBUG(Installer, "GetUniName: no path");
         return static_cast<int32_t>(ERROR_BAD_DEVICE);
     }
     std::string given(path, strnlen(path, TRVNET_UNINAME_SIZE));
     if (given.size() >= TRVNET_UNINAME_SIZE) {
-        Trace("GetUniName: the path is longer than the buffer may be");
+        PW_DEBUG(Installer, "GetUniName: the path is longer than the buffer may be");
         return static_cast<int32_t>(ERROR_BAD_DEVICE);
     }
     // An existing path is taken with its links resolved; another as written.
@@ -140,7 +142,7 @@ int32_t GetUniName(void* /*unused1*/, void* /*unused2*/, char* path) {
     } else if (given[0] != '/') {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd)) {
-            Trace("GetUniName: no current directory for %s", given.c_str());
+            PW_DEBUG(Installer, "GetUniName: no current directory for %s", given.c_str());
             return static_cast<int32_t>(ERROR_BAD_DEVICE);
         }
         given = std::string(cwd) + "/" + given;
@@ -150,7 +152,7 @@ int32_t GetUniName(void* /*unused1*/, void* /*unused2*/, char* path) {
     std::string name;
     if (const DWORD rc = UniversalName(volumes, given, &name); rc != 0) return static_cast<int32_t>(rc);
     if (name.size() >= TRVNET_UNINAME_SIZE) {
-        Trace("%s: the universal name is longer than the buffer", given.c_str());
+        PW_DEBUG(Installer, "%s: the universal name is longer than the buffer", given.c_str());
         return static_cast<int32_t>(ERROR_MORE_DATA);
     }
     std::memcpy(path, name.c_str(), name.size() + 1);
@@ -158,13 +160,15 @@ int32_t GetUniName(void* /*unused1*/, void* /*unused2*/, char* path) {
 }
 
 int32_t SetInfo(void* /*unused*/, const int32_t* isDirectory, const char* path) {
+    EnableDebugFromEnvironment();
     if (!isDirectory || !path || !path[0]) return 0;
     return static_cast<int32_t>(GrantTree(AT_FDCWD, path, *isDirectory != 0, path));
 }
 
 int32_t SetRegInfo(void* /*unused1*/, void* /*unused2*/, const char* subKey) {
+    EnableDebugFromEnvironment();
     if (!subKey) {
-        Trace("SetRegInfo: no key name");
+        PW_DEBUG(Installer, "SetRegInfo: no key name");
         return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);
     }
     AclHolder acl;
@@ -172,7 +176,7 @@ int32_t SetRegInfo(void* /*unused1*/, void* /*unused2*/, const char* subKey) {
     const ExplicitAccess entry{plat::KEY_ALL_ACCESS, SET_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                &everyone};
     if (const DWORD rc = acl.SetEntries(1, &entry); rc != 0) {
-        Trace("SetRegInfo: the access list could not be built (%u)", rc);
+        PW_DEBUG(Installer, "SetRegInfo: the access list could not be built (%u)", rc);
         return static_cast<int32_t>(rc);
     }
     std::vector<plat::RegAccessEntry> access;
@@ -183,11 +187,11 @@ int32_t SetRegInfo(void* /*unused1*/, void* /*unused2*/, const char* subKey) {
     const plat::LONG opened = plat::RegOpenKeyExA(plat::HKEY_LOCAL_MACHINE, subKey, 0, plat::KEY_ALL_ACCESS, &key);
     if (opened != 0) {
         // Nothing was opened: nothing to set or close.
-        Trace("HKEY_LOCAL_MACHINE\\%s: cannot open the key (%d)", subKey, opened);
+        PW_DEBUG(Installer, "HKEY_LOCAL_MACHINE\\%s: cannot open the key (%d)", subKey, opened);
         return opened;
     }
     const plat::LONG rc = plat::RegSetKeySecurity(key, plat::DACL_SECURITY_INFORMATION, access);
-    if (rc != 0) Trace("HKEY_LOCAL_MACHINE\\%s: cannot set its access (%d)", subKey, rc);
+    if (rc != 0) PW_DEBUG(Installer, "HKEY_LOCAL_MACHINE\\%s: cannot set its access (%d)", subKey, rc);
     plat::RegCloseKey(key);
     return rc;
 }

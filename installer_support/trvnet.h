@@ -6,7 +6,8 @@
  * platform layer uses (2 file not found, 5 access denied, 87 invalid
  * parameter, ...), except where said.
  *
- * Set PW_DEBUG_TRVNET=1 to have every failure explained on standard error.
+ * Set PW_DEBUG=installer to have every failure explained on standard error
+ * ("pw32[installer]: ..." lines).
  */
 #ifndef TRVNET_H
 #define TRVNET_H

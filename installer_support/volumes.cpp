@@ -60,19 +60,19 @@ DWORD ReadMountTable(std::vector<MountedVolume>* volumes) {
     volumes->clear();
     std::unique_ptr<libmnt_table, TableFree> table(mnt_new_table());
     if (!table) {
-        Trace("no memory for the mount table");
+        PW_DEBUG(Installer, "no memory for the mount table");
         return plat::ERROR_NOT_ENOUGH_MEMORY;
     }
     const char* fixture = std::getenv("PW_MOUNT_TABLE");
     const int rc = (fixture && fixture[0]) ? mnt_table_parse_file(table.get(), fixture)
                                            : mnt_table_parse_file(table.get(), "/proc/self/mountinfo");
     if (rc != 0) {
-        Trace("the mount table %s cannot be read (%d)", fixture && fixture[0] ? fixture : "/proc/self/mountinfo", rc);
+        PW_DEBUG(Installer, "the mount table %s cannot be read (%d)", fixture && fixture[0] ? fixture : "/proc/self/mountinfo", rc);
         return ErrorFromErrno(rc < 0 ? -rc : 0);
     }
     std::unique_ptr<libmnt_iter, IterFree> it(mnt_new_iter(MNT_ITER_FORWARD));
     if (!it) {
-        Trace("no memory to walk the mount table");
+        PW_DEBUG(Installer, "no memory to walk the mount table");
         return plat::ERROR_NOT_ENOUGH_MEMORY;
     }
     libmnt_fs* fs = nullptr;
@@ -94,7 +94,7 @@ std::string VolumeLabel(const MountedVolume& volume) {
     if (volume.source.empty() || volume.source[0] != '/' || volume.network) return "";
     std::unique_ptr<blkid_struct_probe, ProbeFree> probe(blkid_new_probe_from_filename(volume.source.c_str()));
     if (!probe) {
-        Trace("%s: cannot be probed for a label", volume.source.c_str());
+        PW_DEBUG(Installer, "%s: cannot be probed for a label", volume.source.c_str());
         return "";
     }
     blkid_probe_enable_superblocks(probe.get(), 1);
@@ -119,7 +119,7 @@ std::string FindVolumeByLabel(const std::vector<MountedVolume>& volumes, const s
 
 DWORD UniversalName(const std::vector<MountedVolume>& volumes, const std::string& path, std::string* name) {
     if (path.empty() || path[0] != '/') {
-        Trace("%s: not an absolute path", path.c_str());
+        PW_DEBUG(Installer, "%s: not an absolute path", path.c_str());
         return ERROR_BAD_DEVICE;
     }
     const std::string tidy = Tidy(path);
@@ -135,7 +135,7 @@ DWORD UniversalName(const std::vector<MountedVolume>& volumes, const std::string
         }
     }
     if (!holder || !holder->network) {
-        Trace("%s: not on a network mount", path.c_str());
+        PW_DEBUG(Installer, "%s: not on a network mount", path.c_str());
         return ERROR_NOT_CONNECTED;
     }
     std::string share;
@@ -147,7 +147,7 @@ DWORD UniversalName(const std::vector<MountedVolume>& volumes, const std::string
         const std::size_t from = src[0] == '[' ? src.find(']') : 0;
         const std::size_t colon = from == std::string::npos ? from : src.find(":/", from);
         if (colon == std::string::npos || colon == 0) {
-            Trace("%s: network source %s has no server", path.c_str(), src.c_str());
+            PW_DEBUG(Installer, "%s: network source %s has no server", path.c_str(), src.c_str());
             return ERROR_NOT_CONNECTED;
         }
         share = "//" + src.substr(0, colon) + src.substr(colon + 1);

@@ -14,7 +14,7 @@ std::atomic<unsigned> g_enabled{0};
 namespace {
 
 constexpr const char* kNames[] = {"pagedata", "script", "pages", "media", "userdata",
-                                  "platform", "dbase",  "graphics", "app"};
+                                  "platform", "dbase",  "graphics", "app", "installer"};
 static_assert(std::size(kNames) == static_cast<size_t>(Channel::Count));
 
 constexpr unsigned kAll = (1u << static_cast<unsigned>(Channel::Count)) - 1;

@@ -25,6 +25,7 @@ enum class Channel : unsigned {
     Dbase,     // "dbase": tables and memo files
     Graphics,  // "graphics": pictures, palettes, fonts
     App,       // "app": start-up, data paths, version files
+    Installer, // "installer": the installer support library
     Count
 };
 

@@ -120,8 +120,10 @@ TEST(FileSecurity, AFailedListIsReportedAndChangesNothing) {
     chmod(data.c_str(), 0640);
     // A trustee this system lacks: the list cannot be built, and the grant
     // says so instead of answering success.
+    plat::debug::Capture capture({plat::debug::Channel::Installer});
     EXPECT_EQ(GrantFileAccess(AT_FDCWD, data.c_str(), WellKnownSid(99)), ERROR_INVALID_SID);
     EXPECT_EQ(ModeOf(data), 0640);
+    EXPECT_TRUE(capture.Contains("data: the access list could not be built (1337)"));
 }
 
 TEST(FileSecurity, LinksAreLeftAloneAndMissingFilesReported) {
