@@ -33,6 +33,7 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
+#include "title/screens/QMCHotspot.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ World& GetWorld() {
         InstallActionHooks();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
+        RegisterTitleDisplayObjects();
         InstallStagePanels();
         InstallStagePages();
         GetPageDataReaders().checkVersion = AcceptVersion;

@@ -1,5 +1,5 @@
 // Fuzz target: display-object definitions over arbitrary bytes. The first
-// byte picks the class (plain object, Bitmap, hotspot, Button); the rest is
+// byte picks the class (plain object, Bitmap, the title's hotspot, Button); the rest is
 // read as its stored definition, then the object's hit test is asked about
 // a spread of points so a hostile hit mask is walked too.
 #include <cstddef>
@@ -9,10 +9,10 @@
 #include "core/QMCArchive.h"
 #include "script/QMCAction.h"
 #include "script/QMCScriptTypeIds.h"
-#include "stage/QMCBasicHotspot.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCellGrid.h"
+#include "title/screens/QMCHotspot.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
         case 0: object = new QMCDisplayObject(); break;
         case 1: object = new QMCBitmap(); type = g_Obj_Bitmap; break;
-        case 2: object = new QMCBasicHotspot(); break;
+        case 2: object = new QMCHotspot(); break;
         default: object = new QMCButton(); type = g_Obj_Button; break;
     }
     QMCArchive archive(data + 1, static_cast<std::uint32_t>(size - 1));

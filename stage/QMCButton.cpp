@@ -6,7 +6,6 @@
 #include "core/QMCArchive.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "stage/QMCBasicHotspot.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCPanel.h"
 
@@ -144,9 +143,5 @@ void RegisterStageDisplayObjects() {
     (void)ToggleButtonName();
     (void)DisabledBitmapName();
     RegisterDisplayObjectClass(KwObj::Bitmap, []() -> QMCDisplayObject* { return new (std::nothrow) QMCBitmap(); });
-    const QMCDisplayObjectMaker hotspot = []() -> QMCDisplayObject* { return new (std::nothrow) QMCBasicHotspot(); };
-    RegisterDisplayObjectClass(KwObj::Hotspot, hotspot);
-    RegisterDisplayObjectClass(KwObj::NoCloseHotspot, hotspot);
-    RegisterDisplayObjectClass(KwObj::NavBarHotspot, hotspot);
     RegisterDisplayObjectClass(KwObj::Button, []() -> QMCDisplayObject* { return new (std::nothrow) QMCButton(); });
 }

@@ -1,9 +1,10 @@
-// Script panel and transparent panel.
+// Script panel, display panel and transparent panel.
 #include "stage/QMCScriptPanel.h"
 
 #include <vector>
 
 #include "app/QMCMainFrame.h"
+#include "core/QMCArchive.h"
 #include "graphics/QMCCanvas.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
@@ -156,9 +157,25 @@ QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
     return 1;
 }
 
+// ---- the display panel's record --------------------------------------------------------
+
+QMCFlag QMCDisplay::ReadDefinition(QMCArchive& archive, QMCPage* page) {
+    if (QMCPanel::ReadDefinition(archive, page) == 0) return 0;
+    std::int32_t length = 0;
+    if (archive.ReadInt32(length).Fail() != 0) return 0;
+    // A length the record cannot hold fails the read instead of reading on.
+    if (length < 0 || static_cast<std::uint32_t>(length) > archive.Remaining()) return 0;
+    m_DefinitionText = QMCString();
+    if (length == 0) return 1;
+    std::vector<char> text(static_cast<std::size_t>(length));
+    if (archive.Read(text.data(), length).Fail() != 0) return 0;
+    m_DefinitionText = QMCString(QMCBaseString(text.data(), length));
+    return 1;
+}
+
 // ---- registration ------------------------------------------------------------------------
 
 void InstallStagePanels() {
-    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCScriptPanel; });
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay; });
     RegisterPanelClass(KwPanel::TransparentPanel, []() -> QMCPanel* { return new QMCTransparentPanel; });
 }

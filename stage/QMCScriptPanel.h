@@ -2,6 +2,10 @@
 // opens, closes the page's child pages (and stops media) when the user
 // clicks, and closes the child pages when it goes.
 //
+// QMCDisplay (keyword Display): a script panel whose record carries, after
+// the panel's own, a definition text (a 32-bit length and its bytes) that
+// the title's panels built on it read.
+//
 // QMCTransparentPanel (keyword TransparentPanel): a script panel whose
 // background is what lies beneath it; a click on a transparent pixel of its
 // first object goes to the page window underneath.
@@ -19,6 +23,20 @@ public:
 
     QMCFlag OnClick(QMCPoint& point) override;
     QMCFlag OnOpen() override;
+};
+
+class QMCDisplay : public QMCScriptPanel {
+public:
+    QMCDisplay() = default;
+    ~QMCDisplay() override = default;
+
+    QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
+
+    // The definition text; empty when the record has none.
+    const QMCString& GetDefinitionText() const { return m_DefinitionText; }
+
+private:
+    QMCString m_DefinitionText;
 };
 
 class QMCTransparentPanel : public QMCScriptPanel {
@@ -48,6 +66,6 @@ private:
     QMCFlag m_Transparent = 1;
 };
 
-// Registers the script panel (keyword Display, until the display panel
-// class takes the keyword) and the transparent panel with the panel factory.
+// Registers the display panel and the transparent panel with the panel
+// factory.
 void InstallStagePanels();

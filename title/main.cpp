@@ -22,6 +22,7 @@
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
+#include "title/screens/QMCHotspot.h"
 
 namespace {
 
@@ -74,8 +75,10 @@ void InstallProgramServices() {
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;
     app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
-    // The generic display objects (Bitmap, the hotspots, Button).
+    // The generic display objects (Bitmap, Button), then the title's own
+    // (the hotspots).
     RegisterStageDisplayObjects();
+    RegisterTitleDisplayObjects();
     // The panels (Display, TransparentPanel) and the pages: page windows,
     // the open-page bookkeeping and the page actions.
     InstallStagePanels();

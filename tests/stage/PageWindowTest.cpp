@@ -40,6 +40,7 @@
 #include "stage/QMCPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
+#include "tests/stage/stage_support.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/saved_hooks.h"
 
@@ -70,6 +71,7 @@ protected:
         InstallActionHooks();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
+        stagetest::RegisterHotspotStandIn();
         InstallStagePanels();
         InstallStagePages();
 
@@ -364,7 +366,7 @@ struct DrawSeen {
 };
 std::vector<DrawSeen> g_Draws;
 
-class SpyPanel : public QMCScriptPanel {
+class SpyPanel : public QMCDisplay {
 public:
     SpyPanel() { g_Alive.push_back(this); }
     ~SpyPanel() override { std::erase(g_Alive, static_cast<const void*>(this)); }

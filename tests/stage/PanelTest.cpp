@@ -223,7 +223,7 @@ TEST_F(PanelTest, ReadsItsRectangleFromTheDefinitionAndItsObjectsAndHandlersFrom
     common.rect = QMCRect(1, 2, 11, 12);
     common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_open.GetValue()), {4}}});
     Rec record;
-    record.I32(3).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0);
+    record.I32(3).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0).I16(0);
     record.Append(stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}})).I16(0);
     QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
     QMCScriptPanel panel;
@@ -389,7 +389,7 @@ TEST_F(PanelTest, AClickRunsTheObjectsHandlersThroughTheDeferredQueue) {
     common.rect = QMCRect(2, 2, 10, 10);
     common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}});
     Rec record;
-    record.I32(1).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0);
+    record.I32(1).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0).I16(0);
     record.I32(0).I16(0);
     QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
     auto panel = std::make_unique<QMCPanel>();

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "stage/QMCBasicHotspot.h"
 #include "stage/QMCButton.h"
 #include "tests/support/dib_rows.h"
 
@@ -54,6 +55,28 @@ QMCFlag LogAction::ReadParameters(QMCArchive& archive, QMCEventTarget*) {
 QMCFlag LogAction::Execute() {
     Log().push_back("run:" + std::to_string(m_Number));
     return 1;
+}
+
+namespace {
+
+class HotspotStandIn : public QMCBasicHotspot {
+public:
+    QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override {
+        if (QMCBasicHotspot::ReadDefinition(archive, panel, typeId) == 0) return 0;
+        std::int16_t disabled = 0;
+        if (archive.ReadInt16(disabled).Fail() != 0) return 0;
+        if (disabled != 0) SetStateFlags(kStateDisabled);
+        return 1;
+    }
+};
+
+}  // namespace
+
+void RegisterHotspotStandIn() {
+    const QMCDisplayObjectMaker maker = []() -> QMCDisplayObject* { return new HotspotStandIn(); };
+    for (std::int32_t keyword : {KwObj::Hotspot, KwObj::NoCloseHotspot, KwObj::NavBarHotspot}) {
+        RegisterDisplayObjectClass(keyword, maker);
+    }
 }
 
 void LogAction::CopyFrom(const LogAction& source) {
@@ -131,6 +154,7 @@ void StageTest::SetUp() {
     AssignScriptTypeIds();
     RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<LogAction>());
     RegisterStageDisplayObjects();
+    RegisterHotspotStandIn();
 
     plat::WNDCLASSA wc{};
     wc.lpfnWndProc = MainProc;

@@ -44,6 +44,11 @@ public:
     std::int32_t m_Number = 0;
 };
 
+// The hotspot keywords make a title class above the stage; these tests
+// register a stand-in that reads the same record: the generic hotspot's,
+// then a 16-bit disabled word.
+void RegisterHotspotStandIn();
+
 // Hand-written big-endian records.
 class Rec {
 public:

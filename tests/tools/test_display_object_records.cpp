@@ -15,6 +15,7 @@
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCellGrid.h"
+#include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(DisplayObjectRecords, HotspotRecordMatchesHandWrittenBytesAndReadsBack) {
     r.common.handlers = {ClickHandler(0x0102)};
     r.highlight = 2;
     r.value = 0x10203;
+    r.disabled = 1;
     const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteHotspot(out, r); });
     const Bytes expected = {0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1,  // id, key, style
                             0, 1, 0, 2, 0, 30, 0, 40,                          // bounds
@@ -84,11 +86,12 @@ TEST_F(DisplayObjectRecords, HotspotRecordMatchesHandWrittenBytesAndReadsBack) {
                             0, 0,                                              // transparent
                             0, 0, 0, 1, 0, 7, 0, 0, 0, 1, 0, 1, 0, 0, 1, 2,   // one on_click handler
                             0, 0,                                              // no local scope
-                            0, 0, 0, 2, 0, 1, 2, 3};                           // highlight, value
+                            0, 0, 0, 2, 0, 1, 2, 3,                            // highlight, value
+                            0, 1};                                             // disabled
     EXPECT_EQ(bytes, expected);
 
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    QMCBasicHotspot h;
+    QMCHotspot h;
     ASSERT_EQ(h.ReadDefinition(archive, nullptr, g_Obj_Hotspot), 1);
     EXPECT_EQ(archive.Remaining(), 0u);
     EXPECT_EQ(h.GetId(), 3);
@@ -100,9 +103,37 @@ TEST_F(DisplayObjectRecords, HotspotRecordMatchesHandWrittenBytesAndReadsBack) {
     EXPECT_EQ(h.GetZOrder(), 2);
     EXPECT_EQ(h.GetHighlightMode(), 2);
     EXPECT_EQ(h.GetHotspotValue(), 0x10203);
+    EXPECT_EQ(h.TestStateFlags(kStateDisabled), 1);
     ASSERT_EQ(h.GetHandlers().GetCount(), 1);
     auto* action = static_cast<NumberAction*>(h.GetHandlers().GetHead()->GetActions()->GetHead());
     EXPECT_EQ(action->number, 0x0102);
+}
+
+// The title hotspot's last word: any non-zero value disables the object
+// (it then never hits), zero enables it again; a record cut inside the word
+// is refused.
+TEST_F(DisplayObjectRecords, TheTitleHotspotsDisabledWordSetsAndClearsTheDisabledState) {
+    const struct {
+        std::int16_t word;
+        std::uint32_t state;
+    } cases[] = {{0, 0}, {1, kStateDisabled}, {-1, kStateDisabled}, {0x100, kStateDisabled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        HotspotRecord r;
+        r.common.rect = QMCRect(0, 0, 9, 9);
+        r.disabled = c.word;
+        const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteHotspot(out, r); });
+        QMCHotspot h;
+        h.SetStateFlags(kStateDisabled);  // a stale state does not survive the read
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(h.ReadDefinition(archive, nullptr, g_Obj_NavBarHotspot), 1);
+        EXPECT_EQ(archive.Remaining(), 0u);
+        EXPECT_EQ(h.GetStateFlags() & kStateDisabled, c.state);
+        EXPECT_EQ(h.HitTest(QMCPoint(4, 4)), c.state == 0 ? 1 : 0);
+        QMCHotspot cut;
+        QMCArchive shorter(bytes.data(), static_cast<std::uint32_t>(bytes.size() - 1));
+        EXPECT_EQ(cut.ReadDefinition(shorter, nullptr, g_Obj_Hotspot), 0);
+    }
 }
 
 TEST_F(DisplayObjectRecords, MaskedBitmapAndButtonRoundTrip) {

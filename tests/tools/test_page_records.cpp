@@ -23,6 +23,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
 #include "tests/support/saved_hooks.h"
+#include "title/screens/QMCHotspot.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -42,12 +43,33 @@ protected:
         GetPageDataReaders().checkVersion = AcceptVersion;
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
+        RegisterTitleDisplayObjects();
         InstallStagePanels();
         InstallStagePages();
     }
     void TearDown() override {
         QMCPageData::SetCurrent(nullptr);
         savedHooks_.Restore();
+    }
+
+    // Template 5: a 640 x 480 page with one Display panel, id 1.
+    static void AddTemplate(PageDataWriter& w) {
+        TemplateRecord t;
+        t.id = 5;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        PanelRecord def;
+        def.type = KwPanel::Display;
+        def.id = 1;
+        def.size = QMCSize(640, 480);
+        t.panels = {def};
+        w.templates.push_back(t);
+    }
+    // Writes the file and makes it the current page data.
+    static void Load(const PageDataWriter& w, const std::string& path, QMCPageData& data) {
+        ASSERT_TRUE(w.Write(path));
+        ASSERT_EQ(data.Load(path.c_str()), 1);
+        QMCPageData::SetCurrent(&data);
     }
 
     QMCFactoryRegistrationsSaver savedFactories_;
@@ -93,16 +115,7 @@ TEST_F(PageRecordTest, PageActionParametersReadBackAndWriteTheSameBytes) {
 
 TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
     PageDataWriter w;
-    TemplateRecord t;
-    t.id = 5;
-    t.size = QMCSize(640, 480);
-    t.panelIds = {1};
-    PanelRecord def;
-    def.type = KwPanel::Display;
-    def.id = 1;
-    def.size = QMCSize(640, 480);
-    t.panels = {def};
-    w.templates.push_back(t);
+    AddTemplate(w);
     PageRecord page;
     page.templateId = 5;
     page.origin = QMCPoint(-3, 7);
@@ -114,16 +127,15 @@ TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
     picture.common.rect = QMCRect(10, 20, 110, 70);
     picture.image = w.AddString("flag");
     panel.objects = {BitmapObject(picture)};
+    panel.definitionText = "a b";
     page.panels = {PagePanelRecord{KwPanel::Display, panel}};
     page.handlers = {HandlerRecord{KwEvt::on_open, {ChangePageAction(2, 3), ClosePageAction(9)}}};
     w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(0); });  // block 0: not a page
     w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
 
     const std::string path = testing::TempDir() + "page_record.png";
-    ASSERT_TRUE(w.Write(path));
     QMCPageData data;
-    ASSERT_EQ(data.Load(path.c_str()), 1);
-    QMCPageData::SetCurrent(&data);
+    ASSERT_NO_FATAL_FAILURE(Load(w, path, data));
 
     QMCPage p;
     ASSERT_EQ(p.Load(1), 1);
@@ -137,6 +149,7 @@ TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
     EXPECT_EQ(read->GetId(), 1);
     ASSERT_EQ(read->GetObjectList().GetCount(), 1);
     EXPECT_EQ(read->GetObjectList().GetHead()->GetId(), 4);
+    EXPECT_EQ(static_cast<QMCDisplay*>(read)->GetDefinitionText().GetLength(), 3);
     ASSERT_EQ(p.GetHandlers().GetCount(), 1);
 
     // Every cut of the record fails without reading past it.
@@ -146,6 +159,83 @@ TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
         QMCPage partial;
         EXPECT_EQ(partial.Read(cut), 0) << n;
     }
+    std::remove(path.c_str());
+}
+
+// An action that notes each trigger, for the dispatch below.
+int g_Triggers = 0;
+class NotingAction : public QMCAction {
+public:
+    NotingAction() { m_TypeId = g_Act_Quit; }
+    QMCFlag Trigger() override {
+        ++g_Triggers;
+        return 1;
+    }
+    QMCFlag Execute() override { return 1; }
+    void CopyFrom(const NotingAction& s) { QMCAction::CopyFrom(s); }
+};
+
+// The page window of the dispatch: open, showing the page object.
+QMCPage* g_ShownPage = nullptr;
+class ShowingWindow : public QMCEventTarget {
+public:
+    QMCEventTarget* GetPageTarget() override { return g_ShownPage; }
+};
+ShowingWindow g_Window;
+
+// A page block written byte by byte as the format lays it out: one Display
+// panel holding one title hotspot (its record ends with the 16-bit disabled
+// word), the panel's definition text, then the page's own handler list,
+// whose on_click must run when the hotspot is clicked.
+TEST_F(PageRecordTest, APageHandlerAfterAHotspotIsReadAndRunsOnTheHotspotsClick) {
+    RegisterActionClass(KwAct::Quit, MakeActionClass<NotingAction>());
+    PageDataWriter w;
+    AddTemplate(w);
+    const std::vector<std::uint8_t> block = {
+        0, 1, 0, 0, 0, 5, 0, 0, 0, 0,  // BASE_PAGE, template 5, origin (0, 0)
+        0, 0, 0, 0, 0, 0,              // no name, no local scope
+        0, 0, 0, 1, 0, 1,              // one panel: Display
+        0, 0, 0, 1, 0, 0, 0, 1,        // panel 1, one object
+        0, 2,                          // Hotspot
+        0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0,  // id 4, key 0, style 0
+        0, 10, 0, 10, 0, 50, 0, 50,          // bounds
+        0, 0, 0, 0, 0, 1, 0, 0, 0, 0,        // no cursor, visible, Z order 0
+        0, 0, 0, 0, 0, 0, 0, 0,              // not transparent, no handlers, no scope
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0,        // highlight 0, value 0, enabled
+        0, 0, 0, 0, 0, 0,                    // the panel: no handlers, no scope,
+        0, 0, 0, 3, 'm', 'a', 'p',           // its definition text
+        0, 0, 0, 1,                          // the page: one handler,
+        0, 7, 0, 0, 0, 1, 0, 23,             // on_click: Quit
+    };
+    w.AddBlockBytes(block);
+    const std::string path = testing::TempDir() + "page_hotspot.png";
+    QMCPageData data;
+    ASSERT_NO_FATAL_FAILURE(Load(w, path, data));
+
+    QMCPage page;
+    ASSERT_EQ(page.Load(0), 1);
+    ASSERT_EQ(page.GetHandlers().GetCount(), 1);
+    EXPECT_EQ(page.GetHandlers().GetHead()->GetEventId(), g_Evt_on_click.GetValue());
+    ASSERT_EQ(page.GetPanels().GetCount(), 1);
+    EXPECT_STREQ(static_cast<QMCDisplay*>(page.GetPanels().GetHead())->GetDefinitionText().CStr(), "map");
+    QMCDisplayObjectList& objects = page.GetPanels().GetHead()->GetObjectList();
+    ASSERT_EQ(objects.GetCount(), 1);
+    QMCDisplayObject* hotspot = objects.GetHead();
+    EXPECT_EQ(hotspot->GetId(), 4);
+    EXPECT_EQ(hotspot->TestStateFlags(kStateDisabled), 0);
+
+    g_ShownPage = &page;
+    g_Triggers = 0;
+    GetEventHooks().getCurrentPage = []() -> QMCEventTarget* { return &g_Window; };
+    GetEventHooks().isPageOpen = [](QMCEventTarget* w) -> QMCFlag { return w == &g_Window ? 1 : 0; };
+    GetEventHooks().getTemplateHandlers = nullptr;
+    GetEventHooks().getGlobalHandlers = nullptr;
+    hotspot->OnClick(QMCPoint(20, 20), 0);
+    EXPECT_EQ(g_Triggers, 1);
+    hotspot->OnClick(QMCPoint(60, 60), 0);  // outside: nothing
+    EXPECT_EQ(g_Triggers, 1);
+    g_ShownPage = nullptr;
+    QMCPageData::SetCurrent(nullptr);
     std::remove(path.c_str());
 }
 

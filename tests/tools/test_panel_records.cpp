@@ -19,6 +19,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "title/screens/QMCHotspot.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ protected:
         AssignScriptTypeIds();
         RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
         RegisterStageDisplayObjects();
+        RegisterTitleDisplayObjects();
         InstallTemplateStoreReader();
         GetPanelPageHooks() = QMCPanelPageHooks{};
         GetPanelPageHooks().getTemplateId = [](QMCPage*) { return 40; };
@@ -160,6 +162,47 @@ TEST_F(PanelRecords, APagesPanelRecordReadsBackIntoAPanel) {
         QMCScriptPanel p;
         EXPECT_EQ(p.ReadDefinition(part, reinterpret_cast<QMCPage*>(&g_Page)), 0) << cut;
     }
+}
+
+// A Display panel's record ends with its definition text: a 32-bit length
+// and that many bytes. A length the record cannot hold fails the read.
+TEST_F(PanelRecords, TheDisplayPanelsDefinitionTextFollowsThePanelRecord) {
+    PanelRecord def;
+    def.id = 5;
+    MakeStore({def});
+    PanelInstanceRecord record;
+    record.id = 5;
+    const Bytes common = PanelInstanceBytes(record);
+    const struct {
+        Bytes tail;
+        QMCFlag result;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 0, 0}, 1, ""},
+        {{0, 0, 0, 2, 'o', 'k'}, 1, "ok"},
+        {{0, 0, 0, 5, 'o', 'k'}, 0, ""},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0, ""},
+        {{0x7F, 0xFF, 0xFF, 0xFF, 'x'}, 0, ""},
+        {{0, 0, 0}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = common;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        SCOPED_TRACE(bytes.size());
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        QMCDisplay panel;
+        EXPECT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(archive.Remaining(), 0u);
+            EXPECT_STREQ(panel.GetDefinitionText().CStr(), c.text);
+        }
+    }
+    // The writer writes the text for Display panels only.
+    record.definitionText = "ok";
+    Bytes display = CaptureBytes([&](QMCOutArchive& out) { WritePanelRecordOfType(out, KwPanel::Display, record); });
+    EXPECT_EQ(display.size(), common.size() + 6);
+    Bytes other = CaptureBytes([&](QMCOutArchive& out) { WritePanelRecordOfType(out, KwPanel::TransparentPanel, record); });
+    EXPECT_EQ(other, common);
 }
 
 TEST_F(PanelRecords, ARecordWhoseDefinitionIsMissingFails) {

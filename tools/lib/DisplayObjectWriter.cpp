@@ -44,6 +44,7 @@ void WriteHotspot(QMCOutArchive& out, const HotspotRecord& r) {
     WriteDisplayObject(out, r.common);
     out.WriteInt32(r.highlight);
     out.WriteInt32(r.value);
+    out.WriteInt16(r.disabled);
 }
 
 void WriteButton(QMCOutArchive& out, const ButtonRecord& r) {

@@ -50,10 +50,13 @@ struct BitmapRecord {
     std::uint32_t image = 0;               // string index
 };
 
+// The title's hotspot (Hotspot, NoCloseHotspot, NavBarHotspot): the
+// generic hotspot's two values, then its disabled word.
 struct HotspotRecord {
     DisplayObjectRecord common;
     std::int32_t highlight = 0;
     std::int32_t value = 0;
+    std::int16_t disabled = 0;
 };
 
 struct ButtonRecord {

@@ -12,14 +12,14 @@ void WritePage(QMCOutArchive& out, const PageRecord& r) {
     out.WriteInt32(static_cast<std::int32_t>(r.panels.size()));
     for (const PagePanelRecord& p : r.panels) {
         out.WriteInt16(p.type);
-        WritePanelInstance(out, p.panel);
+        WritePanelRecordOfType(out, p.type, p.panel);
     }
     PageDataWriter::WriteHandlers(out, r.handlers);
 }
 
 void WritePanelBlock(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record) {
     out.WriteInt16(type);
-    WritePanelInstance(out, record);
+    WritePanelRecordOfType(out, type, record);
 }
 
 ActionRecord ChangePageAction(std::uint32_t pageId, std::int32_t transition) {

@@ -1,8 +1,8 @@
 // Writer of the page records of the page data (the block a page id names):
 // page type, template id, origin, name, local scope behind its flag, the
-// counted panels (each its panel type id and panel record) and the counted
-// handler records; and of the parameters of the page actions CHANGEPAGE,
-// OPENPAGE and ClosePage.
+// counted panels (each its panel type id and the record of that type) and
+// the counted handler records; and of the parameters of the page actions
+// CHANGEPAGE, OPENPAGE and ClosePage.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,16 @@ void WritePanelInstance(QMCOutArchive& out, const PanelInstanceRecord& record) {
     WriteScope(out, record.scope);
 }
 
+void WritePanelRecordOfType(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record) {
+    WritePanelInstance(out, record);
+    if (type == KwPanel::Display) {
+        out.WriteInt32(static_cast<std::int32_t>(record.definitionText.size()));
+        if (!record.definitionText.empty()) {
+            out.Write(record.definitionText.data(), static_cast<std::int32_t>(record.definitionText.size()));
+        }
+    }
+}
+
 std::vector<std::uint8_t> PanelInstanceBytes(const PanelInstanceRecord& record) {
     return CaptureBytes([&record](QMCOutArchive& out) { WritePanelInstance(out, record); });
 }

@@ -4,10 +4,13 @@
 // and record), the counted handler records and the local scope behind its
 // 16-bit flag. The panel definition the id refers to is a template record
 // (PageDataWriter::WritePanel: 19 bytes, 23 with its optional value).
+// A Display panel's record ends with its definition text: a 32-bit length
+// and the bytes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/QMCArchive.h"
@@ -22,9 +25,14 @@ struct PanelInstanceRecord {
     std::vector<PanelObjectRecord> objects;
     std::vector<HandlerRecord> handlers;
     std::optional<ScopeRecord> scope;
+    std::string definitionText;  // written for Display panels only
 };
 
+// The record common to every panel.
 void WritePanelInstance(QMCOutArchive& out, const PanelInstanceRecord& record);
+// The whole record of a panel of the type: the common record, then what
+// the type adds.
+void WritePanelRecordOfType(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record);
 // The record as bytes.
 std::vector<std::uint8_t> PanelInstanceBytes(const PanelInstanceRecord& record);
 // A panel definition record as bytes (19, or 23 with a value).
