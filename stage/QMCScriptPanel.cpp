@@ -6,6 +6,7 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "graphics/QMCCanvas.h"
+#include "platform/debug.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
@@ -161,14 +162,20 @@ QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
 
 QMCFlag QMCDisplay::ReadDefinition(QMCArchive& archive, QMCPage* page) {
     if (QMCPanel::ReadDefinition(archive, page) == 0) return 0;
+    using plat::debug::Channel;
     std::int32_t length = 0;
-    if (archive.ReadInt32(length).Fail() != 0) return 0;
+    if (archive.ReadInt32(length).Fail() != 0) {
+        return plat::debug::Fail(Channel::PageData, "display panel %d: definition text length cut short", GetId());
+    }
     // A length the record cannot hold fails the read instead of reading on.
-    if (length < 0 || static_cast<std::uint32_t>(length) > archive.Remaining()) return 0;
+    if (length < 0 || static_cast<std::uint32_t>(length) > archive.Remaining()) {
+        return plat::debug::Fail(Channel::PageData, "display panel %d: definition text of %d bytes, %u left", GetId(),
+                                 length, archive.Remaining());
+    }
     m_DefinitionText = QMCString();
     if (length == 0) return 1;
     std::vector<char> text(static_cast<std::size_t>(length));
-    if (archive.Read(text.data(), length).Fail() != 0) return 0;
+    archive.Read(text.data(), length);
     m_DefinitionText = QMCString(QMCBaseString(text.data(), length));
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCTemplateStore.h"
@@ -191,7 +192,9 @@ TEST_F(PanelRecords, TheDisplayPanelsDefinitionTextFollowsThePanelRecord) {
         SCOPED_TRACE(bytes.size());
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         QMCDisplay panel;
+        plat::debug::Capture capture({plat::debug::Channel::PageData});
         EXPECT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), c.result);
+        EXPECT_EQ(capture.Contains("display panel 5: definition text"), c.result == 0);
         if (c.result != 0) {
             EXPECT_EQ(archive.Remaining(), 0u);
             EXPECT_STREQ(panel.GetDefinitionText().CStr(), c.text);

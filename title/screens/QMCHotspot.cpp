@@ -4,13 +4,16 @@
 #include <new>
 
 #include "core/QMCArchive.h"
+#include "platform/debug.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 
 QMCFlag QMCHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) {
     if (QMCBasicHotspot::ReadDefinition(archive, panel, typeId) == 0) return 0;
     std::int16_t disabled = 0;
-    if (archive.ReadInt16(disabled).Fail() != 0) return 0;
+    if (archive.ReadInt16(disabled).Fail() != 0) {
+        return plat::debug::Fail(plat::debug::Channel::PageData, "hotspot %d: disabled word cut short", GetId());
+    }
     if (disabled != 0) {
         SetStateFlags(kStateDisabled);
     } else {
