@@ -8,7 +8,7 @@ pkgs=(
   zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  imagemagick sox ffmpeg shapelib libshp-dev python3-dbfread giflib-tools libgif-dev
+  imagemagick sox ffmpeg shapelib libshp-dev python3-dbfread python3-dbf giflib-tools libgif-dev
   xdg-utils
   libmount-dev libblkid-dev libacl1-dev acl xorriso
 )

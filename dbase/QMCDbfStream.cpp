@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dbase/QMCDbfErrors.h"
@@ -24,6 +28,56 @@ int OpenFlags(int modeIndex) {
     case 1: return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     default: return O_RDWR | O_CLOEXEC;
     }
+}
+
+// Sets or clears a whole-file advisory lock. Locks of the open file itself
+// are used where the system has them (they are not shared by every handle
+// of the process, nor dropped when another handle closes); else the
+// classic per-process locks.
+int FileLock(int fd, short type, bool wait) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    int rc;
+#ifdef F_OFD_SETLKW
+    do {
+        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno != EINVAL) return rc;
+#endif
+    do {
+        rc = ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// A path that leads through symbolic links is followed to the file itself,
+// so the table's rewrites replace that file and not the link. A link to a
+// file not yet made is followed too (bounded, as the system bounds it).
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) break;
+        target[n] = 0;
+        if (target[0] == '/') {
+            path = target;
+        } else {
+            std::size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+    }
+    return path;
 }
 
 std::uint32_t ClampBuffer(std::uint32_t size) {
@@ -103,12 +157,19 @@ std::string QMCDbfFileStream::BuildFileName(const char* name, const char* extens
 std::string QMCDbfFileStream::NativeFileName(const char* name, const char* extension) {
     std::string result = BuildFileName(name, extension);
     // Program paths (drive letters, backslashes, names without regard to
-    // case) go through the path layer; a Linux path is used as it stands.
-    if (!result.empty() && result[0] != '/') {
+    // case) go through the path layer. A Linux path is used as it stands
+    // when it names a file; otherwise a file whose name differs only in case
+    // is taken (a table "calls.dbf" beside its memo file "calls.FPT").
+    if (result.empty()) return result;
+    if (result[0] != '/') {
         const plat::NativePath native = plat::ResolvePath(result.c_str());
         if (!native.path.empty() && (native.error == 0 || native.error == 2)) result = native.path;
+    } else if (::access(result.c_str(), F_OK) != 0) {
+        struct stat st;
+        const plat::NativePath native = plat::ResolvePath(result.c_str());
+        if (native.error == 0 && ::lstat(result.c_str(), &st) != 0) result = native.path;
     }
-    return result;
+    return FollowLinks(result);
 }
 
 void QMCDbfFileStream::Reset() {
@@ -176,6 +237,70 @@ std::uint16_t QMCDbfFileStream::OpenPath(const std::string& path, int modeIndex,
     std::strcpy(m_Mode, kModes[usedMode]);
     m_BufferSize = ClampBuffer(bufferSize);
     m_Buffer.assign(m_BufferSize, 0);
+    return 0;
+}
+
+std::uint16_t QMCDbfFileStream::OpenUnique(const std::string& prefix, std::uint32_t bufferSize) {
+    Close(false);
+    m_Error = 0;
+    static std::atomic<unsigned> counter{0};
+    const unsigned long long seed =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned long long>(::getpid()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long v = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08llx", (v ^ (v >> 29)) & 0xFFFFFFFFull);
+        const std::string path = prefix + suffix;
+        if (path.size() > 4095) return Fail(DBF_INVALID_NAME);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return Fail(QMCDbfMapErrno(errno));
+        if (g_Observer) g_Observer->OnTruncate(path);
+        // Held until the file is closed: a file nobody holds is a leftover.
+        (void)FileLock(fd, F_WRLCK, false);
+        m_Fd = fd;
+        m_Name = path;
+        std::strcpy(m_Mode, kModes[2]);
+        m_BufferSize = ClampBuffer(bufferSize);
+        m_Buffer.assign(m_BufferSize, 0);
+        return 0;
+    }
+    return Fail(DBF_FILE_EXISTS);
+}
+
+bool QMCDbfFileStream::RemoveIfAbandoned(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool abandoned = FileLock(fd, F_WRLCK, false) == 0;
+    if (abandoned) RemoveFile(path);
+    ::close(fd);
+    return abandoned;
+}
+
+void QMCDbfFileStream::RemoveFile(const std::string& path) {
+    if (g_Observer) g_Observer->OnRemove(path);
+    ::unlink(path.c_str());
+}
+
+bool QMCDbfFileStream::IsCurrentFile() const {
+    if (m_Fd < 0) return m_IsMemory;
+    struct stat mine, named;
+    if (::fstat(m_Fd, &mine) != 0 || ::stat(m_Name.c_str(), &named) != 0) return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+std::uint16_t QMCDbfFileStream::Lock() {
+    if (m_IsMemory) return 0;
+    if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
+    if (FileLock(m_Fd, IsReadOnly() ? F_RDLCK : F_WRLCK, true) != 0) return Fail(DBF_LOCK_FAILED);
+    return 0;
+}
+
+std::uint16_t QMCDbfFileStream::Unlock() {
+    if (m_IsMemory) return 0;
+    if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
+    if (FileLock(m_Fd, F_UNLCK, false) != 0) return Fail(DBF_LOCK_FAILED);
     return 0;
 }
 

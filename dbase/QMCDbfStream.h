@@ -74,9 +74,23 @@ public:
                        std::uint32_t bufferSize) override;
     // Opens exactly this path (no extension handling).
     std::uint16_t OpenPath(const std::string& path, int modeIndex, std::uint32_t bufferSize);
+    // Creates a new file named prefix plus a unique ending, open for update
+    // and locked (see RemoveIfAbandoned) until it is closed.
+    std::uint16_t OpenUnique(const std::string& prefix, std::uint32_t bufferSize);
+    // True when the open file is still the one the name leads to (no other
+    // file was renamed over it since it was opened).
+    bool IsCurrentFile() const;
+    // Forgets the read-ahead window (another process may have written).
+    void DropCache() { m_CacheLength = 0; }
     std::uint16_t Read(void* buffer, std::uint32_t itemSize, std::uint32_t count) override;
     std::uint16_t Write(const void* buffer, std::uint32_t itemSize, std::uint32_t count) override;
     std::uint16_t Seek(std::uint64_t offset) override;
+    // Takes the file's advisory lock (exclusive when the file is open for
+    // writing, shared when read-only), waiting for other holders; Unlock
+    // gives it up. The lock belongs to this open file, so two streams on one
+    // table exclude each other even inside one process.
+    std::uint16_t Lock() override;
+    std::uint16_t Unlock() override;
     std::uint16_t Flush() override;
     std::uint16_t GetLength(std::uint64_t& length) override;
     std::uint16_t SetLength(std::uint64_t length) override;
@@ -105,6 +119,11 @@ public:
     // The same, mapped to the Linux file it names when it is a program path
     // ("C:\\DATA\\USERS"); what Open and the table's rewrites use.
     static std::string NativeFileName(const char* name, const char* extension);
+    // Removes a file made by OpenUnique whose maker is gone (nobody holds
+    // its lock); answers true when it was removed.
+    static bool RemoveIfAbandoned(const std::string& path);
+    // Removes a file, telling the observer first.
+    static void RemoveFile(const std::string& path);
     static void SetObserver(QMCDbfFileObserver* observer);
     static QMCDbfFileObserver* GetObserver();
 

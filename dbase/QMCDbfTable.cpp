@@ -1,5 +1,6 @@
 #include "dbase/QMCDbfTable.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -64,10 +65,128 @@ void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G'; }
 
-// Removes a file, telling the observer first.
-void RemoveFile(const std::string& path) {
-    if (QMCDbfFileObserver* o = QMCDbfFileStream::GetObserver()) o->OnRemove(path);
-    ::unlink(path.c_str());
+void RemoveFile(const std::string& path) { QMCDbfFileStream::RemoveFile(path); }
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// ---- rollback journal
+//
+// "DBFJRNL1", the table's length before the change (64-bit), the number of
+// saved ranges (32-bit), each range as its offset (64-bit), size (32-bit)
+// and the bytes, then the length of all that (64-bit) and its FNV-1a sum
+// (32-bit), all little-endian. A journal cut short fails the sum: the change
+// had not begun, and the journal is only removed.
+
+constexpr char kJournalMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '1'};
+constexpr std::uint64_t kMaxOffset = 0x7FFFFFFFFFFFull;
+
+std::string JournalName(const std::string& table) { return table + ".jnl"; }
+
+std::uint32_t Fnv1a(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+void PutLe64(std::uint8_t* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint64_t Le64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Puts the table back as the journal beside it saved it, then removes the
+// journal. Answers 0 when there was no journal (or only an unfinished one).
+std::uint16_t RollBack(QMCDbfFileStream& table) {
+    const std::string name = JournalName(table.GetName());
+    if (::access(name.c_str(), F_OK) != 0) return 0;
+    // A table that cannot be written cannot be mended; it is read as it is.
+    if (table.IsReadOnly()) return 0;
+    QMCDbfFileStream journal;
+    if (std::uint16_t rc = journal.OpenPath(name, 0, 4096)) return rc;
+    std::uint64_t size = 0;
+    if (journal.GetLength(size) != 0) return DBF_FILE_ERROR;
+    std::vector<std::uint8_t> bytes;
+    bool whole = size >= 8 + 8 + 4 + 12 && size <= 0x7FFFFFFFull;
+    if (whole) {
+        try {
+            bytes.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            return DBF_OUT_OF_MEMORY;
+        }
+        if (journal.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size)) != 0) return DBF_FILE_ERROR;
+        const std::size_t body = bytes.size() - 12;
+        whole = std::memcmp(bytes.data(), kJournalMagic, 8) == 0 && Le64(&bytes[body]) == body &&
+                Le32(&bytes[body + 8]) == Fnv1a(bytes.data(), body);
+        const std::uint64_t original = whole ? Le64(&bytes[8]) : 0;
+        std::uint32_t ranges = whole ? Le32(&bytes[16]) : 0;
+        // Every range must lie inside the journal and inside the old table.
+        std::size_t at = 20;
+        for (std::uint32_t i = 0; whole && i < ranges; ++i) {
+            if (body - at < 12) {
+                whole = false;
+                break;
+            }
+            const std::uint64_t offset = Le64(&bytes[at]);
+            const std::uint32_t n = Le32(&bytes[at + 8]);
+            at += 12;
+            whole = n <= body - at && offset <= original && n <= original - offset;
+            at += whole ? n : 0;
+        }
+        whole = whole && at == body && original <= kMaxOffset;
+        if (whole) {
+            at = 20;
+            for (std::uint32_t i = 0; i < ranges; ++i) {
+                const std::uint64_t offset = Le64(&bytes[at]);
+                const std::uint32_t n = Le32(&bytes[at + 8]);
+                if (std::uint16_t rc = table.WriteAt(offset, &bytes[at + 12], n)) return rc;
+                at += 12 + std::size_t(n);
+            }
+            if (std::uint16_t rc = table.SetLength(original)) return rc;
+            if (std::uint16_t rc = table.Sync()) return rc;
+            table.DropCache();
+        }
+    }
+    journal.Close(false);
+    RemoveFile(name);
+    return 0;
+}
+
+// Locks the stream's file, making sure it is still the file the name leads
+// to: a table made anew by another process is opened again.
+std::uint16_t LockCurrentFile(QMCDbfFileStream& stream, std::uint32_t bufferSize) {
+    for (int tries = 0; tries < 16; ++tries) {
+        if (stream.Lock() != 0) return DBF_LOCK_FAILED;
+        if (stream.IsCurrentFile()) {
+            stream.DropCache();
+            return 0;
+        }
+        const std::string name = stream.GetName();
+        const bool readOnly = stream.IsReadOnly();
+        if (std::uint16_t rc = stream.OpenPath(name, readOnly ? 0 : 2, bufferSize)) return rc;
+        if (!readOnly && stream.IsReadOnly()) return DBF_ACCESS_DENIED;
+    }
+    return DBF_LOCK_FAILED;
+}
+
+// Removes the files that table creations which never finished left beside
+// the table (a creation still running holds its file's lock).
+void RemoveLeftovers(const std::string& table) {
+    const std::size_t slash = table.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : table.substr(0, slash));
+    const std::string prefix = table.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    std::vector<std::string> found;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string entry = e->d_name;
+            if (entry.compare(0, prefix.size(), prefix) == 0 &&
+                (entry.size() == prefix.size() || entry[prefix.size()] == '-'))
+                found.push_back(dir + "/" + entry);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& path : found) QMCDbfFileStream::RemoveIfAbandoned(path);
 }
 
 // Builds one descriptor from a field name and type string.
@@ -142,6 +261,8 @@ void QMCDbfTable::Reset() {
     m_Version = m_Year = m_Month = m_Day = 0;
     m_CurrentRecord = 0;
     m_RecordCount = 0;
+    m_HeaderStale = false;
+    m_BufferSize = 0;
     m_HeaderLength = 0;
     m_RecordLength = 0;
     m_FieldCount = 0;
@@ -234,10 +355,17 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         m_Error = DBF_INVALID_NAME;
         return Result(m_Error);
     }
-    std::string tempName = finalName + ".tmp";
+    // A table already there is locked while it is replaced, and a change
+    // left unfinished on it is put back first, so its journal cannot be
+    // applied to the new table.
+    QMCDbfFileStream old;
+    std::uint16_t rc = 0;
+    if (old.OpenPath(finalName, 2, 4096) == 0 && !old.IsReadOnly()) {
+        rc = LockCurrentFile(old, 4096);
+        if (rc == 0) rc = RollBack(old);
+    }
     QMCDbfFileStream temp;
-    std::uint16_t rc = temp.OpenPath(tempName, 1, 4096);
-    if (rc == 0 && temp.IsReadOnly()) rc = DBF_ACCESS_DENIED;
+    if (rc == 0) rc = temp.OpenUnique(finalName + ".tmp-", 4096);
     if (rc == 0) {
         Today(m_Year, m_Month, m_Day);
         m_Version = 3;
@@ -250,18 +378,22 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         std::memcpy(&image[kHeaderSize], m_Descriptors.data(), m_Descriptors.size());
         rc = temp.WriteAt(0, image.data(), m_HeaderLength);
         if (rc == 0) rc = temp.Sync();
-    }
-    if (rc == 0) {
-        // Take over the new file under the table's name.
-        temp.Close(false);
-        if (QMCDbfFileObserver* o = QMCDbfFileStream::GetObserver()) o->OnRename(tempName, finalName);
-        if (::rename(tempName.c_str(), finalName.c_str()) != 0) rc = QMCDbfMapErrno(errno);
+        // Take over the new file under the table's name (still holding its
+        // lock, so nobody takes it for a leftover).
+        const std::string tempName = temp.GetName();
+        if (rc == 0) {
+            if (QMCDbfFileObserver* o = QMCDbfFileStream::GetObserver()) o->OnRename(tempName, finalName);
+            if (::rename(tempName.c_str(), finalName.c_str()) != 0) rc = QMCDbfMapErrno(errno);
+        }
         if (rc == 0) rc = m_Stream.OpenPath(finalName, 2, bufferSize);
         if (rc == 0 && m_Stream.IsReadOnly()) rc = DBF_ACCESS_DENIED;
-    } else {
-        temp.Close(false);
-        RemoveFile(tempName);
+        if (rc && Exists(tempName)) {
+            temp.Close(false);
+            RemoveFile(tempName);
+        }
     }
+    temp.Close(false);
+    old.Close(false);
     if (rc) {
         m_Stream.Close(false);
         m_MemoStream.Close(false);
@@ -269,65 +401,47 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         m_Error = rc;
         return Result(rc);
     }
+    m_BufferSize = bufferSize;
     m_Open = true;
     return Result(0);
 }
 
 std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSize) {
     std::uint16_t rc = m_Stream.Open(path, "DBF", 2, bufferSize);
-    if (rc) {
-        m_Error = rc;
-        return rc;
-    }
+    // Nobody is changing the table while it is read: a change that another
+    // process left unfinished is put back first.
+    if (rc == 0) rc = LockCurrentFile(m_Stream, bufferSize);
+    if (rc == 0) rc = RollBack(m_Stream);
+    auto fail = [&](std::uint16_t code) {
+        m_Stream.Close(false);
+        Reset();
+        m_Error = code;
+        return code;
+    };
+    if (rc) return fail(rc);
     std::uint8_t header[kHeaderSize];
     std::uint16_t headerLength = 0;
     if (m_Stream.ReadAt(0, header, kHeaderSize) == 0) headerLength = Le16(header + 8);
-    if (headerLength <= kHeaderSize || headerLength >= kMaxHeaderLength) {
-        m_Stream.Close(false);
-        Reset();
-        m_Error = DBF_BAD_HEADER;
-        return m_Error;
-    }
+    if (headerLength <= kHeaderSize || headerLength >= kMaxHeaderLength) return fail(DBF_BAD_HEADER);
     m_HeaderLength = headerLength;
     try {
         m_Descriptors.assign(headerLength - kHeaderSize, 0);
     } catch (const std::bad_alloc&) {
-        m_Stream.Close(false);
-        Reset();
-        m_Error = DBF_BAD_HEADER;
-        return m_Error;
+        return fail(DBF_BAD_HEADER);
     }
     if (m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize) != 0 ||
-        ParseDescriptors() != 0 || Le16(header + 10) != m_RecordLength) {
-        m_Stream.Close(false);
-        Reset();
-        m_Error = DBF_BAD_HEADER;
-        return m_Error;
-    }
+        ParseDescriptors() != 0 || Le16(header + 10) != m_RecordLength)
+        return fail(DBF_BAD_HEADER);
     std::memcpy(m_Header, header, kHeaderSize);
     m_Version = header[0];
     m_Year = header[1];
     m_Month = header[2];
     m_Day = header[3];
 
-    // The records the file holds whole are the table's records: a count the
-    // header did not get to save loses no row, and a record cut short by a
-    // write that never finished is left out. Behind the header's count only
-    // slots that start like a record (a blank or '*' deletion byte) count,
-    // so end-of-file padding some writers leave is not taken for rows.
     std::uint64_t length = 0;
     if (m_Stream.GetLength(length) != 0) length = 0;
-    std::uint64_t whole = length > m_HeaderLength ? (length - m_HeaderLength) / m_RecordLength : 0;
-    if (whole > 0xFFFFFFFFull) whole = 0xFFFFFFFFull;
-    std::uint32_t records = Le32(header + 4);
-    if (records > whole) records = static_cast<std::uint32_t>(whole);
-    while (records < whole) {
-        std::uint8_t first = 0;
-        if (m_Stream.ReadAt(RecordOffset(records + 1), &first, 1) != 0) break;
-        if (first != ' ' && first != '*') break;
-        ++records;
-    }
-    m_RecordCount = records;
+    m_RecordCount = CountRecords(Le32(header + 4), length);
+    m_HeaderStale = m_RecordCount != Le32(header + 4);
 
     m_Memos.resize(m_FieldCount);
     for (int i = 0; i < m_FieldCount; ++i)
@@ -335,11 +449,103 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
             OpenMemo(path);
             break;
         }
-    // A rewrite that never finished leaves its file beside the table.
-    if (!m_Stream.IsReadOnly() && ::access(TempName().c_str(), F_OK) == 0) RemoveFile(TempName());
+    if (!m_Stream.IsReadOnly()) RemoveLeftovers(m_Stream.GetName());
+    m_Stream.Unlock();
+    m_BufferSize = bufferSize;
     m_Open = true;
     m_CurrentRecord = 0;
     if (m_RecordCount > 0) GoTop();
+    return 0;
+}
+
+std::uint32_t QMCDbfTable::CountRecords(std::uint32_t stated, std::uint64_t length) {
+    // The records the file holds whole are the table's records: a count the
+    // header did not get to save loses no row, and a record cut short by a
+    // write that never finished is left out. Behind the header's count only
+    // slots that start like a record (a blank or '*' deletion byte) count,
+    // so end-of-file padding some writers leave is not taken for rows.
+    std::uint64_t whole = length > m_HeaderLength ? (length - m_HeaderLength) / m_RecordLength : 0;
+    if (whole > 0xFFFFFFFFull) whole = 0xFFFFFFFFull;
+    std::uint32_t records = stated;
+    if (records > whole) records = static_cast<std::uint32_t>(whole);
+    while (records < whole) {
+        std::uint8_t first = 0;
+        if (m_Stream.ReadAt(RecordOffset(records + 1), &first, 1) != 0) break;
+        if (first != ' ' && first != '*') break;
+        ++records;
+    }
+    return records;
+}
+
+std::uint16_t QMCDbfTable::BeginChange() {
+    if (std::uint16_t rc = LockCurrentFile(m_Stream, m_BufferSize)) return rc;
+    std::uint16_t rc = RollBack(m_Stream);
+    if (rc == 0) rc = Refresh();
+    if (rc) m_Stream.Unlock();
+    return rc;
+}
+
+std::uint16_t QMCDbfTable::Refresh() {
+    std::uint8_t header[kHeaderSize];
+    if (m_Stream.ReadAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
+    // Another process may have made the table anew with other fields.
+    if (Le16(header + 8) != m_HeaderLength || Le16(header + 10) != m_RecordLength) return DBF_BAD_HEADER;
+    std::uint64_t length = 0;
+    if (m_Stream.GetLength(length) != 0) return DBF_FILE_ERROR;
+    std::memcpy(m_Header, header, kHeaderSize);
+    m_Version = header[0];
+    m_Year = header[1];
+    m_Month = header[2];
+    m_Day = header[3];
+    m_RecordCount = CountRecords(Le32(header + 4), length);
+    m_HeaderStale = m_RecordCount != Le32(header + 4);
+    if (m_CurrentRecord > m_RecordCount) m_CurrentRecord = m_RecordCount;
+    return 0;
+}
+
+std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* saved, int count) {
+    std::size_t size = 20 + 12;
+    for (int i = 0; i < count; ++i) size += 12 + std::size_t(saved[i].size);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return DBF_OUT_OF_MEMORY;
+    }
+    std::memcpy(bytes.data(), kJournalMagic, 8);
+    PutLe64(&bytes[8], fileLength);
+    PutLe32(&bytes[16], static_cast<std::uint32_t>(count));
+    std::size_t at = 20;
+    for (int i = 0; i < count; ++i) {
+        PutLe64(&bytes[at], saved[i].offset);
+        PutLe32(&bytes[at + 8], saved[i].size);
+        if (saved[i].size) std::memcpy(&bytes[at + 12], saved[i].data, saved[i].size);
+        at += 12 + std::size_t(saved[i].size);
+    }
+    PutLe64(&bytes[at], at);
+    PutLe32(&bytes[at + 8], Fnv1a(bytes.data(), at));
+    if (bytes.size() > 0xFFFFFFFFull) return DBF_OUT_OF_RANGE;
+    QMCDbfFileStream journal;
+    const std::string name = JournalName(m_Stream.GetName());
+    std::uint16_t rc = journal.OpenPath(name, 1, 4096);
+    if (rc == 0 && journal.IsReadOnly()) rc = DBF_ACCESS_DENIED;
+    if (rc == 0) rc = journal.WriteAt(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    if (rc == 0) rc = journal.Sync();
+    journal.Close(false);
+    if (rc && Exists(name)) RemoveFile(name);
+    return rc;
+}
+
+std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
+    if (rc == 0) rc = m_Stream.Sync();
+    if (rc) {
+        // The change failed part-way: put the table back as it was.
+        if (RollBack(m_Stream) != 0) m_Error = rc;
+        m_Stream.DropCache();
+        Refresh();
+        return rc;
+    }
+    RemoveFile(JournalName(m_Stream.GetName()));
     return 0;
 }
 
@@ -389,7 +595,7 @@ void QMCDbfTable::OpenMemo(const char* path) {
 
 void QMCDbfTable::BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t count) const {
     std::memcpy(header, m_Header, kHeaderSize);
-    header[0] = 3;
+    header[0] = m_Version;
     header[1] = m_Year;
     header[2] = m_Month;
     header[3] = m_Day;
@@ -398,11 +604,10 @@ void QMCDbfTable::BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t co
     PutLe16(header + 10, m_RecordLength);
 }
 
-std::uint16_t QMCDbfTable::WriteHeader() {
-    if (std::uint16_t rc = Usable()) return Result(rc);
-    if (m_Stream.IsReadOnly()) return Result(0);
+std::uint16_t QMCDbfTable::StoreHeader() {
     // The date moves to today unless the stored one is later (a clock set
-    // back); the count and lengths are always saved.
+    // back); the count and lengths are always saved; the version byte stays
+    // the one the table came with.
     std::uint8_t y, m, d;
     Today(y, m, d);
     std::uint32_t today = (std::uint32_t(y) << 16) | (std::uint32_t(m) << 8) | d;
@@ -414,16 +619,34 @@ std::uint16_t QMCDbfTable::WriteHeader() {
     }
     std::uint8_t header[kHeaderSize];
     BuildHeader(header, m_RecordCount);
-    if (m_Stream.WriteAt(0, header, kHeaderSize) != 0) return Result(DBF_BAD_HEADER);
+    if (m_Stream.WriteAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
     std::memcpy(m_Header, header, kHeaderSize);
-    m_Version = 3;
-    return Result(0);
+    m_HeaderStale = false;
+    return 0;
+}
+
+std::uint16_t QMCDbfTable::WriteHeader() {
+    if (std::uint16_t rc = Usable()) return Result(rc);
+    if (m_Stream.IsReadOnly()) return Result(0);
+    std::uint16_t rc = BeginChange();
+    if (rc == 0) {
+        rc = StoreHeader();
+        EndChange();
+    }
+    return Result(rc);
 }
 
 std::uint16_t QMCDbfTable::Close(bool flush) {
     std::uint16_t rc = 0;
-    // An open table always leaves a header that matches its records.
-    if (m_Open && m_Error == 0 && !m_Stream.IsReadOnly()) rc = WriteHeader();
+    // A table that was not changed is left as it is; only a record count
+    // that does not match the records is mended.
+    if (m_Open && m_Error == 0 && !m_Stream.IsReadOnly() && m_HeaderStale) {
+        rc = BeginChange();
+        if (rc == 0) {
+            if (m_HeaderStale) rc = StoreHeader();
+            EndChange();
+        }
+    }
     std::uint16_t closeRc = m_Stream.Close(flush);
     if (rc == 0) rc = closeRc;
     m_MemoStream.Close(false);
@@ -459,99 +682,26 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     if (record.GetLength() != m_RecordLength) return Result(DBF_FOREIGN_RECORD);
     if (m_RecordCount == 0xFFFFFFFFu) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_NOT_WRITTEN);
+    if (BeginChange() != 0) return Result(DBF_NOT_WRITTEN);
+    if (m_RecordCount == 0xFFFFFFFFu) {
+        EndChange();
+        return Result(DBF_OUT_OF_RANGE);
+    }
     // The record and the end byte reach the file before the header counts
     // the record.
     m_Scratch.resize(m_RecordLength + 1u);
     std::memcpy(m_Scratch.data(), record.GetBuffer(), m_RecordLength);
     m_Scratch[m_RecordLength] = kEndOfFile;
-    if (m_Stream.WriteAt(RecordOffset(m_RecordCount + 1), m_Scratch.data(), m_RecordLength + 1u) != 0)
+    if (m_Stream.WriteAt(RecordOffset(m_RecordCount + 1), m_Scratch.data(), m_RecordLength + 1u) != 0) {
+        EndChange();
         return Result(DBF_NOT_WRITTEN);
+    }
     ++m_RecordCount;
     m_CurrentRecord = m_RecordCount;
-    std::uint16_t rc = WriteHeader();
+    std::uint16_t rc = StoreHeader();
+    EndChange();
     m_Stream.Seek(RecordOffset(m_CurrentRecord));
     return Result(rc);
-}
-
-std::uint16_t QMCDbfTable::Rewrite(std::uint32_t record, const std::uint8_t* replacement) {
-    // The table with the record left out (or replaced) is written beside the
-    // table and renamed over it: a table cut off at any point is the old one
-    // or the new one.
-    const std::uint32_t newCount = replacement ? m_RecordCount : m_RecordCount - 1;
-    const std::string tempName = TempName();
-    QMCDbfFileStream temp;
-    std::uint16_t rc = temp.OpenPath(tempName, 1, 4096);
-    if (rc == 0 && temp.IsReadOnly()) rc = DBF_ACCESS_DENIED;
-
-    std::uint8_t y = m_Year, mo = m_Month, d = m_Day;
-    std::uint8_t header[kHeaderSize];
-    std::vector<std::uint8_t> chunk;
-    if (rc == 0) {
-        // Header and descriptors as they stand in the file, with the new count.
-        chunk.resize(m_HeaderLength);
-        rc = m_Stream.ReadAt(0, chunk.data(), m_HeaderLength);
-        if (rc == 0) {
-            std::uint8_t ty, tm, td;
-            Today(ty, tm, td);
-            std::uint32_t today = (std::uint32_t(ty) << 16) | (std::uint32_t(tm) << 8) | td;
-            std::uint32_t stored = (std::uint32_t(y) << 16) | (std::uint32_t(mo) << 8) | d;
-            if (stored <= today) {
-                y = ty;
-                mo = tm;
-                d = td;
-            }
-            std::memcpy(header, m_Header, kHeaderSize);
-            header[0] = 3;
-            header[1] = y;
-            header[2] = mo;
-            header[3] = d;
-            PutLe32(header + 4, newCount);
-            PutLe16(header + 8, m_HeaderLength);
-            PutLe16(header + 10, m_RecordLength);
-            std::memcpy(chunk.data(), header, kHeaderSize);
-            rc = temp.WriteAt(0, chunk.data(), m_HeaderLength);
-        }
-    }
-    // The records before and after the one left out, moved in pieces.
-    std::uint64_t out = m_HeaderLength;
-    const std::uint32_t perChunk = kCopyChunk / m_RecordLength > 0 ? kCopyChunk / m_RecordLength : 1;
-    auto copyRange = [&](std::uint32_t first, std::uint32_t last) -> std::uint16_t {
-        for (std::uint32_t r = first; r <= last;) {
-            std::uint32_t n = last - r + 1 < perChunk ? last - r + 1 : perChunk;
-            chunk.resize(std::size_t(n) * m_RecordLength);
-            std::uint16_t step = m_Stream.ReadAt(RecordOffset(r), chunk.data(), n * m_RecordLength);
-            if (step == 0) step = temp.WriteAt(out, chunk.data(), n * m_RecordLength);
-            if (step) return step;
-            out += std::uint64_t(n) * m_RecordLength;
-            r += n;
-        }
-        return 0;
-    };
-    if (rc == 0 && record > 1) rc = copyRange(1, record - 1);
-    if (rc == 0 && replacement) {
-        rc = temp.WriteAt(out, replacement, m_RecordLength);
-        out += m_RecordLength;
-    }
-    if (rc == 0 && record < m_RecordCount) rc = copyRange(record + 1, m_RecordCount);
-    if (rc == 0 && replacement) {
-        // An update keeps the end byte; a deletion leaves the file cut
-        // behind the last record.
-        const std::uint8_t end = kEndOfFile;
-        rc = temp.WriteAt(out, &end, 1);
-    }
-    if (rc == 0) rc = m_Stream.ReplaceWith(temp);
-    if (rc) {
-        temp.Close(false);
-        RemoveFile(tempName);
-        return rc;
-    }
-    m_RecordCount = newCount;
-    m_Year = y;
-    m_Month = mo;
-    m_Day = d;
-    m_Version = 3;
-    std::memcpy(m_Header, header, kHeaderSize);
-    return 0;
 }
 
 std::uint16_t QMCDbfTable::Delete() {
@@ -559,12 +709,49 @@ std::uint16_t QMCDbfTable::Delete() {
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
+    if (std::uint16_t rc = BeginChange()) return Result(rc);
+    if (m_RecordCount == 0 || m_CurrentRecord == 0) {
+        EndChange();
+        return Result(DBF_NO_RECORDS);
+    }
+    // The records behind the deleted one move one place up and the file is
+    // cut behind the last: the journal keeps the header and everything from
+    // the deleted record to the end of the file.
     const std::uint32_t deleted = m_CurrentRecord;
-    if (std::uint16_t rc = Rewrite(deleted, nullptr)) return Result(rc);
+    const std::uint64_t from = RecordOffset(deleted);
+    std::uint64_t length = 0;
+    std::uint16_t rc = m_Stream.GetLength(length);
+    if (rc == 0 && (length < from + m_RecordLength || length - from > 0x7FFFFFFFull)) rc = DBF_OUT_OF_RANGE;
+    std::vector<std::uint8_t> tail;
+    if (rc == 0) {
+        try {
+            tail.resize(static_cast<std::size_t>(length - from));
+        } catch (const std::bad_alloc&) {
+            rc = DBF_OUT_OF_MEMORY;
+        }
+    }
+    if (rc == 0) rc = m_Stream.ReadAt(from, tail.data(), static_cast<std::uint32_t>(tail.size()));
+    if (rc == 0) {
+        const Saved saved[2] = {{0, m_Header, kHeaderSize},
+                                {from, tail.data(), static_cast<std::uint32_t>(tail.size())}};
+        rc = WriteJournal(length, saved, 2);
+        if (rc == 0) {
+            const std::uint32_t moved = (m_RecordCount - deleted) * std::uint32_t(m_RecordLength);
+            if (moved) rc = m_Stream.WriteAt(from, tail.data() + m_RecordLength, moved);
+            if (rc == 0) {
+                --m_RecordCount;
+                rc = StoreHeader();
+            }
+            if (rc == 0) rc = m_Stream.SetLength(RecordOffset(m_RecordCount + 1));
+            rc = FinishChange(rc);
+        }
+    }
+    EndChange();
+    if (rc) return Result(rc);
     // The last record becomes current; the stream stands at the deleted
     // record's place.
     m_CurrentRecord = m_RecordCount;
-    m_Stream.Seek(RecordOffset(deleted));
+    m_Stream.Seek(from);
     return Result(0);
 }
 
@@ -594,9 +781,14 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
+    if (std::uint16_t rc = BeginChange()) return Result(rc);
+    if (m_CurrentRecord == 0) {
+        EndChange();
+        return Result(DBF_NO_RECORDS);
+    }
     // A change of one byte is written in place (a byte is written whole);
-    // a wider change rewrites the table, so a write cut short never leaves
-    // a record half old and half new.
+    // a wider change saves the record and the header in the journal first,
+    // so a write cut short never leaves a record half old and half new.
     const std::uint8_t* now = record.GetBuffer();
     m_Scratch.resize(m_RecordLength);
     const std::uint64_t at = RecordOffset(m_CurrentRecord);
@@ -605,11 +797,21 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
     if (rc == 0) {
         while (first < m_RecordLength && m_Scratch[first] == now[first]) ++first;
         while (last > first && m_Scratch[last - 1] == now[last - 1]) --last;
-        if (last - first == 1)
+        if (last - first == 1) {
             rc = m_Stream.WriteAt(at + first, now + first, 1);
-        else if (last > first)
-            rc = Rewrite(m_CurrentRecord, now);
+        } else if (last > first) {
+            std::uint64_t length = 0;
+            rc = m_Stream.GetLength(length);
+            const Saved saved[2] = {{0, m_Header, kHeaderSize}, {at, m_Scratch.data(), m_RecordLength}};
+            if (rc == 0) rc = WriteJournal(length, saved, 2);
+            if (rc == 0) {
+                rc = m_Stream.WriteAt(at, now, m_RecordLength);
+                if (rc == 0) rc = StoreHeader();
+                rc = FinishChange(rc);
+            }
+        }
     }
+    EndChange();
     m_Stream.Seek(at);
     return Result(rc);
 }
@@ -617,7 +819,7 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
 std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer) {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (field < 0 || field >= m_FieldCount || recordBuffer == nullptr) return Result(DBF_NO_SUCH_FIELD);
-    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
+    m_Memos[field].reset();
     const std::uint8_t* place = recordBuffer + m_FieldOffsets[field];
     const std::uint32_t width = GetFieldWidth(field);
     // The block number: digits (as blank memo fields hold them), else a
@@ -634,7 +836,22 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         std::memcpy(raw, place, width < 4 ? width : 4);
         block = static_cast<std::int32_t>(Le32(raw));
     }
-    if (block <= 0) return Result(DBF_INVALID_ARGUMENT);
+    if (block < 0) return Result(DBF_INVALID_ARGUMENT);
+    if (block == 0) {
+        // No value (a blank or zero block number): an empty value of the
+        // field's kind, text with its 8-byte value header or a picture of
+        // no bytes.
+        auto memo = std::make_unique<QMCDbfMemo>();
+        memo->m_Kind = GetFieldType(field) == 'G' ? 2 : 1;
+        memo->m_Data.assign(m_MemoBlockSize ? m_MemoBlockSize : kMemoBlockSize, 0);
+        if (memo->m_Kind == 1) {
+            PutBe32(memo->m_Data.data(), 1);
+            memo->m_Length = 8;
+        }
+        m_Memos[field] = std::move(memo);
+        return Result(0);
+    }
+    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
 
     const std::uint64_t start = std::uint64_t(block) * m_MemoBlockSize;
     std::uint64_t fileLength = 0;

@@ -1,20 +1,30 @@
 // A dBase table (.DBF) with its optional memo file (.FPT).
 //
-// Layout on disk: a 32-byte header (version 3, the date of the last update
-// with a 0-based month, the record count, header and record lengths), one
-// 32-byte descriptor per field, the byte 0x0D, then fixed-length records
+// Layout on disk: a 32-byte header (the version byte, the date of the last
+// update with a 0-based month, the record count, header and record lengths),
+// one 32-byte descriptor per field, the byte 0x0D, then fixed-length records
 // (a deletion byte and the fields), and 0x1A behind the last record after an
 // append. Every call answers a 16-bit status code (QMCDbfErrors.h).
 //
+// Tables other programs made are left as they came: the header (version
+// byte included) is written only after a change, or when its record count
+// must be mended.
+//
+// Several processes may share a table: every change holds the table file's
+// advisory lock, and first takes the record count as the file now has it.
+//
 // Keeping a table whole when the program dies mid-operation:
 // - Append writes the new record (with the end byte behind it) before the
-//   header's count; Close and Append rewrite the header in place.
+//   header's count.
 // - On open the number of complete records in the file is the record count,
 //   whatever the header says, so a count that was not yet (or never) saved
 //   loses no row, and a half-written record is left out.
-// - Delete, Create and record updates wider than one byte build the new
-//   file beside the table and rename it over the table, so the table is
-//   either the old one or the new one.
+// - Delete and record updates wider than one byte first save the bytes they
+//   are about to change in a rollback journal beside the table (synced to the
+//   disk), change the table in place, sync it and remove the journal. A
+//   table found with a whole journal beside it is put back from it.
+// - Create builds the new file beside the table under a unique name and
+//   renames it over the table, so the table is either the old one or the new.
 #pragma once
 
 #include <cstdint>
@@ -143,10 +153,28 @@ private:
     }
     // The standing code when the table cannot work, else 0.
     std::uint16_t Usable() const;
-    // Rewrites the table without record (replacement null) or with record
-    // replaced, through a file renamed over the table.
-    std::uint16_t Rewrite(std::uint32_t record, const std::uint8_t* replacement);
-    std::string TempName() const { return m_Stream.GetName() + ".tmp"; }
+    // The number of whole records a file of length bytes holds, given the
+    // count its header states.
+    std::uint32_t CountRecords(std::uint32_t stated, std::uint64_t length);
+    // Starts a change: takes the lock (on the file the table's name leads to
+    // now), puts back a change another process left unfinished, and takes
+    // the header and record count as they stand in the file.
+    std::uint16_t BeginChange();
+    void EndChange() { m_Stream.Unlock(); }
+    std::uint16_t Refresh();
+    // Writes the header (count, lengths, today's date) without locking.
+    std::uint16_t StoreHeader();
+    // Saves the bytes [offset, offset + size) of each range in the journal;
+    // then the caller may change them.
+    struct Saved {
+        std::uint64_t offset;
+        const std::uint8_t* data;
+        std::uint32_t size;
+    };
+    std::uint16_t WriteJournal(std::uint64_t fileLength, const Saved* saved, int count);
+    // Syncs the changed table and removes the journal; on failure (a failed
+    // change) the table is put back from the journal.
+    std::uint16_t FinishChange(std::uint16_t rc);
     void Reset();
 
     std::uint16_t m_Error = 0;
@@ -165,6 +193,9 @@ private:
     std::uint16_t m_RecordLength = 0;
     std::uint16_t m_FieldCount = 0;
     bool m_Open = false;
+    // The header's record count differs from the records the file holds.
+    bool m_HeaderStale = false;
+    std::uint32_t m_BufferSize = 0;
     // The descriptors and the terminator as one block (header length - 32).
     std::vector<std::uint8_t> m_Descriptors;
     // The header as last read or written (bytes 12-31 are kept as found).

@@ -214,7 +214,10 @@ TEST_F(DbfMemoFixture, BinaryBlockNumberAndPictureMark) {
     EXPECT_EQ(2, m->GetKind());
     ASSERT_EQ(5u, m->GetLength());
     EXPECT_EQ(0, std::memcmp(m->GetData(), "\xD0\xCF\x09\x08\x07", 5));
-    EXPECT_EQ(DBF_INVALID_ARGUMENT, Load(1, m, table, record)) << "block 0";
+    // Block 0 is an empty value: a text of no bytes after its value header.
+    ASSERT_EQ(0, Load(1, m, table, record)) << "block 0";
+    EXPECT_EQ(1, m->GetKind());
+    EXPECT_EQ(8u, m->GetLength());
 }
 
 TEST_F(DbfMemoFixture, LyingMemoValuesAreRefused) {

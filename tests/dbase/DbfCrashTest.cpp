@@ -1,5 +1,5 @@
 // A table whose writer dies part-way through a change must still open and
-// hold every row it held before. Each operation is recorded (every file
+// hold every row it held before (or every row of the change). Each operation is recorded (every file
 // write, cut, rename and removal, in the order the engine makes them) and
 // replayed cut off after every single byte; each cut-off state is opened
 // with the engine and its rows compared with the rows before and after.
@@ -108,8 +108,13 @@ void CheckEveryCut(const std::function<void(const std::string&)>& setup,
     TempDir dir;
     const std::string path = dir / "t.dbf";
     setup(path);
-    const std::vector<std::string> before = RowsOf(path);
+    // The rows before are read from a copy: opening the table itself could
+    // mend it before the operation is recorded.
     FileSet start = Snapshot(dir.Path());
+    TempDir scratch;
+    const std::string cutDir = scratch / "cut";
+    Materialise(cutDir, start);
+    const std::vector<std::string> before = RowsOf(cutDir + "/t.dbf");
     std::vector<Event> events;
     {
         QMCDbfTable table;
@@ -125,14 +130,15 @@ void CheckEveryCut(const std::function<void(const std::string&)>& setup,
     ASSERT_GT(steps, 0u) << what;
     ASSERT_EQ(end, Replay(start, events, steps)) << what << ": the recording misses a change";
 
-    TempDir scratch;
-    const std::string cutDir = scratch / "cut";
     for (std::size_t cut = 0; cut <= steps; ++cut) {
         Materialise(cutDir, Replay(start, events, cut));
         std::uint16_t code = 0;
         std::vector<std::string> rows = RowsOf(cutDir + "/t.dbf", &code);
         ASSERT_EQ(0, code) << what << ": cut after " << cut << " of " << steps;
-        ASSERT_FALSE(Exists(cutDir + "/t.dbf.tmp")) << what << ": an unfinished rewrite is cleared on open";
+        // Unfinished creations and journals are cleared on open.
+        for (auto& entry : std::filesystem::directory_iterator(cutDir))
+            ASSERT_EQ("t.dbf", entry.path().filename().string())
+                << what << ": cut after " << cut << " leaves " << entry.path().filename();
         ASSERT_TRUE(rows == before || rows == after)
             << what << ": cut after " << cut << " of " << steps << " shows " << ::testing::PrintToString(rows);
         // The table keeps working from that state, and its next close leaves
