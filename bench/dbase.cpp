@@ -37,21 +37,24 @@ std::string Folder() {
 
 std::string RowName(int i) { return "Name " + std::to_string(i); }
 
+// Makes the table of kRows rows through the engine.
+void FillTable(const std::string& path) {
+    QMCDbfTable table(path.c_str(), "ID:N8|NAME:C20|SCORE:N4", 4096, 0);
+    QMCDbfRecord record(&table);
+    for (int i = 0; i < kRows; ++i) {
+        record.Blank();
+        record.PutInt(0, i);
+        record.PutString(1, RowName(i).c_str());
+        record.PutInt(2, i % 1000);
+        if (table.Append(record) != 0) std::abort();
+    }
+}
+
 // Writes and reads back the rows through the engine; answers a checksum.
 long long Ours() {
     const std::string path = Folder() + "/ours.dbf";
     long long sum = 0;
-    {
-        QMCDbfTable table(path.c_str(), "ID:N8|NAME:C20|SCORE:N4", 4096, 0);
-        QMCDbfRecord record(&table);
-        for (int i = 0; i < kRows; ++i) {
-            record.Blank();
-            record.PutInt(0, i);
-            record.PutString(1, RowName(i).c_str());
-            record.PutInt(2, i % 1000);
-            if (table.Append(record) != 0) std::abort();
-        }
-    }
+    FillTable(path);
     {
         QMCDbfTable table(path.c_str(), "ID:N8|NAME:C20|SCORE:N4", 32768, 1);
         QMCDbfRecord record(&table);
@@ -132,17 +135,7 @@ void BM_DbaseVersusShapelib(benchmark::State& state) {
 // A 100,000-row table in folder, made once per folder.
 std::string UpdateTable(const std::string& folder) {
     const std::string path = folder + "/update.dbf";
-    if (::access(path.c_str(), F_OK) != 0) {
-        QMCDbfTable table(path.c_str(), "ID:N8|NAME:C20|SCORE:N4", 4096, 0);
-        QMCDbfRecord record(&table);
-        for (int i = 0; i < kRows; ++i) {
-            record.Blank();
-            record.PutInt(0, i);
-            record.PutString(1, RowName(i).c_str());
-            record.PutInt(2, i % 1000);
-            if (table.Append(record) != 0) std::abort();
-        }
-    }
+    if (::access(path.c_str(), F_OK) != 0) FillTable(path);
     return path;
 }
 

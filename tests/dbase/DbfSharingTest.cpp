@@ -100,11 +100,7 @@ TEST(DbfSharing, UnchangedTableIsLeftAsItWasAndAChangeKeepsItsVersion) {
         EXPECT_EQ(original, ReadFile(path)) << "version " << int(version);
         {
             QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
-            ASSERT_EQ(0, table.GoTo(1));
-            QMCDbfRecord r(&table);
-            ASSERT_EQ(0, r.Read());
-            ASSERT_EQ(0, r.PutString(0, "zed"));
-            ASSERT_EQ(0, table.WriteCurrent(r));
+            ASSERT_EQ(0, ChangeField(table, 1, 0, "zed"));
         }
         Bytes changed = ReadFile(path);
         EXPECT_EQ(version, changed[0]) << "a change keeps the version byte";
@@ -142,11 +138,7 @@ TEST(DbfSharing, FoxProMemoTableFromAnotherToolStaysReadable) {
     // After an update and a delete the other tools still open it.
     {
         QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
-        QMCDbfRecord r(&table);
-        ASSERT_EQ(0, table.GoTo(3));
-        ASSERT_EQ(0, r.Read());
-        ASSERT_EQ(0, r.PutString(0, "cyril"));
-        ASSERT_EQ(0, table.WriteCurrent(r));
+        ASSERT_EQ(0, ChangeField(table, 3, 0, "cyril"));
         ASSERT_EQ(0, table.GoTo(2));
         ASSERT_EQ(0, table.Delete());
     }
@@ -212,11 +204,7 @@ TEST(DbfSharing, ChangesThroughASymbolicLinkReachTheRealTable) {
         QMCDbfTable table(link.c_str(), "X:C1", 4096, 1);
         ASSERT_EQ(0, table.GoTo(1));
         ASSERT_EQ(0, table.Delete());
-        QMCDbfRecord r(&table);
-        ASSERT_EQ(0, table.GoTo(1));
-        ASSERT_EQ(0, r.Read());
-        ASSERT_EQ(0, r.PutString(0, "bobby"));
-        ASSERT_EQ(0, table.WriteCurrent(r));
+        ASSERT_EQ(0, ChangeField(table, 1, 0, "bobby"));
         ASSERT_EQ(0, AppendRow(table, {"dora", "6"}));
     }
     EXPECT_TRUE(std::filesystem::is_symlink(link));

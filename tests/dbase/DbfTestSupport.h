@@ -125,4 +125,14 @@ inline std::uint16_t AppendRow(QMCDbfTable& table, const std::vector<std::string
     return rc;
 }
 
+// Puts a text into one field of record number `row` and writes it back.
+inline std::uint16_t ChangeField(QMCDbfTable& table, std::uint32_t row, int field, const char* text) {
+    QMCDbfRecord record(&table);
+    std::uint16_t rc = table.GoTo(row);
+    if (rc == 0) rc = record.Read();
+    if (rc == 0) rc = record.PutString(field, text);
+    if (rc == 0) rc = table.WriteCurrent(record);
+    return rc;
+}
+
 }  // namespace dbftest

@@ -124,11 +124,7 @@ TEST(DbfTools, ToolsReadTablesAfterDeleteUpdateAndInJanuary) {
         QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
         ASSERT_EQ(0, table.GoTo(1));
         ASSERT_EQ(0, table.Delete());
-        ASSERT_EQ(0, table.GoTo(2));
-        QMCDbfRecord r(&table);
-        ASSERT_EQ(0, r.Read());
-        ASSERT_EQ(0, r.PutString(1, "Cleopatra"));
-        ASSERT_EQ(0, table.WriteCurrent(r));
+        ASSERT_EQ(0, ChangeField(table, 2, 1, "Cleopatra"));
     }
     Bytes b = ReadFile(path);
     b[2] = 0;  // the month byte is 0-based: January
