@@ -13,6 +13,7 @@
 #include <new>
 
 #include "dbase/QMCDbfRecord.h"
+#include "platform/debug.h"
 
 namespace {
 
@@ -115,7 +116,10 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
         } catch (const std::bad_alloc&) {
             return DBF_OUT_OF_MEMORY;
         }
-        if (journal.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size)) != 0) return DBF_FILE_ERROR;
+        if (journal.ReadAt(0, bytes.data(), static_cast<std::uint32_t>(size)) != 0) {
+            PW_DEBUG(Dbase, "%s: journal unreadable", name.c_str());
+            return DBF_FILE_ERROR;
+        }
         const std::size_t body = bytes.size() - 12;
         whole = std::memcmp(bytes.data(), kJournalMagic, 8) == 0 && Le64(&bytes[body]) == body &&
                 Le32(&bytes[body + 8]) == Fnv1a(bytes.data(), body);
@@ -136,6 +140,7 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
         }
         whole = whole && at == body && original <= kMaxOffset;
         if (whole) {
+            PW_DEBUG(Dbase, "%s: an unfinished change is put back from the journal", table.GetName().c_str());
             at = 20;
             for (std::uint32_t i = 0; i < ranges; ++i) {
                 const std::uint64_t offset = Le64(&bytes[at]);
@@ -148,6 +153,7 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
             table.DropCache();
         }
     }
+    if (!whole) PW_DEBUG(Dbase, "%s: unfinished journal discarded (the table was not yet changed)", name.c_str());
     journal.Close(false);
     RemoveFile(name);
     return 0;
@@ -157,16 +163,21 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
 // to: a table made anew by another process is opened again.
 std::uint16_t LockCurrentFile(QMCDbfFileStream& stream, std::uint32_t bufferSize) {
     for (int tries = 0; tries < 16; ++tries) {
-        if (stream.Lock() != 0) return DBF_LOCK_FAILED;
+        if (stream.Lock() != 0) {
+            PW_DEBUG(Dbase, "%s: cannot lock", stream.GetName().c_str());
+            return DBF_LOCK_FAILED;
+        }
         if (stream.IsCurrentFile()) {
             stream.DropCache();
             return 0;
         }
         const std::string name = stream.GetName();
         const bool readOnly = stream.IsReadOnly();
+        PW_DEBUG(Dbase, "%s: made anew by another process; opened again", name.c_str());
         if (std::uint16_t rc = stream.OpenPath(name, readOnly ? 0 : 2, bufferSize)) return rc;
         if (!readOnly && stream.IsReadOnly()) return DBF_ACCESS_DENIED;
     }
+    PW_DEBUG(Dbase, "%s: keeps being replaced; no lock", stream.GetName().c_str());
     return DBF_LOCK_FAILED;
 }
 
@@ -186,7 +197,9 @@ void RemoveLeftovers(const std::string& table) {
         }
         ::closedir(d);
     }
-    for (const std::string& path : found) QMCDbfFileStream::RemoveIfAbandoned(path);
+    for (const std::string& path : found)
+        if (QMCDbfFileStream::RemoveIfAbandoned(path))
+            PW_DEBUG(Dbase, "%s: left by a creation that never finished; removed", path.c_str());
 }
 
 // Builds one descriptor from a field name and type string.
@@ -395,6 +408,7 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     temp.Close(false);
     old.Close(false);
     if (rc) {
+        PW_DEBUG(Dbase, "%s: cannot create (code %u)", finalName.c_str(), unsigned(rc));
         m_Stream.Close(false);
         m_MemoStream.Close(false);
         Reset();
@@ -413,6 +427,7 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     if (rc == 0) rc = LockCurrentFile(m_Stream, bufferSize);
     if (rc == 0) rc = RollBack(m_Stream);
     auto fail = [&](std::uint16_t code) {
+        PW_DEBUG(Dbase, "%s: cannot open (code %u)", path, unsigned(code));
         m_Stream.Close(false);
         Reset();
         m_Error = code;
@@ -489,7 +504,10 @@ std::uint16_t QMCDbfTable::Refresh() {
     std::uint8_t header[kHeaderSize];
     if (m_Stream.ReadAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
     // Another process may have made the table anew with other fields.
-    if (Le16(header + 8) != m_HeaderLength || Le16(header + 10) != m_RecordLength) return DBF_BAD_HEADER;
+    if (Le16(header + 8) != m_HeaderLength || Le16(header + 10) != m_RecordLength) {
+        PW_DEBUG(Dbase, "%s: now has other fields than when opened", m_Stream.GetName().c_str());
+        return DBF_BAD_HEADER;
+    }
     std::uint64_t length = 0;
     if (m_Stream.GetLength(length) != 0) return DBF_FILE_ERROR;
     std::memcpy(m_Header, header, kHeaderSize);
@@ -532,7 +550,10 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
     if (rc == 0) rc = journal.WriteAt(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (rc == 0) rc = journal.Sync();
     journal.Close(false);
-    if (rc && Exists(name)) RemoveFile(name);
+    if (rc) {
+        PW_DEBUG(Dbase, "%s: cannot write the journal (code %u)", name.c_str(), unsigned(rc));
+        if (Exists(name)) RemoveFile(name);
+    }
     return rc;
 }
 
@@ -540,6 +561,7 @@ std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
     if (rc == 0) rc = m_Stream.Sync();
     if (rc) {
         // The change failed part-way: put the table back as it was.
+        PW_DEBUG(Dbase, "%s: change failed (code %u); putting it back", m_Stream.GetName().c_str(), unsigned(rc));
         if (RollBack(m_Stream) != 0) m_Error = rc;
         m_Stream.DropCache();
         Refresh();
@@ -586,6 +608,7 @@ void QMCDbfTable::OpenMemo(const char* path) {
     if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = Be32(head + 4);
     // Without a usable memo header the table works without memos.
     if (blockSize == 0 || blockSize > kMaxMemoBlockSize) {
+        PW_DEBUG(Dbase, "%s: memo block size %u unusable; no memos", m_MemoStream.GetName().c_str(), blockSize);
         m_MemoStream.Close(false);
         return;
     }
@@ -836,7 +859,10 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         std::memcpy(raw, place, width < 4 ? width : 4);
         block = static_cast<std::int32_t>(Le32(raw));
     }
-    if (block < 0) return Result(DBF_INVALID_ARGUMENT);
+    if (block < 0) {
+        PW_DEBUG(Dbase, "field %d: memo block %lld refused", field, static_cast<long long>(block));
+        return Result(DBF_INVALID_ARGUMENT);
+    }
     if (block == 0) {
         // No value (a blank or zero block number): an empty value of the
         // field's kind, text with its 8-byte value header or a picture of
@@ -857,13 +883,17 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
     std::uint64_t fileLength = 0;
     if (m_MemoStream.GetLength(fileLength) != 0) return Result(DBF_FILE_ERROR);
     std::uint8_t head[8];
-    if (start + 8 > fileLength || m_MemoStream.ReadAt(start, head, 8) != 0)
+    if (start + 8 > fileLength || m_MemoStream.ReadAt(start, head, 8) != 0) {
+        PW_DEBUG(Dbase, "memo block %lld past the memo file", static_cast<long long>(block));
         return Result(DBF_INVALID_ARGUMENT);
+    }
     const std::uint32_t kind = Be32(head);
     const std::uint32_t length = Be32(head + 4);
     // The value must lie inside the memo file.
-    if (length > fileLength - start - 8) return Result(DBF_INVALID_ARGUMENT);
-    if (kind != 1 && kind != 2) return Result(DBF_INVALID_ARGUMENT);
+    if (length > fileLength - start - 8 || (kind != 1 && kind != 2)) {
+        PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u refused", static_cast<long long>(block), kind, length);
+        return Result(DBF_INVALID_ARGUMENT);
+    }
 
     std::vector<std::uint8_t> value;
     try {
@@ -885,7 +915,10 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
                 from = i;
                 break;
             }
-        if (from == 0) return Result(DBF_INVALID_ARGUMENT);
+        if (from == 0) {
+            PW_DEBUG(Dbase, "memo block %lld: picture without its mark", static_cast<long long>(block));
+            return Result(DBF_INVALID_ARGUMENT);
+        }
     }
     auto memo = std::make_unique<QMCDbfMemo>();
     const std::size_t used = value.size() - from;
