@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "dbase/QMCDbfErrors.h"
+#include "platform/debug.h"
 #include "platform/paths.h"
 
 namespace {
@@ -51,6 +52,12 @@ int FileLock(int fd, short type, bool wait) {
     do {
         rc = ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl);
     } while (rc != 0 && errno == EINTR);
+    // A file system without locks (some network and user-space ones) still
+    // serves a single writer: the table works there unlocked.
+    if (rc != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)) {
+        PW_DEBUG(Dbase, "file locks unavailable (errno %d); working unlocked", errno);
+        return 0;
+    }
     return rc;
 }
 
