@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DbfTestSupport.h"
+#include "platform/debug.h"
 
 using namespace dbftest;
 
@@ -315,7 +316,9 @@ TEST(DbfSharing, DamagedOrForeignJournalIsNotApplied) {
     for (std::size_t i = 0; i < journals.size(); ++i) {
         WriteFile(path, table);
         WriteFile(path + ".jnl", journals[i]);
+        plat::debug::Capture capture({plat::debug::Channel::Dbase});
         EXPECT_EQ((std::vector<std::string>{"ann|5", "bob|5"}), RowsOf(path)) << i;
+        EXPECT_TRUE(capture.Contains("unfinished journal discarded")) << i;
         EXPECT_FALSE(Exists(path + ".jnl")) << i;
         EXPECT_EQ(table, ReadFile(path)) << i;
     }
