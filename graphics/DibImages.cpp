@@ -46,6 +46,35 @@ HGLOBAL AllocateBody(std::size_t size, const char* name) {
 
 int Stride8(int width) { return (width + 3) & ~3; }
 
+// The packed DIB's header as far as the block holds one (zero otherwise).
+BITMAPINFOHEADER HeaderOf(const void* packed, std::size_t size) {
+    BITMAPINFOHEADER h{};
+    if (packed && size >= sizeof h) std::memcpy(&h, packed, sizeof h);
+    return h;
+}
+
+// Pixels are taken one byte each as palette indexes: a picture of any other
+// depth (a 1- or 4-bit file a paint program wrote for few colours) is
+// refused with message 1035 naming it, so the author knows why it is blank.
+bool IsEightBitOrReported(const BITMAPINFOHEADER& h, const char* name) {
+    if (h.biBitCount == 8) return true;
+    OhNoItsAnError(kMsgNot8Bits, name ? name : "");
+    return false;
+}
+
+// A picture from a DIB block read from a file or library entry.
+QMCDibSection PictureFromBlock(HGLOBAL block, const char* name) {
+    const void* p = GlobalLock(block);
+    if (!p) {
+        OhNoItsAnError(kMsgLowMemory);
+        return QMCDibSection();
+    }
+    const BITMAPINFOHEADER h = HeaderOf(p, GlobalSize(block));
+    GlobalUnlock(block);
+    if (!IsEightBitOrReported(h, name)) return QMCDibSection();
+    return DibHandleToBitmap(block, gfx::AppPalette());
+}
+
 }  // namespace
 
 int ImageKindOfBytes(const BYTE* b, std::size_t n) {
@@ -199,8 +228,9 @@ QMCDibSection ConvertPackedDib(const void* packed, std::size_t size, HPALETTE pa
     const BYTE* source = DibBits(h);
     const std::size_t sourceOffset = static_cast<std::size_t>(source - static_cast<const BYTE*>(packed));
     if (h->biCompression == BI_RLE8) {
-        const std::size_t data = std::min<std::size_t>(h->biSizeImage, size - sourceOffset);
-        DecodeRle8(static_cast<BYTE*>(bits), width, height, source, data,
+        // Bounded by the section and by the bytes the block holds, whatever
+        // the header's image size says.
+        DecodeRle8(static_cast<BYTE*>(bits), width, height, source, size - sourceOffset,
                    static_cast<std::uint32_t>(Stride8(width)) * static_cast<std::uint32_t>(height),
                    section.m_TopDown);
     } else if (sectionHeader) {
@@ -251,14 +281,12 @@ QMCDibSection LoadCheckedDib(HGLOBAL block, HPALETTE palette, const char* name) 
         return QMCDibSection();
     }
     const std::size_t size = GlobalSize(block);
-    BITMAPINFOHEADER h{};
-    if (size >= sizeof h) std::memcpy(&h, p, sizeof h);
+    const BITMAPINFOHEADER h = HeaderOf(p, size);
     QMCDibSection bitmap;
-    if (h.biBitCount != 8) {
-        OhNoItsAnError(kMsgNot8Bits, name ? name : "");
-    } else if (h.biSizeImage == 0) {
+    const bool eightBit = IsEightBitOrReported(h, name);
+    if (eightBit && h.biSizeImage == 0) {
         OhNoItsAnError(kMsgZeroSize, name ? name : "");
-    } else {
+    } else if (eightBit) {
         if (h.biCompression != BI_RLE8 && GetProfileIntSetting(kKeyUncompressedDibs, 0) == 0)
             OhNoItsAnError(kMsgNotCompressed, name ? name : "");
         bitmap = MakeDibSection(p, size, palette);
@@ -305,7 +333,7 @@ QMCDibSection LoadBitmapByName(const char* name) {
     switch (ImageStreamKind(stream)) {
     case kImageDib:
         if (HGLOBAL block = ReadDibFromStream(stream)) {
-            bitmap = DibHandleToBitmap(block, gfx::AppPalette());
+            bitmap = PictureFromBlock(block, name);
             GlobalFree(block);
         }
         break;
@@ -327,7 +355,7 @@ QMCDibSection LoadImageFile(const char* name) {
     switch (kind) {
     case kImageDib:
         if (HGLOBAL block = ReadDibFile(file, name, status)) {
-            bitmap = DibHandleToBitmap(block, gfx::AppPalette());
+            bitmap = PictureFromBlock(block, name);
             GlobalFree(block);
         }
         break;

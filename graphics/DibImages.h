@@ -76,10 +76,12 @@ QMCDibSection BitmapFromResource(plat::HRSRC resource, int quiet, int id = 0);
 // The library-bitmaps flag: the "Munge" setting.
 int IsLibraryBitmapMode();
 // A picture entry (DIB or GIF) of the main frame's packed library; null when
-// there is no library or entry, or for other kinds (PNG).
+// there is no library or entry, or for other kinds (PNG). A DIB that is not
+// 8 bits per pixel is refused with message 1035 naming it.
 QMCDibSection LoadBitmapByName(const char* name);
 // A picture file of any kind, recognised by its first bytes: DIB (reported
-// failures as ReadDibFile), GIF or PNG; null on failure.
+// failures as ReadDibFile, and 1035 for a depth other than 8), GIF or PNG;
+// null on failure.
 QMCDibSection LoadImageFile(const char* name);
 
 // Draws the whole bitmap with its top-left at the position, through a

@@ -77,7 +77,9 @@ DibCheck CheckPackedDib(const void* block, std::size_t size) {
     if (bitsAt > size) return DibCheck::TooSmall;
     const std::size_t available = size - bitsAt;
     if (h.biCompression == BI_RLE8) {
-        if (h.biSizeImage == 0 || h.biSizeImage > available) return DibCheck::TruncatedBits;
+        // The header's image size is not trusted (writers leave it 0 or get
+        // it wrong): the decoder runs over the bytes the block really has.
+        if (available < 2) return DibCheck::TruncatedBits;
         return DibCheck::Ok;
     }
     const std::size_t need = static_cast<std::size_t>(DibStride(h.biWidth, h.biBitCount)) *

@@ -56,7 +56,8 @@ int DibStride(int width, int bitCount);
 // larger than 32767, one plane, 1/4/8/24 bits per pixel, no compression or
 // RLE8 only at 8 bits, a colour count of at most 2^bits (256), a colour table
 // inside the block and, uncompressed, every row inside the block. Compressed
-// DIBs need biSizeImage bytes of data inside the block.
+// DIBs need at least one item (2 bytes) of data; their image size field is
+// not used.
 enum class DibCheck {
     Ok = 0,
     TooSmall,         // block shorter than its header or colour table

@@ -472,8 +472,9 @@ TEST_F(Canvas, PackedDibChecks) {
         {[](Dib& x) { x.h.biCompression = 7; }, DibCheck::BadCompression},
         {[](Dib& x) { x.h.biBitCount = 4, x.h.biCompression = BI_RLE8; }, DibCheck::BadCompression},
         {[](Dib& x) { x.h.biClrUsed = 300; }, DibCheck::BadColourCount},
-        {[](Dib& x) { x.h.biCompression = BI_RLE8, x.h.biSizeImage = 65; }, DibCheck::TruncatedBits},
-        {[](Dib& x) { x.h.biCompression = BI_RLE8, x.h.biSizeImage = 0; }, DibCheck::TruncatedBits},
+        // Compressed: the image size field is not trusted either way.
+        {[](Dib& x) { x.h.biCompression = BI_RLE8, x.h.biSizeImage = 65; }, DibCheck::Ok},
+        {[](Dib& x) { x.h.biCompression = BI_RLE8, x.h.biSizeImage = 0; }, DibCheck::Ok},
         {[](Dib& x) { x.h.biHeight = -8; }, DibCheck::Ok},
         {[](Dib& x) { x.h.biClrUsed = 16, x.h.biHeight = 30; }, DibCheck::Ok},  // smaller table, more rows fit
     };
@@ -482,6 +483,11 @@ TEST_F(Canvas, PackedDibChecks) {
         c.spoil(x);
         EXPECT_EQ(CheckPackedDib(&x, sizeof x), c.expect) << static_cast<int>(c.expect);
     }
+    // Compressed data needs one whole item.
+    Dib rle = good();
+    rle.h.biCompression = BI_RLE8;
+    EXPECT_EQ(CheckPackedDib(&rle, 40 + 1024 + 1), DibCheck::TruncatedBits);
+    EXPECT_EQ(CheckPackedDib(&rle, 40 + 1024 + 2), DibCheck::Ok);
     // A resource holding a whole file is read past its 14-byte file header.
     std::vector<BYTE> file(14 + sizeof d);
     file[0] = 'B';

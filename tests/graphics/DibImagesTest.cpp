@@ -417,6 +417,69 @@ TEST_F(Pictures, LibraryEntriesByKind) {
     g_Library = nullptr;
 }
 
+TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(37, 23, 200);
+    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("r.bmp") + "'"));
+    const Bytes file = imagetools::ReadFile(dir.File("r.bmp"));
+    ASSERT_EQ(Le16(file, 28), 8u);
+    ASSERT_EQ(Le32(file, 30), BI_RLE8);
+    const std::uint32_t data = static_cast<std::uint32_t>(file.size() - Le32(file, 10));
+    // Writers leave the image size 0 or get it wrong: the decode is bounded
+    // by the picture and by the bytes the file has, never by that field.
+    for (std::uint32_t declared : {0u, 2u, 10u, data / 2, data - 1, data + 4000, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(declared);
+        Bytes b = file;
+        Put32(b, 34, declared);
+        imagetools::WriteFile(dir.File("sized.bmp"), b);
+        QMCDibSection bitmap = LoadImageFile(dir.File("sized.bmp").c_str());
+        ASSERT_FALSE(bitmap.IsNull());
+        EXPECT_EQ(WrongPixels(Pixels(bitmap), file), 0);
+        bitmap.Delete();
+    }
+    // A file cut in its data keeps the rows it has; the others stay blank.
+    Bytes cut(file.begin(), file.begin() + Le32(file, 10) + data / 2);
+    imagetools::WriteFile(dir.File("cut.bmp"), cut);
+    QMCDibSection half = LoadImageFile(dir.File("cut.bmp").c_str());
+    ASSERT_FALSE(half.IsNull());
+    const Bytes pixels = Pixels(half);
+    EXPECT_GT(WrongPixels(pixels, file), 0);
+    EXPECT_LT(WrongPixels(pixels, file), 37 * 23);
+    half.Delete();
+}
+
+TEST_F(Pictures, PicturesOfOtherDepthsAreRefusedWithTheBadPictureMessage) {
+    PW_REQUIRE_TOOL("convert");
+    // ImageMagick writes few-colour pictures with fewer bits per pixel.
+    struct Case {
+        int colours;
+        std::uint32_t depth;
+    };
+    for (const Case c : {Case{12, 4}, Case{2, 1}}) {
+        SCOPED_TRACE(c.depth);
+        const std::string in = WritePicture(20, 10, c.colours);
+        const std::string out = dir.File("few.bmp");
+        ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette BMP3:'" + out + "'"));
+        const Bytes file = imagetools::ReadFile(out);
+        ASSERT_EQ(Le16(file, 28), c.depth);
+        OhNoItsAnError(1002);  // any other message first
+        EXPECT_TRUE(LoadImageFile(out.c_str()).IsNull());
+        EXPECT_EQ(GetLastReportedId(), 1035);
+        EXPECT_NE(std::string(GetLastReportedText()).find("few.bmp"), std::string::npos) << GetLastReportedText();
+        // The same from the packed library.
+        const std::string libPath = dir.File("few.lib");
+        imagetools::WriteFile(libPath, MakeLibrary({{"FEW.BMP", file}}));
+        QMCLibrary library(libPath.c_str());
+        g_Library = &library;
+        QMCLibrary::SetResourceFileAccessor(&TestLibrary);
+        OhNoItsAnError(1002);  // any other message first
+        EXPECT_TRUE(LoadBitmapByName("few.bmp").IsNull());
+        EXPECT_EQ(GetLastReportedId(), 1035);
+        QMCLibrary::SetResourceFileAccessor(nullptr);
+        g_Library = nullptr;
+    }
+}
+
 }  // namespace
 
 #include "core/QMCGeometry.h"
