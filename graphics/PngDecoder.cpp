@@ -25,12 +25,23 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // Largest side libpng accepts from a file.
 constexpr png_uint_32 kMaxSide = 16384;
+// Largest block libpng may allocate for one chunk (or its decompressed
+// text), and how many ancillary chunks it may keep.
+constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 64;
 
 png_structp NewReader(ReadContext* rc) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!png) return nullptr;
     png_set_read_fn(png, rc, ReadData);
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    // Only the image, its palette and transparency are used: every other
+    // chunk (text, profiles, ...) is skipped unread. libpng would otherwise
+    // allocate the length a text chunk declares (gigabytes from a file of a
+    // few hundred bytes), since it only warns when a chunk passes the limit.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return png;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +228,95 @@ void FixCrc(Bytes& file, std::size_t chunkStart) {
     file[at + 1] = (crc >> 16) & 0xFF;
     file[at + 2] = (crc >> 8) & 0xFF;
     file[at + 3] = crc & 0xFF;
+}
+
+// The largest single block allocated while `body` runs, seen through the
+// sanitizers' allocation hooks; -1 in a build without them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+std::atomic<bool> g_Watching{false};
+std::atomic<std::size_t> g_Largest{0};
+void OnMalloc(const volatile void*, std::size_t size) {
+    if (!g_Watching) return;
+    std::size_t seen = g_Largest;
+    while (size > seen && !g_Largest.compare_exchange_weak(seen, size)) {
+    }
+}
+void OnFree(const volatile void*) {}
+
+template <class F>
+long long LargestAllocation(F body) {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                               __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    if (!hooked) {
+        body();
+        return -1;
+    }
+    g_Largest = 0;
+    g_Watching = true;
+    body();
+    g_Watching = false;
+    return static_cast<long long>(g_Largest);
+}
+
+// A chunk of the type and data, with its length and CRC.
+Bytes Chunk(const char* type, const Bytes& data) {
+    Bytes c;
+    const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+    for (int k = 3; k >= 0; --k) c.push_back(static_cast<BYTE>(n >> (8 * k)));
+    c.insert(c.end(), type, type + 4);
+    c.insert(c.end(), data.begin(), data.end());
+    c.insert(c.end(), 4, 0);
+    FixCrc(c, 0);
+    return c;
+}
+
+TEST(PngDecoder, ChunksThatDeclareHugeSizesAreNotAllocated) {
+    // 251-byte files whose text chunk declares 1.8 GB (the fuzz seeds).
+    for (const char* seed : {"text_declares_1800mb.png", "ztxt_declares_1800mb.png", "itxt_declares_1800mb.png"}) {
+        SCOPED_TRACE(seed);
+        const Bytes file = imagetools::ReadFile(std::string(PW_SOURCE_DIR) + "/fuzz/corpus/png/" + seed);
+        ASSERT_EQ(file.size(), 251u);
+        int status = kPngOk;
+        const long long largest = LargestAllocation([&] { status = Decode(file, nullptr).status; });
+        EXPECT_NE(status, kPngOk);
+        EXPECT_LT(largest, 4 << 20);
+    }
+
+    // A good picture carrying a real 3 MB text chunk and a compressed text
+    // that inflates to 16 MB decode as without them, in small blocks.
+    PW_REQUIRE_TOOL("convert");
+    imagetools::TempDir dir;
+    Bytes rgb;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            BYTE col[3];
+            imagetools::IndexColour(Idx(x, y), col);
+            rgb.insert(rgb.end(), col, col + 3);
+        }
+    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' PNG8:'" + dir.File("plain.png") + "'"));
+    const Bytes plain = imagetools::ReadFile(dir.File("plain.png"));
+    const Decoded expected = Decode(plain, nullptr);
+    ASSERT_EQ(expected.status, kPngOk);
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(3 << 20, 'x');
+    Bytes bomb = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    {
+        const Bytes zeros(16 << 20, 0);
+        uLongf n = compressBound(zeros.size());
+        Bytes packed(n);
+        ASSERT_EQ(compress2(packed.data(), &n, zeros.data(), zeros.size(), 9), Z_OK);
+        bomb.insert(bomb.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    Bytes file(plain.begin(), plain.begin() + 33);  // signature and header
+    for (const Bytes& c : {Chunk("tEXt", text), Chunk("zTXt", bomb)}) file.insert(file.end(), c.begin(), c.end());
+    file.insert(file.end(), plain.begin() + 33, plain.end());
+    Decoded d;
+    const long long largest = LargestAllocation([&] { d = Decode(file, nullptr); });
+    EXPECT_EQ(d.status, kPngOk);
+    EXPECT_EQ(d.pixels, expected.pixels);
+    EXPECT_LT(largest, 1 << 20);
 }
 
 TEST(PngDecoder, TruncatedAndHostileFilesAreRefused) {
