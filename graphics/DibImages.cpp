@@ -15,6 +15,7 @@
 #include "graphics/PngLoader.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/RunLength.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -58,6 +59,7 @@ BITMAPINFOHEADER HeaderOf(const void* packed, std::size_t size) {
 // refused with message 1035 naming it, so the author knows why it is blank.
 bool IsEightBitOrReported(const BITMAPINFOHEADER& h, const char* name) {
     if (h.biBitCount == 8) return true;
+    PW_DEBUG(Graphics, "picture %s: %d bits per pixel refused", name ? name : "", h.biBitCount);
     OhNoItsAnError(kMsgNot8Bits, name ? name : "");
     return false;
 }
@@ -208,9 +210,16 @@ int CopyDibRect(BYTE* dBits, const BITMAPINFOHEADER* dH, const RECT& destination
 }
 
 QMCDibSection ConvertPackedDib(const void* packed, std::size_t size, HPALETTE palette, void** bitsOut) {
-    if (CheckPackedDib(packed, size) != DibCheck::Ok) return QMCDibSection();
+    const DibCheck check = CheckPackedDib(packed, size);
+    if (check != DibCheck::Ok) {
+        PW_DEBUG(Graphics, "packed DIB of %zu bytes refused: check %d", size, static_cast<int>(check));
+        return QMCDibSection();
+    }
     const auto* h = static_cast<const BITMAPINFOHEADER*>(packed);
-    if (h->biBitCount != 8) return QMCDibSection();  // one byte per pixel only
+    if (h->biBitCount != 8) {  // one byte per pixel only
+        PW_DEBUG(Graphics, "packed DIB of %d bits per pixel not converted", h->biBitCount);
+        return QMCDibSection();
+    }
     const int width = DibWidth(h);
     const int height = DibHeight(h);
     bool pooled = false;
@@ -230,9 +239,10 @@ QMCDibSection ConvertPackedDib(const void* packed, std::size_t size, HPALETTE pa
     if (h->biCompression == BI_RLE8) {
         // Bounded by the section and by the bytes the block holds, whatever
         // the header's image size says.
-        DecodeRle8(static_cast<BYTE*>(bits), width, height, source, size - sourceOffset,
-                   static_cast<std::uint32_t>(Stride8(width)) * static_cast<std::uint32_t>(height),
-                   section.m_TopDown);
+        if (!DecodeRle8(static_cast<BYTE*>(bits), width, height, source, size - sourceOffset,
+                        static_cast<std::uint32_t>(Stride8(width)) * static_cast<std::uint32_t>(height),
+                        section.m_TopDown))
+            PW_DEBUG(Graphics, "RLE8 data of a %dx%d picture ran out or left it before its end", width, height);
     } else if (sectionHeader) {
         BITMAPINFOHEADER target = *sectionHeader;
         target.biWidth = width;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/debug.h"
+
 
 namespace {
 
@@ -19,9 +21,13 @@ void ReadData(png_structp png, png_bytep data, png_size_t length) {
     if (rc->read(rc->context, data, length) != length) png_error(png, "short read");
 }
 
-// libpng's messages are not shown; an error ends the decode with a status.
-void OnError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
-void OnWarning(png_structp, png_const_charp) {}
+// libpng's messages are not shown (only on the debug channel); an error
+// ends the decode with a status.
+void OnError(png_structp png, png_const_charp message) {
+    PW_DEBUG(Graphics, "PNG refused: %s", message ? message : "");
+    std::longjmp(png_jmpbuf(png), 1);
+}
+void OnWarning(png_structp, png_const_charp message) { PW_DEBUG(Graphics, "PNG: %s", message ? message : ""); }
 
 // Largest side libpng accepts from a file.
 constexpr png_uint_32 kMaxSide = 16384;
@@ -60,8 +66,10 @@ int ReadImage(png_structp png, png_infop info, QMCImageSurfaceMaker& maker, cons
     const png_uint_32 height = png_get_image_height(png, info);
     const int type = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
-    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > kMaxImagePixels)
+    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > kMaxImagePixels) {
+        PW_DEBUG(Graphics, "PNG of %ux%u pixels refused", static_cast<unsigned>(width), static_cast<unsigned>(height));
         return kPngUnsupported;
+    }
 
     if (depth < 8) png_set_packing(png);  // one byte per pixel, values unscaled
     if (depth == 16) png_set_strip_16(png);
@@ -83,8 +91,10 @@ int ReadImage(png_structp png, png_infop info, QMCImageSurfaceMaker& maker, cons
 
     const std::size_t stride = ImageStride(static_cast<std::int32_t>(width));
     if (png_get_channels(png, info) != 1 || png_get_bit_depth(png, info) != 8 ||
-        png_get_rowbytes(png, info) > stride)
+        png_get_rowbytes(png, info) > stride) {
+        PW_DEBUG(Graphics, "PNG of colour type %d and depth %d does not give one byte per pixel", type, depth);
         return kPngUnsupported;
+    }
 
     plat::BYTE* bits = maker.Create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), stride);
     if (!bits) return kPngNoMemory;
