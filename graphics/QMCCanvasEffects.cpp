@@ -19,6 +19,8 @@ namespace {
 
 QMCEffectFrameObserver g_FrameObserver = nullptr;
 void* g_FrameContext = nullptr;
+QMCEffectDcFrameObserver g_DcFrameObserver = nullptr;
+void* g_DcFrameContext = nullptr;
 
 constexpr UINT kWaveOutDone = 957;
 
@@ -93,6 +95,44 @@ void NotifyEffectFrame(QMCCanvas* destination) {
     if (g_FrameObserver != nullptr) g_FrameObserver(destination, g_FrameContext);
 }
 
+void SetEffectDcFrameObserver(QMCEffectDcFrameObserver observer, void* context) {
+    g_DcFrameObserver = observer;
+    g_DcFrameContext = context;
+}
+
+void NotifyEffectDcFrame(HDC destination) {
+    if (g_DcFrameObserver != nullptr) g_DcFrameObserver(destination, g_DcFrameContext);
+}
+
+void QMCCanvasEffectSurface::Copy(const QMCRect& from, const QMCRect& to) { m_Destination.Blit(m_Source, &from, &to, 0); }
+
+void QMCCanvasEffectSurface::Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect) {
+    m_Destination.Scroll(dx, dy, rect, nullptr);
+}
+
+void QMCCanvasEffectSurface::FillWhite(const QMCRect& rect) {
+    m_Destination.FillRectangle(rect, QMCColour(255, 255, 255));
+}
+
+void QMCCanvasEffectSurface::Frame() { NotifyEffectFrame(&m_Destination); }
+
+void QMCDcEffectSurface::Copy(const QMCRect& from, const QMCRect& to) {
+    BitBlt(m_Destination, to.left, to.top, to.Width(), to.Height(), m_Source, from.left + m_Offset.x,
+           from.top + m_Offset.y, SRCCOPY);
+}
+
+void QMCDcEffectSurface::Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect) {
+    const RECT r = rect.ToRECT();
+    ScrollDC(m_Destination, dx, dy, &r, &r, nullptr, nullptr);
+}
+
+void QMCDcEffectSurface::FillWhite(const QMCRect& rect) {
+    const RECT r = rect.ToRECT();
+    FillRect(m_Destination, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+void QMCDcEffectSurface::Frame() { NotifyEffectDcFrame(m_Destination); }
+
 void PumpWaveDone(QMCFlag one) {
     MSG msg{};
     while (PeekMessageA(&msg, nullptr, kWaveOutDone, kWaveOutDone, PM_REMOVE)) {
@@ -103,7 +143,7 @@ void PumpWaveDone(QMCFlag one) {
 }
 
 // The zoom from the centre: 11 frames growing by 1 .. 11 parts of 78.
-void EffectZoom(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, DWORD sleepMs) {
+void EffectZoom(QMCEffectSurface& surface, const QMCRect& clip, DWORD sleepMs) {
     const std::int32_t w = clip.Width(), h = clip.Height();
     std::int32_t a = 0;
     for (std::int32_t i = 1; i <= 11; ++i) {
@@ -111,16 +151,16 @@ void EffectZoom(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, DWORD s
         const std::int32_t dx = w / 2 - ((w / 2) * a) / 78;
         const std::int32_t dy = h / 2 - ((h / 2) * a) / 78;
         QMCRect r(clip.left + dx, clip.top + dy, clip.right - dx, clip.bottom - dy);
-        if (!r.IsEmpty()) dest.Blit(source, &r, &r, 0);
-        NotifyEffectFrame(&dest);
+        if (!r.IsEmpty()) surface.Copy(r, r);
+        surface.Frame();
         if (sleepMs) Sleep(sleepMs);
     }
 }
 
 // Wipes: bands of `step` rows or columns revealed from one edge.
 // direction: 0 up (from the bottom), 1 down, 2 left (from the right), 3 right.
-void EffectWipe(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t direction, std::int32_t step,
-          DWORD sleepMs, DWORD waitMs) {
+void EffectWipe(QMCEffectSurface& surface, const QMCRect& clip, std::int32_t direction, std::int32_t step,
+                DWORD sleepMs, DWORD waitMs) {
     const bool vertical = direction < 2;
     const std::int32_t total = vertical ? clip.Height() : clip.Width();
     step = std::max(1, step);
@@ -133,8 +173,8 @@ void EffectWipe(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::in
         case 2: band.left = static_cast<std::int16_t>(clip.right - done - s); band.right = static_cast<std::int16_t>(clip.right - done); break;
         default: band.left = static_cast<std::int16_t>(clip.left + done); band.right = static_cast<std::int16_t>(clip.left + done + s); break;
         }
-        dest.Blit(source, &band, &band, 0);
-        NotifyEffectFrame(&dest);
+        surface.Copy(band, band);
+        surface.Frame();
         if (sleepMs) Sleep(sleepMs);
         done += s;
         if (waitMs) WaitMilliseconds(waitMs);
@@ -150,12 +190,8 @@ std::int32_t EffectTimedStep(DWORD& last, std::int32_t size, std::int32_t speed)
     return step;
 }
 
-namespace {
-
-// Pushes: the destination scrolls by the step and the uncovered strip shows
-// the next part of the source. direction: 0 up, 1 down, 2 left, 3 right.
-void Push(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t direction, std::int32_t fixedStep,
-          std::int32_t speed, DWORD waitMs) {
+void EffectPush(QMCEffectSurface& surface, const QMCRect& clip, std::int32_t direction, std::int32_t fixedStep,
+                std::int32_t speed, DWORD sleepMs, DWORD waitMs) {
     const bool vertical = direction < 2;
     const std::int32_t total = vertical ? clip.Height() : clip.Width();
     std::int32_t step = speed > 0 ? 1 : std::max(1, fixedStep);
@@ -166,32 +202,33 @@ void Push(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t 
             QMCRect strip = clip, from = clip;
             switch (direction) {
             case 0:
-                dest.Scroll(0, -s, clip, nullptr);
+                surface.Scroll(0, -s, clip);
                 strip.top = static_cast<std::int16_t>(clip.bottom - s);
                 from.top = static_cast<std::int16_t>(clip.top + done);
                 from.bottom = static_cast<std::int16_t>(from.top + s);
                 break;
             case 1:
-                dest.Scroll(0, s, clip, nullptr);
+                surface.Scroll(0, s, clip);
                 strip.bottom = static_cast<std::int16_t>(clip.top + s);
                 from.bottom = static_cast<std::int16_t>(clip.bottom - done);
                 from.top = static_cast<std::int16_t>(from.bottom - s);
                 break;
             case 2:
-                dest.Scroll(-s, 0, clip, nullptr);
+                surface.Scroll(-s, 0, clip);
                 strip.left = static_cast<std::int16_t>(clip.right - s);
                 from.left = static_cast<std::int16_t>(clip.left + done);
                 from.right = static_cast<std::int16_t>(from.left + s);
                 break;
             default:
-                dest.Scroll(s, 0, clip, nullptr);
+                surface.Scroll(s, 0, clip);
                 strip.right = static_cast<std::int16_t>(clip.left + s);
                 from.right = static_cast<std::int16_t>(clip.right - done);
                 from.left = static_cast<std::int16_t>(from.right - s);
                 break;
             }
-            dest.Blit(source, &from, &strip, 0);
-            NotifyEffectFrame(&dest);
+            surface.Copy(from, strip);
+            surface.Frame();
+            if (sleepMs) Sleep(sleepMs);
             done += s;
         }
         if (waitMs) WaitMilliseconds(waitMs);
@@ -199,25 +236,22 @@ void Push(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, std::int32_t 
     }
 }
 
-}  // namespace
-
-void EffectClosingToWhite(QMCCanvas& dest, const QMCRect& clip) {
+void EffectClosingToWhite(QMCEffectSurface& surface, const QMCRect& clip) {
     const std::int32_t w = clip.Width(), h = clip.Height();
-    const QMCColour white(255, 255, 255);
     std::int32_t sum = 300;
     for (std::int32_t i = 24; i >= 1; --i) {
         sum -= i;
         const std::int32_t dx = w / 2 - ((w / 2) * sum) / 300;
         const std::int32_t dy = h / 2 - ((h / 2) * sum) / 300;
         if (dy > 0) {
-            dest.FillRectangle(QMCRect(clip.left, clip.top, clip.right, clip.top + dy), white);
-            dest.FillRectangle(QMCRect(clip.left, clip.bottom - dy, clip.right, clip.bottom), white);
+            surface.FillWhite(QMCRect(clip.left, clip.top, clip.right, clip.top + dy));
+            surface.FillWhite(QMCRect(clip.left, clip.bottom - dy, clip.right, clip.bottom));
         }
         if (dx > 0) {
-            dest.FillRectangle(QMCRect(clip.left, clip.top, clip.left + dx, clip.bottom), white);
-            dest.FillRectangle(QMCRect(clip.right - dx, clip.top, clip.right, clip.bottom), white);
+            surface.FillWhite(QMCRect(clip.left, clip.top, clip.left + dx, clip.bottom));
+            surface.FillWhite(QMCRect(clip.right - dx, clip.top, clip.right, clip.bottom));
         }
-        NotifyEffectFrame(&dest);
+        surface.Frame();
         WaitMilliseconds(1);
     }
 }
@@ -324,6 +358,7 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
     if (speed < 0) speed = 1;
     const std::int32_t w = clip.Width(), h = clip.Height();
     const bool empty = clip.IsEmpty();
+    QMCCanvasEffectSurface surface(dest, source);
     if (!empty) {
         switch (id) {
         case 1: EffectZoom(dest, clip, source, 0); break;
@@ -331,10 +366,10 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
         case 3: EffectWipe(dest, clip, source, 1, EffectStep(w, h, 64, 1), 0, 1); break;
         case 4: EffectWipe(dest, clip, source, 2, EffectStep(w, h, 64, 0), 0, 1); break;
         case 5: EffectWipe(dest, clip, source, 3, EffectStep(w, h, 64, 0), 0, 1); break;
-        case 6: Push(dest, clip, source, 0, EffectStep(w, h, 20, 1), speed, 1); break;
-        case 7: Push(dest, clip, source, 1, EffectStep(w, h, 20, 1), speed, 1); break;
-        case 8: Push(dest, clip, source, 2, EffectStep(w, h, 20, 0), speed, 1); break;
-        case 9: Push(dest, clip, source, 3, EffectStep(w, h, 20, 0), speed, 1); break;
+        case 6: EffectPush(surface, clip, 0, EffectStep(w, h, 20, 1), speed, 0, 1); break;
+        case 7: EffectPush(surface, clip, 1, EffectStep(w, h, 20, 1), speed, 0, 1); break;
+        case 8: EffectPush(surface, clip, 2, EffectStep(w, h, 20, 0), speed, 0, 1); break;
+        case 9: EffectPush(surface, clip, 3, EffectStep(w, h, 20, 0), speed, 0, 1); break;
         case 10:
         case 11:
             DissolveCanvases(dest, clip, source, clip, BitLength(static_cast<std::uint32_t>(w + 1)) +
@@ -345,7 +380,7 @@ void PlayCanvasEffect(QMCCanvas& dest, const QMCRect& rect, QMCCanvas* source, s
             EffectClosingToWhite(dest, clip);
             EffectZoom(dest, clip, source, 0);
             break;
-        case 13: Push(dest, clip, source, 0, EffectStep(w, h, 16, 1), speed, 1); break;
+        case 13: EffectPush(surface, clip, 0, EffectStep(w, h, 16, 1), speed, 0, 1); break;
         case 14:
             if (speed > 0) {
                 // The band grows with the time gone by.

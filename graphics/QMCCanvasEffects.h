@@ -56,6 +56,56 @@ QMCFlag DissolveCanvases(QMCCanvas& destination, const QMCRect& clip, QMCCanvas*
 using QMCEffectFrameObserver = void (*)(QMCCanvas* destination, void* context);
 void SetEffectFrameObserver(QMCEffectFrameObserver observer, void* context);
 void NotifyEffectFrame(QMCCanvas* destination);
+// The same for the effects drawn between two device contexts.
+using QMCEffectDcFrameObserver = void (*)(plat::HDC destination, void* context);
+void SetEffectDcFrameObserver(QMCEffectDcFrameObserver observer, void* context);
+void NotifyEffectDcFrame(plat::HDC destination);
+
+// What the zoom, wipe, push and closing effects draw on: a destination and
+// a source, between two canvases or between two device contexts.
+class QMCEffectSurface {
+public:
+    virtual ~QMCEffectSurface() = default;
+    // Copies the source's rectangle `from` to `to` of the destination.
+    virtual void Copy(const QMCRect& from, const QMCRect& to) = 0;
+    // Moves the destination's pixels inside the rectangle by (dx, dy).
+    virtual void Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect) = 0;
+    virtual void FillWhite(const QMCRect& rect) = 0;
+    // One frame is drawn.
+    virtual void Frame() = 0;
+};
+
+// Between canvases, with QMCCanvas::Blit, Scroll and FillRectangle.
+class QMCCanvasEffectSurface final : public QMCEffectSurface {
+public:
+    QMCCanvasEffectSurface(QMCCanvas& destination, QMCCanvas* source) : m_Destination(destination), m_Source(source) {}
+    void Copy(const QMCRect& from, const QMCRect& to) override;
+    void Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect) override;
+    void FillWhite(const QMCRect& rect) override;
+    void Frame() override;
+
+private:
+    QMCCanvas& m_Destination;
+    QMCCanvas* m_Source;
+};
+
+// Between device contexts, with BitBlt (SRCCOPY), ScrollDC and the white
+// stock brush. The source is read `sourceOffset` away from the rectangle
+// asked for.
+class QMCDcEffectSurface final : public QMCEffectSurface {
+public:
+    QMCDcEffectSurface(plat::HDC destination, plat::HDC source, QMCPoint sourceOffset = QMCPoint(0, 0))
+        : m_Destination(destination), m_Source(source), m_Offset(sourceOffset) {}
+    void Copy(const QMCRect& from, const QMCRect& to) override;
+    void Scroll(std::int32_t dx, std::int32_t dy, const QMCRect& rect) override;
+    void FillWhite(const QMCRect& rect) override;
+    void Frame() override;
+
+private:
+    plat::HDC m_Destination;
+    plat::HDC m_Source;
+    QMCPoint m_Offset;
+};
 
 // Takes and dispatches the waiting wave-out-done messages (957) only: all of
 // them, or one when `one` is set.
@@ -64,14 +114,34 @@ void PumpWaveDone(QMCFlag one);
 // The pieces of the effects, for the panel player too. The source is read
 // at the same logical rectangle as the destination.
 // Zoom from the centre in 11 frames, sleeping after each.
-void EffectZoom(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, plat::DWORD sleepMs);
+void EffectZoom(QMCEffectSurface& surface, const QMCRect& clip, plat::DWORD sleepMs);
 // Bands of `step` revealed from one edge: direction 0 up (from the bottom),
 // 1 down, 2 left (from the right), 3 right; sleep after each copy, wait
 // after each move.
-void EffectWipe(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, std::int32_t direction,
-                std::int32_t step, plat::DWORD sleepMs, plat::DWORD waitMs);
+void EffectWipe(QMCEffectSurface& surface, const QMCRect& clip, std::int32_t direction, std::int32_t step,
+                plat::DWORD sleepMs, plat::DWORD waitMs);
+// Pushes: the destination scrolls by the step and the uncovered strip shows
+// the next part of the source (direction 0 up, 1 down, 2 left, 3 right);
+// with a speed the step grows with the time gone by. Sleep after each
+// frame, wait after each step.
+void EffectPush(QMCEffectSurface& surface, const QMCRect& clip, std::int32_t direction, std::int32_t fixedStep,
+                std::int32_t speed, plat::DWORD sleepMs, plat::DWORD waitMs);
 // Closing to white in 24 frames (1 ms waits).
-void EffectClosingToWhite(QMCCanvas& destination, const QMCRect& clip);
+void EffectClosingToWhite(QMCEffectSurface& surface, const QMCRect& clip);
+// The same between two canvases.
+inline void EffectZoom(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, plat::DWORD sleepMs) {
+    QMCCanvasEffectSurface surface(destination, source);
+    EffectZoom(surface, clip, sleepMs);
+}
+inline void EffectWipe(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, std::int32_t direction,
+                       std::int32_t step, plat::DWORD sleepMs, plat::DWORD waitMs) {
+    QMCCanvasEffectSurface surface(destination, source);
+    EffectWipe(surface, clip, direction, step, sleepMs, waitMs);
+}
+inline void EffectClosingToWhite(QMCCanvas& destination, const QMCRect& clip) {
+    QMCCanvasEffectSurface surface(destination, nullptr);
+    EffectClosingToWhite(surface, clip);
+}
 // Fade of palette entries 10 .. 245 to the colour and back, the source
 // copied at the turn; only on a palette device.
 void EffectPaletteFade(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, plat::COLORREF target);

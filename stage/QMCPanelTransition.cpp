@@ -8,6 +8,7 @@
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCCanvasEffects.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCTransition.h"
@@ -62,7 +63,7 @@ void Slide(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32_
 
 // Push upwards: the new picture is laid in band by band from the bottom
 // while the old one is pushed out at the top.
-void PushUp(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32_t speed) {
+void PushUp(QMCEffectSurface& surface, const QMCRect& dest, std::int32_t speed) {
     const std::int32_t w = dest.Width(), h = dest.Height();
     std::int32_t s = speed > 0 ? 1 : TransitionStep(w, h, 16, 1);
     QMCRect region = dest;
@@ -71,10 +72,10 @@ void PushUp(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32
     while (done < h) {
         const std::int32_t n = std::min(s, h - done);
         if (n > 0) {
-            canvas->Scroll(0, -n, region, nullptr);
+            surface.Scroll(0, -n, region);
             QMCRect band(dest.left, region.bottom - n, dest.right, region.bottom);
-            canvas->Blit(slate, &band, &band, 0);
-            NotifyEffectFrame(canvas);
+            surface.Copy(band, band);
+            surface.Frame();
             Sleep(kFrameSleep);
             region.bottom = S16(region.bottom - n);
             done += n;
@@ -190,7 +191,11 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
             EffectClosingToWhite(*canvas, dest);
             EffectZoom(*canvas, dest, slate, kFrameSleep);
             break;
-        case kEffectPushUp: PushUp(canvas, dest, slate, speed); break;
+        case kEffectPushUp: {
+            QMCCanvasEffectSurface surface(*canvas, slate);
+            PushUp(surface, dest, speed);
+            break;
+        }
         case kEffectWipeDownSlow:
             if (speed > 0) {
                 DWORD clock = timeGetTime();
@@ -238,4 +243,120 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
         canvas->Blit(slate, &source, &dest, 0);
     }
     NotifyEffectFrame(canvas);
+}
+
+// ---- the GDI form ------------------------------------------------------------
+
+namespace {
+
+// The size of the bitmap selected in a memory DC: an 8 x 8 monochrome bitmap
+// takes its place for a moment so that it can be looked at. Empty when the
+// DC holds none.
+QMCSize SelectedBitmapSize(HDC dc) {
+    QMCSize size(0, 0);
+    HBITMAP probe = CreateBitmap(8, 8, 1, 1, nullptr);
+    if (probe == nullptr) return size;
+    if (HGDIOBJ held = SelectObject(dc, probe)) {
+        BITMAP bm{};
+        if (held != probe && GetObjectA(held, sizeof bm, &bm) != 0) size = QMCSize(bm.bmWidth, bm.bmHeight);
+        SelectObject(dc, held);
+    }
+    DeleteObject(probe);
+    return size;
+}
+
+// Two passes of 8 x 8 patterns; where a pattern bit is 1 the source shows.
+constexpr WORD kDissolvePatterns[2][2][8] = {
+    {{0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0}, {0, 0x55, 0, 0x55, 0, 0x55, 0, 0x55}},
+    {{0x99, 0, 0, 0x99, 0x99, 0, 0, 0x99}, {0x66, 0x99, 0x99, 0x66, 0x66, 0x99, 0x99, 0x66}},
+};
+// Source where the pattern is 1, destination where it is 0.
+constexpr DWORD kCopyWherePattern = 0xCA0749;
+
+void PatternDissolve(HDC destination, const QMCRect& dest, HDC source, std::int32_t effect) {
+    // The pattern's 1 bits draw in the background colour: white, all index
+    // bits set; its 0 bits in the text colour: black, none set.
+    const COLORREF text = SetTextColor(destination, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(destination, RGB(255, 255, 255));
+    for (const WORD* rows : kDissolvePatterns[effect == kEffectDissolve ? 0 : 1]) {
+        HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
+        HBRUSH brush = pattern != nullptr ? CreatePatternBrush(pattern) : nullptr;
+        if (brush == nullptr) {
+            PW_DEBUG(Pages, "GDI dissolve: no pattern brush");
+        } else {
+            HGDIOBJ previous = SelectObject(destination, brush);
+            BitBlt(destination, dest.left, dest.top, dest.Width(), dest.Height(), source, dest.left, dest.top,
+                   kCopyWherePattern);
+            SelectObject(destination, previous);
+            DeleteObject(brush);
+        }
+        if (pattern != nullptr) DeleteObject(pattern);
+        NotifyEffectDcFrame(destination);
+    }
+    SetTextColor(destination, text);
+    SetBkColor(destination, back);
+}
+
+// Slides over a source that holds both pictures: the destination scrolls
+// and the uncovered strip comes from the new picture's half.
+void SlideGdi(HDC destination, const QMCRect& dest, HDC source, QMCSize sourceSize, std::int32_t effect) {
+    const std::int32_t w = dest.Width(), h = dest.Height();
+    const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
+    if (vertical ? sourceSize.height < 2 * h : sourceSize.width < 2 * w) {
+        PW_DEBUG(Pages, "GDI slide %d: the source does not hold both pictures", effect);
+        return;
+    }
+    // Where the previous and the new picture lie in the source, relative
+    // to the rectangle.
+    QMCPoint previous(0, 0), fresh(0, 0);
+    std::int32_t direction = 0;
+    switch (effect) {
+    case kEffectSlideDown: fresh = QMCPoint(0, h - dest.top); previous = QMCPoint(0, -dest.top); direction = 0; break;
+    case kEffectSlideUp: fresh = QMCPoint(0, -dest.top); previous = QMCPoint(0, h - dest.top); direction = 1; break;
+    case kEffectSlideRight: fresh = QMCPoint(w - dest.left, 0); previous = QMCPoint(-dest.left, 0); direction = 2; break;
+    default: fresh = QMCPoint(-dest.left, 0); previous = QMCPoint(w - dest.left, 0); direction = 3; break;
+    }
+    QMCDcEffectSurface before(destination, source, previous);
+    before.Copy(dest, dest);
+    before.Frame();
+    QMCDcEffectSurface after(destination, source, fresh);
+    EffectPush(after, dest, direction, TransitionStep(w, h, 20, vertical ? 1 : 0), 0, kFrameSleep, 0);
+}
+
+}  // namespace
+
+void PlayTransitionGdi(HDC destination, const RECT& rect, HDC source, std::int32_t effect) {
+    if (destination == nullptr || source == nullptr) return;
+    QMCRect dest;
+    dest = rect;
+    if (dest.IsEmpty()) return;
+    const std::int32_t w = dest.Width(), h = dest.Height();
+    const QMCSize sourceSize = SelectedBitmapSize(source);
+    QMCDcEffectSurface surface(destination, source);
+    switch (effect) {
+    case kEffectZoom: EffectZoom(surface, dest, kFrameSleep); break;
+    case kEffectWipeUp: EffectWipe(surface, dest, 0, TransitionStep(w, h, 64, 1), 0, 1); break;
+    case kEffectWipeDown: EffectWipe(surface, dest, 1, TransitionStep(w, h, 64, 1), 0, 1); break;
+    case kEffectWipeLeft: EffectWipe(surface, dest, 2, TransitionStep(w, h, 64, 0), 0, 1); break;
+    case kEffectWipeRight: EffectWipe(surface, dest, 3, TransitionStep(w, h, 64, 0), 0, 1); break;
+    case kEffectSlideDown:
+    case kEffectSlideUp:
+    case kEffectSlideRight:
+    case kEffectSlideLeft: SlideGdi(destination, dest, source, sourceSize, effect); break;
+    case kEffectDissolve:
+    case kEffectDissolve2: PatternDissolve(destination, dest, source, effect); break;
+    case kEffectCloseToWhite:
+        EffectClosingToWhite(surface, dest);
+        EffectZoom(surface, dest, kFrameSleep);
+        break;
+    case kEffectPushUp: PushUp(surface, dest, 0); break;
+    case kEffectWipeDownSlow: EffectWipe(surface, dest, 1, TransitionStep(w, h, 16, 1), 0, 6); break;
+    default: break;
+    }
+    // The whole new picture: for the slides down and right it lies in the
+    // source's second half.
+    const std::int32_t x = effect == kEffectSlideRight ? std::max<std::int32_t>(sourceSize.width - w, 0) : dest.left;
+    const std::int32_t y = effect == kEffectSlideDown ? std::max<std::int32_t>(sourceSize.height - h, 0) : dest.top;
+    BitBlt(destination, dest.left, dest.top, w, h, source, x, y, SRCCOPY);
+    NotifyEffectDcFrame(destination);
 }

@@ -59,6 +59,14 @@ std::int32_t AdaptiveStep(std::int32_t width, std::int32_t height, std::int32_t 
 std::uint32_t GetTransitionPace();
 void SetTransitionPace(std::uint32_t pace);
 
+// The GDI form of the panel player: effects 1 .. 14 from the source DC to
+// the destination DC with BitBlt and ScrollDC (the dissolve as two passes
+// of 8 x 8 patterns), then the whole rectangle copied. The source's size is
+// that of the bitmap selected in it; the slides read both pictures from it
+// (doubled height or width), the new one second for slides down and right.
+// No page change uses this form.
+void PlayTransitionGdi(plat::HDC destination, const plat::RECT& rect, plat::HDC source, std::int32_t effect);
+
 // The navigation sound of the barn door and of the sound-only entries is
 // played through this hook (name, owner); nothing when unset.
 using QMCTransitionSoundHook = void (*)(const char* name, void* owner);

@@ -3,6 +3,7 @@
 // every pixel exactly once; the keyword table and the step rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -92,19 +93,26 @@ protected:
         recorder.dissolveFrames = recorder.inTransitionFrames = 0;
         plat::headless::SetClock(0);
         SetTransitionPace(pace);
+        const std::unique_ptr<QMCOffscreenCanvas> slate = Prepare(effect);
+        const QMCRect rect(0, 0, kW, kH);
+        player.PlayTransition(dest.get(), rect, slate.get(), effect, speed);
+    }
+
+    // The old picture on the destination and the slate for the effect, laid
+    // out as the panel's Draw lays it (both pictures for the slides).
+    std::unique_ptr<QMCOffscreenCanvas> Prepare(std::int32_t effect) {
         Fill(*dest, 0, 0, kW, kH, OldColour);
         const bool tall = effect == kEffectSlideDown || effect == kEffectSlideUp;
         const bool wide = effect == kEffectSlideRight || effect == kEffectSlideLeft;
-        QMCOffscreenCanvas slate(tall ? kW : (wide ? 2 * kW : kW), tall ? 2 * kH : kH, 0, 0, 1);
+        auto slate = std::make_unique<QMCOffscreenCanvas>(wide ? 2 * kW : kW, tall ? 2 * kH : kH, 0, 0, 1);
         int px = 0, py = 0, nx = 0, ny = 0;
         if (effect == kEffectSlideDown) ny = kH;
         if (effect == kEffectSlideUp) py = kH;
         if (effect == kEffectSlideRight) nx = kW;
         if (effect == kEffectSlideLeft) px = kW;
-        if (tall || wide) Fill(slate, px, py, kW, kH, OldColour);
-        Fill(slate, nx, ny, kW, kH, NewColour);
-        const QMCRect rect(0, 0, kW, kH);
-        player.PlayTransition(dest.get(), rect, &slate, effect, speed);
+        if (tall || wide) Fill(*slate, px, py, kW, kH, OldColour);
+        Fill(*slate, nx, ny, kW, kH, NewColour);
+        return slate;
     }
 
     std::unique_ptr<QMCOffscreenCanvas> dest;
@@ -230,6 +238,158 @@ TEST_F(TransitionTest, ASlideWithoutThePreviousPictureShowsTheNewPage) {
     player.PlayTransition(dest.get(), QMCRect(0, 0, kW, kH), &slate, kEffectSlideDown, 0);
     EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
     EXPECT_EQ(recorder.frames.size(), 1u);
+}
+
+// ---- the GDI form ---------------------------------------------------------------
+
+struct DcRecorder {
+    QMCOffscreenCanvas* canvas = nullptr;
+    std::vector<Bytes> frames;
+    int otherDcs = 0;
+};
+
+void RecordDc(plat::HDC dc, void* context) {
+    auto* r = static_cast<DcRecorder*>(context);
+    if (dc != r->canvas->GetDC()) ++r->otherDcs;
+    r->frames.push_back(Pixels(r->canvas));
+}
+
+// The picture a slide shows when its source window has moved `moved`
+// pixels: down or right from the previous picture towards the new one
+// below or beside it; up or left from the previous picture towards the new
+// one above or before it.
+Bytes SlideWindow(std::int32_t effect, int moved) {
+    const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
+    const bool forward = effect == kEffectSlideDown || effect == kEffectSlideRight;
+    const int size = vertical ? kH : kW;
+    Bytes b;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int at = (vertical ? y : x) + (forward ? moved : -moved);
+            const bool fresh = at >= size || at < 0;
+            const int along = (at + size) % size;
+            const int px = vertical ? x : along, py = vertical ? along : y;
+            b.push_back(fresh ? NewColour(px, py) : OldColour(px, py));
+        }
+    return b;
+}
+
+class TransitionGdiTest : public TransitionTest {
+protected:
+    void SetUp() override {
+        TransitionTest::SetUp();
+        dcRecorder.canvas = dest.get();
+        SetEffectDcFrameObserver(RecordDc, &dcRecorder);
+    }
+    void TearDown() override {
+        SetEffectDcFrameObserver(nullptr, nullptr);
+        TransitionTest::TearDown();
+    }
+
+    // The GDI form from the old picture to the new one, the source laid out
+    // as the panel player's slate.
+    void RunGdi(std::int32_t effect) {
+        dcRecorder.frames.clear();
+        dcRecorder.otherDcs = 0;
+        plat::headless::SetClock(0);
+        const std::unique_ptr<QMCOffscreenCanvas> source = Prepare(effect);
+        PlayTransitionGdi(dest->GetDC(), plat::RECT{0, 0, kW, kH}, source->GetDC(), effect);
+        EXPECT_EQ(dcRecorder.otherDcs, 0);
+    }
+
+    DcRecorder dcRecorder;
+};
+
+TEST_F(TransitionGdiTest, ZoomWipesAndPushShowThePanelPlayersFrames) {
+    for (std::int32_t effect : {1, 2, 3, 4, 5, 13, 14}) {
+        SCOPED_TRACE("effect " + std::to_string(effect));
+        Run(effect);
+        const std::vector<Bytes> dib = recorder.frames;
+        RunGdi(effect);
+        EXPECT_GE(dcRecorder.frames.size(), 3u);
+        EXPECT_TRUE(dcRecorder.frames == dib);
+    }
+    // Closing to white: 24 frames of white bands with the white stock brush
+    // (the last one all white), then the zoom's frames over white.
+    Run(kEffectZoom);
+    const std::vector<Bytes> zoom = recorder.frames;
+    RunGdi(kEffectCloseToWhite);
+    ASSERT_EQ(dcRecorder.frames.size(), 24u + zoom.size());
+    EXPECT_EQ(dcRecorder.frames[23], Bytes(kW * kH, 255));
+    const Bytes fresh = Picture(NewColour);
+    for (std::size_t k = 0; k < zoom.size(); ++k) {
+        Bytes expected = zoom[k];
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (expected[i] != fresh[i]) expected[i] = 255;
+        EXPECT_TRUE(dcRecorder.frames[24 + k] == expected) << "zoom frame " << k;
+    }
+}
+
+TEST_F(TransitionGdiTest, SlidesScrollTheDestinationOverBothPictures) {
+    for (std::int32_t effect : {6, 7, 8, 9}) {
+        SCOPED_TRACE("effect " + std::to_string(effect));
+        RunGdi(effect);
+        const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
+        const int size = vertical ? kH : kW;
+        const int step = TransitionStep(kW, kH, 20, vertical ? 1 : 0);
+        // The previous picture, each step of the window, the final copy.
+        const std::size_t steps = static_cast<std::size_t>((size + step - 1) / step);
+        ASSERT_EQ(dcRecorder.frames.size(), steps + 2);
+        for (std::size_t k = 0; k <= steps; ++k) {
+            const int moved = std::min(size, static_cast<int>(k) * step);
+            EXPECT_TRUE(dcRecorder.frames[k] == SlideWindow(effect, moved)) << "frame " << k;
+        }
+        EXPECT_EQ(dcRecorder.frames.back(), Picture(NewColour));
+    }
+    // A source with one picture only: no slide, the new picture at once.
+    dcRecorder.frames.clear();
+    Fill(*dest, 0, 0, kW, kH, OldColour);
+    QMCOffscreenCanvas single(kW, kH, 0, 0, 1);
+    Fill(single, 0, 0, kW, kH, NewColour);
+    PlayTransitionGdi(dest->GetDC(), plat::RECT{0, 0, kW, kH}, single.GetDC(), kEffectSlideDown);
+    EXPECT_EQ(dcRecorder.frames.size(), 1u);
+    EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
+}
+
+TEST_F(TransitionGdiTest, TheDissolveLaysInTwoPatternsThenTheWholePicture) {
+    // Code 10: the even pixels of the even rows, then the odd pixels of the
+    // odd rows (a checkerboard); code 11: its own two patterns.
+    struct Case {
+        std::int32_t effect;
+        bool (*first)(int x, int y);
+        bool (*second)(int x, int y);
+    };
+    const Case cases[] = {
+        {kEffectDissolve, [](int x, int y) { return y % 2 == 0 && x % 2 == 0; },
+         [](int x, int y) { return (x + y) % 2 == 0; }},
+        {kEffectDissolve2, [](int x, int y) { return (y % 4 == 0 || y % 4 == 3) && (x % 4 == 0 || x % 4 == 3); },
+         [](int x, int y) { return y % 4 == 0 || y % 4 == 3 || x % 4 == 0 || x % 4 == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("effect " + std::to_string(c.effect));
+        RunGdi(c.effect);
+        ASSERT_EQ(dcRecorder.frames.size(), 3u);
+        for (int pass = 0; pass < 2; ++pass) {
+            Bytes expected;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    expected.push_back((pass == 0 ? c.first : c.second)(x, y) ? NewColour(x, y) : OldColour(x, y));
+            EXPECT_TRUE(dcRecorder.frames[static_cast<std::size_t>(pass)] == expected) << "pass " << pass;
+        }
+        EXPECT_EQ(dcRecorder.frames[2], Picture(NewColour));
+    }
+}
+
+TEST_F(TransitionGdiTest, OtherCodesOnlyCopyAndNothingRunsWithoutDcs) {
+    for (std::int32_t effect : {0, 15, 16, 17, 18, 19, 99}) {
+        RunGdi(effect);
+        EXPECT_EQ(dcRecorder.frames.size(), 1u) << effect;
+        EXPECT_EQ(Pixels(dest.get()), Picture(NewColour)) << effect;
+    }
+    dcRecorder.frames.clear();
+    PlayTransitionGdi(nullptr, plat::RECT{0, 0, kW, kH}, dest->GetDC(), kEffectZoom);
+    PlayTransitionGdi(dest->GetDC(), plat::RECT{0, 0, 0, kH}, dest->GetDC(), kEffectZoom);
+    EXPECT_TRUE(dcRecorder.frames.empty());
 }
 
 // ---- the dissolve's register ------------------------------------------------
