@@ -111,7 +111,14 @@ void QMCCanvasEffectSurface::Scroll(std::int32_t dx, std::int32_t dy, const QMCR
 }
 
 void QMCCanvasEffectSurface::FillWhite(const QMCRect& rect) {
-    m_Destination.FillRectangle(rect, QMCColour(255, 255, 255));
+    // The whole band with the white stock brush on the canvas's DC (a
+    // shape fill would leave its last row and column, and a band of one).
+    HDC dc = m_Destination.GetDC();
+    if (dc == nullptr) return;
+    m_Destination.BeginDraw();
+    const RECT r = m_Destination.ToDevice(rect).ToRECT();
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    m_Destination.EndDraw();
 }
 
 void QMCCanvasEffectSurface::Frame() { NotifyEffectFrame(&m_Destination); }

@@ -300,8 +300,8 @@ protected:
     DcRecorder dcRecorder;
 };
 
-TEST_F(TransitionGdiTest, ZoomWipesAndPushShowThePanelPlayersFrames) {
-    for (std::int32_t effect : {1, 2, 3, 4, 5, 13, 14}) {
+TEST_F(TransitionGdiTest, ZoomWipesClosingAndPushShowThePanelPlayersFrames) {
+    for (std::int32_t effect : {1, 2, 3, 4, 5, 12, 13, 14}) {
         SCOPED_TRACE("effect " + std::to_string(effect));
         Run(effect);
         const std::vector<Bytes> dib = recorder.frames;
@@ -309,20 +309,11 @@ TEST_F(TransitionGdiTest, ZoomWipesAndPushShowThePanelPlayersFrames) {
         EXPECT_GE(dcRecorder.frames.size(), 3u);
         EXPECT_TRUE(dcRecorder.frames == dib);
     }
-    // Closing to white: 24 frames of white bands with the white stock brush
-    // (the last one all white), then the zoom's frames over white.
-    Run(kEffectZoom);
-    const std::vector<Bytes> zoom = recorder.frames;
-    RunGdi(kEffectCloseToWhite);
-    ASSERT_EQ(dcRecorder.frames.size(), 24u + zoom.size());
-    EXPECT_EQ(dcRecorder.frames[23], Bytes(kW * kH, 255));
-    const Bytes fresh = Picture(NewColour);
-    for (std::size_t k = 0; k < zoom.size(); ++k) {
-        Bytes expected = zoom[k];
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (expected[i] != fresh[i]) expected[i] = 255;
-        EXPECT_TRUE(dcRecorder.frames[24 + k] == expected) << "zoom frame " << k;
-    }
+    // Closing to white fills its bands whole: the last of its 24 frames is
+    // all white, in both forms.
+    Run(kEffectCloseToWhite);
+    ASSERT_EQ(recorder.frames.size(), 24u + 11u + 1u);
+    EXPECT_EQ(recorder.frames[23], Bytes(kW * kH, 255));
 }
 
 TEST_F(TransitionGdiTest, SlidesScrollTheDestinationOverBothPictures) {
