@@ -1,5 +1,6 @@
 #include "script/QMCBuiltins.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "platform/profile.h"
 #include "script/QMCConversions.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
 
@@ -54,11 +56,37 @@ std::string& ProfileDirectoryOverride() {
     return directory;
 }
 
-// The program's directory and the file parameter, with one separator.
+// Whether a page data's file name stays inside the profile folder: not
+// empty, relative (no leading separator, no drive), and no part of it "..".
+bool StaysInFolder(const char* name) {
+    if (name == nullptr || name[0] == '\0' || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') != nullptr)
+        return false;
+    const char* part = name;
+    for (const char* c = name;; ++c) {
+        if (*c == '\\' || *c == '/' || *c == '\0') {
+            if (c - part == 2 && part[0] == '.' && part[1] == '.') return false;
+            if (*c == '\0') return true;
+            part = c + 1;
+        }
+    }
+}
+
+// The program's directory and the file parameter, with one separator; empty
+// (after a debug line) for a name that would leave the directory.
 std::string ProfilePath(const QMCString& file) {
+    if (!StaysInFolder(file.GetData())) {
+        ScriptDebugLine("profile file \"%s\" refused: it names a place outside the title's folder",
+                        file.GetData() != nullptr ? file.GetData() : "");
+        return std::string();
+    }
     std::string path = ProfileDirectoryOverride();
     if (path.empty()) path = QMCMainFrame::GetProgramPath();
-    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    // Without a folder the name would be taken from the root.
+    if (path.empty()) {
+        ScriptDebugLine("profile file \"%s\" refused: the program's folder is not known", file.GetData());
+        return std::string();
+    }
+    if ((path.back() != '\\' && path.back() != '/')) path += '\\';
     path += file.GetData();
     return path;
 }
@@ -134,12 +162,14 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
         }
         case BuiltinReadProfileInt: {
             const std::string path = ProfilePath(p.Text(3));
+            if (path.empty()) return PushNumber(p.Number(2));
             const plat::UINT n = plat::GetPrivateProfileIntA(p.Text(0).GetData(), p.Text(1).GetData(), p.Number(2),
                                                              path.c_str());
             return PushNumber(static_cast<std::int32_t>(n));
         }
         case BuiltinReadProfileString: {
             const std::string path = ProfilePath(p.Text(3));
+            if (path.empty()) return PushText(p.Text(2));
             char buffer[512] = {};
             plat::GetPrivateProfileStringA(p.Text(0).GetData(), p.Text(1).GetData(), p.Text(2).GetData(), buffer,
                                            sizeof buffer, path.c_str());
@@ -147,6 +177,7 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
         }
         case BuiltinWriteProfileInt: {
             const std::string path = ProfilePath(p.Text(3));
+            if (path.empty()) return 0;
             char digits[16];
             const char* text = IntegerToText(p.Number(2), digits + sizeof digits - 1);
             plat::WritePrivateProfileStringA(p.Text(0).GetData(), p.Text(1).GetData(), text, path.c_str());
@@ -154,6 +185,7 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
         }
         case BuiltinWriteProfileString: {
             const std::string path = ProfilePath(p.Text(3));
+            if (path.empty()) return 0;
             plat::WritePrivateProfileStringA(p.Text(0).GetData(), p.Text(1).GetData(), p.Text(2).GetData(),
                                              path.c_str());
             return 1;

@@ -51,5 +51,7 @@ public:
 QMCBuiltinTable& GetBuiltinTable();
 
 // The folder of the profile files the built-ins read and write; null or ""
-// for the program's directory (the default).
+// for the program's directory (the default). A file name from the page data
+// stays inside it: an absolute name, a drive or a ".." part is refused (a
+// read gives its default, a write fails the call).
 void SetBuiltinProfileDirectory(const char* directory);

@@ -4,6 +4,7 @@
 
 #include "core/QMCArchive.h"
 #include "script/QMCProcedure.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValueArrays.h"
 
@@ -65,14 +66,21 @@ QMCFlag QMCExpression::IsEqual(const QMCExpression& other) const {
 
 QMCFlag QMCExpression::Evaluate(QMCEventTarget* runObject, QMCValue& out, QMCFlag resolve) {
     QMCValueStack& stack = GetValueStack();
-    std::int32_t nextOperand = 0;
-    std::int32_t nextCall = 0;
+    QMCScriptWorkScope work;
+    // Operands and call ids are taken in order, each from the node after
+    // the last one taken.
+    QMCObListNode* nextOperand = m_Operands.GetNodeAt(0);
+    QMCObListNode* nextCall = m_CallIds.GetNodeAt(0);
     for (std::int32_t t = 0; t < m_Tokens.GetSize(); ++t) {
+        if (!SpendScriptWork(1)) return 0;
         const std::int32_t token = m_Tokens.GetAt(t);
         switch (token) {
             case TokOperand: {
-                const QMCValue* operand = m_Operands.GetAt(nextOperand++);
+                if (nextOperand == nullptr) return 0;
+                const QMCValue* operand = static_cast<const QMCValue*>(nextOperand->m_Object);
+                nextOperand = nextOperand->m_Next;
                 if (operand == nullptr) return 0;
+                if (!SpendScriptWork(StringWork(operand->m_String.GetLength()))) return 0;
                 if (stack.Push(new (std::nothrow) QMCValue(*operand)) == 0) return 0;
                 break;
             }
@@ -94,8 +102,9 @@ QMCFlag QMCExpression::Evaluate(QMCEventTarget* runObject, QMCValue& out, QMCFla
                 break;
             }
             case TokCall: {
-                const std::int32_t* callId = m_CallIds.GetAt(nextCall++);
-                if (callId == nullptr) return 0;
+                if (nextCall == nullptr) return 0;
+                const std::int32_t* callId = reinterpret_cast<const std::int32_t*>(nextCall->m_Object);
+                nextCall = nextCall->m_Next;
                 QMCProcedure* procedure = GetScopeRegistry().FindProcedure(*callId);
                 if (procedure == nullptr || procedure->Call(runObject) == 0) return 0;
                 break;

@@ -1,19 +1,33 @@
 #include "script/QMCScript.h"
 
 #include <new>
+#include <vector>
 
 #include "core/QMCArchive.h"
 #include "platform/clock.h"
 #include "script/QMCFactories.h"
 #include "script/QMCProcedure.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 
 namespace {
 
 std::int32_t g_RunDepth = 0;
-std::int64_t g_Steps = 0;
+
+// The records of one list by index, so that the code reaches any of them in
+// constant time (the list itself walks its nodes).
+std::vector<QMCObject*> IndexList(const QMCObList& list) {
+    std::vector<QMCObject*> index;
+    index.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (QMCObListNode* node = list.GetNodeAt(0); node != nullptr; node = node->m_Next) index.push_back(node->m_Object);
+    return index;
+}
+
+QMCObject* At(const std::vector<QMCObject*>& index, std::int32_t i) {
+    return (i >= 0 && static_cast<std::size_t>(i) < index.size()) ? index[static_cast<std::size_t>(i)] : nullptr;
+}
 
 // Reads a counted list of records made by `make`; each record takes at
 // least `minimumBytes` of the data.
@@ -166,8 +180,11 @@ void QMCScript::CopyFrom(const QMCScript& other) {
 }
 
 QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
-    if (g_RunDepth >= kMaxScriptNesting) return 0;
-    if (g_RunDepth == 0) g_Steps = 0;
+    if (g_RunDepth >= kMaxScriptNesting) {
+        ScriptDebugLine("script stopped: calls nested deeper than %d", static_cast<int>(kMaxScriptNesting));
+        return 0;
+    }
+    QMCScriptWorkScope work;
     ++g_RunDepth;
     QMCScriptScope* scope = GetScope();
     if (scope != nullptr) GetScopeRegistry().Push(scope);
@@ -179,10 +196,17 @@ QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
         word = m_Code.GetAt(static_cast<std::int32_t>(at));
         return true;
     };
-    QMCFlag result = 1;
+    const std::vector<QMCObject*> conditions = IndexList(m_Conditions);
+    const std::vector<QMCObject*> assignments = IndexList(m_Assignments);
+    const std::vector<QMCObject*> statements = IndexList(m_Statements);
+    const std::vector<QMCObject*> actions = IndexList(m_Actions);
+    QMCFlag result = SpendScriptWork(1 + static_cast<std::int64_t>(conditions.size() + assignments.size() +
+                                                                  statements.size() + actions.size()))
+                         ? 1
+                         : 0;
     std::int64_t index = 0;
     while (index >= 0 && index <= last && result != 0) {
-        if (++g_Steps > kMaxScriptSteps) {
+        if (!SpendScriptWork(1)) {
             result = 0;
             break;
         }
@@ -197,7 +221,7 @@ QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
                     result = 0;
                     break;
                 }
-                QMCCondition* condition = static_cast<QMCCondition*>(m_Conditions.GetAt(a));
+                QMCCondition* condition = static_cast<QMCCondition*>(At(conditions, a));
                 if (condition == nullptr) {
                     result = 0;
                     break;
@@ -218,7 +242,7 @@ QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
                 index = static_cast<std::int64_t>(a) - 1;
                 break;
             case OpStatement: {
-                QMCAssignment* assignment = operand(index + 1, a) ? static_cast<QMCAssignment*>(m_Assignments.GetAt(a))
+                QMCAssignment* assignment = operand(index + 1, a) ? static_cast<QMCAssignment*>(At(assignments, a))
                                                                   : nullptr;
                 if (assignment == nullptr || assignment->Execute(runObject) == 0) result = 0;
                 ++index;
@@ -226,7 +250,7 @@ QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
             }
             case OpStop: result = 0; break;
             case OpTriggerAction: {
-                QMCAction* action = operand(index + 1, a) ? static_cast<QMCAction*>(m_Actions.GetAt(a)) : nullptr;
+                QMCAction* action = operand(index + 1, a) ? static_cast<QMCAction*>(At(actions, a)) : nullptr;
                 if (action == nullptr) {
                     result = 0;
                     break;
@@ -237,14 +261,14 @@ QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
             }
             case OpEvaluate: {
                 QMCExpressionStatement* statement =
-                    operand(index + 1, a) ? static_cast<QMCExpressionStatement*>(m_Statements.GetAt(a)) : nullptr;
+                    operand(index + 1, a) ? static_cast<QMCExpressionStatement*>(At(statements, a)) : nullptr;
                 if (statement == nullptr || statement->Execute(runObject) == 0) result = 0;
                 ++index;
                 break;
             }
             case OpReturn: {
                 QMCCondition* condition =
-                    operand(index + 1, a) ? static_cast<QMCCondition*>(m_Conditions.GetAt(a)) : nullptr;
+                    operand(index + 1, a) ? static_cast<QMCCondition*>(At(conditions, a)) : nullptr;
                 result = condition != nullptr ? condition->Evaluate(runObject) : 0;
                 done = true;
                 break;

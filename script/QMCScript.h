@@ -11,8 +11,8 @@
 //
 // Everything the code names is checked while it runs: an opcode outside the
 // table, an operand word past the code, an index outside its list, a value
-// stack that would overflow, nesting too deep or a run that takes too many
-// steps stops the script with result 0.
+// stack that would overflow, nesting too deep or a run that does more work
+// than QMCScriptLimits allows stops the script with result 0.
 #pragma once
 
 #include <cstdint>
@@ -87,10 +87,9 @@ public:
     std::int32_t m_Parameter = 0;
 };
 
-// The limits of one outermost run.
+// How deep runs may nest (the work one run may do is in QMCScriptLimits).
 enum : std::int32_t {
     kMaxScriptNesting = 64,
-    kMaxScriptSteps = 1000000,
 };
 
 // The "Command" action: runs its script with the owner as run object.

@@ -6,6 +6,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCArrayArchive.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
 
@@ -71,6 +72,12 @@ QMCScriptVariable& QMCScriptVariable::operator=(const QMCScriptVariable& other) 
 }
 
 void QMCScriptVariable::CopyFrom(const QMCScriptVariable& other) {
+    // A copy holds what the original was admitted with.
+    ReleaseBudget();
+    m_BudgetElements = other.m_BudgetElements;
+    m_BudgetStringBytes = other.m_BudgetStringBytes;
+    GetScriptBudget().ForceElements(m_BudgetElements);
+    GetScriptBudget().ForceStringBytes(m_BudgetStringBytes);
     m_Id = other.m_Id;
     m_Type = other.m_Type;
     m_Logicals = other.m_Logicals;
@@ -90,6 +97,26 @@ void QMCScriptVariable::CopyFrom(const QMCScriptVariable& other) {
 QMCScriptVariable::~QMCScriptVariable() {
     m_Strings.RemoveAll();
     FreeObjectCells();
+    ReleaseBudget();
+}
+
+void QMCScriptVariable::ReleaseBudget() {
+    GetScriptBudget().ReleaseElements(m_BudgetElements);
+    GetScriptBudget().ReleaseStringBytes(m_BudgetStringBytes);
+    m_BudgetElements = 0;
+    m_BudgetStringBytes = 0;
+}
+
+QMCFlag QMCScriptVariable::ChargeDeclaredElements() {
+    const std::int32_t count = GetElementCount();
+    if (count > kMaxElements) return 0;
+    const std::int64_t wanted = count > 0 ? count : 1;
+    QMCScriptBudget& budget = GetScriptBudget();
+    budget.ReleaseElements(m_BudgetElements);
+    m_BudgetElements = 0;
+    if (!budget.ChargeElements(wanted, "script variable")) return 0;
+    m_BudgetElements = wanted;
+    return 1;
 }
 
 void QMCScriptVariable::FreeObjectCells() {
@@ -126,8 +153,8 @@ std::int32_t QMCScriptVariable::GetElementIndex(const QMCSubscripts& subscripts)
 
 QMCFlag QMCScriptVariable::SetDimensions(const QMCArray<std::int32_t>& dimensions) {
     m_Dimensions = dimensions;
+    if (ChargeDeclaredElements() == 0) return 0;
     const std::int32_t count = GetElementCount();
-    if (count > kMaxElements) return 0;
     switch (m_Type) {
         case ValueLogical: return count == 0 ? 1 : m_Logicals.SetSize(count);
         case ValueNumber: return count == 0 ? 1 : m_Numbers.SetSize(count);
@@ -150,13 +177,24 @@ QMCFlag QMCScriptVariable::Read(QMCArchive& archive) {
     if (GetElementCount() > kMaxElements) return 0;
     m_Strings.RemoveAll();
     FreeObjectCells();
-    if (m_Type != ValueObject && SetDimensions(m_Dimensions) == 0) return 0;
+    GetScriptBudget().ReleaseStringBytes(m_BudgetStringBytes);
+    m_BudgetStringBytes = 0;
+    if (m_Type != ValueObject ? SetDimensions(m_Dimensions) == 0 : ChargeDeclaredElements() == 0) return 0;
     if (ReadArray(archive, m_Logicals) == 0 || ReadArray(archive, m_Numbers) == 0 ||
         ReadArray(archive, m_Points) == 0 || ReadArray(archive, m_Rects) == 0 ||
         ReadStrings(archive, m_Strings) == 0 || ReadArray(archive, m_Reals) == 0 ||
         ReadCells(archive, m_ObjectIds) == 0 || ReadCells(archive, m_PanelIds) == 0 ||
         ReadCells(archive, m_PageIds) == 0)
         return 0;
+    std::int64_t stringBytes = 0;
+    for (std::int32_t i = 0; i < m_Strings.GetCount(); ++i) {
+        if (const QMCString* text = m_Strings[i]) stringBytes += text->GetLength();
+    }
+    if (!GetScriptBudget().ChargeStringBytes(stringBytes, "script variable strings")) {
+        m_Strings.RemoveAll();
+        return 0;
+    }
+    m_BudgetStringBytes = stringBytes;
     return 1;
 }
 
@@ -262,13 +300,23 @@ void QMCScriptVariable::SetRectAt(const QMCRect& value, const QMCSubscripts& sub
     m_Rects.SetAt(GetElementIndex(subscripts), value);
 }
 
-void QMCScriptVariable::SetStringAt(const QMCBaseString& value, const QMCSubscripts& subscripts) {
+QMCFlag QMCScriptVariable::SetStringAt(const QMCBaseString& value, const QMCSubscripts& subscripts) {
     QMCString** slot = SlotFor(m_Strings, GetElementIndex(subscripts), SlotLimit(GetElementCount()));
-    if (slot == nullptr) return;
+    if (slot == nullptr) return 1;
+    const std::int64_t oldBytes = *slot != nullptr ? (*slot)->GetLength() : 0;
+    const std::int64_t newBytes = value.GetLength();
+    QMCScriptBudget& budget = GetScriptBudget();
+    if (newBytes > oldBytes && !budget.ChargeStringBytes(newBytes - oldBytes, "string assignment")) return 0;
     QMCString* copy = new (std::nothrow) QMCString(value);
-    if (copy == nullptr) return;
+    if (copy == nullptr) {
+        if (newBytes > oldBytes) budget.ReleaseStringBytes(newBytes - oldBytes);
+        return 0;
+    }
+    if (newBytes < oldBytes) budget.ReleaseStringBytes(oldBytes - newBytes);
+    m_BudgetStringBytes += newBytes - oldBytes;
     delete *slot;
     *slot = copy;
+    return 1;
 }
 
 void QMCScriptVariable::SetRealAt(double value, const QMCSubscripts& subscripts) {
@@ -419,7 +467,7 @@ QMCFlag QMCScriptVariable::SetFromValue(const QMCValue& value, QMCEventTarget* r
         case ValueReal: SetRealAt(value.GetReal(runObject), none); return 1;
         case ValuePoint: SetPointAt(value.GetPoint(runObject), none); return 1;
         case ValueRect: SetRectAt(value.GetRect(runObject), none); return 1;
-        case ValueString: SetStringAt(value.GetString(runObject), none); return 1;
+        case ValueString: return SetStringAt(value.GetString(runObject), none);
         case ValueObject: {
             if (value.GetKind() != KindVariable && value.GetKind() != KindObject) return 0;
             std::int32_t objectId = -1;
@@ -557,7 +605,9 @@ QMCFlag QMCAssignment::Execute(QMCEventTarget* runObject) {
             variable->SetNumberAt(source.GetNumber(runObject), subscripts, target.m_PropertyId);
             break;
         case ValueLogical: variable->SetLogicalAt(source.IsTrue(runObject), subscripts); break;
-        case ValueString: variable->SetStringAt(source.GetString(runObject), subscripts); break;
+        case ValueString:
+            if (variable->SetStringAt(source.GetString(runObject), subscripts) == 0) return 0;
+            break;
         case ValuePoint: variable->SetPointAt(source.GetPoint(runObject), subscripts); break;
         case ValueRect: variable->SetRectAt(source.GetRect(runObject), subscripts); break;
         case ValueReal: variable->SetRealAt(source.GetReal(runObject), subscripts); break;

@@ -4,6 +4,9 @@
 // and rect variables also answer component selectors (1 x / left, 2 y / top,
 // 3 y - x / width, 4 height, 43 y / right, 101 bottom).
 //
+// Every variable takes its declared elements and its strings' bytes from
+// the script budget (QMCScriptLimits) and gives them back when it goes.
+//
 // Stored form (big-endian): id, type, dimension count and sizes, then for
 // every variable the logical, number, point, rect, string, real, object-id,
 // panel-id and page-id arrays, each a 32-bit count and its elements.
@@ -59,7 +62,8 @@ public:
     std::int32_t GetType() const { return m_Type; }
     QMCArray<std::int32_t>& GetDimensions() { return m_Dimensions; }
     // Sets the dimensions and makes room for every element of the type
-    // (0 when memory runs out or there would be too many).
+    // (0 when memory runs out, there would be too many, or the script
+    // budget has no room for them).
     QMCFlag SetDimensions(const QMCArray<std::int32_t>& dimensions);
 
     // The element index of the subscripts; -1 when the count of subscripts
@@ -73,7 +77,9 @@ public:
     void SetNumberAt(std::int32_t value, const QMCSubscripts& subscripts, std::int32_t selector);
     void SetPointAt(const QMCPoint& value, const QMCSubscripts& subscripts);
     void SetRectAt(const QMCRect& value, const QMCSubscripts& subscripts);
-    void SetStringAt(const QMCBaseString& value, const QMCSubscripts& subscripts);
+    // 0 when the script budget has no room for the string (the element
+    // keeps its old value).
+    QMCFlag SetStringAt(const QMCBaseString& value, const QMCSubscripts& subscripts);
     void SetRealAt(double value, const QMCSubscripts& subscripts);
     void SetObjectAt(std::int32_t objectId, std::int32_t panelId, std::int32_t pageId,
                      const QMCSubscripts& subscripts);
@@ -105,6 +111,14 @@ public:
 private:
     void FreeObjectCells();
     void CopyFrom(const QMCScriptVariable& other);
+    // Takes the declared elements (a scalar counts one) from the script
+    // budget in place of what this variable held; 0 when they do not fit.
+    QMCFlag ChargeDeclaredElements();
+    // Gives back everything this variable took from the budget.
+    void ReleaseBudget();
+
+    std::int64_t m_BudgetElements = 0;
+    std::int64_t m_BudgetStringBytes = 0;
 
     std::int32_t m_Id = -1;
     std::int32_t m_Type = 0;

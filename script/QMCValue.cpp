@@ -7,6 +7,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptVariable.h"
 
@@ -524,15 +525,25 @@ QMCFlag QMCValue::ApplyLogical(const QMCValue& right, std::int32_t op, QMCEventT
 QMCFlag QMCValue::ApplyString(const QMCValue& right, std::int32_t op, QMCEventTarget* run) {
     QMCString a = GetString(run);
     const QMCString b = right.GetString(run);
+    const std::int64_t length = static_cast<std::int64_t>(a.GetLength()) + b.GetLength();
+    if (!SpendScriptWork(StringWork(length))) return 0;
     switch (op) {
         case OpEqual: m_Logical = a.IsEqual(b); break;
         case OpNotEqual: m_Logical = a.IsEqual(b) ? 0 : 1; break;
         case OpAdd:
+            if (!GetScriptBudget().AdmitString(length, "string concatenation")) return 0;
             a.Append(b);
             m_String = a;
             break;
         case OpSubtract: m_String = a; break;
-        case OpPointTest: m_Logical = a.FindString(b.GetData()) != nullptr ? 1 : 0; break;
+        // Every string contains the empty one, the empty string included.
+        case OpPointTest: {
+            // The search compares up to the needle's length at every place.
+            const std::int64_t places = static_cast<std::int64_t>(a.GetLength()) - b.GetLength() + 1;
+            if (places > 0 && !SpendScriptWork(StringWork(places * b.GetLength()))) return 0;
+            m_Logical = (b.GetLength() == 0 || a.FindString(b.GetData()) != nullptr) ? 1 : 0;
+            break;
+        }
         default: return BadOperand(ValueString, op);
     }
     return 1;

@@ -1,0 +1,93 @@
+#include "script/QMCScriptLimits.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/QMCErrorReport.h"
+
+// ---- the budget -------------------------------------------------------------
+
+QMCScriptBudget& GetScriptBudget() {
+    static QMCScriptBudget budget;
+    return budget;
+}
+
+void QMCScriptBudget::Refuse(const char* what, const char* kind, std::int64_t asked, std::int64_t used,
+                             std::int64_t limit) {
+    ++m_Refusals;
+    ScriptDebugLine("%s refused: %" PRId64 " more %s with %" PRId64 " of %" PRId64 " in use", what ? what : "script data",
+                    asked, kind, used, limit);
+    // One box for a title: a script that keeps asking would otherwise
+    // show it on every step.
+    if (!m_BoxShown) {
+        m_BoxShown = true;
+        OhNoItsAnError(kMsgLowMemory);
+    }
+}
+
+bool QMCScriptBudget::ChargeElements(std::int64_t count, const char* what) {
+    if (count < 0 || count > kMaxElements - m_Elements) {
+        Refuse(what, "elements", count, m_Elements, kMaxElements);
+        return false;
+    }
+    m_Elements += count;
+    return true;
+}
+
+bool QMCScriptBudget::ChargeStringBytes(std::int64_t bytes, const char* what) {
+    if (bytes < 0 || bytes > kMaxStringBytes - m_StringBytes) {
+        Refuse(what, "string bytes", bytes, m_StringBytes, kMaxStringBytes);
+        return false;
+    }
+    m_StringBytes += bytes;
+    return true;
+}
+
+bool QMCScriptBudget::AdmitString(std::int64_t bytes, const char* what) {
+    if (bytes <= kMaxStringBytes) return true;
+    Refuse(what, "string bytes", bytes, 0, kMaxStringBytes);
+    return false;
+}
+
+// ---- the work counter -------------------------------------------------------
+
+namespace {
+
+std::int32_t g_WorkScopes = 0;
+std::int64_t g_Work = 0;
+bool g_Exceeded = false;
+
+}  // namespace
+
+QMCScriptWorkScope::QMCScriptWorkScope() {
+    if (g_WorkScopes++ == 0) {
+        g_Work = 0;
+        g_Exceeded = false;
+    }
+}
+
+QMCScriptWorkScope::~QMCScriptWorkScope() { --g_WorkScopes; }
+
+bool SpendScriptWork(std::int64_t units) {
+    if (g_Exceeded) return false;
+    g_Work += units;
+    if (g_Work <= kMaxScriptWork) return true;
+    g_Exceeded = true;
+    ScriptDebugLine("script stopped: %" PRId64 " work units done, the limit is %" PRId64, g_Work,
+                    static_cast<std::int64_t>(kMaxScriptWork));
+    return false;
+}
+
+std::int64_t GetScriptWorkDone() { return g_Work; }
+
+QMCFlag WasScriptWorkExceeded() { return g_Exceeded ? 1 : 0; }
+
+void ScriptDebugLine(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::fputs("pw32: script: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+}
