@@ -125,7 +125,10 @@ QMCFlag QMCExpression::Evaluate(QMCEventTarget* runObject, QMCValue& out, QMCFla
     }
     QMCValue* top = stack.Top();
     if (top == nullptr) return 1;
-    if (resolve) top->Resolve(runObject);
+    if (resolve) {
+        top->Resolve(runObject);
+        if (top->m_Type == ValueString && !SpendScriptWork(StringWork(top->m_String.GetLength()))) return 0;
+    }
     out = *top;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "core/QMCArchive.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCTemplateStore.h"
 
@@ -36,6 +37,7 @@ QMCFlag ReadGlobalScriptTables(QMCArchive& archive) {
 void ReleaseGlobalScriptTables() {
     GetScopeRegistry().RemoveGlobalScopes();
     GetBuiltinTable().RemoveAll();
+    GetScriptBudget().AllowBoxAgain();
 }
 
 // An event target's local scope: procedures and scripts (kinds 5 and 6)

@@ -8,6 +8,12 @@
 
 // ---- the budget -------------------------------------------------------------
 
+namespace {
+
+constexpr std::int32_t kMsgInsufficientMemory = 1708;  // "Insufficient memory"
+
+}  // namespace
+
 QMCScriptBudget& GetScriptBudget() {
     static QMCScriptBudget budget;
     return budget;
@@ -22,7 +28,7 @@ void QMCScriptBudget::Refuse(const char* what, const char* kind, std::int64_t as
     // show it on every step.
     if (!m_BoxShown) {
         m_BoxShown = true;
-        OhNoItsAnError(kMsgLowMemory);
+        ErrorBoxOk(kMsgInsufficientMemory);
     }
 }
 

@@ -7,7 +7,7 @@
 // alive (the program has one page data file loaded at a time). A variable
 // read that would exceed it fails the read; a string assignment or
 // concatenation that would exceed it fails the statement. Either shows the
-// low-memory box once and writes a debug line.
+// "Insufficient memory" box once and writes a debug line.
 //
 // The work counter counts the units one outermost run (or one evaluation
 // outside any run) has done: an opcode, an expression token, a list lookup
@@ -41,6 +41,8 @@ public:
 
     std::int64_t GetElements() const { return m_Elements; }
     std::int64_t GetStringBytes() const { return m_StringBytes; }
+    // A new page data file may show the box again.
+    void AllowBoxAgain() { m_BoxShown = false; }
     // Counts of refusals since start (tests and diagnostics).
     std::int32_t GetRefusals() const { return m_Refusals; }
 

@@ -10,18 +10,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <unistd.h>
 
 #include "core/QMCArchive.h"
 #include "platform/clock.h"
+#include "platform/msgbox.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCConversions.h"
 #include "script/QMCExpression.h"
 #include "script/QMCFactories.h"
 #include "script/QMCProcedure.h"
 #include "script/QMCScript.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 #include "tests/script/script_bytes.h"
@@ -67,6 +70,31 @@ protected:
     }
     void AddBuiltin(std::int32_t procedureId, std::int32_t number) {
         GetBuiltinTable().AddTail(new QMCBuiltin(procedureId, number));
+    }
+    // The four profile built-ins as procedures 204 (write string), 205 (read
+    // string), 206 (write number) and 207 (read number), each taking
+    // section, key, value or default, and file name.
+    void LoadProfileBuiltins() {
+        auto strings = [](std::int32_t first) {
+            return Variables({{first, 3, {}, {}, {}, {""}}, {first + 1, 3, {}, {}, {}, {""}},
+                              {first + 2, 3, {}, {}, {}, {""}}, {first + 3, 3, {}, {}, {}, {""}}});
+        };
+        LoadProcedures({
+            Procedure(204, 4, strings(30), ScriptDef{}),
+            Procedure(205, 4, strings(34), ScriptDef{}),
+            Procedure(206, 4,
+                      Variables({{38, 3, {}, {}, {}, {""}}, {39, 3, {}, {}, {}, {""}}, {40, 1, {}, {}, {0}},
+                                 {41, 3, {}, {}, {}, {""}}}),
+                      ScriptDef{}),
+            Procedure(207, 4,
+                      Variables({{42, 3, {}, {}, {}, {""}}, {43, 3, {}, {}, {}, {""}}, {44, 1, {}, {}, {0}},
+                                 {45, 3, {}, {}, {}, {""}}}),
+                      ScriptDef{}),
+        });
+        AddBuiltin(204, BuiltinWriteProfileString);
+        AddBuiltin(205, BuiltinReadProfileString);
+        AddBuiltin(206, BuiltinWriteProfileInt);
+        AddBuiltin(207, BuiltinReadProfileInt);
     }
     QMCScriptVariable& Global(std::int32_t id) { return *GetScopeRegistry().FindVariable(id, -1, -1); }
 
@@ -305,26 +333,7 @@ TEST_F(ScriptRunner, ProfileBuiltinsReadAndWriteTheNamedFile) {
         std::filesystem::temp_directory_path() / ("pw_interp_profile_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     SetBuiltinProfileDirectory(dir.string().c_str());
-    auto strings = [](std::int32_t first) {
-        return Variables({{first, 3, {}, {}, {}, {""}}, {first + 1, 3, {}, {}, {}, {""}},
-                          {first + 2, 3, {}, {}, {}, {""}}, {first + 3, 3, {}, {}, {}, {""}}});
-    };
-    LoadProcedures({
-        Procedure(204, 4, strings(30), ScriptDef{}),
-        Procedure(205, 4, strings(34), ScriptDef{}),
-        Procedure(206, 4,
-                  Variables({{38, 3, {}, {}, {}, {""}}, {39, 3, {}, {}, {}, {""}}, {40, 1, {}, {}, {0}},
-                             {41, 3, {}, {}, {}, {""}}}),
-                  ScriptDef{}),
-        Procedure(207, 4,
-                  Variables({{42, 3, {}, {}, {}, {""}}, {43, 3, {}, {}, {}, {""}}, {44, 1, {}, {}, {0}},
-                             {45, 3, {}, {}, {}, {""}}}),
-                  ScriptDef{}),
-    });
-    AddBuiltin(204, BuiltinWriteProfileString);
-    AddBuiltin(205, BuiltinReadProfileString);
-    AddBuiltin(206, BuiltinWriteProfileInt);
-    AddBuiltin(207, BuiltinReadProfileInt);
+    LoadProfileBuiltins();
     EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("Scores"), Text("Best"), Text("Ann"), Text("game.ini")}, {204})), 1);
     EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("Scores"), Text("Count"), Num(-17), Text("game.ini")}, {206})), 1);
     EXPECT_EQ(Assign(Of(Var(kS, 3)),
@@ -497,6 +506,158 @@ TEST_F(ScriptRunner, HostileCodeStopsWithAZeroResult) {
         QMCScript s;
         EXPECT_EQ(s.Read(in, nullptr), 0) << cut;
     }
+}
+
+// An expression adding `count` ones: 1 1 + 1 + ... (the stack stays two deep).
+Bytes SumOfOnes(std::int32_t count) {
+    Bytes b;
+    Put32(b, 2 * count - 1);
+    Put32(b, 18);
+    for (std::int32_t i = 1; i < count; ++i) Put32(b, 18), Put32(b, 7);
+    Put32(b, count);
+    const Bytes one = Value(Num(1));
+    for (std::int32_t i = 0; i < count; ++i) Append(b, one);
+    Put32(b, 0);
+    return b;
+}
+
+TEST_F(ScriptRunner, ScriptDataBeyondTheBudgetIsRefusedWithAMessage) {
+    QMCScriptBudget& budget = GetScriptBudget();
+    plat::ClearMessageBoxLog();
+    const std::int64_t baseElements = budget.GetElements();
+    const std::int64_t baseBytes = budget.GetStringBytes();
+
+    // Page data whose small records declare far more than the budget holds.
+    std::vector<VarDef> rects;
+    for (std::int32_t i = 0; i < 16; ++i) rects.push_back({100 + i, 5, {1024, 1024}});
+    std::vector<VarDef> objects;
+    for (std::int32_t i = 0; i < 3; ++i) objects.push_back({100 + i, 6, {1024, 1024}});
+    std::vector<VarDef> texts;
+    for (std::int32_t i = 0; i < 2; ++i) {
+        texts.push_back({100 + i, 3, {300}, {}, {}, std::vector<std::string>(300, std::string(30000, 'x'))});
+    }
+    const struct {
+        const char* name;
+        std::vector<VarDef> variables;
+    } cases[] = {{"rect arrays", rects}, {"object arrays", objects}, {"strings", texts}};
+    for (const auto& c : cases) {
+        Bytes block;
+        Put32(block, static_cast<std::int64_t>(c.variables.size()));
+        for (const VarDef& v : c.variables) Append(block, Variable(v));
+        if (c.variables.front().type != 3) {
+            EXPECT_LT(block.size(), 1024u) << c.name;
+        }
+        const std::int32_t refusals = budget.GetRefusals();
+        {
+            QMCScriptVariableList list;
+            QMCArchive in(block.data(), static_cast<std::uint32_t>(block.size()));
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(list.Read(in), 0) << c.name;
+            EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos) << c.name;
+            EXPECT_EQ(budget.GetRefusals(), refusals + 1) << c.name;
+            EXPECT_LE(budget.GetElements(), QMCScriptBudget::kMaxElements) << c.name;
+            EXPECT_LE(budget.GetStringBytes(), QMCScriptBudget::kMaxStringBytes) << c.name;
+        }
+        // What was admitted goes back when the variables go.
+        EXPECT_EQ(budget.GetElements(), baseElements) << c.name;
+        EXPECT_EQ(budget.GetStringBytes(), baseBytes) << c.name;
+    }
+    // One box says so, however many refusals follow.
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("Insufficient memory"), std::string::npos);
+
+    // A script doubling a string into the elements of an array stops at the
+    // budget instead of taking the machine's memory.
+    LoadGlobals(Variables({{20, 3, {64}, {}, {}, std::vector<std::string>(64, "")}}));
+    Global(kS).SetStringAt(QMCBaseString("0123456789abcdef"), QMCSubscripts());
+    Global(kI).SetNumber(1);
+    ScriptDef doubling;
+    doubling.code = {9, 0, 11, 4, 0, 4, 1, 4, 2, 11, 0};
+    doubling.conditions = {{1, Expr({18, 18, 5}, {Var(kI, 1), Num(64)})}};
+    doubling.assignments = {
+        {Of(Var(kS, 3)), Expr({18, 18, 7}, {Var(kS, 3), Var(kS, 3)})},
+        {Expr({18, 18, 25}, {Var(20, 3), Var(kI, 1)}), Of(Var(kS, 3))},
+        {Of(Var(kI, 1)), Expr({18, 18, 7}, {Var(kI, 1), Num(1)})},
+    };
+    const std::int32_t refusals = budget.GetRefusals();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(doubling), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(budget.GetRefusals(), refusals);
+    EXPECT_LT(Global(kI).GetNumber(), 30);
+    EXPECT_LE(budget.GetStringBytes(), QMCScriptBudget::kMaxStringBytes);
+    EXPECT_GT(Global(kS).GetStringAt(QMCSubscripts()).GetLength(), 1 << 18);
+}
+
+TEST_F(ScriptRunner, RunsCountTheirWorkAndSayWhenTheyStop) {
+    // A long but finite loop runs to its end.
+    ScriptDef loop;
+    loop.code = {9, 0, 7, 4, 0, 11, 0};
+    loop.conditions = {{1, Expr({18, 18, 2}, {Var(kI, 1), Num(400000)})}};
+    loop.assignments = {{Of(Var(kI, 1)), Expr({18, 18, 7}, {Var(kI, 1), Num(1)})}};
+    EXPECT_EQ(Run(loop), 1);
+    EXPECT_EQ(Global(kI).GetNumber(), 400000);
+    EXPECT_EQ(WasScriptWorkExceeded(), 0);
+
+    // One that never ends is stopped, and says so.
+    ScriptDef endless;
+    endless.code = {3, 0};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(endless), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(WasScriptWorkExceeded(), 1);
+    EXPECT_NE(said.find("script stopped"), std::string::npos) << said;
+    EXPECT_EQ(GetScriptWorkDone(), kMaxScriptWork + 1);
+
+    // The work of an expression grows with its operands, not their square.
+    std::int64_t work[3] = {};
+    const std::int32_t counts[3] = {4096, 8192, 16384};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Assign(Of(Var(kN, 1)), SumOfOnes(counts[k])), 1);
+        EXPECT_EQ(Global(kN).GetNumber(), counts[k]);
+        work[k] = GetScriptWorkDone();
+        EXPECT_LT(work[k], 4 * counts[k]) << counts[k];
+    }
+    EXPECT_EQ(work[2] - work[1], 2 * (work[1] - work[0]));
+}
+
+TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefused) {
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("pw_interp_confined_" + std::to_string(::getpid()));
+    const std::filesystem::path inner = base / "title";
+    std::filesystem::create_directories(inner / "sub");
+    SetBuiltinProfileDirectory(inner.string().c_str());
+    LoadProfileBuiltins();
+    const std::string absolute = (base / "abs.ini").string();
+    for (const char* name : {"..\\x.ini", "../x.ini", "sub\\..\\..\\x.ini", "sub/../../x.ini", "..", "\\x.ini",
+                             "/x.ini", absolute.c_str(), "C:\\x.ini", "c:x.ini", ""}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text(name)}, {204})), 0)
+            << name;
+        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Num(3), Text(name)}, {206})), 0)
+            << name;
+        EXPECT_EQ(Assign(Of(Var(kS, 3)),
+                         Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("dflt"), Text(name)}, {205})),
+                  1)
+            << name;
+        EXPECT_STREQ(Global(kS).GetStringAt(QMCSubscripts()).GetData(), "dflt") << name;
+        EXPECT_EQ(Assign(Of(Var(kN, 1)), Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Num(9), Text(name)}, {207})),
+                  1)
+            << name;
+        EXPECT_EQ(Global(kN).GetNumber(), 9) << name;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos) << name;
+    }
+    // Nothing was written outside the folder, and a name inside it works.
+    std::set<std::string> above;
+    for (const auto& entry : std::filesystem::directory_iterator(base)) above.insert(entry.path().filename().string());
+    EXPECT_EQ(above, std::set<std::string>{"title"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/x.ini")));
+    EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text("sub\\a.ini")}, {204})), 1);
+    EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text("..x.ini")}, {204})), 1);
+    EXPECT_TRUE(std::filesystem::exists(inner / "sub" / "a.ini"));
+    EXPECT_TRUE(std::filesystem::exists(inner / "..x.ini"));
+    SetBuiltinProfileDirectory(nullptr);
+    std::filesystem::remove_all(base);
 }
 
 TEST_F(ScriptRunner, SpriteScriptsRunOncePerEntryTimeAndCollision) {

@@ -80,6 +80,9 @@ TEST_F(ScriptValues, ComparisonsGiveLogicalsForEveryComparableType) {
         {Real(1.5), OpLess, Num(2), 1},        {Num(2), OpGreater, Real(1.5), 1},
         {Text("ab"), OpEqual, Text("AB"), 1},  {Text("ab"), OpNotEqual, Text("AB"), 0},
         {Text("hello"), OpPointTest, Text("ell"), 1}, {Text("hello"), OpPointTest, Text("x"), 0},
+        // Every string contains the empty string, the empty string too.
+        {Text(""), OpPointTest, Text(""), 1},  {Text("abc"), OpPointTest, Text(""), 1},
+        {Text(""), OpPointTest, Text("a"), 0}, {Text("abc"), OpPointTest, Text("abcd"), 0},
         {Logical(true), OpOr, Logical(false), 1}, {Logical(true), OpAnd, Logical(false), 0},
         {Logical(false), OpEqual, Logical(false), 1},
         {Pt(2, 8), OpPointTest, Num(5), 1},    {Pt(2, 8), OpPointTest, Num(9), 0},
