@@ -32,22 +32,22 @@ void QMCScriptBudget::Refuse(const char* what, const char* kind, std::int64_t as
     }
 }
 
-bool QMCScriptBudget::ChargeElements(std::int64_t count, const char* what) {
-    if (count < 0 || count > kMaxElements - m_Elements) {
-        Refuse(what, "elements", count, m_Elements, kMaxElements);
+bool QMCScriptBudget::Charge(std::int64_t& used, std::int64_t limit, std::int64_t amount, const char* what,
+                             const char* kind) {
+    if (amount < 0 || amount > limit - used) {
+        Refuse(what, kind, amount, used, limit);
         return false;
     }
-    m_Elements += count;
+    used += amount;
     return true;
 }
 
+bool QMCScriptBudget::ChargeElements(std::int64_t count, const char* what) {
+    return Charge(m_Elements, kMaxElements, count, what, "elements");
+}
+
 bool QMCScriptBudget::ChargeStringBytes(std::int64_t bytes, const char* what) {
-    if (bytes < 0 || bytes > kMaxStringBytes - m_StringBytes) {
-        Refuse(what, "string bytes", bytes, m_StringBytes, kMaxStringBytes);
-        return false;
-    }
-    m_StringBytes += bytes;
-    return true;
+    return Charge(m_StringBytes, kMaxStringBytes, bytes, what, "string bytes");
 }
 
 bool QMCScriptBudget::AdmitString(std::int64_t bytes, const char* what) {

@@ -47,6 +47,7 @@ public:
     std::int32_t GetRefusals() const { return m_Refusals; }
 
 private:
+    bool Charge(std::int64_t& used, std::int64_t limit, std::int64_t amount, const char* what, const char* kind);
     void Refuse(const char* what, const char* kind, std::int64_t asked, std::int64_t used, std::int64_t limit);
 
     std::int64_t m_Elements = 0;
