@@ -7,10 +7,10 @@
 
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
+#include "platform/debug.h"
 #include "platform/profile.h"
 #include "script/QMCConversions.h"
 #include "script/QMCScriptHooks.h"
-#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
 
@@ -75,15 +75,15 @@ bool StaysInFolder(const char* name) {
 // (after a debug line) for a name that would leave the directory.
 std::string ProfilePath(const QMCString& file) {
     if (!StaysInFolder(file.GetData())) {
-        ScriptDebugLine("profile file \"%s\" refused: it names a place outside the title's folder",
-                        file.GetData() != nullptr ? file.GetData() : "");
+        PW_DEBUG(UserData, "profile file \"%s\" refused: it names a place outside the title's folder",
+                 file.GetData() != nullptr ? file.GetData() : "");
         return std::string();
     }
     std::string path = ProfileDirectoryOverride();
     if (path.empty()) path = QMCMainFrame::GetProgramPath();
     // Without a folder the name would be taken from the root.
     if (path.empty()) {
-        ScriptDebugLine("profile file \"%s\" refused: the program's folder is not known", file.GetData());
+        PW_DEBUG(UserData, "profile file \"%s\" refused: the program's folder is not known", file.GetData());
         return std::string();
     }
     if ((path.back() != '\\' && path.back() != '/')) path += '\\';

@@ -5,6 +5,7 @@
 
 #include "core/QMCArchive.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "script/QMCFactories.h"
 #include "script/QMCProcedure.h"
 #include "script/QMCScriptHooks.h"
@@ -181,7 +182,7 @@ void QMCScript::CopyFrom(const QMCScript& other) {
 
 QMCFlag QMCScript::Run(QMCEventTarget* runObject) {
     if (g_RunDepth >= kMaxScriptNesting) {
-        ScriptDebugLine("script stopped: calls nested deeper than %d", static_cast<int>(kMaxScriptNesting));
+        PW_DEBUG(Script, "script stopped: calls nested deeper than %d", static_cast<int>(kMaxScriptNesting));
         return 0;
     }
     QMCScriptWorkScope work;

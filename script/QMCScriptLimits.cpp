@@ -1,10 +1,9 @@
 #include "script/QMCScriptLimits.h"
 
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
 
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 
 // ---- the budget -------------------------------------------------------------
 
@@ -22,8 +21,8 @@ QMCScriptBudget& GetScriptBudget() {
 void QMCScriptBudget::Refuse(const char* what, const char* kind, std::int64_t asked, std::int64_t used,
                              std::int64_t limit) {
     ++m_Refusals;
-    ScriptDebugLine("%s refused: %" PRId64 " more %s with %" PRId64 " of %" PRId64 " in use", what ? what : "script data",
-                    asked, kind, used, limit);
+    PW_DEBUG(Script, "%s refused: %" PRId64 " more %s with %" PRId64 " of %" PRId64 " in use",
+             what != nullptr ? what : "script data", asked, kind, used, limit);
     // One box for a title: a script that keeps asking would otherwise
     // show it on every step.
     if (!m_BoxShown) {
@@ -80,20 +79,11 @@ bool SpendScriptWork(std::int64_t units) {
     g_Work += units;
     if (g_Work <= kMaxScriptWork) return true;
     g_Exceeded = true;
-    ScriptDebugLine("script stopped: %" PRId64 " work units done, the limit is %" PRId64, g_Work,
-                    static_cast<std::int64_t>(kMaxScriptWork));
+    PW_DEBUG(Script, "script stopped: %" PRId64 " work units done, the limit is %" PRId64, g_Work,
+             static_cast<std::int64_t>(kMaxScriptWork));
     return false;
 }
 
 std::int64_t GetScriptWorkDone() { return g_Work; }
 
 QMCFlag WasScriptWorkExceeded() { return g_Exceeded ? 1 : 0; }
-
-void ScriptDebugLine(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("pw32: script: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-}

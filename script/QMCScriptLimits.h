@@ -7,7 +7,8 @@
 // alive (the program has one page data file loaded at a time). A variable
 // read that would exceed it fails the read; a string assignment or
 // concatenation that would exceed it fails the statement. Either shows the
-// "Insufficient memory" box once and writes a debug line.
+// "Insufficient memory" box once and writes a line on the script debug
+// channel.
 //
 // The work counter counts the units one outermost run (or one evaluation
 // outside any run) has done: an opcode, an expression token, a list lookup
@@ -73,7 +74,7 @@ public:
 };
 
 // Adds units to the current count; false once the count is past the limit
-// (the first time with a debug line naming the work done).
+// (the first time with a script channel line naming the work done).
 bool SpendScriptWork(std::int64_t units);
 // Units for a string operation that makes `bytes` bytes.
 inline std::int64_t StringWork(std::int64_t bytes) { return 1 + bytes / kStringBytesPerUnit; }
@@ -81,6 +82,3 @@ inline std::int64_t StringWork(std::int64_t bytes) { return 1 + bytes / kStringB
 // stopped it.
 std::int64_t GetScriptWorkDone();
 QMCFlag WasScriptWorkExceeded();
-
-// One line on the debug output about a script failure.
-void ScriptDebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -17,6 +17,7 @@
 
 #include "core/QMCArchive.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCConversions.h"
@@ -551,9 +552,9 @@ TEST_F(ScriptRunner, ScriptDataBeyondTheBudgetIsRefusedWithAMessage) {
         {
             QMCScriptVariableList list;
             QMCArchive in(block.data(), static_cast<std::uint32_t>(block.size()));
-            ::testing::internal::CaptureStderr();
+            plat::debug::Capture capture({plat::debug::Channel::Script});
             EXPECT_EQ(list.Read(in), 0) << c.name;
-            EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos) << c.name;
+            EXPECT_TRUE(capture.Contains("refused")) << c.name;
             EXPECT_EQ(budget.GetRefusals(), refusals + 1) << c.name;
             EXPECT_LE(budget.GetElements(), QMCScriptBudget::kMaxElements) << c.name;
             EXPECT_LE(budget.GetStringBytes(), QMCScriptBudget::kMaxStringBytes) << c.name;
@@ -580,9 +581,7 @@ TEST_F(ScriptRunner, ScriptDataBeyondTheBudgetIsRefusedWithAMessage) {
         {Of(Var(kI, 1)), Expr({18, 18, 7}, {Var(kI, 1), Num(1)})},
     };
     const std::int32_t refusals = budget.GetRefusals();
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run(doubling), 0);
-    ::testing::internal::GetCapturedStderr();
     EXPECT_GT(budget.GetRefusals(), refusals);
     EXPECT_LT(Global(kI).GetNumber(), 30);
     EXPECT_LE(budget.GetStringBytes(), QMCScriptBudget::kMaxStringBytes);
@@ -602,11 +601,12 @@ TEST_F(ScriptRunner, RunsCountTheirWorkAndSayWhenTheyStop) {
     // One that never ends is stopped, and says so.
     ScriptDef endless;
     endless.code = {3, 0};
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Run(endless), 0);
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    {
+        plat::debug::Capture capture({plat::debug::Channel::Script});
+        EXPECT_EQ(Run(endless), 0);
+        EXPECT_TRUE(capture.Contains("script stopped"));
+    }
     EXPECT_EQ(WasScriptWorkExceeded(), 1);
-    EXPECT_NE(said.find("script stopped"), std::string::npos) << said;
     EXPECT_EQ(GetScriptWorkDone(), kMaxScriptWork + 1);
 
     // The work of an expression grows with its operands, not their square.
@@ -631,7 +631,7 @@ TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefused) {
     const std::string absolute = (base / "abs.ini").string();
     for (const char* name : {"..\\x.ini", "../x.ini", "sub\\..\\..\\x.ini", "sub/../../x.ini", "..", "\\x.ini",
                              "/x.ini", absolute.c_str(), "C:\\x.ini", "c:x.ini", ""}) {
-        ::testing::internal::CaptureStderr();
+        plat::debug::Capture capture({plat::debug::Channel::UserData});
         EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text(name)}, {204})), 0)
             << name;
         EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Num(3), Text(name)}, {206})), 0)
@@ -645,7 +645,7 @@ TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefused) {
                   1)
             << name;
         EXPECT_EQ(Global(kN).GetNumber(), 9) << name;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos) << name;
+        EXPECT_TRUE(capture.Contains("refused")) << name;
     }
     // Nothing was written outside the folder, and a name inside it works.
     std::set<std::string> above;
