@@ -23,8 +23,6 @@ struct QMCAppHooks {
     // Cursors: the wait cursor, and the cursor catching up after busy work.
     void (*showBusyCursor)() = nullptr;
     void (*refreshCursor)() = nullptr;
-    // Pages: the capture page window lets its capture panel go.
-    void (*releasePageCapture)(QMCObject* page) = nullptr;
     // Version information: reads the program's version block (product
     // name, file version, legal notice, translation).
     void (*readVersionInfo)() = nullptr;
@@ -53,46 +51,6 @@ struct QMCAppHooks {
     // Pages: the directory name of the current page's page object.
     QMCString (*getCurrentPageDirectory)() = nullptr;
 
-    // Page windows, for the main window procedure. `page` is the page window
-    // object of a window (findPageWindow), null when the window has none.
-    QMCObject* (*findPageWindow)(plat::HWND hwnd) = nullptr;
-    void (*redrawPage)(QMCObject* page) = nullptr;
-    // Key operation; 1 when the page (or the capture holder) consumed it.
-    QMCFlag (*pageKey)(QMCObject* page, QMCKeyMessage& key) = nullptr;
-    // Mouse operations at a client point: message is WM_LBUTTONDOWN,
-    // WM_LBUTTONUP, WM_LBUTTONDBLCLK or WM_MOUSEMOVE.
-    void (*pageMouse)(QMCObject* page, plat::UINT message, std::int32_t x, std::int32_t y) = nullptr;
-    // Non-client hit test of a page window at a screen point; 0 for none.
-    plat::LRESULT (*pageHitTest)(QMCObject* page, std::int32_t x, std::int32_t y) = nullptr;
-    // The mouse left one page window for another: the old one resets its
-    // roll-over, the new one gets its mouse-enter.
-    void (*pageRollOverReset)(QMCObject* page) = nullptr;
-    void (*pageMouseEnter)(QMCObject* page) = nullptr;
-    // Activation of page windows: whether it can be the active page, whether
-    // it takes the activation at a client point, and its notice that its
-    // activation changed.
-    QMCFlag (*pageCanActivate)(QMCObject* page) = nullptr;
-    QMCFlag (*pageAcceptsActivation)(QMCObject* page, std::int32_t x, std::int32_t y) = nullptr;
-    void (*pageActivationChanged)(QMCObject* page) = nullptr;
-    // Popup pages: the panels of the page close their child pages (1 when
-    // any was closed); the page's notice before a caption drag; the drag
-    // outline inset of its template (0: the platform moves the window);
-    // clearing its marked flag.
-    QMCFlag (*pageCloseChildPages)(QMCObject* page, QMCFlag flag) = nullptr;
-    void (*pageBeginDrag)(QMCObject* page) = nullptr;
-    std::int32_t (*pageDragInset)(QMCObject* page) = nullptr;
-    void (*pageClearMarked)(QMCObject* page) = nullptr;
-    // The open page windows in list order, a page window's own window, and
-    // its move operation (the window that moved is given).
-    void (*forEachOpenPage)(void (*call)(QMCObject* page, void* context), void* context) = nullptr;
-    plat::HWND (*getPageHandle)(QMCObject* page) = nullptr;
-    void (*pageMove)(QMCObject* page, plat::HWND movedWindow) = nullptr;
-    // Whether a page window is still open (the frame's open list).
-    QMCFlag (*isPageOpen)(QMCObject* page) = nullptr;
-    // WM_CLOSE on a page window; 1 when the window may close (no veto).
-    QMCFlag (*closePage)(QMCObject* page, QMCFlag isMainWindow) = nullptr;
-    // WM_USER+1: opens a loaded page window when it is still waiting.
-    void (*openPosted)(plat::LPARAM value) = nullptr;
     // Menu commands: 1901 print, 1902 and 1909 printer set-up, 1903 copy.
     void (*menuCommand)(std::int32_t id) = nullptr;
     // The deferred-action queue's run, for WM_USER (lParam checked first).

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCPageWindowService.h"
 #include "app/QMCPageData.h"
 #include "app/QMCResourceBitmap.h"
 #include "app/QMCScreenMetrics.h"
@@ -350,7 +351,7 @@ void QMCMainFrame::DisableMouse() {
 void QMCMainFrame::ReleaseCaptureObject() {
     plat::ReleaseCapture();
     if (m_CaptureObject != nullptr) {
-        if (GetAppHooks().releasePageCapture != nullptr) GetAppHooks().releasePageCapture(m_CaptureObject);
+        PageWindows().ReleaseCapture(m_CaptureObject);
         m_CaptureObject = nullptr;
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/win_types.h"
 
 class QMCLibrary;
+class QMCPageWindow;
 
 // One of the frame's timer slots; its Windows timer id is the slot index.
 class QMCTimerSlot : public QMCObject {
@@ -137,11 +138,11 @@ public:
     QMCPoint m_MouseDownPoint;
     QMCPoint GetMouseDownPoint() const { return m_MouseDownPoint; }
     // The page window whose panel holds the mouse capture (pages layer).
-    QMCObject* m_CaptureObject = nullptr;
-    QMCObject* m_CurrentPage = nullptr;
-    QMCObject* m_SavedCurrentPage = nullptr;
-    QMCObject* m_ActivePage = nullptr;
-    QMCObject* m_SavedActivePage = nullptr;
+    QMCPageWindow* m_CaptureObject = nullptr;
+    QMCPageWindow* m_CurrentPage = nullptr;
+    QMCPageWindow* m_SavedCurrentPage = nullptr;
+    QMCPageWindow* m_ActivePage = nullptr;
+    QMCPageWindow* m_SavedActivePage = nullptr;
     void ReleaseCaptureObject();
 
     // ---- counters and DC slots -------------------------------------------

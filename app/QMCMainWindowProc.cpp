@@ -3,6 +3,7 @@
 #include "app/QMCAppHooks.h"
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCPageWindowService.h"
 #include "core/QMCMemoryGuard.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
@@ -31,23 +32,19 @@ bool IsMainWindow(plat::HWND hwnd) { return hwnd != nullptr && hwnd == QMCMainFr
 
 bool Busy() { return Frame() != nullptr && Frame()->IsBusy() != 0; }
 bool MouseDisabled() { return Frame() != nullptr && Frame()->IsMouseDisabled() != 0; }
-bool PageOpen(QMCObject* page) {
-    return page != nullptr && (GetAppHooks().isPageOpen == nullptr || GetAppHooks().isPageOpen(page) != 0);
+bool PageOpen(QMCPageWindow* page) { return page != nullptr && PageWindows().IsOpen(page) != 0; }
+
+bool CanActivate(QMCPageWindow* page) { return page != nullptr && PageWindows().CanActivate(page) != 0; }
+
+bool AcceptsActivation(QMCPageWindow* page, std::int32_t x, std::int32_t y) {
+    return PageWindows().AcceptsActivation(page, x, y) != 0;
 }
 
-bool CanActivate(QMCObject* page) {
-    return page != nullptr && GetAppHooks().pageCanActivate != nullptr && GetAppHooks().pageCanActivate(page) != 0;
+void ActivationChanged(QMCPageWindow* page) {
+    if (page != nullptr) PageWindows().ActivationChanged(page);
 }
 
-bool AcceptsActivation(QMCObject* page, std::int32_t x, std::int32_t y) {
-    return GetAppHooks().pageAcceptsActivation == nullptr || GetAppHooks().pageAcceptsActivation(page, x, y) != 0;
-}
-
-void ActivationChanged(QMCObject* page) {
-    if (page != nullptr && GetAppHooks().pageActivationChanged != nullptr) GetAppHooks().pageActivationChanged(page);
-}
-
-QMCObject* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
+QMCPageWindow* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
 
 void ReleaseCaptureObject() {
     if (Frame() != nullptr && Frame()->m_CaptureObject != nullptr) Frame()->ReleaseCaptureObject();
@@ -57,15 +54,13 @@ void StopAllMedia(QMCFlag rewind) {
     if (GetAppHooks().stopAllMedia != nullptr) GetAppHooks().stopAllMedia(rewind);
 }
 
-void PageMouse(QMCObject* page, plat::UINT message, plat::LPARAM lParam) {
-    if (page != nullptr && GetAppHooks().pageMouse != nullptr) {
-        GetAppHooks().pageMouse(page, message, LowWord(lParam), HighWord(lParam));
-    }
+void PageMouse(QMCPageWindow* page, plat::UINT message, plat::LPARAM lParam) {
+    if (page != nullptr) PageWindows().Mouse(page, message, LowWord(lParam), HighWord(lParam));
 }
 
-QMCFlag PageKey(QMCObject* page, QMCKeyMessage& key) {
-    if (page == nullptr || GetAppHooks().pageKey == nullptr) return 0;
-    return GetAppHooks().pageKey(page, key);
+QMCFlag PageKey(QMCPageWindow* page, QMCKeyMessage& key) {
+    if (page == nullptr) return 0;
+    return PageWindows().Key(page, key);
 }
 
 // Takes one waiting mouse message out of the queue and handles it.
@@ -100,7 +95,7 @@ plat::LRESULT OnPalette(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
 // Follows the mouse after a press on a page's system-menu box until the
 // button is released; answers the hit-test code where it was released.
 // Other messages are handled meanwhile (mouse moves and hit tests dropped).
-plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCObject* page) {
+plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCPageWindow* page) {
     plat::HWND previous = plat::SetCapture(hwnd);
     plat::LRESULT code = plat::HTNOWHERE;
     plat::MSG msg;
@@ -108,7 +103,7 @@ plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCObject* page) {
         if (msg.message == plat::WM_LBUTTONUP || msg.message == plat::WM_NCLBUTTONUP) {
             plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
             if (msg.message == plat::WM_LBUTTONUP) plat::ClientToScreen(msg.hwnd, &pt);
-            if (GetAppHooks().pageHitTest != nullptr) code = GetAppHooks().pageHitTest(page, pt.x, pt.y);
+            code = PageWindows().HitTest(page, pt.x, pt.y);
             break;
         }
         if (msg.message == plat::WM_MOUSEMOVE || msg.message == plat::WM_NCMOUSEMOVE ||
@@ -130,11 +125,11 @@ plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCObject* page) {
 // Drags a popup page by its caption: a focus-rectangle outline follows the
 // mouse and the window moves once, where the button is released. A template
 // without an outline inset leaves the move to the platform.
-plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCObject* page, plat::WPARAM wParam, plat::LPARAM lParam) {
-    QMCAppHooks& hooks = GetAppHooks();
-    if (hooks.pageCloseChildPages != nullptr && hooks.pageCloseChildPages(page, 0) != 0) return 0;
-    if (hooks.pageBeginDrag != nullptr) hooks.pageBeginDrag(page);
-    const std::int32_t inset = hooks.pageDragInset != nullptr ? hooks.pageDragInset(page) : 0;
+plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCPageWindow* page, plat::WPARAM wParam, plat::LPARAM lParam) {
+    QMCPageWindowService& pages = PageWindows();
+    if (pages.CloseChildPages(page, 0) != 0) return 0;
+    pages.BeginDrag(page);
+    const std::int32_t inset = pages.DragInset(page);
     if (inset == 0) return plat::DefWindowProcA(hwnd, plat::WM_NCLBUTTONDOWN, wParam, lParam);
     plat::HDC screen = plat::GetDC(nullptr);
     if (screen == nullptr) return 0;
@@ -185,9 +180,9 @@ QMCMainWindowState& GetMainWindowState() { return g_State; }
 
 void ResetMainWindowState() { g_State = QMCMainWindowState(); }
 
-QMCObject* FindPageWindow(plat::HWND window) {
-    if (window == nullptr || GetAppHooks().findPageWindow == nullptr) return nullptr;
-    return GetAppHooks().findPageWindow(window);
+QMCPageWindow* FindPageWindow(plat::HWND window) {
+    if (window == nullptr) return nullptr;
+    return PageWindows().FindByWindow(window);
 }
 
 bool PassesBusyFilter(plat::DWORD t) {
@@ -245,7 +240,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
         }
         case 2: {  // the window
             ReleaseCaptureObject();
-            QMCObject* page = FindPageWindow(window);
+            QMCPageWindow* page = FindPageWindow(window);
             if (page == nullptr) return 1;
             if (flag == 0) {
                 plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
@@ -268,7 +263,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                 return 1;
             }
             // Activated otherwise: an open active page of another window keeps the activation.
-            QMCObject* taken = page;
+            QMCPageWindow* taken = page;
             if (frame != nullptr && frame->m_ActivePage != nullptr && frame->m_ActivePage != page &&
                 PageOpen(frame->m_ActivePage)) {
                 taken = frame->m_ActivePage;
@@ -312,36 +307,24 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(hwnd) == 0) OnWindowClosing(hwnd);
             return 0;
         case plat::WM_MOVE: {
-            if (hooks.pageMove == nullptr) return 1;
+            QMCPageWindowService& pages = PageWindows();
             if (IsMainWindow(hwnd)) {
-                if (hooks.forEachOpenPage != nullptr) {
-                    hooks.forEachOpenPage(
-                        [](QMCObject* page, void* moved) { GetAppHooks().pageMove(page, static_cast<plat::HWND>(moved)); },
-                        hwnd);
-                }
-            } else if (QMCObject* page = FindPageWindow(hwnd)) {
-                hooks.pageMove(page, hwnd);
+                for (QMCPageWindow* page : pages.OpenPages()) pages.Move(page, hwnd);
+            } else if (QMCPageWindow* page = FindPageWindow(hwnd)) {
+                pages.Move(page, hwnd);
             }
             return 1;
         }
         case plat::WM_ENABLE: {
             // The main window's state spreads to the other page windows.
-            if (IsMainWindow(hwnd) && hooks.forEachOpenPage != nullptr && hooks.getPageHandle != nullptr) {
-                struct Context {
-                    plat::HWND main;
-                    plat::BOOL enable;
-                } context{hwnd, wParam != 0 ? 1 : 0};
-                hooks.forEachOpenPage(
-                    [](QMCObject* page, void* data) {
-                        const auto* c = static_cast<const Context*>(data);
-                        plat::HWND handle = GetAppHooks().getPageHandle(page);
-                        if (handle == nullptr || handle == c->main) return;
-                        plat::EnableWindow(handle, c->enable);
-                        if (QMCMainFrame::Get() != nullptr && QMCMainFrame::Get()->m_ActivePage == page) {
-                            ActivationChanged(page);
-                        }
-                    },
-                    &context);
+            if (IsMainWindow(hwnd)) {
+                QMCPageWindowService& pages = PageWindows();
+                for (QMCPageWindow* page : pages.OpenPages()) {
+                    plat::HWND handle = pages.GetWindow(page);
+                    if (handle == nullptr || handle == hwnd) continue;
+                    plat::EnableWindow(handle, wParam != 0 ? 1 : 0);
+                    if (Frame() != nullptr && Frame()->m_ActivePage == page) ActivationChanged(page);
+                }
             }
             break;
         }
@@ -357,9 +340,9 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
                                        1);
             return 0;
         case plat::WM_PAINT: {
-            QMCObject* page = FindPageWindow(hwnd);
-            if (page != nullptr && hooks.redrawPage != nullptr) {
-                hooks.redrawPage(page);
+            QMCPageWindow* page = FindPageWindow(hwnd);
+            if (page != nullptr) {
+                PageWindows().Redraw(page);
             } else {
                 plat::PAINTSTRUCT ps;
                 plat::BeginPaint(hwnd, &ps);
@@ -368,9 +351,9 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             return 1;
         }
         case plat::WM_CLOSE: {
-            QMCObject* page = FindPageWindow(hwnd);
-            if (page != nullptr && hooks.closePage != nullptr) {
-                hooks.closePage(page, IsMainWindow(hwnd) ? 1 : 0);
+            QMCPageWindow* page = FindPageWindow(hwnd);
+            if (page != nullptr) {
+                PageWindows().Close(page, IsMainWindow(hwnd) ? 1 : 0);
             } else if (IsMainWindow(hwnd) && page == nullptr) {
                 // A main window that shows no page (no start page yet) has
                 // nothing to veto its closing: it closes itself.
@@ -392,9 +375,9 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             return 0;
         }
         case plat::WM_NCHITTEST: {
-            if (!IsMainWindow(hwnd) && hooks.pageHitTest != nullptr) {
-                if (QMCObject* page = FindPageWindow(hwnd)) {
-                    const plat::LRESULT code = hooks.pageHitTest(page, LowWord(lParam), HighWord(lParam));
+            if (!IsMainWindow(hwnd)) {
+                if (QMCPageWindow* page = FindPageWindow(hwnd)) {
+                    const plat::LRESULT code = PageWindows().HitTest(page, LowWord(lParam), HighWord(lParam));
                     if (code != 0) return code;
                 }
             }
@@ -406,7 +389,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             g_State.swallowNextUp = 0;
             if (Busy() || MouseDisabled()) return 1;
             StopAllMedia(0);
-            QMCObject* page = FindPageWindow(hwnd);
+            QMCPageWindow* page = FindPageWindow(hwnd);
             if (IsMainWindow(hwnd) || page == nullptr) break;
             if (CanActivate(page)) {
                 if (Frame() != nullptr) Frame()->m_ActivePage = page;
@@ -414,7 +397,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             }
             if (static_cast<plat::LRESULT>(wParam) == plat::HTSYSMENU) {
                 if (TrackSystemMenuBox(hwnd, page) == plat::HTSYSMENU) {
-                    if (hooks.pageClearMarked != nullptr) hooks.pageClearMarked(page);
+                    PageWindows().ClearMarked(page);
                     plat::SendMessageA(hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
                 }
             } else if (static_cast<plat::LRESULT>(wParam) == plat::HTCAPTION) {
@@ -512,12 +495,12 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
         }
         case plat::WM_MOUSEMOVE: {
             if (g_State.appActive == 0 || Busy() || MouseDisabled()) return 1;
-            QMCObject* page = FindPageWindow(hwnd);
+            QMCPageWindow* page = FindPageWindow(hwnd);
             // Moving from one page window to another: roll-overs catch up.
-            QMCObject* previous = FindPageWindow(g_State.lastMouseWindow);
+            QMCPageWindow* previous = FindPageWindow(g_State.lastMouseWindow);
             if (previous != nullptr && previous != page) {
-                if (PageOpen(previous) && hooks.pageRollOverReset != nullptr) hooks.pageRollOverReset(previous);
-                if (page != nullptr && PageOpen(page) && hooks.pageMouseEnter != nullptr) hooks.pageMouseEnter(page);
+                if (PageOpen(previous)) PageWindows().ResetRollOver(previous);
+                if (page != nullptr && PageOpen(page)) PageWindows().MouseEnter(page);
             }
             g_State.lastMouseWindow = hwnd;
             PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, message, lParam);
@@ -531,7 +514,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) return 1;
             if (MouseDisabled()) return 1;
             g_State.dblClickDelivered = 0;
-            QMCObject* page = FindPageWindow(hwnd);
+            QMCPageWindow* page = FindPageWindow(hwnd);
             if (QMCMainFrame* frame = Frame()) {
                 frame->m_MouseDownPoint = QMCPoint(static_cast<std::int16_t>(LowWord(lParam)),
                                                    static_cast<std::int16_t>(HighWord(lParam)));
@@ -603,7 +586,7 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             while (plat::PeekMessageA(&msg, nullptr, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
             }
             if (Frame() != nullptr) Frame()->ClearBusy();
-            if (hooks.openPosted != nullptr) hooks.openPosted(lParam);
+            PageWindows().OpenPosted(lParam);
             return 1;
         }
         default:

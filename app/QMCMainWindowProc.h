@@ -12,6 +12,8 @@
 #include "core/QMCObject.h"
 #include "platform/win_types.h"
 
+class QMCPageWindow;
+
 enum : std::int32_t {
     kCmdPrint = 1901,
     kCmdPrinterSetup = 1902,
@@ -35,8 +37,8 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
 // closing ends the message loop.
 void OnWindowClosing(plat::HWND window);
 
-// The page window of a window, null when none (or without a pages layer).
-QMCObject* FindPageWindow(plat::HWND window);
+// The open page window of a window, null when none.
+QMCPageWindow* FindPageWindow(plat::HWND window);
 
 // The procedure's private state, for tests.
 struct QMCMainWindowState {

@@ -38,11 +38,11 @@ struct PageState {
     QMCPageList* retained = nullptr;
     QMCPageStack* stack = nullptr;
     // Used while there is no main frame (tests).
-    QMCObject* current = nullptr;
-    QMCObject* savedCurrent = nullptr;
-    QMCObject* active = nullptr;
-    QMCObject* savedActive = nullptr;
-    QMCObject* capture = nullptr;
+    QMCPageWindow* current = nullptr;
+    QMCPageWindow* savedCurrent = nullptr;
+    QMCPageWindow* active = nullptr;
+    QMCPageWindow* savedActive = nullptr;
+    QMCPageWindow* capture = nullptr;
     QMCFlag pageState = 0;
     QMCFlag closingPages = 0;
     QMCFlag effectsSuppressed = 0;
@@ -63,29 +63,29 @@ PageState& S() {
     return *state;
 }
 
-QMCObject*& CurrentSlot() {
+QMCPageWindow*& CurrentSlot() {
     QMCMainFrame* f = QMCMainFrame::Get();
     return f != nullptr ? f->m_CurrentPage : S().current;
 }
-QMCObject*& SavedCurrentSlot() {
+QMCPageWindow*& SavedCurrentSlot() {
     QMCMainFrame* f = QMCMainFrame::Get();
     return f != nullptr ? f->m_SavedCurrentPage : S().savedCurrent;
 }
-QMCObject*& ActiveSlot() {
+QMCPageWindow*& ActiveSlot() {
     QMCMainFrame* f = QMCMainFrame::Get();
     return f != nullptr ? f->m_ActivePage : S().active;
 }
-QMCObject*& SavedActiveSlot() {
+QMCPageWindow*& SavedActiveSlot() {
     QMCMainFrame* f = QMCMainFrame::Get();
     return f != nullptr ? f->m_SavedActivePage : S().savedActive;
 }
-QMCObject*& CaptureSlot() {
+QMCPageWindow*& CaptureSlot() {
     QMCMainFrame* f = QMCMainFrame::Get();
     return f != nullptr ? f->m_CaptureObject : S().capture;
 }
 
 // A page window only when it is in the open list.
-QMCPageWindow* AsOpenPage(QMCObject* object) {
+QMCPageWindow* AsOpenPage(QMCPageWindow* object) {
     if (object == nullptr) return nullptr;
     QMCPageList& open = *S().open;
     for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
@@ -191,7 +191,7 @@ void QMCFramePages::CloseAllPages() {
 
 // ---- current and active pages -------------------------------------------------------------
 
-QMCPageWindow* QMCFramePages::GetCurrentPage() { return static_cast<QMCPageWindow*>(CurrentSlot()); }
+QMCPageWindow* QMCFramePages::GetCurrentPage() { return CurrentSlot(); }
 
 QMCPageWindow* QMCFramePages::SetCurrentPage(QMCPageWindow* page) {
     if (GetPageCount() == 1) SetPageState(0);
@@ -201,7 +201,7 @@ QMCPageWindow* QMCFramePages::SetCurrentPage(QMCPageWindow* page) {
 }
 
 void QMCFramePages::SaveCurrentPage(QMCPageWindow* page) { SavedCurrentSlot() = page; }
-QMCPageWindow* QMCFramePages::GetSavedCurrentPage() { return static_cast<QMCPageWindow*>(SavedCurrentSlot()); }
+QMCPageWindow* QMCFramePages::GetSavedCurrentPage() { return SavedCurrentSlot(); }
 
 void QMCFramePages::RestoreCurrentPage() {
     QMCPageWindow* saved = GetSavedCurrentPage();
@@ -212,7 +212,7 @@ void QMCFramePages::RestoreCurrentPage() {
     }
 }
 
-QMCPageWindow* QMCFramePages::GetActivePage() { return static_cast<QMCPageWindow*>(ActiveSlot()); }
+QMCPageWindow* QMCFramePages::GetActivePage() { return ActiveSlot(); }
 
 QMCPageWindow* QMCFramePages::SetActivePage(QMCPageWindow* page) {
     QMCPageWindow* previous = GetActivePage();
@@ -221,7 +221,7 @@ QMCPageWindow* QMCFramePages::SetActivePage(QMCPageWindow* page) {
 }
 
 void QMCFramePages::SaveActivePage(QMCPageWindow* page) { SavedActiveSlot() = page; }
-QMCPageWindow* QMCFramePages::GetSavedActivePage() { return static_cast<QMCPageWindow*>(SavedActiveSlot()); }
+QMCPageWindow* QMCFramePages::GetSavedActivePage() { return SavedActiveSlot(); }
 
 void QMCFramePages::RestoreActivePage() {
     QMCPageWindow* saved = GetSavedActivePage();
@@ -449,7 +449,7 @@ void QMCFramePages::GoToPage(std::uint32_t pageId, std::int32_t transition) {
 
 // ---- capture and cursor ---------------------------------------------------------------------
 
-QMCPageWindow* QMCFramePages::GetCaptureObject() { return static_cast<QMCPageWindow*>(CaptureSlot()); }
+QMCPageWindow* QMCFramePages::GetCaptureObject() { return CaptureSlot(); }
 
 void QMCFramePages::SetCaptureObject(QMCPageWindow* page) { CaptureSlot() = page; }
 

@@ -107,3 +107,6 @@ QMCTemplateStore* PageTemplateStore();
 
 // Installs the page layer (see the file comment). Calling it again is harmless.
 void InstallStagePages();
+// The page windows service of the pages layer (the program registers it).
+class QMCPageWindowService;
+QMCPageWindowService& GetStagePageWindows();

@@ -73,6 +73,14 @@ public:
     virtual QMCFlag Open();
     virtual QMCFlag QueryAt(QMCPoint point);
     virtual QMCFlag CanActivate() { return 1; }
+    // Whether a click at the client point may make this the active page.
+    virtual QMCFlag AcceptsActivation(QMCPoint point) {
+        (void)point;
+        return 1;
+    }
+    // The page became or stopped being the active page (it may show its
+    // focus state anew).
+    virtual QMCFlag OnActivationChanged() { return 1; }
     virtual QMCFlag OnKey(QMCKeyMessage& key);
     virtual QMCFlag ClosesOnParentClick() { return m_StayOpen > 0 ? 0 : 1; }
     virtual QMCFlag IsMarked() { return m_Marked; }

@@ -10,6 +10,7 @@
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCPageWindowService.h"
 #include "app/QMCPageHistory.h"
 #include "graphics/QMCCanvas.h"
 #include "platform/windows.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-QMCPageWindow* AsPage(QMCObject* object) {
-    auto* page = static_cast<QMCPageWindow*>(object);
-    return QMCFramePages::IsValidPage(page) != 0 ? page : nullptr;
-}
+QMCPageWindow* AsPage(QMCPageWindow* page) { return QMCFramePages::IsValidPage(page) != 0 ? page : nullptr; }
 
 QMCPageWindow* AsPageTarget(QMCEventTarget* target) {
     if (target == nullptr || target->GetKind() != kPageWindowKind) return nullptr;
@@ -203,28 +201,22 @@ void InstallEventAndActionHooks() {
     }
 }
 
-void InstallAppHooks() {
-    QMCAppHooks& h = GetAppHooks();
-    h.showBusyCursor = [] { QMCFramePages::ShowBusyCursor(); };
-    h.refreshCursor = [] { QMCFramePages::RefreshCursor(); };
-    h.releasePageCapture = [](QMCObject* page) {
-        if (QMCPageWindow* w = AsPage(page)) w->ReleaseCapturePanel();
-    };
-    h.openStartPage = [](QMCMainFrame& frame) -> QMCFlag {
-        QMCTemplateStore* store = PageTemplateStore();
-        if (store == nullptr) return 0;
-        store->SetCurrentStartIndex(frame.GetStartIndex());
-        const std::uint32_t id = store->GetStartPageId();
-        return QMCFramePages::OpenPage(id, 0, 0);
-    };
-    h.getCurrentPageDirectory = []() -> QMCString {
-        QMCPageWindow* page = QMCFramePages::GetCurrentPage();
-        QMCString name;
-        if (page != nullptr) page->GetPageName(name);
-        return name;
-    };
-    h.findPageWindow = [](plat::HWND hwnd) -> QMCObject* { return QMCFramePages::FindPageByWindow(hwnd); };
-    h.redrawPage = [](QMCObject* page) {
+// The page windows as the main window procedure and the main frame see them.
+class StagePageWindows final : public QMCPageWindowService {
+public:
+    QMCPageWindow* FindByWindow(plat::HWND window) override { return QMCFramePages::FindPageByWindow(window); }
+    std::vector<QMCPageWindow*> OpenPages() override {
+        std::vector<QMCPageWindow*> pages;
+        QMCPageList& open = QMCFramePages::GetPageList();
+        for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) pages.push_back(p);
+        return pages;
+    }
+    QMCFlag IsOpen(QMCPageWindow* page) override { return QMCFramePages::IsPageOpen(page); }
+    plat::HWND GetWindow(QMCPageWindow* page) override {
+        QMCPageWindow* w = AsPage(page);
+        return w != nullptr ? w->GetHwnd() : nullptr;
+    }
+    void Redraw(QMCPageWindow* page) override {
         if (QMCPageWindow* w = AsPage(page)) {
             w->Redraw();
         } else {
@@ -233,14 +225,14 @@ void InstallAppHooks() {
             plat::BeginPaint(main, &ps);
             plat::EndPaint(main, &ps);
         }
-    };
-    h.pageKey = [](QMCObject* page, QMCKeyMessage& key) -> QMCFlag {
+    }
+    QMCFlag Key(QMCPageWindow* page, QMCKeyMessage& key) override {
         QMCPageWindow* w = QMCFramePages::GetCaptureObject();
         if (w == nullptr || !QMCFramePages::IsPageOpen(w)) w = AsPage(page);
         if (w == nullptr) return 0;
         return w->OnKey(key);
-    };
-    h.pageMouse = [](QMCObject* page, plat::UINT message, std::int32_t x, std::int32_t y) {
+    }
+    void Mouse(QMCPageWindow* page, plat::UINT message, std::int32_t x, std::int32_t y) override {
         QMCPageWindow* w = AsPage(page);
         QMCPageWindow* capture = QMCFramePages::GetCaptureObject();
         if (capture != nullptr && QMCFramePages::IsPageOpen(capture) && message != plat::WM_LBUTTONDBLCLK) w = capture;
@@ -262,29 +254,106 @@ void InstallAppHooks() {
             default:
                 break;
         }
-    };
-    h.closePage = [](QMCObject* page, QMCFlag isMainWindow) -> QMCFlag {
+    }
+    plat::LRESULT HitTest(QMCPageWindow* page, std::int32_t x, std::int32_t y) override {
         QMCPageWindow* w = AsPage(page);
-        if (w == nullptr) return 0;
+        return w != nullptr ? w->NcHitTest(QMCPoint(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))) : 0;
+    }
+    void ResetRollOver(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->ResetRollOver();
+    }
+    void MouseEnter(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->OnMouseEnter();
+    }
+    QMCFlag CanActivate(QMCPageWindow* page) override {
+        QMCPageWindow* w = AsPage(page);
+        return w != nullptr ? w->CanActivate() : 0;
+    }
+    QMCFlag AcceptsActivation(QMCPageWindow* page, std::int32_t x, std::int32_t y) override {
+        QMCPageWindow* w = AsPage(page);
+        return w != nullptr ? w->AcceptsActivation(QMCPoint(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)))
+                            : 0;
+    }
+    void ActivationChanged(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->OnActivationChanged();
+    }
+    QMCFlag CloseChildPages(QMCPageWindow* page, QMCFlag flag) override {
+        QMCPageWindow* w = AsPage(page);
+        if (w == nullptr || w->GetPage() == nullptr) return 0;
+        QMCFlag closedAny = 0;
+        QMCPanelList& panels = w->GetPage()->GetPanels();
+        for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+            QMCFlag closed = 0;
+            p->CloseChildPages(closed, flag);
+            if (closed != 0) closedAny = 1;
+        }
+        return closedAny;
+    }
+    void BeginDrag(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->OnBeginDrag();
+    }
+    std::int32_t DragInset(QMCPageWindow* page) override {
+        QMCPageWindow* w = AsPage(page);
+        QMCTemplateStore* store = PageTemplateStore();
+        if (w == nullptr || w->GetPage() == nullptr || store == nullptr) return 0;
+        const QMCTemplateDef* definition = store->FindTemplate(w->GetTemplateIdValue());
+        return definition != nullptr ? definition->m_EdgeValue : 0;
+    }
+    void ClearMarked(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->ClearMarked();
+    }
+    void Move(QMCPageWindow* page, plat::HWND movedWindow) override {
+        if (QMCPageWindow* w = AsPage(page)) w->OnMove(movedWindow);
+    }
+    void Close(QMCPageWindow* page, QMCFlag isMainWindow) override {
+        QMCPageWindow* w = AsPage(page);
+        if (w == nullptr) return;
+        if (isMainWindow != 0) {
+            // The title's on_close handlers hear of it first; a handler may
+            // veto the closing, which keeps the program running once.
+            w->FireEvent(static_cast<std::int16_t>(g_Evt_on_close.GetValue()), 0);
+            if (!QMCFramePages::IsPageOpen(w)) return;
+        }
         if (w->GetCloseVeto() != 0) {
             w->SetCloseVeto(0);
-            return 0;
+            return;
         }
         if (isMainWindow != 0) {
             // The title ends: every page closes before the main window goes.
             QMCFramePages::CloseAllPages();
             plat::DestroyWindow(QMCMainFrame::GetMainWindow());
-            return 1;
+            return;
         }
         w->ClearMarked();
         ClosePageWindow(w);
-        return 1;
-    };
-    h.openPosted = [](plat::LPARAM value) {
-        QMCPageWindow* w = AsPage(reinterpret_cast<QMCObject*>(value));
+    }
+    void OpenPosted(plat::LPARAM value) override {
+        QMCPageWindow* w = AsPage(reinterpret_cast<QMCPageWindow*>(value));
         if (w == nullptr) return;
         w->Open();
         if (QMCMainFrame* f = QMCMainFrame::Get()) f->ClearBusy();
+    }
+    void ReleaseCapture(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) w->ReleaseCapturePanel();
+    }
+};
+
+void InstallAppHooks() {
+    QMCAppHooks& h = GetAppHooks();
+    h.showBusyCursor = [] { QMCFramePages::ShowBusyCursor(); };
+    h.refreshCursor = [] { QMCFramePages::RefreshCursor(); };
+    h.openStartPage = [](QMCMainFrame& frame) -> QMCFlag {
+        QMCTemplateStore* store = PageTemplateStore();
+        if (store == nullptr) return 0;
+        store->SetCurrentStartIndex(frame.GetStartIndex());
+        const std::uint32_t id = store->GetStartPageId();
+        return QMCFramePages::OpenPage(id, 0, 0);
+    };
+    h.getCurrentPageDirectory = []() -> QMCString {
+        QMCPageWindow* page = QMCFramePages::GetCurrentPage();
+        QMCString name;
+        if (page != nullptr) page->GetPageName(name);
+        return name;
     };
 }
 
@@ -301,6 +370,11 @@ void RegisterPageClasses() {
 }
 
 }  // namespace
+
+QMCPageWindowService& GetStagePageWindows() {
+    static StagePageWindows service;
+    return service;
+}
 
 void InstallStagePages() {
     GetPageHistoryHooks().getFirstPageId = []() -> std::uint32_t {

@@ -8,13 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
 #include "app/WinMain.h"
-#include "graphics/QMCPalette.h"
-#include "script/QMCScriptTypeIds.h"
-#include "stage/QMCButton.h"
-#include "stage/QMCFramePages.h"
-#include "stage/QMCScriptPanel.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
@@ -22,7 +16,7 @@
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
-#include "title/screens/QMCHotspot.h"
+#include "title/services.h"
 
 namespace {
 
@@ -66,23 +60,6 @@ std::string Quote(const std::string& arg) {
         out += c;
     }
     return out + "\"";
-}
-
-// The services the framework takes from the layers above it; each area
-// adds its own installation here.
-void InstallProgramServices() {
-    QMCAppHooks& app = GetAppHooks();
-    app.assignScriptTypeIds = AssignScriptTypeIds;
-    app.freeScriptTypeTables = FreeScriptTypeTables;
-    app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
-    // The generic display objects (Bitmap, Button), then the title's own
-    // (the hotspots).
-    RegisterStageDisplayObjects();
-    RegisterTitleDisplayObjects();
-    // The panels (Display, TransparentPanel) and the pages: page windows,
-    // the open-page bookkeeping and the page actions.
-    InstallStagePanels();
-    InstallStagePages();
 }
 
 }  // namespace
@@ -162,6 +139,13 @@ int main(int argc, char** argv) {
     }
 
     InstallProgramServices();
+    const std::vector<std::string> missing = MissingProgramServices();
+    if (!missing.empty()) {
+        for (const std::string& name : missing) std::fprintf(stderr, "pw32: the service \"%s\" is not registered\n", name.c_str());
+        plat::replay::Stop();
+        plat::StopBackend();
+        return 3;
+    }
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back(0);
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);

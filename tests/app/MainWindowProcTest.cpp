@@ -18,10 +18,8 @@ using namespace plat;
 
 namespace {
 
-std::vector<UINT> g_Mouse;
 std::vector<WPARAM> g_MainSysCommands;
-int g_Opened = 0;
-QMCObject g_Page;
+int g_PageStorage = 0;
 
 LRESULT RecordingMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SYSCOMMAND) g_MainSysCommands.push_back(wParam);
@@ -32,9 +30,7 @@ class MainWindowProcTest : public fw2test::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
-        g_Mouse.clear();
         g_MainSysCommands.clear();
-        g_Opened = 0;
         WNDCLASSA wc;
         wc.lpfnWndProc = MainWindowProc;
         wc.cbWndExtra = 4;
@@ -49,9 +45,7 @@ protected:
         popup = CreateWindowExA(0, "QMZuvav", "popup", WS_POPUP, 10, 10, 100, 100, main, nullptr, nullptr, nullptr);
         QMCMainFrame::SetMainWindow(main);
         QMCMainFrame::Set(&frame);
-        GetAppHooks().findPageWindow = [](HWND) -> QMCObject* { return &g_Page; };
-        GetAppHooks().pageMouse = [](QMCObject*, UINT m, std::int32_t, std::int32_t) { g_Mouse.push_back(m); };
-        GetAppHooks().openPosted = [](LPARAM v) { g_Opened += static_cast<int>(v); };
+        pages.page = pwtest::PageToken(g_PageStorage);
     }
     void TearDown() override {
         QMCMainFrame::Set(nullptr);
@@ -74,16 +68,17 @@ TEST_F(MainWindowProcTest, ClicksWhileBusyAreDroppedAndOpeningAPostedPageClearsT
     SendMessageA(main, WM_LBUTTONDOWN, 0, 0);
     SendMessageA(main, WM_LBUTTONUP, 0, 0);
     SendMessageA(main, WM_MOUSEMOVE, 0, 0);
-    EXPECT_TRUE(g_Mouse.empty());
+    EXPECT_TRUE(pages.mouse.empty());
     // WM_USER+1 drops waiting mouse messages, clears the busy state and opens.
     PostMessageA(main, WM_LBUTTONDOWN, 0, 0);
     SendMessageA(main, kWmOpenPosted, 0, 5);
     EXPECT_EQ(frame.IsBusy(), 0);
-    EXPECT_EQ(g_Opened, 5);
+    EXPECT_EQ(pages.openedPosts, std::vector<LPARAM>{5});
     headless::PumpMessages();
-    EXPECT_TRUE(g_Mouse.empty());
+    EXPECT_TRUE(pages.mouse.empty());
     SendMessageA(main, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(g_Mouse, std::vector<UINT>{WM_MOUSEMOVE});
+    ASSERT_EQ(pages.mouse.size(), 1u);
+    EXPECT_EQ(pages.mouse[0].message, static_cast<UINT>(WM_MOUSEMOVE));
 }
 
 TEST_F(MainWindowProcTest, OwnPaletteChangesAreIgnoredAndTimersReachTheFrame) {
@@ -124,10 +119,7 @@ TEST_F(MainWindowProcTest, DestroyingTheMainWindowEndsTheLoop) {
 namespace {
 
 TEST_F(MainWindowProcTest, DraggingAPopupByItsCaptionMovesItOnceOnRelease) {
-    static int beginDrags = 0;
-    beginDrags = 0;
-    GetAppHooks().pageDragInset = [](QMCObject*) { return std::int32_t{4}; };
-    GetAppHooks().pageBeginDrag = [](QMCObject*) { ++beginDrags; };
+    pages.dragInset = 4;
     RECT before{};
     GetWindowRect(popup, &before);
     headless::InjectMouseMove(before.left + 40, before.top + 25);
@@ -137,14 +129,14 @@ TEST_F(MainWindowProcTest, DraggingAPopupByItsCaptionMovesItOnceOnRelease) {
     EXPECT_EQ(SendMessageA(popup, WM_NCLBUTTONDOWN, HTCAPTION, press), 0);
     RECT after{};
     GetWindowRect(popup, &after);
-    EXPECT_EQ(beginDrags, 1);
+    EXPECT_EQ(pages.beginDrags, 1);
     EXPECT_EQ(after.left, before.left + 40);
     EXPECT_EQ(after.top, before.top + 30);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
 TEST_F(MainWindowProcTest, ReleasingOverTheSystemMenuBoxClosesThePopup) {
-    GetAppHooks().pageHitTest = [](QMCObject*, std::int32_t, std::int32_t) -> LRESULT { return HTSYSMENU; };
+    pages.hitTest = HTSYSMENU;
     HWND box = CreateWindowExA(0, "MainTest", "box", WS_POPUP | WS_VISIBLE, 200, 200, 100, 100, main, nullptr, nullptr,
                                nullptr);
     headless::InjectMouseRelease(203, 203);
@@ -158,29 +150,19 @@ TEST_F(MainWindowProcTest, ReleasingOverTheSystemMenuBoxClosesThePopup) {
 
 namespace {
 
-QMCObject g_MainPage;
-QMCObject g_PopupPage;
-HWND g_MainHandle = nullptr;
-HWND g_PopupHandle = nullptr;
-std::vector<HWND> g_Moves;
+int g_MainPage = 0;
+int g_PopupPage = 0;
 
 TEST_F(MainWindowProcTest, EnablingAndMovingTheMainWindowReachTheOtherPages) {
-    g_MainHandle = main;
-    g_PopupHandle = popup;
-    g_Moves.clear();
-    GetAppHooks().forEachOpenPage = [](void (*call)(QMCObject*, void*), void* context) {
-        call(&g_MainPage, context);
-        call(&g_PopupPage, context);
-    };
-    GetAppHooks().getPageHandle = [](QMCObject* page) { return page == &g_MainPage ? g_MainHandle : g_PopupHandle; };
-    GetAppHooks().pageMove = [](QMCObject*, HWND moved) { g_Moves.push_back(moved); };
+    pages.open = {pwtest::PageToken(g_MainPage), pwtest::PageToken(g_PopupPage)};
+    pages.windows = {main, popup};
     EnableWindow(main, FALSE);
     EXPECT_FALSE(IsWindowEnabled(popup));
     EnableWindow(main, TRUE);
     EXPECT_TRUE(IsWindowEnabled(popup));
-    g_Moves.clear();
+    pages.moves.clear();
     SendMessageA(main, WM_MOVE, 0, 0);
-    EXPECT_EQ(g_Moves, (std::vector<HWND>{main, main}));
+    EXPECT_EQ(pages.moves, (std::vector<HWND>{main, main}));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ void StartupTest::SetUp() {
     plat::ClearMessageBoxLog();
     plat::ResetDrives();
     GetAppHooks() = QMCAppHooks();
+    pagesScope = std::make_unique<QMCServiceScope<QMCPageWindowService>>(pages);
     g_Current = this;
     GetAppHooks().dialogBoxParam = ScriptedDialog;
     GetAppHooks().dataPathDialogProc = [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
@@ -67,6 +68,7 @@ void StartupTest::TearDown() {
     QMCMainFrame::SetMainWindow(nullptr);
     g_Current = nullptr;
     GetAppHooks() = QMCAppHooks();
+    pagesScope.reset();
     GetProfileSettings().Reset();
     plat::ClearMessageBoxAnswers();
     plat::SetMemoryStatusOverride(nullptr);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "core/QMCService.h"
+#include "tests/support/fake_page_windows.h"
 #include "tests/support/headless_fixture.h"
 
 namespace fw2test {
@@ -37,8 +41,10 @@ public:
     void dialogsShownPush(int id) { dialogsShown.push_back(id); }
 
 protected:
-
     std::filesystem::path dir;
+    // The page windows: none, unless a test fills the fake.
+    pwtest::FakePageWindows pages;
+    std::unique_ptr<QMCServiceScope<QMCPageWindowService>> pagesScope;
 };
 
 }  // namespace fw2test

@@ -185,27 +185,28 @@ TEST_F(TitleStartupTest, DisplayColourRule) {
 TEST_F(TitleStartupTest, TheMainWindowsAnswers) {
     GoodTitle();
     std::vector<std::string> seen;
-    static std::vector<int> keys;
-    static std::vector<int> functionKeys;
-    static std::vector<int> interims;
-    static std::vector<UINT> mouse;
-    keys.clear();
-    functionKeys.clear();
-    interims.clear();
-    mouse.clear();
-    static QMCObject page;
-    GetAppHooks().findPageWindow = [](HWND) -> QMCObject* { return &page; };
-    GetAppHooks().pageKey = [](QMCObject*, QMCKeyMessage& k) -> QMCFlag {
-        keys.push_back(k.m_KeyCode);
-        functionKeys.push_back(k.m_FunctionKey);
-        interims.push_back(k.m_Interim);
-        return 0;
-    };
-    GetAppHooks().pageMouse = [](QMCObject*, UINT m, std::int32_t, std::int32_t) { mouse.push_back(m); };
-    GetAppHooks().closePage = [](QMCObject*, QMCFlag isMain) -> QMCFlag {
-        if (isMain) DestroyWindow(QMCMainFrame::GetMainWindow());
-        return 1;
-    };
+    // One page in every window: it records keys and mouse messages and lets
+    // the main window close.
+    struct OnePage : pwtest::FakePageWindows {
+        QMCFlag Key(QMCPageWindow*, QMCKeyMessage& k) override {
+            keys.push_back(k.m_KeyCode);
+            functionKeys.push_back(k.m_FunctionKey);
+            interims.push_back(k.m_Interim);
+            return 0;
+        }
+        void Redraw(QMCPageWindow*) override {
+            PAINTSTRUCT ps;
+            BeginPaint(QMCMainFrame::GetMainWindow(), &ps);
+            EndPaint(QMCMainFrame::GetMainWindow(), &ps);
+        }
+        void Close(QMCPageWindow*, QMCFlag isMain) override {
+            if (isMain) DestroyWindow(QMCMainFrame::GetMainWindow());
+        }
+        std::vector<int> keys, functionKeys, interims;
+    } onePage;
+    int pageStorage = 0;
+    onePage.page = pwtest::PageToken(pageStorage);
+    QMCServiceScope<QMCPageWindowService> registered(onePage);
     static int runs = 0;
     runs = 0;
     static QMCObject queue;
@@ -239,9 +240,11 @@ TEST_F(TitleStartupTest, TheMainWindowsAnswers) {
         SendMessageA(w, WM_LBUTTONUP, 0, 0);
         SendMessageA(w, WM_LBUTTONDOWN, 0, 0);
     });
-    EXPECT_EQ(keys, (std::vector<int>{121, 'A', 0x82, 'x', 'y'}));
-    EXPECT_EQ(functionKeys, (std::vector<int>{10, 0, 0, 0, 0}));
-    EXPECT_EQ(interims, (std::vector<int>{0, 0, 0, 1, 0}));
+    EXPECT_EQ(onePage.keys, (std::vector<int>{121, 'A', 0x82, 'x', 'y'}));
+    EXPECT_EQ(onePage.functionKeys, (std::vector<int>{10, 0, 0, 0, 0}));
+    EXPECT_EQ(onePage.interims, (std::vector<int>{0, 0, 0, 1, 0}));
+    std::vector<UINT> mouse;
+    for (const auto& call : onePage.mouse) mouse.push_back(call.message);
     EXPECT_EQ(mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
 }
 

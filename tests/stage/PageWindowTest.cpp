@@ -17,13 +17,17 @@
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "app/QMCMainWindowProc.h"
 #include "app/QMCPageHistory.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCWatch.h"
 #include "app/QMCStartupInfo.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/gdi.h"
+#include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
@@ -124,6 +128,7 @@ protected:
     QMCTemplateStore* store_ = nullptr;
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
     pwtest::SavedHooks savedHooks_;
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
 };
 
 TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
@@ -505,6 +510,115 @@ TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
     EXPECT_EQ(QMCFramePages::IsPanelOpen(base->FindPanelById(1)), 1);
     EXPECT_EQ(GetScriptHooks().findPageWindow(1), nullptr);
     EXPECT_EQ(GetScriptHooks().findPageWindow(2), base);
+}
+
+}  // namespace
+
+namespace {
+
+// Page classes that record what the main window procedure asks of them.
+std::vector<std::string> g_PageCalls;
+
+template <class Base>
+class RecordingPage : public Base {
+public:
+    explicit RecordingPage(const char* name) : m_Name(name) {}
+    QMCFlag OnMove(plat::HWND) override { return Note("move"); }
+    QMCFlag OnMouseEnter() override { return Note("enter"); }
+    QMCFlag ResetRollOver() override {
+        Note("roll-over reset");
+        return Base::ResetRollOver();
+    }
+    QMCFlag OnActivationChanged() override { return Note("activation"); }
+    QMCFlag CanActivate() override { return 1; }
+
+private:
+    QMCFlag Note(const char* what) {
+        g_PageCalls.push_back(m_Name + ":" + what);
+        return 1;
+    }
+    std::string m_Name;
+};
+
+// Vetoes the closing once when on_close starts.
+class CloseVeto : public QMCReceiver {
+public:
+    void OnWatchStart(QMCWatch*, std::intptr_t) override {
+        ++heard;
+        if (QMCPageWindow* first = QMCFramePages::GetFirstPage(); first != nullptr && heard == 1) first->SetCloseVeto(1);
+    }
+    int heard = 0;
+};
+
+class PageWindowMessagesTest : public PageWindowTest {
+protected:
+    void SetUp() override {
+        PageWindowTest::SetUp();
+        ResetMainWindowState();
+        g_PageCalls.clear();
+        RegisterPageClass(KwPage::BASE_PAGE, []() -> QMCPageWindow* { return new RecordingPage<QMCBasePage>("base"); });
+        RegisterPageClass(KwPage::CHILD_PAGE,
+                          []() -> QMCPageWindow* { return new RecordingPage<QMCChildPage>("child"); });
+        base = OpenStart();
+        ASSERT_NE(base, nullptr);
+        QMCOpenPageAction open;
+        open.SetTarget(kChildPage, 0);
+        ASSERT_EQ(open.Execute(), 1);
+        child = QMCFramePages::GetLastPage();
+        ASSERT_NE(child, base);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);  // the openings' busy state, which start-up would end
+        g_PageCalls.clear();
+    }
+    QMCPageWindow* base = nullptr;
+    QMCPageWindow* child = nullptr;
+};
+
+TEST_F(PageWindowMessagesTest, MovesMouseCrossingsClicksAndEnablingReachThePageWindows) {
+    // Moving the main window moves every open page; a page's own window only itself.
+    plat::SendMessageA(main_, plat::WM_MOVE, 0, 0);
+    plat::SendMessageA(child->GetHwnd(), plat::WM_MOVE, 0, 0);
+    EXPECT_EQ(g_PageCalls, (std::vector<std::string>{"base:move", "child:move", "child:move"}));
+
+    // The mouse going from one page window to another: the one it left
+    // resets its roll-over, the one it entered hears of it.
+    g_PageCalls.clear();
+    plat::SendMessageA(main_, plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(5, 5));
+    plat::SendMessageA(child->GetHwnd(), plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(5, 5));
+    plat::SendMessageA(main_, plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(6, 6));
+    EXPECT_EQ(g_PageCalls,
+              (std::vector<std::string>{"base:roll-over reset", "child:enter", "child:roll-over reset", "base:enter"}));
+
+    // A click makes the clicked page window the active page.
+    plat::SendMessageA(child->GetHwnd(), plat::WM_LBUTTONDOWN, 0, plat::MAKELPARAM(5, 5));
+    plat::SendMessageA(child->GetHwnd(), plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(5, 5));
+    EXPECT_EQ(QMCFramePages::GetActivePage(), child);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), child);
+
+    // Disabling the main window disables the other page windows; the active
+    // page hears that its activation changed.
+    g_PageCalls.clear();
+    plat::EnableWindow(main_, 0);
+    EXPECT_FALSE(plat::IsWindowEnabled(child->GetHwnd()));
+    plat::EnableWindow(main_, 1);
+    EXPECT_TRUE(plat::IsWindowEnabled(child->GetHwnd()));
+    EXPECT_EQ(g_PageCalls, (std::vector<std::string>{"child:activation", "child:activation"}));
+}
+
+TEST_F(PageWindowMessagesTest, ClosingTheMainWindowFiresOnCloseFirstAndHonoursAVeto) {
+    CloseVeto veto;
+    ASSERT_NE(veto.AddEventStartWatch(KwEvt::on_close, 0, 0), nullptr);
+    plat::SendMessageA(main_, plat::WM_CLOSE, 0, 0);
+    EXPECT_EQ(veto.heard, 1);
+    EXPECT_TRUE(plat::IsWindow(main_));
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+    EXPECT_EQ(base->GetCloseVeto(), 0);  // used up
+    // Without a veto the pages close and the main window goes.
+    plat::SendMessageA(main_, plat::WM_CLOSE, 0, 0);
+    EXPECT_GE(veto.heard, 2);  // the child page's window closing is heard as well
+    EXPECT_FALSE(plat::IsWindow(main_));
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    RemoveReceiverWatches(&veto);
 }
 
 }  // namespace

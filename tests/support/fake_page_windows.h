@@ -1,0 +1,83 @@
+// A page windows service for tests of the framework without the pages
+// layer: it answers from the fields below and records what it was asked.
+// Pages are opaque tokens (any address will do; the framework never looks
+// inside a page window).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/QMCPageWindowService.h"
+
+namespace pwtest {
+
+// An opaque page window token.
+inline QMCPageWindow* PageToken(int& storage) { return reinterpret_cast<QMCPageWindow*>(&storage); }
+
+class FakePageWindows : public QMCPageWindowService {
+public:
+    struct MouseCall {
+        QMCPageWindow* page;
+        plat::UINT message;
+    };
+
+    // Every window shows this page (null: no window has one).
+    QMCPageWindow* page = nullptr;
+    // The open pages and their windows, in list order.
+    std::vector<QMCPageWindow*> open;
+    std::vector<plat::HWND> windows;
+    plat::LRESULT hitTest = 0;
+    std::int32_t dragInset = 0;
+    QMCFlag canActivate = 1;
+
+    std::vector<MouseCall> mouse;
+    std::vector<plat::HWND> moves;
+    std::vector<QMCPageWindow*> activationChanges;
+    std::vector<QMCPageWindow*> rollOverResets;
+    std::vector<QMCPageWindow*> mouseEnters;
+    std::vector<QMCPageWindow*> closes;
+    std::vector<plat::LPARAM> openedPosts;
+    int beginDrags = 0;
+
+    QMCPageWindow* FindByWindow(plat::HWND window) override {
+        for (std::size_t i = 0; i < windows.size() && i < open.size(); ++i) {
+            if (windows[i] == window) return open[i];
+        }
+        return page;
+    }
+    std::vector<QMCPageWindow*> OpenPages() override { return open; }
+    QMCFlag IsOpen(QMCPageWindow* p) override {
+        if (p == page) return 1;
+        for (QMCPageWindow* o : open) {
+            if (o == p) return 1;
+        }
+        return 0;
+    }
+    plat::HWND GetWindow(QMCPageWindow* p) override {
+        for (std::size_t i = 0; i < windows.size() && i < open.size(); ++i) {
+            if (open[i] == p) return windows[i];
+        }
+        return nullptr;
+    }
+    void Redraw(QMCPageWindow*) override {}
+    QMCFlag Key(QMCPageWindow*, QMCKeyMessage&) override { return 0; }
+    void Mouse(QMCPageWindow* p, plat::UINT message, std::int32_t, std::int32_t) override {
+        mouse.push_back({p, message});
+    }
+    plat::LRESULT HitTest(QMCPageWindow*, std::int32_t, std::int32_t) override { return hitTest; }
+    void ResetRollOver(QMCPageWindow* p) override { rollOverResets.push_back(p); }
+    void MouseEnter(QMCPageWindow* p) override { mouseEnters.push_back(p); }
+    QMCFlag CanActivate(QMCPageWindow*) override { return canActivate; }
+    QMCFlag AcceptsActivation(QMCPageWindow*, std::int32_t, std::int32_t) override { return 1; }
+    void ActivationChanged(QMCPageWindow* p) override { activationChanges.push_back(p); }
+    QMCFlag CloseChildPages(QMCPageWindow*, QMCFlag) override { return 0; }
+    void BeginDrag(QMCPageWindow*) override { ++beginDrags; }
+    std::int32_t DragInset(QMCPageWindow*) override { return dragInset; }
+    void ClearMarked(QMCPageWindow*) override {}
+    void Move(QMCPageWindow*, plat::HWND moved) override { moves.push_back(moved); }
+    void Close(QMCPageWindow* p, QMCFlag) override { closes.push_back(p); }
+    void OpenPosted(plat::LPARAM value) override { openedPosts.push_back(value); }
+    void ReleaseCapture(QMCPageWindow*) override {}
+};
+
+}  // namespace pwtest

@@ -1,0 +1,56 @@
+#include "title/services.h"
+
+#include "app/QMCAppHooks.h"
+#include "app/QMCPageWindowService.h"
+#include "core/QMCService.h"
+#include "graphics/QMCPalette.h"
+#include "script/QMCScriptTypeIds.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCScriptPanel.h"
+#include "title/screens/QMCHotspot.h"
+
+namespace {
+
+struct ServiceEntry {
+    const char* name;
+    bool (*registered)();
+};
+
+template <class Interface>
+ServiceEntry Entry() {
+    return ServiceEntry{QMCService<Interface>::Name(), &QMCService<Interface>::IsRegistered};
+}
+
+// Every service the layers below ask for.
+std::vector<ServiceEntry> AllServices() {
+    return {
+        Entry<QMCPageWindowService>(),
+    };
+}
+
+}  // namespace
+
+void InstallProgramServices() {
+    QMCAppHooks& app = GetAppHooks();
+    app.assignScriptTypeIds = AssignScriptTypeIds;
+    app.freeScriptTypeTables = FreeScriptTypeTables;
+    app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
+    // The generic display objects (Bitmap, Button), then the title's own
+    // (the hotspots).
+    RegisterStageDisplayObjects();
+    RegisterTitleDisplayObjects();
+    // The panels (Display, TransparentPanel) and the pages: page windows,
+    // the open-page bookkeeping and the page actions.
+    InstallStagePanels();
+    InstallStagePages();
+    QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
+}
+
+std::vector<std::string> MissingProgramServices() {
+    std::vector<std::string> missing;
+    for (const ServiceEntry& entry : AllServices()) {
+        if (!entry.registered()) missing.emplace_back(entry.name);
+    }
+    return missing;
+}
