@@ -11,11 +11,14 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCFindFile.h"
 #include "core/QMCProfileSettings.h"
+#include "platform/debug.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+
+using plat::debug::Channel;
 
 namespace {
 
@@ -91,6 +94,7 @@ QMCFlag ReadVolumeLabel(char letter, QMCString& label) {
             return 1;
         }
         answer = 0;
+        PW_DEBUG(App, "drive %c: no volume label (error %lu)", letter, static_cast<unsigned long>(plat::GetLastError()));
         const std::int32_t id = FileErrorStringId(static_cast<std::int32_t>(plat::GetLastError()));
         if (id != 0) answer = ErrorBoxAbortRetryIgnore(id);
     } while (answer == kAnswerRetry);
@@ -143,11 +147,12 @@ std::int32_t FindDrives(char* first, std::int32_t mode) {
 std::int32_t FindCdRomDrives(char* first) { return FindDrives(first, kDriveModeCdRom); }
 
 QMCFlag IsDataPathValid(const QMCBaseString& path) {
-    if (path.IsEmpty()) return 0;
+    if (path.IsEmpty()) return plat::debug::Fail(Channel::App, "data path: not set");
     QMCString pattern(path);
     pattern.Append("\\*");
     const bool network = path.GetLength() >= 2 && path.GetAt(0) == '\\' && path.GetAt(1) == '\\';
-    if (!network && GetDriveTypeOf(FirstLetter(path)) == plat::DRIVE_UNKNOWN) return 0;
+    if (!network && GetDriveTypeOf(FirstLetter(path)) == plat::DRIVE_UNKNOWN)
+        return plat::debug::Fail(Channel::App, "data path %s: no such drive", path.GetData());
     // A bare drive ("D:") names the drive's current directory: nothing to search.
     if (DirectoryPart(path).IsEmpty()) return 1;
     plat::QuietErrorMode errorMode;
@@ -163,11 +168,12 @@ QMCFlag IsDataPathValid(const QMCBaseString& path) {
             DriveRoot(FirstLetter(path), root);
             char buffer[256] = {};
             if (!plat::GetVolumeInformationA(root, buffer, 255, nullptr, nullptr, nullptr, nullptr, 0)) {
+                PW_DEBUG(App, "data path %s: the disc drive is empty", path.GetData());
                 answer = ErrorBoxAbortRetryIgnore(kMsgCdRomNotReady);
             }
         }
     } while (answer == kAnswerRetry);
-    return 0;
+    return plat::debug::Fail(Channel::App, "data path %s: nothing found there", path.GetData());
 }
 
 QMCFlag CheckDataPath() {
@@ -187,6 +193,7 @@ QMCFlag CheckCdData() {
 QMCFlag AskForDataPath(std::int32_t mode) {
     char first = 0;
     if (FindDrives(&first, mode) == 0) {
+        PW_DEBUG(App, "data path: no drive of the kind asked for (mode %d)", static_cast<int>(mode));
         ErrorBoxOk(kMsgNoCdRomDrives);
         return 0;
     }
@@ -216,7 +223,7 @@ QMCFlag ChooseDriveDialog(std::int32_t mode) {
 QMCFlag CheckCdVolume() {
     QMCString path(GetDataPath());
     const QMCString expected = GetExpectedVolumeLabel();
-    if (expected.IsEmpty()) return 0;
+    if (expected.IsEmpty()) return plat::debug::Fail(Channel::App, "disc check: no expected volume label");
     QMCFlag result = 0;
     for (;;) {
         result = 0;
@@ -227,6 +234,7 @@ QMCFlag CheckCdVolume() {
             result = 1;
             break;
         }
+        PW_DEBUG(App, "disc check: volume \"%s\" of %s is not \"%s\"", label.CStr(), path.CStr(), expected.CStr());
         const QMCVersionFile file(GetDataVersionFileName(path).CStr());
         const QMCString description = file.IsRead() != 0 ? file.GetDescription() : g_EmptyDescription;
         const plat::LRESULT answer =

@@ -5,6 +5,7 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCLanguage.h"
+#include "platform/debug.h"
 
 const QMCString g_DataVersionFileName("QMMMDAT.VER");
 const QMCString g_PageVersionFileName("QMMMPAG.VER");
@@ -48,7 +49,10 @@ void QMCVersionRecord::Read(QMCArchive& archive) {
 
 QMCFlag QMCVersionRecord::CheckProduct() const {
     const QMCString expected = GetExpectedVolumeLabel();
-    if (!expected.IsEmpty() && m_ProductCode.IsDifferent(expected)) return 0;
+    if (!expected.IsEmpty() && m_ProductCode.IsDifferent(expected)) {
+        PW_DEBUG(App, "version: product code \"%s\" is not the expected \"%s\"", m_ProductCode.CStr(), expected.CStr());
+        return 0;
+    }
     return 1;
 }
 
@@ -80,11 +84,14 @@ QMCFlag QMCVersionRecord::CheckAgainstProgram() const {
         const char* country = ::GetCountryCode();
         const QMCString programCountry(country != nullptr ? country : "");
         if (country == nullptr || programCountry.IsDifferent(m_CountryCode)) {
+            PW_DEBUG(App, "version: country code \"%s\" is not the program's \"%s\"", m_CountryCode.CStr(),
+                     programCountry.CStr());
             result = ErrorBoxRetryCancel(kMsgCountryCodeMismatch, programCountry.CStr(), m_CountryCode.CStr());
             continue;
         }
         const QMCString shortVersion = GetProgramShortVersion();
         if (shortVersion.IsDifferent(m_Version)) {
+            PW_DEBUG(App, "version: version \"%s\" is not the program's \"%s\"", m_Version.CStr(), shortVersion.CStr());
             result = ErrorBoxRetryCancel(kMsgVersionNumberMismatch, DottedVersion(shortVersion).CStr(),
                                          DottedVersion(m_Version).CStr());
         }
@@ -94,10 +101,17 @@ QMCFlag QMCVersionRecord::CheckAgainstProgram() const {
 
 QMCVersionFile::QMCVersionFile(const char* fileName) {
     m_Flag = 0;
-    if (fileName == nullptr || FileExists(fileName) == 0) return;
+    if (fileName == nullptr || FileExists(fileName) == 0) {
+        PW_DEBUG(App, "version file %s: not found", fileName != nullptr ? fileName : "(no name)");
+        return;
+    }
     QMCArchive archive(0, fileName);
-    if (archive.IsOpen() == 0 || archive.Fail() != 0) return;
+    if (archive.IsOpen() == 0 || archive.Fail() != 0) {
+        PW_DEBUG(App, "version file %s: cannot be opened", fileName);
+        return;
+    }
     Read(archive);
+    if (archive.Fail() != 0) PW_DEBUG(App, "version file %s: cut short", fileName);
     m_Flag = 1;
 }
 

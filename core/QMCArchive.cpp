@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 
 namespace {
@@ -66,14 +67,20 @@ QMCArchive::QMCArchive(const void* base, std::uint32_t size)
 
 QMCArchive::QMCArchive(plat::HFILE file, std::int32_t baseOffset) : m_FileBase(baseOffset), m_File(file) {
     m_FilePosition = baseOffset;
-    if (m_File == plat::HFILE_ERROR) m_Failed = true;
+    if (m_File == plat::HFILE_ERROR) {
+        PW_DEBUG(PageData, "archive: given no open file");
+        m_Failed = true;
+    }
 }
 
 QMCArchive::QMCArchive(std::int32_t baseOffset, const char* fileName) : m_FileBase(baseOffset) {
     plat::OFSTRUCT ofs;
     m_File = plat::OpenFile(fileName, &ofs, plat::OF_READ | plat::OF_SHARE_DENY_NONE);
     m_FilePosition = baseOffset;
-    if (m_File == plat::HFILE_ERROR) m_Failed = true;
+    if (m_File == plat::HFILE_ERROR) {
+        PW_DEBUG(PageData, "archive: cannot open %s", fileName != nullptr ? fileName : "(no name)");
+        m_Failed = true;
+    }
 }
 
 QMCArchive::~QMCArchive() {
@@ -92,6 +99,7 @@ QMCArchive& QMCArchive::Seek(std::int32_t position) {
     }
     std::int64_t target = static_cast<std::int64_t>(m_FileBase) + position;
     if (target < 0) {
+        PW_DEBUG(PageData, "archive: seek to %d before the file's start", static_cast<int>(position));
         m_Failed = true;
         return *this;
     }
@@ -161,23 +169,28 @@ std::int32_t QMCArchive::Take(void* buffer, std::int32_t count) {
     return done;
 }
 
+void QMCArchive::ShortRead(std::int32_t count) {
+    if (!m_Failed) PW_DEBUG(PageData, "archive: read of %d bytes cut short at offset %d", static_cast<int>(count), static_cast<int>(Tell()));
+    m_Failed = true;
+}
+
 QMCArchive& QMCArchive::Read(void* buffer, std::int32_t count) {
     m_LastCount = Take(buffer, count);
-    if (count > 0 && m_LastCount < count) m_Failed = true;
+    if (count > 0 && m_LastCount < count) ShortRead(count);
     return *this;
 }
 
 QMCArchive& QMCArchive::ReadByte(std::uint8_t& value) {
     std::uint8_t b;
     if (Take(&b, 1) == 1) value = b;
-    else m_Failed = true;
+    else ShortRead(1);
     return *this;
 }
 
 QMCArchive& QMCArchive::ReadByte(std::int8_t& value) {
     std::uint8_t b;
     if (Take(&b, 1) == 1) value = static_cast<std::int8_t>(b);
-    else m_Failed = true;
+    else ShortRead(1);
     return *this;
 }
 
@@ -186,7 +199,7 @@ QMCArchive& QMCArchive::ReadByte(std::int8_t& value) {
 QMCArchive& QMCArchive::ReadUInt16(std::uint16_t& value) {
     std::uint8_t b[2];
     if (Take(b, 2) == 2) value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-    else m_Failed = true;
+    else ShortRead(2);
     return *this;
 }
 
@@ -204,7 +217,7 @@ QMCArchive& QMCArchive::ReadUInt32(std::uint32_t& value) {
         value = (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
                 (static_cast<std::uint32_t>(b[2]) << 8) | b[3];
     else
-        m_Failed = true;
+        ShortRead(4);
     return *this;
 }
 
@@ -223,7 +236,7 @@ QMCArchive& QMCArchive::ReadInt64(std::int64_t& value) {
         for (int i = 0; i < 8; ++i) v = (v << 8) | b[i];
         value = static_cast<std::int64_t>(v);
     } else {
-        m_Failed = true;
+        ShortRead(8);
     }
     return *this;
 }
@@ -249,7 +262,7 @@ QMCArchive& QMCArchive::ReadString(QMCOwnedString& value) {
     // long string neither overruns anything nor leaves the position inside it.
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     if (Take(text.data(), length) != length) {
-        m_Failed = true;
+        ShortRead(length);
         value.Empty();
         return *this;
     }
@@ -319,6 +332,7 @@ QMCOutArchive::QMCOutArchive(const char* fileName) : m_FileName(fileName) {
     plat::OFSTRUCT ofs;
     m_File = plat::OpenFile(fileName, &ofs, plat::OF_CREATE | plat::OF_WRITE);
     if (m_File == plat::HFILE_ERROR) {
+        PW_DEBUG(PageData, "archive: cannot create %s", fileName != nullptr ? fileName : "(no name)");
         OhNoItsAnError(1136, fileName ? fileName : "");
         return;
     }
@@ -341,8 +355,10 @@ QMCFlag QMCOutArchive::Close() {
 
 void QMCOutArchive::Flush() {
     if (m_File == plat::HFILE_ERROR || m_BufferLength == 0) return;
-    if (plat::_hwrite(m_File, reinterpret_cast<const char*>(m_Buffer), m_BufferLength) != m_BufferLength)
+    if (plat::_hwrite(m_File, reinterpret_cast<const char*>(m_Buffer), m_BufferLength) != m_BufferLength) {
+        PW_DEBUG(PageData, "archive: writing %d bytes to %s failed", static_cast<int>(m_BufferLength), m_FileName.CStr());
         m_Failed = true;
+    }
     m_BufferLength = 0;
 }
 
@@ -351,7 +367,10 @@ QMCOutArchive& QMCOutArchive::Write(const void* buffer, std::int32_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     if (!m_Buffer || count >= kBufferSize) {
         Flush();
-        if (plat::_hwrite(m_File, reinterpret_cast<const char*>(in), count) != count) m_Failed = true;
+        if (plat::_hwrite(m_File, reinterpret_cast<const char*>(in), count) != count) {
+            PW_DEBUG(PageData, "archive: writing %d bytes to %s failed", static_cast<int>(count), m_FileName.CStr());
+            m_Failed = true;
+        }
         return *this;
     }
     if (m_BufferLength + count > kBufferSize) Flush();

@@ -123,6 +123,9 @@ private:
     // Copies up to count bytes; answers the count copied.
     std::int32_t Take(void* buffer, std::int32_t count);
     std::int64_t FileSize() const;
+    // Marks the archive failed by a read of `count` bytes cut short; the
+    // first failure is told on the page data debug channel.
+    void ShortRead(std::int32_t count);
 
     std::uint32_t m_Size = 0;          // memory block size
     std::uint32_t m_Position = 0;      // memory block position

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QMCProfileSettings.h"
+#include "platform/debug.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -32,8 +33,10 @@ plat::HKEY OpenForWrite(const QMCString& path, QMCFlag currentUser) {
     plat::DWORD disposition = 0;
     if (plat::RegCreateKeyExA(currentUser ? plat::HKEY_CURRENT_USER : plat::HKEY_LOCAL_MACHINE, path.CStr(), 0,
                               nullptr, plat::REG_OPTION_NON_VOLATILE, plat::KEY_ALL_ACCESS, nullptr, &key,
-                              &disposition) != 0)
+                              &disposition) != 0) {
+        PW_DEBUG(UserData, "settings: cannot create the registry key %s", path.CStr());
         return nullptr;
+    }
     return key;
 }
 

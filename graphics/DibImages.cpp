@@ -111,7 +111,10 @@ HGLOBAL ReadDibFromFile(HFILE file, const char* name) {
     const LONG size = SeekFile(file, 0, 2);
     SeekFile(file, 0, 0);
     BYTE header[14];
-    if (size < 14 || ReadFileLong(file, header, 14) != 14 || !IsDibFileHeader(header)) return nullptr;
+    if (size < 14 || ReadFileLong(file, header, 14) != 14 || !IsDibFileHeader(header)) {
+        PW_DEBUG(Graphics, "picture %s: no DIB file header (file of %ld bytes)", name ? name : "", static_cast<long>(size));
+        return nullptr;
+    }
     const std::size_t body = static_cast<std::size_t>(size) - 14;
     HGLOBAL block = AllocateBody(body, name);
     if (!block) return nullptr;
@@ -124,6 +127,7 @@ HGLOBAL ReadDibFromFile(HFILE file, const char* name) {
     const LONG got = body ? ReadFileHuge(file, p, static_cast<LONG>(body)) : 0;
     GlobalUnlock(block);
     if (got <= 0) {  // a short body is kept, its missing tail zero
+        PW_DEBUG(Graphics, "picture %s: DIB body unreadable", name ? name : "");
         GlobalFree(block);
         return nullptr;
     }
@@ -143,9 +147,15 @@ HGLOBAL ReadDibFromStream(QMCStream* stream) {
     if (!stream) return nullptr;
     stream->Seek(0, 0);
     BYTE header[14];
-    if (stream->Read(header, 14) != 14 || !IsDibFileHeader(header)) return nullptr;
+    if (stream->Read(header, 14) != 14 || !IsDibFileHeader(header)) {
+        PW_DEBUG(Graphics, "picture %s: no DIB file header", stream->GetName().CStr());
+        return nullptr;
+    }
     const std::int32_t end = stream->Seek(0, 2);
-    if (end < 14 || stream->Seek(14, 0) != 14) return nullptr;
+    if (end < 14 || stream->Seek(14, 0) != 14) {
+        PW_DEBUG(Graphics, "picture %s: cannot seek past the DIB header", stream->GetName().CStr());
+        return nullptr;
+    }
     const std::size_t body = static_cast<std::size_t>(end) - 14;
     HGLOBAL block = AllocateBody(body, stream->GetName().CStr());
     if (!block) return nullptr;
@@ -158,6 +168,7 @@ HGLOBAL ReadDibFromStream(QMCStream* stream) {
     const std::int32_t got = body ? stream->Read(p, static_cast<std::int32_t>(body)) : 0;
     GlobalUnlock(block);
     if (got <= 0) {
+        PW_DEBUG(Graphics, "picture %s: DIB body unreadable", stream->GetName().CStr());
         GlobalFree(block);
         return nullptr;
     }
@@ -295,6 +306,7 @@ QMCDibSection LoadCheckedDib(HGLOBAL block, HPALETTE palette, const char* name) 
     QMCDibSection bitmap;
     const bool eightBit = IsEightBitOrReported(h, name);
     if (eightBit && h.biSizeImage == 0) {
+        PW_DEBUG(Graphics, "picture %s: image size 0 refused", name ? name : "");
         OhNoItsAnError(kMsgZeroSize, name ? name : "");
     } else if (eightBit) {
         if (h.biCompression != BI_RLE8 && GetProfileIntSetting(kKeyUncompressedDibs, 0) == 0)
@@ -317,6 +329,7 @@ QMCDibSection BitmapFromResource(HRSRC resource, int quiet, int id) {
             FreeResource(loaded);
         }
     }
+    if (bitmap.IsNull()) PW_DEBUG(Graphics, "bitmap resource %d: %s", id, resource ? "unreadable" : "not found");
     if (bitmap.IsNull() && !quiet) OhNoItsAnError(kMsgNoResource, id);
     return bitmap;
 }
@@ -338,9 +351,13 @@ QMCDibSection LoadBitmapByName(const char* name) {
     if (!library || !name) return QMCDibSection();
     const std::int32_t handle = library->Open(name);
     QMCLibraryStream* stream = handle ? library->FindStream(handle) : nullptr;
-    if (!stream) return QMCDibSection();
+    if (!stream) {
+        PW_DEBUG(Graphics, "picture %s: not in the packed library", name);
+        return QMCDibSection();
+    }
     QMCDibSection bitmap;
-    switch (ImageStreamKind(stream)) {
+    const int kind = ImageStreamKind(stream);
+    switch (kind) {
     case kImageDib:
         if (HGLOBAL block = ReadDibFromStream(stream)) {
             bitmap = PictureFromBlock(block, name);
@@ -351,9 +368,12 @@ QMCDibSection LoadBitmapByName(const char* name) {
         bitmap = LoadGifDibFromStream(stream);
         break;
     default:
+        PW_DEBUG(Graphics, "picture %s: in the packed library but neither a DIB nor a GIF", name);
         break;
     }
     library->Close(handle);
+    if (bitmap.IsNull() && (kind == kImageDib || kind == kImageGif))
+        PW_DEBUG(Graphics, "picture %s: not decoded from the packed library", name);
     return bitmap;
 }
 
@@ -373,12 +393,19 @@ QMCDibSection LoadImageFile(const char* name) {
         bitmap = LoadGifDib(file, name, status, 0);
         break;
     case kImagePng:
-        LoadPngDib(file, bitmap);
+        status = LoadPngDib(file, bitmap);
         break;
     default:
         break;
     }
-    if (file != HFILE_ERROR) CloseFile(file);
+    const bool opened = file != HFILE_ERROR;
+    if (opened) CloseFile(file);
+    if (!opened)
+        PW_DEBUG(Graphics, "picture %s: cannot open", name ? name : "");
+    else if (kind == kImageUnknown)
+        PW_DEBUG(Graphics, "picture %s: neither a DIB, a GIF nor a PNG", name ? name : "");
+    else if (bitmap.IsNull())
+        PW_DEBUG(Graphics, "picture %s: not decoded (status %d)", name ? name : "", status);
     return bitmap;
 }
 

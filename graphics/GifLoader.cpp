@@ -8,6 +8,7 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCStream.h"
 #include "graphics/DibSurface.h"
+#include "platform/debug.h"
 
 using namespace plat;
 
@@ -33,7 +34,10 @@ QMCDibSection DecodeGif(QMCBuffer* buffer, int& status) {
     std::unique_ptr<QMCBuffer> owned(buffer);
     BufferInput input(buffer);
     QMCDibSurfaceMaker maker;
-    if (!DecodeGifImage(input, maker, status)) return QMCDibSection();
+    if (!DecodeGifImage(input, maker, status)) {
+        PW_DEBUG(Graphics, "GIF: no image decoded (status %d)", status);
+        return QMCDibSection();
+    }
     return maker.Take();
 }
 
@@ -48,6 +52,7 @@ QMCDibSection LoadGifDib(HFILE file, const char* name, int& status, int mode) {
     auto* byName = new (std::nothrow) QMCFileBuffer;
     if (!byName) return QMCDibSection();
     if (!name || !byName->Open(name)) {
+        PW_DEBUG(Graphics, "GIF %s: cannot open", name ? name : "(no name)");
         delete byName;
         return QMCDibSection();
     }
@@ -99,10 +104,16 @@ HPALETTE ReadGifPalette(HFILE, const char* name) { return LoadGifPalette(name); 
 
 HPALETTE LoadGifPalette(const char* name) {
     QMCFileBuffer buffer;
-    if (!name || !buffer.Open(name)) return nullptr;
+    if (!name || !buffer.Open(name)) {
+        PW_DEBUG(Graphics, "GIF palette %s: cannot open", name ? name : "(no name)");
+        return nullptr;
+    }
     BufferInput input(&buffer);
     QMCGifInfo info;
     int status = 0;
-    if (!ReadGifHeader(input, info, status)) return nullptr;
+    if (!ReadGifHeader(input, info, status)) {
+        PW_DEBUG(Graphics, "GIF palette %s: no image descriptor (status %d)", name, status);
+        return nullptr;
+    }
     return CreateGifPalette(info);
 }

@@ -8,6 +8,7 @@
 #include "graphics/DibSurface.h"
 #include "graphics/PngDecoder.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "platform/debug.h"
 
 using namespace plat;
 
@@ -35,7 +36,10 @@ int LoadPngDib(HFILE file, QMCDibSection& bitmap) {
     QMCDibSurfaceMaker maker;
     HFILE handle = file;
     const int status = DecodePng(&ReadFromFile, &handle, maker, application);
-    if (status == kPngOk) bitmap = maker.Take();
+    if (status == kPngOk)
+        bitmap = maker.Take();
+    else
+        PW_DEBUG(Graphics, "PNG: not decoded (status %d: 1 memory, 2 damaged data, 3 layout refused)", status);
     return status;
 }
 
@@ -45,6 +49,9 @@ HPALETTE LoadPngPalette(const char* name) {
     QMCPngHeader header;
     int status = kPngBadData;
     if (kind == kImagePng) status = ReadPngHeader(&ReadFromFile, &file, header);
+    if (status != kPngOk)
+        PW_DEBUG(Graphics, "PNG palette %s: %s (status %d)", name ? name : "", kind == kImagePng ? "header unreadable" : "not a PNG",
+                 status);
     if (file != HFILE_ERROR) CloseFile(file);
     HPALETTE palette = nullptr;
     if (status == kPngOk) {

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "platform/codepages.h"
+#include "platform/debug.h"
 #include "platform/font_internal.h"
 #include "platform/gdi_text.h"
 
@@ -285,6 +286,8 @@ std::string FindFile(const LOGFONTA& lf, bool bold, bool italic, Family* familyO
     if (file.empty()) file = MatchFile(FamilyName(family), symbol ? false : bold, symbol ? false : italic);
     if (file.empty()) file = KnownFile(family, symbol ? false : bold, symbol ? false : italic);
     if (file.empty() && family != Family::Sans) file = KnownFile(Family::Sans, bold, italic);
+    if (file.empty())
+        PW_DEBUG(Graphics, "font \"%s\": no font file found; metrics are estimated and nothing is drawn", lf.lfFaceName);
     (*cache)[key] = file;
     return file;
 }
@@ -294,8 +297,12 @@ FT_Face FaceFor(const std::string& file) {
     auto it = faces->find(file);
     if (it != faces->end()) return it->second;
     FT_Face face = nullptr;
-    if (Library() == nullptr || FT_New_Face(Library(), file.c_str(), 0, &face) != 0) face = nullptr;
+    if (Library() == nullptr || FT_New_Face(Library(), file.c_str(), 0, &face) != 0) {
+        PW_DEBUG(Graphics, "font file %s: cannot be loaded", file.c_str());
+        face = nullptr;
+    }
     if (face != nullptr && !FT_IS_SCALABLE(face)) {
+        PW_DEBUG(Graphics, "font file %s: not scalable, not used", file.c_str());
         FT_Done_Face(face);
         face = nullptr;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/config_dir.h"
+#include "platform/debug.h"
 #include "platform/paths.h"
 
 namespace plat {
@@ -118,9 +119,11 @@ std::size_t FindKey(const IniText& ini, std::size_t begin, std::size_t end, cons
 // Loads a profile file. Answers false when it exists but cannot be read
 // whole (too large or unreadable); a missing file is an empty one.
 bool Load(const std::string& path, IniText* ini) {
-    if (path.empty()) return false;
+    if (path.empty()) return debug::Fail(debug::Channel::UserData, "profile: no file name");
     std::string data;
-    if (ReadWholeFile(path, &data, kMaxProfileBytes) < 0) return false;
+    if (ReadWholeFile(path, &data, kMaxProfileBytes) < 0)
+        return debug::Fail(debug::Channel::UserData, "profile %s: unreadable or larger than %lu bytes", path.c_str(),
+                           static_cast<unsigned long>(kMaxProfileBytes));
     ini->Parse(data);
     return true;
 }
@@ -228,14 +231,15 @@ bool HasLineBreak(const char* s) { return std::strpbrk(s, "\r\n") != nullptr; }
 
 BOOL WriteString(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value, bool isConfigFile) {
     if (!section) return (!key && !value) ? TRUE : FALSE;  // a flush: nothing is cached
-    if (path.empty() || HasLineBreak(section) || std::strchr(section, ']')) return FALSE;
+    if (path.empty() || HasLineBreak(section) || std::strchr(section, ']'))
+        return debug::Fail(debug::Channel::UserData, "profile %s: section name [%s] refused", path.c_str(), section);
     std::string keyName;
     if (key) {
         keyName = Trim(key);
         if (keyName.empty() || HasLineBreak(key) || std::strchr(key, '=') || keyName[0] == ';' || keyName[0] == '[')
-            return FALSE;
+            return debug::Fail(debug::Channel::UserData, "profile %s: key name \"%s\" refused", path.c_str(), key);
     }
-    if (value && HasLineBreak(value)) return FALSE;
+    if (value && HasLineBreak(value)) return debug::Fail(debug::Channel::UserData, "profile %s: value with a line break refused", path.c_str());
 
     IniText ini;
     if (!Load(path, &ini)) return FALSE;
@@ -280,8 +284,10 @@ BOOL WriteString(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR val
         }
     }
     if (!changed) return TRUE;
-    if (isConfigFile && !EnsureDirectory(GetUserConfigDirectory())) return FALSE;
-    return ReplaceFileAtomically(path, ini.Serialize()) ? TRUE : FALSE;
+    if (isConfigFile && !EnsureDirectory(GetUserConfigDirectory()))
+        return debug::Fail(debug::Channel::UserData, "profile %s: cannot make the folder %s", path.c_str(), GetUserConfigDirectory().c_str());
+    if (!ReplaceFileAtomically(path, ini.Serialize())) return debug::Fail(debug::Channel::UserData, "profile %s: cannot be written", path.c_str());
+    return TRUE;
 }
 
 bool IsBareName(const char* name) { return std::strpbrk(name, "\\/:") == nullptr; }

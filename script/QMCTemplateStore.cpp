@@ -9,7 +9,10 @@
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
+#include "platform/debug.h"
 #include "script/QMCFactories.h"
+
+using plat::debug::Channel;
 
 namespace {
 
@@ -27,7 +30,7 @@ std::int32_t ReadListCount(QMCArchive& archive, std::uint32_t minSize) {
 
 QMCFlag ReadIdList(QMCArchive& archive, QMCIdList& list) {
     const std::int32_t count = ReadListCount(archive, 4);
-    if (count < 0) return 0;
+    if (count < 0) return plat::debug::Fail(Channel::PageData, "id list: count unreadable or longer than its %u bytes", archive.Remaining());
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t id = 0;
         archive.ReadInt32(id);
@@ -42,7 +45,8 @@ QMCFlag ReadEmptyScriptTables(QMCArchive& archive) {
     for (int i = 0; i < 4; ++i) {
         std::int32_t count = 0;
         archive.ReadCount(count);
-        if (archive.Fail() || count > 0) return 0;
+        if (archive.Fail() || count > 0)
+            return plat::debug::Fail(Channel::PageData, "script table %d: %s without a script reader", i, archive.Fail() ? "cut short" : "not empty");
     }
     return 1;
 }
@@ -60,6 +64,7 @@ QMCObject* ReadStoreFromTemplateBlock(QMCArchive& archive) {
     QMCTemplateStore* store = new (std::nothrow) QMCTemplateStore();
     if (store == nullptr) return nullptr;
     if (store->Read(archive) == 0) {
+        PW_DEBUG(PageData, "template store refused at offset %d", static_cast<int>(archive.Tell()));
         delete store;
         return nullptr;
     }
@@ -100,7 +105,10 @@ QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
 QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
     std::int16_t event = 0;
     archive.ReadEventId(event);
-    if (archive.Fail()) return nullptr;
+    if (archive.Fail()) {
+        PW_DEBUG(PageData, "event handler: event id cut short");
+        return nullptr;
+    }
     QMCEventHandler* handler = new (std::nothrow) QMCEventHandler();
     QMCObList* actions = new (std::nothrow) QMCObList();
     if (handler == nullptr || actions == nullptr) {
@@ -113,6 +121,7 @@ QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
     const QMCFlag read = ReadActionList(archive, sink, owner);
     handler->SetActions(actions);
     if (read == 0) {
+        PW_DEBUG(PageData, "event handler for event %d: actions unreadable", event);
         delete handler;
         return nullptr;
     }
@@ -121,15 +130,15 @@ QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
 
 QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget* owner) {
     const std::int32_t count = ReadListCount(archive, kHandlerRecordMinSize);
-    if (count < 0) return 0;
+    if (count < 0) return plat::debug::Fail(Channel::PageData, "handler records: count unreadable or longer than its %u bytes", archive.Remaining());
     const auto installed = GetTemplateStoreReaders().readHandler;
     const auto reader = installed != nullptr ? installed : ReadEventHandlerRecord;
     for (std::int32_t i = 0; i < count; ++i) {
         QMCObject* handler = reader(archive, owner);
-        if (handler == nullptr) return 0;
+        if (handler == nullptr) return plat::debug::Fail(Channel::PageData, "handler record %d of %d unreadable", i + 1, count);
         if (archive.Fail() || list.AddTail(handler) == 0) {
             delete handler;
-            return 0;
+            return plat::debug::Fail(Channel::PageData, "handler record %d of %d cut short", i + 1, count);
         }
     }
     return 1;
@@ -186,20 +195,22 @@ QMCFlag QMCTemplateDef::Read(QMCArchive& archive) {
     archive.ReadInt16(m_MiscWord4);
     archive.ReadInt16(m_RectFlag);
     if (m_RectFlag != 0) archive.ReadRect(m_Rect);
-    if (archive.Fail()) return 0;
-    if (ReadIdList(archive, m_Ids) == 0 || ReadIdList(archive, m_PanelIds) == 0) return 0;
+    if (archive.Fail()) return plat::debug::Fail(Channel::PageData, "template %d: record cut short", m_TemplateId);
+    if (ReadIdList(archive, m_Ids) == 0 || ReadIdList(archive, m_PanelIds) == 0)
+        return plat::debug::Fail(Channel::PageData, "template %d: id lists unreadable", m_TemplateId);
 
     const std::int32_t panelCount = ReadListCount(archive, kPanelRecordMinSize);
-    if (panelCount < 0) return 0;
+    if (panelCount < 0) return plat::debug::Fail(Channel::PageData, "template %d: panel count unreadable or too large", m_TemplateId);
     for (std::int32_t i = 0; i < panelCount; ++i) {
         QMCPanelDef* def = new (std::nothrow) QMCPanelDef();
         if (def == nullptr) return 0;
         if (def->Read(archive) == 0 || m_PanelDefs.AddTail(def) == 0) {
             delete def;
-            return 0;
+            return plat::debug::Fail(Channel::PageData, "template %d: panel definition %d of %d cut short", m_TemplateId, i + 1, panelCount);
         }
     }
-    if (ReadHandlerRecords(archive, m_Handlers, nullptr) == 0) return 0;
+    if (ReadHandlerRecords(archive, m_Handlers, nullptr) == 0)
+        return plat::debug::Fail(Channel::PageData, "template %d: handler records unreadable", m_TemplateId);
     m_StoredEdgeValue = m_EdgeValue;
     return 1;
 }
@@ -230,43 +241,46 @@ QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
     ReadTableString(archive, m_Text2);
     archive.ReadColour(m_Colour);
     archive.ReadInt16(m_Word);
-    if (archive.Fail()) return 0;
+    if (archive.Fail()) return plat::debug::Fail(Channel::PageData, "template store: header cut short");
 
     // The script tables: a reader that fails leaves the position unknown,
     // so the store cannot go on.
     const auto scriptReader = GetTemplateStoreReaders().readScriptTables;
     m_ScriptTablesRead = true;
     if ((scriptReader != nullptr ? scriptReader(archive) : ReadEmptyScriptTables(archive)) == 0 || archive.Fail()) {
-        return 0;
+        return plat::debug::Fail(Channel::PageData, "template store: script tables unreadable");
     }
 
     archive.ReadInt32(m_TransparentColour);
     const std::int32_t startCount = ReadListCount(archive, 4);
-    if (startCount < 0) return 0;
+    if (startCount < 0) return plat::debug::Fail(Channel::PageData, "template store: start page count unreadable or too large");
     for (std::int32_t i = 0; i < startCount; ++i) {
         std::uint32_t id = 0;
         archive.ReadUInt32(id);
         m_StartPageIds.push_back(id);
     }
-    if (archive.Fail()) return 0;
+    if (archive.Fail()) return plat::debug::Fail(Channel::PageData, "template store: start pages cut short");
 
     const std::int32_t templateCount = ReadListCount(archive, kTemplateRecordMinSize);
-    if (templateCount < 0) return 0;
+    if (templateCount < 0) return plat::debug::Fail(Channel::PageData, "template store: template count unreadable or too large");
     for (std::int32_t i = 0; i < templateCount; ++i) {
         QMCTemplateDef* def = new (std::nothrow) QMCTemplateDef();
         if (def == nullptr) return 0;
         if (def->Read(archive) == 0 || m_Templates.AddTail(def) == 0) {
             delete def;
-            return 0;
+            return plat::debug::Fail(Channel::PageData, "template store: template %d of %d unreadable", i + 1, templateCount);
         }
     }
-    return ReadHandlerRecords(archive, m_GlobalHandlers, nullptr);
+    if (ReadHandlerRecords(archive, m_GlobalHandlers, nullptr) == 0)
+        return plat::debug::Fail(Channel::PageData, "template store: global handler records unreadable");
+    return 1;
 }
 
 QMCTemplateDef* QMCTemplateStore::FindTemplate(std::int32_t templateId) {
     for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
         if (def->m_TemplateId == templateId) return def;
     }
+    PW_DEBUG(PageData, "template %d not in the store", static_cast<int>(templateId));
     OhNoItsAnError(kMsgTemplateNotFound, "");
     return nullptr;
 }
@@ -280,6 +294,8 @@ QMCPanelDef* QMCTemplateStore::FindPanelDef(std::int32_t templateId, std::int32_
     QMCTemplateDef* def = FindTemplate(templateId);
     if (def == nullptr) return nullptr;
     QMCPanelDef* panel = def->FindPanelDef(panelId);
+    if (panel == nullptr)
+        PW_DEBUG(PageData, "template %d has no panel %d", static_cast<int>(templateId), static_cast<int>(panelId));
     if (panel == nullptr && report != 0) OhNoItsAnError(kMsgPanelDefNotFound, "", "");
     return panel;
 }

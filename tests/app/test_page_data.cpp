@@ -11,6 +11,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCTableString.h"
+#include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "tests/script/script_bytes.h"
 
@@ -208,26 +209,29 @@ TEST_F(PageData, DamagedFilesAreRefusedWhole) {
         const char* what;
         std::size_t at;
         std::uint8_t value;
+        const char* reason;  // told on the page data debug channel
     };
     const Case cases[] = {
-        {"data offset past the end", header, 0x7F},
-        {"string block past the end", header + 4, 0x7F},
-        {"template end before the string block", header + 8 + 3, 0},
-        {"template end past the data offset", header + 8, 0x7F},
-        {"string count larger than the block", strings + 3, 9},
-        {"string count huge", strings, 0xFF},
-        {"string length past the block", strings + 4 + 1, 0x60},
-        {"negative string length", strings + 4, 0x80},
-        {"string reference past the block", strings + 4 + 7 + 2 + 5 + 3, 4},
+        {"data offset past the end", header, 0x7F, "data offset"},
+        {"string block past the end", header + 4, 0x7F, "past the end"},
+        {"template end before the string block", header + 8 + 3, 0, "template block end"},
+        {"template end past the data offset", header + 8, 0x7F, "template block end"},
+        {"string count larger than the block", strings + 3, 9, "strings do not fit"},
+        {"string count huge", strings, 0xFF, "strings do not fit"},
+        {"string length past the block", strings + 4 + 1, 0x60, "past the block"},
+        {"negative string length", strings + 4, 0x80, "length -"},
+        {"string reference past the block", strings + 4 + 7 + 2 + 5 + 3, 4, "outside the string table"},
     };
     for (const Case& c : cases) {
         Bytes bad = good;
         ASSERT_LT(c.at, bad.size()) << c.what;
         bad[c.at] = c.value;
         QMCPageData data;
+        plat::debug::Capture log({plat::debug::Channel::PageData});
         EXPECT_EQ(data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())), 0) << c.what;
         EXPECT_EQ(data.GetStringCount(), 0) << c.what;
         EXPECT_EQ(data.GetTemplateStore(), nullptr) << c.what;
+        EXPECT_TRUE(log.Contains(c.reason)) << c.what;
     }
     // An offsets count larger than its block.
     {

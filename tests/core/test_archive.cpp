@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QMCArchive.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,26 @@ TEST(Archive, ReadingPastTheEndDeliversNothingAndStaysFailed) {
     EXPECT_FALSE(none.IsOpen());
     none.ReadInt16(v);
     EXPECT_TRUE(none.Fail());
+}
+
+TEST(Archive, TheFirstShortReadIsToldWithItsOffset) {
+    const Bytes data = {0x00, 0x01, 0xAB};
+    plat::debug::Capture log({plat::debug::Channel::PageData});
+    QMCArchive ar(data.data(), static_cast<std::uint32_t>(data.size()));
+    std::int16_t v = 0;
+    std::int32_t big = 0;
+    ar.ReadInt16(v).ReadInt32(big).ReadInt32(big);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "pw32[pagedata]: archive: read of 4 bytes cut short at offset 3");
+    // Once cleared, the next failure is told again.
+    log.Clear();
+    ar.ClearState();
+    ar.Seek(2);
+    ar.ReadInt16(v);
+    EXPECT_TRUE(log.Contains("read of 2 bytes cut short"));
+    QMCArchive missing(0, "no/such/archive.dat");
+    EXPECT_TRUE(missing.Fail());
+    EXPECT_TRUE(log.Contains("cannot open no/such/archive.dat"));
 }
 
 // Strings longer than the format's 511 bytes are read whole, so nothing is

@@ -13,6 +13,7 @@
 #include "graphics/GifLoader.h"
 #include "graphics/PngLoader.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/graphics/ImageTools.h"
@@ -565,6 +566,31 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
     EXPECT_TRUE(p.IsNull());
     _lclose(file);
     EXPECT_TRUE(LoadImageFile(dir.File("cut.png").c_str()).IsNull());
+}
+
+TEST_F(Pictures, PicturesNotLoadedTellWhyOnTheGraphicsChannel) {
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+    imagetools::WriteFile(dir.File("text.bmp"), text);
+    const Bytes cutPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H'};
+    imagetools::WriteFile(dir.File("cut.png"), cutPng);
+    const Bytes cutGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    imagetools::WriteFile(dir.File("cut.gif"), cutGif);
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.File("missing.bmp"), "cannot open"},
+        {dir.File("text.bmp"), "neither a DIB, a GIF nor a PNG"},
+        {dir.File("cut.png"), "PNG: not decoded (status 2"},
+        {dir.File("cut.gif"), "GIF: no image decoded (status 1)"},
+    };
+    for (const Case& c : cases) {
+        plat::debug::Capture log({plat::debug::Channel::Graphics});
+        EXPECT_TRUE(LoadImageFile(c.file.c_str()).IsNull()) << c.file;
+        EXPECT_TRUE(log.Contains(c.reason)) << c.file;
+        EXPECT_TRUE(log.Contains("picture " + c.file)) << c.file;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/config_dir.h"
+#include "platform/debug.h"
 #include "platform/profile.h"
 
 namespace fs = std::filesystem;
@@ -130,9 +131,13 @@ TEST_F(ProfileTest, BuffersAndLists) {
 TEST_F(ProfileTest, RefusesWhatWouldBreakTheFile) {
     WriteFile(ini_, "[S]\nk=v\n");
     const std::string before = ReadFile(ini_);
+    debug::Capture log({debug::Channel::UserData});
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "line\nbreak", ini_.c_str()));
+    EXPECT_TRUE(log.Contains("value with a line break refused"));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "a=b", "v", ini_.c_str()));
+    EXPECT_TRUE(log.Contains("key name \"a=b\" refused"));
     EXPECT_FALSE(WritePrivateProfileStringA("S]", "k", "v", ini_.c_str()));
+    EXPECT_TRUE(log.Contains("section name [S]] refused"));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "[k", "v", ini_.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "  ", "v", ini_.c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ""));
@@ -164,7 +169,11 @@ TEST_F(ProfileTest, HostileFilesReadSafely) {
     const fs::path big = dir_ / "big.ini";
     WriteFile(big, "[S]\nk=v\n" + std::string((16u << 20) + 1, ';'));
     EXPECT_EQ(GetPrivateProfileIntA("S", "k", 4, big.c_str()), 4u);
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "w", big.c_str()));
+    {
+        debug::Capture log({debug::Channel::UserData});
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "w", big.c_str()));
+        EXPECT_TRUE(log.Contains("unreadable or larger than")) << "the refusal says why";
+    }
     EXPECT_EQ(fs::file_size(big), 8u + (16u << 20) + 1);
 }
 
