@@ -94,7 +94,8 @@ QMCFlag ReadVolumeLabel(char letter, QMCString& label) {
             return 1;
         }
         answer = 0;
-        PW_DEBUG(App, "drive %c: no volume label (error %lu)", letter, static_cast<unsigned long>(plat::GetLastError()));
+        PW_DEBUG(App, "drive %c: no volume label (error %lu)", letter,
+                 static_cast<unsigned long>(plat::GetLastError()));
         const std::int32_t id = FileErrorStringId(static_cast<std::int32_t>(plat::GetLastError()));
         if (id != 0) answer = ErrorBoxAbortRetryIgnore(id);
     } while (answer == kAnswerRetry);

@@ -89,7 +89,8 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     const plat::DWORD size = GetFileSizeOf(file);
     if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
         CloseFile(file);
-        return plat::debug::Fail(Channel::PageData, "%s: size %lu unreadable", fileName, static_cast<unsigned long>(size));
+        return plat::debug::Fail(Channel::PageData, "%s: size %lu unreadable", fileName,
+                                 static_cast<unsigned long>(size));
     }
     std::uint8_t* bytes = new (std::nothrow) std::uint8_t[size > 0 ? size : 1];
     if (bytes == nullptr) {
@@ -104,7 +105,8 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     if (got >= 0 && static_cast<plat::DWORD>(got) == size)
         result = LoadFromMemory(bytes, size);
     else
-        PW_DEBUG(PageData, "%s: read %ld of %lu bytes", fileName, static_cast<long>(got), static_cast<unsigned long>(size));
+        PW_DEBUG(PageData, "%s: read %ld of %lu bytes", fileName, static_cast<long>(got),
+                 static_cast<unsigned long>(size));
     if (result == 0) PW_DEBUG(PageData, "%s: not loaded", fileName);
     delete[] bytes;
     return result;
@@ -134,10 +136,12 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
 
     // The regions must follow one another inside the file.
     if (stringSize > size - headerEnd)
-        return plat::debug::Fail(Channel::PageData, "string block of %u bytes past the end (file of %u)", stringSize, size);
+        return plat::debug::Fail(Channel::PageData, "string block of %u bytes past the end (file of %u)", stringSize,
+                                 size);
     const std::uint32_t templateStart = headerEnd + stringSize;
     if (templateEnd < templateStart || templateEnd > size)
-        return plat::debug::Fail(Channel::PageData, "template block end %u outside %u..%u", templateEnd, templateStart, size);
+        return plat::debug::Fail(Channel::PageData, "template block end %u outside %u..%u", templateEnd, templateStart,
+                                 size);
     if (dataOffset < templateEnd || dataOffset > size)
         return plat::debug::Fail(Channel::PageData, "data offset %u outside %u..%u", dataOffset, templateEnd, size);
 
@@ -148,12 +152,14 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     QMCArchive templates(bytes + templateStart, templateEnd - templateStart);
     m_TemplateStore = readers.readTemplateStore(templates);
     if (m_TemplateStore == nullptr)
-        return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)", templateEnd - templateStart);
+        return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)",
+                                 templateEnd - templateStart);
     if (readers.readAppState != nullptr) readers.readAppState(templates);
 
     // Offsets block: the count must fit the block.
     const std::uint32_t offsetsSize = dataOffset - templateEnd;
-    if (offsetsSize < 4) return plat::debug::Fail(Channel::PageData, "offsets block of %u bytes too short", offsetsSize);
+    if (offsetsSize < 4)
+        return plat::debug::Fail(Channel::PageData, "offsets block of %u bytes too short", offsetsSize);
     const std::uint8_t* offsets = bytes + templateEnd;
     const std::uint32_t count = BigEndian32(offsets);
     if (count > (offsetsSize - 4) / 4)
@@ -198,7 +204,8 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     m_StringBlock[size] = 0;
     // Each string takes at least its two length bytes.
     const std::uint32_t count = BigEndian32(m_StringBlock);
-    if (count > (size - 4) / 2) return plat::debug::Fail(Channel::PageData, "%u strings do not fit %u bytes", count, size);
+    if (count > (size - 4) / 2)
+        return plat::debug::Fail(Channel::PageData, "%u strings do not fit %u bytes", count, size);
     QMCBaseString* entries = new (std::nothrow) QMCBaseString[count > 0 ? count : 1];
     if (entries == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -286,7 +293,8 @@ QMCArchive* QMCPageData::SeekPageData(std::int32_t block) {
     }
     const std::uint32_t offset = m_BlockOffsets[block];
     if (offset > m_DataSize) {
-        PW_DEBUG(PageData, "page data block %d at %u past the data (%u bytes)", static_cast<int>(block), offset, m_DataSize);
+        PW_DEBUG(PageData, "page data block %d at %u past the data (%u bytes)", static_cast<int>(block), offset,
+                 m_DataSize);
         return nullptr;
     }
     m_PageArchive->ClearState();

@@ -170,7 +170,9 @@ std::int32_t QMCArchive::Take(void* buffer, std::int32_t count) {
 }
 
 void QMCArchive::ShortRead(std::int32_t count) {
-    if (!m_Failed) PW_DEBUG(PageData, "archive: read of %d bytes cut short at offset %d", static_cast<int>(count), static_cast<int>(Tell()));
+    if (!m_Failed)
+        PW_DEBUG(PageData, "archive: read of %d bytes cut short at offset %d", static_cast<int>(count),
+                 static_cast<int>(Tell()));
     m_Failed = true;
 }
 
@@ -356,7 +358,8 @@ QMCFlag QMCOutArchive::Close() {
 void QMCOutArchive::Flush() {
     if (m_File == plat::HFILE_ERROR || m_BufferLength == 0) return;
     if (plat::_hwrite(m_File, reinterpret_cast<const char*>(m_Buffer), m_BufferLength) != m_BufferLength) {
-        PW_DEBUG(PageData, "archive: writing %d bytes to %s failed", static_cast<int>(m_BufferLength), m_FileName.CStr());
+        PW_DEBUG(PageData, "archive: writing %d bytes to %s failed", static_cast<int>(m_BufferLength),
+                 m_FileName.CStr());
         m_Failed = true;
     }
     m_BufferLength = 0;

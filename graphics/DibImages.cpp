@@ -112,7 +112,8 @@ HGLOBAL ReadDibFromFile(HFILE file, const char* name) {
     SeekFile(file, 0, 0);
     BYTE header[14];
     if (size < 14 || ReadFileLong(file, header, 14) != 14 || !IsDibFileHeader(header)) {
-        PW_DEBUG(Graphics, "picture %s: no DIB file header (file of %ld bytes)", name ? name : "", static_cast<long>(size));
+        PW_DEBUG(Graphics, "picture %s: no DIB file header (file of %ld bytes)", name ? name : "",
+                 static_cast<long>(size));
         return nullptr;
     }
     const std::size_t body = static_cast<std::size_t>(size) - 14;

@@ -50,8 +50,8 @@ HPALETTE LoadPngPalette(const char* name) {
     int status = kPngBadData;
     if (kind == kImagePng) status = ReadPngHeader(&ReadFromFile, &file, header);
     if (status != kPngOk)
-        PW_DEBUG(Graphics, "PNG palette %s: %s (status %d)", name ? name : "", kind == kImagePng ? "header unreadable" : "not a PNG",
-                 status);
+        PW_DEBUG(Graphics, "PNG palette %s: %s (status %d)", name ? name : "",
+                 kind == kImagePng ? "header unreadable" : "not a PNG", status);
     if (file != HFILE_ERROR) CloseFile(file);
     HPALETTE palette = nullptr;
     if (status == kPngOk) {

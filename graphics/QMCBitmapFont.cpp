@@ -8,6 +8,8 @@
 #include "graphics/QMCTextServices.h"
 #include "platform/debug.h"
 
+using plat::debug::Channel;
+
 namespace {
 // Cell widths from the data, made safe to add up and to copy.
 std::int64_t CellWidth(const QMCBitmapGlyph& g) { return std::clamp<std::int64_t>(g.m_Width, 0, 32767); }
@@ -21,14 +23,17 @@ QMCFlag QMCBitmapFont::Read(QMCArchive& archive) {
     std::int32_t count = 0;
     archive.ReadString(m_Name);
     archive.ReadInt32(m_Height).ReadInt32(count);
-    if (archive.Fail() || count < 0) return plat::debug::Fail(plat::debug::Channel::Graphics, "bitmap font: header unreadable or glyph count %d", static_cast<int>(count));
+    if (archive.Fail() || count < 0)
+        return plat::debug::Fail(Channel::Graphics, "bitmap font: header unreadable or glyph count %d", count);
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint8_t character = 0;
         std::int32_t xOffset = 0, width = 0;
         archive.ReadByte(character).ReadInt32(xOffset).ReadInt32(width);
         if (archive.Fail())
-            return plat::debug::Fail(plat::debug::Channel::Graphics, "bitmap font %s: glyph %d of %d cut short", m_Name.GetData(), static_cast<int>(i + 1), static_cast<int>(count));
-        if (!AddGlyph(character, xOffset, width)) return plat::debug::Fail(plat::debug::Channel::Graphics, "bitmap font %s: no memory for its glyphs", m_Name.GetData());
+            return plat::debug::Fail(Channel::Graphics, "bitmap font %s: glyph %d of %d cut short", m_Name.GetData(),
+                                     i + 1, count);
+        if (!AddGlyph(character, xOffset, width))
+            return plat::debug::Fail(Channel::Graphics, "bitmap font %s: no memory for its glyphs", m_Name.GetData());
     }
     return 1;
 }
@@ -116,7 +121,7 @@ QMCBitmapFontList::~QMCBitmapFontList() = default;
 QMCFlag QMCBitmapFontList::Read(QMCArchive& archive) {
     std::int32_t count = 0;
     archive.ReadInt32(count);
-    if (archive.Fail()) return plat::debug::Fail(plat::debug::Channel::Graphics, "bitmap font list: count cut short");
+    if (archive.Fail()) return plat::debug::Fail(Channel::Graphics, "bitmap font list: count cut short");
     QMCFlag status = 1;
     for (std::int32_t i = 0; i < count; ++i) {
         auto* font = new (std::nothrow) QMCBitmapFont;
@@ -124,7 +129,7 @@ QMCFlag QMCBitmapFontList::Read(QMCArchive& archive) {
         status = font->Read(archive);
         if (!status || !AddTail(font)) {
             delete font;
-            return plat::debug::Fail(plat::debug::Channel::Graphics, "bitmap font list: font %d of %d unreadable", static_cast<int>(i + 1), static_cast<int>(count));
+            return plat::debug::Fail(Channel::Graphics, "bitmap font list: font %d of %d unreadable", i + 1, count);
         }
     }
     return status;

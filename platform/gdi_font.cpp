@@ -287,7 +287,8 @@ std::string FindFile(const LOGFONTA& lf, bool bold, bool italic, Family* familyO
     if (file.empty()) file = KnownFile(family, symbol ? false : bold, symbol ? false : italic);
     if (file.empty() && family != Family::Sans) file = KnownFile(Family::Sans, bold, italic);
     if (file.empty())
-        PW_DEBUG(Graphics, "font \"%s\": no font file found; metrics are estimated and nothing is drawn", lf.lfFaceName);
+        PW_DEBUG(Graphics, "font \"%s\": no font file found; metrics are estimated and nothing is drawn",
+                 lf.lfFaceName);
     (*cache)[key] = file;
     return file;
 }

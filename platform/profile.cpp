@@ -239,7 +239,8 @@ BOOL WriteString(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR val
         if (keyName.empty() || HasLineBreak(key) || std::strchr(key, '=') || keyName[0] == ';' || keyName[0] == '[')
             return debug::Fail(debug::Channel::UserData, "profile %s: key name \"%s\" refused", path.c_str(), key);
     }
-    if (value && HasLineBreak(value)) return debug::Fail(debug::Channel::UserData, "profile %s: value with a line break refused", path.c_str());
+    if (value && HasLineBreak(value))
+        return debug::Fail(debug::Channel::UserData, "profile %s: value with a line break refused", path.c_str());
 
     IniText ini;
     if (!Load(path, &ini)) return FALSE;
@@ -285,8 +286,10 @@ BOOL WriteString(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR val
     }
     if (!changed) return TRUE;
     if (isConfigFile && !EnsureDirectory(GetUserConfigDirectory()))
-        return debug::Fail(debug::Channel::UserData, "profile %s: cannot make the folder %s", path.c_str(), GetUserConfigDirectory().c_str());
-    if (!ReplaceFileAtomically(path, ini.Serialize())) return debug::Fail(debug::Channel::UserData, "profile %s: cannot be written", path.c_str());
+        return debug::Fail(debug::Channel::UserData, "profile %s: cannot make the folder %s", path.c_str(),
+                           GetUserConfigDirectory().c_str());
+    if (!ReplaceFileAtomically(path, ini.Serialize()))
+        return debug::Fail(debug::Channel::UserData, "profile %s: cannot be written", path.c_str());
     return TRUE;
 }
 

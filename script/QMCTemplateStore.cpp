@@ -30,7 +30,9 @@ std::int32_t ReadListCount(QMCArchive& archive, std::uint32_t minSize) {
 
 QMCFlag ReadIdList(QMCArchive& archive, QMCIdList& list) {
     const std::int32_t count = ReadListCount(archive, 4);
-    if (count < 0) return plat::debug::Fail(Channel::PageData, "id list: count unreadable or longer than its %u bytes", archive.Remaining());
+    if (count < 0)
+        return plat::debug::Fail(Channel::PageData, "id list: count unreadable or longer than its %u bytes",
+                                 archive.Remaining());
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t id = 0;
         archive.ReadInt32(id);
@@ -46,7 +48,8 @@ QMCFlag ReadEmptyScriptTables(QMCArchive& archive) {
         std::int32_t count = 0;
         archive.ReadCount(count);
         if (archive.Fail() || count > 0)
-            return plat::debug::Fail(Channel::PageData, "script table %d: %s without a script reader", i, archive.Fail() ? "cut short" : "not empty");
+            return plat::debug::Fail(Channel::PageData, "script table %d: %s without a script reader", i,
+                                     archive.Fail() ? "cut short" : "not empty");
     }
     return 1;
 }
@@ -130,12 +133,15 @@ QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
 
 QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget* owner) {
     const std::int32_t count = ReadListCount(archive, kHandlerRecordMinSize);
-    if (count < 0) return plat::debug::Fail(Channel::PageData, "handler records: count unreadable or longer than its %u bytes", archive.Remaining());
+    if (count < 0)
+        return plat::debug::Fail(Channel::PageData, "handler records: count unreadable or longer than its %u bytes",
+                                 archive.Remaining());
     const auto installed = GetTemplateStoreReaders().readHandler;
     const auto reader = installed != nullptr ? installed : ReadEventHandlerRecord;
     for (std::int32_t i = 0; i < count; ++i) {
         QMCObject* handler = reader(archive, owner);
-        if (handler == nullptr) return plat::debug::Fail(Channel::PageData, "handler record %d of %d unreadable", i + 1, count);
+        if (handler == nullptr)
+            return plat::debug::Fail(Channel::PageData, "handler record %d of %d unreadable", i + 1, count);
         if (archive.Fail() || list.AddTail(handler) == 0) {
             delete handler;
             return plat::debug::Fail(Channel::PageData, "handler record %d of %d cut short", i + 1, count);
@@ -200,13 +206,15 @@ QMCFlag QMCTemplateDef::Read(QMCArchive& archive) {
         return plat::debug::Fail(Channel::PageData, "template %d: id lists unreadable", m_TemplateId);
 
     const std::int32_t panelCount = ReadListCount(archive, kPanelRecordMinSize);
-    if (panelCount < 0) return plat::debug::Fail(Channel::PageData, "template %d: panel count unreadable or too large", m_TemplateId);
+    if (panelCount < 0)
+        return plat::debug::Fail(Channel::PageData, "template %d: panel count unreadable or too large", m_TemplateId);
     for (std::int32_t i = 0; i < panelCount; ++i) {
         QMCPanelDef* def = new (std::nothrow) QMCPanelDef();
         if (def == nullptr) return 0;
         if (def->Read(archive) == 0 || m_PanelDefs.AddTail(def) == 0) {
             delete def;
-            return plat::debug::Fail(Channel::PageData, "template %d: panel definition %d of %d cut short", m_TemplateId, i + 1, panelCount);
+            return plat::debug::Fail(Channel::PageData, "template %d: panel definition %d of %d cut short",
+                                     m_TemplateId, i + 1, panelCount);
         }
     }
     if (ReadHandlerRecords(archive, m_Handlers, nullptr) == 0)
@@ -253,7 +261,8 @@ QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
 
     archive.ReadInt32(m_TransparentColour);
     const std::int32_t startCount = ReadListCount(archive, 4);
-    if (startCount < 0) return plat::debug::Fail(Channel::PageData, "template store: start page count unreadable or too large");
+    if (startCount < 0)
+        return plat::debug::Fail(Channel::PageData, "template store: start page count unreadable or too large");
     for (std::int32_t i = 0; i < startCount; ++i) {
         std::uint32_t id = 0;
         archive.ReadUInt32(id);
@@ -262,13 +271,15 @@ QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
     if (archive.Fail()) return plat::debug::Fail(Channel::PageData, "template store: start pages cut short");
 
     const std::int32_t templateCount = ReadListCount(archive, kTemplateRecordMinSize);
-    if (templateCount < 0) return plat::debug::Fail(Channel::PageData, "template store: template count unreadable or too large");
+    if (templateCount < 0)
+        return plat::debug::Fail(Channel::PageData, "template store: template count unreadable or too large");
     for (std::int32_t i = 0; i < templateCount; ++i) {
         QMCTemplateDef* def = new (std::nothrow) QMCTemplateDef();
         if (def == nullptr) return 0;
         if (def->Read(archive) == 0 || m_Templates.AddTail(def) == 0) {
             delete def;
-            return plat::debug::Fail(Channel::PageData, "template store: template %d of %d unreadable", i + 1, templateCount);
+            return plat::debug::Fail(Channel::PageData, "template store: template %d of %d unreadable", i + 1,
+                                     templateCount);
         }
     }
     if (ReadHandlerRecords(archive, m_GlobalHandlers, nullptr) == 0)

@@ -307,7 +307,8 @@ QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, Q
         if ((frame != nullptr && frame->m_PageDataMode == 0) || data == nullptr)
             return plat::debug::Fail(Channel::Pages, "panel %d: its definition is in page data, none is loaded", id);
         if (definition.m_Value > 0x7FFFFFFFu)
-            return plat::debug::Fail(Channel::Pages, "panel %d: page data block %u out of range", id, definition.m_Value);
+            return plat::debug::Fail(Channel::Pages, "panel %d: page data block %u out of range", id,
+                                     definition.m_Value);
         QMCArchive* archive = data->SeekPageData(static_cast<std::int32_t>(definition.m_Value));
         if (archive == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: page data block missing", id);
         std::int16_t leading = 0;
@@ -405,8 +406,8 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
     QMCTemplateStore* store = PageTemplateStore();
     QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
     if (def != nullptr)
-        PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", pageId, static_cast<int>(def->m_TemplateId),
-                 static_cast<int>(def->m_PanelDefs.GetCount()));
+        PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", pageId,
+                 static_cast<int>(def->m_TemplateId), static_cast<int>(def->m_PanelDefs.GetCount()));
     if (def != nullptr && def->m_SingleInstance != 0) {
         QMCPageList& open = *S().open;
         for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {

@@ -168,7 +168,8 @@ QMCFlag QMCChangePageAction::Execute() {
         PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", m_PageId,
                  static_cast<int>(newTemplate->m_TemplateId), static_cast<int>(newTemplate->m_PanelDefs.GetCount()));
     else
-        PW_DEBUG(Pages, "page %u: template %d not in the store", m_PageId, static_cast<int>(page->GetTemplateIdValue()));
+        PW_DEBUG(Pages, "page %u: template %d not in the store", m_PageId,
+                 static_cast<int>(page->GetTemplateIdValue()));
 
     // 5. The window to reuse: the one open window of that page type, else
     // the active window.

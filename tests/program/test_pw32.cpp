@@ -133,7 +133,8 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
         std::ofstream f(dir / "r.replay");
         f << "wait 200\nquit\n";
     }
-    const Result r = RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string());
+    const Result r =
+        RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string());
     ExpectInOrder(r.output, {"pw32[pagedata]: string block of", "past the end (file of 100)", "pw32.png: not loaded"});
     fs::remove_all(dir);
 }
