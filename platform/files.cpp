@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/debug.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
 
@@ -185,6 +186,8 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* reOpenBuff, UINT style) {
     ofs->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
     ofs->nErrCode = 0;
     auto fail = [&](DWORD code) {
+        PW_DEBUG(Platform, "OpenFile %s (style 0x%x): error %lu", fileName && fileName[0] ? fileName : "(no name)",
+                 style, static_cast<unsigned long>(code));
         ofs->nErrCode = static_cast<WORD>(code);
         SetLastError(code);
         return HFILE_ERROR;
@@ -258,6 +261,8 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         ssize_t n = ::read(fd, out + total, static_cast<size_t>(count - total));
         if (n < 0) {
             if (errno == EINTR) continue;
+            PW_DEBUG(Platform, "_hread of %ld bytes from handle %d: %s", static_cast<long>(count), static_cast<int>(file),
+                     std::strerror(errno));
             SetLastError(ErrorFromErrno(errno));
             return HFILE_ERROR;
         }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/debug.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -89,9 +90,13 @@ TEST_F(FilesTest, OpenFileErrorCodes) {
     for (const Case& c : cases) {
         OFSTRUCT ofs;
         SetLastError(0);
+        debug::Capture log({debug::Channel::Platform});
         EXPECT_EQ(OpenFile(c.name, &ofs, c.style), HFILE_ERROR) << c.name;
         EXPECT_EQ(ofs.nErrCode, c.error) << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
+        // The refusal is told with the name and the error.
+        EXPECT_TRUE(log.Contains(std::string("OpenFile ") + (c.name[0] ? c.name : "(no name)"))) << c.name;
+        EXPECT_TRUE(log.Contains("error " + std::to_string(c.error))) << c.name;
     }
     EXPECT_EQ(GetOpenFileCount(), 0);
 
