@@ -1,6 +1,7 @@
 // Debug channels: the enabled set, the line writer and the test capture.
 #include "platform/debug.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -46,6 +47,8 @@ std::string Names() {
 namespace {
 
 void PrintList(Channel channel, const char* format, va_list args) {
+    // Callers may read errno after their debug line: keep it as it was.
+    const int savedErrno = errno;
     char body[1024];
     va_list again;
     va_copy(again, args);
@@ -63,16 +66,20 @@ void PrintList(Channel channel, const char* format, va_list args) {
         line += big;
     }
     va_end(again);
+    bool quiet = false;
     {
         std::lock_guard<std::mutex> lock(g_captureLock);
         if (g_capturing) {
             g_captureLines.push_back(line);
-            if (g_quiet) return;
+            quiet = g_quiet;
         }
     }
-    line += '\n';
-    // One write per line, so lines from two threads do not mix.
-    std::fputs(line.c_str(), stderr);
+    if (!quiet) {
+        line += '\n';
+        // One write per line, so lines from two threads do not mix.
+        std::fputs(line.c_str(), stderr);
+    }
+    errno = savedErrno;
 }
 
 }  // namespace

@@ -261,9 +261,10 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         ssize_t n = ::read(fd, out + total, static_cast<size_t>(count - total));
         if (n < 0) {
             if (errno == EINTR) continue;
-            PW_DEBUG(Platform, "_hread of %ld bytes from handle %d: %s", static_cast<long>(count), static_cast<int>(file),
-                     std::strerror(errno));
-            SetLastError(ErrorFromErrno(errno));
+            const int error = errno;  // taken before the debug line can change it
+            PW_DEBUG(Platform, "_hread of %ld bytes from handle %d: %s", static_cast<long>(count),
+                     static_cast<int>(file), std::strerror(error));
+            SetLastError(ErrorFromErrno(error));
             return HFILE_ERROR;
         }
         if (n == 0) break;

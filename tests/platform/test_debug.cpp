@@ -1,6 +1,8 @@
 // Debug channels: the --debug list, the off-by-default cost, the line format.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/debug.h"
@@ -89,6 +91,25 @@ TEST_F(DebugTest, FailLogsOnlyWhenOnAndAnswersFalse) {
     EXPECT_FALSE(debug::Fail(Channel::Media, "not shown"));
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0], "pw32[pagedata]: block 7 of 3");
+}
+
+TEST_F(DebugTest, ALineLeavesErrnoAsItWas) {
+    debug::Enable(Channel::Platform, true);
+    errno = ENOENT;
+    PW_DEBUG(Platform, "%s", "a line");
+    EXPECT_EQ(errno, ENOENT);
+    // A standard error that fails every write (ENOSPC).
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    std::FILE* saved = stderr;
+    stderr = full;
+    errno = EACCES;
+    PW_DEBUG(Platform, "%s", "not written");
+    const int after = errno;
+    stderr = saved;
+    std::fclose(full);
+    EXPECT_EQ(after, EACCES);
 }
 
 TEST_F(DebugTest, ACaptureRestoresTheChannelsItFound) {
