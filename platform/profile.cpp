@@ -60,6 +60,10 @@ struct IniText {
         std::string out = bom ? kBom : "";
         for (const std::string& line : lines) {
             out += line;
+            // Reading takes one CR off before each line break: a line whose
+            // own text ends in a CR gets one more, so it reads back the same
+            // in a file whose breaks are bare LFs.
+            if (eol == "\n" && !line.empty() && line.back() == '\r') out += '\r';
             out += eol;
         }
         return out;

@@ -177,6 +177,33 @@ TEST_F(ProfileTest, HostileFilesReadSafely) {
     EXPECT_EQ(fs::file_size(big), 8u + (16u << 20) + 1);
 }
 
+TEST_F(ProfileTest, WritingOneKeyKeepsEveryOtherValueByteForByte) {
+    // Values that end in carriage returns, in files with LF, CRLF or no
+    // final line break: writing another key, in the same section or a new
+    // one, leaves each of them as it read before.
+    const struct {
+        const char* text;
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"[\nN=\r\r", "", "N"},
+        {"[S]\nN=a\r\r\nM=b\n", "S", "N"},
+        {"[S]\r\nN=a\r\r\nM=b\r\n", "S", "N"},
+        {"[S]\nN=\r\r\r\n", "S", "N"},
+        {"[S]\nN=x\r", "S", "N"},
+    };
+    for (const auto& c : cases) {
+        for (const char* target : {"S", "Other"}) {
+            WriteFile(ini_, c.text);
+            const std::string before = Get(c.section, c.key);
+            ASSERT_TRUE(WritePrivateProfileStringA(target, "New", "1", ini_.c_str())) << c.text;
+            EXPECT_EQ(Get(c.section, c.key), before) << "file " << testing::PrintToString(std::string(c.text))
+                                                     << " after writing " << target;
+            EXPECT_EQ(Get(target, "New"), "1");
+        }
+    }
+}
+
 TEST_F(ProfileTest, ReplacesTheFileWholeAndKeepsItsMode) {
     WriteFile(ini_, "[S]\nk=v\n");
     ::chmod(ini_.c_str(), 0600);
