@@ -1,6 +1,7 @@
 // Which backend runs: headless unless SDL was started.
 #include "platform/backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -10,6 +11,7 @@ namespace plat {
 
 namespace {
 std::unique_ptr<detail::Backend> g_sdl;
+bool g_reportOnStderr = false;
 }
 
 namespace detail {
@@ -25,16 +27,31 @@ bool DisplayPresent() {
 BackendKind StartBackend(const BackendOptions& options, std::string* error) {
     if (options.headless) {
         StopBackend();
+        g_reportOnStderr = true;
         return BackendKind::Headless;
     }
-    if (g_sdl) return BackendKind::Sdl;
-    std::string why;
-    g_sdl = detail::MakeSdlBackend(options, &why);
-    if (!g_sdl && error != nullptr) *error = why;
+    if (!g_sdl) {
+        std::string why;
+        g_sdl = detail::MakeSdlBackend(options, &why);
+        if (!g_sdl && error != nullptr) *error = why;
+    }
+    g_reportOnStderr = !g_sdl;
     return g_sdl ? BackendKind::Sdl : BackendKind::Headless;
 }
 
-void StopBackend() { g_sdl.reset(); }
+void StopBackend() {
+    g_sdl.reset();
+    g_reportOnStderr = false;
+}
+
+bool ReportsOnStandardError() { return g_reportOnStderr; }
+void SetReportOnStandardError(bool on) { g_reportOnStderr = on; }
+
+void ReportOnStandardError(const std::string& line) {
+    if (!g_reportOnStderr) return;
+    std::fprintf(stderr, "pw32: %s\n", line.c_str());
+    std::fflush(stderr);
+}
 
 BackendKind CurrentBackend() { return detail::ActiveBackend().Kind(); }
 

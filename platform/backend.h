@@ -29,6 +29,15 @@ BackendKind StartBackend(const BackendOptions& options, std::string* error = nul
 void StopBackend();
 
 BackendKind CurrentBackend();
+
+// Whether message boxes and modal dialogs are also written to standard error
+// as they end (caption, text and answer; template and result), so that a run
+// without a window never fails without a word. A headless StartBackend turns
+// it on, StopBackend off; tests set it themselves.
+bool ReportsOnStandardError();
+void SetReportOnStandardError(bool on);
+// Writes "pw32: " and the line to standard error while that is on.
+void ReportOnStandardError(const std::string& line);
 inline bool IsHeadless() { return CurrentBackend() == BackendKind::Headless; }
 
 }  // namespace plat

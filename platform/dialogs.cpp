@@ -353,7 +353,9 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     if (owner != nullptr && IsWindow(owner) && GetActiveWindow() == dlg) SetActiveWindow(owner);
     if (IsWindow(dlg)) DestroyWindow(dlg);
     if (quit) PostQuitMessage(quitCode);
-    // PW_DIALOG_LOG: every modal dialog, a line each: template and result.
+    // PW_DIALOG_LOG: every modal dialog, a line each: template and result;
+    // a headless run of the program also writes it to standard error.
+    ReportOnStandardError("dialog " + name + " ended with " + std::to_string(static_cast<long>(result)));
     if (const char* path = std::getenv("PW_DIALOG_LOG")) {
         if (std::FILE* f = std::fopen(path, "a")) {
             std::fprintf(f, "%s\t%ld\n", name.c_str(), static_cast<long>(result));

@@ -17,7 +17,8 @@
 // separated by ';', each "press:ID", "select:ID:INDEX", "pick:ID:PREFIX" or
 // "text:ID:TEXT", optionally "@TEMPLATE" ("#1010" or a name) for one dialog.
 // PW_DIALOG_LOG names a file every modal dialog is appended to when it
-// ends, one line each: its template and its result, separated by a tab.
+// ends, one line each: its template and its result, separated by a tab. A
+// headless run of the program also writes it to standard error.
 #pragma once
 
 #include <functional>

@@ -58,6 +58,19 @@ MessageBoxState& State() {
     return state;
 }
 
+const char* AnswerName(int answer) {
+    switch (answer) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Cancel";
+        case IDABORT: return "Abort";
+        case IDRETRY: return "Retry";
+        case IDIGNORE: return "Ignore";
+        case IDYES: return "Yes";
+        case IDNO: return "No";
+        default: return "none";
+    }
+}
+
 }  // namespace
 
 std::vector<int> MessageBoxButtons(UINT style) {
@@ -102,6 +115,9 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     }
     s.log.push_back(MessageBoxRecord{text, caption, style, answer});
     AppendMessageBoxLog(style, answer, caption, text);
+    // A headless run of the program also writes the box to standard error.
+    ReportOnStandardError("message box \"" + EscapeMessageBoxText(caption) + "\": " + EscapeMessageBoxText(text) +
+                          " [answered " + AnswerName(answer) + "]");
     return answer;
 }
 

@@ -9,7 +9,9 @@
 // PW_MSGBOX_ANSWERS="retry,ignore,6" fills the queue at the first box (names
 // or numbers), and PW_MSGBOX_LOG names a file every box is appended to, one
 // line each: style (0x....), answer, caption and text, separated by tabs,
-// with line breaks, tabs and backslashes written as \n, \t and \\.
+// with line breaks, tabs and backslashes written as \n, \t and \\. A headless
+// run of the program also writes every box to standard error (see
+// ReportsOnStandardError in platform/backend.h).
 #pragma once
 
 #include <string>

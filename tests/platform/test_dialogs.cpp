@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/commdlg.h"
 #include "platform/current_drive.h"
 #include "platform/dialog_template.h"
@@ -156,6 +157,17 @@ TEST_F(Dialogs, AnUnscriptedDialogIsCancelledAndActionsForOtherDialogsWait) {
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), -1);
     EXPECT_EQ(g_events.back(), "command 2 0");
     EXPECT_EQ(PendingDialogActions(), 1u);
+}
+
+TEST_F(Dialogs, AHeadlessRunWritesEveryModalDialogToStandardError) {
+    SetReportOnStandardError(true);
+    testing::internal::CaptureStderr();
+    PushDialogSelect(1100, 1, "#1107");
+    PushDialogPress(IDOK);
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    SetReportOnStandardError(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pw32: dialog #1107 ended with 101\npw32: dialog #1107 ended with -1\n");
 }
 
 TEST_F(Dialogs, TheEnvironmentScriptsWholeProgramRuns) {

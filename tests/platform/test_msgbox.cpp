@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend.h"
 #include "platform/msgbox.h"
 
 using namespace plat;
@@ -98,6 +99,19 @@ TEST_F(MessageBoxTest, EnvironmentLogFile) {
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "0x0034\t7\tCap\tline one\\nC:\\\\x\\tend\n");
     std::remove(path);
+}
+
+TEST_F(MessageBoxTest, AHeadlessRunWritesEveryBoxToStandardError) {
+    SetReportOnStandardError(true);
+    testing::internal::CaptureStderr();
+    PushMessageBoxAnswer(IDRETRY);
+    MessageBoxA(nullptr, "[1084]: No drive\nfound", "Atlas", MB_RETRYCANCEL);
+    MessageBoxA(nullptr, "second", nullptr, MB_YESNO);
+    SetReportOnStandardError(false);
+    MessageBoxA(nullptr, "not written", "Atlas", MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pw32: message box \"Atlas\": [1084]: No drive\\nfound [answered Retry]\n"
+              "pw32: message box \"Error\": second [answered Yes]\n");
 }
 
 }  // namespace

@@ -75,4 +75,36 @@ TEST(Startup, NoToTheDataPathQuestionEndsCleanly) {
     fs::remove_all(dir);
 }
 
+// A headless start-up that fails says why on standard error, without any log
+// file: the box's caption, text (with its message id) and the answer taken,
+// and that start-up failed where no box says so.
+TEST(Startup, AFailedHeadlessStartUpSaysWhyOnStandardError) {
+    const struct {
+        const char* name;
+        const char* ini;
+        const char* pageData;  // replaces pw32.png when not null
+        const char* expected;
+    } cases[] = {
+        {"errnocd", "[Directory]\r\nData=D:\\DATA\r\n", nullptr,
+         "pw32: message box \"PW32 World Atlas\": [1084]: The application cannot find any CD-ROM drives."},
+        {"errpages", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n", "not page data",
+         "pw32: start-up failed"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = TitleCopy(c.name, c.ini);
+        if (c.pageData != nullptr) std::ofstream(dir / "pw32.png", std::ios::binary) << c.pageData;
+        const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG ") + PW_BINARY_DIR +
+                                "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
+        std::string err;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            std::array<char, 4096> buf{};
+            std::size_t n = 0;
+            while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) err.append(buf.data(), n);
+            pclose(p);
+        }
+        EXPECT_NE(err.find(c.expected), std::string::npos) << c.name << ": " << err;
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace
