@@ -421,6 +421,13 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
                 *result = 0;
                 return true;
             }
+            // Alt+Space: the system menu of the top-level window, from the
+            // keyboard.
+            if (wParam == VK_SPACE && (static_cast<std::uintptr_t>(lParam) & (1u << 29)) != 0) {
+                SendMessageA(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+                *result = 0;
+                return true;
+            }
             return false;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
@@ -438,6 +445,10 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
                 case SC_RESTORE:
                     if (WindowRecord* again = FindWindowRecord(hwnd)) again->style &= ~WS_MINIMIZE;
                     ShowWindow(hwnd, SW_RESTORE);
+                    break;
+                case SC_KEYMENU:
+                    // Only the system menu exists; it opens for the space.
+                    if (lParam == ' ' && (w->style & WS_SYSMENU) != 0) TrackSystemMenu(hwnd);
                     break;
                 default: break;
             }

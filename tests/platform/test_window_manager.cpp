@@ -302,6 +302,34 @@ TEST_F(WindowManager, TheSystemMenuCarriesAppendedItemsAndAnswersTheScript) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(WindowManager, AltSpaceOpensTheSystemMenuFromTheKeyboard) {
+    HWND w = Make("main", kCaptioned, 0, 0, 300, 200);
+    AppendMenuA(GetSystemMenu(w, FALSE), MF_STRING, 1904, "&About ...");
+    HWND plain = Make("plain", WS_POPUP, 320, 0, 100, 100);
+    for (HWND target : {w, plain}) {
+        SetFocus(target);
+        PushMenuChoice(1904);
+        g_log.clear();
+        headless::InjectKeyDown(VK_MENU);
+        headless::InjectKey(VK_SPACE);
+        headless::InjectKeyUp(VK_MENU);
+        headless::PumpMessages();
+        bool chosen = false;
+        for (const auto& l : g_log) chosen = chosen || l == "main syscommand 1904" || l == "plain syscommand 1904";
+        // A window without a system menu has none to open: the choice waits.
+        EXPECT_EQ(chosen, target == w) << (target == w ? "main" : "plain");
+        ClearMenuChoices();
+    }
+    // Space without Alt is an ordinary key.
+    SetFocus(w);
+    PushMenuChoice(1904);
+    g_log.clear();
+    headless::InjectKey(VK_SPACE);
+    headless::PumpMessages();
+    for (const auto& l : g_log) EXPECT_NE(l, "main syscommand 1904");
+    ClearMenuChoices();
+}
+
 TEST_F(WindowManager, MetricsAndColoursAreThoseOfThe640x480Display) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
