@@ -85,6 +85,10 @@ public:
     QMCFlag m_PageDataMode = 0;
     std::int32_t m_StartIndex = 1;
     std::int32_t GetStartIndex() const { return m_StartIndex; }
+    // The help file the help system is asked about (closed with the main
+    // window); empty when the title names none.
+    const QMCString& GetHelpFile() const { return m_HelpFile; }
+    void SetHelpFile(const char* name) { m_HelpFile = name != nullptr ? name : ""; }
 
     // ---- title state, library, queue -------------------------------------
     void SetAppState(QMCObject* state);  // takes ownership
@@ -185,6 +189,7 @@ private:
     std::int32_t m_ClosePagesDepth = 0;
     QMCFlag m_NarrationOff = 0;
     QMCPoint m_StoredPoint;
+    QMCString m_HelpFile;
 };
 
 // The title's frame: the same, with its own destructor.

@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/shell.h"
 #include "platform/windows.h"
 
 namespace {
@@ -288,6 +289,9 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
 void OnWindowClosing(plat::HWND window) {
     if (GetAppHooks().caretForget != nullptr) GetAppHooks().caretForget(window);
     if (IsMainWindow(window)) {
+        // The help system closes with the main window.
+        QMCMainFrame* frame = QMCMainFrame::Get();
+        plat::WinHelpA(window, frame != nullptr ? frame->GetHelpFile().CStr() : nullptr, plat::HELP_QUIT, 0);
         QMCMainFrame::SetMainWindow(nullptr);
         plat::PostQuitMessage(0);
         return;

@@ -117,7 +117,8 @@ QMCFlag InitTitle(QMCStartupInfo& startup) {
         plat::SetErrorMode(previous);
     }
     if (found == 0) return 0;
-    // 8. File handles: the platform has no fixed table to grow.
+    // 8. File handles: room for 50 (the answer does not matter).
+    (void)plat::SetHandleCount(50);
     // 9. The main frame.
     auto* frame = new (std::nothrow) QMCTitleFrame();
     if (frame == nullptr) return 0;

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ namespace {
 DWORD g_LastError = 0;
 UINT g_ErrorMode = 0;
 int g_HandleLimit = 0;
+UINT g_RequestedHandles = 0;
 std::string g_ModulePath;  // Linux path of the program file; empty: the executable
 
 struct OpenFileRecord {
@@ -179,6 +181,17 @@ UINT GetErrorMode() { return g_ErrorMode; }
 
 void SetFileHandleLimit(int limit) { g_HandleLimit = limit < 0 ? 0 : limit; }
 int GetOpenFileCount() { return static_cast<int>(Handles().size()); }
+
+UINT SetHandleCount(UINT count) {
+    g_RequestedHandles = count;
+    if (g_HandleLimit > 0) return static_cast<UINT>(g_HandleLimit);
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UINT_MAX) return UINT_MAX;
+    return static_cast<UINT>(limit.rlim_cur);
+}
+
+UINT GetRequestedHandleCount() { return g_RequestedHandles; }
 
 HFILE OpenFile(LPCSTR fileName, OFSTRUCT* reOpenBuff, UINT style) {
     OFSTRUCT local;

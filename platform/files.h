@@ -128,6 +128,12 @@ DWORD GetFileSize(HFILE file, DWORD* sizeHigh);
 void SetFileHandleLimit(int limit);
 // Number of handles open now.
 int GetOpenFileCount();
+// Asks for room for `count` open files. Nothing is grown: the answer is the
+// number the process really has, the limit set above when there is one, else
+// the soft limit of open files (getrlimit).
+UINT SetHandleCount(UINT count);
+// Tests: the count last asked for (0 when never asked).
+UINT GetRequestedHandleCount();
 
 // The runtime's file search. Patterns may hold * and ? in their last part;
 // "*.*" matches names without an extension too. Directories other than a

@@ -177,4 +177,9 @@ std::string GetClipboardTextForTest() {
     return result;
 }
 
+BOOL WinHelpA(HWND /*window*/, LPCSTR helpFile, UINT command, UINT_PTR /*data*/) {
+    S().log.push_back(ShellRecord{"help", helpFile != nullptr ? helpFile : "", std::to_string(command), 0});
+    return command == HELP_QUIT ? TRUE : FALSE;
+}
+
 }  // namespace plat

@@ -47,6 +47,16 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
 // The text block, null when there is none (the clipboard must be open).
 HGLOBAL GetClipboardData(UINT format);
 
+// The help engine. There is none: HELP_QUIT answers as an engine with no
+// open window would (TRUE, nothing to close); a request to show help answers
+// FALSE. Every call is recorded in the shell log (operation "help", the
+// help file, the command as decimal text).
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+constexpr UINT HELP_INDEX = 0x0003;
+constexpr UINT HELP_CONTENTS = 0x0003;
+BOOL WinHelpA(HWND window, LPCSTR helpFile, UINT command, UINT_PTR data);
+
 // Test hooks.
 struct ShellRecord {
     std::string operation;

@@ -19,6 +19,7 @@
 #include "core/QMCProfileSettings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/wm.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -27,6 +28,7 @@
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/windows.h"
 #include "tests/app/StartupSupport.h"
 
@@ -89,6 +91,28 @@ TEST_F(TitleStartupTest, StartsShowsTheSplashRunsAndEndsWhenTheMainWindowCloses)
     // Shut-down took the frame away.
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);
     EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);
+}
+
+TEST_F(TitleStartupTest, AsksForFileHandlesOnceTheDataIsFoundAndClosesHelpWithTheMainWindow) {
+    // A failing data check ends start-up before the handles are asked for.
+    WriteIni("Data=D:\\DATA");
+    SetHandleCount(0);
+    ClearShellLog();
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(GetRequestedHandleCount(), 0u);
+    EXPECT_TRUE(GetShellLog().empty());  // no main window, no help to close
+
+    GoodTitle();
+    EXPECT_EQ(Run("", [] { QMCMainFrame::Get()->SetHelpFile("ATLAS.HLP"); }), 0);
+    EXPECT_EQ(GetRequestedHandleCount(), 50u);
+    ASSERT_EQ(GetShellLog().size(), 1u);
+    EXPECT_EQ(GetShellLog()[0].operation, "help");
+    EXPECT_EQ(GetShellLog()[0].file, "ATLAS.HLP");
+    EXPECT_EQ(GetShellLog()[0].parameters, std::to_string(HELP_QUIT));
+    // No help engine: quitting succeeds with nothing to close, showing help fails.
+    EXPECT_TRUE(WinHelpA(nullptr, "ATLAS.HLP", HELP_QUIT, 0));
+    EXPECT_FALSE(WinHelpA(nullptr, "ATLAS.HLP", HELP_CONTENTS, 0));
+    ClearShellLog();
 }
 
 TEST_F(TitleStartupTest, AStartIndexAboveOneShowsNoSplash) {

@@ -1,8 +1,10 @@
 // The path layer, the drive table and the file calls.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +160,23 @@ TEST_F(FilesTest, HandleLimitGivesTooManyOpenFiles) {
     EXPECT_EQ(OpenFile("D:\\Data\\Readme.txt", &ofs, OF_READ), HFILE_ERROR);
     EXPECT_EQ(ofs.nErrCode, ERROR_TOO_MANY_OPEN_FILES);
     _lclose(a);
+}
+
+TEST_F(FilesTest, SetHandleCountAnswersTheHandlesTheProcessHas) {
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const UINT expected = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UINT_MAX
+                              ? UINT_MAX
+                              : static_cast<UINT>(limit.rlim_cur);
+    // Asking for more or fewer changes nothing: the answer is the soft limit.
+    for (UINT asked : {0u, 20u, 50u, 100000u}) {
+        EXPECT_EQ(SetHandleCount(asked), expected) << asked;
+        EXPECT_EQ(GetRequestedHandleCount(), asked);
+    }
+    // A limit of this layer is what a caller can really open.
+    SetFileHandleLimit(7);
+    EXPECT_EQ(SetHandleCount(50), 7u);
+    SetFileHandleLimit(0);
 }
 
 TEST_F(FilesTest, FindFirstAndNext) {
