@@ -1,6 +1,7 @@
 // The user's configuration folder: where WIN.INI, profile files named
 // without a folder and the registry's files live. $PW_CONFIG_DIR when set
-// (an absolute path), else $XDG_CONFIG_HOME/pw32, else ~/.config/pw32; tests
+// (an absolute path; pw32 makes a relative one absolute against the folder
+// it was started in), else $XDG_CONFIG_HOME/pw32, else ~/.config/pw32; tests
 // point it elsewhere with SetUserConfigDirectory.
 #pragma once
 

@@ -37,7 +37,14 @@ void Usage(std::FILE* out) {
     std::fprintf(out, "                    (channels: %s)\n", plat::debug::Names().c_str());
     std::fputs(
         "\n"
-        "Anything else (such as /start=N, the start page) is passed to the program's command line.\n"
+        "Anything else is passed to the program's command line, such as /start=N: start at\n"
+        "the Nth entry of the title's start-page list (default 1).\n"
+        "\n"
+        "The title folder holds pw32.ini ([Directory] Data=, [Drives] LETTER=KIND,LABEL,FOLDER),\n"
+        "the page data pw32.png and the folders of its drives. Per-user files live in\n"
+        "$PW_CONFIG_DIR, else $XDG_CONFIG_HOME/pw32, else ~/.config/pw32. Headless runs write\n"
+        "every message box and dialog to standard error; PW_MSGBOX_ANSWERS, PW_DIALOG_ACTIONS,\n"
+        "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see README.md).\n"
         "\n"
         "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, key NAME,\n"
         "type TEXT, shot FILE.png, quit. Without --replay a headless run closes its main\n"
@@ -112,6 +119,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!replayFile.empty()) replayFile = fs::absolute(replayFile, ec).string();
     if (!shotsDir.empty()) shotsDir = fs::absolute(shotsDir, ec).string();
+    // So is a relative per-user folder.
+    if (const char* config = std::getenv("PW_CONFIG_DIR"); config != nullptr && config[0] != 0 && config[0] != '/') {
+        const fs::path absolute = fs::absolute(config, ec);
+        if (ec) return Fail(std::string("cannot resolve PW_CONFIG_DIR ") + config + ": " + ec.message());
+        ::setenv("PW_CONFIG_DIR", absolute.c_str(), 1);
+    }
     if (!dataDir.empty()) {
         const fs::path dir = fs::absolute(dataDir, ec);
         if (!fs::is_directory(dir, ec)) return Fail("the data folder " + dataDir + " does not exist");

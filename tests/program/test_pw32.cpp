@@ -58,6 +58,12 @@ TEST(Program, HelpListsTheOptions) {
     for (const char* option : {"--headless", "--replay", "--data", "--shots", "--debug=", "pages", "/start="}) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     }
+    // How to run one's own title: the settings file, the per-user folder and
+    // the headless answer and log variables.
+    for (const char* text : {"start-page list", "pw32.ini", "[Directory] Data=", "[Drives]", "PW_CONFIG_DIR",
+                             "PW_MSGBOX_ANSWERS", "PW_MSGBOX_LOG", "PW_DIALOG_ACTIONS", "PW_DIALOG_LOG"}) {
+        EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    }
 }
 
 TEST(Program, ReplayTakesAShotAndQuits) {

@@ -107,4 +107,33 @@ TEST(Startup, AFailedHeadlessStartUpSaysWhyOnStandardError) {
     }
 }
 
+// A relative PW_CONFIG_DIR is the folder of that name below where pw32 was
+// started (not below the title folder it moves to): its win.ini names the
+// installation file that leads to the settings file used.
+TEST(Startup, ARelativeConfigFolderIsTakenFromWherePw32Started) {
+    const fs::path dir = TitleCopy("relcfg", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n");
+    const fs::path start = dir.string() + "_start";
+    fs::remove_all(start);
+    fs::create_directories(start / "cfg");
+    fs::create_directories(start / "installed");
+    std::ofstream(start / "installed" / "pw32.ini", std::ios::binary) << "[Directory]\r\nData=D:\\NOWHERE\r\n";
+    std::ofstream(start / "install.ini", std::ios::binary)
+        << "[InstalledApp]\r\nDeveloper=0\r\n[PW32 World Atlas]\r\npath=" << (start / "installed").string() << "\r\n";
+    std::ofstream(start / "cfg" / "win.ini", std::ios::binary) << "[mmapp]\r\npath=" << (start / "install.ini").string()
+                                                                 << "\r\n";
+    const std::string cmd = "cd '" + start.string() +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG PW_CONFIG_DIR=cfg PW_MSGBOX_ANSWERS=no " +
+                            PW_BINARY_DIR + "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
+    std::string err;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) err.append(buf.data(), n);
+        pclose(p);
+    }
+    EXPECT_NE(err.find("[1069]: Your Data Path (D:\\\\NOWHERE) may be invalid"), std::string::npos) << err;
+    fs::remove_all(dir);
+    fs::remove_all(start);
+}
+
 }  // namespace
