@@ -8,7 +8,7 @@ QMCFlag QMCMainFrame::SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, s
     for (std::int32_t i = 0; i < kTimerSlotCount; ++i) {
         QMCTimerSlot& slot = m_Timers[static_cast<std::size_t>(i)];
         if (slot.m_InUse != 0) continue;
-        const plat::UINT period = periodMs == 0 ? kDefaultTimerPeriodMs : static_cast<plat::UINT>(periodMs);
+        const plat::UINT period = static_cast<plat::UINT>(periodMs == 0 ? kDefaultTimerPeriodMs : periodMs);
         if (plat::SetTimer(GetMainWindow(), static_cast<plat::UINT_PTR>(i), period, nullptr) == 0) {
             ErrorBoxOk(kMsgWindowsResources);
             return 0;

@@ -55,7 +55,9 @@ public:
             if (wanted > 0x3FFFFFFF) return 0;
             T* block = new (std::nothrow) T[static_cast<std::size_t>(wanted)]();
             if (!block) return 0;
-            for (std::int32_t i = 0; i < m_Size; ++i) block[i] = m_Data[i];
+            // m_Size <= m_Capacity < wanted; the bound on both says so to the
+            // compiler as well.
+            for (std::int64_t i = 0; i < m_Size && i < wanted; ++i) block[i] = m_Data[i];
             delete[] m_Data;
             m_Data = block;
             m_Capacity = static_cast<std::int32_t>(wanted);

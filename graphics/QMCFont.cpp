@@ -82,7 +82,11 @@ QMCFont::QMCFont(const QMCFontDesc& desc) : m_Desc(desc) {
     lf.lfWidth = desc.GetWidth();
     lf.lfWeight = desc.GetWeight();
     lf.lfItalic = desc.IsItalic() ? 1 : 0;
-    auto name = [&lf](const char* n) { std::strncpy(lf.lfFaceName, n, plat::LF_FACESIZE - 1); };
+    auto name = [&lf](const char* n) {
+        std::size_t i = 0;
+        for (; n != nullptr && n[i] != 0 && i + 1 < static_cast<std::size_t>(plat::LF_FACESIZE); ++i) lf.lfFaceName[i] = n[i];
+        lf.lfFaceName[i] = 0;
+    };
     switch (face) {
     case QMCFontDesc::kFaceByName:
         lf.lfCharSet = plat::DEFAULT_CHARSET;

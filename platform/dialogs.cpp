@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/platform_internal.h"
+#include "platform/resources.h"
 #include "platform/messages.h"
 #include "platform/window_record.h"
 #include "platform/wm.h"
@@ -61,7 +62,7 @@ DialogState* StateOf(HWND hwnd) {
 
 std::string NameOf(LPCSTR name) {
     if (name == nullptr) return "";
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    if (IS_INTRESOURCE(name)) return ResourceNumberName(reinterpret_cast<std::uintptr_t>(name));
     return name;
 }
 

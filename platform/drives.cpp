@@ -187,7 +187,7 @@ int LoadDriveSettings(const std::string& settingsFile) {
     std::ifstream in(settingsFile, std::ios::binary);
     if (!in) return 0;
     std::string base = std::filesystem::path(settingsFile).parent_path().string();
-    if (base.empty()) base = ".";
+    if (base.empty()) base.assign(1, '.');
     std::string line;
     bool inDrives = false;
     int set = 0;

@@ -370,7 +370,7 @@ std::intptr_t _findfirst(const char* pattern, _finddata_t* data) {
             directory = text.substr(0, 2) + "\\";
             namePattern = text.substr(2);
         } else {
-            directory = ".";
+            directory.assign(1, '.');
             namePattern = text;
         }
     } else {

@@ -151,14 +151,14 @@ NativePath ResolvePath(const char* path) {
         for (int seps = 0; *rest && seps < 2; ++rest)
             if (IsSeparator(*rest)) ++seps;
     } else if (path[0] == '/') {
-        base = "/";
+        base.assign(1, '/');
         rest = path + 1;
     } else if (path[0] == '\\') {
         std::string cwd = ToWindowsPath(CurrentNativeDirectory());
         if (char letter = PathDriveLetter(cwd.c_str())) {
             if (!DriveDirectory(letter, &base, &result.error)) return result;
         } else {
-            base = "/";
+            base.assign(1, '/');
         }
         rest = path + 1;
     } else {

@@ -90,4 +90,12 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 
+std::string ResourceNumberName(std::uintptr_t id) {
+    // Appended rather than "#" + text: GCC 12 warns falsely (-Wrestrict) on
+    // the inserting form at -O2.
+    std::string name(1, '#');
+    name += std::to_string(id);
+    return name;
+}
+
 }  // namespace plat

@@ -2,6 +2,9 @@
 // into the resource pack (resources/), reached through the usual calls.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/win_types.h"
 
 namespace plat {
@@ -31,5 +34,8 @@ BOOL FreeResource(HGLOBAL resource);
 
 // The program's module handle (the same for every call; null name only).
 HMODULE GetModuleHandleA(LPCSTR name);
+
+// The text name of a numbered resource: "#123".
+std::string ResourceNumberName(std::uintptr_t id);
 
 }  // namespace plat

@@ -183,7 +183,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
     CursorRec rec;
     const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, r)));
     if (!ParseCursor(data, SizeofResource(nullptr, r), &rec.image)) return nullptr;
-    rec.image.name = "#" + std::to_string(id);
+    rec.image.name = ResourceNumberName(id);
     st.cursors.push_back(std::move(rec));
     HCURSOR h = CursorHandle(&st.cursors.back());
     st.byId[id] = h;

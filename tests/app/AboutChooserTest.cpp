@@ -262,7 +262,7 @@ TEST_F(DataPathChooser, AnAncestorAndTheRootCanBeChosenAndTheRootShowsOneItem) {
     ASSERT_TRUE(SetCurrentDirectoryA("E:\\data\\pics"));
     std::vector<std::string> atRoot;
     PushDialogSelect(kChooserDirectoryList, 1);  // "data", an ancestor
-    PushDialogCall([&](HWND dialog) {
+    PushDialogCall([&](HWND) {
         char path[MAX_PATH];
         GetCurrentDirectoryA(sizeof path, path);
         EXPECT_STREQ(path, "E:\\data");

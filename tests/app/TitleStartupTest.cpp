@@ -184,8 +184,6 @@ TEST_F(TitleStartupTest, FailedSoundSetUpEndsBeforeTheMainWindowAndExitDeletesTh
 
 TEST_F(TitleStartupTest, AFailingFrameStartUpDeletesTheFrameAtOnce) {
     GoodTitle();
-    static int exits = 0;
-    exits = 0;
     GetAppHooks().loadPageData = [](QMCMainFrame&) { return QMCFlag(0); };
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);

@@ -173,7 +173,7 @@ std::vector<std::uint8_t> FontRecord(const std::string& name, std::int32_t heigh
     };
     b.push_back(static_cast<std::uint8_t>(name.size() >> 8));
     b.push_back(static_cast<std::uint8_t>(name.size()));
-    b.insert(b.end(), name.begin(), name.end());
+    for (char c : name) b.push_back(static_cast<std::uint8_t>(c));
     i32(height);
     i32(static_cast<std::int32_t>(chars.size()));
     for (const auto& [c, x, w] : chars) {

@@ -109,8 +109,12 @@ TEST_F(CanvasEffects, EveryIdEndsWithTheSourceShownAndRepeatsItsFrames) {
         EXPECT_EQ(frames.pictures, first.pictures);
         EXPECT_EQ(frames.times, first.times);
         const bool moves = id >= 1 && id <= 14;
-        if (moves) EXPECT_GE(first.pictures.size(), 2u);
-        if (id == 0 || id == 17 || id == 18 || id == 19) EXPECT_TRUE(first.pictures.empty());
+        if (moves) {
+            EXPECT_GE(first.pictures.size(), 2u);
+        }
+        if (id == 0 || id == 17 || id == 18 || id == 19) {
+            EXPECT_TRUE(first.pictures.empty());
+        }
     }
 }
 

@@ -163,9 +163,11 @@ TEST_F(PaletteRemap, StoredTablesAndBitmapRemapping) {
     EXPECT_EQ(GetStoredRemapTable(5), nullptr);
     // Table 3 is mode 6 with colour 0: the golden grey table.
     const auto t3 = TableOf(GetStoredRemapTable(3));
-    for (const GoldenTable& g : golden.tables)
-        if (g.mode == 6 && !g.reversed)
+    for (const GoldenTable& g : golden.tables) {
+        if (g.mode == 6 && !g.reversed) {
             for (int i = 0; i < 256; ++i) EXPECT_EQ(t3[i], g.indexes[i]);
+        }
+    }
 
     // A 5 x 3 section remapped through the grey table.
     HDC dc = CreateCompatibleDC(nullptr);

@@ -693,7 +693,9 @@ TEST_F(Gdi, EllipsesAndPolygonsStayInTheirBox) {
     // Filled inside its box (one short with the null pen), symmetric left to right.
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 12; ++x) {
-            if (x < 1 || y < 1 || x >= 11 || y >= 8) EXPECT_EQ(c.At(x, y), 0) << x << "," << y;
+            if (x < 1 || y < 1 || x >= 11 || y >= 8) {
+                EXPECT_EQ(c.At(x, y), 0) << x << "," << y;
+            }
         }
         for (int x = 1; x < 11; ++x) EXPECT_EQ(c.At(x, y), c.At(11 - x, y)) << x << "," << y;
     }

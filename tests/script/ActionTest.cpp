@@ -400,8 +400,6 @@ TEST_F(ActionTest, QuitQueuesAFreshActionThatClosesTheMainWindow) {
 
 // ---- an event's road to the queue ----
 
-QMCDeferredQueue* g_RunQueue = nullptr;
-
 plat::LRESULT QueueWindowProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (msg == plat::WM_USER) {
         reinterpret_cast<QMCDeferredQueue*>(lParam)->Run();

@@ -95,7 +95,9 @@ protected:
         Rec r = CommonRecord(c);
         r.I32(4).I32(5).I32(disabledName).I16(startDisabled).I16(transparent);
         auto* b = static_cast<QMCButton*>(ReadInto(new QMCButton(), r, g_Obj_Button));
-        if (b != nullptr) EXPECT_EQ(b->Create(), 1);
+        if (b != nullptr) {
+            EXPECT_EQ(b->Create(), 1);
+        }
         return b;
     }
 

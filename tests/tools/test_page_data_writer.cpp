@@ -307,7 +307,9 @@ TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {
             EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
         } else if (data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)) == 1) {
             for (std::int32_t b = 0; b < blocks; ++b) {
-                if (data.GetBlockOffset(b) > n - dataStart) EXPECT_EQ(data.SeekPageData(b), nullptr) << n;
+                if (data.GetBlockOffset(b) > n - dataStart) {
+                    EXPECT_EQ(data.SeekPageData(b), nullptr) << n;
+                }
             }
         }
     }
