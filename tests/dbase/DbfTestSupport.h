@@ -98,7 +98,8 @@ inline std::vector<std::string> Rows(QMCDbfTable& table) {
         for (int f = 0; f < table.GetFieldCount(); ++f) {
             std::string text = record.GetText(f);
             std::size_t lead = text.find_first_not_of(' ');
-            row += (f ? "|" : "") + (lead == std::string::npos ? std::string() : text.substr(lead));
+            if (f) row += '|';
+            if (lead != std::string::npos) row.append(text, lead, std::string::npos);
         }
         rows.push_back(row);
     }

@@ -153,7 +153,10 @@ TEST(DbfTools, WeReadWhatShapelibWrites) {
         {"Zed Longname Twenty!", "999", "1234567.89", "Last"}};
     for (const auto& row : rows) {
         std::string cmd = std::string(kDbfAdd) + " " + Quote(path);
-        for (const std::string& v : row) cmd += " " + Quote(v);
+        for (const std::string& v : row) {
+            cmd += ' ';
+            cmd += Quote(v);
+        }
         ASSERT_EQ(0, RunCommand(cmd, &out)) << out;
     }
     QMCDbfTable table;

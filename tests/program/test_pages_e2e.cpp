@@ -158,7 +158,10 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
     int contentTop = -1;
     for (std::size_t i = 0; i < expectedPages.size(); ++i) {
         SCOPED_TRACE("shot " + std::to_string(i) + ", page " + std::to_string(expectedPages[i]));
-        const Picture shot = ReadShot(dir / ("s" + std::to_string(i) + ".png"));
+        std::string name(1, 's');
+        name += std::to_string(i);
+        name += ".png";
+        const Picture shot = ReadShot(dir / name);
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, 480);
         const Picture expected = ExpectedPage(expectedPages[i]);
