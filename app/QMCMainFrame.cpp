@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCDeferredQueue.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPageData.h"
 #include "app/QMCResourceBitmap.h"
@@ -174,6 +175,31 @@ void QMCMainFrame::SetDeferredQueue(QMCObject* queue) {
     if (queue == m_DeferredQueue) return;
     delete m_DeferredQueue;
     m_DeferredQueue = queue;
+}
+
+QMCDeferredQueue* QMCMainFrame::Queue() const { return dynamic_cast<QMCDeferredQueue*>(m_DeferredQueue); }
+
+void QMCMainFrame::PostDeferredAction(QMCActionBase* action) {
+    if (QMCDeferredQueue* queue = Queue(); queue != nullptr && action != nullptr) queue->Enqueue(action);
+}
+
+void QMCMainFrame::ScheduleDeferredActions() {
+    if (QMCDeferredQueue* queue = Queue()) queue->Schedule();
+}
+
+void QMCMainFrame::RemoveDeferredAction(QMCActionBase* action) {
+    if (QMCDeferredQueue* queue = Queue(); queue != nullptr && action != nullptr) queue->Remove(action);
+}
+
+void QMCMainFrame::RunDeferredActions() {
+    if (m_DeferredQueue != nullptr && GetAppHooks().runDeferredQueue != nullptr) {
+        GetAppHooks().runDeferredQueue(m_DeferredQueue);
+    }
+}
+
+std::int32_t QMCMainFrame::GetDeferredCount() const {
+    QMCDeferredQueue* queue = Queue();
+    return queue != nullptr ? queue->GetPendingCount() : -1;
 }
 
 void QMCMainFrame::ClearDeferredActions(QMCFlag) {

@@ -16,6 +16,8 @@
 #include "core/QMCString.h"
 #include "platform/win_types.h"
 
+class QMCActionBase;
+class QMCDeferredQueue;
 class QMCLibrary;
 class QMCPageWindow;
 
@@ -98,6 +100,18 @@ public:
     // start-up). The frame deletes it.
     QMCObject* GetDeferredQueue() const { return m_DeferredQueue; }
     void SetDeferredQueue(QMCObject* queue);
+    // Thin calls on the queue; each does nothing when there is no queue.
+    // Adds a non-null action (the action is not run yet).
+    void PostDeferredAction(QMCActionBase* action);
+    // Asks the queue to post its run message to the main window.
+    void ScheduleDeferredActions();
+    // Takes a non-null action out of the queue.
+    void RemoveDeferredAction(QMCActionBase* action);
+    // Runs the queued actions at once.
+    void RunDeferredActions();
+    // The number of queued actions not yet done; -1 without a queue.
+    std::int32_t GetDeferredCount() const;
+    // Empties the queue.
     void ClearDeferredActions(QMCFlag flag);
     // The page data (the loader's hook, else the page data file in the
     // program's directory once the template store can read itself); 1 when
@@ -174,6 +188,9 @@ public:
 
 private:
     QMCFlag CreateSplash(std::int32_t screenWidth, std::int32_t screenHeight);
+    // The queue as the queue class; null when there is none (or another
+    // object stands in for it).
+    QMCDeferredQueue* Queue() const;
     QMCFlag OpenLibrary();
 
     QMCObject* m_AppState = nullptr;

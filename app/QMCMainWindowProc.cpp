@@ -580,8 +580,8 @@ plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM w
             // value (or one arriving after shut-down) is ignored.
             QMCMainFrame* frame = Frame();
             if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
-                reinterpret_cast<QMCObject*>(lParam) == frame->GetDeferredQueue() && hooks.runDeferredQueue != nullptr) {
-                hooks.runDeferredQueue(frame->GetDeferredQueue());
+                reinterpret_cast<QMCObject*>(lParam) == frame->GetDeferredQueue()) {
+                frame->RunDeferredActions();
             }
             return 1;
         }

@@ -4,6 +4,7 @@
 
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
@@ -36,7 +37,12 @@ struct Installer {
 } g_Installer;
 
 void ClearQueue() {
-    if (QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance()) queue->Clear(0);
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame != nullptr && frame->GetDeferredCount() >= 0) {
+        frame->ClearDeferredActions(0);
+    } else if (QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance()) {
+        queue->Clear(0);
+    }
 }
 
 void ClearHook() {
@@ -174,17 +180,25 @@ QMCFlag QMCAction::Run() {
     return m_Failed == 0 ? 1 : 0;
 }
 
+QMCFlag PostToDeferredQueue(QMCActionBase* action) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame != nullptr && frame->GetDeferredCount() >= 0) {
+        frame->PostDeferredAction(action);
+        frame->ScheduleDeferredActions();
+        return 1;
+    }
+    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
+    if (queue == nullptr) return 0;
+    queue->Enqueue(action);
+    queue->Schedule();
+    return 1;
+}
+
 QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source) {
     if (copy == nullptr) return 0;
     copy->CopyWatches(source);
-    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
-    if (queue == nullptr) {
-        // No frame to run it (start-up or shut-down): nothing runs.
-        DeleteAction(copy);
-        return 1;
-    }
-    queue->Enqueue(copy);
-    queue->Schedule();
+    // No frame to run it (start-up or shut-down): nothing runs.
+    if (PostToDeferredQueue(copy) == 0) DeleteAction(copy);
     return 1;
 }
 
@@ -196,10 +210,7 @@ QMCFlag QMCAction::Trigger() {
 QMCFlag QMCAction::Post(QMCFlag flag) {
     if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
     if (flag == 0) {
-        if (QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance()) {
-            queue->Enqueue(this);
-            queue->Schedule();
-        }
+        PostToDeferredQueue(this);
         return 1;
     }
     return QMCAction::Trigger();

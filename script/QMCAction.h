@@ -176,6 +176,11 @@ void InstallActionHooks();
 // queue; 0 when there is no copy. Without a queue (start-up or shut-down)
 // the copy is deleted and nothing runs.
 QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source);
+// Adds the action to the deferred queue and asks for the queue's run
+// message, through the main frame's deferred calls (straight to the queue
+// when no frame holds one, as when a queue is driven on its own). 0 when
+// there is no queue: the caller keeps the action.
+QMCFlag PostToDeferredQueue(QMCActionBase* action);
 
 // The global list of open media players (owning).
 class QMCMediaPlayerList : public QMCObList {

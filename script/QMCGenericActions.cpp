@@ -15,13 +15,7 @@
 QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source) {
     if (fresh == nullptr) return 0;
     fresh->CopyWatches(source);
-    QMCDeferredQueue* queue = QMCDeferredQueue::GetInstance();
-    if (queue == nullptr) {
-        delete fresh;
-        return 1;
-    }
-    queue->Enqueue(fresh);
-    queue->Schedule();
+    if (PostToDeferredQueue(fresh) == 0) delete fresh;
     return 1;
 }
 

@@ -4,7 +4,9 @@
 // re-entrantly. The modal media wait lets only what it must through.
 #include <gtest/gtest.h>
 
+#include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
+#include "app/QMCMainFrame.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/win_messages.h"
@@ -102,6 +104,59 @@ TEST_F(DeferredQueueTest, NothingRunsBeforeItsMessageAndScheduleTwicePostsOnce) 
     EXPECT_EQ(log.deleted, 2);  // queue-owned copies go when done
     EXPECT_EQ(queue->GetPendingCount(), 0);
     EXPECT_EQ(queue->GetLevelCount(), 1);
+}
+
+TEST_F(DeferredQueueTest, TheMainFramesThinCallsWorkTheQueueAndDoNothingWithoutOne) {
+    QMCAppHooks& hooks = GetAppHooks();
+    const QMCAppHooks saved = hooks;
+    hooks.runDeferredQueue = [](void* q) { static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(q))->Run(); };
+    hooks.clearDeferredQueue = [](void* q) { static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(q))->Clear(0); };
+    {
+        // Without a queue every call does nothing and the count is -1.
+        QMCTitleFrame frame;
+        FakeAction loose(log, "loose");
+        frame.PostDeferredAction(&loose);
+        frame.ScheduleDeferredActions();
+        frame.RemoveDeferredAction(&loose);
+        frame.RunDeferredActions();
+        frame.ClearDeferredActions(0);
+        EXPECT_EQ(frame.GetDeferredCount(), -1);
+        EXPECT_EQ(CountQueueMessages(), 0);
+        EXPECT_TRUE(log.entries.empty());
+    }
+    {
+        QMCTitleFrame frame;
+        frame.SetDeferredQueue(queue);  // the frame owns it from here
+        queue = nullptr;
+        auto make = [this](const char* name) {
+            auto* a = new FakeAction(log, name);
+            a->SetQueueOwned(1);
+            return a;
+        };
+        frame.PostDeferredAction(make("a"));
+        FakeAction* b = make("b");
+        frame.PostDeferredAction(b);
+        frame.PostDeferredAction(make("c"));
+        frame.PostDeferredAction(nullptr);
+        EXPECT_EQ(frame.GetDeferredCount(), 3);
+        const int deleted = log.deleted;
+        frame.RemoveDeferredAction(b);  // queue-owned: deleted as it leaves
+        EXPECT_EQ(log.deleted, deleted + 1);
+        EXPECT_EQ(frame.GetDeferredCount(), 2);
+        frame.ScheduleDeferredActions();
+        EXPECT_EQ(CountQueueMessages(), 1);
+        EXPECT_TRUE(log.entries.empty());  // nothing runs before it is asked to
+        frame.RunDeferredActions();
+        EXPECT_EQ(log.Joined(), "a c");
+        EXPECT_EQ(frame.GetDeferredCount(), 0);
+        frame.PostDeferredAction(make("d"));
+        frame.ClearDeferredActions(0);
+        EXPECT_EQ(frame.GetDeferredCount(), 0);
+        frame.RunDeferredActions();
+        EXPECT_EQ(log.Joined(), "a c");
+    }
+    hooks = saved;
+    g_Queue = nullptr;
 }
 
 TEST_F(DeferredQueueTest, EmptyQueueRunClearsPosted) {
