@@ -37,15 +37,6 @@ struct QMCAppHooks {
     // deleted through its virtual destructor) and lets it create its actions.
     QMCObject* (*createTitleState)() = nullptr;
     QMCFlag (*createStateActions)(QMCObject* state) = nullptr;
-    // Graphics: the palette of a bitmap resource, null when there is none.
-    plat::HPALETTE (*loadBitmapPalette)(int id) = nullptr;
-    // Script engine: loads the page data into the frame (template store,
-    // string block); 1 on success, 0 after its own messages.
-    QMCFlag (*loadPageData)(QMCMainFrame& frame) = nullptr;
-    // Pages: opens the start page of the template store; 1 on success.
-    QMCFlag (*openStartPage)(QMCMainFrame& frame) = nullptr;
-    // The template store's page size (for the main window), false without one.
-    bool (*getPageSize)(std::int32_t* width, std::int32_t* height) = nullptr;
     // Media: stops every media player (rewind flag).
     void (*stopAllMedia)(QMCFlag rewind) = nullptr;
     // Pages: the directory name of the current page's page object.

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "app/QMCActionBase.h"
 #include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
+#include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
+#include "app/QMCPaletteService.h"
 #include "app/QMCPageData.h"
 #include "app/QMCResourceBitmap.h"
 #include "app/QMCScreenMetrics.h"
@@ -208,6 +211,25 @@ void QMCMainFrame::ClearDeferredActions(QMCFlag) {
     }
 }
 
+QMCString QMCMainFrame::GetTitleName() const { return PageDataService().GetTitleName(); }
+
+// ---- palette index table and frame actions -------------------------------
+
+QMCFlag QMCMainFrame::BuildPaletteTable() {
+    if (m_PaletteIndexTable == nullptr) {
+        m_PaletteIndexTable.reset(new (std::nothrow) std::uint16_t[256]());
+        if (m_PaletteIndexTable == nullptr) return 0;
+    }
+    return PaletteService().BuildRemapTable(GetPalette(), 10, 0, 0, m_PaletteIndexTable.get());
+}
+
+QMCFlag QMCMainFrame::HasActionOfType(std::int32_t actionTypeId) {
+    for (QMCObject* o = m_Actions.GetHead(); o != nullptr; o = m_Actions.GetNext(o)) {
+        if (static_cast<QMCActionBase*>(o)->GetTypeNumber() == actionTypeId) return 1;
+    }
+    return 0;
+}
+
 // ---- start-up ------------------------------------------------------------
 
 QMCFlag QMCMainFrame::Startup() {
@@ -222,7 +244,7 @@ QMCFlag QMCMainFrame::Startup() {
     // 2. The application palette: a palette resource, else the colour table
     //    of the bitmap of the same id.
     plat::HPALETTE palette = LoadPalette(kResPalette);
-    if (palette == nullptr && hooks.loadBitmapPalette != nullptr) palette = hooks.loadBitmapPalette(kResPalette);
+    if (palette == nullptr) palette = PaletteService().LoadBitmapPalette(kResPalette);
     if (palette == nullptr) palette = QMCResourceBitmap(kResPalette).MakePalette();
     if (palette == nullptr) {
         ErrorBoxOk(kMsgWindowsResources);
@@ -262,7 +284,7 @@ QMCFlag QMCMainFrame::Startup() {
     // 11. Size and centre the main window on the page size.
     std::int32_t pageWidth = 0;
     std::int32_t pageHeight = 0;
-    if (GetMainWindow() != nullptr && hooks.getPageSize != nullptr && hooks.getPageSize(&pageWidth, &pageHeight)) {
+    if (GetMainWindow() != nullptr && PageDataService().GetPageSize(&pageWidth, &pageHeight)) {
         const std::int32_t width = pageWidth;
         const std::int32_t height = pageHeight - 20 + GetScreenMetric(kMetricCaptionHeight);
         plat::MoveWindow(GetMainWindow(), WindowOrigin(screenWidth, width), WindowOrigin(screenHeight, height), width,
@@ -274,7 +296,7 @@ QMCFlag QMCMainFrame::Startup() {
         return 0;
     }
     // 13-14. The start page.
-    if (hooks.openStartPage != nullptr && hooks.openStartPage(*this) == 0) {
+    if (PageWindows().OpenStartPage(*this) == 0) {
         ClearBusy();
         return 0;
     }
@@ -307,12 +329,7 @@ QMCFlag QMCMainFrame::CreateSplash(std::int32_t screenWidth, std::int32_t screen
 }
 
 QMCFlag QMCMainFrame::LoadPageData() {
-    QMCAppHooks& hooks = GetAppHooks();
-    if (hooks.loadPageData != nullptr) return hooks.loadPageData(*this);
-    if (GetPageDataReaders().readTemplateStore == nullptr) return 1;
-    if (QMCPageData::LoadFromProgramDirectory() == 0) return 0;
-    SetPageData(QMCPageData::AdoptCurrent());
-    return 1;
+    return PageDataService().LoadInto(*this);
 }
 
 QMCFlag QMCMainFrame::OpenLibrary() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "app/QMCEventTarget.h"
 #include "core/QMCGeometry.h"
@@ -121,6 +122,18 @@ public:
     // deleted at shut-down.
     void SetPageData(QMCObject* pageData) { m_PageData = pageData; }
     QMCObject* GetPageData() const { return m_PageData; }
+    // The template store's title name; empty before the page data is loaded.
+    QMCString GetTitleName() const;
+
+    // ---- palette index table and frame actions ---------------------------
+    // Builds the 256-entry palette index table for the current palette
+    // (made on first use, rebuilt on each call); 1 on success.
+    QMCFlag BuildPaletteTable();
+    // The table (null before it was first built).
+    const std::uint16_t* GetPaletteIndexTable() const { return m_PaletteIndexTable.get(); }
+    // The frame's own script actions (owned), and whether one has the type.
+    QMCObList& GetActions() { return m_Actions; }
+    QMCFlag HasActionOfType(std::int32_t actionTypeId);
 
     // ---- timers (the frame's 15 window-timer slots) ----------------------
     QMCFlag SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs);
@@ -193,6 +206,8 @@ private:
     QMCDeferredQueue* Queue() const;
     QMCFlag OpenLibrary();
 
+    std::unique_ptr<std::uint16_t[]> m_PaletteIndexTable;
+    QMCObList m_Actions;
     QMCObject* m_AppState = nullptr;
     QMCObject* m_DeferredQueue = nullptr;
     QMCObject* m_PageData = nullptr;

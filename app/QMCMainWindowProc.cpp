@@ -186,6 +186,18 @@ QMCPageWindow* FindPageWindow(plat::HWND window) {
     return PageWindows().FindByWindow(window);
 }
 
+bool GetFirstPageClientRect(plat::RECT* rect) {
+    QMCPageWindowService& pages = PageWindows();
+    const std::vector<QMCPageWindow*> open = pages.OpenPages();
+    if (open.empty() || rect == nullptr) return false;
+    const plat::HWND window = pages.GetWindow(open.front());
+    if (window == nullptr || !plat::GetClientRect(window, rect)) return false;
+    plat::POINT topLeft{rect->left, rect->top};
+    plat::ClientToScreen(window, &topLeft);
+    plat::OffsetRect(rect, topLeft.x - rect->left, topLeft.y - rect->top);
+    return true;
+}
+
 bool PassesBusyFilter(plat::DWORD t) {
     QMCMainFrame* frame = Frame();
     if (frame == nullptr) return true;

@@ -39,6 +39,9 @@ void OnWindowClosing(plat::HWND window);
 
 // The open page window of a window, null when none.
 QMCPageWindow* FindPageWindow(plat::HWND window);
+// The client rectangle of the first open page window in screen
+// coordinates; false when no page window is open.
+bool GetFirstPageClientRect(plat::RECT* rect);
 
 // The procedure's private state, for tests.
 struct QMCMainWindowState {

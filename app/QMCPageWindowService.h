@@ -15,6 +15,7 @@
 #include "platform/win_types.h"
 
 class QMCKeyMessage;
+class QMCMainFrame;
 class QMCPageWindow;
 
 class QMCPageWindowService {
@@ -22,6 +23,8 @@ public:
     static constexpr const char* kServiceName = "page windows";
     virtual ~QMCPageWindowService() = default;
 
+    // Opens the start page of the template store (start-up); 1 on success.
+    virtual QMCFlag OpenStartPage(QMCMainFrame& frame) = 0;
     // The open page window whose window it is; null when none.
     virtual QMCPageWindow* FindByWindow(plat::HWND window) = 0;
     // The open page windows in list order.

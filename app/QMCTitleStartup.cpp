@@ -45,6 +45,7 @@ void InstallCoreHooks() {
     hooks.getMainWindow = CoreMainWindow;
     hooks.getPalette = CorePalette;
     hooks.clearBusy = CoreClearBusy;
+    hooks.getMainClientRect = GetFirstPageClientRect;
     if (GetAppHooks().stopAllMedia != nullptr) hooks.stopAllMedia = GetAppHooks().stopAllMedia;
     InstallDataPathHooks();
     QMCLibrary::SetResourceFileAccessor(FrameLibrary);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/QMCMainWindowProc.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCLanguage.h"
 #include "platform/dialogs.h"
@@ -141,7 +142,7 @@ void BuildAboutText(plat::HWND dialog) {
 
 void CentreOnFirstPage(plat::HWND window) {
     plat::RECT page;
-    if (GetCoreHooks().getMainClientRect == nullptr || !GetCoreHooks().getMainClientRect(&page)) return;
+    if (!GetFirstPageClientRect(&page)) return;
     plat::RECT r;
     if (!plat::GetWindowRect(window, &r)) return;
     const int width = r.right - r.left;

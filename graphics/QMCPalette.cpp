@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/QMCPaletteService.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCMemoryGuard.h"
 #include "graphics/DibImages.h"
 #include "graphics/GifLoader.h"
+#include "graphics/PaletteRemap.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/memory.h"
@@ -272,4 +274,23 @@ int FadePaletteStep(HPALETTE palette, HPALETTE target, COLORREF targetColour, in
     if (!changed) return 0;
     AnimatePalette(palette, 10, static_cast<UINT>(k), cur);
     return 1;
+}
+
+namespace {
+
+class GraphicsPalettes final : public QMCPaletteService {
+public:
+    HPALETTE LoadBitmapPalette(int resourceId) override { return LoadBitmapResourcePalette(resourceId); }
+    QMCFlag BuildRemapTable(HPALETTE palette, std::int32_t effect, COLORREF colour, COLORREF second,
+                            std::uint16_t* table) override {
+        if (table == nullptr) return 0;
+        return GetPaletteRemapTable(palette, effect, colour, second, table) != 0 ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+QMCPaletteService& GetGraphicsPalettes() {
+    static GraphicsPalettes service;
+    return service;
 }

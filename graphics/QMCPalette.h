@@ -47,3 +47,8 @@ plat::UINT PermuteDibColorTable(plat::HBITMAP bitmap, int first, int count, cons
 // |c - t| / (255 / steps + 1) + 1 and stops at its target. Answers 1 when
 // something changed (and was animated), else 0.
 int FadePaletteStep(plat::HPALETTE palette, plat::HPALETTE target, plat::COLORREF targetColour, int steps, int mode);
+
+// The palette service of the graphics layer (bitmap resource palettes and
+// colour remap tables; the program registers it).
+class QMCPaletteService;
+QMCPaletteService& GetGraphicsPalettes();

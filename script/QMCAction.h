@@ -161,8 +161,6 @@ struct QMCActionHooks {
     // palette.
     QMCFlag (*findBitmapRect)(QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) = nullptr;
     QMCFlag (*remapPanelArea)(QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) = nullptr;
-    // The colour-effect remap table against the application palette.
-    QMCFlag (*buildRemapTable)(std::int32_t effect, std::uint16_t* table) = nullptr;
 };
 QMCActionHooks& GetActionHooks();
 

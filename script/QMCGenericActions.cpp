@@ -5,6 +5,8 @@
 
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCPaletteService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
 #include "platform/clock.h"
@@ -59,8 +61,7 @@ QMCFlag QMCBlendAction::Trigger() {
 
 QMCFlag QMCBlendAction::BuildTable() {
     if (m_Mode != 0) return 0;
-    auto build = GetActionHooks().buildRemapTable;
-    return build != nullptr ? build(6, m_Table) : 0;
+    return PaletteService().BuildRemapTable(QMCMainFrame::GetPalette(), 6, 0, 0, m_Table);
 }
 
 QMCFlag QMCBlendAction::Execute() {

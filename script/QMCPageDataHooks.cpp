@@ -1,6 +1,6 @@
 #include "script/QMCPageDataHooks.h"
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCPageDataService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "script/QMCTemplateStore.h"
@@ -20,8 +20,21 @@ bool GetTemplatePageSize(std::int32_t* width, std::int32_t* height) {
     return true;
 }
 
-void InstallPageDataHooks() {
-    QMCAppHooks& hooks = GetAppHooks();
-    if (hooks.loadPageData == nullptr) hooks.loadPageData = LoadPageDataIntoFrame;
-    if (hooks.getPageSize == nullptr) hooks.getPageSize = GetTemplatePageSize;
+namespace {
+
+class ScriptPageData final : public QMCPageDataService {
+public:
+    QMCFlag LoadInto(QMCMainFrame& frame) override { return LoadPageDataIntoFrame(frame); }
+    bool GetPageSize(std::int32_t* width, std::int32_t* height) override { return GetTemplatePageSize(width, height); }
+    QMCString GetTitleName() override {
+        const QMCTemplateStore* store = GetCurrentTemplateStore();
+        return store != nullptr ? QMCString(store->GetName()) : QMCString();
+    }
+};
+
+}  // namespace
+
+QMCPageDataService& GetScriptPageData() {
+    static ScriptPageData service;
+    return service;
 }

@@ -1,5 +1,5 @@
-// The page data's part in the title's start-up: the main frame's
-// loadPageData and getPageSize hooks (app/QMCAppHooks.h).
+// The page data's part in the title's start-up: the page data service of
+// the main frame (app/QMCPageDataService.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "core/QMCObject.h"
 
 class QMCMainFrame;
+class QMCPageDataService;
 
 // Loads the page data file from the program's directory and hands it to the
 // frame, which owns it from then on (the string block, the block offsets, the
@@ -15,7 +16,5 @@ class QMCMainFrame;
 QMCFlag LoadPageDataIntoFrame(QMCMainFrame& frame);
 // The template store's page size; false before the page data is loaded.
 bool GetTemplatePageSize(std::int32_t* width, std::int32_t* height);
-// Puts both into the application hooks where they are still empty.
-// AssignScriptTypeIds calls it, so the page data is ready to load by the
-// time the frame starts.
-void InstallPageDataHooks();
+// The page data service of the script engine (the program registers it).
+QMCPageDataService& GetScriptPageData();

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/QMCErrorReport.h"
-#include "script/QMCPageDataHooks.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwAct::Count == 42 && KwAct::LAST_ACT == 41 && KwAct::ONLINE_SETUP == 40);
@@ -96,9 +95,9 @@ void AssignScriptTypeIds() {
     if (g_ObjectFlags == nullptr) g_ObjectFlagCount = 0;
 
     // The page data is read after this step: its template block goes to the
-    // template store, and the main frame loads it through its hooks.
+    // template store, and the main frame loads it through the page data
+    // service.
     InstallTemplateStoreReader();
-    InstallPageDataHooks();
 }
 
 void FreeScriptTypeTables() {

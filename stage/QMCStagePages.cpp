@@ -204,6 +204,13 @@ void InstallEventAndActionHooks() {
 // The page windows as the main window procedure and the main frame see them.
 class StagePageWindows final : public QMCPageWindowService {
 public:
+    QMCFlag OpenStartPage(QMCMainFrame& frame) override {
+        QMCTemplateStore* store = PageTemplateStore();
+        if (store == nullptr) return 0;
+        store->SetCurrentStartIndex(frame.GetStartIndex());
+        const std::uint32_t id = store->GetStartPageId();
+        return QMCFramePages::OpenPage(id, 0, 0);
+    }
     QMCPageWindow* FindByWindow(plat::HWND window) override { return QMCFramePages::FindPageByWindow(window); }
     std::vector<QMCPageWindow*> OpenPages() override {
         std::vector<QMCPageWindow*> pages;
@@ -342,13 +349,6 @@ void InstallAppHooks() {
     QMCAppHooks& h = GetAppHooks();
     h.showBusyCursor = [] { QMCFramePages::ShowBusyCursor(); };
     h.refreshCursor = [] { QMCFramePages::RefreshCursor(); };
-    h.openStartPage = [](QMCMainFrame& frame) -> QMCFlag {
-        QMCTemplateStore* store = PageTemplateStore();
-        if (store == nullptr) return 0;
-        store->SetCurrentStartIndex(frame.GetStartIndex());
-        const std::uint32_t id = store->GetStartPageId();
-        return QMCFramePages::OpenPage(id, 0, 0);
-    };
     h.getCurrentPageDirectory = []() -> QMCString {
         QMCPageWindow* page = QMCFramePages::GetCurrentPage();
         QMCString name;

@@ -1,9 +1,12 @@
 #include "title/services.h"
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
+#include "app/QMCPaletteService.h"
 #include "core/QMCService.h"
 #include "graphics/QMCPalette.h"
+#include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCFramePages.h"
@@ -26,6 +29,8 @@ ServiceEntry Entry() {
 std::vector<ServiceEntry> AllServices() {
     return {
         Entry<QMCPageWindowService>(),
+        Entry<QMCPageDataService>(),
+        Entry<QMCPaletteService>(),
     };
 }
 
@@ -35,7 +40,6 @@ void InstallProgramServices() {
     QMCAppHooks& app = GetAppHooks();
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;
-    app.loadBitmapPalette = [](int id) { return LoadBitmapResourcePalette(id); };
     // The generic display objects (Bitmap, Button), then the title's own
     // (the hotspots).
     RegisterStageDisplayObjects();
@@ -45,6 +49,8 @@ void InstallProgramServices() {
     InstallStagePanels();
     InstallStagePages();
     QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
+    QMCService<QMCPageDataService>::Register(&GetScriptPageData());
+    QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
 }
 
 std::vector<std::string> MissingProgramServices() {

@@ -30,6 +30,7 @@
 #include "platform/screen.h"
 #include "platform/version.h"
 #include "platform/windows.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/headless_fixture.h"
 
 using namespace plat;
@@ -50,6 +51,10 @@ std::string Shot(const char* name) {
 
 class AboutBox : public pwtest::HeadlessTest {
 protected:
+    // No page windows unless a test opens some.
+    pwtest::FakePageWindows pages;
+    QMCServiceScope<QMCPageWindowService> pagesScope{pages};
+
     void TearDown() override {
         SetVersionBlockOverride(nullptr);
         SetVersionLibraryAvailable(true);
@@ -123,6 +128,25 @@ TEST_F(AboutBox, TheDialogShowsTheTextAndEndsWithOk) {
     EXPECT_NE(text.find("\n&& its licensors"), std::string::npos);
     PushDialogPress(IDCANCEL);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kAboutDialogId), nullptr, AboutDialogProc, 0), 0);
+}
+
+TEST_F(AboutBox, WithoutAMainWindowTheBoxIsCentredOnTheFirstPage) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "FirstPage";
+    RegisterClassA(&wc);
+    HWND first = CreateWindowExA(0, "FirstPage", "", WS_POPUP | WS_VISIBLE, 100, 60, 400, 300, nullptr, nullptr,
+                                 nullptr, nullptr);
+    int token = 0;
+    pages.open = {pwtest::PageToken(token)};
+    pages.windows = {first};
+    RECT placed{};
+    PushDialogCall([&](HWND dialog) { GetWindowRect(dialog, &placed); });
+    PushDialogPress(IDOK);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kAboutDialogId), nullptr, AboutDialogProc, 0), 1);
+    EXPECT_EQ((placed.left + placed.right) / 2, 300);
+    EXPECT_EQ((placed.top + placed.bottom) / 2, 210);
+    DestroyWindow(first);
 }
 
 // ---- files and the data path ----

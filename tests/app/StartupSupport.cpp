@@ -50,6 +50,8 @@ void StartupTest::SetUp() {
     plat::ResetDrives();
     GetAppHooks() = QMCAppHooks();
     pagesScope = std::make_unique<QMCServiceScope<QMCPageWindowService>>(pages);
+    pageDataScope = std::make_unique<QMCServiceScope<QMCPageDataService>>(pageData);
+    palettesScope = std::make_unique<QMCServiceScope<QMCPaletteService>>(palettes);
     g_Current = this;
     GetAppHooks().dialogBoxParam = ScriptedDialog;
     GetAppHooks().dataPathDialogProc = [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
@@ -68,6 +70,8 @@ void StartupTest::TearDown() {
     QMCMainFrame::SetMainWindow(nullptr);
     g_Current = nullptr;
     GetAppHooks() = QMCAppHooks();
+    palettesScope.reset();
+    pageDataScope.reset();
     pagesScope.reset();
     GetProfileSettings().Reset();
     plat::ClearMessageBoxAnswers();

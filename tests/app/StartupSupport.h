@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/QMCService.h"
-#include "tests/support/fake_page_windows.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/headless_fixture.h"
 
 namespace fw2test {
@@ -42,9 +42,14 @@ public:
 
 protected:
     std::filesystem::path dir;
-    // The page windows: none, unless a test fills the fake.
+    // The layers above: no page windows and no page data unless a test
+    // fills the fakes, palettes without bitmaps.
     pwtest::FakePageWindows pages;
+    pwtest::FakePageData pageData;
+    pwtest::FakePalettes palettes;
     std::unique_ptr<QMCServiceScope<QMCPageWindowService>> pagesScope;
+    std::unique_ptr<QMCServiceScope<QMCPageDataService>> pageDataScope;
+    std::unique_ptr<QMCServiceScope<QMCPaletteService>> palettesScope;
 };
 
 }  // namespace fw2test

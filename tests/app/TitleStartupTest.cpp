@@ -184,7 +184,7 @@ TEST_F(TitleStartupTest, FailedSoundSetUpEndsBeforeTheMainWindowAndExitDeletesTh
 
 TEST_F(TitleStartupTest, AFailingFrameStartUpDeletesTheFrameAtOnce) {
     GoodTitle();
-    GetAppHooks().loadPageData = [](QMCMainFrame&) { return QMCFlag(0); };
+    pageData.loads = 0;
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);
     EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);

@@ -19,6 +19,7 @@
 #include "script/QMCWebActions.h"
 #include "core/QMCArchive.h"
 #include "tests/script/script_bytes.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/headless_fixture.h"
 
 namespace {
@@ -341,10 +342,8 @@ TEST_F(ActionTest, BlendRemapsTheAreaOfTheTargetBitmap) {
         g_Table5 = table[5];
         return 1;
     };
-    GetActionHooks().buildRemapTable = [](std::int32_t effect, std::uint16_t* table) -> QMCFlag {
-        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint16_t>(effect);
-        return 1;
-    };
+    pwtest::FakePalettes tables;  // every entry holds the effect number
+    QMCServiceScope<QMCPaletteService> registered(tables);
     Panel panel;
     ObjectOnPanel owner;
     owner.panel = &panel;

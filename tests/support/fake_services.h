@@ -1,19 +1,44 @@
-// A page windows service for tests of the framework without the pages
-// layer: it answers from the fields below and records what it was asked.
-// Pages are opaque tokens (any address will do; the framework never looks
-// inside a page window).
+// Stand-ins for the services of the layers above the framework, for tests
+// of the framework without them. Each answers from its fields and records
+// what it was asked; a test registers one with QMCServiceScope (or
+// subclasses it to answer differently), and the scope's end puts the
+// previous registration back.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
+#include "app/QMCPaletteService.h"
 
 namespace pwtest {
 
-// An opaque page window token.
+// The page data: nothing loaded (loading answers `loads`).
+class FakePageData : public QMCPageDataService {
+public:
+    QMCFlag loads = 1;
+    QMCFlag LoadInto(QMCMainFrame&) override { return loads; }
+    bool GetPageSize(std::int32_t*, std::int32_t*) override { return false; }
+    QMCString GetTitleName() override { return QMCString(); }
+};
+
+// Palettes: no bitmap palettes; remap tables hold the effect number.
+class FakePalettes : public QMCPaletteService {
+public:
+    plat::HPALETTE LoadBitmapPalette(int) override { return nullptr; }
+    QMCFlag BuildRemapTable(plat::HPALETTE, std::int32_t effect, plat::COLORREF, plat::COLORREF,
+                            std::uint16_t* table) override {
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint16_t>(effect);
+        return 1;
+    }
+};
+
+// Page windows are opaque tokens here (any address will do; the framework
+// never looks inside a page window). An opaque page window token.
 inline QMCPageWindow* PageToken(int& storage) { return reinterpret_cast<QMCPageWindow*>(&storage); }
 
+// The page windows: the fields below answer.
 class FakePageWindows : public QMCPageWindowService {
 public:
     struct MouseCall {
@@ -39,6 +64,7 @@ public:
     std::vector<plat::LPARAM> openedPosts;
     int beginDrags = 0;
 
+    QMCFlag OpenStartPage(QMCMainFrame&) override { return 1; }
     QMCPageWindow* FindByWindow(plat::HWND window) override {
         for (std::size_t i = 0; i < windows.size() && i < open.size(); ++i) {
             if (windows[i] == window) return open[i];
