@@ -48,11 +48,6 @@ QMCWindowClass VideoClassDescriptor() {
 QMCWindowClassRegistration g_MainClass(MainClassDescriptor(), 0);
 QMCWindowClassRegistration g_VideoClass(VideoClassDescriptor(), 0);
 
-// The framework reaches the window objects and dialogs through its hooks.
-struct HookInstaller {
-    HookInstaller() { InstallWindowManagerHooks(); }
-} g_HookInstaller;
-
 plat::HINSTANCE ModuleInstance() { return plat::GetModuleHandleA(nullptr); }
 
 }  // namespace

@@ -32,10 +32,6 @@ QMCObject* ReadHandlerObject(QMCArchive& archive, QMCEventTarget* owner) { retur
 
 void AllocateWatchTables() { AllocateWatchRegistries(KwEvt::LAST_EVT, KwAct::LAST_ACT); }
 
-struct Installer {
-    Installer() { InstallActionHooks(); }
-} g_Installer;
-
 void ClearQueue() {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame != nullptr && frame->GetDeferredCount() >= 0) {

@@ -166,7 +166,7 @@ QMCActionHooks& GetActionHooks();
 
 // Installs what the framework needs of actions (the suppression test, the
 // stop-all-media hook, the handler reader of the template store and the
-// sizing of the watch registries). Runs at load time; calling it again is
+// sizing of the watch registries). The program calls it at start; calling it again is
 // harmless.
 void InstallActionHooks();
 

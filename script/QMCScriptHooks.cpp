@@ -67,12 +67,3 @@ void InstallScriptEngine() {
     hooks.isScopeRegistered = IsScopeKeptByRegistry;
     RegisterCommandAction();
 }
-
-namespace {
-
-// The interpreter joins the lower layers as soon as the program holds it.
-struct Installer {
-    Installer() { InstallScriptEngine(); }
-} g_Installer;
-
-}  // namespace

@@ -1,12 +1,15 @@
 #include "title/services.h"
 
 #include "app/QMCAppHooks.h"
+#include "app/QMCWindowClass.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
 #include "core/QMCService.h"
 #include "graphics/QMCPalette.h"
+#include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
+#include "script/QMCScriptHooks.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCFramePages.h"
@@ -37,6 +40,11 @@ std::vector<ServiceEntry> AllServices() {
 }  // namespace
 
 void InstallProgramServices() {
+    // The framework's window objects, dialogs and cursors; the actions and
+    // the script interpreter in the layers below them.
+    InstallWindowManagerHooks();
+    InstallActionHooks();
+    InstallScriptEngine();
     QMCAppHooks& app = GetAppHooks();
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;

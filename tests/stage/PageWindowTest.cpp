@@ -72,7 +72,9 @@ protected:
         gfx::SetDefaultAppPalette(palette_);
         GetDCPool().Create(4);
 
+        InstallWindowManagerHooks();
         InstallActionHooks();
+        InstallScriptEngine();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
         stagetest::RegisterHotspotStandIn();
