@@ -363,6 +363,16 @@ void QMCMainFrame::ClearBusy() {
     }
 }
 
+QMCBusyScope::QMCBusyScope() {
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->SetBusy();
+}
+
+void QMCBusyScope::End() {
+    if (!m_Held) return;
+    m_Held = false;
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
+}
+
 std::int32_t QMCMainFrame::BeginBusy() {
     if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
     if (m_BusyWord == 0) m_BusyStart = plat::GetTickCount();

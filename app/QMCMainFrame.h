@@ -224,6 +224,21 @@ private:
     QMCString m_HelpFile;
 };
 
+// Holds the frame's busy state from construction until End or destruction,
+// so that every way out of a busy stretch ends it; nothing without a frame.
+class QMCBusyScope {
+public:
+    QMCBusyScope();
+    ~QMCBusyScope() { End(); }
+    QMCBusyScope(const QMCBusyScope&) = delete;
+    QMCBusyScope& operator=(const QMCBusyScope&) = delete;
+    // Ends the busy state now; the destructor then does nothing.
+    void End();
+
+private:
+    bool m_Held = true;
+};
+
 // The title's frame: the same, with its own destructor.
 class QMCTitleFrame : public QMCMainFrame {
 public:

@@ -1,5 +1,6 @@
 #include "stage/QMCPageActions.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -21,9 +22,6 @@ namespace {
 
 void SetBusy() {
     if (QMCMainFrame* f = QMCMainFrame::Get()) f->SetBusy();
-}
-void ClearBusy() {
-    if (QMCMainFrame* f = QMCMainFrame::Get()) f->ClearBusy();
 }
 
 bool IsSlideEffect(std::int32_t effect) {
@@ -139,197 +137,272 @@ QMCFlag QMCChangePageAction::Trigger() {
     return QMCAction::Trigger();
 }
 
-QMCFlag QMCChangePageAction::Execute() {
-    QMCFramePages::ReleaseCaptureObject();
-    const std::int32_t effect = PageTransitionValue(m_Transition);
-    const bool suppressed = QMCFramePages::AreEffectsSuppressed() != 0;
-    const char* transitionName = TransitionKeywordAt(m_Transition);
-    PW_DEBUG(Pages, "change to page %u asked for (transition %s%s)", m_PageId,
-             transitionName != nullptr ? transitionName : "none", suppressed ? ", effects suppressed" : "");
-    SetBusy();
+namespace {
 
-    // 3. The new page object.
-    QMCPage* page = NewPageObject();
-    if (page == nullptr) {
+// One CHANGEPAGE run: the new page object P replaces the page of a reused
+// window W, sharing the panels both pages have. Each step is one member,
+// numbered as the steps of the change; Run calls them in order. The busy
+// state is held from construction until the change answers, and the new
+// page object stays owned here until W takes it.
+class PageChange {
+public:
+    PageChange(std::uint32_t pageId, std::int32_t transition);
+    QMCFlag Run();
+
+private:
+    bool MakeNewPage();
+    bool ChooseWindow();
+    bool IsPageShown();
+    void PrepareNewPage();
+    void PairPanels();
+    void FitNewTemplate();
+    void MovePanels();
+    bool CreateNewPanels();
+    void PlaceWindow();
+    QMCFlag DrawNewPanels();
+    void GatherChildPages();
+    QMCFlag OpenNewPanels();
+    QMCFlag Finish(QMCFlag result);
+
+    const std::uint32_t m_PageId;
+    const std::int32_t m_Effect;
+    const bool m_Suppressed;
+    const char* const m_TransitionName;
+    QMCBusyScope m_Busy;
+    std::unique_ptr<QMCPage> m_NewPage;   // P, until W takes it
+    QMCPage* m_Page = nullptr;            // P
+    QMCTemplateStore* m_Store = nullptr;
+    QMCTemplateDef* m_NewTemplate = nullptr;
+    QMCPageTypeId m_Kind;
+    QMCPageWindow* m_Window = nullptr;    // W
+    QMCPage* m_OldPage = nullptr;
+    std::int32_t m_OldTemplateId = 0;
+    QMCSize m_OldSize;
+    bool m_TemplateChanged = false;
+    QMCPanelList m_Fresh;   // N: the new panels, not owning
+    QMCPanelList m_Slides;  // S: old panels kept to slide from, owning
+};
+
+PageChange::PageChange(std::uint32_t pageId, std::int32_t transition)
+    : m_PageId(pageId),
+      m_Effect(PageTransitionValue(transition)),
+      m_Suppressed(QMCFramePages::AreEffectsSuppressed() != 0),
+      m_TransitionName(TransitionKeywordAt(transition)) {
+    m_Fresh.SetOwnsObjects(0);
+    PW_DEBUG(Pages, "change to page %u asked for (transition %s%s)", m_PageId,
+             m_TransitionName != nullptr ? m_TransitionName : "none", m_Suppressed ? ", effects suppressed" : "");
+}
+
+QMCFlag PageChange::Run() {
+    if (!MakeNewPage() || !ChooseWindow()) return 0;
+    if (IsPageShown()) return 1;
+    PrepareNewPage();
+    PairPanels();
+    FitNewTemplate();
+    MovePanels();
+    if (!CreateNewPanels()) return 0;
+    // 13.
+    QMCFramePages::SetCurrentPage(m_Window);
+    PW_DEBUG(Pages, "page %u: current page set", m_PageId);
+    PlaceWindow();
+    QMCFlag result = DrawNewPanels();
+    GatherChildPages();
+    if (result != 0) result = OpenNewPanels();
+    return Finish(result);
+}
+
+// 3-4. The new page object reads its definition; its template gives the
+// page type.
+bool PageChange::MakeNewPage() {
+    m_NewPage.reset(NewPageObject());
+    if (m_NewPage == nullptr) {
         PW_DEBUG(Pages, "page %u: no page object could be made", m_PageId);
-        ClearBusy();
-        return 0;
+        return false;
     }
-    if (page->ReadDefinition(m_PageId) == 0) {
+    m_Page = m_NewPage.get();
+    if (m_Page->ReadDefinition(m_PageId) == 0) {
         PW_DEBUG(Pages, "page %u: definition unreadable", m_PageId);
-        delete page;
-        ClearBusy();
-        return 0;
+        return false;
     }
-    QMCTemplateStore* store = PageTemplateStore();
-    QMCTemplateDef* newTemplate = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
-    const QMCPageTypeId kind = newTemplate != nullptr ? newTemplate->m_PageType : QMCPageTypeId();
-    if (newTemplate != nullptr)
+    m_Store = PageTemplateStore();
+    m_NewTemplate = m_Store != nullptr ? m_Store->FindTemplate(m_Page->GetTemplateIdValue()) : nullptr;
+    m_Kind = m_NewTemplate != nullptr ? m_NewTemplate->m_PageType : QMCPageTypeId();
+    if (m_NewTemplate != nullptr)
         PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", m_PageId,
-                 static_cast<int>(newTemplate->m_TemplateId), static_cast<int>(newTemplate->m_PanelDefs.GetCount()));
+                 static_cast<int>(m_NewTemplate->m_TemplateId),
+                 static_cast<int>(m_NewTemplate->m_PanelDefs.GetCount()));
     else
         PW_DEBUG(Pages, "page %u: template %d not in the store", m_PageId,
-                 static_cast<int>(page->GetTemplateIdValue()));
+                 static_cast<int>(m_Page->GetTemplateIdValue()));
+    return true;
+}
 
-    // 5. The window to reuse: the one open window of that page type, else
-    // the active window.
-    QMCPageWindow* window = nullptr;
+// 5-6. The window to reuse: the one open window of that page type, else
+// the active window; its page, template and size before the change.
+bool PageChange::ChooseWindow() {
     std::int32_t matches = 0;
     QMCPageList& open = QMCFramePages::GetPageList();
     for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
-        if (p->GetPage() != nullptr && PageTypeOfTemplate(p->GetTemplateIdValue()) == kind) {
+        if (p->GetPage() != nullptr && PageTypeOfTemplate(p->GetTemplateIdValue()) == m_Kind) {
             ++matches;
-            window = p;
+            m_Window = p;
         }
     }
     if (matches != 1) {
-        window = QMCFramePages::GetActivePage();
-        if (window == nullptr || window->GetPage() == nullptr) {
+        m_Window = QMCFramePages::GetActivePage();
+        if (m_Window == nullptr || m_Window->GetPage() == nullptr) {
             PW_DEBUG(Pages, "page %u: no window of its type and no active page", m_PageId);
-            delete page;
-            ClearBusy();
-            return 0;
+            return false;
         }
-        if (PageTypeOfTemplate(window->GetTemplateIdValue()) != kind) {
+        if (PageTypeOfTemplate(m_Window->GetTemplateIdValue()) != m_Kind) {
             PW_DEBUG(Pages, "page %u: the active page is of another page type", m_PageId);
-            delete page;
             OhNoItsAnError(kMsgTemplateNotFound, "");
-            ClearBusy();
-            return 0;
+            return false;
         }
     }
-    QMCPage* oldPage = window->GetPage();
-    const std::int32_t oldTemplateId = oldPage->GetTemplateIdValue();
-    QMCSize oldSize;
-    window->GetSize(oldSize);
+    m_OldPage = m_Window->GetPage();
+    m_OldTemplateId = m_OldPage->GetTemplateIdValue();
+    m_Window->GetSize(m_OldSize);
+    return true;
+}
 
-    // 7. The page is already shown: only its child pages close.
-    if (oldPage->GetPageId() == m_PageId) {
-        PW_DEBUG(Pages, "page %u: already shown, only its child pages close", m_PageId);
-        QMCPanelList& panels = oldPage->GetPanels();
-        for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) CloseChildrenOfPanel(p, 0);
-        delete page;
-        ClearBusy();
-        return 1;
-    }
+// 7. The page is already shown: only its child pages close.
+bool PageChange::IsPageShown() {
+    if (m_OldPage->GetPageId() != m_PageId) return false;
+    PW_DEBUG(Pages, "page %u: already shown, only its child pages close", m_PageId);
+    QMCPanelList& panels = m_OldPage->GetPanels();
+    for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) CloseChildrenOfPanel(p, 0);
+    return true;
+}
 
-    // 8.
-    page->SetPageId(m_PageId);
-    if (window->KeepsOwnPosition() != 0) {
+// 8. P takes the page id (and W's position when W keeps its own); W's
+// child pages close.
+void PageChange::PrepareNewPage() {
+    m_Page->SetPageId(m_PageId);
+    if (m_Window->KeepsOwnPosition() != 0) {
         QMCPoint origin;
-        window->GetOrigin(origin);
-        page->SetOrigin(origin);
+        m_Window->GetOrigin(origin);
+        m_Page->SetOrigin(origin);
     }
-    window->CloseChildPages(1);
+    m_Window->CloseChildPages(1);
+}
 
-    // 9. Pair the old panels with the new: an old panel of the same id goes
-    // (kept aside for a slide from it when both have the same rectangle).
-    QMCPanelList& old = oldPage->GetPanels();
-    QMCPanelList fresh;  // N, not owning
-    fresh.SetOwnsObjects(0);
-    QMCPanelList slides;  // S, owning
-    QMCPanelList& newPanels = page->GetPanels();
+// 9. Pair the old panels with the new: an old panel of the same id goes
+// (kept aside for a slide from it when both have the same rectangle).
+void PageChange::PairPanels() {
+    QMCPanelList& old = m_OldPage->GetPanels();
+    QMCPanelList& newPanels = m_Page->GetPanels();
+    const bool slide = !m_Suppressed && IsSlideEffect(m_Effect);
     for (QMCPanel* p = newPanels.GetHead(); p != nullptr; p = newPanels.GetNext(p)) {
         QMCPanel* o = old.IsEmpty() ? nullptr : FindPanel(old, p->GetId());
         if (o != nullptr) {
             CloseChildrenOfPanel(o, 1);
-            if (!suppressed && IsSlideEffect(effect) && o->GetRect() == p->GetRect()) {
+            if (slide && o->GetRect() == p->GetRect()) {
                 Unlink(old, o);
-                slides.AddTail(o);
+                m_Slides.AddTail(o);
             } else {
                 old.RemovePanel(o);
             }
         }
-        fresh.AddTail(p);
+        m_Fresh.AddTail(p);
     }
     EmptyWithoutDeleting(newPanels);
+}
 
-    // 10. Another template: old panels it does not define go, template
-    // panels with equal definitions stay, the others are built anew.
-    const bool templateChanged = newTemplate == nullptr || oldTemplateId != newTemplate->m_TemplateId;
-    if (templateChanged && newTemplate != nullptr) {
-        std::vector<QMCPanel*> leaving;
-        for (QMCPanel* o = old.GetHead(); o != nullptr; o = old.GetNext(o)) {
-            if (newTemplate->FindPanelDef(o->GetId()) == nullptr) leaving.push_back(o);
-        }
-        for (QMCPanel* o : leaving) {
+// 10. Another template: old panels it does not define go, template panels
+// with equal definitions stay, the others are built anew.
+void PageChange::FitNewTemplate() {
+    m_TemplateChanged = m_NewTemplate == nullptr || m_OldTemplateId != m_NewTemplate->m_TemplateId;
+    if (!m_TemplateChanged || m_NewTemplate == nullptr) return;
+    QMCPanelList& old = m_OldPage->GetPanels();
+    std::vector<QMCPanel*> leaving;
+    for (QMCPanel* o = old.GetHead(); o != nullptr; o = old.GetNext(o)) {
+        if (m_NewTemplate->FindPanelDef(o->GetId()) == nullptr) leaving.push_back(o);
+    }
+    for (QMCPanel* o : leaving) {
+        CloseChildrenOfPanel(o, 1);
+        old.RemovePanel(o);
+    }
+    QMCPanelDefList& defs = m_NewTemplate->m_PanelDefs;
+    for (QMCPanelDef* d = defs.GetHead(); d != nullptr; d = defs.GetNext(d)) {
+        if (FindPanel(m_Fresh, d->m_PanelId) != nullptr) continue;
+        QMCPanel* o = FindPanel(old, d->m_PanelId);
+        if (o != nullptr) {
+            QMCPanelDef* oldDef = m_Store->FindPanelDef(m_OldTemplateId, d->m_PanelId, 1);
+            if (oldDef != nullptr && oldDef->IsEqual(*d) != 0) continue;
             CloseChildrenOfPanel(o, 1);
             old.RemovePanel(o);
         }
-        QMCPanelDefList& defs = newTemplate->m_PanelDefs;
-        for (QMCPanelDef* d = defs.GetHead(); d != nullptr; d = defs.GetNext(d)) {
-            if (FindPanel(fresh, d->m_PanelId) != nullptr) continue;
-            QMCPanel* o = FindPanel(old, d->m_PanelId);
-            if (o != nullptr) {
-                QMCPanelDef* oldDef = store->FindPanelDef(oldTemplateId, d->m_PanelId, 1);
-                if (oldDef != nullptr && oldDef->IsEqual(*d) != 0) continue;
-                CloseChildrenOfPanel(o, 1);
-                old.RemovePanel(o);
-            }
-            QMCFramePages::BuildPanel(*d, fresh, page);
-        }
+        QMCFramePages::BuildPanel(*d, m_Fresh, m_Page);
     }
+}
 
-    // 11. Survivors first, then the new panels.
+// 11. Survivors first, then the new panels; W takes P and the old page
+// object goes.
+void PageChange::MovePanels() {
+    QMCPanelList& old = m_OldPage->GetPanels();
+    QMCPanelList& newPanels = m_Page->GetPanels();
     while (QMCPanel* o = old.GetHead()) {
         Unlink(old, o);
         newPanels.AddTail(o);
     }
-    QMCPage* previous = window->SetPage(page);
-    delete previous;
-    for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
-        p->BindPage(window);
-        p->SetPageObject(page);
+    std::unique_ptr<QMCPage> previous(m_Window->SetPage(m_NewPage.release()));
+    m_OldPage = nullptr;
+    previous.reset();
+    for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
+        p->BindPage(m_Window);
+        p->SetPageObject(m_Page);
         newPanels.AddTail(p);
     }
+}
 
-    // 12. Create the new panels, all of them.
-    QMCFlag created = 1;
-    for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
+// 12. Create the new panels, all of them; a failure takes W out of the
+// open pages.
+bool PageChange::CreateNewPanels() {
+    QMCPanelList& newPanels = m_Page->GetPanels();
+    bool created = true;
+    for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
         if (p->Create() == 0) {
             PW_DEBUG(Pages, "page %u: panel %d not created", m_PageId, static_cast<int>(p->GetId()));
-            created = 0;
+            created = false;
         }
     }
     PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
-             static_cast<int>(fresh.GetCount()), static_cast<int>(newPanels.GetCount() - fresh.GetCount()));
-    if (created == 0) {
-        EmptyWithoutDeleting(fresh);
-        newPanels.RemoveAllPanels();
-        QMCFramePages::RemovePage(window);
-        ClearBusy();
-        return 0;
-    }
+             static_cast<int>(m_Fresh.GetCount()), static_cast<int>(newPanels.GetCount() - m_Fresh.GetCount()));
+    if (created) return true;
+    EmptyWithoutDeleting(m_Fresh);
+    newPanels.RemoveAllPanels();
+    QMCFramePages::RemovePage(m_Window);
+    return false;
+}
 
-    // 13.
-    QMCFramePages::SetCurrentPage(window);
-    PW_DEBUG(Pages, "page %u: current page set", m_PageId);
-
-    // 14. A new size or template moves and resizes the window.
+// 14. A new size or template moves and resizes the window.
+void PageChange::PlaceWindow() {
     QMCSize newSize;
-    window->GetSize(newSize);
-    if (!(newSize == oldSize) || templateChanged) {
-        plat::RECT placement{};
-        window->GetPlacement(newSize, placement);
-        const QMCPoint origin = page->GetOrigin();
-        const std::int32_t x = placement.left + origin.x;
-        const std::int32_t y = placement.top + origin.y;
-        plat::HWND hwnd = window->GetHwnd();
-        if (hwnd != nullptr && hwnd != QMCMainFrame::GetMainWindow()) {
-            plat::RECT oldRect{};
-            plat::GetWindowRect(hwnd, &oldRect);
-            const std::int32_t width = newSize.width + (oldRect.right - oldRect.left) - oldSize.width;
-            const std::int32_t height = newSize.height + (oldRect.bottom - oldRect.top) - oldSize.height;
-            plat::MoveWindow(hwnd, x, y, width, height, 1);
-            window->OnMove(hwnd);
-        }
-    }
+    m_Window->GetSize(newSize);
+    if (newSize == m_OldSize && !m_TemplateChanged) return;
+    plat::RECT placement{};
+    m_Window->GetPlacement(newSize, placement);
+    const QMCPoint origin = m_Page->GetOrigin();
+    const std::int32_t x = placement.left + origin.x;
+    const std::int32_t y = placement.top + origin.y;
+    plat::HWND hwnd = m_Window->GetHwnd();
+    if (hwnd == nullptr || hwnd == QMCMainFrame::GetMainWindow()) return;
+    plat::RECT oldRect{};
+    plat::GetWindowRect(hwnd, &oldRect);
+    const std::int32_t width = newSize.width + (oldRect.right - oldRect.left) - m_OldSize.width;
+    const std::int32_t height = newSize.height + (oldRect.bottom - oldRect.top) - m_OldSize.height;
+    plat::MoveWindow(hwnd, x, y, width, height, 1);
+    m_Window->OnMove(hwnd);
+}
 
-    // 15. Draw the new panels with the transition.
+// 15. Draw the new panels with the transition, each sliding from the old
+// panel of its id when one was kept; the kept panels go after.
+QMCFlag PageChange::DrawNewPanels() {
     QMCFlag result = 1;
-    for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
-        QMCPanel* from = FindPanel(slides, p->GetId());
-        p->SetTransition(effect);
+    for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
+        QMCPanel* from = FindPanel(m_Slides, p->GetId());
+        p->SetTransition(m_Effect);
         p->SetPreviousPanel(from);
         const QMCFlag drawn = p->Draw(nullptr, nullptr, 1);
         p->SetPreviousPanel(nullptr);
@@ -339,59 +412,73 @@ QMCFlag QMCChangePageAction::Execute() {
             break;
         }
         PW_DEBUG(Pages, "page %u: panel %d drawn with transition %s%s", m_PageId, static_cast<int>(p->GetId()),
-                 transitionName != nullptr && !suppressed ? transitionName : "none",
+                 m_TransitionName != nullptr && !m_Suppressed ? m_TransitionName : "none",
                  from != nullptr ? " from the old panel" : "");
-        if (from != nullptr) slides.RemovePanel(from);
+        if (from != nullptr) m_Slides.RemovePanel(from);
     }
-    slides.RemoveAllPanels();
+    m_Slides.RemoveAllPanels();
+    return result;
+}
 
-    // 16. Retained pages become children of the first page; the page stack's
-    // pages become children of this window.
+// 16. Retained pages become children of the first page; the page stack's
+// pages become children of W.
+void PageChange::GatherChildPages() {
     QMCPageWindow* first = QMCFramePages::GetFirstPage();
     QMCPageList& retained = QMCFramePages::GetRetainedPageList();
     while (QMCPageWindow* r = retained.GetHead()) {
         retained.RemovePage(r);
         if (first != nullptr && first->HasChild(r) == 0) first->AddChildPage(r);
     }
-    if (window->IsRetained() == 0) {
-        QMCPageStack& stack = QMCFramePages::GetPageStack();
-        for (QMCPageWindow* y = stack.GetHead(); y != nullptr; y = stack.GetNext(y)) {
-            if (y == window) continue;
-            if (window->HasChild(y) == 0) window->AddChildPage(y);
-            retained.RemovePage(y);
-            if (first != nullptr && first != window) first->RemoveChildPage(y);
-            QMCPageWindow* former = y->GetParentPage();
-            if (former != nullptr && former != window && QMCFramePages::IsValidPage(former)) former->RemoveChildPage(y);
-            y->Reparent(window);
+    if (m_Window->IsRetained() != 0) return;
+    QMCPageStack& stack = QMCFramePages::GetPageStack();
+    for (QMCPageWindow* y = stack.GetHead(); y != nullptr; y = stack.GetNext(y)) {
+        if (y == m_Window) continue;
+        if (m_Window->HasChild(y) == 0) m_Window->AddChildPage(y);
+        retained.RemovePage(y);
+        if (first != nullptr && first != m_Window) first->RemoveChildPage(y);
+        QMCPageWindow* former = y->GetParentPage();
+        if (former != nullptr && former != m_Window && QMCFramePages::IsValidPage(former)) {
+            former->RemoveChildPage(y);
+        }
+        y->Reparent(m_Window);
+    }
+}
+
+// 17. Open the new panels; the first refusal ends the walk.
+QMCFlag PageChange::OpenNewPanels() {
+    for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
+        if (p->OnOpen() == 0) {
+            PW_DEBUG(Pages, "page %u: panel %d refused to open", m_PageId, static_cast<int>(p->GetId()));
+            return 0;
         }
     }
+    return 1;
+}
 
-    // 17. Open the new panels.
-    if (result != 0) {
-        for (QMCPanel* p = fresh.GetHead(); p != nullptr; p = fresh.GetNext(p)) {
-            if (p->OnOpen() == 0) {
-                PW_DEBUG(Pages, "page %u: panel %d refused to open", m_PageId, static_cast<int>(p->GetId()));
-                result = 0;
-                break;
-            }
-        }
-    }
-
-    // 18.
-    EmptyWithoutDeleting(fresh);
-    if (result == 0) newPanels.RemoveAllPanels();
-
-    // 19.
+// 18-19. A failed change loses P's panels; the cursor, W's capture and the
+// busy state are restored either way.
+QMCFlag PageChange::Finish(QMCFlag result) {
+    EmptyWithoutDeleting(m_Fresh);
+    if (result == 0) m_Page->GetPanels().RemoveAllPanels();
     if (QMCNamedCursor* current = GetNamedCursorTable().GetCurrent()) {
         (void)current;
         GetNamedCursorTable().Restore();
     }
-    window->ReleaseCapturePanel();
-    ClearBusy();
+    m_Window->ReleaseCapturePanel();
+    m_Busy.End();
     QMCFramePages::RefreshCursor();
-    if (result != 0 && window == QMCFramePages::GetFirstPage()) RecordShownPage();
+    if (result != 0 && m_Window == QMCFramePages::GetFirstPage()) RecordShownPage();
     PW_DEBUG(Pages, "page %u: change %s", m_PageId, result != 0 ? "done" : "failed");
     return result;
+}
+
+}  // namespace
+
+QMCFlag QMCChangePageAction::Execute() {
+    // 1-2. The mouse capture goes; the change holds the busy state.
+    QMCFramePages::ReleaseCaptureObject();
+    PageChange change(m_PageId, m_Transition);
+    return change.Run();
 }
 
 // ---- OPENPAGE ------------------------------------------------------------------------------

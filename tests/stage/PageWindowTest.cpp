@@ -416,6 +416,76 @@ TEST_F(PageWindowTest, ASlideDrawsFromTheOldPanelOfTheSameIdOthersGoFirst) {
     EXPECT_EQ(g_Draws[0].from, nullptr);
 }
 
+// A Display panel that refuses one step of a page change.
+enum class Refusal { Create, Draw, Open };
+Refusal g_Refusal = Refusal::Create;
+std::vector<const void*> g_Opened;
+
+class RefusingPanel : public QMCDisplay {
+public:
+    RefusingPanel() { g_Alive.push_back(this); }
+    ~RefusingPanel() override { std::erase(g_Alive, static_cast<const void*>(this)); }
+    QMCFlag Create() override { return g_Refusal == Refusal::Create ? 0 : QMCDisplay::Create(); }
+    QMCFlag Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) override {
+        return g_Refusal == Refusal::Draw ? 0 : QMCDisplay::Draw(canvas, rect, useSlate);
+    }
+    QMCFlag OnOpen() override {
+        g_Opened.push_back(this);
+        return g_Refusal == Refusal::Open ? 0 : QMCDisplay::OnOpen();
+    }
+};
+
+TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewPage) {
+    struct Case {
+        Refusal refusal;
+        bool windowStays;
+        bool opened;
+    };
+    for (const Case& c : {Case{Refusal::Create, false, false}, Case{Refusal::Draw, true, false},
+                          Case{Refusal::Open, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.refusal));
+        QMCFramePages::Reset();
+        QMCPageWindow* page = OpenStart();
+        ASSERT_NE(page, nullptr);
+        RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
+        g_Refusal = c.refusal;
+        g_Opened.clear();
+        g_Alive.clear();
+        EXPECT_EQ(Change(2, 2), 0);
+        EXPECT_EQ(frame_->IsBusy(), 0);
+        // The new page's own panel is gone whichever step refused it.
+        EXPECT_TRUE(g_Alive.empty());
+        EXPECT_EQ(!g_Opened.empty(), c.opened);
+        if (c.windowStays) {
+            // The window shows the new page, emptied of its panels.
+            EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+            EXPECT_EQ(page->GetPageId(), 2u);
+            EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
+        } else {
+            // A panel that cannot be created takes the window out of the open pages.
+            EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+        }
+        RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
+    }
+}
+
+TEST_F(PageWindowTest, AChangeWithoutAWindowOfItsTypeFailsAndTheShownPageStays) {
+    // No page open at all: no window to reuse.
+    EXPECT_EQ(Change(2, 1), 0);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    // A child page while only the base page is open: the active window is of
+    // another page type, which is reported.
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    QMCPanel* content = page->FindPanelById(1);
+    EXPECT_EQ(Change(kChildPage, 1), 0);
+    EXPECT_EQ(GetLastReportedId(), 1013);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(page->GetPageId(), 1u);
+    EXPECT_EQ(page->FindPanelById(1), content);
+}
+
 TEST_F(PageWindowTest, CloseAllPopupsClosesEveryChildOfTheFirstPage) {
     QMCPageWindow* base = OpenStart();
     for (int i = 0; i < 3; ++i) {
