@@ -1,5 +1,6 @@
 #include "stage/QMCDisplayObject.h"
 
+#include <memory>
 #include <new>
 
 #include "app/QMCCursorTable.h"
@@ -340,20 +341,12 @@ QMCFlag QMCDisplayObject::ReadDefinition(QMCArchive& archive, QMCPanel* panel, Q
     m_Visible = visible;
     m_ZOrder = zOrder;
     if (TestStyleFlags(kStylePolyRegion) != 0) {
-        auto* grid = new (std::nothrow) QMCCellGrid();
+        std::unique_ptr<QMCCellGrid> grid(new (std::nothrow) QMCCellGrid());
         if (grid == nullptr) return 0;
         archive.ReadGrid(*grid);
-        if (archive.Fail() != 0) {
-            delete grid;
-            return 0;
-        }
+        if (archive.Fail() != 0) return 0;
         delete m_HitMask;
-        m_HitMask = nullptr;
-        if (grid->m_CellCount == 0) {
-            delete grid;
-        } else {
-            m_HitMask = grid;
-        }
+        m_HitMask = grid->m_CellCount == 0 ? nullptr : grid.release();
     }
     std::int16_t transparent = 0;
     if (archive.ReadInt16(transparent).Fail() != 0) return 0;

@@ -1,5 +1,6 @@
 #include "stage/QMCEventHandlerRecords.h"
 
+#include <memory>
 #include <new>
 
 #include "core/QMCArchive.h"
@@ -12,13 +13,9 @@ QMCFlag ReadEventHandler(QMCEventHandler& handler, QMCArchive& archive, QMCEvent
     handler.SetActions(nullptr);
     if (archive.ReadEventId(eventId).Fail() != 0) return 0;
     handler.SetEventId(eventId);
-    auto* actions = new (std::nothrow) QMCActionList();
-    if (actions == nullptr) return 0;
-    if (actions->Read(archive, owner) == 0) {
-        delete actions;
-        return 0;
-    }
-    handler.SetActions(actions);
+    std::unique_ptr<QMCActionList> actions(new (std::nothrow) QMCActionList());
+    if (actions == nullptr || actions->Read(archive, owner) == 0) return 0;
+    handler.SetActions(actions.release());
     return 1;
 }
 
@@ -29,12 +26,10 @@ QMCFlag ReadEventHandlerList(QMCEventHandlerList& list, QMCArchive& archive, QMC
     // Every record takes at least its event id and its action count.
     if (static_cast<std::uint32_t>(count) > archive.Remaining() / kHandlerRecordMinSize) return 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        auto* handler = new (std::nothrow) QMCEventHandler();
-        if (handler == nullptr) return 0;
-        if (ReadEventHandler(*handler, archive, owner) == 0 || list.AddTail(handler) == 0) {
-            delete handler;
-            return 0;
-        }
+        std::unique_ptr<QMCEventHandler> handler(new (std::nothrow) QMCEventHandler());
+        if (handler == nullptr || ReadEventHandler(*handler, archive, owner) == 0) return 0;
+        if (list.AddTail(handler.get()) == 0) return 0;
+        handler.release();  // the list's now
     }
     return 1;
 }

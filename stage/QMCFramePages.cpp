@@ -1,6 +1,8 @@
 #include "stage/QMCFramePages.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/QMCAppHooks.h"
@@ -295,10 +297,10 @@ QMCPageWindow* QMCFramePages::CreatePageById(QMCPage* page) {
 
 QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page) {
     const int id = static_cast<int>(definition.m_PanelId);
-    QMCPanel* panel = nullptr;
+    std::unique_ptr<QMCPanel> panel;
     QMCFlag read = 0;
     if (definition.m_ValueFlag == 0) {
-        panel = CreatePanelById(definition.m_PanelType);
+        panel.reset(CreatePanelById(definition.m_PanelType));
         if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
         read = panel->InitFromDefinition(definition.m_PanelId, page);
     } else {
@@ -314,47 +316,40 @@ QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, Q
         std::int16_t leading = 0;
         archive->ReadPanelTypeId(leading);
         if (!*archive) return plat::debug::Fail(Channel::Pages, "panel %d: page data block cut short", id);
-        panel = CreatePanelById(definition.m_PanelType);
+        panel.reset(CreatePanelById(definition.m_PanelType));
         if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
         read = panel->ReadDefinition(*archive, page);
     }
-    if (read == 0) {
-        delete panel;
-        return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);
-    }
+    if (read == 0) return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);
     PW_DEBUG(Pages, "panel %d built", id);
-    list.AddTail(panel);
+    list.AddTail(panel.release());
     return 1;
 }
 
-QMCFlag QMCFramePages::OpenPageWindow(QMCPage* page) {
+QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
     if (page == nullptr) return 0;
     QMCTemplateStore* store = PageTemplateStore();
     QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
     if (def != nullptr) {
         for (QMCPanelDef* d = def->m_PanelDefs.GetHead(); d != nullptr; d = def->m_PanelDefs.GetNext(d)) {
             if (page->FindPanelById(d->m_PanelId) != nullptr) continue;
-            if (BuildPanel(*d, page->GetPanels(), page) == 0) {
-                delete page;
-                return 0;
-            }
+            if (BuildPanel(*d, page->GetPanels(), page.get()) == 0) return 0;
         }
     } else {
         PW_DEBUG(Pages, "page %u: template %d not in the store", page->GetPageId(),
                  static_cast<int>(page->GetTemplateIdValue()));
     }
-    QMCPageWindow* window = CreatePageById(page);
-    if (window == nullptr) {
+    std::unique_ptr<QMCPageWindow> made(CreatePageById(page.get()));
+    if (made == nullptr) {
         PW_DEBUG(Pages, "page %u: no window for its page type", page->GetPageId());
-        delete page;
         return 0;
     }
-    if (window->BindPage(page) == 0) {
+    if (made->BindPage(page.get()) == 0) {
         PW_DEBUG(Pages, "page %u: the window did not take the page", page->GetPageId());
-        delete window;
-        delete page;
         return 0;
     }
+    page.release();  // the window's now
+    QMCPageWindow* window = made.release();  // the open list's from here
     AddPage(window);
     QMCPageWindow* prev = GetCurrentPage();
     if (prev == nullptr) SetCurrentPage(window);
@@ -395,11 +390,10 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
         QMCDisplayObject* object = panel != nullptr ? panel->GetCaptureObject() : nullptr;
         if (object != nullptr && object->TestStyleFlags(kStyleOwnCapture) == 0) ReleaseCaptureObject();
     }
-    QMCPage* page = NewPageObject();
+    std::unique_ptr<QMCPage> page(NewPageObject());
     if (page == nullptr) return plat::debug::Fail(Channel::Pages, "page %u: no page object could be made", pageId);
     if (page->Load(pageId) == 0) {
         PW_DEBUG(Pages, "page %u: definition unreadable", pageId);
-        delete page;
         EndBusy();
         return 0;
     }
@@ -413,14 +407,13 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
         for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
             if (p->GetPage() != nullptr && p->GetTemplateIdValue() == page->GetTemplateIdValue()) {
                 PW_DEBUG(Pages, "page %u: its single-instance template is already open", pageId);
-                delete page;
                 EndBusy();
                 return 1;
             }
         }
     }
     page->SetOpenArgument(argument);
-    if (OpenPageWindow(page) == 0) {
+    if (OpenPageWindow(std::move(page)) == 0) {
         EndBusy();
         return 0;
     }
@@ -428,15 +421,15 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
 }
 
 void QMCFramePages::GoToPage(std::uint32_t pageId, std::int32_t transition) {
-    QMCPage* probe = NewPageObject();
+    std::unique_ptr<QMCPage> probe(NewPageObject());
     if (probe == nullptr) return;
     if (probe->Load(pageId) == 0) {
-        delete probe;
+        probe.reset();
         EndBusy();
         return;
     }
     const QMCPageTypeId type = probe->GetPageType();
-    delete probe;
+    probe.reset();
     if (type == QMCPageTypeId(KwPage::BASE_PAGE)) {
         QMCChangePageAction action;
         action.SetTargetByEffect(pageId, transition);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/QMCGeometry.h"
 #include "core/QMCObject.h"
@@ -80,7 +81,9 @@ public:
 
     // ---- opening pages -----------------------------------------------------
     static QMCFlag OpenPage(std::uint32_t pageId, std::int32_t argument, QMCFlag reuse);
-    static QMCFlag OpenPageWindow(QMCPage* page);
+    // Builds P's template panels and opens a window for it; P goes with
+    // the window, or with the failure.
+    static QMCFlag OpenPageWindow(std::unique_ptr<QMCPage> page);
     static QMCFlag BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page);
     static void GoToPage(std::uint32_t pageId, std::int32_t transition);
     static QMCPageWindow* CreatePageById(QMCPage* page);

@@ -2,6 +2,7 @@
 #include "stage/QMCPanel.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
@@ -232,13 +233,9 @@ QMCFlag QMCPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
         std::int16_t type = 0;
         archive.ReadObjectTypeId(type);
         if (!archive) return 0;
-        QMCDisplayObject* object = CreateDisplayObjectById(QMCObjectTypeId(type));
-        if (object == nullptr) return 0;
-        if (object->ReadDefinition(archive, this, QMCObjectTypeId(type)) == 0) {
-            delete object;
-            return 0;
-        }
-        AddObject(object);
+        std::unique_ptr<QMCDisplayObject> object(CreateDisplayObjectById(QMCObjectTypeId(type)));
+        if (object == nullptr || object->ReadDefinition(archive, this, QMCObjectTypeId(type)) == 0) return 0;
+        AddObject(object.release());
     }
     if (ReadEventHandlerList(GetHandlers(), archive, this) == 0) return 0;
     return ReadVariables(archive);
