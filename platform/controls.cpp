@@ -115,11 +115,15 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
 
+// The first item from the one after `start` round to `start` itself whose
+// text is `text` (or begins with it); a start that is no item searches from
+// the first item.
 int FindItem(const Ctl* c, WPARAM start, LPARAM text, bool exact) {
     if (text == 0 || c->items.empty()) return -1;
     const char* t = reinterpret_cast<const char*>(text);
     const int n = static_cast<int>(c->items.size());
-    int from = static_cast<std::intptr_t>(start) < 0 ? 0 : static_cast<int>(start) + 1;
+    const int first = ClampSel(c, start);
+    const int from = first < 0 ? 0 : first + 1;
     for (int k = 0; k < n; ++k) {
         const int i = (from + k) % n;
         const std::string& s = c->items[static_cast<std::size_t>(i)].text;
@@ -267,96 +271,102 @@ int ItemAt(HWND hwnd, LPARAM lParam) {
 
 // ---- shared list and combo messages ----
 
-bool ListMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, bool combo, LRESULT* result) {
-    const DWORD style = StyleOf(hwnd);
-    const bool sorted = combo ? (style & CBS_SORT) != 0 : (style & LBS_SORT) != 0;
-    // Combo messages map onto the list's.
+// The list message a combo message stands for; other messages unchanged.
+UINT ListMessageOf(UINT message) {
     switch (message) {
-        case CB_ADDSTRING: message = LB_ADDSTRING; break;
-        case CB_INSERTSTRING: message = LB_INSERTSTRING; break;
-        case CB_DELETESTRING: message = LB_DELETESTRING; break;
-        case CB_RESETCONTENT: message = LB_RESETCONTENT; break;
-        case CB_SETCURSEL: message = LB_SETCURSEL; break;
-        case CB_GETCURSEL: message = LB_GETCURSEL; break;
-        case CB_GETLBTEXT: message = LB_GETTEXT; break;
-        case CB_GETLBTEXTLEN: message = LB_GETTEXTLEN; break;
-        case CB_GETCOUNT: message = LB_GETCOUNT; break;
-        case CB_SELECTSTRING: message = LB_SELECTSTRING; break;
-        case CB_FINDSTRING: message = LB_FINDSTRING; break;
-        case CB_FINDSTRINGEXACT: message = LB_FINDSTRINGEXACT; break;
-        case CB_DIR: message = LB_DIR; break;
-        case CB_GETITEMDATA: message = LB_GETITEMDATA; break;
-        case CB_SETITEMDATA: message = LB_SETITEMDATA; break;
-        case CB_SETITEMHEIGHT: message = LB_SETITEMHEIGHT; break;
-        case CB_GETITEMHEIGHT: message = LB_GETITEMHEIGHT; break;
-        default:
-            if (combo && message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT) return false;
-            break;
+        case CB_ADDSTRING: return LB_ADDSTRING;
+        case CB_INSERTSTRING: return LB_INSERTSTRING;
+        case CB_DELETESTRING: return LB_DELETESTRING;
+        case CB_RESETCONTENT: return LB_RESETCONTENT;
+        case CB_SETCURSEL: return LB_SETCURSEL;
+        case CB_GETCURSEL: return LB_GETCURSEL;
+        case CB_GETLBTEXT: return LB_GETTEXT;
+        case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
+        case CB_GETCOUNT: return LB_GETCOUNT;
+        case CB_SELECTSTRING: return LB_SELECTSTRING;
+        case CB_FINDSTRING: return LB_FINDSTRING;
+        case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
+        case CB_DIR: return LB_DIR;
+        case CB_GETITEMDATA: return LB_GETITEMDATA;
+        case CB_SETITEMDATA: return LB_SETITEMDATA;
+        case CB_SETITEMHEIGHT: return LB_SETITEMHEIGHT;
+        case CB_GETITEMHEIGHT: return LB_GETITEMHEIGHT;
+        default: return message;
     }
+}
+
+// A list message sent to a combo box as such: not the combo's.
+bool IsListOnlyMessage(UINT message) { return message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT; }
+
+LRESULT InsertItem(Ctl* c, WPARAM index, LPARAM text) {
+    const auto at = static_cast<std::intptr_t>(index);
+    if (at > static_cast<std::intptr_t>(c->items.size())) return LB_ERR;
+    const std::size_t pos = at < 0 ? c->items.size() : static_cast<std::size_t>(at);
+    Item item;
+    item.text = text != 0 ? reinterpret_cast<const char*>(text) : "";
+    c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(pos), item);
+    if (c->sel >= static_cast<int>(pos)) ++c->sel;
+    return static_cast<LRESULT>(pos);
+}
+
+LRESULT DeleteItem(Ctl* c, WPARAM index) {
+    const int i = ClampSel(c, index);
+    if (i < 0) return LB_ERR;
+    c->items.erase(c->items.begin() + i);
+    if (c->sel == i) c->sel = -1;
+    else if (c->sel > i) --c->sel;
+    return static_cast<LRESULT>(c->items.size());
+}
+
+// The messages that change the items; each redraws on success. False for
+// other messages.
+bool ItemChangeMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, bool sorted,
+                       LRESULT* result) {
     switch (message) {
-        case LB_ADDSTRING:
-            *result = AddItem(c, reinterpret_cast<const char*>(lParam), sorted);
-            Redraw(hwnd);
-            return true;
-        case LB_INSERTSTRING: {
-            const auto at = static_cast<std::intptr_t>(wParam);
-            if (at > static_cast<std::intptr_t>(c->items.size())) {
-                *result = LB_ERR;
-                return true;
-            }
-            const std::size_t pos = at < 0 ? c->items.size() : static_cast<std::size_t>(at);
-            Item item;
-            item.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-            c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(pos), item);
-            if (c->sel >= static_cast<int>(pos)) ++c->sel;
-            *result = static_cast<LRESULT>(pos);
-            Redraw(hwnd);
-            return true;
-        }
-        case LB_DELETESTRING: {
-            const int i = ClampSel(c, wParam);
-            if (i < 0) {
-                *result = LB_ERR;
-                return true;
-            }
-            c->items.erase(c->items.begin() + i);
-            if (c->sel == i) c->sel = -1;
-            else if (c->sel > i) --c->sel;
-            *result = static_cast<LRESULT>(c->items.size());
-            Redraw(hwnd);
-            return true;
-        }
+        case LB_ADDSTRING: *result = AddItem(c, reinterpret_cast<const char*>(lParam), sorted); break;
+        case LB_INSERTSTRING:
+            *result = InsertItem(c, wParam, lParam);
+            if (*result == LB_ERR) return true;
+            break;
+        case LB_DELETESTRING:
+            *result = DeleteItem(c, wParam);
+            if (*result == LB_ERR) return true;
+            break;
         case LB_RESETCONTENT:
             c->items.clear();
             c->sel = -1;
             c->top = 0;
             *result = 0;
-            Redraw(hwnd);
-            return true;
+            break;
+        case LB_DIR:
+            *result = AddDirListing(c, static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam), sorted);
+            break;
+        default: return false;
+    }
+    Redraw(hwnd);
+    return true;
+}
+
+// The first row of a list box's view follows its selection into sight
+// (a combo keeps no view of its own).
+void ScrollToSelection(HWND hwnd, Ctl* c) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int rows = std::max(1, static_cast<int>(client.bottom) / std::max(1, c->itemHeight));
+    if (c->sel < c->top) c->top = c->sel;
+    if (c->sel >= c->top + rows) c->top = c->sel - rows + 1;
+}
+
+// The selection and the searches; false for other messages.
+bool SelectionMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, bool combo, LRESULT* result) {
+    switch (message) {
         case LB_SETCURSEL:
             c->sel = ClampSel(c, wParam);
-            if (c->sel >= 0 && !combo) {
-                RECT client;
-                GetClientRect(hwnd, &client);
-                const int rows = std::max(1, static_cast<int>(client.bottom) / std::max(1, c->itemHeight));
-                if (c->sel < c->top) c->top = c->sel;
-                if (c->sel >= c->top + rows) c->top = c->sel - rows + 1;
-            }
+            if (c->sel >= 0 && !combo) ScrollToSelection(hwnd, c);
             *result = c->sel >= 0 ? c->sel : LB_ERR;
             Redraw(hwnd);
             return true;
         case LB_GETCURSEL: *result = c->sel >= 0 ? c->sel : LB_ERR; return true;
-        case LB_GETTEXT: {
-            const int i = ClampSel(c, wParam);
-            *result = i < 0 ? LB_ERR : CopyText(c->items[static_cast<std::size_t>(i)].text, lParam);
-            return true;
-        }
-        case LB_GETTEXTLEN: {
-            const int i = ClampSel(c, wParam);
-            *result = i < 0 ? LB_ERR : static_cast<LRESULT>(c->items[static_cast<std::size_t>(i)].text.size());
-            return true;
-        }
-        case LB_GETCOUNT: *result = static_cast<LRESULT>(c->items.size()); return true;
         case LB_SELECTSTRING: {
             const int i = FindItem(c, wParam, lParam, false);
             if (i >= 0) {
@@ -366,38 +376,54 @@ bool ListMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, 
             *result = i >= 0 ? i : LB_ERR;
             return true;
         }
-        case LB_FINDSTRING: {
-            const int i = FindItem(c, wParam, lParam, false);
-            *result = i >= 0 ? i : LB_ERR;
-            return true;
-        }
+        case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT: {
-            const int i = FindItem(c, wParam, lParam, true);
+            const int i = FindItem(c, wParam, lParam, message == LB_FINDSTRINGEXACT);
             *result = i >= 0 ? i : LB_ERR;
             return true;
         }
-        case LB_DIR:
-            *result = AddDirListing(c, static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam), sorted);
-            Redraw(hwnd);
-            return true;
-        case LB_GETITEMDATA: {
-            const int i = ClampSel(c, wParam);
-            *result = i < 0 ? LB_ERR : static_cast<LRESULT>(c->items[static_cast<std::size_t>(i)].data);
-            return true;
-        }
-        case LB_SETITEMDATA: {
-            const int i = ClampSel(c, wParam);
-            if (i >= 0) c->items[static_cast<std::size_t>(i)].data = static_cast<std::uintptr_t>(lParam);
-            *result = i < 0 ? LB_ERR : 0;
-            return true;
-        }
-        case LB_SETITEMHEIGHT:
-            if (LOWORD(static_cast<std::uintptr_t>(lParam)) > 0 && LOWORD(static_cast<std::uintptr_t>(lParam)) < 256) {
-                c->itemHeight = LOWORD(static_cast<std::uintptr_t>(lParam));
-            }
+        default: return false;
+    }
+}
+
+// What one item holds: its text, its length and its data; false for other
+// messages.
+bool ItemValueMessage(Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == LB_GETCOUNT) {
+        *result = static_cast<LRESULT>(c->items.size());
+        return true;
+    }
+    if (message != LB_GETTEXT && message != LB_GETTEXTLEN && message != LB_GETITEMDATA && message != LB_SETITEMDATA)
+        return false;
+    const int i = ClampSel(c, wParam);
+    if (i < 0) {
+        *result = LB_ERR;
+        return true;
+    }
+    Item& item = c->items[static_cast<std::size_t>(i)];
+    switch (message) {
+        case LB_GETTEXT: *result = CopyText(item.text, lParam); break;
+        case LB_GETTEXTLEN: *result = static_cast<LRESULT>(item.text.size()); break;
+        case LB_GETITEMDATA: *result = static_cast<LRESULT>(item.data); break;
+        default:
+            item.data = static_cast<std::uintptr_t>(lParam);
+            *result = 0;
+            break;
+    }
+    return true;
+}
+
+// The view: item height, first row shown, item rectangles and the redraw
+// switch; false for other messages.
+bool ViewMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (message) {
+        case LB_SETITEMHEIGHT: {
+            const WORD height = LOWORD(static_cast<std::uintptr_t>(lParam));
+            if (height > 0 && height < 256) c->itemHeight = height;
             *result = 0;
             Redraw(hwnd);
             return true;
+        }
         case LB_GETITEMHEIGHT: *result = c->itemHeight; return true;
         case LB_GETTOPINDEX: *result = c->top; return true;
         case LB_SETTOPINDEX: {
@@ -431,6 +457,19 @@ bool ListMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, 
             return true;
         default: return false;
     }
+}
+
+// The messages list boxes and combo boxes share (a combo's own message is
+// taken as the list message it stands for); false when the message is not
+// one of them.
+bool ListMessage(HWND hwnd, Ctl* c, UINT message, WPARAM wParam, LPARAM lParam, bool combo, LRESULT* result) {
+    const DWORD style = StyleOf(hwnd);
+    const bool sorted = combo ? (style & CBS_SORT) != 0 : (style & LBS_SORT) != 0;
+    const UINT asList = ListMessageOf(message);
+    if (combo && asList == message && IsListOnlyMessage(message)) return false;
+    return ItemChangeMessage(hwnd, c, asList, wParam, lParam, sorted, result) ||
+           SelectionMessage(hwnd, c, asList, wParam, lParam, combo, result) ||
+           ItemValueMessage(c, asList, wParam, lParam, result) || ViewMessage(hwnd, c, asList, wParam, lParam, result);
 }
 
 void MeasureItems(HWND hwnd, Ctl* c, bool combo) {

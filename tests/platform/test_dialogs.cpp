@@ -261,6 +261,144 @@ TEST_F(Dialogs, ListBoxesListDirectoriesFilesAndDrives) {
     DestroyWindow(dialog);
 }
 
+// The list messages of a sorted list box: answers, errors out of range, the
+// selection following its item as items come and go, and the view.
+TEST_F(Dialogs, ListBoxMessagesKeepTheSelectionOnItsItemAndRefuseIndexesOutOfRange) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = CreateWindowA("ListBox", "", WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 80, dialog, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto send = [&](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(list, message, wParam, lParam);
+    };
+    auto text = [](const char* t) { return reinterpret_cast<LPARAM>(t); };
+    auto items = [&] {
+        std::string out;
+        for (LRESULT i = 0; i < send(LB_GETCOUNT); ++i) {
+            char buffer[64] = {};
+            send(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            out += out.empty() ? "" : " ";
+            out += buffer;
+        }
+        return out;
+    };
+    constexpr WPARAM kFromStart = static_cast<WPARAM>(-1);
+
+    // Added items sort without regard to case; inserted ones go where asked.
+    for (const char* t : {"delta", "Bravo", "charlie", "alpha"}) send(LB_ADDSTRING, 0, text(t));
+    EXPECT_EQ(items(), "alpha Bravo charlie delta");
+    EXPECT_EQ(send(LB_SETCURSEL, 2), 2);
+    EXPECT_EQ(send(LB_INSERTSTRING, 1, text("zulu")), 1);
+    EXPECT_EQ(send(LB_INSERTSTRING, kFromStart, text("echo")), 5);
+    EXPECT_EQ(send(LB_INSERTSTRING, 9, text("x")), LB_ERR);
+    EXPECT_EQ(items(), "alpha zulu Bravo charlie delta echo");
+    EXPECT_EQ(send(LB_GETCURSEL), 3);
+    // Deleting ahead of the selection moves it up; deleting it clears it.
+    EXPECT_EQ(send(LB_DELETESTRING, 0), 5);
+    EXPECT_EQ(send(LB_GETCURSEL), 2);
+    EXPECT_EQ(send(LB_DELETESTRING, 7), LB_ERR);
+    EXPECT_EQ(send(LB_DELETESTRING, 2), 4);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(items(), "zulu Bravo delta echo");
+    EXPECT_EQ(send(LB_GETTEXTLEN, 1), 5);
+    char untouched[4] = "abc";
+    EXPECT_EQ(send(LB_GETTEXT, 4, reinterpret_cast<LPARAM>(untouched)), LB_ERR);
+    EXPECT_STREQ(untouched, "abc");
+
+    // Searches: a prefix or the whole text without regard to case, from the
+    // item after the start round to the start itself.
+    EXPECT_EQ(send(LB_FINDSTRING, kFromStart, text("E")), 3);
+    EXPECT_EQ(send(LB_FINDSTRING, 3, text("bra")), 1);
+    EXPECT_EQ(send(LB_FINDSTRING, 1, text("bra")), 1);
+    EXPECT_EQ(send(LB_FINDSTRINGEXACT, kFromStart, text("del")), LB_ERR);
+    EXPECT_EQ(send(LB_FINDSTRINGEXACT, kFromStart, text("DELTA")), 2);
+    EXPECT_EQ(send(LB_FINDSTRING, kFromStart, 0), LB_ERR);
+    EXPECT_EQ(send(LB_SELECTSTRING, 0, text("nothing")), LB_ERR);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(send(LB_SELECTSTRING, 0, text("Z")), 0);
+    EXPECT_EQ(send(LB_GETCURSEL), 0);
+    // A start that is no item searches the whole list from its first item.
+    for (WPARAM start : {WPARAM{4}, WPARAM{0x7FFFFFFF}, WPARAM{0x80000000}, WPARAM{0xFFFFFFFF}}) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(send(LB_FINDSTRING, start, text("zu")), 0);
+        EXPECT_EQ(send(LB_FINDSTRINGEXACT, start, text("echo")), 3);
+    }
+
+    // Item data, and the view: item height, top index and item rectangles.
+    EXPECT_EQ(send(LB_SETITEMDATA, 3, 77), 0);
+    EXPECT_EQ(send(LB_GETITEMDATA, 3), 77);
+    EXPECT_EQ(send(LB_SETITEMDATA, 4, 77), LB_ERR);
+    EXPECT_EQ(send(LB_SETITEMHEIGHT, 0, 300), 0);
+    EXPECT_EQ(send(LB_GETITEMHEIGHT), 16);
+    EXPECT_EQ(send(LB_SETITEMHEIGHT, 0, 20), 0);
+    EXPECT_EQ(send(LB_GETITEMHEIGHT), 20);
+    EXPECT_EQ(send(LB_RESETCONTENT), 0);
+    EXPECT_EQ(send(LB_GETCOUNT), 0);
+    EXPECT_EQ(send(LB_SETTOPINDEX, 0), 0);
+    for (const char* t : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"}) send(LB_ADDSTRING, 0, text(t));
+    // Four rows show: a selection below them scrolls it into the last row,
+    // one above them into the first.
+    EXPECT_EQ(send(LB_SETCURSEL, 6), 6);
+    EXPECT_EQ(send(LB_GETTOPINDEX), 3);
+    EXPECT_EQ(send(LB_SETCURSEL, 1), 1);
+    EXPECT_EQ(send(LB_GETTOPINDEX), 1);
+    EXPECT_EQ(send(LB_SETTOPINDEX, 8), LB_ERR);
+    EXPECT_EQ(send(LB_SETTOPINDEX, 7), 0);
+    RECT r{};
+    EXPECT_EQ(send(LB_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&r)), 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 20);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(send(LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&r)), 0);
+    EXPECT_EQ(r.top, -40);
+    EXPECT_EQ(send(LB_GETITEMRECT, 8, reinterpret_cast<LPARAM>(&r)), LB_ERR);
+    EXPECT_EQ(send(LB_GETITEMRECT, 7, 0), LB_ERR);
+    EXPECT_EQ(send(LB_SETCURSEL, kFromStart), LB_ERR);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(send(LB_RESETCONTENT), 0);
+    EXPECT_EQ(send(LB_GETTOPINDEX), 0);
+    DestroyWindow(dialog);
+}
+
+// A combo box answers the combo messages with its list's; list messages
+// sent to it are not its own.
+TEST_F(Dialogs, AComboAnswersItsOwnMessagesWithTheListsAndNotTheListMessages) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND combo = GetDlgItem(dialog, 1100);
+    auto send = [&](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(combo, message, wParam, lParam);
+    };
+    auto text = [](const char* t) { return reinterpret_cast<LPARAM>(t); };
+    EXPECT_EQ(send(CB_GETCOUNT), 3);
+    EXPECT_EQ(send(LB_GETCOUNT), 0);
+    EXPECT_EQ(send(LB_ADDSTRING, 0, text("z:  net")), 0);
+    EXPECT_EQ(send(CB_GETCOUNT), 3);
+    EXPECT_EQ(send(CB_ADDSTRING, 0, text("b:  floppy")), 3);  // unsorted: at the end
+    EXPECT_EQ(send(CB_INSERTSTRING, 0, text("e:  disk")), 0);
+    EXPECT_EQ(send(CB_FINDSTRING, static_cast<WPARAM>(-1), text("C:")), 2);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text("d:  CD")), 3);
+    EXPECT_EQ(send(CB_SELECTSTRING, static_cast<WPARAM>(-1), text("b")), 4);
+    EXPECT_EQ(send(CB_GETCURSEL), 4);
+    EXPECT_EQ(send(CB_DELETESTRING, 0), 4);
+    EXPECT_EQ(send(CB_GETCURSEL), 3);
+    char buffer[32] = {};
+    EXPECT_EQ(send(CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 10);
+    EXPECT_STREQ(buffer, "b:  floppy");
+    EXPECT_EQ(send(CB_GETLBTEXTLEN, 0), 10);
+    EXPECT_EQ(send(CB_SETITEMDATA, 1, 42), 0);
+    EXPECT_EQ(send(CB_GETITEMDATA, 1), 42);
+    EXPECT_EQ(send(CB_SETITEMHEIGHT, 0, 24), 0);
+    EXPECT_EQ(send(CB_GETITEMHEIGHT), 24);
+    EXPECT_EQ(send(CB_SETCURSEL, 9), CB_ERR);
+    EXPECT_EQ(send(CB_SETCURSEL, 2), 2);
+    EXPECT_EQ(send(CB_RESETCONTENT), 0);
+    EXPECT_EQ(send(CB_GETCOUNT), 0);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialogs, TheOpenFileChooserAnswersAPathAndCancel) {
     char file[512] = "";
     char title[512] = "";
