@@ -5,12 +5,12 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
-#include "script/QMCTemplateStore.h"
 
 namespace gfx {
 
 namespace {
 Providers g_Providers;
+TransparentColourSource g_TransparentSource = nullptr;
 plat::HPALETTE g_DefaultPalette = nullptr;
 int g_DefaultTransparent = 255;
 int g_LastId = 0;
@@ -18,6 +18,7 @@ long g_LastNumber = 0;
 }  // namespace
 
 void SetProviders(const Providers& providers) { g_Providers = providers; }
+void SetTransparentColourSource(TransparentColourSource source) { g_TransparentSource = source; }
 
 plat::HPALETTE AppPalette() {
     if (g_Providers.appPalette != nullptr) return g_Providers.appPalette();
@@ -35,7 +36,9 @@ bool WinGEnabled() {
 
 int TransparentColour() {
     if (g_Providers.transparentColour != nullptr) return g_Providers.transparentColour();
-    if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour() & 0xFF;
+    if (g_TransparentSource != nullptr) {
+        if (const std::optional<int> index = g_TransparentSource()) return *index & 0xFF;
+    }
     return g_DefaultTransparent;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/win_types.h"
 
@@ -24,10 +25,17 @@ struct Providers {
 // Installs the providers (null fields fall back to the defaults).
 void SetProviders(const Providers& providers);
 
+// Where the title's transparent index comes from: the program installs, at
+// start, a source reading the page data that is loaded (the drawing code
+// does not know that layer). The source answers nothing while no page data
+// is loaded. Null removes it.
+using TransparentColourSource = std::optional<int> (*)();
+void SetTransparentColourSource(TransparentColourSource source);
+
 // Without providers: the main frame's palette (else the core hook's, else
 // the one set with SetDefaultAppPalette), the main frame's fast-blit flag,
-// the current template store's transparent index (else the default, 255),
-// and reports through OhNoItsAnError (recorded for LastReportedId).
+// the transparent colour source's index (else the default, 255), and
+// reports through OhNoItsAnError (recorded for LastReportedId).
 plat::HPALETTE AppPalette();
 bool WinGEnabled();
 int TransparentColour();

@@ -1,21 +1,24 @@
-// Which backend runs: headless unless SDL was started.
+// Which backend runs: headless unless the windowed backend was started.
 #include "platform/backend.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/debug.h"
 #include "platform/platform_internal.h"
 
 namespace plat {
 
 namespace {
-std::unique_ptr<detail::Backend> g_sdl;
+std::unique_ptr<detail::Backend> g_windowed;
+detail::WindowedBackendFactory g_windowedFactory = nullptr;
 bool g_reportOnStderr = false;
-}
+}  // namespace
 
 namespace detail {
-Backend& ActiveBackend() { return g_sdl ? *g_sdl : HeadlessBackend(); }
+Backend& ActiveBackend() { return g_windowed ? *g_windowed : HeadlessBackend(); }
+void SetWindowedBackendFactory(WindowedBackendFactory factory) { g_windowedFactory = factory; }
 }  // namespace detail
 
 bool DisplayPresent() {
@@ -30,17 +33,20 @@ BackendKind StartBackend(const BackendOptions& options, std::string* error) {
         g_reportOnStderr = true;
         return BackendKind::Headless;
     }
-    if (!g_sdl) {
-        std::string why;
-        g_sdl = detail::MakeSdlBackend(options, &why);
-        if (!g_sdl && error != nullptr) *error = why;
+    if (!g_windowed) {
+        std::string why = "no windowed backend is registered";
+        if (g_windowedFactory != nullptr) g_windowed = g_windowedFactory(options, &why);
+        if (!g_windowed) {
+            PW_DEBUG(Platform, "staying headless: %s", why.c_str());
+            if (error != nullptr) *error = why;
+        }
     }
-    g_reportOnStderr = !g_sdl;
-    return g_sdl ? BackendKind::Sdl : BackendKind::Headless;
+    g_reportOnStderr = !g_windowed;
+    return g_windowed ? g_windowed->Kind() : BackendKind::Headless;
 }
 
 void StopBackend() {
-    g_sdl.reset();
+    g_windowed.reset();
     g_reportOnStderr = false;
 }
 

@@ -1,6 +1,8 @@
 // Choosing the backend that stands behind the window, message and clock
 // calls: headless (virtual clock, injected input, screen captured in memory;
-// the default, and what tests use) or SDL2 (a real window, real time).
+// the default, and what tests use) or SDL2 (a real window, real time). The
+// SDL2 backend is a library of its own (platform/sdl): only a program that
+// links it and calls RegisterSdlBackend can open a window.
 #pragma once
 
 #include <string>
@@ -20,12 +22,13 @@ struct BackendOptions {
 // True when the environment names a display (DISPLAY or WAYLAND_DISPLAY).
 bool DisplayPresent();
 
-// Starts the backend: SDL when not asked for headless and SDL can open its
-// window, headless otherwise. Answers the kind running. `error` (optional)
-// receives why SDL could not start.
+// Starts the backend: the registered windowed backend (SDL) when not asked
+// for headless and it can open its window, headless otherwise. Answers the
+// kind running. `error` (optional) receives why no window was opened (also
+// when no windowed backend is registered).
 BackendKind StartBackend(const BackendOptions& options, std::string* error = nullptr);
 
-// Closes the SDL window (when open) and goes back to headless.
+// Closes the window (when open) and goes back to headless.
 void StopBackend();
 
 BackendKind CurrentBackend();

@@ -91,9 +91,11 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     const std::vector<int> buttons = MessageBoxButtons(style);
 
     int answer = 0;
-    MessageBoxHandler box = s.backend;
-    if (!box && CurrentBackend() == BackendKind::Sdl) box = &ShowSdlMessageBox;
-    if (box) answer = box(text, caption, style);
+    if (s.backend) {
+        answer = s.backend(text, caption, style);
+    } else {
+        answer = detail::ActiveBackend().ShowMessageBox(text, caption, style);
+    }
     if (answer == 0 || std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
         answer = buttons.front();
         if (!s.answers.empty()) {

@@ -71,11 +71,10 @@ std::vector<int> MessageBoxButtons(UINT style);
 // could not show the box (the scripted answer is then used).
 using MessageBoxHandler = int (*)(LPCSTR text, LPCSTR caption, UINT style);
 // Installs (or with null removes) the backend's box.
-// While the SDL backend runs and no other box is installed, its real box
-// (ShowSdlMessageBox) is used.
+// While no box is installed, the running backend's own box is used (the SDL
+// backend shows a real one; headless has none).
 void SetMessageBoxBackend(MessageBoxHandler handler);
 MessageBoxHandler GetMessageBoxBackend();
-int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style);
 
 // The headless script: answers are taken from the front of the queue. An
 // answer that is not a button of the box is taken from the queue but the

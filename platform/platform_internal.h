@@ -38,11 +38,25 @@ public:
     // A message was taken; `run` counts those taken since the queue was last
     // found empty (a program that never lets it empty never waits).
     virtual void Taken(const struct ::plat::MSG&, std::uint64_t run) { (void)run; }
+    // Shows a real message box and answers the button chosen; 0 when the
+    // backend has no box of its own (the scripted answer is then used).
+    virtual int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
+        (void)text;
+        (void)caption;
+        (void)style;
+        return 0;
+    }
 };
 
 Backend& ActiveBackend();
 Backend& HeadlessBackend();
-std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string* error);
+
+// Opens the windowed backend; null (with the reason in `error`) when it
+// cannot open its window. The windowed backend lives in its own library,
+// which registers its factory here (RegisterSdlBackend), so programs and
+// tests that never open a window do not link it.
+using WindowedBackendFactory = std::unique_ptr<Backend> (*)(const BackendOptions& options, std::string* error);
+void SetWindowedBackendFactory(WindowedBackendFactory factory);
 
 // Raw input, turned into window messages when the queue is read (so the
 // window under the point, capture and focus are those of that moment).

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/replay.h"
 #include "platform/resources.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/windows.h"
 #include "title/services.h"
 
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
         headless = true;
     }
 
+    plat::RegisterSdlBackend();
     plat::BackendOptions options;
     options.headless = headless || !plat::DisplayPresent();
     options.scale = scale;

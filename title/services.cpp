@@ -1,16 +1,20 @@
 #include "title/services.h"
 
+#include <optional>
+
 #include "app/QMCAppHooks.h"
 #include "app/QMCWindowClass.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
 #include "core/QMCService.h"
+#include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
 #include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
@@ -48,6 +52,11 @@ void InstallProgramServices() {
     QMCAppHooks& app = GetAppHooks();
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;
+    // The see-through palette index of the page data loaded.
+    gfx::SetTransparentColourSource([]() -> std::optional<int> {
+        if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour();
+        return std::nullopt;
+    });
     // The generic display objects (Bitmap, Button), then the title's own
     // (the hotspots).
     RegisterStageDisplayObjects();

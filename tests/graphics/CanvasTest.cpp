@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,39 @@ TEST_F(Canvas, KeyedBlitLeavesTheKeyIndexAlone) {
     ASSERT_EQ(dst.Blit(&src, nullptr, nullptr, 0), 1);
     EXPECT_EQ(Rows(dst), "454/");  // 255 % 10
     EXPECT_EQ(dst.Blit(nullptr, nullptr, nullptr, 0), 0);
+}
+
+std::optional<int> g_SourceIndex;
+
+// The key index comes from a provider, else from the program's source (the
+// page data loaded: only its low byte counts), else the default.
+TEST_F(Canvas, KeyIndexFromProviderThenProgramSourceThenDefault) {
+    QMCOffscreenCanvas src(4, 1), dst(4, 1);
+    Fill(src, [](int x, int) { return x == 0 ? 255 : x == 1 ? 17 : x == 2 ? 4 : 6; });
+    gfx::SetTransparentColourSource([] { return g_SourceIndex; });
+    struct Case {
+        std::optional<int> source;
+        bool provider;  // a provider answering 6
+        int key;
+        const char* rows;
+    } cases[] = {{std::nullopt, false, 255, "7746/"},  // no page data loaded: the default
+                 {17, false, 17, "5746/"},
+                 {0x111, false, 17, "5746/"},
+                 {17, true, 6, "5747/"}};
+    for (const Case& c : cases) {
+        g_SourceIndex = c.source;
+        gfx::Providers p;
+        if (c.provider) p.transparentColour = [] { return 6; };
+        gfx::SetProviders(p);
+        EXPECT_EQ(gfx::TransparentColour(), c.key);
+        Fill(dst, [](int, int) { return 7; });
+        ASSERT_EQ(dst.Blit(&src, nullptr, nullptr, 1), 1);
+        EXPECT_EQ(Rows(dst), c.rows) << c.key;
+    }
+    gfx::SetProviders(gfx::Providers{});
+    gfx::SetTransparentColourSource(nullptr);
+    g_SourceIndex.reset();
+    EXPECT_EQ(gfx::TransparentColour(), 255);
 }
 
 TEST_F(Canvas, CopyPixelsStaysInsideBothBitmaps) {

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/timers.h"
 #include "platform/windows.h"
 
@@ -32,6 +33,7 @@ LRESULT QuitOnThirdTick(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 TEST(SdlBackend, RunsALoopOnRealTime) {
     headless::Reset(0);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RegisterSdlBackend();
     BackendOptions options;
     options.scale = 1;
     std::string why;

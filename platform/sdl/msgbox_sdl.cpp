@@ -1,4 +1,6 @@
 // The real message box of the SDL backend.
+#include "platform/sdl/msgbox_sdl.h"
+
 #include <SDL.h>
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
 #include "platform/screen.h"
+#include "platform/sdl/msgbox_sdl.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
@@ -150,6 +152,10 @@ public:
         FollowCursor();
     }
 
+    int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) override {
+        return ShowSdlMessageBox(text, caption, style);
+    }
+
     bool Wait(DWORD timeoutMs) override {
         Present(true);
         const int t = timeoutMs == detail::kInfinite ? 250 : static_cast<int>(std::min<DWORD>(timeoutMs, 250));
@@ -277,11 +283,7 @@ private:
     unsigned cursorGeneration_ = 0;
 };
 
-}  // namespace
-
-namespace detail {
-
-std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string* error) {
+std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, std::string* error) {
     auto b = std::make_unique<SdlBackend>();
     std::string why;
     if (!b->Open(options, &why)) {
@@ -291,5 +293,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::stri
     return b;
 }
 
-}  // namespace detail
+}  // namespace
+
+void RegisterSdlBackend() { detail::SetWindowedBackendFactory(&MakeSdlBackend); }
+
 }  // namespace plat

@@ -1,0 +1,13 @@
+// The SDL2 backend: a real window showing the screen, real time, mouse and
+// keyboard input and real message boxes. It is its own library
+// (pw_platform_sdl) so that only the program links SDL; tests and tools stay
+// on the headless backend.
+#pragma once
+
+namespace plat {
+
+// Makes StartBackend open an SDL window when it is not asked to stay
+// headless. Called once at the program's start, before StartBackend.
+void RegisterSdlBackend();
+
+}  // namespace plat
