@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "platform/debug.h"
 #include "platform/files.h"
@@ -200,7 +201,7 @@ QMCArchive& QMCArchive::ReadByte(std::int8_t& value) {
 // short by the end of the data leaves the destination unchanged.
 QMCArchive& QMCArchive::ReadUInt16(std::uint16_t& value) {
     std::uint8_t b[2];
-    if (Take(b, 2) == 2) value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    if (Take(b, 2) == 2) value = QMCByteOrder::ReadBE16(b);
     else ShortRead(2);
     return *this;
 }
@@ -215,11 +216,8 @@ QMCArchive& QMCArchive::ReadInt16(std::int16_t& value) {
 
 QMCArchive& QMCArchive::ReadUInt32(std::uint32_t& value) {
     std::uint8_t b[4];
-    if (Take(b, 4) == 4)
-        value = (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
-                (static_cast<std::uint32_t>(b[2]) << 8) | b[3];
-    else
-        ShortRead(4);
+    if (Take(b, 4) == 4) value = QMCByteOrder::ReadBE32(b);
+    else ShortRead(4);
     return *this;
 }
 
@@ -233,13 +231,8 @@ QMCArchive& QMCArchive::ReadInt32(std::int32_t& value) {
 
 QMCArchive& QMCArchive::ReadInt64(std::int64_t& value) {
     std::uint8_t b[8];
-    if (Take(b, 8) == 8) {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = (v << 8) | b[i];
-        value = static_cast<std::int64_t>(v);
-    } else {
-        ShortRead(8);
-    }
+    if (Take(b, 8) == 8) value = static_cast<std::int64_t>(QMCByteOrder::ReadBE64(b));
+    else ShortRead(8);
     return *this;
 }
 
@@ -308,12 +301,8 @@ QMCArchive& QMCArchive::ReadGrid(QMCCellGridData& grid) {
             grid.m_CellCount = 0;
             return *this;
         }
-        for (std::uint16_t i = 0; i < grid.m_CellCount; ++i) {
-            const std::uint8_t* b = raw + 4 * i;
-            std::uint32_t cell = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                 (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-            grid.m_Cells[i] = cell;
-        }
+        const std::span<const std::uint8_t> cells(raw, static_cast<std::size_t>(bytes));
+        for (std::uint16_t i = 0; i < grid.m_CellCount; ++i) grid.m_Cells[i] = QMCByteOrder::ReadLE32(cells, 4u * i);
     } else {
         Seek(Tell() + bytes);
         grid.m_CellCount = 0;
@@ -385,24 +374,25 @@ QMCOutArchive& QMCOutArchive::Write(const void* buffer, std::int32_t count) {
 QMCOutArchive& QMCOutArchive::WriteByte(std::uint8_t value) { return Write(&value, 1); }
 
 QMCOutArchive& QMCOutArchive::WriteUInt16(std::uint16_t value) {
-    std::uint8_t b[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    std::uint8_t b[2];
+    QMCByteOrder::WriteBE16(b, 0, value);
     return Write(b, 2);
 }
 
 QMCOutArchive& QMCOutArchive::WriteInt16(std::int16_t value) { return WriteUInt16(static_cast<std::uint16_t>(value)); }
 
 QMCOutArchive& QMCOutArchive::WriteUInt32(std::uint32_t value) {
-    std::uint8_t b[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                         static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    std::uint8_t b[4];
+    QMCByteOrder::WriteBE32(b, 0, value);
     return Write(b, 4);
 }
 
 QMCOutArchive& QMCOutArchive::WriteInt32(std::int32_t value) { return WriteUInt32(static_cast<std::uint32_t>(value)); }
 
 QMCOutArchive& QMCOutArchive::WriteInt64(std::int64_t value) {
-    auto v = static_cast<std::uint64_t>(value);
-    WriteUInt32(static_cast<std::uint32_t>(v >> 32));
-    return WriteUInt32(static_cast<std::uint32_t>(v));
+    std::uint8_t b[8];
+    QMCByteOrder::WriteBE64(b, 0, static_cast<std::uint64_t>(value));
+    return Write(b, 8);
 }
 
 QMCOutArchive& QMCOutArchive::WriteInt64(double value) {
@@ -452,9 +442,8 @@ QMCOutArchive& QMCOutArchive::WriteGrid(const QMCCellGridData& grid) {
     WriteUInt16(count);
     WriteInt16(grid.m_Order);
     for (std::uint16_t i = 0; i < count; ++i) {
-        std::uint32_t cell = grid.m_Cells[i];
-        std::uint8_t b[4] = {static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8),
-                             static_cast<std::uint8_t>(cell >> 16), static_cast<std::uint8_t>(cell >> 24)};
+        std::uint8_t b[4];
+        QMCByteOrder::WriteLE32(b, 0, grid.m_Cells[i]);
         Write(b, 4);
     }
     return *this;
