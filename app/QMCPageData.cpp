@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCProfileSettings.h"
@@ -17,10 +18,6 @@ namespace {
 QMCPageData* g_Current = nullptr;   // the process-wide page data
 QMCPageData* g_Loading = nullptr;   // the page data being read, if any
 QMCPageData* g_Owned = nullptr;     // made by LoadFromProgramDirectory
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // While a file loads, string references resolve against it.
 class LoadingScope {
@@ -160,8 +157,8 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     const std::uint32_t offsetsSize = dataOffset - templateEnd;
     if (offsetsSize < 4)
         return plat::debug::Fail(Channel::PageData, "offsets block of %u bytes too short", offsetsSize);
-    const std::uint8_t* offsets = bytes + templateEnd;
-    const std::uint32_t count = BigEndian32(offsets);
+    const std::span<const std::uint8_t> offsets(bytes + templateEnd, offsetsSize);
+    const std::uint32_t count = QMCByteOrder::ReadBE32(offsets);
     if (count > (offsetsSize - 4) / 4)
         return plat::debug::Fail(Channel::PageData, "%u block offsets do not fit %u bytes", count, offsetsSize);
     m_BlockOffsets = new (std::nothrow) std::uint32_t[count > 0 ? count : 1]();
@@ -169,7 +166,7 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
         ErrorBoxOk(kMsgResourceShortage);
         return 0;
     }
-    for (std::uint32_t i = 0; i < count; ++i) m_BlockOffsets[i] = BigEndian32(offsets + 4 + 4 * i);
+    for (std::uint32_t i = 0; i < count; ++i) m_BlockOffsets[i] = QMCByteOrder::ReadBE32(offsets, 4 + 4 * std::size_t{i});
     m_BlockCount = static_cast<std::int32_t>(count);
 
     // Data region, read later through the page-data archive.
@@ -203,7 +200,8 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     std::memcpy(m_StringBlock, bytes, size);
     m_StringBlock[size] = 0;
     // Each string takes at least its two length bytes.
-    const std::uint32_t count = BigEndian32(m_StringBlock);
+    const std::span<const std::uint8_t> block(m_StringBlock, size);
+    const std::uint32_t count = QMCByteOrder::ReadBE32(block);
     if (count > (size - 4) / 2)
         return plat::debug::Fail(Channel::PageData, "%u strings do not fit %u bytes", count, size);
     QMCBaseString* entries = new (std::nothrow) QMCBaseString[count > 0 ? count : 1];
@@ -218,7 +216,7 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
             return plat::debug::Fail(Channel::PageData, "string %u of %u: length cut short", i, count);
         }
         // The length's high byte is signed: lengths are below 32768.
-        const std::int16_t length = static_cast<std::int16_t>((m_StringBlock[at] << 8) | m_StringBlock[at + 1]);
+        const std::int16_t length = static_cast<std::int16_t>(QMCByteOrder::ReadBE16(block, at));
         if (length < 0 || static_cast<std::uint32_t>(length) > size - at - 2) {
             delete[] entries;
             return plat::debug::Fail(Channel::PageData, "string %u of %u: length %d past the block", i, count, length);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/QMCMainWindowProc.h"
+#include "core/QMCByteOrder.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCLanguage.h"
 #include "platform/dialogs.h"
@@ -72,9 +73,9 @@ QMCVersionReader::QMCVersionReader() {
         plat::LPVOID value = nullptr;
         plat::UINT length = 0;
         if (g_QueryFn(block, "\\VarFileInfo\\Translation", &value, &length) && value != nullptr && length >= 4) {
-            const auto* p = static_cast<const unsigned char*>(value);
-            language = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-            codePage = static_cast<std::uint16_t>(p[2] | (p[3] << 8));
+            const std::span<const std::uint8_t> pair(static_cast<const std::uint8_t*>(value), length);
+            language = QMCByteOrder::ReadLE16(pair, 0);
+            codePage = QMCByteOrder::ReadLE16(pair, 2);
         }
         char table[64];
         std::snprintf(table, sizeof table, "\\StringFileInfo\\%04x%04x\\", language, codePage);
