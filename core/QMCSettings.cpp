@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/debug.h"
 #include "platform/profile.h"
@@ -106,8 +107,8 @@ QMCFlag QMCSettings::WriteInt(const char* name, std::uint32_t value, const char*
     }
     plat::HKEY key = OpenForWrite(KeyPath(subsection), currentUser);
     if (!key) return 0;
-    const plat::BYTE bytes[4] = {static_cast<plat::BYTE>(value), static_cast<plat::BYTE>(value >> 8),
-                                 static_cast<plat::BYTE>(value >> 16), static_cast<plat::BYTE>(value >> 24)};
+    plat::BYTE bytes[4];
+    QMCByteOrder::WriteLE32(bytes, 0, value);
     const plat::LONG result = plat::RegSetValueExA(key, name, 0, plat::REG_DWORD, bytes, 4);
     plat::RegCloseKey(key);
     return result == 0 ? 1 : 0;
@@ -158,9 +159,7 @@ QMCFlag QMCSettings::ReadInt(const char* name, std::int32_t& value, const char* 
     const plat::LONG result = plat::RegQueryValueExA(key, name, nullptr, &type, bytes, &size);
     plat::RegCloseKey(key);
     if (result != 0) return 0;
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                      (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                      (static_cast<std::uint32_t>(bytes[3]) << 24));
+    value = static_cast<std::int32_t>(QMCByteOrder::ReadLE32(bytes));
     return 1;
 }
 
