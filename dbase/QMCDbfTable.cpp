@@ -12,8 +12,11 @@
 #include <ctime>
 #include <new>
 
+#include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "platform/debug.h"
+
+using namespace QMCByteOrder;
 
 namespace {
 
@@ -23,26 +26,6 @@ constexpr std::uint32_t kMemoHeaderSize = 2024;
 constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
 constexpr std::uint32_t kCopyChunk = 65536;
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-std::uint32_t Be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
-}
-void PutLe16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
 void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
@@ -88,15 +71,6 @@ std::uint32_t Fnv1a(const std::uint8_t* p, std::size_t n) {
     return h;
 }
 
-void PutLe64(std::uint8_t* p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint64_t Le64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
 // Puts the table back as the journal beside it saved it, then removes the
 // journal. Answers 0 when there was no journal (or only an unfinished one).
 std::uint16_t RollBack(QMCDbfFileStream& table) {
@@ -121,10 +95,10 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
             return DBF_FILE_ERROR;
         }
         const std::size_t body = bytes.size() - 12;
-        whole = std::memcmp(bytes.data(), kJournalMagic, 8) == 0 && Le64(&bytes[body]) == body &&
-                Le32(&bytes[body + 8]) == Fnv1a(bytes.data(), body);
-        const std::uint64_t original = whole ? Le64(&bytes[8]) : 0;
-        std::uint32_t ranges = whole ? Le32(&bytes[16]) : 0;
+        whole = std::memcmp(bytes.data(), kJournalMagic, 8) == 0 && ReadLE64(bytes, body) == body &&
+                ReadLE32(bytes, body + 8) == Fnv1a(bytes.data(), body);
+        const std::uint64_t original = whole ? ReadLE64(bytes, 8) : 0;
+        std::uint32_t ranges = whole ? ReadLE32(bytes, 16) : 0;
         // Every range must lie inside the journal and inside the old table.
         std::size_t at = 20;
         for (std::uint32_t i = 0; whole && i < ranges; ++i) {
@@ -132,8 +106,8 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
                 whole = false;
                 break;
             }
-            const std::uint64_t offset = Le64(&bytes[at]);
-            const std::uint32_t n = Le32(&bytes[at + 8]);
+            const std::uint64_t offset = ReadLE64(bytes, at);
+            const std::uint32_t n = ReadLE32(bytes, at + 8);
             at += 12;
             whole = n <= body - at && offset <= original && n <= original - offset;
             at += whole ? n : 0;
@@ -143,8 +117,8 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
             PW_DEBUG(Dbase, "%s: an unfinished change is put back from the journal", table.GetName().c_str());
             at = 20;
             for (std::uint32_t i = 0; i < ranges; ++i) {
-                const std::uint64_t offset = Le64(&bytes[at]);
-                const std::uint32_t n = Le32(&bytes[at + 8]);
+                const std::uint64_t offset = ReadLE64(bytes, at);
+                const std::uint32_t n = ReadLE32(bytes, at + 8);
                 if (std::uint16_t rc = table.WriteAt(offset, &bytes[at + 12], n)) return rc;
                 at += 12 + std::size_t(n);
             }
@@ -334,7 +308,7 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     for (int i = 0; i < count; ++i) {
         std::uint8_t* d = &m_Descriptors[i * kDescriptorSize];
         MakeDescriptor(d, i, names ? names[i] : nullptr, types ? types[i] : nullptr);
-        PutLe32(d + 12, recordLength);
+        WriteLE32(std::span(d, kDescriptorSize), 12, recordLength);
         m_FieldOffsets.push_back(recordLength);
         recordLength += d[16];
         wantMemo = wantMemo || IsMemoType(static_cast<char>(d[11]));
@@ -347,8 +321,8 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     if (wantMemo) {
         if (m_MemoStream.Open(path, "FPT", 1, kMemoBlockSize) == 0) {
             std::vector<std::uint8_t> memoHeader(kMemoHeaderSize, 0);
-            PutBe32(&memoHeader[0], 1);
-            PutBe32(&memoHeader[4], kMemoBlockSize);
+            WriteBE32(memoHeader, 0, 1);
+            WriteBE32(memoHeader, 4, kMemoBlockSize);
             if (m_MemoStream.WriteAt(0, memoHeader.data(), kMemoHeaderSize) == 0 &&
                 m_MemoStream.Reopen(2) == 0) {
                 m_MemoBlockSize = kMemoBlockSize;
@@ -436,7 +410,7 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     if (rc) return fail(rc);
     std::uint8_t header[kHeaderSize];
     std::uint16_t headerLength = 0;
-    if (m_Stream.ReadAt(0, header, kHeaderSize) == 0) headerLength = Le16(header + 8);
+    if (m_Stream.ReadAt(0, header, kHeaderSize) == 0) headerLength = ReadLE16(header, 8);
     if (headerLength <= kHeaderSize || headerLength >= kMaxHeaderLength) return fail(DBF_BAD_HEADER);
     m_HeaderLength = headerLength;
     try {
@@ -445,7 +419,7 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
         return fail(DBF_BAD_HEADER);
     }
     if (m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize) != 0 ||
-        ParseDescriptors() != 0 || Le16(header + 10) != m_RecordLength)
+        ParseDescriptors() != 0 || ReadLE16(header, 10) != m_RecordLength)
         return fail(DBF_BAD_HEADER);
     std::memcpy(m_Header, header, kHeaderSize);
     m_Version = header[0];
@@ -455,8 +429,8 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
 
     std::uint64_t length = 0;
     if (m_Stream.GetLength(length) != 0) length = 0;
-    m_RecordCount = CountRecords(Le32(header + 4), length);
-    m_HeaderStale = m_RecordCount != Le32(header + 4);
+    m_RecordCount = CountRecords(ReadLE32(header, 4), length);
+    m_HeaderStale = m_RecordCount != ReadLE32(header, 4);
 
     m_Memos.resize(m_FieldCount);
     for (int i = 0; i < m_FieldCount; ++i)
@@ -504,7 +478,7 @@ std::uint16_t QMCDbfTable::Refresh() {
     std::uint8_t header[kHeaderSize];
     if (m_Stream.ReadAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
     // Another process may have made the table anew with other fields.
-    if (Le16(header + 8) != m_HeaderLength || Le16(header + 10) != m_RecordLength) {
+    if (ReadLE16(header, 8) != m_HeaderLength || ReadLE16(header, 10) != m_RecordLength) {
         PW_DEBUG(Dbase, "%s: now has other fields than when opened", m_Stream.GetName().c_str());
         return DBF_BAD_HEADER;
     }
@@ -515,8 +489,8 @@ std::uint16_t QMCDbfTable::Refresh() {
     m_Year = header[1];
     m_Month = header[2];
     m_Day = header[3];
-    m_RecordCount = CountRecords(Le32(header + 4), length);
-    m_HeaderStale = m_RecordCount != Le32(header + 4);
+    m_RecordCount = CountRecords(ReadLE32(header, 4), length);
+    m_HeaderStale = m_RecordCount != ReadLE32(header, 4);
     if (m_CurrentRecord > m_RecordCount) m_CurrentRecord = m_RecordCount;
     return 0;
 }
@@ -531,17 +505,17 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
         return DBF_OUT_OF_MEMORY;
     }
     std::memcpy(bytes.data(), kJournalMagic, 8);
-    PutLe64(&bytes[8], fileLength);
-    PutLe32(&bytes[16], static_cast<std::uint32_t>(count));
+    WriteLE64(bytes, 8, fileLength);
+    WriteLE32(bytes, 16, static_cast<std::uint32_t>(count));
     std::size_t at = 20;
     for (int i = 0; i < count; ++i) {
-        PutLe64(&bytes[at], saved[i].offset);
-        PutLe32(&bytes[at + 8], saved[i].size);
+        WriteLE64(bytes, at, saved[i].offset);
+        WriteLE32(bytes, at + 8, saved[i].size);
         if (saved[i].size) std::memcpy(&bytes[at + 12], saved[i].data, saved[i].size);
         at += 12 + std::size_t(saved[i].size);
     }
-    PutLe64(&bytes[at], at);
-    PutLe32(&bytes[at + 8], Fnv1a(bytes.data(), at));
+    WriteLE64(bytes, at, at);
+    WriteLE32(bytes, at + 8, Fnv1a(bytes.data(), at));
     if (bytes.size() > 0xFFFFFFFFull) return DBF_OUT_OF_RANGE;
     QMCDbfFileStream journal;
     const std::string name = JournalName(m_Stream.GetName());
@@ -588,7 +562,7 @@ std::uint16_t QMCDbfTable::ParseDescriptors() {
     for (int i = 0; i < count; ++i) {
         std::uint8_t* d = &m_Descriptors[i * kDescriptorSize];
         if (d[16] == 0) return DBF_BAD_HEADER;
-        PutLe32(d + 12, recordLength);
+        WriteLE32(std::span(d, kDescriptorSize), 12, recordLength);
         m_FieldOffsets.push_back(recordLength);
         recordLength += d[16];
     }
@@ -605,14 +579,14 @@ void QMCDbfTable::OpenMemo(const char* path) {
     }
     std::uint8_t head[8];
     std::uint32_t blockSize = 0;
-    if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = Be32(head + 4);
+    if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = ReadBE32(head, 4);
     // Without a usable memo header the table works without memos.
     if (blockSize == 0 || blockSize > kMaxMemoBlockSize) {
         PW_DEBUG(Dbase, "%s: memo block size %u unusable; no memos", m_MemoStream.GetName().c_str(), blockSize);
         m_MemoStream.Close(false);
         return;
     }
-    m_MemoNextBlock = Be32(head);
+    m_MemoNextBlock = ReadBE32(head);
     m_MemoBlockSize = blockSize;
 }
 
@@ -622,9 +596,10 @@ void QMCDbfTable::BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t co
     header[1] = m_Year;
     header[2] = m_Month;
     header[3] = m_Day;
-    PutLe32(header + 4, count);
-    PutLe16(header + 8, m_HeaderLength);
-    PutLe16(header + 10, m_RecordLength);
+    const std::span<std::uint8_t> out(header, kHeaderSize);
+    WriteLE32(out, 4, count);
+    WriteLE16(out, 8, m_HeaderLength);
+    WriteLE16(out, 10, m_RecordLength);
 }
 
 std::uint16_t QMCDbfTable::StoreHeader() {
@@ -857,7 +832,7 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
     } else {
         std::uint8_t raw[4] = {0, 0, 0, 0};
         std::memcpy(raw, place, width < 4 ? width : 4);
-        block = static_cast<std::int32_t>(Le32(raw));
+        block = static_cast<std::int32_t>(ReadLE32(raw));
     }
     if (block < 0) {
         PW_DEBUG(Dbase, "field %d: memo block %lld refused", field, static_cast<long long>(block));
@@ -871,7 +846,7 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         memo->m_Kind = GetFieldType(field) == 'G' ? 2 : 1;
         memo->m_Data.assign(m_MemoBlockSize ? m_MemoBlockSize : kMemoBlockSize, 0);
         if (memo->m_Kind == 1) {
-            PutBe32(memo->m_Data.data(), 1);
+            WriteBE32(memo->m_Data, 0, 1);
             memo->m_Length = 8;
         }
         m_Memos[field] = std::move(memo);
@@ -887,8 +862,8 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         PW_DEBUG(Dbase, "memo block %lld past the memo file", static_cast<long long>(block));
         return Result(DBF_INVALID_ARGUMENT);
     }
-    const std::uint32_t kind = Be32(head);
-    const std::uint32_t length = Be32(head + 4);
+    const std::uint32_t kind = ReadBE32(head);
+    const std::uint32_t length = ReadBE32(head, 4);
     // The value must lie inside the memo file.
     if (length > fileLength - start - 8 || (kind != 1 && kind != 2)) {
         PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u refused", static_cast<long long>(block), kind, length);
