@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 
 using plat::BYTE;
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeSize = 12;
-
-inline int Word(const BYTE* p) { return p[0] | (p[1] << 8); }
 
 bool ReadExact(QMCGifInput& in, BYTE* buffer, std::int32_t count) {
     return in.ReadBlock(buffer, count) == count;
@@ -94,8 +93,8 @@ bool ReadDescriptor(QMCGifInput& in, QMCGifInfo& info, int& status) {
         status = kGifReadError;
         return false;
     }
-    info.width = Word(d + 4);
-    info.height = Word(d + 6);
+    info.width = QMCByteOrder::ReadLE16(d, 4);
+    info.height = QMCByteOrder::ReadLE16(d, 6);
     info.packed = d[8];
     info.interlaced = (d[8] & 0x40) ? 1 : 0;
     if ((d[8] & 0x80) && !ReadColourTable(in, info, d[8] & 7)) {
