@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/byte_order.h"
 #include "platform/codepages.h"
 #include "platform/debug.h"
 #include "platform/font_internal.h"
@@ -126,8 +127,7 @@ private:
         std::size_t inLeft = n, outLeft = sizeof buf;
         if (iconv(m_Iconv, &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) return false;
         if (inLeft != 0 || sizeof buf - outLeft != 4) return false;
-        *out = static_cast<std::uint32_t>(static_cast<BYTE>(buf[0])) | (static_cast<BYTE>(buf[1]) << 8) |
-               (static_cast<BYTE>(buf[2]) << 16) | (static_cast<std::uint32_t>(static_cast<BYTE>(buf[3])) << 24);
+        *out = byte_order::ReadLE32(std::span(reinterpret_cast<const BYTE*>(buf), 4));
         return true;
     }
     // Without a converter: code page 1252 from its own table, other bytes as themselves.

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -71,18 +72,6 @@ std::int64_t WriteAt(HMMIO m, const char* buffer, std::int64_t count) {
     if (n < 0) return -1;
     m->position += n;
     return n;
-}
-
-DWORD LittleEndian32(const unsigned char* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
-}
-
-void PutLittleEndian32(unsigned char* p, DWORD v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
 }
 
 UINT OpenErrorOf(DWORD code) {
@@ -183,15 +172,15 @@ MMRESULT mmioDescend(HMMIO mmio, LPMMCKINFO chunk, const MMCKINFO* parent, UINT 
         if (start + 8 > end) return MMIOERR_CHUNKNOTFOUND;
         unsigned char header[8];
         if (ReadAt(mmio, reinterpret_cast<char*>(header), 8) != 8) return MMIOERR_CHUNKNOTFOUND;
-        FOURCC id = LittleEndian32(header);
-        DWORD size = LittleEndian32(header + 4);
+        FOURCC id = byte_order::ReadLE32(header);
+        DWORD size = byte_order::ReadLE32(header, 4);
         std::int64_t dataOffset = start + 8;
         FOURCC type = 0;
         bool isForm = id == FOURCC_RIFF || id == FOURCC_LIST;
         if (isForm) {
             unsigned char t[4];
             if (ReadAt(mmio, reinterpret_cast<char*>(t), 4) != 4) return MMIOERR_CHUNKNOTFOUND;
-            type = LittleEndian32(t);
+            type = byte_order::ReadLE32(t);
         }
         bool match;
         if (flags & MMIO_FINDRIFF) match = id == FOURCC_RIFF && type == wantType;
@@ -222,7 +211,7 @@ MMRESULT mmioAscend(HMMIO mmio, LPMMCKINFO chunk, UINT) {
         if (size < 0 || size > 0xFFFFFFFFll) return MMIOERR_CANNOTWRITE;
         std::int64_t endOfData = mmio->position;
         unsigned char bytes[4];
-        PutLittleEndian32(bytes, static_cast<DWORD>(size));
+        byte_order::WriteLE32(bytes, 0, static_cast<DWORD>(size));
         mmio->position = static_cast<std::int64_t>(chunk->dwDataOffset) - 4;
         if (WriteAt(mmio, reinterpret_cast<char*>(bytes), 4) != 4) return MMIOERR_CANNOTWRITE;
         mmio->position = endOfData;
@@ -245,9 +234,9 @@ MMRESULT mmioCreateChunk(HMMIO mmio, LPMMCKINFO chunk, UINT flags) {
     else if (flags & MMIO_CREATELIST) chunk->ckid = FOURCC_LIST;
     bool isForm = (flags & (MMIO_CREATERIFF | MMIO_CREATELIST)) != 0;
     unsigned char header[12];
-    PutLittleEndian32(header, chunk->ckid);
-    PutLittleEndian32(header + 4, chunk->cksize);
-    PutLittleEndian32(header + 8, chunk->fccType);
+    byte_order::WriteLE32(header, 0, chunk->ckid);
+    byte_order::WriteLE32(header, 4, chunk->cksize);
+    byte_order::WriteLE32(header, 8, chunk->fccType);
     std::int64_t start = mmio->position;
     int length = isForm ? 12 : 8;
     if (WriteAt(mmio, reinterpret_cast<char*>(header), length) != length) return MMIOERR_CANNOTWRITE;

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/config_dir.h"
 
 namespace plat {
@@ -160,8 +161,7 @@ std::string FormatValue(const Value& v) {
         return out + "sz:" + Quote(v.data.substr(0, v.data.size() - 1));
     }
     if (v.type == REG_DWORD && v.data.size() == 4) {
-        DWORD d = 0;
-        for (int b = 3; b >= 0; --b) d = (d << 8) | static_cast<unsigned char>(v.data[static_cast<std::size_t>(b)]);
+        const DWORD d = byte_order::ReadLE32(std::span(reinterpret_cast<const BYTE*>(v.data.data()), 4));
         char text[16];
         std::snprintf(text, sizeof text, "%08x", d);
         return out + "dword:" + text;

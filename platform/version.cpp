@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 
@@ -40,8 +41,6 @@ bool IsProgramFile(LPCSTR fileName) {
     if (GetModuleFileNameA(nullptr, own, sizeof own) == 0) return false;
     return strcasecmp(own, fileName) == 0;
 }
-
-WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -84,9 +83,10 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, UINT* length)
     const auto* p = static_cast<const BYTE*>(block);
     if (std::memcmp(p, "PWVB", 4) != 0) return FALSE;
     // The block's own size bounds every entry.
-    const DWORD limit = static_cast<DWORD>(Word(p + 4)) | (static_cast<DWORD>(Word(p + 6)) << 16);
+    const DWORD limit = byte_order::ReadLE32(std::span(p, 10), 4);
     if (limit < 10) return FALSE;
-    const WORD count = Word(p + 8);
+    const std::span<const BYTE> bytes(p, limit);
+    const WORD count = byte_order::ReadLE16(bytes, 8);
     DWORD at = 10;
     if (std::strcmp(subBlock, "\\") == 0) {
         *value = const_cast<BYTE*>(p);
@@ -95,12 +95,12 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, UINT* length)
     }
     for (WORD i = 0; i < count; ++i) {
         if (at + 2 > limit) return FALSE;
-        const WORD keyLen = Word(p + at);
+        const WORD keyLen = byte_order::ReadLE16(bytes, at);
         at += 2;
         const BYTE* key = p + at;
         at += keyLen;
         if (at + 2 > limit) return FALSE;
-        const WORD valueLen = Word(p + at);
+        const WORD valueLen = byte_order::ReadLE16(bytes, at);
         at += 2;
         const BYTE* v = p + at;
         at += valueLen;
@@ -124,10 +124,7 @@ void SetVersionBlockOverride(const std::vector<BYTE>* block) {
 
 std::vector<BYTE> BuildVersionBlock(const std::vector<VersionValue>& values) {
     std::vector<BYTE> out{'P', 'W', 'V', 'B', 0, 0, 0, 0};
-    auto put16 = [&out](std::size_t v) {
-        out.push_back(static_cast<BYTE>(v & 0xFF));
-        out.push_back(static_cast<BYTE>((v >> 8) & 0xFF));
-    };
+    auto put16 = [&out](std::size_t v) { byte_order::AppendLE16(out, static_cast<WORD>(v)); };
     put16(values.size());
     for (const auto& v : values) {
         put16(v.key.size());
@@ -138,7 +135,7 @@ std::vector<BYTE> BuildVersionBlock(const std::vector<VersionValue>& values) {
         if (v.text) out.push_back(0);
     }
     const std::size_t total = out.size();
-    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<BYTE>((total >> (8 * i)) & 0xFF);
+    byte_order::WriteLE32(out, 4, static_cast<DWORD>(total));
     return out;
 }
 
