@@ -1,5 +1,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 
+#include "core/QMCByteOrder.h"
+
 namespace pwtools {
 
 std::uint32_t CellGridRecord::Cell(std::uint32_t start, std::uint32_t length, std::uint32_t offset) {
@@ -15,8 +17,8 @@ void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& r) {
     out.WriteInt16(r.order);
     for (std::uint32_t cell : r.cells) {
         // Least significant byte first.
-        const std::uint8_t b[4] = {static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8),
-                                   static_cast<std::uint8_t>(cell >> 16), static_cast<std::uint8_t>(cell >> 24)};
+        std::uint8_t b[4];
+        QMCByteOrder::WriteLE32(b, 0, cell);
         out.Write(b, 4);
     }
 }

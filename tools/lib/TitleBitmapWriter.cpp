@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "core/QMCByteOrder.h"
+
 namespace pwtools {
 
 namespace {
@@ -54,15 +56,6 @@ const char* const* Glyph(char c) {
         if (g[0][0] == c) return &g[1];
     }
     return nullptr;
-}
-
-void PutLE16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    PutLE16(out, v & 0xFFFF);
-    PutLE16(out, v >> 16);
 }
 
 }  // namespace
@@ -146,20 +139,20 @@ std::vector<std::uint8_t> TitleBitmap::FileBytes() const {
     out.reserve(offset + imageSize);
     out.push_back('B');
     out.push_back('M');
-    PutLE32(out, offset + imageSize);
-    PutLE32(out, 0);
-    PutLE32(out, offset);
-    PutLE32(out, 40);
-    PutLE32(out, static_cast<std::uint32_t>(m_Width));
-    PutLE32(out, static_cast<std::uint32_t>(m_Height));
-    PutLE16(out, 1);
-    PutLE16(out, 8);
-    PutLE32(out, 0);
-    PutLE32(out, imageSize);
-    PutLE32(out, 0);
-    PutLE32(out, 0);
-    PutLE32(out, 256);
-    PutLE32(out, 256);
+    QMCByteOrder::AppendLE32(out, offset + imageSize);
+    QMCByteOrder::AppendLE32(out, 0);
+    QMCByteOrder::AppendLE32(out, offset);
+    QMCByteOrder::AppendLE32(out, 40);
+    QMCByteOrder::AppendLE32(out, static_cast<std::uint32_t>(m_Width));
+    QMCByteOrder::AppendLE32(out, static_cast<std::uint32_t>(m_Height));
+    QMCByteOrder::AppendLE16(out, 1);
+    QMCByteOrder::AppendLE16(out, 8);
+    QMCByteOrder::AppendLE32(out, 0);
+    QMCByteOrder::AppendLE32(out, imageSize);
+    QMCByteOrder::AppendLE32(out, 0);
+    QMCByteOrder::AppendLE32(out, 0);
+    QMCByteOrder::AppendLE32(out, 256);
+    QMCByteOrder::AppendLE32(out, 256);
     for (const PaletteEntry& e : TitlePalette()) {
         out.push_back(e.b);
         out.push_back(e.g);
