@@ -128,5 +128,9 @@ template <class Bytes>
 void AppendBE32(Bytes& out, std::uint32_t v) {
     detail::Append<4>(out, v, false);
 }
+template <class Bytes>
+void AppendBE64(Bytes& out, std::uint64_t v) {
+    detail::Append<8>(out, v, false);
+}
 
 }  // namespace plat::byte_order

@@ -9,6 +9,7 @@
 #include "app/QMCDataPath.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "core/QMCByteOrder.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -30,8 +31,7 @@ plat::LRESULT ScriptedDialog(plat::HINSTANCE, int templateId, plat::HWND, QMCDia
 std::string VersionFileBytes(const std::vector<std::string>& fields) {
     std::string out;
     for (const std::string& s : fields) {
-        out.push_back(static_cast<char>((s.size() >> 8) & 0xFF));
-        out.push_back(static_cast<char>(s.size() & 0xFF));
+        QMCByteOrder::AppendBE16(out, static_cast<std::uint16_t>(s.size()));
         out += s;
     }
     return out;

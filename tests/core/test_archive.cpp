@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QMCArchive.h"
+#include "core/QMCByteOrder.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 
@@ -249,10 +250,7 @@ protected:
 TEST_F(ArchiveFileTest, BaseOffsetAndBufferedReads) {
     // 1000 filler bytes, then 10000 bytes counting 0, 1, 2, ... as 16-bit values.
     Bytes file(1000, 0xCC);
-    for (int i = 0; i < 5000; ++i) {
-        file.push_back(static_cast<std::uint8_t>(i >> 8));
-        file.push_back(static_cast<std::uint8_t>(i));
-    }
+    for (int i = 0; i < 5000; ++i) QMCByteOrder::AppendBE16(file, static_cast<std::uint16_t>(i));
     std::ofstream(Path("data.bin"), std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 

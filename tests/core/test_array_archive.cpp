@@ -10,19 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCArrayArchive.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
-}
+void Put32(Bytes& b, std::uint32_t v) { QMCByteOrder::AppendBE32(b, v); }
 
 void PutString(Bytes& b, const std::string& s) {
-    b.push_back(static_cast<std::uint8_t>(s.size() >> 8));
-    b.push_back(static_cast<std::uint8_t>(s.size()));
+    QMCByteOrder::AppendBE16(b, static_cast<std::uint16_t>(s.size()));
     b.insert(b.end(), s.begin(), s.end());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QMCCoreHooks.h"
+#include "core/QMCByteOrder.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/drives.h"
@@ -167,7 +168,7 @@ TEST_F(LibraryTest, DamagedIndexes) {
     const std::vector<std::uint8_t> good = pwtest::BuildPackedLibrary(entries_);
     const std::uint32_t indexOffset = 9 + 100 + 0 + 2;
     auto set32 = [](std::vector<std::uint8_t>& b, size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        QMCByteOrder::WriteBE32(b, at, v);
     };
     struct Case {
         const char* what;
@@ -211,7 +212,7 @@ TEST_F(LibraryTest, DamagedIndexes) {
     {
         // Cut inside the third entry, with a fresh trailer.
         std::vector<std::uint8_t> b(good.begin(), good.begin() + indexOffset + 4 + (2 + 9 + 16) + (2 + 9 + 16) + 5);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(indexOffset >> (24 - 8 * i)));
+        QMCByteOrder::AppendBE32(b, indexOffset);
         cases.push_back({"index cut short", b, 2});
     }
     {

@@ -29,10 +29,8 @@ Bytes MakeDbf(const std::vector<FieldDef>& fields, const std::vector<std::string
     b[2] = 5;
     b[3] = 17;
     b[4] = static_cast<std::uint8_t>(rows.size());
-    b[8] = static_cast<std::uint8_t>(headerLength);
-    b[9] = static_cast<std::uint8_t>(headerLength >> 8);
-    b[10] = static_cast<std::uint8_t>(recordLength);
-    b[11] = static_cast<std::uint8_t>(recordLength >> 8);
+    WriteLE16(b, 8, static_cast<std::uint16_t>(headerLength));
+    WriteLE16(b, 10, static_cast<std::uint16_t>(recordLength));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::uint8_t* d = &b[32 + 32 * i];
         std::memcpy(d, fields[i].name, std::strlen(fields[i].name));
@@ -102,8 +100,7 @@ TEST(DbfBadInput, ForeignButSoundFilesOpen) {
     Bytes longer = MakeDbf(kFields, {});
     longer.pop_back();
     longer.insert(longer.end(), 263, 0);
-    longer[8] = static_cast<std::uint8_t>(longer.size());
-    longer[9] = static_cast<std::uint8_t>(longer.size() >> 8);
+    WriteLE16(longer, 8, static_cast<std::uint16_t>(longer.size()));
     std::string row = " bob  12";
     longer.insert(longer.end(), row.begin(), row.end());
     WriteFile(path, longer);
@@ -152,10 +149,8 @@ protected:
     void PutValue(std::uint32_t block, std::uint32_t kind, const Bytes& payload, std::uint32_t length) {
         std::size_t at = std::size_t(block) * 2048;
         if (memo.size() < at + 8 + payload.size()) memo.resize(at + 8 + payload.size(), 0);
-        for (int i = 0; i < 4; ++i) {
-            memo[at + i] = static_cast<std::uint8_t>(kind >> (24 - 8 * i));
-            memo[at + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-        }
+        QMCByteOrder::WriteBE32(memo, at, kind);
+        QMCByteOrder::WriteBE32(memo, at + 4, length);
         std::copy(payload.begin(), payload.end(), memo.begin() + at + 8);
     }
     // A row whose NOTE and PIC fields hold the given field texts.

@@ -155,7 +155,7 @@ void CheckEveryCut(const std::function<void(const std::string&)>& setup,
         ASSERT_EQ(rows.size() + 1, more.size()) << what << ": cut " << cut;
         ASSERT_TRUE(std::equal(rows.begin(), rows.end(), more.begin())) << what << ": cut " << cut;
         Bytes file = ReadFile(cutDir + "/t.dbf");
-        ASSERT_EQ(more.size(), Le32(file, 4)) << what << ": cut " << cut;
+        ASSERT_EQ(more.size(), ReadLE32(file, 4)) << what << ": cut " << cut;
     }
 }
 

@@ -288,7 +288,7 @@ TEST(DbfSharing, TwoWriterProcessesLoseNoRow) {
         }
     EXPECT_EQ(expected, std::set<std::string>(rows.begin(), rows.end()));
     const Bytes file = ReadFile(path);
-    EXPECT_EQ(std::uint32_t(kWriters * kRows), Le32(file, 4));
+    EXPECT_EQ(std::uint32_t(kWriters * kRows), ReadLE32(file, 4));
     EXPECT_FALSE(Exists(path + ".jnl"));
     if (HaveDbfRead()) {
         std::string out;

@@ -26,9 +26,9 @@ TEST(DbfTable, NewTableLayoutIsExact) {
     EXPECT_EQ(tm.tm_year, b[1]);
     EXPECT_EQ(tm.tm_mon, b[2]) << "month is stored 0-based";
     EXPECT_EQ(tm.tm_mday, b[3]);
-    EXPECT_EQ(0u, Le32(b, 4));
-    EXPECT_EQ(32 + 32 * n + 1, Le16(b, 8));
-    EXPECT_EQ(1 + 20 + 10 + 8 + 1 + 10 + 5, Le16(b, 10));
+    EXPECT_EQ(0u, ReadLE32(b, 4));
+    EXPECT_EQ(32 + 32 * n + 1, ReadLE16(b, 8));
+    EXPECT_EQ(1 + 20 + 10 + 8 + 1 + 10 + 5, ReadLE16(b, 10));
     for (int i = 12; i < 32; ++i) EXPECT_EQ(0, b[i]) << "reserved byte " << i;
     struct Want {
         const char* name;
@@ -41,7 +41,7 @@ TEST(DbfTable, NewTableLayoutIsExact) {
         EXPECT_EQ(0, std::memcmp(d, want[i].name, std::strlen(want[i].name))) << i;
         for (std::size_t k = std::strlen(want[i].name); k < 11; ++k) EXPECT_EQ(0, d[k]) << i;
         EXPECT_EQ(want[i].type, static_cast<char>(d[11])) << i;
-        EXPECT_EQ(std::uint32_t(want[i].offset), Le32(b, 32 + 32 * i + 12)) << i;
+        EXPECT_EQ(std::uint32_t(want[i].offset), ReadLE32(b, 32 + 32 * i + 12)) << i;
         EXPECT_EQ(want[i].width, d[16]) << i;
         EXPECT_EQ(want[i].decimals, d[17]) << i;
         for (int k = 18; k < 32; ++k) EXPECT_EQ(0, d[k]) << i;
@@ -120,12 +120,12 @@ TEST(DbfTable, AppendWritesRecordEndByteAndCount) {
     Bytes b = ReadFile(path);  // visible before Close: the header is kept current
     const std::size_t header = 32 + 64 + 1;
     ASSERT_EQ(header + 9 + 1, b.size());
-    EXPECT_EQ(1u, Le32(b, 4));
+    EXPECT_EQ(1u, ReadLE32(b, 4));
     EXPECT_EQ(std::string(" Ann    7"), std::string(b.begin() + header, b.begin() + header + 9));
     EXPECT_EQ(0x1A, b.back());
     ASSERT_EQ(0, AppendRow(table, {"Bo", "12"}));
     b = ReadFile(path);
-    EXPECT_EQ(2u, Le32(b, 4));
+    EXPECT_EQ(2u, ReadLE32(b, 4));
     EXPECT_EQ(header + 18 + 1, b.size());
     EXPECT_EQ(0x1A, b.back());
 }
@@ -170,7 +170,7 @@ TEST(DbfTable, FailedPositioningDoesNotBlockLaterWork) {
         EXPECT_EQ("b", record.GetText(0).substr(0, 1));
     }
     EXPECT_EQ((std::vector<std::string>{"a|1", "b|2"}), RowsOf(path));
-    EXPECT_EQ(2u, Le32(ReadFile(path), 4));
+    EXPECT_EQ(2u, ReadLE32(ReadFile(path), 4));
 }
 
 TEST(DbfTable, HeaderCountIsSavedEvenWhenStoredDateIsLater) {
@@ -186,11 +186,11 @@ TEST(DbfTable, HeaderCountIsSavedEvenWhenStoredDateIsLater) {
     {
         QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
         ASSERT_EQ(0, AppendRow(table, {"b", "2"}));
-        EXPECT_EQ(2u, Le32(ReadFile(path), 4)) << "the count is written with every append";
+        EXPECT_EQ(2u, ReadLE32(ReadFile(path), 4)) << "the count is written with every append";
         ASSERT_EQ(0, AppendRow(table, {"c", "3"}));
     }
     b = ReadFile(path);
-    EXPECT_EQ(3u, Le32(b, 4));
+    EXPECT_EQ(3u, ReadLE32(b, 4));
     EXPECT_EQ(250, b[1]) << "a later stored date is left as it is";
 }
 
@@ -211,7 +211,7 @@ TEST(DbfTable, CloseRewritesACountTheHeaderLost) {
         EXPECT_EQ(DBF_OUT_OF_RANGE, table.GoTo(7));
     }
     b = ReadFile(path);
-    EXPECT_EQ(3u, Le32(b, 4));
+    EXPECT_EQ(3u, ReadLE32(b, 4));
     EXPECT_EQ(0x5A, b[12]);
 }
 
@@ -232,7 +232,7 @@ TEST(DbfTable, DeleteMovesFollowingRecordsAndCutsTheFile) {
     Bytes b = ReadFile(path);
     const std::size_t header = 32 + 64 + 1;
     EXPECT_EQ(header + 3 * 7, b.size()) << "cut behind the last record";
-    EXPECT_EQ(3u, Le32(b, 4));
+    EXPECT_EQ(3u, ReadLE32(b, 4));
     ASSERT_EQ(0, table.GoTo(3));
     ASSERT_EQ(0, table.Delete());
     EXPECT_EQ((std::vector<std::string>{"r1|5", "r3|5"}), Rows(table));

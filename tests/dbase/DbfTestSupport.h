@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
@@ -58,13 +59,9 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-inline std::uint32_t Le32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
-           (std::uint32_t(b[at + 3]) << 24);
-}
-inline std::uint16_t Le16(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+using QMCByteOrder::ReadLE16;
+using QMCByteOrder::ReadLE32;
+using QMCByteOrder::WriteLE16;
 
 // Runs a command line through the shell; answers its exit code and output.
 inline int RunCommand(const std::string& command, std::string* output = nullptr) {

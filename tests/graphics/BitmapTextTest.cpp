@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/QMCArchive.h"
+#include "core/QMCByteOrder.h"
 #include "graphics/QMCBitmapFont.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
@@ -169,10 +170,9 @@ std::vector<std::uint8_t> FontRecord(const std::string& name, std::int32_t heigh
                                      const std::vector<std::tuple<char, std::int32_t, std::int32_t>>& chars) {
     std::vector<std::uint8_t> b;
     auto i32 = [&b](std::int32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+        QMCByteOrder::AppendBE32(b, static_cast<std::uint32_t>(v));
     };
-    b.push_back(static_cast<std::uint8_t>(name.size() >> 8));
-    b.push_back(static_cast<std::uint8_t>(name.size()));
+    QMCByteOrder::AppendBE16(b, static_cast<std::uint16_t>(name.size()));
     for (char c : name) b.push_back(static_cast<std::uint8_t>(c));
     i32(height);
     i32(static_cast<std::int32_t>(chars.size()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
 #include "graphics/DibImages.h"
@@ -21,30 +22,19 @@
 
 using imagetools::Bytes;
 using namespace plat;
+using namespace QMCByteOrder;
 
 namespace {
-
-std::uint32_t Le32(const Bytes& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint32_t Le16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A packed bottom-up 5 x 3 picture of 8 bits (zeroed colour table) whose
 // pixel at (x, y), top row first, is base + y * 10 + x.
 Bytes PackedFiveByThree(int base) {
     Bytes packed(40 + 4 * 256 + 8 * 3, 0);
-    Put32(packed, 0, 40);
-    Put32(packed, 4, 5);
-    Put32(packed, 8, 3);
-    Put16(packed, 12, 1);
-    Put16(packed, 14, 8);
+    WriteLE32(packed, 0, 40);
+    WriteLE32(packed, 4, 5);
+    WriteLE32(packed, 8, 3);
+    WriteLE16(packed, 12, 1);
+    WriteLE16(packed, 14, 8);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) packed[40 + 1024 + y * 8 + x] = static_cast<BYTE>(base + (2 - y) * 10 + x);
     return packed;
@@ -94,7 +84,7 @@ protected:
     // Every pixel's index, looked up in the file's own colour table, must be
     // the colour written.
     int WrongPixels(const Bytes& pixels, const Bytes& bmp) {
-        const std::size_t table = 14 + Le32(bmp, 14);
+        const std::size_t table = 14 + ReadLE32(bmp, 14);
         int wrong = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             const std::size_t e = table + pixels[i] * 4;
@@ -155,8 +145,8 @@ TEST_F(Pictures, BmpFilesMatchImageMagick) {
             ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + c.options + " BMP3:'" + out + "'"));
             const Bytes file = imagetools::ReadFile(out);
             ASSERT_GT(file.size(), 54u);
-            if (Le16(file, 28) != 8) continue;  // ImageMagick chose another depth for tiny pictures
-            EXPECT_EQ(Le32(file, 30), c.compression);
+            if (ReadLE16(file, 28) != 8) continue;  // ImageMagick chose another depth for tiny pictures
+            EXPECT_EQ(ReadLE32(file, 30), c.compression);
             QMCDibSection bitmap = LoadImageFile(out.c_str());
             ASSERT_FALSE(bitmap.IsNull()) << w << "x" << h;
             EXPECT_EQ(BitmapWidth(bitmap), w);
@@ -177,14 +167,14 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
     const std::string out = dir.File("u.bmp");
     ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress None BMP3:'" + out + "'"));
     const Bytes file = imagetools::ReadFile(out);
-    ASSERT_EQ(Le16(file, 28), 8u);
+    ASSERT_EQ(ReadLE16(file, 28), 8u);
     // The same picture stored top row first.
     Bytes topDown = file;
-    const std::size_t bits = Le32(file, 10);
+    const std::size_t bits = ReadLE32(file, 10);
     const int stride = (29 + 3) & ~3;
     for (int y = 0; y < 13; ++y)
         std::memcpy(topDown.data() + bits + y * stride, file.data() + bits + (12 - y) * stride, stride);
-    Put32(topDown, 22, static_cast<std::uint32_t>(-13));
+    WriteLE32(topDown, 22, static_cast<std::uint32_t>(-13));
     const std::string tdPath = dir.File("td.bmp");
     imagetools::WriteFile(tdPath, topDown);
     QMCDibSection a = LoadImageFile(out.c_str());
@@ -211,7 +201,7 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
     c.Delete();
     GlobalFree(g);
     Bytes zero = file;
-    Put32(zero, 34, 0);
+    WriteLE32(zero, 34, 0);
     g = block(zero);
     EXPECT_TRUE(LoadCheckedDib(g, palette, "z.bmp").IsNull());
     EXPECT_EQ(GetLastReportedId(), 1091);
@@ -219,7 +209,7 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
     const std::string in4 = WritePicture(20, 10, 12);
     ASSERT_TRUE(imagetools::Run("convert '" + in4 + "' -type Palette -compress None BMP3:'" + dir.File("4.bmp") + "'"));
     const Bytes four = imagetools::ReadFile(dir.File("4.bmp"));
-    if (Le16(four, 28) != 8) {
+    if (ReadLE16(four, 28) != 8) {
         g = block(four);
         EXPECT_TRUE(LoadCheckedDib(g, palette, "4.bmp").IsNull());
         EXPECT_EQ(GetLastReportedId(), 1035);
@@ -291,7 +281,7 @@ TEST_F(Pictures, HostileDibFilesAreRefused) {
         SCOPED_TRACE(options);
         ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + options + " BMP3:'" + dir.File("h.bmp") + "'"));
         const Bytes file = imagetools::ReadFile(dir.File("h.bmp"));
-        ASSERT_EQ(Le16(file, 28), 8u);
+        ASSERT_EQ(ReadLE16(file, 28), 8u);
         const std::string path = dir.File("hostile.bmp");
         auto load = [&](const Bytes& b) {
             imagetools::WriteFile(path, b);
@@ -322,15 +312,15 @@ TEST_F(Pictures, HostileDibFilesAreRefused) {
             {30, 9},             // unknown compression
             {46, 100000},        // colours used
         };
-        const bool rle = Le32(file, 30) == BI_RLE8;
+        const bool rle = ReadLE32(file, 30) == BI_RLE8;
         for (const Field& f : fields) {
             // Compressed data that ends early is a picture with blank rows.
             if (rle && f.at == 22 && f.value == 5000) continue;
             Bytes b = file;
             if (f.bytes == 2) {
-                Put16(b, f.at, static_cast<std::uint16_t>(f.value));
+                WriteLE16(b, f.at, static_cast<std::uint16_t>(f.value));
             } else {
-                Put32(b, f.at, f.value);
+                WriteLE32(b, f.at, f.value);
             }
             EXPECT_FALSE(load(b)) << "field at " << f.at << " = " << f.value;
         }
@@ -340,7 +330,7 @@ TEST_F(Pictures, HostileDibFilesAreRefused) {
         std::mt19937 rng(3);
         for (int i = 0; i < 60; ++i) {
             Bytes b = file;
-            const std::size_t bits = Le32(file, 10);
+            const std::size_t bits = ReadLE32(file, 10);
             for (int k = 0; k < 6; ++k) b[bits + rng() % (b.size() - bits)] = static_cast<BYTE>(rng());
             load(b);
         }
@@ -364,15 +354,12 @@ Bytes MakeLibrary(const std::vector<std::pair<std::string, Bytes>>& entries) {
         offsets.push_back(static_cast<std::uint32_t>(lib.size()));
         lib.insert(lib.end(), e.second.begin(), e.second.end());
     }
-    auto be32 = [&](std::uint32_t v) {
-        for (int i = 3; i >= 0; --i) lib.push_back(static_cast<BYTE>(v >> (8 * i)));
-    };
+    auto be32 = [&](std::uint32_t v) { AppendBE32(lib, v); };
     const std::uint32_t index = static_cast<std::uint32_t>(lib.size());
     be32(static_cast<std::uint32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].first;
-        lib.push_back(static_cast<BYTE>(name.size() >> 8));
-        lib.push_back(static_cast<BYTE>(name.size()));
+        AppendBE16(lib, static_cast<std::uint16_t>(name.size()));
         lib.insert(lib.end(), name.begin(), name.end());
         be32(0);
         be32(0);
@@ -423,15 +410,15 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     const std::string in = WritePicture(37, 23, 200);
     ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("r.bmp") + "'"));
     const Bytes file = imagetools::ReadFile(dir.File("r.bmp"));
-    ASSERT_EQ(Le16(file, 28), 8u);
-    ASSERT_EQ(Le32(file, 30), BI_RLE8);
-    const std::uint32_t data = static_cast<std::uint32_t>(file.size() - Le32(file, 10));
+    ASSERT_EQ(ReadLE16(file, 28), 8u);
+    ASSERT_EQ(ReadLE32(file, 30), BI_RLE8);
+    const std::uint32_t data = static_cast<std::uint32_t>(file.size() - ReadLE32(file, 10));
     // Writers leave the image size 0 or get it wrong: the decode is bounded
     // by the picture and by the bytes the file has, never by that field.
     for (std::uint32_t declared : {0u, 2u, 10u, data / 2, data - 1, data + 4000, 0xFFFFFFFFu}) {
         SCOPED_TRACE(declared);
         Bytes b = file;
-        Put32(b, 34, declared);
+        WriteLE32(b, 34, declared);
         imagetools::WriteFile(dir.File("sized.bmp"), b);
         QMCDibSection bitmap = LoadImageFile(dir.File("sized.bmp").c_str());
         ASSERT_FALSE(bitmap.IsNull());
@@ -439,7 +426,7 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
         bitmap.Delete();
     }
     // A file cut in its data keeps the rows it has; the others stay blank.
-    Bytes cut(file.begin(), file.begin() + Le32(file, 10) + data / 2);
+    Bytes cut(file.begin(), file.begin() + ReadLE32(file, 10) + data / 2);
     imagetools::WriteFile(dir.File("cut.bmp"), cut);
     QMCDibSection half = LoadImageFile(dir.File("cut.bmp").c_str());
     ASSERT_FALSE(half.IsNull());
@@ -462,7 +449,7 @@ TEST_F(Pictures, PicturesOfOtherDepthsAreRefusedWithTheBadPictureMessage) {
         const std::string out = dir.File("few.bmp");
         ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette BMP3:'" + out + "'"));
         const Bytes file = imagetools::ReadFile(out);
-        ASSERT_EQ(Le16(file, 28), c.depth);
+        ASSERT_EQ(ReadLE16(file, 28), c.depth);
         OhNoItsAnError(1002);  // any other message first
         EXPECT_TRUE(LoadImageFile(out.c_str()).IsNull());
         EXPECT_EQ(GetLastReportedId(), 1035);

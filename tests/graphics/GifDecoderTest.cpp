@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "graphics/GifDecoder.h"
 #include "tests/graphics/ImageTools.h"
 
@@ -280,10 +281,8 @@ TEST(GifDecoder, TruncatedAndHostileFiles) {
     // Zero and oversized dimensions are refused.
     for (auto [w, h] : {std::pair{0, 23}, std::pair{37, 0}, std::pair{0xFFFF, 0xFFFF}}) {
         Bytes b = file;
-        b[desc + 5] = w & 0xFF;
-        b[desc + 6] = (w >> 8) & 0xFF;
-        b[desc + 7] = h & 0xFF;
-        b[desc + 8] = (h >> 8) & 0xFF;
+        QMCByteOrder::WriteLE16(b, desc + 5, static_cast<std::uint16_t>(w));
+        QMCByteOrder::WriteLE16(b, desc + 7, static_cast<std::uint16_t>(h));
         EXPECT_EQ(Decode(b).ok, 0);
     }
     // Random damage anywhere.

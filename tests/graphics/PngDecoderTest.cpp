@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "graphics/PngDecoder.h"
 #include "tests/graphics/ImageTools.h"
 
@@ -201,7 +202,7 @@ TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
             // palette indexes: they are still reduced to the application palette.
             Bytes plte = {0, 0, 0, 12, 'P', 'L', 'T', 'E', 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 0, 0, 0, 0};
             const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, plte.data() + 4, 16));
-            for (int k = 0; k < 4; ++k) plte[20 + k] = static_cast<BYTE>(crc >> (24 - 8 * k));
+            QMCByteOrder::WriteBE32(plte, 20, crc);
             file.insert(file.begin() + 33, plte.begin(), plte.end());  // after the signature and IHDR
             ASSERT_EQ(Header(file).paletteCount, 4);
         }
@@ -220,14 +221,10 @@ TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
 
 // Rewrites a chunk's CRC after its data were changed.
 void FixCrc(Bytes& file, std::size_t chunkStart) {
-    const std::uint32_t len = (file[chunkStart] << 24) | (file[chunkStart + 1] << 16) |
-                              (file[chunkStart + 2] << 8) | file[chunkStart + 3];
+    const std::uint32_t len = QMCByteOrder::ReadBE32(file, chunkStart);
     const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, file.data() + chunkStart + 4, len + 4));
     const std::size_t at = chunkStart + 8 + len;
-    file[at] = crc >> 24;
-    file[at + 1] = (crc >> 16) & 0xFF;
-    file[at + 2] = (crc >> 8) & 0xFF;
-    file[at + 3] = crc & 0xFF;
+    QMCByteOrder::WriteBE32(file, at, crc);
 }
 
 // The largest single block allocated while `body` runs, seen through the
@@ -263,7 +260,7 @@ long long LargestAllocation(F body) {
 Bytes Chunk(const char* type, const Bytes& data) {
     Bytes c;
     const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-    for (int k = 3; k >= 0; --k) c.push_back(static_cast<BYTE>(n >> (8 * k)));
+    QMCByteOrder::AppendBE32(c, n);
     c.insert(c.end(), type, type + 4);
     c.insert(c.end(), data.begin(), data.end());
     c.insert(c.end(), 4, 0);
@@ -347,8 +344,8 @@ TEST(PngDecoder, TruncatedAndHostileFilesAreRefused) {
         // Oversized dimensions in a header with a valid CRC.
         for (std::uint32_t side : {0u, 100000u, 5000u}) {
             Bytes b = file;
-            for (int k = 0; k < 4; ++k) b[16 + k] = (side >> (24 - 8 * k)) & 0xFF;  // IHDR width
-            for (int k = 0; k < 4; ++k) b[20 + k] = (side >> (24 - 8 * k)) & 0xFF;  // IHDR height
+            QMCByteOrder::WriteBE32(b, 16, side);  // IHDR width
+            QMCByteOrder::WriteBE32(b, 20, side);  // IHDR height
             FixCrc(b, 8);
             EXPECT_NE(Decode(b, palette.data()).status, kPngOk) << side;
         }

@@ -115,6 +115,9 @@ TEST(ByteOrder, AppendsToByteAndCharContainers) {
     std::string text;
     AppendBE32(text, 0x52494646u);
     EXPECT_EQ("RIFF", text);
+    std::vector<std::uint8_t> wide;
+    AppendBE64(wide, 0x8001020304050607ull);
+    EXPECT_EQ((std::vector<std::uint8_t>{0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}), wide);
 }
 
 TEST(ByteOrder, CheckedReadsRefuseShortSpans) {

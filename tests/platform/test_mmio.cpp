@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/mmio.h"
 
@@ -17,9 +18,7 @@ using namespace plat;
 
 namespace {
 
-void Put32(std::vector<char>& v, std::uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<char>((x >> (8 * i)) & 0xFF));
-}
+void Put32(std::vector<char>& v, std::uint32_t x) { byte_order::AppendLE32(v, x); }
 void PutId(std::vector<char>& v, const char* id) { v.insert(v.end(), id, id + 4); }
 
 // RIFF WAVE: "fmt " (16 bytes), LIST INFO with an odd-sized chunk and its pad
@@ -235,7 +234,7 @@ TEST(Mmio, WaveFilesAgreeWithSox) {
     unsigned char fmtBytes[16];
     ASSERT_EQ(mmioRead(h, reinterpret_cast<char*>(fmtBytes), 16), 16);
     EXPECT_EQ(fmtBytes[2], 2);                        // channels
-    EXPECT_EQ(fmtBytes[4] | (fmtBytes[5] << 8), 11025);  // samples per second
+    EXPECT_EQ(byte_order::ReadLE16(fmtBytes, 4), 11025);  // samples per second
     mmioAscend(h, &f2, 0);
     MMCKINFO d2;
     d2.ckid = mmioFOURCC('d', 'a', 't', 'a');

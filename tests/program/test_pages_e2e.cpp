@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
 #include "graphics/ImageSurface.h"
 #include "graphics/PngDecoder.h"
 
@@ -40,18 +41,14 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-std::uint32_t LE32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 // An 8-bit bottom-up Windows bitmap file as the sample builder writes them.
 Picture ReadDib(const fs::path& path) {
     const std::vector<std::uint8_t> b = ReadBytes(path);
     Picture p;
     if (b.size() < 54 + 1024 || b[0] != 'B' || b[1] != 'M') return p;
-    const std::uint32_t offset = LE32(b, 10);
-    p.width = static_cast<int>(LE32(b, 18));
-    p.height = static_cast<int>(LE32(b, 22));
+    const std::uint32_t offset = QMCByteOrder::ReadLE32(b, 10);
+    p.width = static_cast<int>(QMCByteOrder::ReadLE32(b, 18));
+    p.height = static_cast<int>(QMCByteOrder::ReadLE32(b, 22));
     const std::size_t stride = (static_cast<std::size_t>(p.width) + 3) & ~std::size_t(3);
     if (b.size() < offset + stride * p.height) return Picture();
     for (int i = 0; i < 256; ++i) p.palette.push_back({b[54 + i * 4 + 2], b[54 + i * 4 + 1], b[54 + i * 4]});

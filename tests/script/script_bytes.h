@@ -9,21 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCByteOrder.h"
+
 namespace scriptbytes {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Put16(Bytes& b, std::int32_t v) {
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-inline void Put32(Bytes& b, std::int64_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
-}
+inline void Put16(Bytes& b, std::int32_t v) { QMCByteOrder::AppendBE16(b, static_cast<std::uint16_t>(v)); }
+inline void Put32(Bytes& b, std::int64_t v) { QMCByteOrder::AppendBE32(b, static_cast<std::uint32_t>(v)); }
 inline void PutReal(Bytes& b, double d) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
-    for (int shift = 56; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>((bits >> shift) & 0xFF));
+    QMCByteOrder::AppendBE64(b, bits);
 }
 inline void PutText(Bytes& b, const std::string& s) {
     Put16(b, static_cast<std::int32_t>(s.size()));

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/QMCArchive.h"
+#include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/messages.h"
@@ -29,14 +30,6 @@ plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, pla
         return 1;
     }
     return plat::DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -85,8 +78,7 @@ void LogAction::CopyFrom(const LogAction& source) {
 }
 
 Rec& Rec::I16(std::int32_t v) {
-    m_Bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    m_Bytes.push_back(static_cast<std::uint8_t>(v));
+    QMCByteOrder::AppendBE16(m_Bytes, static_cast<std::uint16_t>(v));
     return *this;
 }
 
@@ -222,8 +214,7 @@ void StageTest::TearDown() {
 void StageTest::SetStrings(const std::vector<std::string>& strings) {
     Bytes block = {0, 0, 0, static_cast<std::uint8_t>(strings.size())};
     for (const std::string& s : strings) {
-        block.push_back(static_cast<std::uint8_t>(s.size() >> 8));
-        block.push_back(static_cast<std::uint8_t>(s.size()));
+        QMCByteOrder::AppendBE16(block, static_cast<std::uint16_t>(s.size()));
         block.insert(block.end(), s.begin(), s.end());
     }
     QMCPageData::SetCurrent(nullptr);
@@ -237,13 +228,13 @@ void StageTest::WritePicture(const std::string& name, int width, int height, con
     Bytes file(14 + 40 + 1024 + static_cast<std::size_t>(stride) * height, 0);
     file[0] = 'B';
     file[1] = 'M';
-    Put32(file, 2, static_cast<std::uint32_t>(file.size()));
-    Put32(file, 10, 14 + 40 + 1024);
-    Put32(file, 14, 40);
-    Put32(file, 18, static_cast<std::uint32_t>(width));
-    Put32(file, 22, static_cast<std::uint32_t>(height));
-    Put16(file, 26, 1);
-    Put16(file, 28, 8);
+    QMCByteOrder::WriteLE32(file, 2, static_cast<std::uint32_t>(file.size()));
+    QMCByteOrder::WriteLE32(file, 10, 14 + 40 + 1024);
+    QMCByteOrder::WriteLE32(file, 14, 40);
+    QMCByteOrder::WriteLE32(file, 18, static_cast<std::uint32_t>(width));
+    QMCByteOrder::WriteLE32(file, 22, static_cast<std::uint32_t>(height));
+    QMCByteOrder::WriteLE16(file, 26, 1);
+    QMCByteOrder::WriteLE16(file, 28, 8);
     for (int i = 0; i < 256; ++i) {
         file[54 + 4 * i] = static_cast<std::uint8_t>(i * 13);
         file[54 + 4 * i + 1] = static_cast<std::uint8_t>(i * 7);

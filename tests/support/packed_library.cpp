@@ -5,18 +5,11 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/byte_order.h"
+
 namespace pwtest {
 
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,17 +32,17 @@ std::vector<std::uint8_t> BuildPackedLibrary(const std::vector<PackedEntry>& ent
             return Lower(entries[a].name) < Lower(entries[b].name);
         });
     std::uint32_t indexOffset = static_cast<std::uint32_t>(out.size());
-    Put32(out, static_cast<std::uint32_t>(entries.size()));
+    plat::byte_order::AppendBE32(out, static_cast<std::uint32_t>(entries.size()));
     for (std::size_t i : order) {
         const PackedEntry& e = entries[i];
-        Put16(out, static_cast<std::uint16_t>(e.name.size()));
+        plat::byte_order::AppendBE16(out, static_cast<std::uint16_t>(e.name.size()));
         out.insert(out.end(), e.name.begin(), e.name.end());
-        Put32(out, e.kept1);
-        Put32(out, e.kept2);
-        Put32(out, static_cast<std::uint32_t>(e.data.size()));
-        Put32(out, offsets[i]);
+        plat::byte_order::AppendBE32(out, e.kept1);
+        plat::byte_order::AppendBE32(out, e.kept2);
+        plat::byte_order::AppendBE32(out, static_cast<std::uint32_t>(e.data.size()));
+        plat::byte_order::AppendBE32(out, offsets[i]);
     }
-    Put32(out, indexOffset);
+    plat::byte_order::AppendBE32(out, indexOffset);
     return out;
 }
 
