@@ -196,8 +196,8 @@ bool ParseValue(const std::string& line, Value* v) {
             d = (d << 4) | static_cast<DWORD>(h);
         }
         v->type = REG_DWORD;
-        v->data.assign(4, '\0');
-        for (int b = 0; b < 4; ++b) v->data[static_cast<std::size_t>(b)] = static_cast<char>((d >> (8 * b)) & 0xFF);
+        v->data.clear();
+        byte_order::AppendLE32(v->data, d);
         return true;
     }
     if (rest.compare(0, 4, "hex(") == 0) {
