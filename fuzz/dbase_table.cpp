@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
@@ -59,7 +60,7 @@ void Walk(QMCDbfTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dbf = Folder() + "/f.dbf";
     const std::string fpt = Folder() + "/f.fpt";
-    size_t n = size >= 2 ? (data[0] | (size_t(data[1]) << 8)) : 0;
+    size_t n = QMCByteOrder::TryReadLE16(std::span(data, size), 0).value_or(0);
     if (n > size - (size >= 2 ? 2 : size)) n = size >= 2 ? size - 2 : 0;
     const uint8_t* table = size >= 2 ? data + 2 : data;
     Put(dbf, table, n);

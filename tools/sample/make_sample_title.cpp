@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/QMCByteOrder.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace {
@@ -15,8 +16,9 @@ bool WriteDataVersionFile(const std::filesystem::path& path) {
     std::ofstream f(path, std::ios::binary);
     for (const char* text : {"QMVRPLW", "10", "Windows", "", "UK", "PW32 World Atlas", "Sample title data"}) {
         const std::string s(text);
-        f.put(static_cast<char>((s.size() >> 8) & 0xFF));
-        f.put(static_cast<char>(s.size() & 0xFF));
+        std::string length;
+        QMCByteOrder::AppendBE16(length, static_cast<std::uint16_t>(s.size()));
+        f.write(length.data(), 2);
         f.write(s.data(), static_cast<std::streamsize>(s.size()));
     }
     return static_cast<bool>(f);
