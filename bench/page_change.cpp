@@ -26,6 +26,7 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCCaretService.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
@@ -128,6 +129,7 @@ World& GetWorld() {
         RegisterTitleDisplayObjects();
         InstallStagePanels();
         InstallStagePages();
+        QMCService<QMCCaretService>::Register(&GetNoCaret());
         GetPageDataReaders().checkVersion = AcceptVersion;
 
         w->frame = new QMCMainFrame();

@@ -90,6 +90,21 @@ QMCFlag QMCPageWindow::Destroy() {
 
 QMCEventTarget* QMCPageWindow::GetPageTarget() { return m_Page; }
 
+QMCRect QMCPageWindow::GetRectInParent() {
+    QMCRect rect;
+    if (m_Hwnd == nullptr) return rect;
+    plat::RECT r{};
+    plat::GetWindowRect(m_Hwnd, &r);
+    plat::HWND parent = plat::GetParent(m_Hwnd);
+    if (parent != nullptr && (plat::GetWindowLongA(m_Hwnd, plat::GWL_STYLE) & plat::WS_CHILD) != 0) {
+        plat::POINT topLeft{r.left, r.top};
+        plat::ScreenToClient(parent, &topLeft);
+        r = plat::RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+    }
+    rect = r;
+    return rect;
+}
+
 // ---- placement ----------------------------------------------------------------------
 
 void QMCPageWindow::GetOrigin(QMCPoint& point) {

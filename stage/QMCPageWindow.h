@@ -89,6 +89,12 @@ public:
     virtual std::int16_t GetTemplateWordB() { return m_TemplateWordB; }
     virtual QMCFlag OnMouseEnter() { return 1; }
     virtual QMCFlag ResetRollOver();
+    // Closes the child pages (all of them, else those that close when the
+    // parent is clicked; marked ones are kept as retained pages).
+    virtual void CloseChildPages(QMCFlag all);
+    // The window's rectangle in its parent's client coordinates (a child
+    // window) or on the screen; empty without a window.
+    virtual QMCRect GetRectInParent();
     // Makes the window a child of another page window (framed pages move
     // their window under the new parent); records the parent here.
     virtual void Reparent(QMCPageWindow* parent) { m_Parent = parent; }
@@ -121,7 +127,6 @@ public:
     void KillFocus();
     QMCDisplayObject* GetFocusObject();
     void GetSize(QMCSize& size);
-    void CloseChildPages(QMCFlag all);
     void CloseChildWindows(QMCFlag all) { CloseChildPages(all); }
     void CloseChildPagesOfChildType(QMCFlag all);
     void SetMarked() { m_Marked = 1; }

@@ -17,19 +17,11 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEventHandlerRecords.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageWindow.h"
 
 using namespace plat;
-
-QMCPanelPageHooks& GetPanelPageHooks() {
-    static QMCPanelPageHooks hooks;
-    return hooks;
-}
-
-namespace {
-
-QMCPanelPageHooks& H() { return GetPanelPageHooks(); }
-
-}  // namespace
 
 // ---- construction ------------------------------------------------------------
 
@@ -51,7 +43,7 @@ QMCPanel::~QMCPanel() {
 // ---- look-ups -------------------------------------------------------------------
 
 std::int32_t QMCPanel::TemplateId() const {
-    return (m_Page != nullptr && H().getTemplateId) ? H().getTemplateId(m_Page) : 0;
+    return m_Page != nullptr ? m_Page->GetTemplateIdValue() : 0;
 }
 
 QMCPanelDef* QMCPanel::FindDefinition() const {
@@ -72,8 +64,7 @@ void QMCPanel::AddObject(QMCDisplayObject* object) {
 }
 
 QMCPoint QMCPanel::ToContent(const QMCPoint& p) const {
-    const std::int32_t offset =
-        (m_PageWindow != nullptr && H().getContentOffset) ? H().getContentOffset(m_PageWindow) : 0;
+    const std::int32_t offset = m_PageWindow != nullptr ? m_PageWindow->GetTopInset() : 0;
     return QMCPoint(p.x + m_ScrollPos.x - m_Rect.left, p.y + m_ScrollPos.y - m_Rect.top - offset);
 }
 
@@ -130,7 +121,7 @@ QMCFlag QMCPanel::SetObjectSource(const QMCString& name, QMCObjectTypeId type) {
 
 void QMCPanel::BindPage(QMCPageWindow* window) {
     m_PageWindow = window;
-    m_Page = (window != nullptr && H().getPageObject) ? H().getPageObject(window) : nullptr;
+    m_Page = window != nullptr ? window->GetPage() : nullptr;
 }
 
 QMCPage* QMCPanel::SetPageObject(QMCPage* page) {
@@ -142,7 +133,7 @@ QMCPage* QMCPanel::SetPageObject(QMCPage* page) {
 QMCDisplayObject* QMCPanel::SetCaptureObject(QMCDisplayObject* object) {
     QMCDisplayObject* previous = m_CaptureObject;
     m_CaptureObject = object;
-    if (m_PageWindow != nullptr && H().setCapturePanel) H().setCapturePanel(m_PageWindow, this);
+    if (m_PageWindow != nullptr) m_PageWindow->SetCapturePanel(this);
     return previous;
 }
 
@@ -155,12 +146,12 @@ QMCPanel* QMCPanel::SetFocusObject(QMCDisplayObject* object) {
 
 void QMCPanel::GetDataPath(QMCString& path) {
     path = QMCString();
-    if (m_Page != nullptr && H().getPageDataPath) H().getPageDataPath(m_Page, path);
+    if (m_Page != nullptr) m_Page->GetDataPath(path);
 }
 
 HDC QMCPanel::GetDC() {
-    if (m_PageWindow == nullptr || !H().getDC) return nullptr;
-    HDC dc = H().getDC(m_PageWindow);
+    if (m_PageWindow == nullptr) return nullptr;
+    HDC dc = m_PageWindow->GetDC();
     if (dc == nullptr) return nullptr;
     POINT previous{};
     OffsetWindowOrgEx(dc, m_ScrollPos.x - m_Rect.left, m_ScrollPos.y - m_Rect.top, &previous);
@@ -175,15 +166,15 @@ HDC QMCPanel::GetDC() {
 }
 
 QMCFlag QMCPanel::ReleaseDC(HDC dc) {
-    if (m_PageWindow == nullptr || !H().releaseDC || dc == nullptr) return 0;
+    if (m_PageWindow == nullptr || dc == nullptr) return 0;
     SelectClipRgn(dc, nullptr);
-    H().releaseDC(m_PageWindow, dc);
+    m_PageWindow->ReleaseDC(dc);
     return 1;
 }
 
 QMCCanvas* QMCPanel::GetCanvas() {
-    if (m_PageWindow == nullptr || !H().getCanvas) return nullptr;
-    QMCCanvas* canvas = H().getCanvas(m_PageWindow);
+    if (m_PageWindow == nullptr) return nullptr;
+    QMCCanvas* canvas = m_PageWindow->GetCanvas();
     if (canvas != nullptr) canvas->OffsetOrigin(-m_Rect.left, -m_Rect.top);
     return canvas;
 }
@@ -191,12 +182,12 @@ QMCCanvas* QMCPanel::GetCanvas() {
 QMCFlag QMCPanel::ReleaseCanvas(QMCCanvas* canvas) {
     if (canvas == nullptr) return 0;
     canvas->OffsetOrigin(m_Rect.left, m_Rect.top);
-    if (m_PageWindow != nullptr && H().releaseCanvas) H().releaseCanvas(m_PageWindow, canvas);
+    if (m_PageWindow != nullptr) m_PageWindow->ReleaseCanvas(canvas);
     return 1;
 }
 
 QMCEventTarget* QMCPanel::GetPageTarget() {
-    return (m_Page != nullptr && H().getPageTarget) ? H().getPageTarget(m_Page) : nullptr;
+    return m_Page;
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -278,33 +269,18 @@ QMCFlag QMCPanel::CloseChildPages(QMCFlag& closedAny, QMCFlag flag) {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame) frame->EnterClosePages();
     closedAny = 0;
-    QMCFlag result = 1;
     if (m_PageWindow != nullptr) {
-        std::vector<QMCPageWindow*> before;
-        if (H().getPageList) H().getPageList(before);
-        if (H().closeChildPages) result = H().closeChildPages(m_PageWindow, flag) ? 1 : 0;
-        std::vector<QMCPageWindow*> after;
-        if (H().getPageList) H().getPageList(after);
-        closedAny = after.size() < before.size() ? 1 : 0;
+        const std::int32_t before = QMCFramePages::GetPageCount();
+        m_PageWindow->CloseChildPages(flag);
+        closedAny = QMCFramePages::GetPageCount() < before ? 1 : 0;
     }
     if (frame) frame->LeaveClosePages();
-    return result;
-}
-
-QMCFlag QMCPanel::RefreshPageCloseIfClicked() {
-    m_PageCloseIfClicked =
-        (m_PageWindow != nullptr && H().hasCloseIfClickedChild) ? H().hasCloseIfClickedChild(m_PageWindow) : 0;
     return 1;
 }
 
-void QMCPanel::ClosePageWindow(QMCPageWindow* window) {
-    if (window == nullptr) return;
-    if (H().enumChildWindows) H().enumChildWindows(window);
-    const QMCFlag wasClosing = H().isClosingPages ? H().isClosingPages() : 0;
-    if (H().setClosingPages) H().setClosingPages(1);
-    if (H().closeChildPages) H().closeChildPages(window, 1);
-    if (!wasClosing && H().setClosingPages) H().setClosingPages(0);
-    if (H().removePageWindow) H().removePageWindow(window);
+QMCFlag QMCPanel::RefreshPageCloseIfClicked() {
+    m_PageCloseIfClicked = m_PageWindow != nullptr ? m_PageWindow->HasClosableChild() : 0;
+    return 1;
 }
 
 // ---- input ------------------------------------------------------------------------
@@ -314,7 +290,7 @@ QMCFlag QMCPanel::OnMouseDown(QMCPoint& point) {
     QMCDisplayObject* object = FindObjectAt(content);
     if (object == nullptr) return 0;
     const bool collageWithChild = object->GetTypeId() == g_Obj_Collage && m_PageWindow != nullptr &&
-                                  H().hasChildPage && H().hasChildPage(m_PageWindow);
+                                  m_PageWindow->GetChildList().IsEmpty() == 0;
     if (!collageWithChild) {
         if (!object->TestStyleFlags(kStyleOwnCapture)) SetCaptureObject(object);
         object->OnMouseDown(content);
@@ -434,8 +410,8 @@ std::int32_t QMCPanel::SetNumberProperty(std::int32_t id, std::int32_t value) {
         // The bound is the page window's client area (its size), or the
         // page's 640 x 480 when the panel has no window.
         QMCRect bound(0, 0, 640, 480);
-        if (m_PageWindow != nullptr && H().getWindowRect) {
-            const QMCRect w = H().getWindowRect(m_PageWindow);
+        if (m_PageWindow != nullptr) {
+            const QMCRect w = m_PageWindow->GetRectInParent();
             if (!w.IsEmpty()) bound.Set(0, 0, w.Width(), w.Height());
         }
         QMCRect r = m_Rect;

@@ -10,8 +10,9 @@
 // (x, y) becomes the content point (x + scroll x - left, y + scroll y - top -
 // the page window's content offset).
 //
-// The page window and its page object are reached through QMCPanelPageHooks,
-// which the page layer installs, so that panels need none of its headers.
+// The page window, its page object and the frame's page bookkeeping
+// (QMCFramePages) are the panel's neighbours in this library and are called
+// directly; only the caret of a text field is a service (QMCCaretService.h).
 #pragma once
 
 #include <cstdint>
@@ -32,60 +33,6 @@ class QMCPage;
 class QMCPageWindow;
 class QMCPanel;
 class QMCPanelDef;
-
-// What a panel asks of its page window, its page object and of the main
-// frame's page bookkeeping. A null entry answers the "nothing there" value
-// noted beside it.
-struct QMCPanelPageHooks {
-    // ---- the page window -------------------------------------------------
-    QMCPage* (*getPageObject)(QMCPageWindow* window) = nullptr;           // null
-    QMCCanvas* (*getCanvas)(QMCPageWindow* window) = nullptr;             // null
-    void (*releaseCanvas)(QMCPageWindow* window, QMCCanvas* canvas) = nullptr;
-    plat::HDC (*getDC)(QMCPageWindow* window) = nullptr;                  // null
-    void (*releaseDC)(QMCPageWindow* window, plat::HDC dc) = nullptr;
-    plat::HWND (*getWindow)(QMCPageWindow* window) = nullptr;             // null
-    // The vertical content offset (title bar) of the window's client area.
-    std::int32_t (*getContentOffset)(QMCPageWindow* window) = nullptr;    // 0
-    // The window's position and size in its parent's client coordinates.
-    QMCRect (*getWindowRect)(QMCPageWindow* window) = nullptr;            // empty
-    void (*setCapturePanel)(QMCPageWindow* window, QMCPanel* panel) = nullptr;
-    // Whether the window has a child page; whether it has one that closes
-    // when the parent is clicked.
-    QMCFlag (*hasChildPage)(QMCPageWindow* window) = nullptr;             // 0
-    QMCFlag (*hasCloseIfClickedChild)(QMCPageWindow* window) = nullptr;   // 0
-    // Closes the window's child pages (the flag: closing for good); 1 on success.
-    QMCFlag (*closeChildPages)(QMCPageWindow* window, QMCFlag flag) = nullptr;  // 1
-    // Paints every panel of the window into the canvas (the canvas's port
-    // rectangle set to the part wanted).
-    void (*paintPanels)(QMCPageWindow* window, QMCCanvas* canvas) = nullptr;
-    // Repaints the window at once.
-    void (*repaint)(QMCPageWindow* window) = nullptr;
-    // The mouse-up of a click at a client point of the window.
-    void (*onLButtonUp)(QMCPageWindow* window, const QMCPoint& point) = nullptr;
-    // The window's activation notice (after a click was handled).
-    void (*notifyActivated)(QMCPageWindow* window) = nullptr;
-    // ---- the page object -------------------------------------------------
-    std::int32_t (*getTemplateId)(QMCPage* page) = nullptr;               // 0
-    void (*getPageDataPath)(QMCPage* page, QMCString& path) = nullptr;    // empty
-    QMCEventTarget* (*getPageTarget)(QMCPage* page) = nullptr;            // null
-    // ---- the main frame's pages ------------------------------------------
-    // The open page windows in opening order (topmost last).
-    void (*getPageList)(std::vector<QMCPageWindow*>& pages) = nullptr;    // none
-    QMCPageWindow* (*getActivePage)() = nullptr;                          // null
-    QMCFlag (*isPageOpen)(QMCPageWindow* window) = nullptr;               // 0
-    QMCFlag (*areEffectsSuppressed)() = nullptr;                          // 0
-    QMCFlag (*getPageState)() = nullptr;                                  // 0
-    void (*setClosingPages)(QMCFlag on) = nullptr;
-    QMCFlag (*isClosingPages)() = nullptr;                                // 0
-    void (*removePageWindow)(QMCPageWindow* window) = nullptr;
-    // The frame's caret, hidden while a panel draws.
-    void (*hideCaret)(QMCPageWindow* window) = nullptr;
-    void (*showCaret)(QMCPageWindow* window) = nullptr;
-    // Calls the callback for each child window of the page window (the
-    // application's child-window enumeration).
-    void (*enumChildWindows)(QMCPageWindow* window) = nullptr;
-};
-QMCPanelPageHooks& GetPanelPageHooks();
 
 // Panel property ids.
 enum : std::int32_t {
@@ -199,7 +146,6 @@ public:
     QMCFlag SetObjectSource(const QMCString& name, QMCObjectTypeId type);
     QMCFlag DrawUnderlay(QMCCanvas* canvas, const QMCRect& rect);
     void ScrollToFraction(std::int32_t x, std::int32_t y);
-    static void ClosePageWindow(QMCPageWindow* window);
 
     // Inserts an object by its Z order and raises the extent to it.
     void AddObject(QMCDisplayObject* object);

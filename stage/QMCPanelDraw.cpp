@@ -8,7 +8,9 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "graphics/QMCCanvas.h"
+#include "stage/QMCCaretService.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCTransition.h"
 
@@ -40,17 +42,16 @@ void PlaceOrigin(QMCCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t
 }  // namespace
 
 QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
-    QMCPanelPageHooks& hooks = GetPanelPageHooks();
     if (GetForceScreenPaint()) useSlate = 0;
-    const bool caret = m_PageWindow != nullptr && hooks.hideCaret != nullptr;
-    if (caret) hooks.hideCaret(m_PageWindow);
+    const bool caret = m_PageWindow != nullptr;
+    if (caret) Caret().HideForPaint(m_PageWindow);
 
     QMCRect area(m_ScrollPos.x, m_ScrollPos.y, m_ScrollPos.x + m_Rect.Width(), m_ScrollPos.y + m_Rect.Height());
     QMCRect dr = rect != nullptr ? *rect : area;
     dr.IntersectWith(area);
     const std::int32_t w = dr.Width(), h = dr.Height();
     if (dr.IsEmpty()) {
-        if (caret && hooks.showCaret) hooks.showCaret(m_PageWindow);
+        if (caret) Caret().RestoreAfterPaint(m_PageWindow);
         return 1;
     }
 
@@ -58,7 +59,7 @@ QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate)
     if (canvas == nullptr) {
         canvas = GetCanvas();
         if (canvas == nullptr) {
-            if (caret && hooks.showCaret) hooks.showCaret(m_PageWindow);
+            if (caret) Caret().RestoreAfterPaint(m_PageWindow);
             return 1;
         }
         fetched = true;
@@ -71,7 +72,7 @@ QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate)
     std::int32_t effect = m_Transition;
     if (m_PreviousPanel == nullptr && IsSlide(effect)) effect = kEffectNone;
     if (m_PreviousPanel != nullptr) m_PreviousPanel->SetPageObject(m_Page);
-    const bool suppressed = hooks.areEffectsSuppressed != nullptr && hooks.areEffectsSuppressed() != 0;
+    const bool suppressed = QMCFramePages::AreEffectsSuppressed() != 0;
     const bool armed = m_TransitionArmed != 0 && !suppressed;
 
     std::unique_ptr<QMCOffscreenCanvas> slate;
@@ -141,34 +142,30 @@ QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate)
         canvas->OffsetOrigin(-m_ScrollPos.x, -m_ScrollPos.y);
         ReleaseCanvas(canvas);
     }
-    if (caret && hooks.showCaret) hooks.showCaret(m_PageWindow);
+    if (caret) Caret().RestoreAfterPaint(m_PageWindow);
     return 1;
 }
 
 QMCFlag QMCPanel::DrawUnderlay(QMCCanvas* canvas, const QMCRect& rect) {
     if (canvas == nullptr) return 1;
-    QMCPanelPageHooks& hooks = GetPanelPageHooks();
-    const QMCFlag pageState = hooks.getPageState ? hooks.getPageState() : 0;
-    if (pageState) {
+    if (QMCFramePages::GetPageState() != 0) {
         canvas->FillRectangle(canvas->GetRect(), QMCColour(7));
         return 1;
     }
-    std::vector<QMCPageWindow*> pages;
-    if (hooks.getPageList) hooks.getPageList(pages);
     const QMCRect bounds = canvas->GetRect();
     // The rectangle in this page window's client coordinates.
     QMCRect r = rect;
     r.Offset(m_Rect.left - m_ScrollPos.x, m_Rect.top - m_ScrollPos.y);
-    const QMCRect mine = (m_PageWindow && hooks.getWindowRect) ? hooks.getWindowRect(m_PageWindow) : QMCRect();
-    for (QMCPageWindow* page : pages) {
+    const QMCRect mine = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
+    QMCPageList& pages = QMCFramePages::GetPageList();
+    for (QMCPageWindow* page = pages.GetHead(); page != nullptr; page = pages.GetNext(page)) {
         if (page == m_PageWindow) break;
-        if (!hooks.paintPanels) continue;
         // Through the screen into that window's client coordinates.
-        const QMCRect theirs = hooks.getWindowRect ? hooks.getWindowRect(page) : QMCRect();
+        const QMCRect theirs = page->GetRectInParent();
         QMCRect there = r;
         there.Offset(mine.left - theirs.left, mine.top - theirs.top);
         canvas->SetPortRect(there.left, there.top, there.left + bounds.Width(), there.top + bounds.Height());
-        hooks.paintPanels(page, canvas);
+        page->Paint(canvas, 0);
     }
     canvas->SetPortRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
     return 1;

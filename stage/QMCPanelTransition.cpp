@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/gdi.h"
+#include "platform/windows.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCTransition.h"
 
@@ -115,13 +117,14 @@ struct RepaintAbove {
 // After each dissolve pass the page windows above this one paint again.
 void RepaintPagesAbove(void* context) {
     auto* c = static_cast<RepaintAbove*>(context);
-    QMCPanelPageHooks& hooks = GetPanelPageHooks();
-    if (c->mine == nullptr || !hooks.getPageList || !hooks.repaint) return;
-    std::vector<QMCPageWindow*> pages;
-    hooks.getPageList(pages);
+    if (c->mine == nullptr) return;
+    QMCPageList& pages = QMCFramePages::GetPageList();
     bool above = false;
-    for (QMCPageWindow* page : pages) {
-        if (above) hooks.repaint(page);
+    for (QMCPageWindow* page = pages.GetHead(); page != nullptr; page = pages.GetNext(page)) {
+        if (above && page->GetHwnd() != nullptr) {
+            InvalidateRect(page->GetHwnd(), nullptr, 0);
+            UpdateWindow(page->GetHwnd());
+        }
         if (page == c->mine) above = true;
     }
 }
@@ -151,8 +154,7 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
 
     PumpWaveDone(1);
 
-    QMCPanelPageHooks& hooks = GetPanelPageHooks();
-    const bool suppressed = hooks.areEffectsSuppressed != nullptr && hooks.areEffectsSuppressed() != 0;
+    const bool suppressed = QMCFramePages::AreEffectsSuppressed() != 0;
     if (!suppressed && !dest.IsEmpty()) {
         m_InTransition = 1;
         switch (effect) {

@@ -12,23 +12,23 @@
 #include "script/QMCFactories.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPageWindow.h"
 
 using namespace plat;
 
 namespace {
 
-QMCPanelPageHooks& H() { return GetPanelPageHooks(); }
-
-// The active page window's notice after a click, when it is still open.
+// The active page window, when it is still open, draws its frame again
+// after a click (framed pages redraw their title bar).
 void NotifyActivePage(bool checkWindow) {
-    if (!H().getActivePage) return;
-    QMCPageWindow* active = H().getActivePage();
-    if (active == nullptr || !H().isPageOpen || !H().isPageOpen(active)) return;
+    QMCPageWindow* active = QMCFramePages::GetActivePage();
+    if (active == nullptr || QMCFramePages::IsPageOpen(active) == 0) return;
     if (checkWindow) {
-        HWND hwnd = H().getWindow ? H().getWindow(active) : nullptr;
+        HWND hwnd = active->GetHwnd();
         if (hwnd == nullptr || !IsWindow(hwnd)) return;
     }
-    if (H().notifyActivated) H().notifyActivated(active);
+    active->DrawFrame();
 }
 
 }  // namespace
@@ -51,8 +51,7 @@ QMCFlag QMCScriptPanel::OnClick(QMCPoint& point) {
     // The caller's point takes the scroll offset.
     point.x = static_cast<std::int16_t>(point.x + m_ScrollPos.x);
     point.y = static_cast<std::int16_t>(point.y + m_ScrollPos.y);
-    const std::int32_t offset =
-        (m_PageWindow != nullptr && H().getContentOffset) ? H().getContentOffset(m_PageWindow) : 0;
+    const std::int32_t offset = m_PageWindow != nullptr ? m_PageWindow->GetTopInset() : 0;
     const QMCPoint content(point.x - m_Rect.left, point.y - m_Rect.top - offset);
 
     QMCMainFrame* frame = QMCMainFrame::Get();
@@ -119,15 +118,13 @@ QMCFlag QMCTransparentPanel::OnClick(QMCPoint& point) {
 }
 
 QMCPageWindow* QMCTransparentPanel::FindPageBelow(const QMCPoint& point) {
-    if (!H().getPageList || !H().getWindowRect) return nullptr;
-    std::vector<QMCPageWindow*> pages;
-    H().getPageList(pages);
-    const QMCRect mine = m_PageWindow ? H().getWindowRect(m_PageWindow) : QMCRect();
+    const QMCRect mine = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
     const QMCPoint moved(point.x + mine.left, point.y + mine.top);
     QMCPageWindow* below = nullptr;
-    for (QMCPageWindow* page : pages) {
+    QMCPageList& pages = QMCFramePages::GetPageList();
+    for (QMCPageWindow* page = pages.GetHead(); page != nullptr; page = pages.GetNext(page)) {
         if (page == m_PageWindow) break;
-        if (H().getWindowRect(page).PtInRect(moved)) below = page;
+        if (page->GetRectInParent().PtInRect(moved)) below = page;
     }
     return below;
 }
@@ -142,19 +139,19 @@ QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
     QMCPageWindow* below = FindPageBelow(point);
     if (below == nullptr) return 0;
     POINT p{point.x, point.y};
-    HWND mine = (m_PageWindow && H().getWindow) ? H().getWindow(m_PageWindow) : nullptr;
-    HWND theirs = H().getWindow ? H().getWindow(below) : nullptr;
+    HWND mine = m_PageWindow != nullptr ? m_PageWindow->GetHwnd() : nullptr;
+    HWND theirs = below->GetHwnd();
     if (mine != nullptr && theirs != nullptr) {
         ClientToScreen(mine, &p);
         ScreenToClient(theirs, &p);
     } else {
         // Without windows the positions give the same move.
-        const QMCRect a = m_PageWindow ? H().getWindowRect(m_PageWindow) : QMCRect();
-        const QMCRect b = H().getWindowRect(below);
+        const QMCRect a = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
+        const QMCRect b = below->GetRectInParent();
         p.x += a.left - b.left;
         p.y += a.top - b.top;
     }
-    if (H().onLButtonUp) H().onLButtonUp(below, QMCPoint(p.x, p.y));
+    below->OnLButtonUp(QMCPoint(p.x, p.y));
     return 1;
 }
 

@@ -34,85 +34,6 @@ QMCPageWindow* AsPageTarget(QMCEventTarget* target) {
     return AsPage(static_cast<QMCPageWindow*>(target));
 }
 
-void InstallPanelHooks() {
-    QMCPanelPageHooks& h = GetPanelPageHooks();
-    h.getPageObject = [](QMCPageWindow* w) -> QMCPage* { return w != nullptr ? w->GetPage() : nullptr; };
-    h.getCanvas = [](QMCPageWindow* w) -> QMCCanvas* { return w != nullptr ? w->GetCanvas() : nullptr; };
-    h.releaseCanvas = [](QMCPageWindow* w, QMCCanvas* c) {
-        if (w != nullptr) {
-            w->ReleaseCanvas(c);
-        } else {
-            delete c;
-        }
-    };
-    h.getDC = [](QMCPageWindow* w) -> plat::HDC { return w != nullptr ? w->GetDC() : nullptr; };
-    h.releaseDC = [](QMCPageWindow* w, plat::HDC dc) {
-        if (w != nullptr) w->ReleaseDC(dc);
-    };
-    h.getWindow = [](QMCPageWindow* w) -> plat::HWND { return w != nullptr ? w->GetHwnd() : nullptr; };
-    h.getContentOffset = [](QMCPageWindow* w) -> std::int32_t { return w != nullptr ? w->GetTopInset() : 0; };
-    h.getWindowRect = [](QMCPageWindow* w) -> QMCRect {
-        QMCRect rect;
-        if (w == nullptr || w->GetHwnd() == nullptr) return rect;
-        plat::RECT r{};
-        plat::GetWindowRect(w->GetHwnd(), &r);
-        plat::HWND parent = plat::GetParent(w->GetHwnd());
-        if (parent != nullptr && (plat::GetWindowLongA(w->GetHwnd(), plat::GWL_STYLE) & plat::WS_CHILD) != 0) {
-            plat::POINT tl{r.left, r.top};
-            plat::ScreenToClient(parent, &tl);
-            r = plat::RECT{tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top)};
-        }
-        rect = r;
-        return rect;
-    };
-    h.setCapturePanel = [](QMCPageWindow* w, QMCPanel* p) {
-        if (w != nullptr) w->SetCapturePanel(p);
-    };
-    h.hasChildPage = [](QMCPageWindow* w) -> QMCFlag {
-        return w != nullptr && w->GetChildList().IsEmpty() == 0 ? 1 : 0;
-    };
-    h.hasCloseIfClickedChild = [](QMCPageWindow* w) -> QMCFlag { return w != nullptr ? w->HasClosableChild() : 0; };
-    h.closeChildPages = [](QMCPageWindow* w, QMCFlag flag) -> QMCFlag {
-        if (w != nullptr) w->CloseChildPages(flag);
-        return 1;
-    };
-    h.paintPanels = [](QMCPageWindow* w, QMCCanvas* c) {
-        if (w != nullptr && c != nullptr) w->Paint(c, 0);
-    };
-    h.repaint = [](QMCPageWindow* w) {
-        if (w != nullptr && w->GetHwnd() != nullptr) {
-            plat::InvalidateRect(w->GetHwnd(), nullptr, 0);
-            plat::UpdateWindow(w->GetHwnd());
-        }
-    };
-    h.onLButtonUp = [](QMCPageWindow* w, const QMCPoint& p) {
-        if (w != nullptr) w->OnLButtonUp(p);
-    };
-    h.getTemplateId = [](QMCPage* p) -> std::int32_t { return p != nullptr ? p->GetTemplateIdValue() : 0; };
-    h.getPageDataPath = [](QMCPage* p, QMCString& path) {
-        if (p != nullptr) p->GetDataPath(path);
-    };
-    h.getPageTarget = [](QMCPage* p) -> QMCEventTarget* { return p; };
-    h.getPageList = [](std::vector<QMCPageWindow*>& pages) {
-        pages.clear();
-        QMCPageList& open = QMCFramePages::GetPageList();
-        for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) pages.push_back(p);
-    };
-    h.getActivePage = []() -> QMCPageWindow* { return QMCFramePages::GetActivePage(); };
-    h.isPageOpen = [](QMCPageWindow* w) -> QMCFlag { return QMCFramePages::IsPageOpen(w); };
-    h.areEffectsSuppressed = []() -> QMCFlag { return QMCFramePages::AreEffectsSuppressed(); };
-    h.getPageState = []() -> QMCFlag { return QMCFramePages::GetPageState(); };
-    h.setClosingPages = [](QMCFlag on) {
-        if (on != 0) {
-            QMCFramePages::SetClosingPages();
-        } else {
-            QMCFramePages::ClearClosingPages();
-        }
-    };
-    h.isClosingPages = []() -> QMCFlag { return QMCFramePages::IsClosingPages(); };
-    h.removePageWindow = [](QMCPageWindow* w) { QMCFramePages::RemovePage(w); };
-}
-
 void InstallEventAndActionHooks() {
     QMCEventHooks& e = GetEventHooks();
     e.getCurrentPage = []() -> QMCEventTarget* { return QMCFramePages::GetCurrentPage(); };
@@ -384,7 +305,6 @@ void InstallStagePages() {
     GetPageHistoryHooks().goToPage = [](std::uint32_t pageId, std::int32_t transition) {
         QMCFramePages::GoToPage(pageId, transition);
     };
-    InstallPanelHooks();
     InstallEventAndActionHooks();
     InstallAppHooks();
     RegisterPageClasses();

@@ -16,6 +16,7 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCCaretService.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "title/screens/QMCHotspot.h"
@@ -38,7 +39,14 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCPageWindowService>(),
         Entry<QMCPageDataService>(),
         Entry<QMCPaletteService>(),
+        Entry<QMCCaretService>(),
     };
+}
+
+// The services whose subsystems are not built yet: each is registered with
+// its "not available" implementation, which its interface describes.
+void InstallServicesAwaitingSubsystems() {
+    QMCService<QMCCaretService>::Register(&GetNoCaret());
 }
 
 }  // namespace
@@ -68,6 +76,7 @@ void InstallProgramServices() {
     QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
+    InstallServicesAwaitingSubsystems();
 }
 
 std::vector<std::string> MissingProgramServices() {

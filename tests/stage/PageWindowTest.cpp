@@ -37,6 +37,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCCaretService.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
@@ -130,6 +131,7 @@ protected:
     QMCTemplateStore* store_ = nullptr;
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
     pwtest::SavedHooks savedHooks_;
+    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
 };
 

@@ -20,6 +20,7 @@
 #include "platform/win_messages.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBitmap.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/stage_support.h"
@@ -137,14 +138,18 @@ Rec TemplateBlock(const std::vector<std::pair<std::int32_t, Rec>>& panels) {
     return r;
 }
 
-int g_PageToken, g_WindowToken, g_ChildToken;
-std::int32_t g_ContentOffset = 0;
-std::vector<QMCPageWindow*> g_Pages;
 std::vector<std::string> g_PageCalls;
 
-QMCPage* PageToken() { return reinterpret_cast<QMCPage*>(&g_PageToken); }
-QMCPageWindow* WindowToken() { return reinterpret_cast<QMCPageWindow*>(&g_WindowToken); }
-QMCPageWindow* ChildToken() { return reinterpret_cast<QMCPageWindow*>(&g_ChildToken); }
+// The page of the template, the panels' page window and a child page window.
+stagetest::FakePageWindow* g_Window = nullptr;
+stagetest::FakePageWindow* g_Child = nullptr;
+
+QMCPage* PageToken() {
+    static QMCPage* page = new QMCPage();
+    return page;
+}
+QMCPageWindow* WindowToken() { return g_Window; }
+QMCPageWindow* ChildToken() { return g_Child; }
 
 struct Frames {
     int count = 0;
@@ -157,8 +162,14 @@ protected:
         StageTest::SetUp();
         g_Events.clear();
         g_PageCalls.clear();
-        g_ContentOffset = 0;
-        g_Pages = {WindowToken()};
+        PageToken()->SetTemplateIdValue(kTemplate);
+        pageWindow = std::make_unique<stagetest::FakePageWindow>();
+        childWindow = std::make_unique<stagetest::FakePageWindow>();
+        g_Window = pageWindow.get();
+        g_Child = childWindow.get();
+        g_Window->ShowPage(PageToken());
+        g_Window->calls = &g_PageCalls;
+        stagetest::SetOpenPages({WindowToken()});
         InstallTemplateStoreReader();
         const Rec block = TemplateBlock({{1, PanelDef(1, 30, 8, 4, 16, 14)},
                                          {2, PanelDef(2, 31, 4, 6, 0, 0)},
@@ -168,29 +179,19 @@ protected:
         ASSERT_NE(store, nullptr);
         ASSERT_EQ(GetCurrentTemplateStore(), store.get());
 
-        QMCPanelPageHooks& h = GetPanelPageHooks();
-        h = QMCPanelPageHooks{};
-        h.getPageObject = [](QMCPageWindow*) { return PageToken(); };
-        h.getTemplateId = [](QMCPage*) { return kTemplate; };
-        h.getCanvas = [](QMCPageWindow*) -> QMCCanvas* { return g_Canvas; };
-        h.getContentOffset = [](QMCPageWindow*) { return g_ContentOffset; };
-        h.setCapturePanel = [](QMCPageWindow*, QMCPanel*) { g_PageCalls.push_back("capture"); };
-        h.getPageList = [](std::vector<QMCPageWindow*>& pages) { pages = g_Pages; };
-        h.closeChildPages = [](QMCPageWindow*, QMCFlag flag) -> QMCFlag {
-            g_PageCalls.push_back("close:" + std::to_string(flag));
-            if (g_Pages.size() > 1) g_Pages.pop_back();
-            return 1;
-        };
-        g_Canvas = screen.get();
+        g_Window->canvas = screen.get();
         ClearScreen(20);
     }
     void TearDown() override {
         sp.reset();
         bp.reset();
-        GetPanelPageHooks() = QMCPanelPageHooks{};
+        stagetest::SetOpenPages({});
+        g_Window = g_Child = nullptr;
         store.reset();
         SetEffectFrameObserver(nullptr, nullptr);
         StageTest::TearDown();
+        pageWindow.reset();
+        childWindow.reset();
     }
 
     // A panel of the definition, bound to the page window.
@@ -208,12 +209,12 @@ protected:
         return probe;
     }
 
-    static QMCCanvas* g_Canvas;
+    std::unique_ptr<stagetest::FakePageWindow> pageWindow;
+    std::unique_ptr<stagetest::FakePageWindow> childWindow;
     std::unique_ptr<QMCObject> store;
     std::unique_ptr<QMCScriptPanel> sp;
     std::unique_ptr<QMCPanel> bp;
 };
-QMCCanvas* PanelTest::g_Canvas = nullptr;
 
 // ---- reading ----------------------------------------------------------------------
 
@@ -288,7 +289,7 @@ TEST_F(PanelTest, PagePointsBecomeContentPoints) {
     Probe* p = Add(*bp, new Probe("p", QMCRect(-100, -100, 100, 100), 0, 40));
     for (const Case& c : cases) {
         bp->SetScrollPosition(c.scroll);
-        g_ContentOffset = c.offset;
+        g_Window->topInset = c.offset;
         EXPECT_EQ(bp->ToContent(c.page), c.content);
         g_Events.clear();
         QMCPoint point = c.page;
@@ -323,7 +324,9 @@ TEST_F(PanelTest, TheMouseDownObjectHoldsTheCaptureAndOwnCaptureObjectsGetTheirC
     QMCPoint down(8 + 1, 4 + 1);
     EXPECT_EQ(bp->OnMouseDown(down), 1);
     EXPECT_EQ(bp->GetCaptureObject(), plain);
-    EXPECT_EQ(g_PageCalls, std::vector<std::string>({"capture"}));
+    // The page window holds the capture for the panel.
+    EXPECT_EQ(g_Window->GetCapturePanel(), bp.get());
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), WindowToken());
     // Moves go to the capture object only, wherever they are.
     QMCPoint far(8 + 8, 4 + 2);
     bp->OnMouseMove(far);
@@ -415,6 +418,53 @@ TEST_F(PanelTest, AScriptPanelClickOnNothingClosesChildPagesAndSendsNoEvent) {
     EXPECT_EQ(g_PageCalls, std::vector<std::string>({"close:0"}));
 }
 
+// A page window that counts the redraws of its frame.
+class FramedWindow : public stagetest::FakePageWindow {
+public:
+    QMCFlag DrawFrame() override {
+        ++frames;
+        return 1;
+    }
+    int frames = 0;
+};
+
+TEST_F(PanelTest, AfterAScriptPanelClickTheActivePageRedrawsItsFrameWhileItIsOpen) {
+    sp = Make<QMCScriptPanel>(1);
+    FramedWindow active;
+    stagetest::SetOpenPages({&active});
+    QMCFramePages::SetActivePage(&active);
+    QMCPoint nowhere(8 + 1, 4 + 1);
+    sp->OnClick(nowhere);
+    EXPECT_EQ(active.frames, 1);
+    // Closed: no longer told.
+    stagetest::SetOpenPages({});
+    sp->OnClick(nowhere);
+    EXPECT_EQ(active.frames, 1);
+    QMCFramePages::SetActivePage(nullptr);
+}
+
+// A caret that logs when panels hide and restore it.
+class LoggingCaret : public QMCCaretService {
+public:
+    void HideForPaint(QMCPageWindow* window) override { log.push_back(window == WindowToken() ? "hide" : "hide?"); }
+    void RestoreAfterPaint(QMCPageWindow* window) override {
+        log.push_back(window == WindowToken() ? "restore" : "restore?");
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(PanelTest, APanelHidesItsWindowsCaretWhileItDraws) {
+    LoggingCaret caret;
+    QMCServiceScope<QMCCaretService> scope(caret);
+    bp = Make<QMCPanel>(1);
+    bp->Draw(nullptr, nullptr, 1);
+    EXPECT_EQ(caret.log, std::vector<std::string>({"hide", "restore"}));
+    caret.log.clear();
+    const QMCRect outside(100, 100, 110, 110);  // nothing to draw
+    bp->Draw(nullptr, &outside, 1);
+    EXPECT_EQ(caret.log, std::vector<std::string>({"hide", "restore"}));
+}
+
 TEST_F(PanelTest, AScriptPanelClickGoesToItsMouseDownObjectUnlessAChildPageClosed) {
     sp = Make<QMCScriptPanel>(1);
     Add(*sp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
@@ -425,13 +475,13 @@ TEST_F(PanelTest, AScriptPanelClickGoesToItsMouseDownObjectUnlessAChildPageClose
     EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1", "a:click:1,1"}));
     EXPECT_EQ(sp->GetCaptureObject(), nullptr);
     // With a child page open, the click closes it and goes no further.
-    g_Pages = {WindowToken(), ChildToken()};
+    stagetest::SetOpenPages({WindowToken(), ChildToken()});
     g_Events.clear();
     sp->OnMouseDown(onA);
     up = onA;
     sp->OnClick(up);
     EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1"}));
-    EXPECT_EQ(g_Pages.size(), 1u);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
     // Released outside, without OwnCapture: no click.
     g_Events.clear();
     sp->OnMouseDown(onA);
@@ -579,35 +629,38 @@ TEST_F(PanelTest, Properties) {
 
 // ---- the transparent panel ---------------------------------------------------------------
 
-int g_BelowToken;
-QMCPageWindow* BelowToken() { return reinterpret_cast<QMCPageWindow*>(&g_BelowToken); }
 std::vector<std::string> g_BelowCalls;
+
+// The page window below the transparent panel's: it logs its button-ups and
+// paints itself in index 90 over the port rectangle.
+class PageBelow : public stagetest::FakePageWindow {
+public:
+    QMCFlag OnLButtonUp(QMCPoint p) override {
+        g_BelowCalls.push_back("below:up:" + std::to_string(p.x) + "," + std::to_string(p.y));
+        return 1;
+    }
+    QMCFlag Paint(QMCCanvas* c, QMCFlag) override {
+        const QMCRect port = c->GetRect();
+        g_BelowCalls.push_back("paint:" + std::to_string(port.left) + "," + std::to_string(port.top));
+        const plat::RECT r = c->ToDevice(port).ToRECT();
+        plat::HBRUSH brush = plat::CreateSolidBrush(Index(90).GetPaletteRGB());
+        plat::FillRect(c->GetDC(), &r, brush);
+        plat::DeleteObject(brush);
+        return 1;
+    }
+};
 
 class TransparentPanelTest : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
         g_BelowCalls.clear();
-        g_Pages = {BelowToken(), WindowToken()};
-        QMCPanelPageHooks& h = GetPanelPageHooks();
-        h.getWindowRect = [](QMCPageWindow* w) -> QMCRect {
-            return w == BelowToken() ? QMCRect(0, 0, 100, 100) : QMCRect(10, 20, 50, 60);
-        };
-        h.onLButtonUp = [](QMCPageWindow* w, const QMCPoint& p) {
-            g_BelowCalls.push_back(std::string(w == BelowToken() ? "below" : "other") + ":up:" + std::to_string(p.x) +
-                                   "," + std::to_string(p.y));
-        };
-        // The page below paints itself in index 90 over the port rectangle.
-        h.paintPanels = [](QMCPageWindow* w, QMCCanvas* c) {
-            const QMCRect port = c->GetRect();
-            g_BelowCalls.push_back("paint:" + std::to_string(port.left) + "," + std::to_string(port.top));
-            (void)w;
-            const plat::RECT r = c->ToDevice(port).ToRECT();
-            plat::HBRUSH brush = plat::CreateSolidBrush(Index(90).GetPaletteRGB());
-            plat::FillRect(c->GetDC(), &r, brush);
-            plat::DeleteObject(brush);
-        };
+        below.rect = QMCRect(0, 0, 100, 100);
+        g_Window->rect = QMCRect(10, 20, 50, 60);
+        stagetest::SetOpenPages({&below, WindowToken()});
     }
+
+    PageBelow below;
 };
 
 TEST_F(TransparentPanelTest, ItsBackgroundIsWhatLiesBeneath) {
@@ -652,6 +705,7 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     // (8, 5) in the window at (10, 20) is (18, 25) in the page below.
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
     EXPECT_TRUE(g_PageCalls.empty());
+    EXPECT_EQ(g_Window->GetCapturePanel(), nullptr);
 
     g_BelowCalls.clear();
     QMCPoint solid(8 + 3, 4 + 1);
@@ -666,7 +720,7 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:28,34"}));
 
     // With no page window below, a click on glass goes nowhere.
-    g_Pages = {WindowToken()};
+    stagetest::SetOpenPages({WindowToken()});
     QMCPoint again(8 + 0, 4 + 1);
     EXPECT_EQ(panel->PassClickBelow(again), 0);
     EXPECT_EQ(panel->FindPageBelow(again), nullptr);

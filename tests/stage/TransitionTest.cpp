@@ -13,6 +13,7 @@
 #include "graphics/QMCCanvasEffects.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/stage_support.h"
@@ -202,7 +203,7 @@ TEST_F(TransitionTest, TheDissolveHoldsItsWorkCanvasAndTheBusyStateOnlyWhileItRu
 }
 
 TEST_F(TransitionTest, SuppressedEffectsOnlyCopyTheSlate) {
-    GetPanelPageHooks().areEffectsSuppressed = []() -> QMCFlag { return 1; };
+    QMCFramePages::SuppressEffects();
     for (std::int32_t effect : kAllEffects) {
         Run(effect);
         EXPECT_EQ(recorder.frames.size(), 1u) << effect;

@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "stage/QMCBasicHotspot.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCFramePages.h"
 #include "tests/support/dib_rows.h"
 
 namespace stagetest {
@@ -21,8 +22,6 @@ namespace {
 StageTest* g_Test = nullptr;
 plat::HWND g_Main = nullptr;
 QMCDeferredQueue* g_Queue = nullptr;
-// A distinct non-null pointer that stands for the panel's page window.
-char g_WindowToken;
 
 plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (msg == plat::WM_USER) {
@@ -117,6 +116,17 @@ Rec CommonRecord(const Common& c) {
     return r;
 }
 
+void FakePageWindow::CloseChildPages(QMCFlag all) {
+    if (calls != nullptr) calls->push_back("close:" + std::to_string(all));
+    if (QMCFramePages::GetPageCount() > 1) QMCFramePages::RemovePage(QMCFramePages::GetLastPage());
+}
+
+void SetOpenPages(const std::vector<QMCPageWindow*>& pages) {
+    QMCPageList& open = QMCFramePages::GetPageList();
+    open.RemoveAll();
+    for (QMCPageWindow* page : pages) open.AddTail(page);
+}
+
 QMCFlag TestPanel::Draw(QMCCanvas*, const QMCRect* rect, QMCFlag) {
     redraws.push_back(rect != nullptr ? *rect : QMCRect());
     return 1;
@@ -181,17 +191,23 @@ void StageTest::SetUp() {
     SetStrings({});
 
     screen = std::make_unique<QMCOffscreenCanvas>(64, 48, 0, 0, 1);
-    GetPanelPageHooks() = QMCPanelPageHooks{};
-    GetPanelPageHooks().getCanvas = [](QMCPageWindow*) -> QMCCanvas* { return g_Test->screen.get(); };
+    caret = std::make_unique<QMCServiceScope<QMCCaretService>>(GetNoCaret());
+    QMCFramePages::GetPageList().SetOwnsObjects(0);
+    window = std::make_unique<FakePageWindow>();
+    window->canvas = screen.get();
     panel = std::make_unique<TestPanel>();
     panel->SetRect(QMCRect(0, 0, 64, 48));
-    panel->BindPage(reinterpret_cast<QMCPageWindow*>(&g_WindowToken));
+    panel->BindPage(window.get());
 }
 
 void StageTest::TearDown() {
     panel.reset();
+    QMCFramePages::GetPageList().RemoveAll();
+    QMCFramePages::GetPageList().SetOwnsObjects(1);
+    QMCFramePages::Reset();
+    window.reset();
+    caret.reset();
     screen.reset();
-    GetPanelPageHooks() = QMCPanelPageHooks{};
     GetDisplayObjectHooks() = QMCDisplayObjectHooks{};
     QMCPageData::SetCurrent(nullptr);
     pageData.reset();

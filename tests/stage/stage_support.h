@@ -2,8 +2,9 @@
 // the colour (i, 7i, 13i), the DC pool, the script type ids and factories,
 // a test action class under CHANGEPAGE that logs its runs, the deferred
 // queue with a main window that runs it on WM_USER, a page data string
-// block, a data folder for pictures, and a panel whose canvas is a 64 x 48
-// off-screen "screen" and whose redraw requests are recorded.
+// block, a data folder for pictures, no caret, and a panel on a stand-in
+// page window whose canvas is a 64 x 48 off-screen "screen" and whose
+// redraw requests are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCCaretService.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 #include "tests/support/headless_fixture.h"
 
@@ -81,6 +85,31 @@ struct Common {
 };
 Rec CommonRecord(const Common& c);
 
+// A page window standing in for a real one, without a window: its canvas,
+// top inset and rectangle are the fields below; closing its child pages is
+// logged ("close:<flag>") and closes the last open page while there are
+// more than one. The page it shows stays the test's.
+class FakePageWindow : public QMCPageWindow {
+public:
+    ~FakePageWindow() override { m_Page = nullptr; }
+    QMCFlag Create() override { return 1; }
+    QMCCanvas* GetCanvas() override { return canvas; }
+    QMCFlag ReleaseCanvas(QMCCanvas*) override { return 1; }
+    std::int32_t GetTopInset() override { return topInset; }
+    QMCRect GetRectInParent() override { return rect; }
+    void CloseChildPages(QMCFlag all) override;
+    void ShowPage(QMCPage* page) { m_Page = page; }
+
+    QMCCanvas* canvas = nullptr;
+    std::int32_t topInset = 0;
+    QMCRect rect;
+    std::vector<std::string>* calls = nullptr;
+};
+
+// The frame's open page windows become the given ones, in order (the list
+// does not own them while a StageTest runs).
+void SetOpenPages(const std::vector<QMCPageWindow*>& pages);
+
 // A panel that records what it is asked to redraw instead of drawing.
 class TestPanel : public QMCPanel {
 public:
@@ -112,6 +141,8 @@ protected:
     plat::HPALETTE palette = nullptr;
     QMCDeferredQueue* queue = nullptr;
     std::unique_ptr<QMCPageData> pageData;
+    std::unique_ptr<QMCServiceScope<QMCCaretService>> caret;
+    std::unique_ptr<FakePageWindow> window;  // the panel's, its canvas the screen
     std::unique_ptr<TestPanel> panel;
     std::unique_ptr<QMCOffscreenCanvas> screen;
     std::filesystem::path dataDir;

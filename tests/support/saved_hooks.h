@@ -1,4 +1,4 @@
-// Keeps the framework's hook tables (app, events, actions, panels and pages,
+// Keeps the framework's hook tables (app, events, actions, pages,
 // script, page data readers) across a test that installs its own.
 #pragma once
 
@@ -7,7 +7,6 @@
 #include "app/QMCPageData.h"
 #include "script/QMCAction.h"
 #include "script/QMCScriptHooks.h"
-#include "stage/QMCPanel.h"
 
 namespace pwtest {
 
@@ -16,7 +15,6 @@ struct SavedHooks {
         app = GetAppHooks();
         events = GetEventHooks();
         actions = GetActionHooks();
-        panels = GetPanelPageHooks();
         script = GetScriptHooks();
         readers = GetPageDataReaders();
     }
@@ -24,7 +22,6 @@ struct SavedHooks {
         GetAppHooks() = app;
         GetEventHooks() = events;
         GetActionHooks() = actions;
-        GetPanelPageHooks() = panels;
         GetScriptHooks() = script;
         GetPageDataReaders() = readers;
     }
@@ -32,7 +29,6 @@ struct SavedHooks {
     QMCAppHooks app;
     QMCEventHooks events;
     QMCActionHooks actions;
-    QMCPanelPageHooks panels;
     QMCScriptHooks script;
     QMCPageDataReaders readers;
 };

@@ -17,6 +17,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCPage.h"
 #include "stage/QMCScriptPanel.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
@@ -51,7 +52,11 @@ HandlerRecord Handler(std::int16_t event, std::int32_t n) {
     return h;
 }
 
-int g_Page;
+// The page the panels are read for: of template 40.
+QMCPage* TemplatePage() {
+    static QMCPage* page = new QMCPage();
+    return page;
+}
 
 class PanelRecords : public ::testing::Test {
 protected:
@@ -62,12 +67,10 @@ protected:
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
         InstallTemplateStoreReader();
-        GetPanelPageHooks() = QMCPanelPageHooks{};
-        GetPanelPageHooks().getTemplateId = [](QMCPage*) { return 40; };
+        TemplatePage()->SetTemplateIdValue(40);
     }
     void TearDown() override {
         store.reset();
-        GetPanelPageHooks() = QMCPanelPageHooks{};
         FreeScriptTypeTables();
     }
     // A template store with template 40 holding the definitions.
@@ -143,7 +146,7 @@ TEST_F(PanelRecords, APagesPanelRecordReadsBackIntoAPanel) {
 
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     QMCScriptPanel panel;
-    ASSERT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), 1);
+    ASSERT_EQ(panel.ReadDefinition(archive, TemplatePage()), 1);
     EXPECT_EQ(archive.Remaining(), 0u);
     EXPECT_EQ(panel.GetId(), 5);
     EXPECT_EQ(panel.GetRect(), QMCRect(10, 20, 210, 120));
@@ -161,7 +164,7 @@ TEST_F(PanelRecords, APagesPanelRecordReadsBackIntoAPanel) {
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         QMCArchive part(bytes.data(), static_cast<std::uint32_t>(cut));
         QMCScriptPanel p;
-        EXPECT_EQ(p.ReadDefinition(part, reinterpret_cast<QMCPage*>(&g_Page)), 0) << cut;
+        EXPECT_EQ(p.ReadDefinition(part, TemplatePage()), 0) << cut;
     }
 }
 
@@ -193,7 +196,7 @@ TEST_F(PanelRecords, TheDisplayPanelsDefinitionTextFollowsThePanelRecord) {
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         QMCDisplay panel;
         plat::debug::Capture capture({plat::debug::Channel::PageData});
-        EXPECT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), c.result);
+        EXPECT_EQ(panel.ReadDefinition(archive, TemplatePage()), c.result);
         EXPECT_EQ(capture.Contains("display panel 5: definition text"), c.result == 0);
         if (c.result != 0) {
             EXPECT_EQ(archive.Remaining(), 0u);
@@ -218,7 +221,7 @@ TEST_F(PanelRecords, ARecordWhoseDefinitionIsMissingFails) {
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     QMCScriptPanel panel;
     SetStartedFlag(1);
-    EXPECT_EQ(panel.ReadDefinition(archive, reinterpret_cast<QMCPage*>(&g_Page)), 0);
+    EXPECT_EQ(panel.ReadDefinition(archive, TemplatePage()), 0);
     SetStartedFlag(0);
     EXPECT_EQ(GetLastReportedId(), kMsgPanelDefNotFound);
 }
