@@ -39,6 +39,9 @@ void CoreClearBusy() {
 }
 QMCLibrary* FrameLibrary() { return QMCMainFrame::Get() ? QMCMainFrame::Get()->GetLibrary() : nullptr; }
 
+
+}  // namespace
+
 // The application-level services the core calls upward.
 void InstallCoreHooks() {
     QMCCoreHooks& hooks = GetCoreHooks();
@@ -50,8 +53,6 @@ void InstallCoreHooks() {
     InstallDataPathHooks();
     QMCLibrary::SetResourceFileAccessor(FrameLibrary);
 }
-
-}  // namespace
 
 QMCFlag StartTitleApp(QMCStartupInfo& startup) {
     if (ShowStartupCursor() == 0) return 0;

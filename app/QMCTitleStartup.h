@@ -39,3 +39,8 @@ std::int32_t ReadStartIndex(char* commandLine);
 // system menu and minimise box. On failure ends the busy state, shows
 // message 1019 and answers 0.
 plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int32_t height);
+
+// Puts the main frame's answers into the core's upward hooks (main window,
+// palette, busy state, data path checks). The program calls it at start and
+// start-up again; calling it again is harmless.
+void InstallCoreHooks();

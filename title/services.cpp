@@ -1,12 +1,20 @@
 #include "title/services.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/QMCAppHooks.h"
-#include "app/QMCWindowClass.h"
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventTarget.h"
+#include "app/QMCPageData.h"
 #include "app/QMCPageDataService.h"
+#include "app/QMCPageHistory.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
+#include "app/QMCTitleStartup.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCCoreHooks.h"
 #include "core/QMCService.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
@@ -17,6 +25,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCaretService.h"
+#include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "title/screens/QMCHotspot.h"
@@ -27,6 +36,9 @@ struct ServiceEntry {
     const char* name;
     bool (*registered)();
 };
+
+// A member of one of the hook tables that still carry upward calls.
+#define PW_HOOK(table, getter, member) ServiceEntry{#table "." #member, [] { return getter().member != nullptr; }}
 
 template <class Interface>
 ServiceEntry Entry() {
@@ -40,7 +52,133 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCPageDataService>(),
         Entry<QMCPaletteService>(),
         Entry<QMCCaretService>(),
+        PW_HOOK(core, GetCoreHooks, stopAllMedia),
+        PW_HOOK(core, GetCoreHooks, clearBusy),
+        PW_HOOK(core, GetCoreHooks, getMainWindow),
+        PW_HOOK(core, GetCoreHooks, getPalette),
+        PW_HOOK(core, GetCoreHooks, getMainClientRect),
+        PW_HOOK(core, GetCoreHooks, readVolumeLabel),
+        PW_HOOK(core, GetCoreHooks, chooseDriveDialog),
+        PW_HOOK(core, GetCoreHooks, isDataPathVolumeRight),
+        PW_HOOK(core, GetCoreHooks, checkCdData),
+        PW_HOOK(core, GetCoreHooks, dataPathChanged),
+        PW_HOOK(core, GetCoreHooks, quitProgram),
+        PW_HOOK(app, GetAppHooks, createDeferredQueue),
+        PW_HOOK(app, GetAppHooks, showBusyCursor),
+        PW_HOOK(app, GetAppHooks, refreshCursor),
+        PW_HOOK(app, GetAppHooks, readVersionInfo),
+        PW_HOOK(app, GetAppHooks, extendSystemMenu),
+        PW_HOOK(app, GetAppHooks, assignScriptTypeIds),
+        PW_HOOK(app, GetAppHooks, freeScriptTypeTables),
+        PW_HOOK(app, GetAppHooks, initSound),
+        PW_HOOK(app, GetAppHooks, createTitleState),
+        PW_HOOK(app, GetAppHooks, createStateActions),
+        PW_HOOK(app, GetAppHooks, stopAllMedia),
+        PW_HOOK(app, GetAppHooks, getCurrentPageDirectory),
+        PW_HOOK(app, GetAppHooks, menuCommand),
+        PW_HOOK(app, GetAppHooks, runDeferredQueue),
+        PW_HOOK(app, GetAppHooks, clearDeferredQueue),
+        PW_HOOK(app, GetAppHooks, attachWindowObject),
+        PW_HOOK(app, GetAppHooks, destroyWindowObject),
+        PW_HOOK(app, GetAppHooks, caretFocus),
+        PW_HOOK(app, GetAppHooks, caretForget),
+        PW_HOOK(app, GetAppHooks, fireFrameEvent),
+        PW_HOOK(app, GetAppHooks, dialogBoxParam),
+        PW_HOOK(app, GetAppHooks, endDialog),
+        PW_HOOK(app, GetAppHooks, registerWindowClasses),
+        PW_HOOK(app, GetAppHooks, dataPathDialogProc),
+        PW_HOOK(app, GetAppHooks, aboutDialogProc),
+        PW_HOOK(events, GetEventHooks, getCurrentPage),
+        PW_HOOK(events, GetEventHooks, isPageOpen),
+        PW_HOOK(events, GetEventHooks, getTemplateHandlers),
+        PW_HOOK(events, GetEventHooks, getGlobalHandlers),
+        PW_HOOK(events, GetEventHooks, isActionTypeSuppressed),
+        PW_HOOK(events, GetEventHooks, readScope),
+        PW_HOOK(events, GetEventHooks, isScopeRegistered),
+        PW_HOOK(deferred, GetDeferredHooks, getMainWindow),
+        PW_HOOK(deferred, GetDeferredHooks, setMessageHook),
+        PW_HOOK(deferred, GetDeferredHooks, clearMessageHook),
+        PW_HOOK(deferred, GetDeferredHooks, isBusy),
+        PW_HOOK(deferred, GetDeferredHooks, setBusy),
+        PW_HOOK(deferred, GetDeferredHooks, clearBusy),
+        PW_HOOK(deferred, GetDeferredHooks, openAnimation),
+        PW_HOOK(history, GetPageHistoryHooks, getFirstPageId),
+        PW_HOOK(history, GetPageHistoryHooks, goToPage),
+        PW_HOOK(script, GetScriptHooks, findPageWindow),
+        PW_HOOK(script, GetScriptHooks, getPanelPageWindow),
+        PW_HOOK(script, GetScriptHooks, findPanel),
+        PW_HOOK(script, GetScriptHooks, findObject),
+        PW_HOOK(script, GetScriptHooks, getPageId),
+        PW_HOOK(script, GetScriptHooks, getPanelId),
+        PW_HOOK(script, GetScriptHooks, isSprite),
+        PW_HOOK(script, GetScriptHooks, getObjectRect),
+        PW_HOOK(script, GetScriptHooks, hitTest),
+        PW_HOOK(script, GetScriptHooks, getSpritePoint),
+        PW_HOOK(script, GetScriptHooks, getSpriteRect),
+        PW_HOOK(script, GetScriptHooks, setSpritePoint),
+        PW_HOOK(script, GetScriptHooks, setSpriteRect),
+        PW_HOOK(script, GetScriptHooks, getSpriteState),
+        PW_HOOK(script, GetScriptHooks, redrawSpritePanels),
+        PW_HOOK(actions, GetActionHooks, isTargetOpen),
+        PW_HOOK(actions, GetActionHooks, createMediaPlayer),
+        PW_HOOK(actions, GetActionHooks, releaseMonitor),
+        PW_HOOK(actions, GetActionHooks, deleteMonitor),
+        PW_HOOK(actions, GetActionHooks, setTimer),
+        PW_HOOK(actions, GetActionHooks, killTimerFor),
+        PW_HOOK(actions, GetActionHooks, findNamedObject),
+        PW_HOOK(actions, GetActionHooks, findBitmapRect),
+        PW_HOOK(actions, GetActionHooks, remapPanelArea),
+        PW_HOOK(objects, GetDisplayObjectHooks, getDataDirectory),
+        PW_HOOK(objects, GetDisplayObjectHooks, usesPageDirectory),
+        PW_HOOK(objects, GetDisplayObjectHooks, getPageName),
+        PW_HOOK(objects, GetDisplayObjectHooks, setCursorByName),
+        PW_HOOK(objects, GetDisplayObjectHooks, findCursorName),
+        PW_HOOK(pagedata, GetPageDataReaders, readTemplateStore),
+        PW_HOOK(pagedata, GetPageDataReaders, readAppState),
+        PW_HOOK(pagedata, GetPageDataReaders, checkVersion),
+        PW_HOOK(templates, GetTemplateStoreReaders, readHandler),
+        PW_HOOK(templates, GetTemplateStoreReaders, readScriptTables),
+        PW_HOOK(templates, GetTemplateStoreReaders, releaseScriptTables),
     };
+}
+
+// Hook-table members whose subsystems are not built yet: nothing installs
+// them, and the framework goes on without them (no sound, no title state,
+// no menu commands or printing, no caret focus, no sprites, no media players
+// or animations, no page folders). The list shrinks as those subsystems are
+// built (each then becomes a service, registered above); it is empty at the
+// end.
+const std::vector<std::string>& Waiting() {
+    static const std::vector<std::string> names = {
+        "app.initSound",                                                            // sound output
+        "app.createTitleState", "app.createStateActions", "pagedata.readAppState",  // title state
+        "app.menuCommand",                                                          // menu commands, printing
+        "app.caretFocus", "app.caretForget",                                        // caret
+        "deferred.openAnimation",                                                   // animation opening
+        "actions.createMediaPlayer", "actions.releaseMonitor", "actions.deleteMonitor",  // media players
+        "script.isSprite", "script.getObjectRect", "script.hitTest", "script.getSpritePoint",  // sprites
+        "script.getSpriteRect", "script.setSpritePoint", "script.setSpriteRect", "script.getSpriteState",
+        "script.redrawSpritePanels",
+        "objects.usesPageDirectory", "objects.getPageName",  // page folders of pictures
+    };
+    return names;
+}
+
+// Members that tests fill and the program leaves empty on purpose: empty
+// means the built-in behaviour their table notes.
+const std::vector<std::string>& BuiltInWhenEmpty() {
+    static const std::vector<std::string> names = {
+        "core.quitProgram",       "objects.getDataDirectory", "objects.setCursorByName",
+        "objects.findCursorName", "pagedata.checkVersion",
+    };
+    return names;
+}
+
+bool Listed(const std::vector<std::string>& list, const char* name) {
+    for (const std::string& n : list) {
+        if (n == name) return true;
+    }
+    return false;
 }
 
 // The services whose subsystems are not built yet: each is registered with
@@ -57,6 +195,8 @@ void InstallProgramServices() {
     InstallWindowManagerHooks();
     InstallActionHooks();
     InstallScriptEngine();
+    InstallTemplateStoreReader();
+    InstallCoreHooks();
     QMCAppHooks& app = GetAppHooks();
     app.assignScriptTypeIds = AssignScriptTypeIds;
     app.freeScriptTypeTables = FreeScriptTypeTables;
@@ -82,7 +222,18 @@ void InstallProgramServices() {
 std::vector<std::string> MissingProgramServices() {
     std::vector<std::string> missing;
     for (const ServiceEntry& entry : AllServices()) {
-        if (!entry.registered()) missing.emplace_back(entry.name);
+        if (entry.registered() || Listed(Waiting(), entry.name) || Listed(BuiltInWhenEmpty(), entry.name)) continue;
+        missing.emplace_back(entry.name);
     }
     return missing;
+}
+
+const std::vector<std::string>& WaitingServices() { return Waiting(); }
+
+std::vector<std::string> UnsetWaitingServices() {
+    std::vector<std::string> unset;
+    for (const ServiceEntry& entry : AllServices()) {
+        if (!entry.registered() && Listed(Waiting(), entry.name)) unset.emplace_back(entry.name);
+    }
+    return unset;
 }

@@ -2,6 +2,7 @@
 // title starts) leaves no service unregistered, and a missing one is named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ namespace {
 TEST(ProgramServices, TheProgramsInstallationRegistersEveryService) {
     InstallProgramServices();
     EXPECT_EQ(MissingProgramServices(), std::vector<std::string>{});
+    // What waits for its subsystem is really unset: installing one means
+    // taking it off the list.
+    std::vector<std::string> waiting = WaitingServices();
+    std::vector<std::string> unset = UnsetWaitingServices();
+    std::sort(waiting.begin(), waiting.end());
+    std::sort(unset.begin(), unset.end());
+    EXPECT_EQ(unset, waiting);
 }
 
 TEST(ProgramServices, AMissingServiceIsNamed) {
