@@ -3,7 +3,7 @@
 # when everything is already present.
 set -euo pipefail
 pkgs=(
-  g++ clang cmake ninja-build pkg-config python3
+  g++ clang clang-tidy cmake ninja-build pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (checks in .clang-tidy) over the project's own sources,
+# using a build's compile database (default build/asan, which test.sh
+# builds first). Generated sources under the build directory and system
+# headers are left out. Files run in parallel; a finding fails the run.
+# Usage: tidy.sh [BUILD_DIR] [JOBS]
+set -euo pipefail
+cd "$(dirname "$0")"
+build=${1:-build/asan}
+jobs=${2:-$(nproc)}
+root=$(pwd -P)
+dirs='app|bench|core|dbase|fuzz|graphics|installer_support|media|platform|script|stage|tests|title|tools'
+tidy=$(command -v clang-tidy || command -v clang-tidy-14)
+
+# Each source once (some are compiled into two targets).
+python3 - "$build/compile_commands.json" "$root" "$dirs" > "$build/tidy_files.txt" <<'PY'
+import json, os, re, sys
+db, root, dirs = sys.argv[1], sys.argv[2], sys.argv[3]
+own = re.compile('^' + re.escape(root) + '/(' + dirs + ')/')
+files = {os.path.normpath(os.path.join(e['directory'], e['file'])) for e in json.load(open(db))}
+print('\n'.join(sorted(f for f in files if own.match(f))))
+PY
+
+# One file per clang-tidy; its output is printed in one piece. The
+# "N warnings generated" counts (findings in system headers, filtered out)
+# are dropped.
+export TIDY="$tidy" TIDY_BUILD="$build" TIDY_HEADERS="^$root/($dirs)/"
+status=0
+xargs -a "$build/tidy_files.txt" -P "$jobs" -n 1 sh -c '
+  out=$("$TIDY" -p "$TIDY_BUILD" --quiet --header-filter="$TIDY_HEADERS" "$1" 2>&1); rc=$?
+  out=$(printf "%s\n" "$out" | grep -Ev "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$")
+  [ -n "$out" ] && printf "%s\n" "$out"
+  exit $rc' sh || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "clang-tidy: findings above (checks in .clang-tidy)" >&2
+  exit 1
+fi
+echo "clang-tidy: $(wc -l < "$build/tidy_files.txt") files clean"
