@@ -29,7 +29,7 @@ QMCFlag ReadEventHandlerList(QMCEventHandlerList& list, QMCArchive& archive, QMC
         std::unique_ptr<QMCEventHandler> handler(new (std::nothrow) QMCEventHandler());
         if (handler == nullptr || ReadEventHandler(*handler, archive, owner) == 0) return 0;
         if (list.AddTail(handler.get()) == 0) return 0;
-        handler.release();  // the list's now
+        static_cast<void>(handler.release());  // the list's now
     }
     return 1;
 }

@@ -348,7 +348,7 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
         PW_DEBUG(Pages, "page %u: the window did not take the page", page->GetPageId());
         return 0;
     }
-    page.release();  // the window's now
+    static_cast<void>(page.release());  // the window's now
     QMCPageWindow* window = made.release();  // the open list's from here
     AddPage(window);
     QMCPageWindow* prev = GetCurrentPage();
