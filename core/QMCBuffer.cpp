@@ -83,7 +83,7 @@ std::int32_t QMCMemoryBuffer::Read(void* buffer, std::int32_t count) {
 }
 
 std::int32_t QMCMemoryBuffer::ReadBlock(void* buffer, std::int32_t count) {
-    if (count <= 0) return count < 0 ? 0 : 0;
+    if (count <= 0) return 0;
     std::int32_t n = Read(buffer, count);
     if (n < count) std::memset(static_cast<std::uint8_t*>(buffer) + n, 0, static_cast<std::size_t>(count - n));
     return count;

@@ -177,10 +177,9 @@ bool RunFor(DWORD ms) {
         if (detail::NextTimerDue(&due) && static_cast<std::int32_t>(due - now) > 0 &&
             static_cast<std::int32_t>(due - end) < 0) {
             SetClock(due);
-        } else if (detail::NextTimerDue(&due) && static_cast<std::int32_t>(due - now) <= 0) {
-            // A due timer that pumping did not take (filtered): move on to the end.
-            SetClock(end);
         } else {
+            // No timer before the end, or a due timer that pumping did not
+            // take (filtered): move on to the end.
             SetClock(end);
         }
     }

@@ -66,7 +66,7 @@ Converter MakeConverter(const DcObj* src, const Surface& ss, const DcObj* dst, c
     c.lut.resize(st.size());
     for (std::size_t i = 0; i < st.size(); ++i) {
         const COLORREF rgb = RGB(st[i].rgbRed, st[i].rgbGreen, st[i].rgbBlue);
-        c.lut[i] = (ss.bitCount == 4 && ds.bitCount == 8) ? RgbToValue(ds, dt, rgb, -1) : RgbToValue(ds, dt, rgb, -1);
+        c.lut[i] = RgbToValue(ds, dt, rgb, -1);
     }
     return c;
 }

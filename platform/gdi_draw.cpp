@@ -200,8 +200,7 @@ void EllipseShape(HDC h, int left, int top, int right, int bottom, int kind, int
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             const bool inArc = !swept || InSweep(AngleOf(cx, cy, x, y), from, to);
             if (edge && p.pen != nullptr) {
-                if (inArc) p.PlotPen(x, y, p.penValue);
-                else if (kind == 0) p.PlotPen(x, y, p.penValue);
+                if (inArc || kind == 0) p.PlotPen(x, y, p.penValue);
             } else if (kind != 1 && inArc && !edge) {
                 std::uint32_t v;
                 if (!p.brush.null && p.brush.At(x, y, &v, true)) p.Plot(x, y, v);

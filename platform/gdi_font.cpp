@@ -524,7 +524,7 @@ void FontRealisation::Open(const LOGFONTA& lf) {
     tm.tmDigitizedAspectY = 96;
     tm.tmFirstChar = m_Symbol ? 0x20 : 0x1E;
     tm.tmLastChar = 0xFF;
-    tm.tmDefaultChar = m_Symbol ? 0x1F : 0x1F;
+    tm.tmDefaultChar = 0x1F;
     tm.tmBreakChar = 0x20;
     tm.tmItalic = italic ? 1 : 0;
     tm.tmUnderlined = lf.lfUnderline ? 1 : 0;

@@ -952,7 +952,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
             return 0;
         case WM_NCACTIVATE:
-            return TRUE;
         case WM_QUERYENDSESSION:
             return TRUE;
         default:

@@ -18,7 +18,7 @@ int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN: return kScreenWidth;
         case SM_CYSCREEN: return kScreenHeight;
-        case SM_CXVSCROLL: return 16;
+        case SM_CXVSCROLL:
         case SM_CYHSCROLL: return 16;
         case SM_CYCAPTION: return 20;
         case SM_CXBORDER:
@@ -38,7 +38,7 @@ int GetSystemMetrics(int index) {
         case SM_CXSIZE:
         case SM_CYSIZE: return 18;
         case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
+        case SM_CYFRAME:
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK: return 4;
         case SM_CMOUSEBUTTONS: return 3;
@@ -53,14 +53,14 @@ COLORREF GetSysColor(int index) {
         case COLOR_ACTIVECAPTION: return RGB(0, 0, 128);
         case COLOR_INACTIVECAPTION: return RGB(128, 128, 128);
         case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
-        case COLOR_MENUTEXT: return RGB(0, 0, 0);
+        case COLOR_WINDOWFRAME:
+        case COLOR_MENUTEXT:
         case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
         case COLOR_CAPTIONTEXT: return RGB(255, 255, 255);
         case COLOR_APPWORKSPACE: return RGB(128, 128, 128);
         case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
         case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-        case COLOR_BTNSHADOW: return RGB(128, 128, 128);
+        case COLOR_BTNSHADOW:
         case COLOR_GRAYTEXT: return RGB(128, 128, 128);
         case COLOR_BTNTEXT: return RGB(0, 0, 0);
         case COLOR_INACTIVECAPTIONTEXT: return RGB(192, 192, 192);

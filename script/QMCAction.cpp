@@ -326,9 +326,7 @@ QMCFlag StopAllMedia(QMCFlag rewindAll) {
             p->Stop();
             if (p->HasActions() != 0) p->Seek(0);
             wasPlaying = true;
-        } else if (rewindAll != 0) {
-            p->Seek(0);
-        } else if (p->IsStopped() == 0 && p->IsAtEnd() == 0) {
+        } else if (rewindAll != 0 || (p->IsStopped() == 0 && p->IsAtEnd() == 0)) {
             p->Seek(0);
         }
     }

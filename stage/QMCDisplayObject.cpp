@@ -387,9 +387,8 @@ QMCFlag QMCDisplayObject::OnClick(const QMCPoint&, std::int32_t) {
 QMCFlag QMCDisplayObject::OnDoubleClick(const QMCPoint&) { return 1; }
 
 QMCFlag QMCDisplayObject::OnMouseMove(const QMCPoint&) {
-    if (m_Panel != nullptr && m_Panel->GetPageCloseIfClicked() != 0) {
-        SetCursorByName(kArrow);
-    } else if (IsAnyMediaPlaying() == 0 || TestStyleFlags(kStyleAlwaysActive) != 0) {
+    const bool closesPage = m_Panel != nullptr && m_Panel->GetPageCloseIfClicked() != 0;
+    if (!closesPage && (IsAnyMediaPlaying() == 0 || TestStyleFlags(kStyleAlwaysActive) != 0)) {
         SetCursorByName(m_Cursor.GetData());
     } else {
         SetCursorByName(kArrow);
