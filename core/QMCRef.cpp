@@ -54,7 +54,7 @@ void QMCRef::ReleaseObject() {
 }
 
 QMCRef& QMCRef::operator=(const QMCRef& other) {
-    if (m_Object == other.m_Object) return *this;
+    if (this == &other || m_Object == other.m_Object) return *this;
     QMCRefObject* incoming = other.m_Object;
     if (incoming) incoming->AddRef();
     ReleaseObject();

@@ -228,7 +228,8 @@ QMCOwnedString::QMCOwnedString(const QMCBaseString& other) {
     if (other.GetBuffer()) CopyFrom(other.GetBuffer(), BoundedLength(other.GetBuffer(), other.GetLength()));
 }
 
-QMCOwnedString::QMCOwnedString(const QMCOwnedString& other) : QMCBaseString() {
+// A deep copy: the base starts empty rather than sharing the other's buffer.
+QMCOwnedString::QMCOwnedString(const QMCOwnedString& other) : QMCBaseString() {  // NOLINT(bugprone-copy-constructor-init)
     if (other.m_Data) CopyFrom(other.m_Data, other.m_Length);
 }
 

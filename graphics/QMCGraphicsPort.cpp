@@ -124,6 +124,7 @@ QMCBrushStyle::QMCBrushStyle(const QMCBrushStyle& o) : QMCObject(o), m_Colour(o.
 }
 
 QMCBrushStyle& QMCBrushStyle::operator=(const QMCBrushStyle& o) {
+    if (this == &o) return *this;
     m_Colour = o.m_Colour;
     m_Patterned = o.m_Patterned;
     std::memcpy(m_Pattern, o.m_Pattern, 8);

@@ -131,7 +131,8 @@ bool ParseDialogTemplate(const char* text, std::size_t size, DialogTemplate* out
         int n[5];
         if (tok.size() < 6) return fail(kind + " needs id x y width height");
         for (int j = 0; j < 5; ++j) {
-            if (!Number(tok[static_cast<std::size_t>(j + 1)], &n[j])) return fail(kind + ": bad number " + tok[static_cast<std::size_t>(j + 1)].text);
+            const Token& number = tok[static_cast<std::size_t>(j) + 1];
+            if (!Number(number, &n[j])) return fail(kind + ": bad number " + number.text);
         }
         if (n[3] < 0 || n[4] < 0) return fail(kind + ": negative size");
         item.id = n[0];

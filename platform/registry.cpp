@@ -441,7 +441,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* /*reserved*/, DWORD* ty
             *dataSize = size;
             return static_cast<LONG>(ERROR_MORE_DATA);
         }
-        std::memcpy(data, v->data.data(), size);
+        // The stored bytes as they are (a string value holds its own terminator).
+        std::memcpy(data, v->data.data(), size);  // NOLINT(bugprone-not-null-terminated-result)
     }
     *dataSize = size;
     return static_cast<LONG>(ERROR_SUCCESS);

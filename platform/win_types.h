@@ -37,6 +37,7 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 // Handles are opaque pointers to structures that only the layer defines.
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument is a type name.
 #define PLAT_DECLARE_HANDLE(name) \
     struct name##__;              \
     using name = name##__*
@@ -50,6 +51,7 @@ using HGDIOBJ = HGDIOBJ__*;
 #define PLAT_DECLARE_GDI_HANDLE(name)    \
     struct name##__ : HGDIOBJ__ {}; \
     using name = name##__*
+// NOLINTEND(bugprone-macro-parentheses)
 PLAT_DECLARE_GDI_HANDLE(HBITMAP);
 PLAT_DECLARE_GDI_HANDLE(HPALETTE);
 PLAT_DECLARE_GDI_HANDLE(HPEN);

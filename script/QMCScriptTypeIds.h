@@ -77,6 +77,7 @@ enum : std::int16_t { PW_CATEGORY_NAMES(PW_KEYWORD_ENUM_ENTRY) Count };
 }
 
 // The six id types: a 16-bit signed value, compared and passed by value.
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument is a class name.
 #define PW_DECLARE_TYPE_ID(Class)                                                     \
     class Class {                                                                      \
     public:                                                                            \
@@ -90,6 +91,7 @@ enum : std::int16_t { PW_CATEGORY_NAMES(PW_KEYWORD_ENUM_ENTRY) Count };
     private:                                                                           \
         std::int16_t m_Value;                                                          \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 PW_DECLARE_TYPE_ID(QMCActionTypeId)
 PW_DECLARE_TYPE_ID(QMCEventId)

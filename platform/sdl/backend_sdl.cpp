@@ -185,7 +185,8 @@ private:
         for (int y = 0; y < image.height * scale_; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
             for (int x = 0; x < image.width * scale_; ++x) {
-                const BYTE v = image.pixels[static_cast<std::size_t>((y / scale_) * image.width + x / scale_)];
+                const int at = (y / scale_) * image.width + x / scale_;
+                const BYTE v = image.pixels[static_cast<std::size_t>(at)];
                 row[x] = v == 1 ? 0xFF000000u : v == 2 ? 0xFFFFFFFFu : 0u;
             }
         }

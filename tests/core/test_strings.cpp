@@ -204,7 +204,7 @@ TEST(Strings, OwnershipAndCopies) {
 
     QMCString moved(std::move(owned));
     EXPECT_STREQ(moved.CStr(), "hello");
-    EXPECT_EQ(owned.GetBuffer(), nullptr);
+    EXPECT_EQ(owned.GetBuffer(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state is checked
 }
 
 TEST(Strings, OwnedStringsReachedAsViewsStillOwn) {

@@ -162,9 +162,9 @@ protected:
         ASSERT_EQ(0, record.Blank());
         std::uint8_t* data = nullptr;
         ASSERT_EQ(0, record.GetFieldData(1, data));
-        std::memcpy(data, note.data(), std::min<std::size_t>(10, note.size()));
+        std::memcpy(data, note.data(), std::min<std::size_t>(10, note.size()));  // NOLINT(bugprone-not-null-terminated-result)
         ASSERT_EQ(0, record.GetFieldData(2, data));
-        std::memcpy(data, pic.data(), std::min<std::size_t>(10, pic.size()));
+        std::memcpy(data, pic.data(), std::min<std::size_t>(10, pic.size()));  // NOLINT(bugprone-not-null-terminated-result)
         ASSERT_EQ(0, table.Append(record));
     }
     std::uint16_t Load(int field, const QMCDbfMemo*& out, QMCDbfTable& table, QMCDbfRecord& record) {

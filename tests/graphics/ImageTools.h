@@ -26,7 +26,7 @@ inline bool HaveTool(const std::string& name) {
 #define PW_REQUIRE_TOOL(name)                                                              \
     do {                                                                                   \
         if (!imagetools::HaveTool(name))                                                   \
-            GTEST_SKIP() << "the image tool '" << name << "' is not installed; "           \
+            GTEST_SKIP() << "the image tool '" << (name) << "' is not installed; "         \
                          << "install imagemagick / giflib-tools to run this test";         \
     } while (0)
 

@@ -37,7 +37,7 @@ TEST(GlobalMemory, MovableBlocksKeepTheirHandle) {
     char* p = static_cast<char*>(GlobalLock(h));
     ASSERT_NE(p, nullptr);
     EXPECT_NE(static_cast<void*>(p), static_cast<void*>(h));
-    std::memcpy(p, "0123456789", 10);
+    std::memcpy(p, "0123456789", 10);  // NOLINT(bugprone-not-null-terminated-result): ten bytes, no terminator
     EXPECT_EQ(GlobalLock(h), p);
     EXPECT_EQ(GlobalFlags(h) & 0xFF, 2u);
     EXPECT_TRUE(GlobalUnlock(h));   // still locked once
