@@ -149,7 +149,9 @@ void QMCBaseStringArray::RemoveAll() {
 QMCFlag QMCBaseStringArray::removeAt(std::int32_t index, std::int32_t n) {
     if (index >= 0 && n >= 0 && static_cast<std::int64_t>(index) + n < m_Count) {
         std::int32_t tail = m_Count - index - n;
-        std::memmove(&m_Data[index], &m_Data[index + n], sizeof m_Data[0] * static_cast<std::size_t>(tail));
+        // The array holds pointers: the pointers move.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
+        std::memmove(&m_Data[index], &m_Data[index + n], sizeof(QMCBaseString*) * static_cast<std::size_t>(tail));
         m_Count -= n;
         return 1;
     }
