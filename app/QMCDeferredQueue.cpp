@@ -325,49 +325,44 @@ QMCFlag QMCMediaWait::PlayAndWait() {
         setBusy = true;
     }
 
-    plat::HWND mainWindow = MainWindow();
     m_Waiting = 1;
-    plat::HWND previousCapture = plat::SetCapture(mainWindow);
-
-    // Only the sound-completion message reaches the program during the
-    // wait, with painting and timers (animation frames are timed); input
-    // is dropped. A quit request ends the wait and is posted again, and a
-    // run request of the deferred queue is posted again afterwards, so the
-    // queue goes on once the wait is over.
     bool quit = false;
     int quitCode = 0;
     std::vector<plat::MSG> laterPosts;
-    while (m_Waiting == 1) {
-        plat::MSG msg{};
-        if (plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_REMOVE) == 0) {
-            if (plat::WaitMessage() == 0) break;
-            continue;
-        }
-        switch (msg.message) {
-        case plat::MM_WOM_DONE:
-        case plat::WM_PAINT:
-        case plat::WM_TIMER:
-            plat::TranslateMessage(&msg);
-            plat::DispatchMessageA(&msg);
-            break;
-        case plat::WM_QUIT:
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            m_Waiting = 0;
-            break;
-        case plat::WM_USER:
-            laterPosts.push_back(msg);
-            break;
-        default:
-            break;
-        }
-    }
-    m_Waiting = 0;
+    {
+        const plat::CaptureScope capture(MainWindow());
 
-    if (previousCapture != nullptr && plat::IsWindow(previousCapture) != 0) {
-        plat::SetCapture(previousCapture);
-    } else {
-        plat::ReleaseCapture();
+        // Only the sound-completion message reaches the program during the
+        // wait, with painting and timers (animation frames are timed); input
+        // is dropped. A quit request ends the wait and is posted again, and a
+        // run request of the deferred queue is posted again afterwards, so the
+        // queue goes on once the wait is over.
+        while (m_Waiting == 1) {
+            plat::MSG msg{};
+            if (plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_REMOVE) == 0) {
+                if (plat::WaitMessage() == 0) break;
+                continue;
+            }
+            switch (msg.message) {
+            case plat::MM_WOM_DONE:
+            case plat::WM_PAINT:
+            case plat::WM_TIMER:
+                plat::TranslateMessage(&msg);
+                plat::DispatchMessageA(&msg);
+                break;
+            case plat::WM_QUIT:
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                m_Waiting = 0;
+                break;
+            case plat::WM_USER:
+                laterPosts.push_back(msg);
+                break;
+            default:
+                break;
+            }
+        }
+        m_Waiting = 0;
     }
     for (const plat::MSG& msg : laterPosts) plat::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     if (quit) plat::PostQuitMessage(quitCode);

@@ -219,6 +219,25 @@ HWND GetFocus();
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Holds the mouse capture for a window while a tracking loop runs; at its
+// end the capture goes back to the window that held it before (while that
+// window exists), else it is released.
+class CaptureScope {
+public:
+    explicit CaptureScope(HWND hwnd) : m_Previous(SetCapture(hwnd)) {}
+    ~CaptureScope() {
+        if (m_Previous != nullptr && IsWindow(m_Previous)) {
+            SetCapture(m_Previous);
+        } else {
+            ReleaseCapture();
+        }
+    }
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+
+private:
+    HWND m_Previous;
+};
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();

@@ -245,6 +245,28 @@ TEST_F(WindowManager, SetCaptureAnswersThePreviousHolderAndGetsAllMouseInput) {
     EXPECT_EQ(WindowFromPoint(POINT{150, 50}), nullptr);
 }
 
+TEST_F(WindowManager, ACaptureScopeGivesTheCaptureBackToAHolderThatStillExists) {
+    HWND a = Make("a", WS_POPUP, 0, 0, 100, 100);
+    HWND b = Make("b", WS_POPUP, 200, 0, 100, 100);
+    {
+        const CaptureScope scope(a);
+        EXPECT_EQ(GetCapture(), a);
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    SetCapture(a);
+    {
+        const CaptureScope scope(b);
+        EXPECT_EQ(GetCapture(), b);
+    }
+    EXPECT_EQ(GetCapture(), a);
+    // A holder destroyed meanwhile does not get it back: the capture goes.
+    {
+        const CaptureScope scope(b);
+        DestroyWindow(a);
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(WindowManager, OverlappingWindowsDrawOnlyTheirVisibleParts) {
     Screen& s = GetScreen();
     HWND low = Make("low", WS_POPUP, 0, 0, 100, 100);
