@@ -21,6 +21,9 @@ constexpr plat::WPARAM kScRestore = 0xF120;
 constexpr plat::UINT kVkF4 = 0x73;
 constexpr plat::UINT kVkF24 = 0x87;
 constexpr plat::DWORD kCompactingInterval = 30000;
+constexpr plat::UINT kWmNcRButtonDown = 0x00A4;
+constexpr plat::UINT kWmNcRButtonUp = 0x00A5;
+constexpr plat::UINT kWmNcRButtonDblClk = 0x00A6;
 
 std::int32_t LowWord(plat::LPARAM v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF); }
 std::int32_t HighWord(plat::LPARAM v) {
@@ -97,7 +100,7 @@ plat::LRESULT OnPalette(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
 // button is released; answers the hit-test code where it was released.
 // Other messages are handled meanwhile (mouse moves and hit tests dropped).
 plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCPageWindow* page) {
-    plat::HWND previous = plat::SetCapture(hwnd);
+    const plat::CaptureScope capture(hwnd);
     plat::LRESULT code = plat::HTNOWHERE;
     plat::MSG msg;
     while (plat::GetMessageA(&msg, nullptr, 0, 0)) {
@@ -115,11 +118,6 @@ plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCPageWindow* page) {
         plat::DispatchMessageA(&msg);
     }
     if (msg.message == plat::WM_QUIT) plat::PostQuitMessage(static_cast<int>(msg.wParam));
-    if (previous != nullptr && plat::IsWindow(previous)) {
-        plat::SetCapture(previous);
-    } else {
-        plat::ReleaseCapture();
-    }
     return code;
 }
 
@@ -141,23 +139,20 @@ plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCPageWindow* page, plat::WPAR
     plat::RECT outline = start;
     const plat::POINT origin{LowWord(lParam), HighWord(lParam)};  // screen point of the press
     plat::DrawFocusRect(screen, &outline);
-    plat::HWND previous = plat::SetCapture(hwnd);
-    plat::MSG msg;
-    while (plat::GetMessageA(&msg, hwnd, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST)) {
-        if (msg.message != plat::WM_MOUSEMOVE && msg.message != plat::WM_LBUTTONUP) continue;
-        plat::DrawFocusRect(screen, &outline);  // erase
-        plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
-        plat::ClientToScreen(hwnd, &pt);
-        outline = start;
-        plat::OffsetRect(&outline, pt.x - origin.x, pt.y - origin.y);
-        if (msg.message == plat::WM_LBUTTONUP) break;
-        plat::DrawFocusRect(screen, &outline);
-    }
-    if (msg.message == plat::WM_QUIT) plat::PostQuitMessage(static_cast<int>(msg.wParam));
-    if (previous != nullptr && plat::IsWindow(previous)) {
-        plat::SetCapture(previous);
-    } else {
-        plat::ReleaseCapture();
+    {
+        const plat::CaptureScope capture(hwnd);
+        plat::MSG msg;
+        while (plat::GetMessageA(&msg, hwnd, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST)) {
+            if (msg.message != plat::WM_MOUSEMOVE && msg.message != plat::WM_LBUTTONUP) continue;
+            plat::DrawFocusRect(screen, &outline);  // erase
+            plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
+            plat::ClientToScreen(hwnd, &pt);
+            outline = start;
+            plat::OffsetRect(&outline, pt.x - origin.x, pt.y - origin.y);
+            if (msg.message == plat::WM_LBUTTONUP) break;
+            plat::DrawFocusRect(screen, &outline);
+        }
+        if (msg.message == plat::WM_QUIT) plat::PostQuitMessage(static_cast<int>(msg.wParam));
     }
     plat::ReleaseDC(nullptr, screen);
     if (outline.left != start.left || outline.top != start.top) {
@@ -312,301 +307,393 @@ void OnWindowClosing(plat::HWND window) {
     if (GetAppHooks().fireFrameEvent != nullptr) GetAppHooks().fireFrameEvent("on_close");
 }
 
-plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+namespace {
+
+// ---- one handler per message ----------------------------------------------------
+
+// A message as the procedure received it; Default hands it to the
+// platform's default procedure.
+struct ProcMessage {
+    plat::HWND hwnd;
+    plat::UINT message;
+    plat::WPARAM wParam;
+    plat::LPARAM lParam;
+    plat::LRESULT Default() const { return plat::DefWindowProcA(hwnd, message, wParam, lParam); }
+};
+
+plat::LRESULT OnCreate(const ProcMessage& m) {
+    if (GetAppHooks().attachWindowObject != nullptr) GetAppHooks().attachWindowObject(m.hwnd, m.lParam);
+    return 0;
+}
+
+plat::LRESULT OnDestroy(const ProcMessage& m) {
+    // Without a window object the closing notice is sent here.
     QMCAppHooks& hooks = GetAppHooks();
-    switch (message) {
-        case plat::WM_CREATE:
-            if (hooks.attachWindowObject != nullptr) hooks.attachWindowObject(hwnd, lParam);
-            return 0;
-        case plat::WM_DESTROY:
-            // Without a window object the closing notice is sent here.
-            if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(hwnd) == 0) OnWindowClosing(hwnd);
-            return 0;
-        case plat::WM_MOVE: {
-            QMCPageWindowService& pages = PageWindows();
-            if (IsMainWindow(hwnd)) {
-                for (QMCPageWindow* page : pages.OpenPages()) pages.Move(page, hwnd);
-            } else if (QMCPageWindow* page = FindPageWindow(hwnd)) {
-                pages.Move(page, hwnd);
-            }
-            return 1;
-        }
-        case plat::WM_ENABLE: {
-            // The main window's state spreads to the other page windows.
-            if (IsMainWindow(hwnd)) {
-                QMCPageWindowService& pages = PageWindows();
-                for (QMCPageWindow* page : pages.OpenPages()) {
-                    plat::HWND handle = pages.GetWindow(page);
-                    if (handle == nullptr || handle == hwnd) continue;
-                    plat::EnableWindow(handle, wParam != 0 ? 1 : 0);
-                    if (Frame() != nullptr && Frame()->m_ActivePage == page) ActivationChanged(page);
-                }
-            }
-            break;
-        }
-        case plat::WM_ACTIVATE:
-            if (HighWord(static_cast<plat::LPARAM>(wParam)) != 0) break;  // being minimised
-            g_State.lastActivateState = wParam & 0xFFFF;
-            HandleMainWindowActivation(hwnd, 2, (wParam & 0xFFFF) != plat::WA_INACTIVE ? 1 : 0,
-                                       static_cast<std::int32_t>(lParam), 1);
-            return 0;
-        case plat::WM_SETFOCUS:
-        case plat::WM_KILLFOCUS:
-            HandleMainWindowActivation(hwnd, 3, message == plat::WM_SETFOCUS ? 1 : 0, static_cast<std::int32_t>(wParam),
-                                       1);
-            return 0;
-        case plat::WM_PAINT: {
-            QMCPageWindow* page = FindPageWindow(hwnd);
-            if (page != nullptr) {
-                PageWindows().Redraw(page);
-            } else {
-                plat::PAINTSTRUCT ps;
-                plat::BeginPaint(hwnd, &ps);
-                plat::EndPaint(hwnd, &ps);
-            }
-            return 1;
-        }
-        case plat::WM_CLOSE: {
-            QMCPageWindow* page = FindPageWindow(hwnd);
-            if (page != nullptr) {
-                PageWindows().Close(page, IsMainWindow(hwnd) ? 1 : 0);
-            } else if (IsMainWindow(hwnd) && page == nullptr) {
-                // A main window that shows no page (no start page yet) has
-                // nothing to veto its closing: it closes itself.
-                plat::DestroyWindow(hwnd);
-            }
-            return 1;
-        }
-        case plat::WM_ERASEBKGND:
-            return 1;
-        case plat::WM_ACTIVATEAPP:
-            HandleMainWindowActivation(hwnd, 0, static_cast<QMCFlag>(wParam & 0xFFFF), LowWord(lParam), 1);
-            return 0;
-        case kWmCompacting: {
-            const plat::DWORD now = plat::GetTickCount();
-            if (now - g_State.lastCompacting > kCompactingInterval) {
-                LowMemoryHandler();
-                g_State.lastCompacting = now;
-            }
-            return 0;
-        }
-        case plat::WM_NCHITTEST: {
-            if (!IsMainWindow(hwnd)) {
-                if (QMCPageWindow* page = FindPageWindow(hwnd)) {
-                    const plat::LRESULT code = PageWindows().HitTest(page, LowWord(lParam), HighWord(lParam));
-                    if (code != 0) return code;
-                }
-            }
-            break;
-        }
-        case plat::WM_NCACTIVATE:
-            return HandleMainWindowActivation(hwnd, 1, static_cast<QMCFlag>(wParam != 0 ? 1 : 0), 0, 1);
-        case plat::WM_NCLBUTTONDOWN: {
-            g_State.swallowNextUp = 0;
-            if (Busy() || MouseDisabled()) return 1;
-            StopAllMedia(0);
-            QMCPageWindow* page = FindPageWindow(hwnd);
-            if (IsMainWindow(hwnd) || page == nullptr) break;
-            if (CanActivate(page)) {
-                if (Frame() != nullptr) Frame()->m_ActivePage = page;
-                plat::SetFocus(hwnd);
-            }
-            if (static_cast<plat::LRESULT>(wParam) == plat::HTSYSMENU) {
-                if (TrackSystemMenuBox(hwnd, page) == plat::HTSYSMENU) {
-                    PageWindows().ClearMarked(page);
-                    plat::SendMessageA(hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
-                }
-            } else if (static_cast<plat::LRESULT>(wParam) == plat::HTCAPTION) {
-                return DragPageByCaption(hwnd, page, wParam, lParam);
-            }
-            return 0;
-        }
-        case plat::WM_NCLBUTTONUP: {
-            if (g_State.swallowNextUp != 0) {
-                g_State.swallowNextUp = 0;
-                return 1;
-            }
-            if (Busy() || MouseDisabled()) return 1;
-            if (IsMainWindow(hwnd) || FindPageWindow(hwnd) == nullptr) break;
-            if (static_cast<plat::LRESULT>(wParam) == plat::HTSYSMENU) {
-                plat::SendMessageA(hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
-            }
-            return 0;
-        }
-        case plat::WM_NCLBUTTONDBLCLK:
-            g_State.swallowNextUp = 1;
-            return 1;
-        case 0x00A4:  // WM_NCRBUTTONDOWN
-        case 0x00A5:  // WM_NCRBUTTONUP
-        case plat::WM_RBUTTONUP:
-            g_State.swallowNextUp = 0;
-            return 1;
-        case 0x00A6:  // WM_NCRBUTTONDBLCLK
-        case plat::WM_RBUTTONDBLCLK:
-            return 1;
-        case plat::WM_KEYDOWN: {
-            QMCKeyMessage key(message, wParam, lParam);
-            const plat::UINT vk = static_cast<plat::UINT>(wParam & 0xFFFF);
-            QMCFlag consumed = 0;
-            if (vk < '0' || vk > 96) {
-                key.m_KeyCode = 0;
-                if (vk >= plat::VK_F1 && vk <= kVkF24) key.m_FunctionKey = static_cast<std::int32_t>(vk) - 111;
-                if (CaptureObject() != nullptr) consumed = PageKey(CaptureObject(), key);
-            }
-            if (consumed == 0) {
-                key.m_KeyCode = static_cast<std::uint16_t>(vk);
-                PageKey(FindPageWindow(hwnd), key);
-            }
-            return 1;
-        }
-        case plat::WM_KEYUP:
-            return 1;
-        case plat::WM_CHAR:
-        case kWmImeInterimChar: {
-            QMCKeyMessage key(message, wParam, lParam);
-            key.m_Interim = g_State.imeInterim;
-            g_State.imeInterim = message == kWmImeInterimChar ? 1 : 0;
-            if (CaptureObject() != nullptr) {
-                PageKey(CaptureObject(), key);
-            } else {
-                PageKey(FindPageWindow(hwnd), key);
-            }
-            return 1;
-        }
-        case plat::WM_SYSKEYDOWN:
-            ReleaseCaptureObject();
-            if ((wParam & 0xFFFF) == kVkF4 && (static_cast<std::uint32_t>(lParam) & (1u << 29)) != 0) {
-                StopAllMedia(0);
-                if (!IsMainWindow(hwnd)) {
-                    plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
-                    return 0;
-                }
-            }
-            break;
-        case plat::WM_COMMAND: {
-            const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
-            if ((id == kCmdPrint || id == kCmdPrinterSetup || id == kCmdCopyToClipboard) && hooks.menuCommand != nullptr) {
-                hooks.menuCommand(id);
-            }
-            return 1;
-        }
-        case plat::WM_SYSCOMMAND: {
-            ReleaseCaptureObject();
-            const plat::WPARAM id = wParam;
-            if (id == static_cast<plat::WPARAM>(kSysCmdAbout)) {
-                RunDialog(kDlgAbout, hwnd, hooks.aboutDialogProc, 0);
-                return 1;
-            }
-            if (id == static_cast<plat::WPARAM>(kSysCmdPrinterSetup)) {
-                if (hooks.menuCommand != nullptr) hooks.menuCommand(kSysCmdPrinterSetup);
-                return 1;
-            }
-            if ((id & 0xFFF0) == kScMaximize || (id & 0xFFF0) == kScRestore) g_State.swallowNextUp = 1;
-            break;
-        }
-        case plat::WM_TIMER: {
-            const QMCWindowMessage record = MessageRecord(message, wParam, lParam);
-            if (Frame() != nullptr) Frame()->OnTimer(record);
-            return 1;
-        }
-        case plat::WM_MOUSEMOVE: {
-            if (g_State.appActive == 0 || Busy() || MouseDisabled()) return 1;
-            QMCPageWindow* page = FindPageWindow(hwnd);
-            // Moving from one page window to another: roll-overs catch up.
-            QMCPageWindow* previous = FindPageWindow(g_State.lastMouseWindow);
-            if (previous != nullptr && previous != page) {
-                if (PageOpen(previous)) PageWindows().ResetRollOver(previous);
-                if (page != nullptr && PageOpen(page)) PageWindows().MouseEnter(page);
-            }
-            g_State.lastMouseWindow = hwnd;
-            PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, message, lParam);
-            plat::HWND active = plat::GetActiveWindow();
-            if (active == nullptr) ReleaseCaptureObject();
-            return 1;
-        }
-        case plat::WM_LBUTTONDOWN: {
-            g_State.swallowNextUp = 0;
-            if (Busy() || g_State.skipActivationClick != 0) return 1;
-            if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) return 1;
-            if (MouseDisabled()) return 1;
-            g_State.dblClickDelivered = 0;
-            QMCPageWindow* page = FindPageWindow(hwnd);
-            if (QMCMainFrame* frame = Frame()) {
-                frame->m_MouseDownPoint = QMCPoint(static_cast<std::int16_t>(LowWord(lParam)),
-                                                   static_cast<std::int16_t>(HighWord(lParam)));
-                if (page != nullptr) {
-                    frame->m_SavedCurrentPage = frame->m_CurrentPage;
-                    if (CanActivate(page) && AcceptsActivation(page, LowWord(lParam), HighWord(lParam))) {
-                        frame->m_ActivePage = page;
-                    }
-                    frame->m_CurrentPage = page;
-                }
-            }
-            PageMouse(page, message, lParam);
-            return 1;
-        }
-        case plat::WM_LBUTTONUP: {
-            g_State.upDelivered = 0;
-            if (g_State.swallowNextUp != 0) {
-                g_State.swallowNextUp = 0;
-                return 1;
-            }
-            if (g_State.skipActivationClick != 0) {
-                g_State.skipActivationClick = 0;
-                return 1;
-            }
-            if (Busy()) return 1;
-            if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime())) && CaptureObject() == nullptr) return 1;
-            if (MouseDisabled()) return 1;
-            if (g_State.dblClickDelivered != 0) {
-                g_State.dblClickDelivered = 0;
-                return 1;
-            }
-            g_State.upDelivered = 1;
-            PageMouse(CaptureObject() != nullptr ? CaptureObject() : FindPageWindow(hwnd), message, lParam);
-            return 1;
-        }
-        case plat::WM_LBUTTONDBLCLK:
-        case kWmSyntheticDblClk: {
-            g_State.swallowNextUp = 1;
-            if (Busy()) return 1;
-            if (g_State.upDelivered == 0 && !PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) {
-                return 1;
-            }
-            if (MouseDisabled()) return 1;
-            g_State.dblClickDelivered = 1;
-            PageMouse(FindPageWindow(hwnd), plat::WM_LBUTTONDBLCLK, lParam);
-            return 1;
-        }
-        case plat::WM_QUERYNEWPALETTE:
-        case plat::WM_PALETTECHANGED:
-            return OnPalette(hwnd, message, wParam);
-        case plat::MM_WOM_DONE: {
-            DispatchOneMouseMessage();
-            const QMCWindowMessage record = MessageRecord(message, wParam, lParam);
-            if (Frame() != nullptr) Frame()->ForwardToHook(record);
-            return 1;
-        }
-        case plat::WM_USER: {
-            // Only the frame's own queue is run: a stray WM_USER with another
-            // value (or one arriving after shut-down) is ignored.
-            QMCMainFrame* frame = Frame();
-            if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
-                reinterpret_cast<QMCObject*>(lParam) == frame->GetDeferredQueue()) {
-                frame->RunDeferredActions();
-            }
-            return 1;
-        }
-        case kWmOpenPosted: {
-            plat::MSG msg;
-            while (plat::PeekMessageA(&msg, nullptr, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
-            }
-            if (Frame() != nullptr) Frame()->ClearBusy();
-            PageWindows().OpenPosted(lParam);
-            return 1;
-        }
-        default:
-            break;
+    if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(m.hwnd) == 0) OnWindowClosing(m.hwnd);
+    return 0;
+}
+
+plat::LRESULT OnMove(const ProcMessage& m) {
+    QMCPageWindowService& pages = PageWindows();
+    if (IsMainWindow(m.hwnd)) {
+        for (QMCPageWindow* page : pages.OpenPages()) pages.Move(page, m.hwnd);
+    } else if (QMCPageWindow* page = FindPageWindow(m.hwnd)) {
+        pages.Move(page, m.hwnd);
     }
-    return plat::DefWindowProcA(hwnd, message, wParam, lParam);
+    return 1;
+}
+
+// The main window's state spreads to the other page windows.
+plat::LRESULT OnEnable(const ProcMessage& m) {
+    if (IsMainWindow(m.hwnd)) {
+        QMCPageWindowService& pages = PageWindows();
+        for (QMCPageWindow* page : pages.OpenPages()) {
+            plat::HWND handle = pages.GetWindow(page);
+            if (handle == nullptr || handle == m.hwnd) continue;
+            plat::EnableWindow(handle, m.wParam != 0 ? 1 : 0);
+            if (Frame() != nullptr && Frame()->m_ActivePage == page) ActivationChanged(page);
+        }
+    }
+    return m.Default();
+}
+
+plat::LRESULT OnActivate(const ProcMessage& m) {
+    if (HighWord(static_cast<plat::LPARAM>(m.wParam)) != 0) return m.Default();  // being minimised
+    g_State.lastActivateState = m.wParam & 0xFFFF;
+    HandleMainWindowActivation(m.hwnd, 2, (m.wParam & 0xFFFF) != plat::WA_INACTIVE ? 1 : 0,
+                               static_cast<std::int32_t>(m.lParam), 1);
+    return 0;
+}
+
+plat::LRESULT OnFocus(const ProcMessage& m) {
+    HandleMainWindowActivation(m.hwnd, 3, m.message == plat::WM_SETFOCUS ? 1 : 0, static_cast<std::int32_t>(m.wParam),
+                               1);
+    return 0;
+}
+
+plat::LRESULT OnPaint(const ProcMessage& m) {
+    QMCPageWindow* page = FindPageWindow(m.hwnd);
+    if (page != nullptr) {
+        PageWindows().Redraw(page);
+    } else {
+        plat::PAINTSTRUCT ps;
+        plat::BeginPaint(m.hwnd, &ps);
+        plat::EndPaint(m.hwnd, &ps);
+    }
+    return 1;
+}
+
+plat::LRESULT OnClose(const ProcMessage& m) {
+    QMCPageWindow* page = FindPageWindow(m.hwnd);
+    if (page != nullptr) {
+        PageWindows().Close(page, IsMainWindow(m.hwnd) ? 1 : 0);
+    } else if (IsMainWindow(m.hwnd)) {
+        // A main window that shows no page (no start page yet) has nothing
+        // to veto its closing: it closes itself.
+        plat::DestroyWindow(m.hwnd);
+    }
+    return 1;
+}
+
+plat::LRESULT OnActivateApp(const ProcMessage& m) {
+    HandleMainWindowActivation(m.hwnd, 0, static_cast<QMCFlag>(m.wParam & 0xFFFF), LowWord(m.lParam), 1);
+    return 0;
+}
+
+// Memory is compacted at most once in the compacting interval.
+plat::LRESULT OnCompacting() {
+    const plat::DWORD now = plat::GetTickCount();
+    if (now - g_State.lastCompacting > kCompactingInterval) {
+        LowMemoryHandler();
+        g_State.lastCompacting = now;
+    }
+    return 0;
+}
+
+plat::LRESULT OnNcHitTest(const ProcMessage& m) {
+    if (!IsMainWindow(m.hwnd)) {
+        if (QMCPageWindow* page = FindPageWindow(m.hwnd)) {
+            const plat::LRESULT code = PageWindows().HitTest(page, LowWord(m.lParam), HighWord(m.lParam));
+            if (code != 0) return code;
+        }
+    }
+    return m.Default();
+}
+
+plat::LRESULT OnNcActivate(const ProcMessage& m) {
+    return HandleMainWindowActivation(m.hwnd, 1, static_cast<QMCFlag>(m.wParam != 0 ? 1 : 0), 0, 1);
+}
+
+// A press on a page window's frame: the system-menu box closes the page
+// when released on it, the caption drags the page.
+plat::LRESULT OnNcLButtonDown(const ProcMessage& m) {
+    g_State.swallowNextUp = 0;
+    if (Busy() || MouseDisabled()) return 1;
+    StopAllMedia(0);
+    QMCPageWindow* page = FindPageWindow(m.hwnd);
+    if (IsMainWindow(m.hwnd) || page == nullptr) return m.Default();
+    if (CanActivate(page)) {
+        if (Frame() != nullptr) Frame()->m_ActivePage = page;
+        plat::SetFocus(m.hwnd);
+    }
+    if (static_cast<plat::LRESULT>(m.wParam) == plat::HTSYSMENU) {
+        if (TrackSystemMenuBox(m.hwnd, page) == plat::HTSYSMENU) {
+            PageWindows().ClearMarked(page);
+            plat::SendMessageA(m.hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+        }
+    } else if (static_cast<plat::LRESULT>(m.wParam) == plat::HTCAPTION) {
+        return DragPageByCaption(m.hwnd, page, m.wParam, m.lParam);
+    }
+    return 0;
+}
+
+plat::LRESULT OnNcLButtonUp(const ProcMessage& m) {
+    if (g_State.swallowNextUp != 0) {
+        g_State.swallowNextUp = 0;
+        return 1;
+    }
+    if (Busy() || MouseDisabled()) return 1;
+    if (IsMainWindow(m.hwnd) || FindPageWindow(m.hwnd) == nullptr) return m.Default();
+    if (static_cast<plat::LRESULT>(m.wParam) == plat::HTSYSMENU) {
+        plat::SendMessageA(m.hwnd, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+    }
+    return 0;
+}
+
+// The button-up after a double click on the frame is not a click.
+plat::LRESULT OnNcLButtonDblClk() {
+    g_State.swallowNextUp = 1;
+    return 1;
+}
+
+// The right button does nothing but end the wait for a swallowed up.
+plat::LRESULT OnRightButton() {
+    g_State.swallowNextUp = 0;
+    return 1;
+}
+
+// Keys go to the page holding the capture first (all but digits and the
+// letters, which the page of the window takes with their key code).
+plat::LRESULT OnKeyDown(const ProcMessage& m) {
+    QMCKeyMessage key(m.message, m.wParam, m.lParam);
+    const plat::UINT vk = static_cast<plat::UINT>(m.wParam & 0xFFFF);
+    QMCFlag consumed = 0;
+    if (vk < '0' || vk > 96) {
+        key.m_KeyCode = 0;
+        if (vk >= plat::VK_F1 && vk <= kVkF24) key.m_FunctionKey = static_cast<std::int32_t>(vk) - 111;
+        if (CaptureObject() != nullptr) consumed = PageKey(CaptureObject(), key);
+    }
+    if (consumed == 0) {
+        key.m_KeyCode = static_cast<std::uint16_t>(vk);
+        PageKey(FindPageWindow(m.hwnd), key);
+    }
+    return 1;
+}
+
+plat::LRESULT OnChar(const ProcMessage& m) {
+    QMCKeyMessage key(m.message, m.wParam, m.lParam);
+    key.m_Interim = g_State.imeInterim;
+    g_State.imeInterim = m.message == kWmImeInterimChar ? 1 : 0;
+    if (CaptureObject() != nullptr) {
+        PageKey(CaptureObject(), key);
+    } else {
+        PageKey(FindPageWindow(m.hwnd), key);
+    }
+    return 1;
+}
+
+// Alt+F4 on a page window closes the main window.
+plat::LRESULT OnSysKeyDown(const ProcMessage& m) {
+    ReleaseCaptureObject();
+    if ((m.wParam & 0xFFFF) == kVkF4 && (static_cast<std::uint32_t>(m.lParam) & (1u << 29)) != 0) {
+        StopAllMedia(0);
+        if (!IsMainWindow(m.hwnd)) {
+            plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+            return 0;
+        }
+    }
+    return m.Default();
+}
+
+plat::LRESULT OnCommand(const ProcMessage& m) {
+    const auto id = static_cast<std::int32_t>(m.wParam & 0xFFFF);
+    QMCAppHooks& hooks = GetAppHooks();
+    if ((id == kCmdPrint || id == kCmdPrinterSetup || id == kCmdCopyToClipboard) && hooks.menuCommand != nullptr) {
+        hooks.menuCommand(id);
+    }
+    return 1;
+}
+
+plat::LRESULT OnSysCommand(const ProcMessage& m) {
+    ReleaseCaptureObject();
+    QMCAppHooks& hooks = GetAppHooks();
+    const plat::WPARAM id = m.wParam;
+    if (id == static_cast<plat::WPARAM>(kSysCmdAbout)) {
+        RunDialog(kDlgAbout, m.hwnd, hooks.aboutDialogProc, 0);
+        return 1;
+    }
+    if (id == static_cast<plat::WPARAM>(kSysCmdPrinterSetup)) {
+        if (hooks.menuCommand != nullptr) hooks.menuCommand(kSysCmdPrinterSetup);
+        return 1;
+    }
+    if ((id & 0xFFF0) == kScMaximize || (id & 0xFFF0) == kScRestore) g_State.swallowNextUp = 1;
+    return m.Default();
+}
+
+plat::LRESULT OnTimer(const ProcMessage& m) {
+    const QMCWindowMessage record = MessageRecord(m.message, m.wParam, m.lParam);
+    if (Frame() != nullptr) Frame()->OnTimer(record);
+    return 1;
+}
+
+plat::LRESULT OnMouseMove(const ProcMessage& m) {
+    if (g_State.appActive == 0 || Busy() || MouseDisabled()) return 1;
+    QMCPageWindow* page = FindPageWindow(m.hwnd);
+    // Moving from one page window to another: roll-overs catch up.
+    QMCPageWindow* previous = FindPageWindow(g_State.lastMouseWindow);
+    if (previous != nullptr && previous != page) {
+        if (PageOpen(previous)) PageWindows().ResetRollOver(previous);
+        if (page != nullptr && PageOpen(page)) PageWindows().MouseEnter(page);
+    }
+    g_State.lastMouseWindow = m.hwnd;
+    PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, m.message, m.lParam);
+    plat::HWND active = plat::GetActiveWindow();
+    if (active == nullptr) ReleaseCaptureObject();
+    return 1;
+}
+
+// A press makes the page of the window current (and active when it takes
+// the activation there); presses while busy are dropped.
+plat::LRESULT OnLButtonDown(const ProcMessage& m) {
+    g_State.swallowNextUp = 0;
+    if (Busy() || g_State.skipActivationClick != 0) return 1;
+    if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) return 1;
+    if (MouseDisabled()) return 1;
+    g_State.dblClickDelivered = 0;
+    QMCPageWindow* page = FindPageWindow(m.hwnd);
+    if (QMCMainFrame* frame = Frame()) {
+        frame->m_MouseDownPoint =
+            QMCPoint(static_cast<std::int16_t>(LowWord(m.lParam)), static_cast<std::int16_t>(HighWord(m.lParam)));
+        if (page != nullptr) {
+            frame->m_SavedCurrentPage = frame->m_CurrentPage;
+            if (CanActivate(page) && AcceptsActivation(page, LowWord(m.lParam), HighWord(m.lParam))) {
+                frame->m_ActivePage = page;
+            }
+            frame->m_CurrentPage = page;
+        }
+    }
+    PageMouse(page, m.message, m.lParam);
+    return 1;
+}
+
+plat::LRESULT OnLButtonUp(const ProcMessage& m) {
+    g_State.upDelivered = 0;
+    if (g_State.swallowNextUp != 0) {
+        g_State.swallowNextUp = 0;
+        return 1;
+    }
+    if (g_State.skipActivationClick != 0) {
+        g_State.skipActivationClick = 0;
+        return 1;
+    }
+    if (Busy()) return 1;
+    if (!PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime())) && CaptureObject() == nullptr) return 1;
+    if (MouseDisabled()) return 1;
+    if (g_State.dblClickDelivered != 0) {
+        g_State.dblClickDelivered = 0;
+        return 1;
+    }
+    g_State.upDelivered = 1;
+    PageMouse(CaptureObject() != nullptr ? CaptureObject() : FindPageWindow(m.hwnd), m.message, m.lParam);
+    return 1;
+}
+
+plat::LRESULT OnLButtonDblClk(const ProcMessage& m) {
+    g_State.swallowNextUp = 1;
+    if (Busy()) return 1;
+    if (g_State.upDelivered == 0 && !PassesBusyFilter(static_cast<plat::DWORD>(plat::GetMessageTime()))) return 1;
+    if (MouseDisabled()) return 1;
+    g_State.dblClickDelivered = 1;
+    PageMouse(FindPageWindow(m.hwnd), plat::WM_LBUTTONDBLCLK, m.lParam);
+    return 1;
+}
+
+// A sound finished: one waiting mouse message is handled first, then the
+// frame's message hook hears of it.
+plat::LRESULT OnWaveDone(const ProcMessage& m) {
+    DispatchOneMouseMessage();
+    const QMCWindowMessage record = MessageRecord(m.message, m.wParam, m.lParam);
+    if (Frame() != nullptr) Frame()->ForwardToHook(record);
+    return 1;
+}
+
+// Only the frame's own queue is run: a stray WM_USER with another value (or
+// one arriving after shut-down) is ignored.
+plat::LRESULT OnRunDeferred(const ProcMessage& m) {
+    QMCMainFrame* frame = Frame();
+    if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
+        reinterpret_cast<QMCObject*>(m.lParam) == frame->GetDeferredQueue()) {
+        frame->RunDeferredActions();
+    }
+    return 1;
+}
+
+// A page window opened: the mouse messages made meanwhile go, the busy
+// state ends and the page is told.
+plat::LRESULT OnOpenPosted(const ProcMessage& m) {
+    plat::MSG msg;
+    while (plat::PeekMessageA(&msg, nullptr, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
+    }
+    if (Frame() != nullptr) Frame()->ClearBusy();
+    PageWindows().OpenPosted(m.lParam);
+    return 1;
+}
+
+}  // namespace
+
+plat::LRESULT MainWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    const ProcMessage m{hwnd, message, wParam, lParam};
+    switch (message) {
+        case plat::WM_CREATE: return OnCreate(m);
+        case plat::WM_DESTROY: return OnDestroy(m);
+        case plat::WM_MOVE: return OnMove(m);
+        case plat::WM_ENABLE: return OnEnable(m);
+        case plat::WM_ACTIVATE: return OnActivate(m);
+        case plat::WM_SETFOCUS:
+        case plat::WM_KILLFOCUS: return OnFocus(m);
+        case plat::WM_PAINT: return OnPaint(m);
+        case plat::WM_CLOSE: return OnClose(m);
+        case plat::WM_ERASEBKGND: return 1;
+        case plat::WM_ACTIVATEAPP: return OnActivateApp(m);
+        case kWmCompacting: return OnCompacting();
+        case plat::WM_NCHITTEST: return OnNcHitTest(m);
+        case plat::WM_NCACTIVATE: return OnNcActivate(m);
+        case plat::WM_NCLBUTTONDOWN: return OnNcLButtonDown(m);
+        case plat::WM_NCLBUTTONUP: return OnNcLButtonUp(m);
+        case plat::WM_NCLBUTTONDBLCLK: return OnNcLButtonDblClk();
+        case kWmNcRButtonDown:
+        case kWmNcRButtonUp:
+        case plat::WM_RBUTTONUP: return OnRightButton();
+        case kWmNcRButtonDblClk:
+        case plat::WM_RBUTTONDBLCLK: return 1;
+        case plat::WM_KEYDOWN: return OnKeyDown(m);
+        case plat::WM_KEYUP: return 1;
+        case plat::WM_CHAR:
+        case kWmImeInterimChar: return OnChar(m);
+        case plat::WM_SYSKEYDOWN: return OnSysKeyDown(m);
+        case plat::WM_COMMAND: return OnCommand(m);
+        case plat::WM_SYSCOMMAND: return OnSysCommand(m);
+        case plat::WM_TIMER: return OnTimer(m);
+        case plat::WM_MOUSEMOVE: return OnMouseMove(m);
+        case plat::WM_LBUTTONDOWN: return OnLButtonDown(m);
+        case plat::WM_LBUTTONUP: return OnLButtonUp(m);
+        case plat::WM_LBUTTONDBLCLK:
+        case kWmSyntheticDblClk: return OnLButtonDblClk(m);
+        case plat::WM_QUERYNEWPALETTE:
+        case plat::WM_PALETTECHANGED: return OnPalette(hwnd, message, wParam);
+        case plat::MM_WOM_DONE: return OnWaveDone(m);
+        case plat::WM_USER: return OnRunDeferred(m);
+        case kWmOpenPosted: return OnOpenPosted(m);
+        default: return m.Default();
+    }
 }
