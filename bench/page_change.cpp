@@ -26,6 +26,7 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
+#include "script/QMCScriptServices.h"
 #include "stage/QMCCaretService.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPageActions.h"
@@ -130,6 +131,8 @@ World& GetWorld() {
         InstallStagePanels();
         InstallStagePages();
         QMCService<QMCCaretService>::Register(&GetNoCaret());
+        QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
+        QMCService<QMCSpriteService>::Register(&GetNoSprites());
         GetPageDataReaders().checkVersion = AcceptVersion;
 
         w->frame = new QMCMainFrame();

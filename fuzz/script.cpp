@@ -10,14 +10,20 @@
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "script/QMCValue.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
 bool Setup() {
+    // No page is open: every look-up a script makes finds nothing.
+    static pwtest::NoScriptStage stage;
+    QMCService<QMCScriptStageService>::Register(&stage);
+    QMCService<QMCSpriteService>::Register(&GetNoSprites());
     AssignScriptTypeIds();
     InstallScriptEngine();
     return true;

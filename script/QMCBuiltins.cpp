@@ -10,7 +10,7 @@
 #include "platform/debug.h"
 #include "platform/profile.h"
 #include "script/QMCConversions.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
 
@@ -153,8 +153,7 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
             QMCFlag hit = 0;
             if (p.count >= 2) {
                 QMCEventTarget* object = p.items[0]->GetObjectAt(runObject, Element0());
-                auto hitTest = GetScriptHooks().hitTest;
-                if (object != nullptr && hitTest != nullptr) hit = hitTest(object, p.items[1]->GetPointAt(Element0()));
+                if (object != nullptr) hit = Sprites().HitTest(object, p.items[1]->GetPointAt(Element0()));
             }
             QMCValue* value = new (std::nothrow) QMCValue();
             if (value != nullptr) value->SetLogical(hit ? 1 : 0);

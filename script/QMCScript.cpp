@@ -8,7 +8,7 @@
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
 #include "script/QMCProcedure.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
@@ -316,7 +316,7 @@ QMCFlag QMCCommandAction::Execute() {
     QMCEventTarget* owner = GetOwner();
     if (owner == nullptr || m_Script == nullptr) return 0;
     if (m_Script->Run(owner) == 0) return 0;
-    if (auto redraw = GetScriptHooks().redrawSpritePanels) redraw();
+    Sprites().RedrawSpritePanels();
     return 1;
 }
 
@@ -353,10 +353,9 @@ std::int32_t MirrorMask(std::int32_t mask) {
 }
 
 bool ReadSprite(QMCEventTarget* object, QMCSpriteState& state) {
-    const QMCScriptHooks& hooks = GetScriptHooks();
-    if (object == nullptr || hooks.isSprite == nullptr || hooks.isSprite(object) == 0) return false;
-    if (hooks.getSpriteState != nullptr && hooks.getSpriteState(object, state) == 0) return false;
-    return true;
+    QMCSpriteService& sprites = Sprites();
+    if (object == nullptr || sprites.IsSprite(object) == 0) return false;
+    return sprites.GetSpriteState(object, state) != 0;
 }
 
 }  // namespace

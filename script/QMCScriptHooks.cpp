@@ -7,15 +7,24 @@
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
 #include "script/QMCScriptLimits.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCTemplateStore.h"
 
-QMCScriptHooks& GetScriptHooks() {
-    static QMCScriptHooks hooks;
-    return hooks;
-}
-
 namespace {
+
+class NoSprites final : public QMCSpriteService {
+public:
+    QMCFlag IsSprite(QMCEventTarget*) override { return 0; }
+    QMCFlag GetObjectRect(QMCEventTarget*, QMCRect&) override { return 0; }
+    QMCFlag HitTest(QMCEventTarget*, const QMCPoint&) override { return 0; }
+    QMCFlag GetSpritePoint(QMCEventTarget*, std::int32_t, QMCPoint&) override { return 0; }
+    QMCFlag GetSpriteRect(QMCEventTarget*, std::int32_t, QMCRect&) override { return 0; }
+    QMCFlag SetSpritePoint(QMCEventTarget*, std::int32_t, const QMCPoint&) override { return 0; }
+    QMCFlag SetSpriteRect(QMCEventTarget*, std::int32_t, const QMCRect&) override { return 0; }
+    QMCFlag GetSpriteState(QMCEventTarget*, QMCSpriteState&) override { return 0; }
+    void RedrawSpritePanels() override {}
+};
 
 // The global block of the page data: the variables of the two global
 // scopes, the procedures of the second and the built-in table.
@@ -57,6 +66,11 @@ QMCFlag ReadTargetScope(QMCArchive& archive, QMCEventTarget* target, QMCObject*&
 QMCFlag IsScopeKeptByRegistry(QMCObject*) { return 0; }
 
 }  // namespace
+
+QMCSpriteService& GetNoSprites() {
+    static NoSprites none;
+    return none;
+}
 
 void InstallScriptEngine() {
     QMCTemplateStoreReaders& readers = GetTemplateStoreReaders();

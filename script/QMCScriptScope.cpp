@@ -5,7 +5,7 @@
 #include "app/QMCEventTarget.h"
 #include "core/QMCArchive.h"
 #include "script/QMCProcedure.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 
 namespace {
 
@@ -94,7 +94,6 @@ QMCFlag QMCScopeRegistry::Holds(const QMCObject* scope) const {
 }
 
 QMCScriptVariable* QMCScopeRegistry::FindVariable(std::int32_t id, std::int32_t panelId, std::int32_t pageId) {
-    const QMCScriptHooks& hooks = GetScriptHooks();
     for (QMCObListNode* node = m_Tail; node != nullptr; node = node->m_Prev) {
         QMCScriptScope* scope = static_cast<QMCScriptScope*>(node->m_Object);
         QMCScriptVariable* variable = scope->GetVariables().Find(id);
@@ -102,13 +101,16 @@ QMCScriptVariable* QMCScopeRegistry::FindVariable(std::int32_t id, std::int32_t 
         QMCEventTarget* owner = scope->GetOwner();
         if (owner == nullptr || (panelId == -1 && pageId == -1)) return variable;
         const std::int32_t kind = owner->GetKind();
-        if (panelId == -1 && kind == kPageWindowKind && hooks.getPageId != nullptr && hooks.getPageId(owner) == pageId)
-            return variable;
-        if (kind == kPanelKind && hooks.getPanelId != nullptr && hooks.getPanelId(owner) == panelId) {
+        if (kind != kPageWindowKind && kind != kPanelKind) continue;
+        QMCScriptStageService& stage = ScriptStage();
+        if (panelId == -1 && kind == kPageWindowKind) {
+            QMCPageWindow* window = stage.AsPageWindow(owner);
+            if (window != nullptr && stage.GetPageId(window) == pageId) return variable;
+        }
+        if (kind == kPanelKind && stage.GetPanelId(owner) == panelId) {
             if (pageId == -1) return variable;
-            QMCEventTarget* pageWindow = hooks.getPanelPageWindow != nullptr ? hooks.getPanelPageWindow(owner) : nullptr;
-            if (pageWindow != nullptr && hooks.getPageId != nullptr && hooks.getPageId(pageWindow) == pageId)
-                return variable;
+            QMCPageWindow* window = stage.GetPanelPageWindow(owner);
+            if (window != nullptr && stage.GetPageId(window) == pageId) return variable;
         }
     }
     return nullptr;

@@ -5,7 +5,7 @@
 #include "app/QMCEventTarget.h"
 #include "core/QMCArchive.h"
 #include "core/QMCArrayArchive.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
@@ -439,24 +439,23 @@ QMCEventTarget* QMCScriptVariable::GetObjectAt(QMCEventTarget* runObject, const 
     std::int32_t panelId = -1;
     std::int32_t pageId = -1;
     GetObjectIdsAt(objectId, panelId, pageId, subscripts);
-    const QMCScriptHooks& hooks = GetScriptHooks();
+    QMCScriptStageService& stage = ScriptStage();
     QMCEventTarget* panel = nullptr;
     if (pageId != -1) {
-        if (panelId == -1 || hooks.findPageWindow == nullptr || hooks.findPanel == nullptr) return nullptr;
-        QMCEventTarget* pageWindow = hooks.findPageWindow(pageId);
+        if (panelId == -1) return nullptr;
+        QMCPageWindow* pageWindow = stage.FindPageWindow(pageId);
         if (pageWindow == nullptr) return nullptr;
-        panel = hooks.findPanel(pageWindow, panelId);
+        panel = stage.FindPanel(pageWindow, panelId);
     } else {
         if (runObject == nullptr) return nullptr;
         panel = runObject->GetPanel();
         if (panel != nullptr && panelId != -1) {
-            if (hooks.getPanelPageWindow == nullptr || hooks.findPanel == nullptr) return nullptr;
-            QMCEventTarget* pageWindow = hooks.getPanelPageWindow(panel);
-            panel = pageWindow != nullptr ? hooks.findPanel(pageWindow, panelId) : nullptr;
+            QMCPageWindow* pageWindow = stage.GetPanelPageWindow(panel);
+            panel = pageWindow != nullptr ? stage.FindPanel(pageWindow, panelId) : nullptr;
         }
     }
-    if (panel == nullptr || hooks.findObject == nullptr) return nullptr;
-    return hooks.findObject(panel, objectId);
+    if (panel == nullptr) return nullptr;
+    return stage.FindObject(panel, objectId);
 }
 
 QMCFlag QMCScriptVariable::SetFromValue(const QMCValue& value, QMCEventTarget* runObject) {
@@ -511,36 +510,36 @@ QMCFlag QMCScriptVariableList::Read(QMCArchive& archive) {
 QMCFlag SetObjectProperty(QMCEventTarget* object, std::int32_t propertyId, std::int32_t type,
                           const QMCValue& source) {
     if (object == nullptr) return 0;
-    const QMCScriptHooks& hooks = GetScriptHooks();
     switch (type) {
         case ValueNumber: object->SetNumberProperty(propertyId, source.GetNumber(object)); return 1;
         case ValueLogical: object->SetLogicalProperty(propertyId, source.IsTrue(object)); return 1;
         case ValueString: object->SetStringProperty(propertyId, source.GetString(object)); return 1;
         case ValuePoint: {
-            if (hooks.isSprite == nullptr || hooks.isSprite(object) == 0) return 0;
+            QMCSpriteService& sprites = Sprites();
+            if (sprites.IsSprite(object) == 0) return 0;
             const QMCPoint point = source.GetPoint(object);
             switch (propertyId) {
                 case kPropSpritePosition:
                 case kPropSpriteHotPoint:
-                    if (hooks.setSpritePoint != nullptr) hooks.setSpritePoint(object, propertyId, point);
+                    sprites.SetSpritePoint(object, propertyId, point);
                     return 1;
                 case kPropSpriteFrameRange: {
                     QMCSpriteState state;
-                    if (hooks.getSpriteState != nullptr) hooks.getSpriteState(object, state);
+                    sprites.GetSpriteState(object, state);
                     if (point.x < 1 || point.y > state.frameCount) return 0;
                     [[fallthrough]];
                 }
                 case kPropSpritePoint96:
                 case kPropSpritePoint97:
-                    if (hooks.setSpritePoint == nullptr) return 0;
-                    return hooks.setSpritePoint(object, propertyId, point) != 0 ? 1 : 0;
+                    return sprites.SetSpritePoint(object, propertyId, point) != 0 ? 1 : 0;
                 default: return 1;
             }
         }
         case ValueRect: {
-            if (hooks.isSprite == nullptr || hooks.isSprite(object) == 0) return 0;
-            if ((propertyId == kPropSpriteRect || propertyId == kPropSpriteClipRect) && hooks.setSpriteRect != nullptr)
-                hooks.setSpriteRect(object, propertyId, source.GetRect(object));
+            QMCSpriteService& sprites = Sprites();
+            if (sprites.IsSprite(object) == 0) return 0;
+            if (propertyId == kPropSpriteRect || propertyId == kPropSpriteClipRect)
+                sprites.SetSpriteRect(object, propertyId, source.GetRect(object));
             return 1;
         }
         default: return 1;

@@ -6,7 +6,7 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptLimits.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptVariable.h"
@@ -25,8 +25,7 @@ void ReleaseCapture() {
 }
 
 QMCFlag IsSpriteObject(QMCEventTarget* object) {
-    auto isSprite = GetScriptHooks().isSprite;
-    return object != nullptr && isSprite != nullptr ? isSprite(object) : 0;
+    return object != nullptr ? Sprites().IsSprite(object) : 0;
 }
 
 // 32-bit arithmetic that wraps instead of overflowing.
@@ -164,25 +163,24 @@ QMCScriptVariable* QMCValue::FindVariable(QMCEventTarget*) const {
 }
 
 QMCEventTarget* QMCValue::FindPanel(QMCEventTarget* runObject) const {
-    const QMCScriptHooks& hooks = GetScriptHooks();
     if (!HasPanel()) return runObject != nullptr ? runObject->GetPanel() : nullptr;
-    QMCEventTarget* pageWindow = nullptr;
+    QMCScriptStageService& stage = ScriptStage();
+    QMCPageWindow* pageWindow = nullptr;
     if (HasPage()) {
-        if (hooks.findPageWindow != nullptr) pageWindow = hooks.findPageWindow(m_PageId);
-    } else if (runObject != nullptr && hooks.getPanelPageWindow != nullptr) {
+        pageWindow = stage.FindPageWindow(m_PageId);
+    } else if (runObject != nullptr) {
         QMCEventTarget* panel = runObject->GetPanel();
-        if (panel != nullptr) pageWindow = hooks.getPanelPageWindow(panel);
+        if (panel != nullptr) pageWindow = stage.GetPanelPageWindow(panel);
     }
-    if (pageWindow == nullptr || hooks.findPanel == nullptr) return nullptr;
-    return hooks.findPanel(pageWindow, m_PanelId);
+    if (pageWindow == nullptr) return nullptr;
+    return stage.FindPanel(pageWindow, m_PanelId);
 }
 
 QMCEventTarget* QMCValue::GetObject(QMCEventTarget* runObject) const {
     if (!HasId()) return runObject;
     QMCEventTarget* panel = FindPanel(runObject);
-    auto findObject = GetScriptHooks().findObject;
-    if (panel == nullptr || findObject == nullptr) return nullptr;
-    return findObject(panel, m_Id);
+    if (panel == nullptr) return nullptr;
+    return ScriptStage().FindObject(panel, m_Id);
 }
 
 void QMCValue::GetObjectIds(std::int32_t& objectId, std::int32_t& panelId, std::int32_t& pageId,
@@ -329,10 +327,9 @@ QMCPoint QMCValue::GetPoint(QMCEventTarget* runObject) const {
         case KindObject: {
             QMCEventTarget* object = GetObject(runObject);
             QMCPoint point;
-            auto getPoint = GetScriptHooks().getSpritePoint;
-            if (IsSpriteObject(object) && getPoint != nullptr &&
+            if (IsSpriteObject(object) &&
                 (m_PropertyId == kPropSpritePosition || m_PropertyId == kPropSpriteHotPointRead)) {
-                if (getPoint(object, m_PropertyId, point) == 0) point = QMCPoint();
+                if (Sprites().GetSpritePoint(object, m_PropertyId, point) == 0) point = QMCPoint();
             }
             return point;
         }
@@ -353,12 +350,12 @@ QMCRect QMCValue::GetRect(QMCEventTarget* runObject) const {
             QMCEventTarget* object = GetObject(runObject);
             QMCRect rect;
             if (object == nullptr) return rect;
-            const QMCScriptHooks& hooks = GetScriptHooks();
+            QMCSpriteService& sprites = Sprites();
             if (IsSpriteObject(object)) {
                 if ((m_PropertyId == kPropSpriteRect || m_PropertyId == kPropSpriteClipRect) &&
-                    hooks.getSpriteRect != nullptr && hooks.getSpriteRect(object, m_PropertyId, rect) == 0)
+                    sprites.GetSpriteRect(object, m_PropertyId, rect) == 0)
                     rect = QMCRect();
-            } else if (hooks.getObjectRect != nullptr && hooks.getObjectRect(object, rect) == 0) {
+            } else if (sprites.GetObjectRect(object, rect) == 0) {
                 rect = QMCRect();
             }
             return rect;

@@ -22,7 +22,7 @@
 #include "platform/wm.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCBitmap.h"

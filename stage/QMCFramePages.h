@@ -113,3 +113,7 @@ void InstallStagePages();
 // The page windows service of the pages layer (the program registers it).
 class QMCPageWindowService;
 QMCPageWindowService& GetStagePageWindows();
+// The pages, panels and objects as scripts find them (the program registers
+// it).
+class QMCScriptStageService;
+QMCScriptStageService& GetStageScriptTargets();

@@ -16,7 +16,7 @@
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCDisplayObject.h"
@@ -95,32 +95,34 @@ void InstallEventAndActionHooks() {
         p->ReleaseCanvas(canvas);
         return done;
     };
-
-    QMCScriptHooks& s = GetScriptHooks();
-    s.findPageWindow = [](std::int32_t pageId) -> QMCEventTarget* {
-        return QMCFramePages::FindPageById(static_cast<std::uint32_t>(pageId));
-    };
-    s.getPanelPageWindow = [](QMCEventTarget* panel) -> QMCEventTarget* {
-        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetPage() : nullptr;
-    };
-    s.findPanel = [](QMCEventTarget* window, std::int32_t panelId) -> QMCEventTarget* {
-        QMCPageWindow* w = AsPageTarget(window);
-        return w != nullptr ? w->FindPanelById(panelId) : nullptr;
-    };
-    s.getPageId = [](QMCEventTarget* window) -> std::int32_t {
-        QMCPageWindow* w = AsPageTarget(window);
-        return w != nullptr ? static_cast<std::int32_t>(w->GetPageId()) : 0;
-    };
-    s.getPanelId = [](QMCEventTarget* panel) -> std::int32_t {
-        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetId() : 0;
-    };
-    if (s.findObject == nullptr) {
-        s.findObject = [](QMCEventTarget* panel, std::int32_t objectId) -> QMCEventTarget* {
-            if (panel == nullptr || panel->GetKind() != kPanelKind) return nullptr;
-            return static_cast<QMCPanel*>(panel)->FindObjectById(objectId);
-        };
-    }
 }
+
+// The pages, panels and objects as the script interpreter finds them.
+class StageScriptTargets final : public QMCScriptStageService {
+public:
+    QMCPageWindow* FindPageWindow(std::int32_t pageId) override {
+        return QMCFramePages::FindPageById(static_cast<std::uint32_t>(pageId));
+    }
+    QMCPageWindow* AsPageWindow(QMCEventTarget* target) override { return AsPageTarget(target); }
+    QMCPageWindow* GetPanelPageWindow(QMCEventTarget* panel) override {
+        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetPage() : nullptr;
+    }
+    QMCEventTarget* FindPanel(QMCPageWindow* window, std::int32_t panelId) override {
+        QMCPageWindow* w = AsPage(window);
+        return w != nullptr ? w->FindPanelById(panelId) : nullptr;
+    }
+    QMCEventTarget* FindObject(QMCEventTarget* panel, std::int32_t objectId) override {
+        if (panel == nullptr || panel->GetKind() != kPanelKind) return nullptr;
+        return static_cast<QMCPanel*>(panel)->FindObjectById(objectId);
+    }
+    std::int32_t GetPageId(QMCPageWindow* window) override {
+        QMCPageWindow* w = AsPage(window);
+        return w != nullptr ? static_cast<std::int32_t>(w->GetPageId()) : 0;
+    }
+    std::int32_t GetPanelId(QMCEventTarget* panel) override {
+        return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetId() : 0;
+    }
+};
 
 // The page windows as the main window procedure and the main frame see them.
 class StagePageWindows final : public QMCPageWindowService {
@@ -294,6 +296,11 @@ void RegisterPageClasses() {
 
 QMCPageWindowService& GetStagePageWindows() {
     static StagePageWindows service;
+    return service;
+}
+
+QMCScriptStageService& GetStageScriptTargets() {
+    static StageScriptTargets service;
     return service;
 }
 

@@ -21,6 +21,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
@@ -52,6 +53,8 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCPageDataService>(),
         Entry<QMCPaletteService>(),
         Entry<QMCCaretService>(),
+        Entry<QMCScriptStageService>(),
+        Entry<QMCSpriteService>(),
         PW_HOOK(core, GetCoreHooks, stopAllMedia),
         PW_HOOK(core, GetCoreHooks, clearBusy),
         PW_HOOK(core, GetCoreHooks, getMainWindow),
@@ -104,21 +107,6 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(deferred, GetDeferredHooks, openAnimation),
         PW_HOOK(history, GetPageHistoryHooks, getFirstPageId),
         PW_HOOK(history, GetPageHistoryHooks, goToPage),
-        PW_HOOK(script, GetScriptHooks, findPageWindow),
-        PW_HOOK(script, GetScriptHooks, getPanelPageWindow),
-        PW_HOOK(script, GetScriptHooks, findPanel),
-        PW_HOOK(script, GetScriptHooks, findObject),
-        PW_HOOK(script, GetScriptHooks, getPageId),
-        PW_HOOK(script, GetScriptHooks, getPanelId),
-        PW_HOOK(script, GetScriptHooks, isSprite),
-        PW_HOOK(script, GetScriptHooks, getObjectRect),
-        PW_HOOK(script, GetScriptHooks, hitTest),
-        PW_HOOK(script, GetScriptHooks, getSpritePoint),
-        PW_HOOK(script, GetScriptHooks, getSpriteRect),
-        PW_HOOK(script, GetScriptHooks, setSpritePoint),
-        PW_HOOK(script, GetScriptHooks, setSpriteRect),
-        PW_HOOK(script, GetScriptHooks, getSpriteState),
-        PW_HOOK(script, GetScriptHooks, redrawSpritePanels),
         PW_HOOK(actions, GetActionHooks, isTargetOpen),
         PW_HOOK(actions, GetActionHooks, createMediaPlayer),
         PW_HOOK(actions, GetActionHooks, releaseMonitor),
@@ -144,8 +132,8 @@ std::vector<ServiceEntry> AllServices() {
 
 // Hook-table members whose subsystems are not built yet: nothing installs
 // them, and the framework goes on without them (no sound, no title state,
-// no menu commands or printing, no caret focus, no sprites, no media players
-// or animations, no page folders). The list shrinks as those subsystems are
+// no menu commands or printing, no caret focus, no media players or
+// animations, no page folders). The list shrinks as those subsystems are
 // built (each then becomes a service, registered above); it is empty at the
 // end.
 const std::vector<std::string>& Waiting() {
@@ -156,9 +144,6 @@ const std::vector<std::string>& Waiting() {
         "app.caretFocus", "app.caretForget",                                        // caret
         "deferred.openAnimation",                                                   // animation opening
         "actions.createMediaPlayer", "actions.releaseMonitor", "actions.deleteMonitor",  // media players
-        "script.isSprite", "script.getObjectRect", "script.hitTest", "script.getSpritePoint",  // sprites
-        "script.getSpriteRect", "script.setSpritePoint", "script.setSpriteRect", "script.getSpriteState",
-        "script.redrawSpritePanels",
         "objects.usesPageDirectory", "objects.getPageName",  // page folders of pictures
     };
     return names;
@@ -185,6 +170,7 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 // its "not available" implementation, which its interface describes.
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
+    QMCService<QMCSpriteService>::Register(&GetNoSprites());
 }
 
 }  // namespace
@@ -216,6 +202,7 @@ void InstallProgramServices() {
     QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
+    QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
     InstallServicesAwaitingSubsystems();
 }
 

@@ -1,5 +1,5 @@
 // Stand-ins for pages, panels and display objects that the interpreter's
-// hooks reach, and a fixture that gives every test a clean interpreter.
+// stage services reach, and a fixture that gives every test a clean interpreter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "core/QMCErrorReport.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"
 
@@ -96,57 +97,75 @@ inline std::vector<FakePage*>& Pages() {
     return pages;
 }
 
-inline void InstallFakeHooks() {
-    QMCScriptHooks& h = GetScriptHooks();
-    h = QMCScriptHooks();
-    h.findPageWindow = [](std::int32_t pageId) -> QMCEventTarget* {
+// A FakePage travels through the stage service as an opaque page window.
+inline QMCPageWindow* AsWindow(FakePage* page) { return reinterpret_cast<QMCPageWindow*>(page); }
+inline FakePage* AsFake(QMCPageWindow* window) { return reinterpret_cast<FakePage*>(window); }
+
+// The stage as the interpreter finds it: the pages in Pages(), their panels
+// and objects.
+class FakeStage : public QMCScriptStageService {
+public:
+    QMCPageWindow* FindPageWindow(std::int32_t pageId) override {
         for (FakePage* p : Pages())
-            if (p->m_PageId == pageId) return p;
+            if (p->m_PageId == pageId) return AsWindow(p);
         return nullptr;
-    };
-    h.getPanelPageWindow = [](QMCEventTarget* panel) -> QMCEventTarget* { return static_cast<FakePanel*>(panel)->m_Page; };
-    h.findPanel = [](QMCEventTarget* page, std::int32_t id) -> QMCEventTarget* {
-        for (QMCEventTarget* p : static_cast<FakePage*>(page)->m_Panels)
+    }
+    QMCPageWindow* AsPageWindow(QMCEventTarget* target) override {
+        return target != nullptr && target->GetKind() == kPageWindowKind ? AsWindow(static_cast<FakePage*>(target))
+                                                                         : nullptr;
+    }
+    QMCPageWindow* GetPanelPageWindow(QMCEventTarget* panel) override {
+        return AsWindow(static_cast<FakePanel*>(panel)->m_Page);
+    }
+    QMCEventTarget* FindPanel(QMCPageWindow* page, std::int32_t id) override {
+        for (QMCEventTarget* p : AsFake(page)->m_Panels)
             if (static_cast<FakePanel*>(p)->m_Id == id) return p;
         return nullptr;
-    };
-    h.findObject = [](QMCEventTarget* panel, std::int32_t id) -> QMCEventTarget* {
+    }
+    QMCEventTarget* FindObject(QMCEventTarget* panel, std::int32_t id) override {
         for (QMCEventTarget* o : static_cast<FakePanel*>(panel)->m_Objects)
             if (static_cast<FakeObject*>(o)->m_Id == id) return o;
         return nullptr;
-    };
-    h.getPageId = [](QMCEventTarget* page) { return static_cast<FakePage*>(page)->m_PageId; };
-    h.getPanelId = [](QMCEventTarget* panel) { return static_cast<FakePanel*>(panel)->m_Id; };
-    h.isSprite = [](QMCEventTarget* o) -> QMCFlag { return static_cast<FakeObject*>(o)->m_Sprite ? 1 : 0; };
-    h.getObjectRect = [](QMCEventTarget* o, QMCRect& r) -> QMCFlag {
+    }
+    std::int32_t GetPageId(QMCPageWindow* page) override { return AsFake(page)->m_PageId; }
+    std::int32_t GetPanelId(QMCEventTarget* panel) override { return static_cast<FakePanel*>(panel)->m_Id; }
+};
+
+// Sprites answer from the FakeObject fields; redraws are counted.
+class FakeSprites : public QMCSpriteService {
+public:
+    int redraws = 0;
+    QMCFlag IsSprite(QMCEventTarget* o) override { return static_cast<FakeObject*>(o)->m_Sprite ? 1 : 0; }
+    QMCFlag GetObjectRect(QMCEventTarget* o, QMCRect& r) override {
         r = static_cast<FakeObject*>(o)->m_Rect;
         return 1;
-    };
-    h.hitTest = [](QMCEventTarget* o, const QMCPoint& p) -> QMCFlag { return static_cast<FakeObject*>(o)->m_Rect.PtInRect(p); };
-    h.getSpritePoint = [](QMCEventTarget* o, std::int32_t, QMCPoint& p) -> QMCFlag {
+    }
+    QMCFlag HitTest(QMCEventTarget* o, const QMCPoint& p) override { return static_cast<FakeObject*>(o)->m_Rect.PtInRect(p); }
+    QMCFlag GetSpritePoint(QMCEventTarget* o, std::int32_t, QMCPoint& p) override {
         p = static_cast<FakeObject*>(o)->m_Position;
         return 1;
-    };
-    h.getSpriteRect = [](QMCEventTarget* o, std::int32_t id, QMCRect& r) -> QMCFlag {
+    }
+    QMCFlag GetSpriteRect(QMCEventTarget* o, std::int32_t id, QMCRect& r) override {
         r = id == 62 ? static_cast<FakeObject*>(o)->m_Rect : static_cast<FakeObject*>(o)->m_ClipRect;
         return 1;
-    };
-    h.setSpritePoint = [](QMCEventTarget* o, std::int32_t, const QMCPoint& p) -> QMCFlag {
+    }
+    QMCFlag SetSpritePoint(QMCEventTarget* o, std::int32_t, const QMCPoint& p) override {
         static_cast<FakeObject*>(o)->m_Position = p;
         return 1;
-    };
-    h.setSpriteRect = [](QMCEventTarget* o, std::int32_t id, const QMCRect& r) -> QMCFlag {
+    }
+    QMCFlag SetSpriteRect(QMCEventTarget* o, std::int32_t id, const QMCRect& r) override {
         (id == 62 ? static_cast<FakeObject*>(o)->m_Rect : static_cast<FakeObject*>(o)->m_ClipRect) = r;
         return 1;
-    };
-    h.getSpriteState = [](QMCEventTarget* o, QMCSpriteState& s) -> QMCFlag {
+    }
+    QMCFlag GetSpriteState(QMCEventTarget* o, QMCSpriteState& s) override {
         s = static_cast<FakeObject*>(o)->m_State;
         return 1;
-    };
-}
+    }
+    void RedrawSpritePanels() override { ++redraws; }
+};
 
 // A clean interpreter: the engine installed, empty global scopes and
-// built-in table, an empty value stack and the fake stage hooks.
+// built-in table, an empty value stack and the fake stage and sprites.
 class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,19 +175,22 @@ protected:
         GetBuiltinTable().RemoveAll();
         GetValueStack().Clear();
         Pages().clear();
-        InstallFakeHooks();
     }
     void TearDown() override {
         GetValueStack().Clear();
         GetScopeRegistry().RemoveGlobalScopes();
         GetBuiltinTable().RemoveAll();
         Pages().clear();
-        GetScriptHooks() = QMCScriptHooks();
     }
     QMCScriptScope& Globals() { return *GetScopeRegistry().GetGlobalScope(1); }
     // Reports a known message so that a later check can see whether
     // anything else was reported.
     static void MarkReports() { OhNoItsAnError(kMsgTitleName); }
+
+    FakeStage stage_;
+    FakeSprites sprites_;
+    QMCServiceScope<QMCScriptStageService> stageScope_{stage_};
+    QMCServiceScope<QMCSpriteService> spritesScope_{sprites_};
 };
 
 }  // namespace scriptfakes

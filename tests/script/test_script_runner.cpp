@@ -728,9 +728,6 @@ TEST_F(ScriptRunner, CommandActionsRunTheirScriptForTheOwnerAndCopyItsLocals) {
     scriptfakes::Pages().push_back(&page);
     FakePanel panel(2, &page);
     FakeObject owner(5, &panel);
-    static int redraws = 0;
-    redraws = 0;
-    GetScriptHooks().redrawSpritePanels = [] { ++redraws; };
 
     ScriptDef def;
     def.code = {4, 0, 4, 1, 4, 2};
@@ -750,7 +747,7 @@ TEST_F(ScriptRunner, CommandActionsRunTheirScriptForTheOwnerAndCopyItsLocals) {
     EXPECT_EQ(copy->Execute(), 1);
     EXPECT_EQ(Global(kN).GetNumber(), 5);
     EXPECT_EQ(owner.m_Numbers[10], 5);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(sprites_.redraws, 1);
     QMCString text;
     EXPECT_EQ(copy->GetParameterText(text), 0);
     EXPECT_STREQ(text.GetData(), "not yet possible");

@@ -34,6 +34,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCButton.h"
@@ -133,6 +134,8 @@ protected:
     pwtest::SavedHooks savedHooks_;
     QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
+    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
+    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
 };
 
 TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
@@ -576,14 +579,14 @@ TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
     EXPECT_EQ(a.findBitmapRect(content, 1, rect), 1);
     EXPECT_EQ(rect, QMCRect(0, 0, 640, 440));
     EXPECT_EQ(a.findBitmapRect(content, 3, rect), 0);  // the Button is no Bitmap
-    EXPECT_EQ(GetScriptHooks().findPageWindow(1), base);
-    EXPECT_EQ(GetScriptHooks().findPanel(base, 2), base->FindPanelById(2));
+    EXPECT_EQ(ScriptStage().FindPageWindow(1), base);
+    EXPECT_EQ(ScriptStage().FindPanel(base, 2), base->FindPanelById(2));
     // After a page change the old page's panel and objects are gone.
     ASSERT_EQ(Change(2, -1), 1);
     EXPECT_EQ(a.isTargetOpen(base), 1);
     EXPECT_EQ(QMCFramePages::IsPanelOpen(base->FindPanelById(1)), 1);
-    EXPECT_EQ(GetScriptHooks().findPageWindow(1), nullptr);
-    EXPECT_EQ(GetScriptHooks().findPageWindow(2), base);
+    EXPECT_EQ(ScriptStage().FindPageWindow(1), nullptr);
+    EXPECT_EQ(ScriptStage().FindPageWindow(2), base);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
+#include "script/QMCScriptServices.h"
 
 namespace pwtest {
 
@@ -104,6 +105,19 @@ public:
     void Close(QMCPageWindow* p, QMCFlag) override { closes.push_back(p); }
     void OpenPosted(plat::LPARAM value) override { openedPosts.push_back(value); }
     void ReleaseCapture(QMCPageWindow*) override {}
+};
+
+// The script interpreter's stage with no page open: every look-up finds
+// nothing.
+class NoScriptStage : public QMCScriptStageService {
+public:
+    QMCPageWindow* FindPageWindow(std::int32_t) override { return nullptr; }
+    QMCPageWindow* AsPageWindow(QMCEventTarget*) override { return nullptr; }
+    QMCPageWindow* GetPanelPageWindow(QMCEventTarget*) override { return nullptr; }
+    QMCEventTarget* FindPanel(QMCPageWindow*, std::int32_t) override { return nullptr; }
+    QMCEventTarget* FindObject(QMCEventTarget*, std::int32_t) override { return nullptr; }
+    std::int32_t GetPageId(QMCPageWindow*) override { return 0; }
+    std::int32_t GetPanelId(QMCEventTarget*) override { return 0; }
 };
 
 }  // namespace pwtest

@@ -11,7 +11,7 @@
 #include "app/QMCEventTarget.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "script/QMCScriptTypeIds.h"
@@ -74,6 +74,8 @@ protected:
 
     QMCFactoryRegistrationsSaver savedFactories_;
     pwtest::SavedHooks savedHooks_;
+    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
+    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
 };
 
 TEST_F(PageRecordTest, PageActionParametersReadBackAndWriteTheSameBytes) {

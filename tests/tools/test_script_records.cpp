@@ -21,6 +21,8 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScript.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
+#include "tests/support/fake_services.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptVariable.h"
 #include "script/QMCTemplateStore.h"
@@ -56,6 +58,9 @@ protected:
     QMCPageDataReaders savedPageData_;
     QMCTemplateStoreReaders savedStore_;
     QMCEventHooks savedEvents_;
+    pwtest::NoScriptStage stage_;
+    QMCServiceScope<QMCScriptStageService> stageScope_{stage_};
+    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
 };
 
 ExpressionRecord Tokens(std::vector<std::int32_t> tokens, std::vector<ValueRecord> operands,
