@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@
 #include "stage/QMCPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
+#include "tests/stage/command_script.h"
 #include "tests/stage/stage_support.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/saved_hooks.h"
@@ -117,6 +119,14 @@ protected:
     QMCPageWindow* OpenStart() {
         EXPECT_EQ(QMCFramePages::OpenPage(1, 0, 0), 1);
         return QMCFramePages::GetFirstPage();
+    }
+
+    // Opens the child page (OPENPAGE run at once); its window.
+    static QMCPageWindow* OpenChild() {
+        QMCOpenPageAction open;
+        open.SetTarget(kChildPage, 0);
+        EXPECT_EQ(open.Execute(), 1);
+        return QMCFramePages::GetLastPage();
     }
 
     static QMCFlag Change(std::uint32_t page, std::int32_t transition) {
@@ -536,6 +546,76 @@ TEST_F(PageWindowTest, OpenPageQueuesAFreshCopyOfItsOwnTypeAndOpenAsChildOfPrevN
     ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
     EXPECT_EQ(QMCFramePages::GetLastPage()->GetParentPage(), base);
     delete queue;
+}
+
+// A script action that only reports when the script reaches it.
+class ScriptProbe : public QMCAction {
+public:
+    explicit ScriptProbe(std::function<void()> reached) : m_Reached(std::move(reached)) {}
+    QMCFlag Execute() override { return 1; }
+    QMCFlag Trigger() override {
+        m_Reached();
+        return 1;
+    }
+
+private:
+    std::function<void()> m_Reached;
+};
+
+// A Command action run from the queue whose script closes or changes the
+// page that owns it: the page action is only queued, so the rest of the
+// script still runs on a live page and owner, and the page goes after the
+// script has ended.
+TEST_F(PageWindowTest, AScriptThatRemovesItsOwnPageEndsBeforeThePageGoes) {
+    enum class Act { CloseOwnPage, ChangeOwnPage };
+    for (Act act : {Act::CloseOwnPage, Act::ChangeOwnPage}) {
+        SCOPED_TRACE(static_cast<int>(act));
+        QMCPageWindow* base = OpenStart();
+        ASSERT_NE(base, nullptr);
+        auto queue = std::make_unique<QMCDeferredQueue>();
+        QMCPageWindow* child = OpenChild();
+        ASSERT_NE(child, base);
+        QMCPageWindow* owner = act == Act::CloseOwnPage ? child : base;
+        QMCPanel* ownerPanel = owner->GetPage()->GetPanels().GetHead();
+        ASSERT_NE(ownerPanel, nullptr);
+
+        QMCAction* pageAction = nullptr;
+        if (act == Act::CloseOwnPage) {
+            auto* close = new QMCClosePageAction();
+            close->SetPageId(kChildPage);
+            pageAction = close;
+        } else {
+            auto* change = new QMCChangePageAction();
+            change->SetTarget(2, -1);
+            pageAction = change;
+        }
+        int reached = 0;
+        auto* probe = new ScriptProbe([&] {
+            // Still open, and the owner is still one of its page's panels.
+            ++reached;
+            EXPECT_EQ(QMCFramePages::IsPageOpen(owner), 1);
+            EXPECT_EQ(owner->GetPage()->FindPanelById(ownerPanel->GetId()), ownerPanel);
+            EXPECT_EQ(owner->GetPageId(), act == Act::CloseOwnPage ? kChildPage : 1u);
+        });
+        std::unique_ptr<QMCAction> command = stagetest::MakeCommandScript(ownerPanel, {pageAction, probe});
+
+        ASSERT_EQ(PostToDeferredQueue(command.get()), 1);
+        queue->Run();
+        EXPECT_EQ(reached, 1);
+        EXPECT_EQ(command->IsDone(), 1);
+        // The page action ran once the script was over.
+        queue->Run();
+        if (act == Act::CloseOwnPage) {
+            EXPECT_EQ(QMCFramePages::IsPageOpen(child), 0);
+            EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+        } else {
+            EXPECT_EQ(base->GetPageId(), 2u);
+        }
+        // The action goes before the queue that watches it.
+        command.reset();
+        queue.reset();
+        QMCFramePages::Reset();
+    }
 }
 
 TEST_F(PageWindowTest, ShownPagesAreRecordedAndGoingBackChangesToTheOlderPage) {
