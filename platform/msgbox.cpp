@@ -25,13 +25,16 @@ struct MessageBoxState {
 
 constexpr int kUnansweredLimit = 1000;
 
+struct ButtonName {
+    int id;
+    const char* name;
+};
+constexpr ButtonName kButtonNames[] = {{IDOK, "OK"},         {IDCANCEL, "Cancel"}, {IDABORT, "Abort"}, {IDRETRY, "Retry"},
+                                       {IDIGNORE, "Ignore"}, {IDYES, "Yes"},       {IDNO, "No"}};
+
+// A scripted answer: a button's name in any case, or its number.
 int AnswerByName(const std::string& word) {
-    static const struct {
-        const char* name;
-        int id;
-    } names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-                 {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
-    for (const auto& n : names)
+    for (const ButtonName& n : kButtonNames)
         if (strcasecmp(word.c_str(), n.name) == 0) return n.id;
     return std::atoi(word.c_str());
 }
@@ -58,20 +61,13 @@ MessageBoxState& State() {
     return state;
 }
 
-const char* AnswerName(int answer) {
-    switch (answer) {
-        case IDOK: return "OK";
-        case IDCANCEL: return "Cancel";
-        case IDABORT: return "Abort";
-        case IDRETRY: return "Retry";
-        case IDIGNORE: return "Ignore";
-        case IDYES: return "Yes";
-        case IDNO: return "No";
-        default: return "none";
-    }
-}
-
 }  // namespace
+
+const char* MessageBoxButtonName(int id) {
+    for (const ButtonName& n : kButtonNames)
+        if (n.id == id) return n.name;
+    return nullptr;
+}
 
 std::vector<int> MessageBoxButtons(UINT style) {
     switch (style & MB_TYPEMASK) {
@@ -118,8 +114,9 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     s.log.push_back(MessageBoxRecord{text, caption, style, answer});
     AppendMessageBoxLog(style, answer, caption, text);
     // A headless run of the program also writes the box to standard error.
+    const char* answerName = MessageBoxButtonName(answer);
     ReportOnStandardError("message box \"" + EscapeMessageBoxText(caption) + "\": " + EscapeMessageBoxText(text) +
-                          " [answered " + AnswerName(answer) + "]");
+                          " [answered " + (answerName != nullptr ? answerName : "none") + "]");
     return answer;
 }
 

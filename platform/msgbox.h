@@ -67,6 +67,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 // An unknown set counts as MB_OK.
 std::vector<int> MessageBoxButtons(UINT style);
 
+// A button's text ("OK", "Cancel", ...), null for an id that is no button.
+const char* MessageBoxButtonName(int id);
+
 // A backend that shows real boxes: answers one of the buttons, or 0 when it
 // could not show the box (the scripted answer is then used).
 using MessageBoxHandler = int (*)(LPCSTR text, LPCSTR caption, UINT style);

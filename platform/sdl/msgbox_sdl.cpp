@@ -39,19 +39,6 @@ std::string ToUtf8(const char* text) {
     return out;
 }
 
-const char* ButtonText(int id) {
-    switch (id) {
-        case IDOK: return "OK";
-        case IDCANCEL: return "Cancel";
-        case IDABORT: return "Abort";
-        case IDRETRY: return "Retry";
-        case IDIGNORE: return "Ignore";
-        case IDYES: return "Yes";
-        case IDNO: return "No";
-        default: return "?";
-    }
-}
-
 }  // namespace
 
 int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
@@ -62,7 +49,7 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
         SDL_MessageBoxButtonData b{};
         b.buttonid = ids[i];
-        b.text = ButtonText(ids[i]);
+        b.text = MessageBoxButtonName(ids[i]);
         if (i == defaultIndex) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (ids[i] == IDCANCEL || ids.size() == 1) {
             b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;

@@ -21,6 +21,22 @@ struct RunResult {
     std::string boxes;  // the message box log
 };
 
+// Runs a shell command and answers what it wrote to standard output (the
+// commands redirect what they want captured there); `code` gets the exit
+// status, -1 when it did not exit normally.
+std::string RunCommand(const std::string& cmd, int* code = nullptr) {
+    std::string output;
+    int status = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+        status = pclose(p);
+    }
+    if (code != nullptr) *code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
 // A copy of the sample title whose pw32.ini is replaced by `ini`.
 fs::path TitleCopy(const char* name, const std::string& ini) {
     const fs::path dir = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()) + "_" + name);
@@ -36,13 +52,7 @@ RunResult RunTitle(const fs::path& dir, const std::string& answers = "", const s
     if (!answers.empty()) cmd += " PW_MSGBOX_ANSWERS=" + answers;
     cmd += std::string(" ") + PW_BINARY_DIR "/pw32 --headless --data '" + dir.string() + "' " + args + " 2>&1";
     RunResult r;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        std::size_t n = 0;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    r.output = RunCommand(cmd, &r.code);
     std::ifstream f(log, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -95,13 +105,7 @@ TEST(Startup, AFailedHeadlessStartUpSaysWhyOnStandardError) {
         if (c.pageData != nullptr) std::ofstream(dir / "pw32.png", std::ios::binary) << c.pageData;
         const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG ") + PW_BINARY_DIR +
                                 "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
-        std::string err;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            std::array<char, 4096> buf{};
-            std::size_t n = 0;
-            while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) err.append(buf.data(), n);
-            pclose(p);
-        }
+        const std::string err = RunCommand(cmd);
         EXPECT_NE(err.find(c.expected), std::string::npos) << c.name << ": " << err;
         fs::remove_all(dir);
     }
@@ -124,13 +128,7 @@ TEST(Startup, ARelativeConfigFolderIsTakenFromWherePw32Started) {
     const std::string cmd = "cd '" + start.string() +
                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG PW_CONFIG_DIR=cfg PW_MSGBOX_ANSWERS=no " +
                             PW_BINARY_DIR + "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
-    std::string err;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        std::size_t n = 0;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) err.append(buf.data(), n);
-        pclose(p);
-    }
+    const std::string err = RunCommand(cmd);
     EXPECT_NE(err.find("[1069]: Your Data Path (D:\\\\NOWHERE) may be invalid"), std::string::npos) << err;
     fs::remove_all(dir);
     fs::remove_all(start);
