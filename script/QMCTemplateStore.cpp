@@ -287,12 +287,12 @@ QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
     return 1;
 }
 
-QMCTemplateDef* QMCTemplateStore::FindTemplate(std::int32_t templateId) {
+QMCTemplateDef* QMCTemplateStore::FindTemplate(std::int32_t templateId, QMCFlag report) {
     for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
         if (def->m_TemplateId == templateId) return def;
     }
     PW_DEBUG(PageData, "template %d not in the store", static_cast<int>(templateId));
-    OhNoItsAnError(kMsgTemplateNotFound, "");
+    if (report != 0) OhNoItsAnError(kMsgTemplateNotFound, "");
     return nullptr;
 }
 

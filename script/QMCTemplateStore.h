@@ -169,8 +169,9 @@ public:
     // fails (what was read so far stays; the caller deletes the store).
     QMCFlag Read(QMCArchive& archive);
 
-    // The template with that id; null after reporting 1013.
-    QMCTemplateDef* FindTemplate(std::int32_t templateId);
+    // The template with that id; null when there is none, after reporting
+    // 1013 unless `report` is 0 (callers that only probe pass 0).
+    QMCTemplateDef* FindTemplate(std::int32_t templateId, QMCFlag report = 1);
     // The template's page type; NULL_PAGE when the template is missing.
     void GetPageType(QMCPageTypeId& type, std::int32_t templateId);
     // The panel definition; null when the template is missing (1013) or no

@@ -398,7 +398,9 @@ QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMC
         return 0;
     }
     QMCTemplateStore* store = PageTemplateStore();
-    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
+    // Only a probe for the single-instance flag: OpenPageWindow reports a
+    // missing template.
+    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue(), 0) : nullptr;
     if (def != nullptr)
         PW_DEBUG(Pages, "page %u: template %d found (%d panel definitions)", pageId,
                  static_cast<int>(def->m_TemplateId), static_cast<int>(def->m_PanelDefs.GetCount()));

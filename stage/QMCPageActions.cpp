@@ -56,10 +56,12 @@ void CloseChildrenOfPanel(QMCPanel* panel, QMCFlag flag) {
     panel->CloseChildPages(closed, flag);
 }
 
+// A probe: a page whose template is missing simply matches no page type;
+// the caller reports the miss when it matters.
 QMCPageTypeId PageTypeOfTemplate(std::int32_t templateId) {
     QMCPageTypeId type;
     if (QMCTemplateStore* store = PageTemplateStore()) {
-        if (store->FindTemplate(templateId) != nullptr) store->GetPageType(type, templateId);
+        if (const QMCTemplateDef* def = store->FindTemplate(templateId, 0)) type = def->m_PageType;
     }
     return type;
 }

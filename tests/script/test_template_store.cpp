@@ -207,7 +207,11 @@ TEST_F(TemplateStore, StoreReadsItsBlockAndLooksUpFirstMatches) {
     store.GetPageType(type, 2);
     EXPECT_EQ(type, g_Page_POPUP_PAGE);
 
+    // A probe (report 0) finds quietly; a plain lookup reports the miss.
     OhNoItsAnError(kMsgTitleName);
+    EXPECT_EQ(store.FindTemplate(5, 0), nullptr);
+    EXPECT_EQ(store.FindTemplate(2, 0), store.FindTemplate(2));
+    EXPECT_EQ(GetLastReportedId(), kMsgTitleName);
     EXPECT_EQ(store.FindTemplate(5), nullptr);
     EXPECT_EQ(GetLastReportedId(), kMsgTemplateNotFound);
     store.GetPageType(type, 5);

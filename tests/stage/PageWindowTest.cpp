@@ -501,6 +501,24 @@ TEST_F(PageWindowTest, AChangeWithoutAWindowOfItsTypeFailsAndTheShownPageStays) 
     EXPECT_EQ(page->FindPanelById(1), content);
 }
 
+TEST_F(PageWindowTest, AnOpenPageWithoutATemplateIsSkippedQuietlyWhenAChangeLooksForItsWindow) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, base);
+    // The child's template goes missing: looking for the window to reuse
+    // only probes each open page, so the change still finds the base page
+    // and nothing is reported.
+    child->GetPage()->SetTemplateIdValue(12345);
+    OhNoItsAnError(kMsgTitleName);
+    EXPECT_EQ(Change(2, 1), 1);
+    EXPECT_EQ(base->GetPageId(), 2u);
+    EXPECT_EQ(GetLastReportedId(), kMsgTitleName);
+    // A lookup that needs the template still reports the miss.
+    EXPECT_EQ(store_->FindTemplate(12345), nullptr);
+    EXPECT_EQ(GetLastReportedId(), kMsgTemplateNotFound);
+}
+
 TEST_F(PageWindowTest, CloseAllPopupsClosesEveryChildOfTheFirstPage) {
     QMCPageWindow* base = OpenStart();
     for (int i = 0; i < 3; ++i) {
