@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
@@ -177,9 +178,9 @@ void CopyTableWithRecord(const std::string& path, std::uint32_t record, const st
     const std::string temp = path + ".copy";
     int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) std::abort();
-    char head[32];
+    std::uint8_t head[32];
     if (::pread(in, head, 32, 0) != 32) std::abort();
-    const std::uint64_t headerLength = std::uint8_t(head[8]) | (std::uint8_t(head[9]) << 8);
+    const std::uint64_t headerLength = QMCByteOrder::ReadLE16(head, 8);
     const std::uint64_t at = headerLength + std::uint64_t(record - 1) * bytes.size();
     std::vector<char> chunk(65536);
     std::uint64_t offset = 0;

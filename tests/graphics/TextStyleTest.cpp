@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/QMCArchive.h"
+#include "core/QMCByteOrder.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 
@@ -20,12 +21,12 @@ struct Bytes {
         return *this;
     }
     Bytes& I16(std::int16_t v) {
-        U8(static_cast<std::uint8_t>(v >> 8));
-        return U8(static_cast<std::uint8_t>(v));
+        QMCByteOrder::AppendBE16(b, static_cast<std::uint16_t>(v));
+        return *this;
     }
     Bytes& I32(std::int32_t v) {
-        I16(static_cast<std::int16_t>(v >> 16));
-        return I16(static_cast<std::int16_t>(v));
+        QMCByteOrder::AppendBE32(b, static_cast<std::uint32_t>(v));
+        return *this;
     }
     Bytes& Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t bl) { return U8(r).U8(g).U8(bl); }
     Bytes& Str(const std::string& s) {
