@@ -20,9 +20,9 @@
 #include <random>
 #include <vector>
 
-#include "graphics/GifDecoder.h"
-#include "graphics/ImageSurface.h"
-#include "graphics/RunLength.h"
+#include "graphics/QMCGifDecoder.h"
+#include "graphics/QMCImageSurface.h"
+#include "graphics/QMCRunLength.h"
 
 namespace {
 

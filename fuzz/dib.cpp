@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/DibImages.h"
+#include "graphics/QMCDibImages.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/GifDecoder.h"
-#include "graphics/ImageSurface.h"
+#include "graphics/QMCGifDecoder.h"
+#include "graphics/QMCImageSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file(data, data + size);  // exact size, so over-reads are caught

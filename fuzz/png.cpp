@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/ImageSurface.h"
-#include "graphics/PngDecoder.h"
+#include "graphics/QMCImageSurface.h"
+#include "graphics/QMCPngDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file(data, data + size);

@@ -15,7 +15,7 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "script/QMCValue.h"
-#include "tests/support/fake_services.h"
+#include "tests/support/FakeServices.h"
 
 namespace {
 

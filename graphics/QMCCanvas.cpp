@@ -8,7 +8,7 @@
 
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPen.h"
-#include "graphics/RunLength.h"
+#include "graphics/QMCRunLength.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "platform/wing.h"

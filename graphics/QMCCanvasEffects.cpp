@@ -9,7 +9,7 @@
 #include "core/QMCFileHelpers.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCPalette.h"
-#include "graphics/RunLength.h"
+#include "graphics/QMCRunLength.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 

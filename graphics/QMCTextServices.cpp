@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/DibImages.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCBitmapFont.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
-#include "graphics/PaletteRemap.h"
+#include "graphics/QMCPaletteRemap.h"
 #include "graphics/QMCCanvas.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"

@@ -5,7 +5,7 @@
 #include "core/QMCArchive.h"
 #include "app/QMCPageData.h"
 #include "core/QMCProfileSettings.h"
-#include "graphics/DibImages.h"
+#include "graphics/QMCDibImages.h"
 #include "platform/gdi.h"
 #include "stage/QMCPanel.h"
 

@@ -12,7 +12,7 @@
 #include "core/QMCFileHelpers.h"
 #include "core/QMCMemoryGuard.h"
 #include "core/QMCProfileSettings.h"
-#include "graphics/DibImages.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/gdi.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/WinMain.h"
+#include "app/QMCWinMain.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

@@ -30,8 +30,8 @@
 #include "platform/screen.h"
 #include "platform/version.h"
 #include "platform/windows.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/HeadlessFixture.h"
 
 using namespace plat;
 

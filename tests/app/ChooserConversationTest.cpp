@@ -16,13 +16,13 @@ using namespace plat;
 
 namespace {
 
-class ChooserConversationTest : public fw2test::StartupTest {
+class ChooserConversationTest : public pwtest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
         GetAppHooks() = QMCAppHooks();
         InstallWindowManagerHooks();
-        WriteFile("cd/DATA/QMMMDAT.VER", fw2test::VersionFileBytes({"OTHERTTL", "10", "", "", "UK", "Other", "Title"}));
+        WriteFile("cd/DATA/QMMMDAT.VER", pwtest::VersionFileBytes({"OTHERTTL", "10", "", "", "UK", "Other", "Title"}));
         WriteFile("cd2/DATA/A.DIB", "x");
         WriteIni("Data=D:\\DATA", "D=cdrom,OTHERTTL,cd\r\nE=cdrom,QMVRPLW,cd2");
         ReadProfileSettings();

@@ -14,13 +14,13 @@ using namespace plat;
 
 namespace {
 
-class DataPathTest : public fw2test::StartupTest {
+class DataPathTest : public pwtest::StartupTest {
 protected:
     // A CD-ROM drive D: on the folder "cd", labelled as given; the data
     // path D:\DATA with a data version file.
     void SetUpCd(const std::string& label, const std::string& extraDirectory = "") {
         WriteFile("cd/DATA/QMMMDAT.VER",
-                  fw2test::VersionFileBytes({"QMVRPLW", "10", "Windows", "", "UK", "World Atlas", "Disc 1"}));
+                  pwtest::VersionFileBytes({"QMVRPLW", "10", "Windows", "", "UK", "World Atlas", "Disc 1"}));
         WriteIni("Data=D:\\DATA\r\n" + extraDirectory, "D=cdrom," + label + ",cd");
         ReadProfileSettings();
     }
@@ -196,7 +196,7 @@ TEST_F(DataPathTest, VersionRecordsAndFiles) {
     EXPECT_EQ(QMCVersionRecord("qmvrplw").CheckProduct(), 1);
     EXPECT_EQ(longLabel.CheckProduct(), 0);
 
-    WriteFile("v/GOOD.VER", fw2test::VersionFileBytes({"QMVRPLW", "11", "Windows", "", "UK", "One", "Two"}));
+    WriteFile("v/GOOD.VER", pwtest::VersionFileBytes({"QMVRPLW", "11", "Windows", "", "UK", "One", "Two"}));
     WriteFile("v/SHORT.VER", std::string("\x00\x07QMV", 5));
     const QMCVersionFile good((dir / "v/GOOD.VER").string().c_str());
     EXPECT_EQ(good.IsRead(), 1);

@@ -11,11 +11,11 @@
 #include "platform/messages.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
-#include "tests/app/fake_action.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/app/FakeAction.h"
+#include "tests/support/HeadlessFixture.h"
 
-using apptest::FakeAction;
-using apptest::Log;
+using pwtest::FakeAction;
+using pwtest::Log;
 
 namespace {
 

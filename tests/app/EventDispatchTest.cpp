@@ -9,10 +9,10 @@
 #include "app/QMCEventTarget.h"
 #include "app/QMCWatch.h"
 #include "core/QMCCoreHooks.h"
-#include "tests/app/fake_action.h"
+#include "tests/app/FakeAction.h"
 
-using apptest::FakeAction;
-using apptest::Log;
+using pwtest::FakeAction;
+using pwtest::Log;
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "app/QMCMainFrame.h"
 #include "tests/app/StartupSupport.h"
-#include "tests/app/fake_action.h"
+#include "tests/app/FakeAction.h"
 
 namespace {
 
-class MainFrameServices : public fw2test::StartupTest {};
+class MainFrameServices : public pwtest::StartupTest {};
 
 TEST_F(MainFrameServices, ThePaletteIndexTableIsBuiltOnFirstUseWithEffectTen) {
     QMCTitleFrame frame;
@@ -32,11 +32,11 @@ TEST_F(MainFrameServices, TheTitleNameComesFromThePageData) {
 }
 
 TEST_F(MainFrameServices, HasActionOfTypeLooksThroughTheFramesActions) {
-    apptest::Log log;
+    pwtest::Log log;
     QMCTitleFrame frame;
     EXPECT_EQ(frame.HasActionOfType(7), 0);
-    frame.GetActions().AddTail(new apptest::FakeAction(log, "a", 7));
-    frame.GetActions().AddTail(new apptest::FakeAction(log, "b", 9));
+    frame.GetActions().AddTail(new pwtest::FakeAction(log, "a", 7));
+    frame.GetActions().AddTail(new pwtest::FakeAction(log, "b", 9));
     EXPECT_EQ(frame.HasActionOfType(7), 1);
     EXPECT_EQ(frame.HasActionOfType(9), 1);
     EXPECT_EQ(frame.HasActionOfType(8), 0);

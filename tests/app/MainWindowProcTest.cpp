@@ -26,7 +26,7 @@ LRESULT RecordingMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return MainWindowProc(hwnd, message, wParam, lParam);
 }
 
-class MainWindowProcTest : public fw2test::StartupTest {
+class MainWindowProcTest : public pwtest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();

@@ -16,7 +16,7 @@
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 
-namespace fw2test {
+namespace pwtest {
 
 namespace {
 StartupTest* g_Current = nullptr;
@@ -105,4 +105,4 @@ std::string StartupTest::ReadIni() const {
     return s.str();
 }
 
-}  // namespace fw2test
+}  // namespace pwtest

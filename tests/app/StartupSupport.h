@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "core/QMCService.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/HeadlessFixture.h"
 
-namespace fw2test {
+namespace pwtest {
 
 // The seven strings of a version file.
 std::string VersionFileBytes(const std::vector<std::string>& fields);
@@ -52,4 +52,4 @@ protected:
     std::unique_ptr<QMCServiceScope<QMCPaletteService>> palettesScope;
 };
 
-}  // namespace fw2test
+}  // namespace pwtest

@@ -31,7 +31,7 @@ public:
     QMCFlag answer = 0;
 };
 
-class TimersTest : public fw2test::StartupTest {
+class TimersTest : public pwtest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();

@@ -15,7 +15,7 @@
 #include "app/QMCTitleApp.h"
 #include "app/QMCTitleStartup.h"
 #include "app/QMCWindowClass.h"
-#include "app/WinMain.h"
+#include "app/QMCWinMain.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -36,7 +36,7 @@ using namespace plat;
 
 namespace {
 
-class TitleStartupTest : public fw2test::StartupTest {
+class TitleStartupTest : public pwtest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
@@ -49,7 +49,7 @@ protected:
         StartupTest::TearDown();
     }
     void GoodTitle() {
-        WriteFile("cd/DATA/QMMMDAT.VER", fw2test::VersionFileBytes({"QMVRPLW", "10", "", "", "UK", "a", "b"}));
+        WriteFile("cd/DATA/QMMMDAT.VER", pwtest::VersionFileBytes({"QMVRPLW", "10", "", "", "UK", "a", "b"}));
         WriteIni("Data=D:\\DATA", "D=cdrom,QMVRPLW,cd");
     }
     // Runs WinMain; `inside` is called once the loop waits, then the main

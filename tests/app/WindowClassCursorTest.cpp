@@ -14,7 +14,7 @@
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/support/HeadlessFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "DbfTestSupport.h"
 
-using namespace dbftest;
+using namespace pwtest;
 
 namespace {
 

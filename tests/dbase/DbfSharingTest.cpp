@@ -14,7 +14,7 @@
 #include "DbfTestSupport.h"
 #include "platform/debug.h"
 
-using namespace dbftest;
+using namespace pwtest;
 
 namespace {
 

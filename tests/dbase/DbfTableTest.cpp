@@ -9,7 +9,7 @@
 
 #include "DbfTestSupport.h"
 
-using namespace dbftest;
+using namespace pwtest;
 
 TEST(DbfTable, NewTableLayoutIsExact) {
     TempDir dir;

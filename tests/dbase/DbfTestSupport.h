@@ -18,7 +18,7 @@
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
-namespace dbftest {
+namespace pwtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -133,4 +133,4 @@ inline std::uint16_t ChangeField(QMCDbfTable& table, std::uint32_t row, int fiel
     return rc;
 }
 
-}  // namespace dbftest
+}  // namespace pwtest

@@ -6,7 +6,7 @@
 
 #include "DbfTestSupport.h"
 
-using namespace dbftest;
+using namespace pwtest;
 
 namespace {
 

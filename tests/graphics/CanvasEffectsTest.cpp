@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
-#include "tests/support/dib_rows.h"
+#include "tests/support/DibRows.h"
 
 using namespace plat;
 

@@ -123,7 +123,7 @@ TEST_F(CanvasGolden, ComposedScreen) {
 // and colours come back as they were drawn.
 TEST_F(CanvasGolden, PackedDibReadsBackInImageMagick) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     for (int topDown : {0, 1}) {
         gfx::Providers p;
         p.winGEnabled = [] { return false; };
@@ -153,9 +153,9 @@ TEST_F(CanvasGolden, PackedDibReadsBackInImageMagick) {
         GlobalFree(block);
         const std::string in = dir.File("p" + std::to_string(topDown) + ".bmp");
         const std::string out = dir.File("p" + std::to_string(topDown) + ".rgb");
-        imagetools::WriteFile(in, file);
-        ASSERT_TRUE(imagetools::Run("convert '" + in + "' -depth 8 'rgb:" + out + "'"));
-        const imagetools::Bytes rgb = imagetools::ReadFile(out);
+        pwtest::WriteFile(in, file);
+        ASSERT_TRUE(pwtest::Run("convert '" + in + "' -depth 8 'rgb:" + out + "'"));
+        const pwtest::Bytes rgb = pwtest::ReadFile(out);
         ASSERT_EQ(rgb.size(), 18u);
         RGBQUAD table[256];
         GetDibColorTable(bm, 0, 256, table);

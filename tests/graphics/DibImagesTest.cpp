@@ -10,17 +10,17 @@
 #include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
-#include "graphics/DibImages.h"
-#include "graphics/GifLoader.h"
-#include "graphics/PngLoader.h"
+#include "graphics/QMCDibImages.h"
+#include "graphics/QMCGifLoader.h"
+#include "graphics/QMCPngLoader.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/graphics/ImageTools.h"
-#include "tests/support/dib_rows.h"
+#include "tests/support/DibRows.h"
 
-using imagetools::Bytes;
+using pwtest::Bytes;
 using namespace plat;
 using namespace QMCByteOrder;
 
@@ -52,7 +52,7 @@ protected:
         lp->palNumEntries = 256;
         for (int i = 0; i < 256; ++i) {
             BYTE c[3];
-            imagetools::IndexColour(i, c);
+            pwtest::IndexColour(i, c);
             lp->palPalEntry[i].peRed = c[0];
             lp->palPalEntry[i].peGreen = c[1];
             lp->palPalEntry[i].peBlue = c[2];
@@ -73,11 +73,11 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 BYTE c[3];
-                imagetools::IndexColour(((x / 3) * 7 + y * 11 + (x * y) % 5) % colours, c);
+                pwtest::IndexColour(((x / 3) * 7 + y * 11 + (x * y) % 5) % colours, c);
                 rgb.insert(rgb.end(), c, c + 3);
             }
         const std::string path = dir.File("in.ppm");
-        imagetools::WritePpm(path, w, h, rgb);
+        pwtest::WritePpm(path, w, h, rgb);
         return path;
     }
 
@@ -93,7 +93,7 @@ protected:
         return wrong;
     }
 
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     HPALETTE palette = nullptr;
     Bytes rgb;
 };
@@ -117,7 +117,7 @@ TEST_F(Pictures, FilesAreKnownByTheirFirstBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(ImageKindOfBytes(c.bytes.data(), c.bytes.size()), c.kind);
         const std::string path = dir.File("sniff.bin");
-        imagetools::WriteFile(path, c.bytes);
+        pwtest::WriteFile(path, c.bytes);
         HFILE file = HFILE_ERROR;
         EXPECT_EQ(ImageFileKind(path.c_str(), file), c.kind);
         ASSERT_NE(file, HFILE_ERROR);
@@ -142,8 +142,8 @@ TEST_F(Pictures, BmpFilesMatchImageMagick) {
         for (auto [w, h] : {std::pair{37, 23}, std::pair{64, 5}, std::pair{1, 1}, std::pair{301, 17}}) {
             const std::string in = WritePicture(w, h, w * h > 200 ? 200 : w * h);
             const std::string out = dir.File("out.bmp");
-            ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + c.options + " BMP3:'" + out + "'"));
-            const Bytes file = imagetools::ReadFile(out);
+            ASSERT_TRUE(pwtest::Run("convert '" + in + "' " + c.options + " BMP3:'" + out + "'"));
+            const Bytes file = pwtest::ReadFile(out);
             ASSERT_GT(file.size(), 54u);
             if (ReadLE16(file, 28) != 8) continue;  // ImageMagick chose another depth for tiny pictures
             EXPECT_EQ(ReadLE32(file, 30), c.compression);
@@ -165,8 +165,8 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
     PW_REQUIRE_TOOL("convert");
     const std::string in = WritePicture(29, 13, 180);
     const std::string out = dir.File("u.bmp");
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress None BMP3:'" + out + "'"));
-    const Bytes file = imagetools::ReadFile(out);
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' -type Palette -compress None BMP3:'" + out + "'"));
+    const Bytes file = pwtest::ReadFile(out);
     ASSERT_EQ(ReadLE16(file, 28), 8u);
     // The same picture stored top row first.
     Bytes topDown = file;
@@ -176,7 +176,7 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
         std::memcpy(topDown.data() + bits + y * stride, file.data() + bits + (12 - y) * stride, stride);
     WriteLE32(topDown, 22, static_cast<std::uint32_t>(-13));
     const std::string tdPath = dir.File("td.bmp");
-    imagetools::WriteFile(tdPath, topDown);
+    pwtest::WriteFile(tdPath, topDown);
     QMCDibSection a = LoadImageFile(out.c_str());
     QMCDibSection b = LoadImageFile(tdPath.c_str());
     ASSERT_FALSE(a.IsNull());
@@ -207,8 +207,8 @@ TEST_F(Pictures, TopDownDibsStayUprightAndChecksAreReported) {
     EXPECT_EQ(GetLastReportedId(), 1091);
     GlobalFree(g);
     const std::string in4 = WritePicture(20, 10, 12);
-    ASSERT_TRUE(imagetools::Run("convert '" + in4 + "' -type Palette -compress None BMP3:'" + dir.File("4.bmp") + "'"));
-    const Bytes four = imagetools::ReadFile(dir.File("4.bmp"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in4 + "' -type Palette -compress None BMP3:'" + dir.File("4.bmp") + "'"));
+    const Bytes four = pwtest::ReadFile(dir.File("4.bmp"));
     if (ReadLE16(four, 28) != 8) {
         g = block(four);
         EXPECT_TRUE(LoadCheckedDib(g, palette, "4.bmp").IsNull());
@@ -225,7 +225,7 @@ TEST_F(Pictures, GifAndPngFilesLoadThroughTheSameEntry) {
     for (const char* format : {"GIF:", "PNG8:"}) {
         SCOPED_TRACE(format);
         const std::string out = dir.File("pic.img");  // the extension does not matter
-        ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither " + format + "'" + out + "'"));
+        ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither " + format + "'" + out + "'"));
         QMCDibSection bitmap = LoadImageFile(out.c_str());
         ASSERT_FALSE(bitmap.IsNull());
         EXPECT_EQ(BitmapWidth(bitmap), 33);
@@ -234,13 +234,13 @@ TEST_F(Pictures, GifAndPngFilesLoadThroughTheSameEntry) {
         bitmap.Delete();
     }
     // The GIF's palette comes from its colour table.
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + dir.File("p.gif") + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither GIF:'" + dir.File("p.gif") + "'"));
     HPALETTE gifPalette = LoadGifPalette(dir.File("p.gif").c_str());
     ASSERT_NE(gifPalette, nullptr);
     PALETTEENTRY e[256];
     EXPECT_EQ(GetPaletteEntries(gifPalette, 0, 256, e), 256u);
     DeleteObject(gifPalette);
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + dir.File("p.png") + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither PNG8:'" + dir.File("p.png") + "'"));
     HPALETTE pngPalette = LoadPngPalette(dir.File("p.png").c_str());
     ASSERT_NE(pngPalette, nullptr);
     DeleteObject(pngPalette);
@@ -279,12 +279,12 @@ TEST_F(Pictures, HostileDibFilesAreRefused) {
     const std::string in = WritePicture(40, 30, 200);
     for (const char* options : {"-type Palette -compress None", "-type Palette -compress RLE"}) {
         SCOPED_TRACE(options);
-        ASSERT_TRUE(imagetools::Run("convert '" + in + "' " + options + " BMP3:'" + dir.File("h.bmp") + "'"));
-        const Bytes file = imagetools::ReadFile(dir.File("h.bmp"));
+        ASSERT_TRUE(pwtest::Run("convert '" + in + "' " + options + " BMP3:'" + dir.File("h.bmp") + "'"));
+        const Bytes file = pwtest::ReadFile(dir.File("h.bmp"));
         ASSERT_EQ(ReadLE16(file, 28), 8u);
         const std::string path = dir.File("hostile.bmp");
         auto load = [&](const Bytes& b) {
-            imagetools::WriteFile(path, b);
+            pwtest::WriteFile(path, b);
             QMCDibSection bitmap = LoadImageFile(path.c_str());
             const bool ok = !bitmap.IsNull();
             bitmap.Delete();
@@ -336,7 +336,7 @@ TEST_F(Pictures, HostileDibFilesAreRefused) {
         }
     }
     // Not a DIB at all: 1003 from the reader.
-    imagetools::WriteFile(dir.File("short.bmp"), Bytes{'B', 'M', 1, 2, 3, 4, 5, 6});
+    pwtest::WriteFile(dir.File("short.bmp"), Bytes{'B', 'M', 1, 2, 3, 4, 5, 6});
     HFILE file = HFILE_ERROR;
     ASSERT_EQ(ImageFileKind(dir.File("short.bmp").c_str(), file), kImageDib);
     int status = 0;
@@ -376,15 +376,15 @@ QMCLibrary* TestLibrary() { return g_Library; }
 TEST_F(Pictures, LibraryEntriesByKind) {
     PW_REQUIRE_TOOL("convert");
     const std::string in = WritePicture(17, 9, 100);
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("a.bmp") + "'"));
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + dir.File("b.gif") + "'"));
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + dir.File("c.png") + "'"));
-    const Bytes bmp = imagetools::ReadFile(dir.File("a.bmp"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("a.bmp") + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither GIF:'" + dir.File("b.gif") + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither PNG8:'" + dir.File("c.png") + "'"));
+    const Bytes bmp = pwtest::ReadFile(dir.File("a.bmp"));
     const Bytes lib = MakeLibrary({{"A.BMP", bmp},
-                                   {"B.GIF", imagetools::ReadFile(dir.File("b.gif"))},
-                                   {"C.PNG", imagetools::ReadFile(dir.File("c.png"))}});
+                                   {"B.GIF", pwtest::ReadFile(dir.File("b.gif"))},
+                                   {"C.PNG", pwtest::ReadFile(dir.File("c.png"))}});
     const std::string libPath = dir.File("pics.lib");
-    imagetools::WriteFile(libPath, lib);
+    pwtest::WriteFile(libPath, lib);
     QMCLibrary library(libPath.c_str());
     ASSERT_EQ(library.GetEntryCount(), 3);
     g_Library = &library;
@@ -408,8 +408,8 @@ TEST_F(Pictures, LibraryEntriesByKind) {
 TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     PW_REQUIRE_TOOL("convert");
     const std::string in = WritePicture(37, 23, 200);
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("r.bmp") + "'"));
-    const Bytes file = imagetools::ReadFile(dir.File("r.bmp"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + dir.File("r.bmp") + "'"));
+    const Bytes file = pwtest::ReadFile(dir.File("r.bmp"));
     ASSERT_EQ(ReadLE16(file, 28), 8u);
     ASSERT_EQ(ReadLE32(file, 30), BI_RLE8);
     const std::uint32_t data = static_cast<std::uint32_t>(file.size() - ReadLE32(file, 10));
@@ -419,7 +419,7 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
         SCOPED_TRACE(declared);
         Bytes b = file;
         WriteLE32(b, 34, declared);
-        imagetools::WriteFile(dir.File("sized.bmp"), b);
+        pwtest::WriteFile(dir.File("sized.bmp"), b);
         QMCDibSection bitmap = LoadImageFile(dir.File("sized.bmp").c_str());
         ASSERT_FALSE(bitmap.IsNull());
         EXPECT_EQ(WrongPixels(Pixels(bitmap), file), 0);
@@ -427,7 +427,7 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     }
     // A file cut in its data keeps the rows it has; the others stay blank.
     Bytes cut(file.begin(), file.begin() + ReadLE32(file, 10) + data / 2);
-    imagetools::WriteFile(dir.File("cut.bmp"), cut);
+    pwtest::WriteFile(dir.File("cut.bmp"), cut);
     QMCDibSection half = LoadImageFile(dir.File("cut.bmp").c_str());
     ASSERT_FALSE(half.IsNull());
     const Bytes pixels = Pixels(half);
@@ -447,8 +447,8 @@ TEST_F(Pictures, PicturesOfOtherDepthsAreRefusedWithTheBadPictureMessage) {
         SCOPED_TRACE(c.depth);
         const std::string in = WritePicture(20, 10, c.colours);
         const std::string out = dir.File("few.bmp");
-        ASSERT_TRUE(imagetools::Run("convert '" + in + "' -type Palette BMP3:'" + out + "'"));
-        const Bytes file = imagetools::ReadFile(out);
+        ASSERT_TRUE(pwtest::Run("convert '" + in + "' -type Palette BMP3:'" + out + "'"));
+        const Bytes file = pwtest::ReadFile(out);
         ASSERT_EQ(ReadLE16(file, 28), c.depth);
         OhNoItsAnError(1002);  // any other message first
         EXPECT_TRUE(LoadImageFile(out.c_str()).IsNull());
@@ -456,7 +456,7 @@ TEST_F(Pictures, PicturesOfOtherDepthsAreRefusedWithTheBadPictureMessage) {
         EXPECT_NE(std::string(GetLastReportedText()).find("few.bmp"), std::string::npos) << GetLastReportedText();
         // The same from the packed library.
         const std::string libPath = dir.File("few.lib");
-        imagetools::WriteFile(libPath, MakeLibrary({{"FEW.BMP", file}}));
+        pwtest::WriteFile(libPath, MakeLibrary({{"FEW.BMP", file}}));
         QMCLibrary library(libPath.c_str());
         g_Library = &library;
         QMCLibrary::SetResourceFileAccessor(&TestLibrary);
@@ -520,8 +520,8 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
     const std::string in = WritePicture(19, 11, 90);
     const std::string gif = dir.File("s.gif");
     const std::string png = dir.File("s.png");
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither GIF:'" + gif + "'"));
-    ASSERT_TRUE(imagetools::Run("convert '" + in + "' +dither PNG8:'" + png + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither GIF:'" + gif + "'"));
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' +dither PNG8:'" + png + "'"));
     // GIF by name (mode 1), and mode 0 without an open file falling back to the name.
     for (int mode : {0, 1}) {
         int status = -1;
@@ -532,8 +532,8 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
         b.Delete();
     }
     // A GIF cut after 10 bytes: read error, no picture.
-    const Bytes full = imagetools::ReadFile(gif);
-    imagetools::WriteFile(dir.File("cut.gif"), Bytes(full.begin(), full.begin() + 10));
+    const Bytes full = pwtest::ReadFile(gif);
+    pwtest::WriteFile(dir.File("cut.gif"), Bytes(full.begin(), full.begin() + 10));
     int status = -1;
     EXPECT_TRUE(LoadGifDib(HFILE_ERROR, dir.File("cut.gif").c_str(), status, 1).IsNull());
     EXPECT_EQ(status, kGifReadError);
@@ -546,8 +546,8 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
     EXPECT_TRUE(p.IsTopDown());
     p.Delete();
     _lclose(file);
-    const Bytes whole = imagetools::ReadFile(png);
-    imagetools::WriteFile(dir.File("cut.png"), Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+    const Bytes whole = pwtest::ReadFile(png);
+    pwtest::WriteFile(dir.File("cut.png"), Bytes(whole.begin(), whole.begin() + whole.size() / 2));
     ASSERT_EQ(ImageFileKind(dir.File("cut.png").c_str(), file), kImagePng);
     EXPECT_NE(LoadPngDib(file, p), 0);
     EXPECT_TRUE(p.IsNull());
@@ -557,11 +557,11 @@ TEST_F(Pictures, GifAndPngLoadersReportTheirStatus) {
 
 TEST_F(Pictures, PicturesNotLoadedTellWhyOnTheGraphicsChannel) {
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
-    imagetools::WriteFile(dir.File("text.bmp"), text);
+    pwtest::WriteFile(dir.File("text.bmp"), text);
     const Bytes cutPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H'};
-    imagetools::WriteFile(dir.File("cut.png"), cutPng);
+    pwtest::WriteFile(dir.File("cut.png"), cutPng);
     const Bytes cutGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
-    imagetools::WriteFile(dir.File("cut.gif"), cutGif);
+    pwtest::WriteFile(dir.File("cut.gif"), cutGif);
     struct Case {
         std::string file;
         const char* reason;
@@ -582,7 +582,7 @@ TEST_F(Pictures, PicturesNotLoadedTellWhyOnTheGraphicsChannel) {
 
 }  // namespace
 
-#include "graphics/CaptionedPicture.h"
+#include "graphics/QMCCaptionedPicture.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/QMCByteOrder.h"
-#include "graphics/GifDecoder.h"
+#include "graphics/QMCGifDecoder.h"
 #include "tests/graphics/ImageTools.h"
 
-using imagetools::Bytes;
+using pwtest::Bytes;
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string Description(int width, int height, int colours, bool interlaced, con
       << "\nscreen background 0\npixel aspect byte 0\n\nscreen map\n";
     for (int i = 0; i < tableSize; ++i) {
         std::uint8_t c[3];
-        imagetools::IndexColour(i, c);
+        pwtest::IndexColour(i, c);
         s << "\trgb " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]) << " is " << kSymbols[i] << "\n";
     }
     s << "end\n\n" << extensions;
@@ -78,12 +78,12 @@ Bytes Expected(int width, int height, int colours, int (*index)(int, int)) {
     return b;
 }
 
-Bytes Build(const imagetools::TempDir& dir, const std::string& description, const std::string& name) {
+Bytes Build(const pwtest::TempDir& dir, const std::string& description, const std::string& name) {
     const std::string txt = dir.File(name + ".txt");
     const std::string gif = dir.File(name + ".gif");
-    imagetools::WriteText(txt, description);
-    EXPECT_TRUE(imagetools::Run("gifbuild '" + txt + "' > '" + gif + "'")) << name;
-    return imagetools::ReadFile(gif);
+    pwtest::WriteText(txt, description);
+    EXPECT_TRUE(pwtest::Run("gifbuild '" + txt + "' > '" + gif + "'")) << name;
+    return pwtest::ReadFile(gif);
 }
 
 const std::string kExtensions =
@@ -93,7 +93,7 @@ const std::string kExtensions =
 
 TEST(GifDecoder, MatchesGifbuildIndexes) {
     PW_REQUIRE_TOOL("gifbuild");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     struct Case {
         const char* name;
         int width, height, colours;
@@ -124,7 +124,7 @@ TEST(GifDecoder, MatchesGifbuildIndexes) {
         if (c.interlaced) {
             // Rows come out in the order the file stores them.
             Bytes stream;
-            for (int y : imagetools::InterlaceOrder(c.height))
+            for (int y : pwtest::InterlaceOrder(c.height))
                 stream.insert(stream.end(), expect.begin() + y * c.width, expect.begin() + (y + 1) * c.width);
             expect = stream;
         }
@@ -139,7 +139,7 @@ TEST(GifDecoder, MatchesGifbuildIndexes) {
 
 TEST(GifDecoder, SecondImageIsIgnored) {
     PW_REQUIRE_TOOL("gifbuild");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const Bytes file = Build(dir, Description(10, 6, 20, false, "", Pattern, 2), "two");
     ASSERT_FALSE(file.empty());
     const Decoded d = Decode(file);
@@ -159,16 +159,16 @@ int Noise(int x, int y) {
 // decoded index in the file's own table must be the colour written.
 TEST(GifDecoder, MatchesImageMagickPictures) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const int w = 173, h = 97;
     Bytes rgb;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t c[3];
-            imagetools::IndexColour((x / 9 + y / 5) % 3 == 0 ? Noise(x, y) : (x + y) & 0xFF, c);
+            pwtest::IndexColour((x / 9 + y / 5) % 3 == 0 ? Noise(x, y) : (x + y) & 0xFF, c);
             rgb.insert(rgb.end(), c, c + 3);
         }
-    imagetools::WritePpm(dir.File("in.ppm"), w, h, rgb);
+    pwtest::WritePpm(dir.File("in.ppm"), w, h, rgb);
     struct Case {
         const char* name;
         const char* options;
@@ -184,9 +184,9 @@ TEST(GifDecoder, MatchesImageMagickPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.File("out.gif");
-        ASSERT_TRUE(imagetools::Run(std::string("convert '") + dir.File("in.ppm") + "' " + c.options +
+        ASSERT_TRUE(pwtest::Run(std::string("convert '") + dir.File("in.ppm") + "' " + c.options +
                                     " +dither " + c.output + "'" + out + "'"));
-        const Bytes file = imagetools::ReadFile(out);
+        const Bytes file = pwtest::ReadFile(out);
         ASSERT_GE(file.size(), 6u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), c.version);
         const Decoded d = Decode(file);
@@ -194,7 +194,7 @@ TEST(GifDecoder, MatchesImageMagickPictures) {
         ASSERT_EQ(d.width, w);
         ASSERT_EQ(d.height, h);
         const std::vector<int> order =
-            c.interlaced ? imagetools::InterlaceOrder(h) : [&] {
+            c.interlaced ? pwtest::InterlaceOrder(h) : [&] {
                 std::vector<int> o(h);
                 for (int y = 0; y < h; ++y) o[y] = y;
                 return o;
@@ -213,7 +213,7 @@ TEST(GifDecoder, MatchesImageMagickPictures) {
 
 TEST(GifDecoder, TruncatedAndHostileFiles) {
     PW_REQUIRE_TOOL("gifbuild");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const Bytes file = Build(dir, Description(37, 23, 62, false, kExtensions, Pattern), "base");
     const Bytes expect = Expected(37, 23, 62, Pattern);
     ASSERT_GT(file.size(), 100u);
@@ -297,7 +297,7 @@ TEST(GifDecoder, TruncatedAndHostileFiles) {
 
 TEST(GifDecoder, HeaderReaderKeepsTheLocalTable) {
     PW_REQUIRE_TOOL("gifbuild");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const Bytes file = Build(dir, Description(5, 4, 8, false, kExtensions, Pattern), "hdr");
     ASSERT_FALSE(file.empty());
     QMCGifMemoryInput in(file.data(), file.size());
@@ -310,7 +310,7 @@ TEST(GifDecoder, HeaderReaderKeepsTheLocalTable) {
     EXPECT_EQ(info.colourCount, 8);
     EXPECT_EQ(info.bitsPerPixel, 3);
     std::uint8_t c[3];
-    imagetools::IndexColour(7, c);
+    pwtest::IndexColour(7, c);
     EXPECT_EQ(info.colours[21], c[0]);
     EXPECT_EQ(info.colours[22], c[1]);
     EXPECT_EQ(info.colours[23], c[2]);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace imagetools {
+namespace pwtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -25,7 +25,7 @@ inline bool HaveTool(const std::string& name) {
 // Skips the test with a clear message when a tool is not installed.
 #define PW_REQUIRE_TOOL(name)                                                              \
     do {                                                                                   \
-        if (!imagetools::HaveTool(name))                                                   \
+        if (!pwtest::HaveTool(name))                                                   \
             GTEST_SKIP() << "the image tool '" << (name) << "' is not installed; "         \
                          << "install imagemagick / giflib-tools to run this test";         \
     } while (0)
@@ -95,4 +95,4 @@ inline std::vector<int> InterlaceOrder(int height) {
     return order;
 }
 
-}  // namespace imagetools
+}  // namespace pwtest

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/PaletteRemap.h"
+#include "graphics/QMCPaletteRemap.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/QMCByteOrder.h"
-#include "graphics/PngDecoder.h"
+#include "graphics/QMCPngDecoder.h"
 #include "tests/graphics/ImageTools.h"
 
-using imagetools::Bytes;
+using pwtest::Bytes;
 using BYTE = std::uint8_t;
 
 namespace {
@@ -69,16 +69,16 @@ const int W = 61, H = 37;
 
 int Idx(int x, int y) { return (x * 7 + y * 13 + (x ^ y)) & 0xFF; }
 
-std::string Convert(const imagetools::TempDir& dir, const std::string& in, const std::string& options,
+std::string Convert(const pwtest::TempDir& dir, const std::string& in, const std::string& options,
                     const std::string& name) {
     const std::string out = dir.File(name);
-    EXPECT_TRUE(imagetools::Run("convert '" + in + "' " + options + " '" + out + "'")) << options;
+    EXPECT_TRUE(pwtest::Run("convert '" + in + "' " + options + " '" + out + "'")) << options;
     return out;
 }
 
 TEST(PngDecoder, PaletteImagesKeepTheirIndexes) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     struct Case {
         const char* name;
         int colours;
@@ -98,17 +98,17 @@ TEST(PngDecoder, PaletteImagesKeepTheirIndexes) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 BYTE col[3];
-                imagetools::IndexColour(Idx(x, y) % c.colours, col);
+                pwtest::IndexColour(Idx(x, y) % c.colours, col);
                 rgb.insert(rgb.end(), col, col + 3);
             }
-        imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+        pwtest::WritePpm(dir.File("in.ppm"), W, H, rgb);
         // The option string ends with the output format prefix.
         const std::string opts = c.options;
         const std::string prefix = opts.substr(opts.rfind(' ') == std::string::npos ? 0 : opts.rfind(' ') + 1);
         const std::string defines = opts.substr(0, opts.size() - prefix.size());
         const std::string out = dir.File("out.png");
-        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + defines + prefix + "'" + out + "'"));
-        const Bytes file = imagetools::ReadFile(out);
+        ASSERT_TRUE(pwtest::Run("convert '" + dir.File("in.ppm") + "' " + defines + prefix + "'" + out + "'"));
+        const Bytes file = pwtest::ReadFile(out);
         const QMCPngHeader h = Header(file);
         ASSERT_EQ(h.colourType, 3);
         EXPECT_EQ(h.bitDepth, c.depth);
@@ -129,7 +129,7 @@ TEST(PngDecoder, PaletteImagesKeepTheirIndexes) {
 
 TEST(PngDecoder, GreyLevelsBecomeIndexes) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     struct Case {
         const char* name;
         int depth;       // of the file
@@ -157,9 +157,9 @@ TEST(PngDecoder, GreyLevelsBecomeIndexes) {
                 pgm.push_back(static_cast<char>(level * scale));
                 expect.push_back(static_cast<BYTE>(c.depth >= 8 ? level * scale : level));
             }
-        imagetools::WriteText(dir.File("in.pgm"), pgm);
+        pwtest::WriteText(dir.File("in.pgm"), pgm);
         const std::string out = Convert(dir, dir.File("in.pgm"), c.options, "grey.png");
-        const Bytes file = imagetools::ReadFile(out);
+        const Bytes file = pwtest::ReadFile(out);
         const QMCPngHeader h = Header(file);
         EXPECT_EQ(h.colourType, c.alpha ? 4 : 0);
         EXPECT_EQ(h.bitDepth, c.depth);
@@ -171,7 +171,7 @@ TEST(PngDecoder, GreyLevelsBecomeIndexes) {
 
 TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const std::vector<plat::PALETTEENTRY> palette = CubePalette();
     Bytes rgb;
     for (int y = 0; y < H; ++y)
@@ -179,7 +179,7 @@ TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
             const plat::PALETTEENTRY& e = palette[Idx(x, y) % 216];
             rgb.insert(rgb.end(), {e.peRed, e.peGreen, e.peBlue});
         }
-    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    pwtest::WritePpm(dir.File("in.ppm"), W, H, rgb);
     struct Case {
         const char* name;
         const char* options;
@@ -195,8 +195,8 @@ TEST(PngDecoder, TrueColourIsReducedToTheApplicationPalette) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.File("rgb.png");
-        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + c.options + "'" + out + "'"));
-        Bytes file = imagetools::ReadFile(out);
+        ASSERT_TRUE(pwtest::Run("convert '" + dir.File("in.ppm") + "' " + c.options + "'" + out + "'"));
+        Bytes file = pwtest::ReadFile(out);
         if (std::string(c.name) == "rgb with a suggested palette") {
             // A palette chunk in a true-colour file does not make its rows
             // palette indexes: they are still reduced to the application palette.
@@ -272,7 +272,7 @@ TEST(PngDecoder, ChunksThatDeclareHugeSizesAreNotAllocated) {
     // 251-byte files whose text chunk declares 1.8 GB (the fuzz seeds).
     for (const char* seed : {"text_declares_1800mb.png", "ztxt_declares_1800mb.png", "itxt_declares_1800mb.png"}) {
         SCOPED_TRACE(seed);
-        const Bytes file = imagetools::ReadFile(std::string(PW_SOURCE_DIR) + "/fuzz/corpus/png/" + seed);
+        const Bytes file = pwtest::ReadFile(std::string(PW_SOURCE_DIR) + "/fuzz/corpus/png/" + seed);
         ASSERT_EQ(file.size(), 251u);
         int status = kPngOk;
         const long long largest = LargestAllocation([&] { status = Decode(file, nullptr).status; });
@@ -283,17 +283,17 @@ TEST(PngDecoder, ChunksThatDeclareHugeSizesAreNotAllocated) {
     // A good picture carrying a real 3 MB text chunk and a compressed text
     // that inflates to 16 MB decode as without them, in small blocks.
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     Bytes rgb;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             BYTE col[3];
-            imagetools::IndexColour(Idx(x, y), col);
+            pwtest::IndexColour(Idx(x, y), col);
             rgb.insert(rgb.end(), col, col + 3);
         }
-    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
-    ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' PNG8:'" + dir.File("plain.png") + "'"));
-    const Bytes plain = imagetools::ReadFile(dir.File("plain.png"));
+    pwtest::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    ASSERT_TRUE(pwtest::Run("convert '" + dir.File("in.ppm") + "' PNG8:'" + dir.File("plain.png") + "'"));
+    const Bytes plain = pwtest::ReadFile(dir.File("plain.png"));
     const Decoded expected = Decode(plain, nullptr);
     ASSERT_EQ(expected.status, kPngOk);
     Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
@@ -318,16 +318,16 @@ TEST(PngDecoder, ChunksThatDeclareHugeSizesAreNotAllocated) {
 
 TEST(PngDecoder, TruncatedAndHostileFilesAreRefused) {
     PW_REQUIRE_TOOL("convert");
-    imagetools::TempDir dir;
+    pwtest::TempDir dir;
     const std::vector<plat::PALETTEENTRY> palette = CubePalette();
     Bytes rgb;
     for (int i = 0; i < W * H; ++i) rgb.insert(rgb.end(), {BYTE(i), BYTE(i * 3), BYTE(i * 7)});
-    imagetools::WritePpm(dir.File("in.ppm"), W, H, rgb);
+    pwtest::WritePpm(dir.File("in.ppm"), W, H, rgb);
     for (const char* format : {"PNG8:", "PNG24:", "PNG32:"}) {
         SCOPED_TRACE(format);
         const std::string out = dir.File("h.png");
-        ASSERT_TRUE(imagetools::Run("convert '" + dir.File("in.ppm") + "' " + format + "'" + out + "'"));
-        const Bytes file = imagetools::ReadFile(out);
+        ASSERT_TRUE(pwtest::Run("convert '" + dir.File("in.ppm") + "' " + format + "'" + out + "'"));
+        const Bytes file = pwtest::ReadFile(out);
         ASSERT_EQ(Decode(file, palette.data()).status, kPngOk);
         for (std::size_t n = 0; n < file.size(); n += (n < 60 ? 1 : 211)) {
             const Decoded d = Decode(Bytes(file.begin(), file.begin() + n), palette.data());

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "graphics/RunLength.h"
+#include "graphics/QMCRunLength.h"
 #include "tests/graphics/ImageTools.h"
 
 using Bytes = std::vector<std::uint8_t>;

@@ -18,9 +18,9 @@
 #include "script/QMCGenericActions.h"
 #include "script/QMCWebActions.h"
 #include "core/QMCArchive.h"
-#include "tests/script/script_bytes.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/script/ScriptBytes.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/HeadlessFixture.h"
 
 namespace {
 
@@ -418,11 +418,11 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
 
     // on_click (7) with two CHANGEPAGE records (no parameters), then a
     // record whose action type has no class: the list is refused.
-    scriptbytes::Bytes bytes;
-    scriptbytes::Put16(bytes, KwEvt::on_click);
-    scriptbytes::Put32(bytes, 2);
-    scriptbytes::Put16(bytes, KwAct::CHANGEPAGE);
-    scriptbytes::Put16(bytes, KwAct::CHANGEPAGE);
+    pwtest::Bytes bytes;
+    pwtest::Put16(bytes, KwEvt::on_click);
+    pwtest::Put32(bytes, 2);
+    pwtest::Put16(bytes, KwAct::CHANGEPAGE);
+    pwtest::Put16(bytes, KwAct::CHANGEPAGE);
     QMCEventTarget target;
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     QMCEventHandler* handler = ReadEventHandler(archive, &target);
@@ -438,10 +438,10 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
     EXPECT_EQ(g_Log, (std::vector<std::string>{"run:", "run:"}));
     EXPECT_EQ(queue->GetPendingCount(), 0);
 
-    scriptbytes::Bytes bad;
-    scriptbytes::Put16(bad, KwEvt::on_click);
-    scriptbytes::Put32(bad, 1);
-    scriptbytes::Put16(bad, KwAct::LAST_ACT);
+    pwtest::Bytes bad;
+    pwtest::Put16(bad, KwEvt::on_click);
+    pwtest::Put32(bad, 1);
+    pwtest::Put16(bad, KwAct::LAST_ACT);
     QMCArchive badArchive(bad.data(), static_cast<std::uint32_t>(bad.size()));
     EXPECT_EQ(ReadEventHandler(badArchive, &target), nullptr);
     GetDeferredHooks() = QMCDeferredHooks{};
@@ -450,7 +450,7 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
 // ---- parameter records ----
 
 TEST_F(ActionTest, ParameterRecordsReadInTheirOrderAndRefuseTruncation) {
-    using namespace scriptbytes;
+    using namespace pwtest;
     RegisterWebActions();
     QMCEventTarget owner;
     struct Case {

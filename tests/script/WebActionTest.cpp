@@ -18,7 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "script/QMCWebActions.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/support/HeadlessFixture.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "core/QMCArchive.h"
 #include "stage/QMCCellGrid.h"
-#include "tests/stage/stage_support.h"
+#include "tests/stage/StageSupport.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(CellGrid, FindEdgeWalksTheLineIntoTheRegion) {
 
 TEST(CellGrid, StoredFormHasBigEndianHeaderAndLittleEndianCells) {
     // Origin (1, -2), size 8 x 6, two lines, cells of 4, two cells, rows.
-    const stagetest::Bytes bytes = {0, 1, 0xFF, 0xFE, 0, 8, 0, 6, 0, 2, 0, 4, 0, 2, 0, 1,
+    const pwtest::Bytes bytes = {0, 1, 0xFF, 0xFE, 0, 8, 0, 6, 0, 2, 0, 4, 0, 2, 0, 1,
                                     // (2 << 22) | (3 << 12) | 1 = 0x00803001, low byte first
                                     0x01, 0x30, 0x80, 0x00, 0x44, 0x33, 0x22, 0x11};
     QMCCellGrid stored;
@@ -123,11 +123,11 @@ TEST(CellGrid, StoredFormHasBigEndianHeaderAndLittleEndianCells) {
     }
     std::FILE* f = std::fopen(file.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    stagetest::Bytes written(64);
+    pwtest::Bytes written(64);
     written.resize(std::fread(written.data(), 1, written.size(), f));
     std::fclose(f);
     std::remove(file.c_str());
-    const stagetest::Bytes& expected = bytes;
+    const pwtest::Bytes& expected = bytes;
     EXPECT_EQ(written, expected);
 
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

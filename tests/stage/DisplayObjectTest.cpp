@@ -11,9 +11,9 @@
 #include "stage/QMCCellGrid.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEventHandlerRecords.h"
-#include "tests/stage/stage_support.h"
+#include "tests/stage/StageSupport.h"
 
-using namespace stagetest;
+using namespace pwtest;
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "stage/QMCBasicHotspot.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
-#include "tests/stage/stage_support.h"
+#include "tests/stage/StageSupport.h"
 
-using namespace stagetest;
+using namespace pwtest;
 
 namespace {
 

@@ -47,10 +47,10 @@
 #include "stage/QMCPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
-#include "tests/stage/command_script.h"
-#include "tests/stage/stage_support.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/saved_hooks.h"
+#include "tests/stage/CommandScript.h"
+#include "tests/stage/StageSupport.h"
+#include "tests/support/HeadlessFixture.h"
+#include "tests/support/SavedHooks.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
         InstallScriptEngine();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
-        stagetest::RegisterHotspotStandIn();
+        pwtest::RegisterHotspotStandIn();
         InstallStagePanels();
         InstallStagePages();
 
@@ -615,7 +615,7 @@ TEST_F(PageWindowTest, AScriptThatRemovesItsOwnPageEndsBeforeThePageGoes) {
             EXPECT_EQ(owner->GetPage()->FindPanelById(ownerPanel->GetId()), ownerPanel);
             EXPECT_EQ(owner->GetPageId(), act == Act::CloseOwnPage ? kChildPage : 1u);
         });
-        std::unique_ptr<QMCAction> command = stagetest::MakeCommandScript(ownerPanel, {pageAction, probe});
+        std::unique_ptr<QMCAction> command = pwtest::MakeCommandScript(ownerPanel, {pageAction, probe});
 
         ASSERT_EQ(PostToDeferredQueue(command.get()), 1);
         queue->Run();

@@ -23,12 +23,12 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
-#include "tests/stage/stage_support.h"
+#include "tests/stage/StageSupport.h"
 
 namespace {
 
-using stagetest::Bytes;
-using stagetest::Rec;
+using pwtest::Bytes;
+using pwtest::Rec;
 
 constexpr std::int32_t kTemplate = 7;
 constexpr int kScreenW = 64;
@@ -141,8 +141,8 @@ Rec TemplateBlock(const std::vector<std::pair<std::int32_t, Rec>>& panels) {
 std::vector<std::string> g_PageCalls;
 
 // The page of the template, the panels' page window and a child page window.
-stagetest::FakePageWindow* g_Window = nullptr;
-stagetest::FakePageWindow* g_Child = nullptr;
+pwtest::FakePageWindow* g_Window = nullptr;
+pwtest::FakePageWindow* g_Child = nullptr;
 
 QMCPage* PageToken() {
     static QMCPage* page = new QMCPage();
@@ -156,20 +156,20 @@ struct Frames {
 };
 void CountFrame(QMCCanvas*, void* context) { ++static_cast<Frames*>(context)->count; }
 
-class PanelTest : public stagetest::StageTest {
+class PanelTest : public pwtest::StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
         g_Events.clear();
         g_PageCalls.clear();
         PageToken()->SetTemplateIdValue(kTemplate);
-        pageWindow = std::make_unique<stagetest::FakePageWindow>();
-        childWindow = std::make_unique<stagetest::FakePageWindow>();
+        pageWindow = std::make_unique<pwtest::FakePageWindow>();
+        childWindow = std::make_unique<pwtest::FakePageWindow>();
         g_Window = pageWindow.get();
         g_Child = childWindow.get();
         g_Window->ShowPage(PageToken());
         g_Window->calls = &g_PageCalls;
-        stagetest::SetOpenPages({WindowToken()});
+        pwtest::SetOpenPages({WindowToken()});
         InstallTemplateStoreReader();
         const Rec block = TemplateBlock({{1, PanelDef(1, 30, 8, 4, 16, 14)},
                                          {2, PanelDef(2, 31, 4, 6, 0, 0)},
@@ -185,7 +185,7 @@ protected:
     void TearDown() override {
         sp.reset();
         bp.reset();
-        stagetest::SetOpenPages({});
+        pwtest::SetOpenPages({});
         g_Window = g_Child = nullptr;
         store.reset();
         SetEffectFrameObserver(nullptr, nullptr);
@@ -209,8 +209,8 @@ protected:
         return probe;
     }
 
-    std::unique_ptr<stagetest::FakePageWindow> pageWindow;
-    std::unique_ptr<stagetest::FakePageWindow> childWindow;
+    std::unique_ptr<pwtest::FakePageWindow> pageWindow;
+    std::unique_ptr<pwtest::FakePageWindow> childWindow;
     std::unique_ptr<QMCObject> store;
     std::unique_ptr<QMCScriptPanel> sp;
     std::unique_ptr<QMCPanel> bp;
@@ -219,13 +219,13 @@ protected:
 // ---- reading ----------------------------------------------------------------------
 
 TEST_F(PanelTest, ReadsItsRectangleFromTheDefinitionAndItsObjectsAndHandlersFromThePage) {
-    stagetest::Common common;
+    pwtest::Common common;
     common.id = 9;
     common.rect = QMCRect(1, 2, 11, 12);
-    common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_open.GetValue()), {4}}});
+    common.handlers = pwtest::Handlers({{static_cast<std::int16_t>(g_Evt_on_open.GetValue()), {4}}});
     Rec record;
-    record.I32(3).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0).I16(0);
-    record.Append(stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}})).I16(0);
+    record.I32(3).I32(1).I16(KwObj::Hotspot).Append(pwtest::CommonRecord(common)).I32(0).I32(0).I16(0);
+    record.Append(pwtest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}})).I16(0);
     QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
     QMCScriptPanel panel;
     ASSERT_EQ(panel.ReadDefinition(archive, PageToken()), 1);
@@ -387,12 +387,12 @@ TEST_F(PanelTest, RollOverFollowsTheMouseAndTheArrowComesOverNothing) {
 }
 
 TEST_F(PanelTest, AClickRunsTheObjectsHandlersThroughTheDeferredQueue) {
-    stagetest::Common common;
+    pwtest::Common common;
     common.id = 9;
     common.rect = QMCRect(2, 2, 10, 10);
-    common.handlers = stagetest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}});
+    common.handlers = pwtest::Handlers({{static_cast<std::int16_t>(g_Evt_on_click.GetValue()), {5}}});
     Rec record;
-    record.I32(1).I32(1).I16(KwObj::Hotspot).Append(stagetest::CommonRecord(common)).I32(0).I32(0).I16(0);
+    record.I32(1).I32(1).I16(KwObj::Hotspot).Append(pwtest::CommonRecord(common)).I32(0).I32(0).I16(0);
     record.I32(0).I16(0);
     QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
     auto panel = std::make_unique<QMCPanel>();
@@ -401,10 +401,10 @@ TEST_F(PanelTest, AClickRunsTheObjectsHandlersThroughTheDeferredQueue) {
     QMCPoint at(8 + 4, 4 + 4);
     panel->OnMouseDown(at);
     panel->OnClick(at);
-    EXPECT_TRUE(stagetest::Log().empty());  // queued, not run
+    EXPECT_TRUE(pwtest::Log().empty());  // queued, not run
     EXPECT_TRUE(QueuePosted());
     PumpQueue();
-    EXPECT_EQ(stagetest::Log(), std::vector<std::string>({"run:5"}));
+    EXPECT_EQ(pwtest::Log(), std::vector<std::string>({"run:5"}));
 }
 
 // ---- the script panel's click ----------------------------------------------------------
@@ -419,7 +419,7 @@ TEST_F(PanelTest, AScriptPanelClickOnNothingClosesChildPagesAndSendsNoEvent) {
 }
 
 // A page window that counts the redraws of its frame.
-class FramedWindow : public stagetest::FakePageWindow {
+class FramedWindow : public pwtest::FakePageWindow {
 public:
     QMCFlag DrawFrame() override {
         ++frames;
@@ -431,13 +431,13 @@ public:
 TEST_F(PanelTest, AfterAScriptPanelClickTheActivePageRedrawsItsFrameWhileItIsOpen) {
     sp = Make<QMCScriptPanel>(1);
     FramedWindow active;
-    stagetest::SetOpenPages({&active});
+    pwtest::SetOpenPages({&active});
     QMCFramePages::SetActivePage(&active);
     QMCPoint nowhere(8 + 1, 4 + 1);
     sp->OnClick(nowhere);
     EXPECT_EQ(active.frames, 1);
     // Closed: no longer told.
-    stagetest::SetOpenPages({});
+    pwtest::SetOpenPages({});
     sp->OnClick(nowhere);
     EXPECT_EQ(active.frames, 1);
     QMCFramePages::SetActivePage(nullptr);
@@ -475,7 +475,7 @@ TEST_F(PanelTest, AScriptPanelClickGoesToItsMouseDownObjectUnlessAChildPageClose
     EXPECT_EQ(g_Events, std::vector<std::string>({"a:down:1,1", "a:click:1,1"}));
     EXPECT_EQ(sp->GetCaptureObject(), nullptr);
     // With a child page open, the click closes it and goes no further.
-    stagetest::SetOpenPages({WindowToken(), ChildToken()});
+    pwtest::SetOpenPages({WindowToken(), ChildToken()});
     g_Events.clear();
     sp->OnMouseDown(onA);
     up = onA;
@@ -576,7 +576,7 @@ TEST_F(PanelTest, ASlideDrawsThePreviousPanelIntoTheDoubledSlate) {
     SetTransitionPace(40000);
     struct Capture {
         std::vector<Bytes> frames;
-        stagetest::StageTest* test;
+        pwtest::StageTest* test;
     };
     static std::vector<std::uint8_t> firstPixel;
     firstPixel.clear();
@@ -633,7 +633,7 @@ std::vector<std::string> g_BelowCalls;
 
 // The page window below the transparent panel's: it logs its button-ups and
 // paints itself in index 90 over the port rectangle.
-class PageBelow : public stagetest::FakePageWindow {
+class PageBelow : public pwtest::FakePageWindow {
 public:
     QMCFlag OnLButtonUp(QMCPoint p) override {
         g_BelowCalls.push_back("below:up:" + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -657,7 +657,7 @@ protected:
         g_BelowCalls.clear();
         below.rect = QMCRect(0, 0, 100, 100);
         g_Window->rect = QMCRect(10, 20, 50, 60);
-        stagetest::SetOpenPages({&below, WindowToken()});
+        pwtest::SetOpenPages({&below, WindowToken()});
     }
 
     PageBelow below;
@@ -686,10 +686,10 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     std::vector<std::uint8_t> pixels(16, 40);
     for (int y = 0; y < 4; ++y) pixels[y * 4] = pixels[y * 4 + 1] = 255;
     WritePicture("glass", 4, 4, pixels);
-    stagetest::Common common;
+    pwtest::Common common;
     common.rect = QMCRect(0, 0, 4, 4);
     Rec record;
-    record.I32(1).I32(1).I16(KwObj::Bitmap).Append(stagetest::CommonRecord(common)).I32(1).I32(0).I16(0);
+    record.I32(1).I32(1).I16(KwObj::Bitmap).Append(pwtest::CommonRecord(common)).I32(1).I32(0).I16(0);
     QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
     auto panel = std::make_unique<QMCTransparentPanel>();
     ASSERT_EQ(panel->ReadDefinition(archive, PageToken()), 1);
@@ -720,7 +720,7 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:28,34"}));
 
     // With no page window below, a click on glass goes nowhere.
-    stagetest::SetOpenPages({WindowToken()});
+    pwtest::SetOpenPages({WindowToken()});
     QMCPoint again(8 + 0, 4 + 1);
     EXPECT_EQ(panel->PassClickBelow(again), 0);
     EXPECT_EQ(panel->FindPageBelow(again), nullptr);

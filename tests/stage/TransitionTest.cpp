@@ -16,17 +16,17 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
-#include "tests/stage/stage_support.h"
+#include "tests/stage/StageSupport.h"
 
 namespace {
 
-using stagetest::Bytes;
+using pwtest::Bytes;
 
 constexpr int kW = 24;
 constexpr int kH = 16;
 
 // The pixels of an off-screen canvas, rows top first.
-Bytes Pixels(QMCCanvas* canvas) { return stagetest::CanvasPixels(*static_cast<QMCOffscreenCanvas*>(canvas)); }
+Bytes Pixels(QMCCanvas* canvas) { return pwtest::CanvasPixels(*static_cast<QMCOffscreenCanvas*>(canvas)); }
 
 // Sets the pixel (x, y) (top row first) of an off-screen canvas.
 void Fill(QMCOffscreenCanvas& canvas, int ox, int oy, int w, int h, std::uint8_t (*colour)(int, int)) {
@@ -67,7 +67,7 @@ void Record(QMCCanvas* destination, void* context) {
     if (r->panel && r->panel->IsInTransition()) ++r->inTransitionFrames;
 }
 
-class TransitionTest : public stagetest::StageTest {
+class TransitionTest : public pwtest::StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();

@@ -1,0 +1,27 @@
+#include "app/QMCWinMain.h"
+
+#include "app/QMCApp.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCTitleApp.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
+
+int WinMain(plat::HINSTANCE instance, plat::HINSTANCE prevInstance, plat::LPSTR commandLine, int) {
+    // The title's application object is made by the static initialisers;
+    // naming it here keeps it in the program.
+    (void)TheTitleApp();
+    plat::SetMessageQueue(24);
+    SetAppStartedFlag(1);
+    QMCStartupInfo startup(instance, prevInstance, commandLine);
+    if (QMCApp::GetApp()->Init(startup) != 0) {
+        while (QMCApp::GetApp()->RunPass() != 0) {
+        }
+    } else {
+        // Some start-up failures show no box of their own (unreadable page
+        // data): a run without a window still says that it ended.
+        plat::ReportOnStandardError("start-up failed: the title does not run");
+    }
+    // Exit runs even when Init failed: it copes with a partly started program.
+    QMCApp::GetApp()->Exit();
+    return static_cast<int>(GetAppMessageRecord().wParam);
+}

@@ -1,0 +1,301 @@
+// The page data file: regions, the string block, string references and the
+// block offsets, from files written out by hand from the layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCTableString.h"
+#include "platform/debug.h"
+#include "platform/msgbox.h"
+#include "tests/script/ScriptBytes.h"
+
+namespace {
+
+using pwtest::Bytes;
+using pwtest::Put16;
+using pwtest::Put32;
+using pwtest::PutText;
+
+struct FileParts {
+    std::vector<std::string> strings = {"Atlas", "", "Map"};
+    Bytes templateBlock = {0, 0, 0, 2, 0xAB};  // read by the test reader
+    std::vector<std::uint32_t> offsets = {0, 3};
+    Bytes data = {'a', 'b', 'c', 'd', 'e'};
+};
+
+// Version block, header, string block, template block, offsets, data.
+Bytes BuildFile(const FileParts& parts) {
+    Bytes version;
+    for (const char* s : {"QMVRPLW", "10", "Windows", "", "UK", "line one", "line two"}) PutText(version, s);
+    Bytes strings;
+    Put32(strings, static_cast<std::int64_t>(parts.strings.size()));
+    for (const std::string& s : parts.strings) PutText(strings, s);
+    Bytes offsets;
+    Put32(offsets, static_cast<std::int64_t>(parts.offsets.size()));
+    for (std::uint32_t o : parts.offsets) Put32(offsets, o);
+    const std::uint32_t p = static_cast<std::uint32_t>(version.size()) + 12;
+    const std::uint32_t t = p + static_cast<std::uint32_t>(strings.size() + parts.templateBlock.size());
+    const std::uint32_t d = t + static_cast<std::uint32_t>(offsets.size());
+    Bytes file = version;
+    Put32(file, d), Put32(file, static_cast<std::int64_t>(strings.size())), Put32(file, t);
+    file.insert(file.end(), strings.begin(), strings.end());
+    file.insert(file.end(), parts.templateBlock.begin(), parts.templateBlock.end());
+    file.insert(file.end(), offsets.begin(), offsets.end());
+    file.insert(file.end(), parts.data.begin(), parts.data.end());
+    return file;
+}
+
+// The template block of the test files: a string reference, then a byte
+// that the application state reads.
+class TestStore : public QMCObject {
+public:
+    QMCString m_Name;
+};
+int g_AppStateByte = -1;
+QMCString g_LastVersion;
+
+QMCObject* ReadTestStore(QMCArchive& archive) {
+    auto* store = new TestStore();
+    ReadTableString(archive, store->m_Name);
+    if (archive.Fail()) {
+        delete store;
+        return nullptr;
+    }
+    return store;
+}
+QMCFlag ReadTestAppState(QMCArchive& archive) {
+    std::uint8_t b = 0;
+    archive.ReadByte(b);
+    g_AppStateByte = b;
+    return 1;
+}
+QMCFlag AcceptVersion(const QMCVersionFile& block) {
+    g_LastVersion = block.m_Version;
+    return 1;
+}
+
+class PageData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetStartedFlag(1);
+        saved_ = GetPageDataReaders();
+        GetPageDataReaders().readTemplateStore = ReadTestStore;
+        GetPageDataReaders().readAppState = ReadTestAppState;
+        GetPageDataReaders().checkVersion = AcceptVersion;
+        g_AppStateByte = -1;
+    }
+    void TearDown() override {
+        QMCPageData::ReleaseCurrent();
+        GetPageDataReaders() = saved_;
+    }
+    QMCPageDataReaders saved_;
+};
+
+TEST_F(PageData, RegionsLoadAndBlockOffsetsAreRelativeToTheDataRegion) {
+    const Bytes file = BuildFile(FileParts());
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    EXPECT_STREQ(g_LastVersion.CStr(), "10");
+    EXPECT_STREQ(data.GetVersionBlock().m_Description2.CStr(), "line two");
+    ASSERT_EQ(data.GetStringCount(), 3);
+    EXPECT_EQ(std::string(data.GetTableString(0).GetData(), 5), "Atlas");
+    // A string of length 0 is an entry of length 0.
+    EXPECT_EQ(data.GetTableString(1).GetLength(), 0);
+    EXPECT_EQ(data.GetTableString(3).GetLength(), 0);
+    EXPECT_EQ(data.GetTableString(-1).GetLength(), 0);
+    // The template store got the block and read string 2 ("" -> 0 would be
+    // empty too; the test file refers to 2).
+    auto* store = static_cast<TestStore*>(data.GetTemplateStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->m_Name.GetLength(), 0);
+    EXPECT_EQ(g_AppStateByte, 0xAB);
+
+    ASSERT_EQ(data.GetBlockCount(), 2);
+    QMCArchive* archive = data.SeekPageData(0);
+    ASSERT_NE(archive, nullptr);
+    std::uint8_t byte = 0;
+    archive->ReadByte(byte);
+    EXPECT_EQ(byte, 'a');
+    archive = data.SeekPageData(1);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->Tell(), 3);
+    archive->ReadByte(byte);
+    EXPECT_EQ(byte, 'd');
+    // A block index past the table answers no archive.
+    EXPECT_EQ(data.SeekPageData(2), nullptr);
+    EXPECT_EQ(data.SeekPageData(-1), nullptr);
+}
+
+TEST_F(PageData, StringReferencesResolveAgainstTheCurrentPageData) {
+    FileParts parts;
+    parts.templateBlock = {0, 0, 0, 3};  // "Map"
+    const Bytes file = BuildFile(parts);
+    auto* data = new QMCPageData();
+    ASSERT_EQ(data->LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    EXPECT_STREQ(static_cast<TestStore*>(data->GetTemplateStore())->m_Name.CStr(), "Map");
+    QMCPageData::SetCurrent(data);
+
+    const std::uint8_t refs[] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 4};
+    QMCArchive archive(refs, sizeof refs);
+    QMCBaseString view("previous");
+    ReadTableString(archive, view);
+    EXPECT_EQ(view.GetLength(), 0);  // 0 is the empty string, never entry 0
+    ReadTableString(archive, view);
+    EXPECT_EQ(std::string(view.GetData(), static_cast<std::size_t>(view.GetLength())), "Atlas");
+    EXPECT_EQ(view.GetBuffer(), data->GetTableString(0).GetBuffer());  // a view, not a copy
+    QMCString owned;
+    ReadTableString(archive, owned);
+    EXPECT_STREQ(owned.CStr(), "Map");
+    EXPECT_FALSE(archive.Fail());
+    // Past the block: empty, and the archive fails from here on.
+    ReadTableString(archive, owned);
+    EXPECT_EQ(owned.GetLength(), 0);
+    EXPECT_TRUE(archive.Fail());
+
+    // The string table answers from the page data while it is current.
+    EXPECT_EQ(QMCTableString::IsPackedMode(), 1);
+    QMCPageData::SetCurrent(nullptr);
+    EXPECT_EQ(QMCTableString::IsPackedMode(), 0);
+    delete data;
+}
+
+TEST_F(PageData, StringsAddedAtRunTimeFollowTheBlock) {
+    const Bytes file = BuildFile(FileParts());
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    OhNoItsAnError(kMsgTitleName);
+    EXPECT_EQ(data.AddTableString(QMCBaseString("ATLAS")), 1);  // found, ignoring case
+    EXPECT_EQ(GetLastReportedId(), kMsgTitleName);
+    EXPECT_EQ(data.AddTableString(QMCBaseString("Globe")), 4);
+    EXPECT_EQ(GetLastReportedId(), 1068);  // the block is read-only
+    EXPECT_STREQ(data.GetTableString(3).CStr(), "Globe");
+    EXPECT_EQ(data.AddTableString(QMCBaseString("globe")), 4);
+
+    QMCBaseString interned;
+    data.InternString(interned, QMCBaseString("Map"));
+    EXPECT_EQ(interned.GetBuffer(), data.GetTableString(2).GetBuffer());
+    data.InternString(interned, QMCBaseString("map"));  // bytes differ: added
+    EXPECT_STREQ(interned.CStr(), "map");
+    EXPECT_EQ(interned.GetBuffer(), data.GetTableString(4).GetBuffer());
+    EXPECT_EQ(data.GetTableString(5).GetLength(), 0);
+}
+
+TEST_F(PageData, AnEmptyStringBlockLoadsAndRefusesEveryReference) {
+    FileParts parts;
+    parts.strings.clear();
+    parts.templateBlock = {0, 0, 0, 0};
+    Bytes file = BuildFile(parts);
+    QMCPageData data;
+    ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    EXPECT_EQ(data.GetStringCount(), 0);
+    parts.templateBlock = {0, 0, 0, 1};
+    file = BuildFile(parts);
+    EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+}
+
+TEST_F(PageData, DamagedFilesAreRefusedWhole) {
+    const Bytes good = BuildFile(FileParts());
+    // Where the header and the string block lie in the test file.
+    const std::size_t versionSize = 9 + 4 + 9 + 2 + 4 + 10 + 10;
+    const std::size_t header = versionSize;
+    const std::size_t strings = header + 12;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint8_t value;
+        const char* reason;  // told on the page data debug channel
+    };
+    const Case cases[] = {
+        {"data offset past the end", header, 0x7F, "data offset"},
+        {"string block past the end", header + 4, 0x7F, "past the end"},
+        {"template end before the string block", header + 8 + 3, 0, "template block end"},
+        {"template end past the data offset", header + 8, 0x7F, "template block end"},
+        {"string count larger than the block", strings + 3, 9, "strings do not fit"},
+        {"string count huge", strings, 0xFF, "strings do not fit"},
+        {"string length past the block", strings + 4 + 1, 0x60, "past the block"},
+        {"negative string length", strings + 4, 0x80, "length -"},
+        {"string reference past the block", strings + 4 + 7 + 2 + 5 + 3, 4, "outside the string table"},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        ASSERT_LT(c.at, bad.size()) << c.what;
+        bad[c.at] = c.value;
+        QMCPageData data;
+        plat::debug::Capture log({plat::debug::Channel::PageData});
+        EXPECT_EQ(data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())), 0) << c.what;
+        EXPECT_EQ(data.GetStringCount(), 0) << c.what;
+        EXPECT_EQ(data.GetTemplateStore(), nullptr) << c.what;
+        EXPECT_TRUE(log.Contains(c.reason)) << c.what;
+    }
+    // An offsets count larger than its block.
+    {
+        Bytes bad = good;
+        const std::size_t offsetsAt = bad.size() - 5 - 12;
+        bad[offsetsAt + 3] = 3;
+        QMCPageData data;
+        EXPECT_EQ(data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())), 0);
+    }
+    // Every truncation.
+    for (std::size_t n = 0; n + 5 < good.size(); ++n) {
+        QMCPageData data;
+        EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
+    }
+    // An offset past the data region is found, but not sought.
+    {
+        FileParts parts;
+        parts.offsets = {0, 6};
+        const Bytes file = BuildFile(parts);
+        QMCPageData data;
+        ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+        EXPECT_EQ(data.SeekPageData(1), nullptr);
+        EXPECT_NE(data.SeekPageData(0), nullptr);
+    }
+}
+
+TEST_F(PageData, TheVersionCheckCanRefuseTheFile) {
+    GetPageDataReaders().checkVersion = [](const QMCVersionFile&) -> QMCFlag { return 0; };
+    const Bytes file = BuildFile(FileParts());
+    QMCPageData data;
+    EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    // Without a reader of the template block nothing can be loaded either.
+    GetPageDataReaders().checkVersion = AcceptVersion;
+    GetPageDataReaders().readTemplateStore = nullptr;
+    EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+}
+
+TEST_F(PageData, FilesAreReadWholeAndAMissingFileIsReported) {
+    const Bytes file = BuildFile(FileParts());
+    const std::string path = std::string(::testing::TempDir()) + "page_data_test.png";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    QMCPageData data;
+    EXPECT_EQ(data.Load(path.c_str()), 1);
+    EXPECT_EQ(data.GetStringCount(), 3);
+    std::remove(path.c_str());
+
+    // OpenDataFile asks about the missing file first (Ignore ends that),
+    // then the page data's own box says the title cannot go on.
+    const std::string missing = std::string(::testing::TempDir()) + "no_such_page_data.png";
+    plat::ClearMessageBoxLog();
+    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
+    EXPECT_EQ(data.Load(missing.c_str()), 0);
+    plat::ClearMessageBoxAnswers();
+    bool shown = false;
+    for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog()) {
+        if (box.text.find("Unable to open") != std::string::npos &&
+            box.text.find("no_such_page_data.png") != std::string::npos) {
+            shown = true;
+        }
+    }
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace

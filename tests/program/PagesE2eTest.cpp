@@ -1,0 +1,177 @@
+// The main road end to end: the sample title built by the build, the real
+// pw32 started headless with a replay that clicks through its linked pages,
+// and every screenshot compared with the page as our own renderer made it:
+// the sample builder's page picture with its two button pictures on it,
+// index for index, the screenshot's palette entry for entry, and a stored
+// hash of the content indexes (the goldens, checked by eye once).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/QMCByteOrder.h"
+#include "graphics/QMCImageSurface.h"
+#include "graphics/QMCPngDecoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kContentHeight = 440;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indexes;            // top-down
+    std::vector<std::array<std::uint8_t, 3>> palette;  // r, g, b
+    std::uint8_t At(int x, int y) const { return indexes[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// An 8-bit bottom-up Windows bitmap file as the sample builder writes them.
+Picture ReadDib(const fs::path& path) {
+    const std::vector<std::uint8_t> b = ReadBytes(path);
+    Picture p;
+    if (b.size() < 54 + 1024 || b[0] != 'B' || b[1] != 'M') return p;
+    const std::uint32_t offset = QMCByteOrder::ReadLE32(b, 10);
+    p.width = static_cast<int>(QMCByteOrder::ReadLE32(b, 18));
+    p.height = static_cast<int>(QMCByteOrder::ReadLE32(b, 22));
+    const std::size_t stride = (static_cast<std::size_t>(p.width) + 3) & ~std::size_t(3);
+    if (b.size() < offset + stride * p.height) return Picture();
+    for (int i = 0; i < 256; ++i) p.palette.push_back({b[54 + i * 4 + 2], b[54 + i * 4 + 1], b[54 + i * 4]});
+    p.indexes.resize(static_cast<std::size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = &b[offset + stride * (p.height - 1 - y)];
+        std::copy(row, row + p.width, &p.indexes[static_cast<std::size_t>(y) * p.width]);
+    }
+    return p;
+}
+
+Picture ReadShot(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    Picture p;
+    QMCPngMemorySource header{bytes.data(), bytes.size(), 0};
+    QMCPngHeader h;
+    if (ReadPngHeader(&QMCPngMemorySource::Read, &header, h) != kPngOk || h.bitDepth != 8 || h.paletteCount != 256) {
+        return p;
+    }
+    for (int i = 0; i < 256; ++i) p.palette.push_back({h.palette[i].peRed, h.palette[i].peGreen, h.palette[i].peBlue});
+    QMCPngMemorySource source{bytes.data(), bytes.size(), 0};
+    QMCBufferSurfaceMaker maker;
+    if (DecodePng(&QMCPngMemorySource::Read, &source, maker, h.palette) != kPngOk) return Picture();
+    p.width = maker.Width();
+    p.height = maker.Height();
+    p.indexes.resize(static_cast<std::size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y) {
+        std::copy(maker.Bits() + maker.Stride() * y, maker.Bits() + maker.Stride() * y + p.width,
+                  &p.indexes[static_cast<std::size_t>(y) * p.width]);
+    }
+    return p;
+}
+
+void Stamp(Picture& target, const Picture& source, int left, int top) {
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x)
+            target.indexes[static_cast<std::size_t>(top + y) * target.width + left + x] = source.At(x, y);
+}
+
+// Page n as it must look: its picture, the Next and Back buttons up.
+Picture ExpectedPage(int n) {
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    Picture page = ReadDib(data / ("page" + std::to_string(n) + ".dib"));
+    if (page.width != kWidth || page.height != kContentHeight) return Picture();
+    Stamp(page, ReadDib(data / "nextup.dib"), 520, 380);
+    Stamp(page, ReadDib(data / "backup.dib"), 10, 380);
+    return page;
+}
+
+// FNV-1a over the content rows of the shot (the client area's first 440 rows).
+std::uint32_t ContentHash(const Picture& shot, int top) {
+    std::uint32_t h = 2166136261u;
+    for (int y = top; y < top + kContentHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) h = (h ^ shot.At(x, y)) * 16777619u;
+    return h;
+}
+
+// The row of the shot where the page's client area starts (below the main
+// window's caption); -1 when the page is not found at any offset.
+int FindContentTop(const Picture& shot, const Picture& expected) {
+    for (int top = 0; top + kContentHeight <= shot.height && top <= 40; ++top) {
+        bool same = true;
+        for (int y = 0; y < kContentHeight && same; ++y)
+            for (int x = 0; x < kWidth && same; ++x) same = shot.At(x, top + y) == expected.At(x, y);
+        if (same) return top;
+    }
+    return -1;
+}
+
+int RunPw32(const std::string& args, std::string& output) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return -1;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_pages_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Next on pages 1 to 8 (zoom, the four slides, dissolve, barn door, none
+    // back to the start), then Back from page 1 (to page 8) and HOME.
+    const std::vector<int> expectedPages = {1, 2, 3, 4, 5, 6, 7, 8, 1, 8, 1};
+    {
+        std::ofstream r(dir / "walk.replay");
+        r << "wait 600\nshot s0.png\n";
+        for (int i = 1; i <= 8; ++i) r << "click 575 405\nwait 1600\nshot s" << i << ".png\n";
+        r << "click 65 405\nwait 600\nshot s9.png\n";
+        r << "click 320 200\nwait 600\nshot s10.png\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " + (dir / "walk.replay").string() +
+                                 " --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+
+    // The goldens: hashes of each page's content as first shown, looked at.
+    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0xe7cd429a, 0xb32c9ec8, 0xbac9eeeb,
+                                      0x96fcc0e8, 0x2084166f, 0x0ddd8747, 0x6e15b3b8};
+    int contentTop = -1;
+    for (std::size_t i = 0; i < expectedPages.size(); ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i) + ", page " + std::to_string(expectedPages[i]));
+        std::string name(1, 's');
+        name += std::to_string(i);
+        name += ".png";
+        const Picture shot = ReadShot(dir / name);
+        ASSERT_EQ(shot.width, kWidth);
+        ASSERT_EQ(shot.height, 480);
+        const Picture expected = ExpectedPage(expectedPages[i]);
+        ASSERT_EQ(expected.width, kWidth);
+        const int top = FindContentTop(shot, expected);
+        ASSERT_GE(top, 0) << "the page's picture is not on the screen";
+        if (contentTop < 0) contentTop = top;
+        EXPECT_EQ(top, contentTop);
+        // The screen's palette is the title palette the pictures were made in.
+        for (int c = 10; c < 246; ++c) EXPECT_EQ(shot.palette[c], expected.palette[c]) << "palette entry " << c;
+        EXPECT_EQ(ContentHash(shot, top), goldens[expectedPages[i]]);
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
