@@ -1,27 +1,26 @@
-# pw_library(NAME DIR DEPS...): a static library of every .cpp directly in DIR.
-# A folder with no sources yet becomes an interface library, so the link
-# order stays the same as the tree grows.
-function(pw_library name dir)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
-  if(_src)
-    add_library(${name} STATIC ${_src})
+# pw_library(NAME DEPS deps... [SOURCES files...]): a static library of the
+# listed sources (relative to the calling folder). With no sources it is an
+# interface library, so the link order stays the same as the tree grows.
+function(pw_library name)
+  cmake_parse_arguments(PW "" "" "DEPS;SOURCES" ${ARGN})
+  if(PW_SOURCES)
+    add_library(${name} STATIC ${PW_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${PW_GEN_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${PW_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR} ${PW_GEN_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${PW_DEPS})
   endif()
 endfunction()
 
-# pw_test_dir(DIR LIB): one GoogleTest executable of every .cpp in tests/DIR.
-function(pw_test_dir dir lib)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-  if(NOT _src)
-    return()
-  endif()
+# pw_test_dir(LIB SOURCES files...): one GoogleTest executable of the listed
+# test sources of the calling folder under tests/, linked with LIB.
+function(pw_test_dir lib)
+  cmake_parse_arguments(PW "" "" "SOURCES" ${ARGN})
+  file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" _name "test_${dir}")
-  add_executable(${_name} ${_src})
+  add_executable(${_name} ${PW_SOURCES})
   target_link_libraries(${_name} PRIVATE ${lib} pw_testsupport GTest::gtest_main GTest::gmock)
   target_compile_definitions(${_name} PRIVATE
     PW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
