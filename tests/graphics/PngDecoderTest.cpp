@@ -228,7 +228,9 @@ void FixCrc(Bytes& file, std::size_t chunkStart) {
 }
 
 // The largest single block allocated while `body` runs, seen through the
-// sanitizers' allocation hooks; -1 in a build without them.
+// sanitizers' allocation hooks; -1 in a build without them. The name is the
+// sanitizer runtime's own entry point.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*)) __attribute__((weak));
 std::atomic<bool> g_Watching{false};
