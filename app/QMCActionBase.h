@@ -33,6 +33,9 @@ public:
     // plays.
     virtual QMCFlag MatchesCategory(std::int32_t typeId, std::int32_t category) = 0;
     virtual void SetDone(QMCFlag done) = 0;
+    // Ends a media action at the end of its media (marks it done, or plays
+    // again, as the action's kind says).
+    virtual QMCFlag Finish() = 0;
     // The media player of a media action, null for others.
     virtual QMCMediaPlayerBase* GetPlayer() = 0;
 

@@ -2,7 +2,9 @@
 //  - GIF: our decoder beside giflib's DGifSlurp on the same files
 //    (gif_speed_vs_giflib > 1 means ours is faster);
 //  - RLE8: DecodeRle8 beside memcpy of the same decoded bytes
-//    (rle8_speed_vs_memcpy: the fraction of memcpy's speed reached).
+//    (rle8_speed_vs_memcpy: the fraction of memcpy's speed reached), and
+//    beside FFmpeg's Microsoft RLE decoder (libavcodec) on the same frames
+//    (rle8_speed_vs_ffmpeg > 1 means ours is faster).
 // Pictures: 0 flat blocks 40 pixels wide, 1 a noisy gradient (short runs
 // and literals of a few pixels, RLE8's worst case), 2 noise (literal runs),
 // 3 a poster of long flat spans, 4 a title screen: a banded backdrop of
@@ -13,6 +15,9 @@
 // case.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <chrono>
 #include <cstdint>
@@ -229,6 +234,88 @@ void BM_Rle8VsMemcpy(benchmark::State& state) {
 }
 // 4: the realistic title screen; 1: the worst case.
 BENCHMARK(BM_Rle8VsMemcpy)->Arg(4)->Arg(1)->Arg(0)->Arg(2)->Arg(3);
+
+// FFmpeg's Microsoft RLE decoder, set up once for 8-bit frames of the
+// picture's size; each Decode sends the packet and takes the frame back.
+class FfmpegMsrle {
+public:
+    explicit FfmpegMsrle(const Bytes& rle) {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MSRLE);
+        m_Context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (m_Context == nullptr) return;
+        m_Context->width = kWidth;
+        m_Context->height = kHeight;
+        m_Context->bits_per_coded_sample = 8;
+        if (avcodec_open2(m_Context, codec, nullptr) < 0) return;
+        m_Packet = av_packet_alloc();
+        m_Frame = av_frame_alloc();
+        if (m_Packet == nullptr || m_Frame == nullptr || av_new_packet(m_Packet, static_cast<int>(rle.size())) < 0)
+            return;
+        std::memcpy(m_Packet->data, rle.data(), rle.size());
+        m_Packet->flags |= AV_PKT_FLAG_KEY;
+        m_Ok = true;
+    }
+    ~FfmpegMsrle() {
+        av_frame_free(&m_Frame);
+        av_packet_free(&m_Packet);
+        avcodec_free_context(&m_Context);
+    }
+    FfmpegMsrle(const FfmpegMsrle&) = delete;
+    FfmpegMsrle& operator=(const FfmpegMsrle&) = delete;
+    bool Ok() const { return m_Ok; }
+    // Decodes the frame; false on failure. Its picture stays in Frame()
+    // until the next call.
+    bool Decode() {
+        av_frame_unref(m_Frame);
+        return avcodec_send_packet(m_Context, m_Packet) >= 0 && avcodec_receive_frame(m_Context, m_Frame) >= 0;
+    }
+    const AVFrame* Frame() const { return m_Frame; }
+
+private:
+    AVCodecContext* m_Context = nullptr;
+    AVPacket* m_Packet = nullptr;
+    AVFrame* m_Frame = nullptr;
+    bool m_Ok = false;
+};
+
+void BM_Rle8VsFfmpeg(benchmark::State& state) {
+    const Bytes pixels = MakePicture(static_cast<int>(state.range(0)));
+    const Bytes rle = EncodeRle8(pixels);
+    const std::uint32_t imageSize = kWidth * kHeight;
+    Bytes decoded(imageSize);
+    FfmpegMsrle peer(rle);
+    if (!peer.Ok() || !peer.Decode()) {
+        state.SkipWithError("FFmpeg's Microsoft RLE decoder is not available");
+        return;
+    }
+    // Both decode the same picture: FFmpeg's frame is top-down, ours (the
+    // file's bottom-up order) has the first coded line first.
+    DecodeRle8(decoded.data(), kWidth, kHeight, rle.data(), rle.size(), imageSize, 0);
+    for (int y = 0; y < kHeight; ++y)
+        if (std::memcmp(decoded.data() + y * kWidth,
+                        peer.Frame()->data[0] + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * peer.Frame()->linesize[0],
+                        kWidth) != 0) {
+            state.SkipWithError("decoders disagree");
+            return;
+        }
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        DecodeRle8(decoded.data(), kWidth, kHeight, rle.data(), rle.size(), imageSize, 0);
+        benchmark::ClobberMemory();
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(peer.Decode());
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        theirs += Seconds(t2 - t1);
+    }
+    state.counters["rle8_us"] = benchmark::Counter(ours * 1e6 / state.iterations());
+    state.counters["ffmpeg_us"] = benchmark::Counter(theirs * 1e6 / state.iterations());
+    state.counters["rle8_speed_vs_ffmpeg"] = theirs / ours;
+}
+// 4: the realistic title screen; 0 and 3: the flat ones; 1: the worst case.
+BENCHMARK(BM_Rle8VsFfmpeg)->Arg(4)->Arg(0)->Arg(3)->Arg(1);
 
 }  // namespace
 

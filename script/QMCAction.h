@@ -43,7 +43,7 @@ public:
     virtual void OnActionNotice();        // nothing
     virtual QMCFlag OnMediaEnd();         // 1
     virtual QMCFlag OnPlayerEnded();      // 1
-    virtual QMCFlag Finish();             // SetDone(1), 1
+    QMCFlag Finish() override;            // SetDone(1), 1
     virtual std::int32_t GetLength();     // 0
     QMCFlag IsRunning() override;         // the running flag
     QMCFlag IsPaused() override;          // 0

@@ -78,12 +78,15 @@ public:
         return 1;
     }
     // The media ended.
-    void Finish() {
+    QMCFlag Finish() override {
+        ++finishes;
         m_Playing = false;
         SetDone(1);
+        return 1;
     }
 
     bool media = false;
+    int finishes = 0;
     QMCFlag waitsForEnd = 1;
     QMCFlag executeAnswer = 1;
     QMCFlag triggerAnswer = 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/QMCByteOrder.h"
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace {
@@ -59,6 +60,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot write the pictures\n");
         return 1;
     }
+
+    // The animation with its sound, and a copy as the animation fuzz
+    // target's valid seed.
+    const pwtools::AniFile animation = pwtools::SampleAnimation();
+    if (!pwtools::WriteAniFile(animation, (data / "bounce.ani").string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the animation\n");
+        return 1;
+    }
+    const std::filesystem::path aniSeeds = out.parent_path() / "fuzz_corpus" / "ani";
+    std::filesystem::create_directories(aniSeeds, ec);
+    if (!ec) pwtools::WriteAniFile(animation, (aniSeeds / "sample_bounce.ani").string());
 
     // The compiled page data, and a copy as the page data fuzz target's
     // valid seed (build/fuzz_corpus/page_data beside build/sample).

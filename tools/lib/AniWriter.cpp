@@ -1,0 +1,127 @@
+#include "tools/lib/AniWriter.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/QMCByteOrder.h"
+#include "tools/lib/TitleBitmapWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void AppendChunkHeader(Bytes& out, std::uint32_t soundBytes, const AniFrame* frame) {
+    QMCByteOrder::AppendLE16(out, 1);
+    QMCByteOrder::AppendLE32(out, soundBytes);
+    std::uint32_t imageSize = 0;
+    if (frame != nullptr && !frame->pixels.empty()) {
+        const std::uint32_t rowBytes = (static_cast<std::uint32_t>(frame->right - frame->left) + 1) & ~1u;
+        imageSize = rowBytes * static_cast<std::uint32_t>(frame->bottom - frame->top);
+    }
+    for (std::int16_t v : {frame ? frame->left : std::int16_t{0}, frame ? frame->top : std::int16_t{0},
+                           frame ? frame->right : std::int16_t{0}, frame ? frame->bottom : std::int16_t{0}})
+        QMCByteOrder::AppendLE16(out, static_cast<std::uint16_t>(v));
+    QMCByteOrder::AppendLE32(out, imageSize);
+    QMCByteOrder::AppendLE32(out, imageSize);
+    out.insert(out.end(), 6, 0);
+}
+
+// The tone of one chunk: a sine of the given pitch, 8-bit unsigned.
+Bytes Tone(double hertz, std::uint32_t samples, std::uint32_t& phase) {
+    Bytes out(samples);
+    for (auto& s : out) {
+        s = static_cast<std::uint8_t>(128 + 60 * std::sin(2 * M_PI * hertz * phase / kSampleAniRate));
+        ++phase;
+    }
+    return out;
+}
+
+}  // namespace
+
+Bytes PcmWaveFormat(std::uint16_t channels, std::uint32_t samplesPerSecond, std::uint16_t bitsPerSample) {
+    Bytes out;
+    const auto blockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+    QMCByteOrder::AppendLE16(out, 1);
+    QMCByteOrder::AppendLE16(out, channels);
+    QMCByteOrder::AppendLE32(out, samplesPerSecond);
+    QMCByteOrder::AppendLE32(out, samplesPerSecond * blockAlign);
+    QMCByteOrder::AppendLE16(out, blockAlign);
+    QMCByteOrder::AppendLE16(out, bitsPerSample);
+    QMCByteOrder::AppendLE16(out, 0);
+    return out;
+}
+
+Bytes AniFileBytes(const AniFile& file) {
+    Bytes out;
+    QMCByteOrder::AppendLE16(out, 1);
+    QMCByteOrder::AppendLE32(out, static_cast<std::uint32_t>(file.frames.size()));
+    QMCByteOrder::AppendLE16(out, file.prerollFactor1);
+    QMCByteOrder::AppendLE16(out, file.prerollFactor2);
+    QMCByteOrder::AppendLE32(out, static_cast<std::uint32_t>(file.waveFormat.size()));
+    out.insert(out.end(), file.waveFormat.begin(), file.waveFormat.end());
+    for (const Bytes& sound : file.preroll) {
+        AppendChunkHeader(out, static_cast<std::uint32_t>(sound.size()), nullptr);
+        out.insert(out.end(), sound.begin(), sound.end());
+    }
+    for (const AniFrame& frame : file.frames) {
+        AppendChunkHeader(out, static_cast<std::uint32_t>(frame.sound.size()), &frame);
+        out.insert(out.end(), frame.sound.begin(), frame.sound.end());
+        if (frame.pixels.empty()) continue;
+        const int w = frame.right - frame.left;
+        const int h = frame.bottom - frame.top;
+        for (int y = 0; y < h; ++y) {
+            const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
+            out.insert(out.end(), row, row + w);
+            if (w % 2 != 0) out.push_back(0);
+        }
+    }
+    return out;
+}
+
+bool WriteAniFile(const AniFile& file, const std::string& path) {
+    const Bytes bytes = AniFileBytes(file);
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+AniFile SampleAnimation() {
+    AniFile file;
+    file.waveFormat = PcmWaveFormat(1, kSampleAniRate, 8);
+    file.prerollFactor1 = 1;
+    file.prerollFactor2 = 2;
+    std::uint32_t phase = 0;
+    for (int i = 0; i < 2; ++i) file.preroll.push_back(Tone(330, kSampleAniSoundPerFrame, phase));
+    const std::uint8_t field = CubeIndex(0, 2, 4);
+    const std::uint8_t ball = CubeIndex(5, 4, 0);
+    for (int k = 0; k < kSampleAniFrames; ++k) {
+        TitleBitmap picture(kSampleAniWidth, kSampleAniHeight, field);
+        // Rounded corners: the page shows through them.
+        for (int y = 0; y < kSampleAniHeight; ++y)
+            for (int x = 0; x < kSampleAniWidth; ++x) {
+                const int dx = std::min(x, kSampleAniWidth - 1 - x) - 10;
+                const int dy = std::min(y, kSampleAniHeight - 1 - y) - 10;
+                if (dx < 0 && dy < 0 && dx * dx + dy * dy > 100) picture.Set(x, y, 255);
+            }
+        // The ball crosses once and bounces on the floor three times.
+        const int cx = 16 + k * (kSampleAniWidth - 32) / (kSampleAniFrames - 1);
+        const double t = std::fabs(std::sin(k * M_PI * 3 / (kSampleAniFrames - 1)));
+        const int cy = kSampleAniHeight - 16 - static_cast<int>(t * 60);
+        picture.FillCircle(cx, cy, 12, ball);
+        AniFrame frame;
+        frame.right = kSampleAniWidth;
+        frame.bottom = kSampleAniHeight;
+        frame.pixels.resize(static_cast<std::size_t>(kSampleAniWidth) * kSampleAniHeight);
+        for (int y = 0; y < kSampleAniHeight; ++y)
+            for (int x = 0; x < kSampleAniWidth; ++x)
+                frame.pixels[static_cast<std::size_t>(y) * kSampleAniWidth + x] = picture.At(x, y);
+        // The pitch rises as the ball leaves the floor.
+        frame.sound = Tone(330 + 330 * t, kSampleAniSoundPerFrame, phase);
+        file.frames.push_back(std::move(frame));
+    }
+    return file;
+}
+
+}  // namespace pwtools

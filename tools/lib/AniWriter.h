@@ -1,0 +1,48 @@
+// Writes .ani animation files: the header, the sound set-up block (a wave
+// format), the pre-roll sound chunks and the frame chunks (sound, then the
+// 8-bit picture with its rows padded to an even width). The sample title's
+// animation is made here from generated frames and a generated tone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pwtools {
+
+struct AniFrame {
+    // The frame rectangle, relative to the animation's origin.
+    std::int16_t left = 0, top = 0, right = 0, bottom = 0;
+    // (right - left) x (bottom - top) palette indices, top-down, unpadded;
+    // empty for a frame that keeps the previous picture.
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> sound;
+};
+
+struct AniFile {
+    // A wave format description (WAVEFORMATEX with its extra bytes).
+    std::vector<std::uint8_t> waveFormat;
+    // The pre-roll factors; their product is the number of pre-roll chunks.
+    std::uint16_t prerollFactor1 = 0, prerollFactor2 = 0;
+    std::vector<std::vector<std::uint8_t>> preroll;
+    std::vector<AniFrame> frames;
+};
+
+// An 18-byte PCM wave format.
+std::vector<std::uint8_t> PcmWaveFormat(std::uint16_t channels, std::uint32_t samplesPerSecond,
+                                        std::uint16_t bitsPerSample);
+// The file's bytes (the pre-roll list must hold factor 1 x factor 2 chunks).
+std::vector<std::uint8_t> AniFileBytes(const AniFile& file);
+bool WriteAniFile(const AniFile& file, const std::string& path);
+
+// The sample title's animation: a ball bouncing across a 160 x 100 field
+// whose corners are transparent (index 255), 8-bit 11025 Hz mono sound of
+// one tenth of a second per frame, a pre-roll of two chunks.
+constexpr int kSampleAniWidth = 160;
+constexpr int kSampleAniHeight = 100;
+constexpr int kSampleAniFrames = 20;
+constexpr std::uint32_t kSampleAniRate = 11025;
+constexpr std::uint32_t kSampleAniSoundPerFrame = kSampleAniRate / 10;
+AniFile SampleAnimation();
+
+}  // namespace pwtools
