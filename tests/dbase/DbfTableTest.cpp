@@ -98,7 +98,7 @@ TEST(DbfTable, ModeOneOpensExistingAndOtherModesEmpty) {
         QMCDbfTable table(path.c_str(), "OTHER:C9|Q:N2", 4096, 1);
         ASSERT_EQ(0, table.GetError());
         EXPECT_EQ(1u, table.GetRecordCount());
-        EXPECT_EQ("K", table.GetFieldName(0)) << "the file's own fields, not the spec's";
+        EXPECT_EQ("K", table.GetFieldName(0)) << "the file's own fields, not the field list given";
     }
     Bytes after = ReadFile(path);
     ASSERT_EQ(before.size(), after.size());
