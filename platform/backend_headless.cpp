@@ -7,6 +7,7 @@
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
+#include "platform/waveout_internal.h"
 #include "platform/screen.h"
 
 namespace plat {
@@ -92,6 +93,7 @@ void Reset(DWORD clockMs) {
     detail::DestroyAllWindows();
     detail::ResetWindowManager();
     detail::ResetWindowClasses();
+    detail::ResetWaveDevices();
     detail::ResetTimers();
     detail::ResetQueues();
     detail::SetVirtualNow(clockMs);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/waveout_internal.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
 
@@ -245,6 +246,7 @@ bool Fetch(MSG* msg, HWND hwnd, UINT min, UINT max, bool remove) {
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (msg == nullptr) return FALSE;
     detail::ActiveBackend().Pump();
+    detail::PumpWaveDevices();
     if (Fetch(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) {
         Q().emptyPeeks = 0;
         if ((removeFlags & PM_REMOVE) != 0) detail::ActiveBackend().Taken(*msg, ++Q().takenRun);
@@ -260,6 +262,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (msg == nullptr) return -1;
     while (true) {
         detail::ActiveBackend().Pump();
+        detail::PumpWaveDevices();
         if (Fetch(msg, hwnd, filterMin, filterMax, true)) break;
         Q().takenRun = 0;
         DWORD timeout = detail::kInfinite;

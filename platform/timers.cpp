@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
+#include "platform/waveout_internal.h"
 #include "platform/windows.h"
 
 namespace plat {
@@ -71,7 +72,6 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 namespace detail {
 
 bool NextTimerDue(DWORD* due) {
-    if (g_timers.empty()) return false;
     const DWORD now = GetTickCount();
     bool found = false;
     std::int32_t best = 0;
@@ -82,6 +82,14 @@ bool NextTimerDue(DWORD* due) {
             found = true;
         }
     }
+    // A wave device finishing a buffer wakes the program like a timer.
+    DWORD waveDue = 0;
+    if (NextWaveDue(&waveDue)) {
+        const std::int32_t left = static_cast<std::int32_t>(waveDue - now);
+        if (!found || left < best) best = left;
+        found = true;
+    }
+    if (!found) return false;
     *due = now + static_cast<DWORD>(best);
     return true;
 }

@@ -88,6 +88,7 @@ public:
             SDL_DestroyWindow(window_);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UseSdlWaveOutput(false);
     }
 
     bool Open(const BackendOptions& options, std::string* error) {
@@ -291,6 +292,7 @@ std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, s
         if (error != nullptr) *error = why.empty() ? "SDL could not open a window" : why;
         return nullptr;
     }
+    UseSdlWaveOutput(true);
     return b;
 }
 

@@ -10,4 +10,8 @@ namespace plat {
 // headless. Called once at the program's start, before StartBackend.
 void RegisterSdlBackend();
 
+// Wave output through the sound card (the SDL backend turns it on while its
+// window is open); off, wave devices use the headless sink.
+void UseSdlWaveOutput(bool on);
+
 }  // namespace plat

@@ -1,0 +1,56 @@
+// What the headless wave devices played: every sample of every device, with
+// the times on the virtual clock at which it was heard and the volume changes;
+// a mix of them all as one wave file; and a script that makes the device
+// refuse opens or never finish a buffer, for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/waveout.h"
+
+namespace plat::headless {
+
+struct WaveCapture {
+    // PCM as played: the device's format, or 16-bit for ADPCM.
+    WAVEFORMATEX format;
+    DWORD openedMs = 0;
+    bool open = true;
+    // The samples heard, in order.
+    std::vector<std::uint8_t> data;
+    // Each stretch played without a break: when it began and where in data.
+    struct Segment {
+        DWORD startMs = 0;
+        std::size_t offset = 0;
+    };
+    std::vector<Segment> segments;
+    // Volume settings of the device (left low word, right high word).
+    struct VolumeChange {
+        DWORD atMs = 0;
+        DWORD volume = 0;
+    };
+    std::vector<VolumeChange> volumes;
+};
+
+// Every device opened since the last reset, in the order opened.
+const std::vector<WaveCapture>& CapturedWaves();
+void ClearCapturedWaves();
+
+// The captures mixed at their times into one 16-bit stereo wave file at the
+// rate given (volumes applied); empty when nothing played.
+std::vector<std::uint8_t> MixCapturedWaves(DWORD samplesPerSec = 44100);
+// Writes the mix; false when it cannot be written (nothing played writes a
+// short silent file).
+bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec = 44100);
+
+// The answers of the next opens (WAVE_FORMAT_QUERY included), in order; an
+// open with no answer left goes ahead. `neverAnswers` keeps every buffer in
+// the device for ever (no MM_WOM_DONE).
+struct WaveDeviceScript {
+    std::vector<MMRESULT> openResults;
+    bool neverAnswers = false;
+};
+void ScriptWaveDevice(WaveDeviceScript script);
+
+}  // namespace plat::headless
