@@ -15,7 +15,7 @@ extern const std::int16_t kCoefficient1[kCoefficientCount];
 extern const std::int16_t kCoefficient2[kCoefficientCount];
 
 // The size of a block's header for that many channels.
-constexpr std::size_t HeaderSize(int channels) { return static_cast<std::size_t>(7 * channels); }
+constexpr std::size_t HeaderSize(int channels) { return 7 * static_cast<std::size_t>(channels); }
 // Samples per channel in a block of that many bytes (0 when it is shorter
 // than its header).
 std::size_t SamplesInBlock(std::size_t blockBytes, int channels);
