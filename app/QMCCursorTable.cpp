@@ -74,3 +74,14 @@ QMCFlag LoadNamedCursors(QMCCursorTable& table) {
     }
     return all;
 }
+
+QMCCursorTable& GetNamedCursorTable() {
+    static QMCCursorTable* table = new QMCCursorTable();
+    return *table;
+}
+
+void ShowBusyCursor() {
+    QMCCursorTable& table = GetNamedCursorTable();
+    if (table.GetCount() == 0) LoadNamedCursors(table);
+    table.ShowBusy();
+}

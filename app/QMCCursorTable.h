@@ -58,3 +58,5 @@ QMCFlag AddNamedCursor(QMCCursorTable& table, const char* name, plat::HINSTANCE 
 // The program's one table (the main frame's cursor holder); filled on first
 // use by the busy cursor.
 QMCCursorTable& GetNamedCursorTable();
+// Shows the wait cursor of the table (filling it first when it is empty).
+void ShowBusyCursor();

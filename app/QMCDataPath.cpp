@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/QMCDataPathDialog.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCPageWindowService.h"
 #include "app/QMCVersionRecord.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
@@ -27,9 +29,6 @@ constexpr std::int32_t kAnswerYes = 6;
 
 // Set by the first OfferDataPathRepair of the run.
 QMCFlag g_RepairOffered = 0;
-// Set when the last dialog could not be opened at all: the prompts that
-// would offer it again stop asking.
-QMCFlag g_ChooserMissing = 0;
 // The description the CD error dialog shows (an empty string by default).
 const QMCString g_EmptyDescription;
 
@@ -58,22 +57,6 @@ QMCString DirectoryPart(const QMCBaseString& path) {
 plat::HWND MainWindow() { return QMCMainFrame::GetMainWindow(); }
 
 }  // namespace
-
-plat::LRESULT RunDialog(int templateId, plat::HWND owner, QMCDialogProc proc, plat::LPARAM param) {
-    QMCAppHooks& hooks = GetAppHooks();
-    g_ChooserMissing = (hooks.dialogBoxParam == nullptr || proc == nullptr) ? 1 : 0;
-    if (g_ChooserMissing != 0) return -1;
-    return hooks.dialogBoxParam(QMCMainFrame::GetInstance(), templateId, owner, proc, param);
-}
-
-void EndDialogHook(plat::HWND dialog, plat::LRESULT result) {
-    if (GetAppHooks().endDialog != nullptr) GetAppHooks().endDialog(dialog, result);
-}
-
-QMCAppHooks& GetAppHooks() {
-    static QMCAppHooks hooks;
-    return hooks;
-}
 
 QMCString GetExpectedVolumeLabel() {
     QMCString label(GetVolumeLabelSetting());
@@ -206,7 +189,7 @@ QMCFlag AskForDataPath(std::int32_t mode) {
         if (answer == kAnswerYes) {
             chosen = ChooseDriveDialog(mode);
             // A chooser that cannot open would be offered for ever.
-            if (chosen != 0 || g_ChooserMissing != 0) break;
+            if (chosen != 0 || DialogRunnerMissing()) break;
         }
     } while (answer == kAnswerYes);
     return chosen;
@@ -215,7 +198,7 @@ QMCFlag AskForDataPath(std::int32_t mode) {
 QMCFlag ChooseDriveDialog(std::int32_t mode) {
     const int templateId = mode == kDriveModeDirectory ? kDlgDirectoryChooser : kDlgDriveChooser;
     const plat::LRESULT drive =
-        RunDialog(templateId, MainWindow(), GetAppHooks().dataPathDialogProc, static_cast<plat::LPARAM>(mode));
+        RunDialog(templateId, MainWindow(), DataPathDialogProc, static_cast<plat::LPARAM>(mode));
     // -1 is Cancel (or a dialog that could not open).
     if (drive < 1 || drive > 26) return 0;
     return 1;
@@ -272,12 +255,12 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
     if (message == plat::WM_COMMAND) {
         const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
         if (id == kIdCdAbort || id == kIdCdRetry) {
-            EndDialogHook(dialog, id);
+            EndRunDialog(dialog, id);
         } else if (id == 2) {
             // Closing the dialog (Escape, the close box) is Abort.
-            EndDialogHook(dialog, kIdCdAbort);
+            EndRunDialog(dialog, kIdCdAbort);
         } else if (id == kIdCdSelectDrive) {
-            if (ChooseDriveDialog(kDriveModeCdRom) != 0) EndDialogHook(dialog, kIdCdSelectDrive);
+            if (ChooseDriveDialog(kDriveModeCdRom) != 0) EndRunDialog(dialog, kIdCdSelectDrive);
         }
         return 1;
     }
@@ -295,8 +278,7 @@ QMCFlag IsDataPathVolumeRight() {
 }
 
 QMCFlag DeriveDataPath(QMCString& path) {
-    QMCAppHooks& hooks = GetAppHooks();
-    const QMCString name = hooks.getCurrentPageDirectory ? hooks.getCurrentPageDirectory() : QMCString();
+    const QMCString name = PageWindows().CurrentPageDirectory();
     if (name.IsEmpty()) return 0;
     if (std::strcmp(name.CStr(), "\\") == 0) return 1;
     // Upper-cased copy of the path, searched for the name as it is stored.
@@ -331,7 +313,7 @@ QMCFlag OfferDataPathRepair(const char* filePath) {
         answer = ErrorBoxYesNo(kMsgDataPathIncorrect, GetDataPath().CStr());
         if (answer == kAnswerYes) {
             chosen = ChooseDriveDialog(kDriveModeDirectory);
-            if (chosen != 0 || g_ChooserMissing != 0) break;
+            if (chosen != 0 || DialogRunnerMissing()) break;
         }
     } while (answer == kAnswerYes);
     return chosen;

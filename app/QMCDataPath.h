@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCDialogRunner.h"
 #include "core/QMCObject.h"
 #include "core/QMCString.h"
 #include "platform/win_types.h"

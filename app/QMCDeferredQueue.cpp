@@ -1,8 +1,10 @@
 #include "app/QMCDeferredQueue.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/QMCMediaPlayerBase.h"
+#include "app/QMCMediaService.h"
 #include "app/QMCWatch.h"
 #include "core/QMCCoreHooks.h"
 #include "platform/messages.h"
@@ -306,11 +308,9 @@ void QMCMediaWait::SetAction(QMCActionBase* action) {
 }
 
 QMCFlag QMCMediaWait::OpenAnimation(const QMCString& name, QMCEventTarget* owner) {
-    auto open = GetDeferredHooks().openAnimation;
-    if (open == nullptr) return 0;
-    QMCActionBase* action = open(name, owner);
+    std::unique_ptr<QMCActionBase> action = Media().OpenAnimation(name, owner);
     if (action == nullptr) return 0;
-    SetAction(action);
+    SetAction(action.release());
     return 1;
 }
 

@@ -122,10 +122,6 @@ struct QMCDeferredHooks {
     QMCFlag (*isBusy)() = nullptr;
     void (*setBusy)() = nullptr;
     void (*clearBusy)() = nullptr;
-    // Makes the animation action that QMCMediaWait plays (a MOVIEPLAYPICS
-    // action set up for the name and owner without the owner's data path
-    // and opened); null when it cannot be made or opened.
-    QMCActionBase* (*openAnimation)(const QMCString& name, QMCEventTarget* owner) = nullptr;
 };
 QMCDeferredHooks& GetDeferredHooks();
 
@@ -136,7 +132,8 @@ public:
 
     // A media notification forwarded by the main frame's hook.
     void HandleMessage(const QMCWindowMessage& message) override;
-    // Makes and opens the animation action; 0 when it cannot.
+    // Makes and opens the animation action (the media service's); 0 when it
+    // cannot.
     virtual QMCFlag OpenAnimation(const QMCString& name, QMCEventTarget* owner);
     // Takes an action made elsewhere (owned from now on).
     void SetAction(QMCActionBase* action);

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/QMCActionBase.h"
-#include "app/QMCAppHooks.h"
+#include "app/QMCCursorTable.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
@@ -13,6 +13,7 @@
 #include "app/QMCResourceBitmap.h"
 #include "app/QMCScreenMetrics.h"
 #include "app/QMCTitleStartup.h"
+#include "app/QMCTitleStateService.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCLibrary.h"
@@ -174,13 +175,11 @@ void QMCMainFrame::SetAppState(QMCObject* state) {
     m_AppState = state;
 }
 
-void QMCMainFrame::SetDeferredQueue(QMCObject* queue) {
+void QMCMainFrame::SetDeferredQueue(QMCDeferredQueue* queue) {
     if (queue == m_DeferredQueue) return;
     delete m_DeferredQueue;
     m_DeferredQueue = queue;
 }
-
-QMCDeferredQueue* QMCMainFrame::Queue() const { return dynamic_cast<QMCDeferredQueue*>(m_DeferredQueue); }
 
 void QMCMainFrame::PostDeferredAction(QMCActionBase* action) {
     if (QMCDeferredQueue* queue = Queue(); queue != nullptr && action != nullptr) queue->Enqueue(action);
@@ -195,9 +194,7 @@ void QMCMainFrame::RemoveDeferredAction(QMCActionBase* action) {
 }
 
 void QMCMainFrame::RunDeferredActions() {
-    if (m_DeferredQueue != nullptr && GetAppHooks().runDeferredQueue != nullptr) {
-        GetAppHooks().runDeferredQueue(m_DeferredQueue);
-    }
+    if (QMCDeferredQueue* queue = Queue()) queue->Run();
 }
 
 std::int32_t QMCMainFrame::GetDeferredCount() const {
@@ -206,9 +203,7 @@ std::int32_t QMCMainFrame::GetDeferredCount() const {
 }
 
 void QMCMainFrame::ClearDeferredActions(QMCFlag) {
-    if (m_DeferredQueue != nullptr && GetAppHooks().clearDeferredQueue != nullptr) {
-        GetAppHooks().clearDeferredQueue(m_DeferredQueue);
-    }
+    if (QMCDeferredQueue* queue = Queue()) queue->Clear(0);
 }
 
 QMCString QMCMainFrame::GetTitleName() const { return PageDataService().GetTitleName(); }
@@ -233,9 +228,8 @@ QMCFlag QMCMainFrame::HasActionOfType(std::int32_t actionTypeId) {
 // ---- start-up ------------------------------------------------------------
 
 QMCFlag QMCMainFrame::Startup() {
-    QMCAppHooks& hooks = GetAppHooks();
     // 1. The queue, the caption, the busy state.
-    if (hooks.createDeferredQueue != nullptr) SetDeferredQueue(hooks.createDeferredQueue());
+    SetDeferredQueue(new (std::nothrow) QMCDeferredQueue());
     QMCString caption;
     caption.LoadString(kMsgTitleName);
     m_BusyWord = 0;
@@ -260,7 +254,7 @@ QMCFlag QMCMainFrame::Startup() {
     // 4. The wait cursor while starting.
     SetBusy();
     // 6. The title state creates its actions.
-    if (m_AppState != nullptr && hooks.createStateActions != nullptr && hooks.createStateActions(m_AppState) == 0) {
+    if (m_AppState != nullptr && TitleState().CreateStateActions(*m_AppState) == 0) {
         ClearBusy();
         return 0;
     }
@@ -350,7 +344,7 @@ QMCFlag QMCMainFrame::OpenLibrary() {
 // ---- busy state ------------------------------------------------------------
 
 void QMCMainFrame::SetBusy() {
-    if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+    ShowBusyCursor();
     m_BusyStart = plat::GetTickCount();
     m_BusyWord |= 1;
 }
@@ -359,7 +353,7 @@ void QMCMainFrame::ClearBusy() {
     m_BusyWord &= ~1;
     if (m_BusyWord == 0) {
         m_BusyEnd = plat::GetTickCount();
-        if (GetAppHooks().refreshCursor != nullptr) GetAppHooks().refreshCursor();
+        PageWindows().RefreshCursor();
     }
 }
 
@@ -374,7 +368,7 @@ void QMCBusyScope::End() {
 }
 
 std::int32_t QMCMainFrame::BeginBusy() {
-    if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+    ShowBusyCursor();
     if (m_BusyWord == 0) m_BusyStart = plat::GetTickCount();
     m_BusyWord += 2;
     return m_BusyWord;
@@ -383,14 +377,14 @@ std::int32_t QMCMainFrame::BeginBusy() {
 std::int32_t QMCMainFrame::EndBusy() {
     if (m_BusyWord != 0) --m_BusyWord;
     if (m_BusyWord != 0) --m_BusyWord;
-    if (m_BusyWord == 0 && GetAppHooks().refreshCursor != nullptr) GetAppHooks().refreshCursor();
+    if (m_BusyWord == 0) PageWindows().RefreshCursor();
     return m_BusyWord;
 }
 
 void QMCMainFrame::SetBusyCount(std::int32_t value) {
-    if (m_BusyWord != 0 && value == 0 && GetAppHooks().refreshCursor != nullptr) GetAppHooks().refreshCursor();
+    if (m_BusyWord != 0 && value == 0) PageWindows().RefreshCursor();
     if (m_BusyWord == 0 && value != 0) {
-        if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+        ShowBusyCursor();
         m_BusyStart = plat::GetTickCount();
     }
     m_BusyWord = value;
@@ -398,7 +392,7 @@ void QMCMainFrame::SetBusyCount(std::int32_t value) {
 
 void QMCMainFrame::DisableMouse() {
     m_MouseDisabled = 1;
-    if (GetAppHooks().showBusyCursor != nullptr) GetAppHooks().showBusyCursor();
+    ShowBusyCursor();
 }
 
 void QMCMainFrame::ReleaseCaptureObject() {

@@ -99,8 +99,8 @@ public:
     QMCLibrary* GetLibrary() const { return m_Library; }
     // The deferred-action queue (an object of the queue class; null until
     // start-up). The frame deletes it.
-    QMCObject* GetDeferredQueue() const { return m_DeferredQueue; }
-    void SetDeferredQueue(QMCObject* queue);
+    QMCDeferredQueue* GetDeferredQueue() const { return m_DeferredQueue; }
+    void SetDeferredQueue(QMCDeferredQueue* queue);  // takes ownership
     // Thin calls on the queue; each does nothing when there is no queue.
     // Adds a non-null action (the action is not run yet).
     void PostDeferredAction(QMCActionBase* action);
@@ -203,13 +203,13 @@ private:
     QMCFlag CreateSplash(std::int32_t screenWidth, std::int32_t screenHeight);
     // The queue as the queue class; null when there is none (or another
     // object stands in for it).
-    QMCDeferredQueue* Queue() const;
+    QMCDeferredQueue* Queue() const { return m_DeferredQueue; }
     QMCFlag OpenLibrary();
 
     std::unique_ptr<std::uint16_t[]> m_PaletteIndexTable;
     QMCObList m_Actions;
     QMCObject* m_AppState = nullptr;
-    QMCObject* m_DeferredQueue = nullptr;
+    QMCDeferredQueue* m_DeferredQueue = nullptr;
     QMCObject* m_PageData = nullptr;
     QMCLibrary* m_Library = nullptr;
     std::array<QMCTimerSlot, kTimerSlotCount> m_Timers;

@@ -1,9 +1,14 @@
 #include "app/QMCMainWindowProc.h"
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCCaretService.h"
+#include "app/QMCDialogRunner.h"
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCMenuCommandService.h"
 #include "app/QMCPageWindowService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCVersionReader.h"
+#include "app/QMCWindowClass.h"
 #include "core/QMCMemoryGuard.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
@@ -54,9 +59,7 @@ void ReleaseCaptureObject() {
     if (Frame() != nullptr && Frame()->m_CaptureObject != nullptr) Frame()->ReleaseCaptureObject();
 }
 
-void StopAllMedia(QMCFlag rewind) {
-    if (GetAppHooks().stopAllMedia != nullptr) GetAppHooks().stopAllMedia(rewind);
-}
+void StopAllMedia(QMCFlag rewind) { ScriptEngine().StopAllMedia(rewind); }
 
 void PageMouse(QMCPageWindow* page, plat::UINT message, plat::LPARAM lParam) {
     if (page != nullptr) PageWindows().Mouse(page, message, LowWord(lParam), HighWord(lParam));
@@ -209,7 +212,6 @@ bool PassesBusyFilter(plat::DWORD t) {
 
 QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag flag, std::int32_t value,
                                    QMCFlag stopMedia) {
-    QMCAppHooks& hooks = GetAppHooks();
     switch (code) {
         case 0: {  // the application
             const QMCFlag wasActive = g_State.appActive;
@@ -220,7 +222,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             if (flag == 0) {
                 if (frame != nullptr) frame->SetBusyCount(0);
                 if (stopMedia != 0) StopAllMedia(0);
-                if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_deactivateapp");
+                ScriptEngine().FireFrameEvent("on_deactivateapp");
                 if (frame != nullptr && frame->m_ActivePage != nullptr && PageOpen(frame->m_ActivePage)) {
                     frame->m_SavedActivePage = frame->m_ActivePage;
                     frame->m_ActivePage = nullptr;
@@ -235,7 +237,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                 frame->m_SavedActivePage = nullptr;
                 if (PageOpen(frame->m_ActivePage)) ActivationChanged(frame->m_ActivePage);
                 plat::SendMessageA(QMCMainFrame::GetMainWindow(), plat::WM_NCACTIVATE, 1, 0);
-                if (hooks.fireFrameEvent != nullptr) hooks.fireFrameEvent("on_activateapp");
+                ScriptEngine().FireFrameEvent("on_activateapp");
             }
             return 1;
         }
@@ -282,10 +284,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             return 1;
         }
         default: {  // the focus
-            if (Frame() != nullptr && hooks.caretFocus != nullptr) {
-                hooks.caretFocus(window, flag);
-                return 1;
-            }
+            if (Frame() != nullptr && Caret().Focus(window, flag) != 0) return 1;
             plat::DefWindowProcA(window, flag != 0 ? plat::WM_SETFOCUS : plat::WM_KILLFOCUS,
                                  static_cast<plat::WPARAM>(value), 0);
             return 1;
@@ -294,7 +293,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
 }
 
 void OnWindowClosing(plat::HWND window) {
-    if (GetAppHooks().caretForget != nullptr) GetAppHooks().caretForget(window);
+    Caret().Forget(window);
     if (IsMainWindow(window)) {
         // The help system closes with the main window.
         QMCMainFrame* frame = QMCMainFrame::Get();
@@ -304,7 +303,7 @@ void OnWindowClosing(plat::HWND window) {
         return;
     }
     if (window != nullptr && window == QMCMainFrame::GetSplashWindow()) return;
-    if (GetAppHooks().fireFrameEvent != nullptr) GetAppHooks().fireFrameEvent("on_close");
+    ScriptEngine().FireFrameEvent("on_close");
 }
 
 namespace {
@@ -322,14 +321,17 @@ struct ProcMessage {
 };
 
 plat::LRESULT OnCreate(const ProcMessage& m) {
-    if (GetAppHooks().attachWindowObject != nullptr) GetAppHooks().attachWindowObject(m.hwnd, m.lParam);
+    QMCWindowObject::AttachOnCreate(m.hwnd, m.lParam);
     return 0;
 }
 
 plat::LRESULT OnDestroy(const ProcMessage& m) {
     // Without a window object the closing notice is sent here.
-    QMCAppHooks& hooks = GetAppHooks();
-    if (hooks.destroyWindowObject == nullptr || hooks.destroyWindowObject(m.hwnd) == 0) OnWindowClosing(m.hwnd);
+    if (QMCWindowObject::FromWindow(m.hwnd) == nullptr) {
+        OnWindowClosing(m.hwnd);
+    } else {
+        QMCWindowObject::DeleteOnDestroy(m.hwnd);
+    }
     return 0;
 }
 
@@ -517,23 +519,19 @@ plat::LRESULT OnSysKeyDown(const ProcMessage& m) {
 
 plat::LRESULT OnCommand(const ProcMessage& m) {
     const auto id = static_cast<std::int32_t>(m.wParam & 0xFFFF);
-    QMCAppHooks& hooks = GetAppHooks();
-    if ((id == kCmdPrint || id == kCmdPrinterSetup || id == kCmdCopyToClipboard) && hooks.menuCommand != nullptr) {
-        hooks.menuCommand(id);
-    }
+    if (id == kCmdPrint || id == kCmdPrinterSetup || id == kCmdCopyToClipboard) MenuCommands().Run(id);
     return 1;
 }
 
 plat::LRESULT OnSysCommand(const ProcMessage& m) {
     ReleaseCaptureObject();
-    QMCAppHooks& hooks = GetAppHooks();
     const plat::WPARAM id = m.wParam;
     if (id == static_cast<plat::WPARAM>(kSysCmdAbout)) {
-        RunDialog(kDlgAbout, m.hwnd, hooks.aboutDialogProc, 0);
+        RunDialog(kDlgAbout, m.hwnd, AboutDialogProc, 0);
         return 1;
     }
     if (id == static_cast<plat::WPARAM>(kSysCmdPrinterSetup)) {
-        if (hooks.menuCommand != nullptr) hooks.menuCommand(kSysCmdPrinterSetup);
+        MenuCommands().Run(kSysCmdPrinterSetup);
         return 1;
     }
     if ((id & 0xFFF0) == kScMaximize || (id & 0xFFF0) == kScRestore) g_State.swallowNextUp = 1;
@@ -632,7 +630,7 @@ plat::LRESULT OnWaveDone(const ProcMessage& m) {
 plat::LRESULT OnRunDeferred(const ProcMessage& m) {
     QMCMainFrame* frame = Frame();
     if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
-        reinterpret_cast<QMCObject*>(m.lParam) == frame->GetDeferredQueue()) {
+        m.lParam == reinterpret_cast<plat::LPARAM>(frame->GetDeferredQueue())) {
         frame->RunDeferredActions();
     }
     return 1;

@@ -12,6 +12,7 @@
 
 #include "core/QMCObject.h"
 #include "core/QMCService.h"
+#include "core/QMCString.h"
 #include "platform/win_types.h"
 
 class QMCKeyMessage;
@@ -71,6 +72,13 @@ public:
     virtual void OpenPosted(plat::LPARAM value) = 0;
     // The capture page window lets its capture panel go.
     virtual void ReleaseCapture(QMCPageWindow* page) = 0;
+
+    // After busy work: the cursor catches up with the object under the
+    // mouse (nothing while the frame is still busy).
+    virtual void RefreshCursor() = 0;
+    // The folder name of the current page's page object (the data path is
+    // derived from it); empty when there is none.
+    virtual QMCString CurrentPageDirectory() = 0;
 };
 
 inline QMCPageWindowService& PageWindows() { return QMCService<QMCPageWindowService>::Get(); }

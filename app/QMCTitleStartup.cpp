@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDataPath.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCVersionReader.h"
 #include "app/QMCWindowClass.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
@@ -22,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "platform/resources.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
 
@@ -39,6 +44,19 @@ void CoreClearBusy() {
 }
 QMCLibrary* FrameLibrary() { return QMCMainFrame::Get() ? QMCMainFrame::Get()->GetLibrary() : nullptr; }
 
+// Adds the printer set-up and about items to the main window's system menu.
+void ExtendSystemMenu(plat::HWND main) {
+    const plat::HMENU menu = plat::GetSystemMenu(main, plat::FALSE);
+    if (menu == nullptr) return;
+    const plat::HINSTANCE instance = plat::GetModuleHandleA(nullptr);
+    char text[64];
+    plat::AppendMenuA(menu, plat::MF_SEPARATOR, 0, nullptr);
+    if (plat::LoadStringA(instance, 3017, text, sizeof text) == 0) text[0] = 0;
+    plat::AppendMenuA(menu, plat::MF_STRING, kSysCmdPrinterSetup, text);
+    plat::AppendMenuA(menu, plat::MF_SEPARATOR, 0, nullptr);
+    if (plat::LoadStringA(instance, 3012, text, sizeof text) == 0) text[0] = 0;
+    plat::AppendMenuA(menu, plat::MF_STRING, kSysCmdAbout, text);
+}
 
 }  // namespace
 
@@ -49,7 +67,6 @@ void InstallCoreHooks() {
     hooks.getPalette = CorePalette;
     hooks.clearBusy = CoreClearBusy;
     hooks.getMainClientRect = GetFirstPageClientRect;
-    if (GetAppHooks().stopAllMedia != nullptr) hooks.stopAllMedia = GetAppHooks().stopAllMedia;
     InstallDataPathHooks();
     QMCLibrary::SetResourceFileAccessor(FrameLibrary);
 }
@@ -96,16 +113,15 @@ std::int32_t ReadStartIndex(char* commandLine) {
 }
 
 QMCFlag InitTitle(QMCStartupInfo& startup) {
-    QMCAppHooks& hooks = GetAppHooks();
     // 1. The module instance all resource loading uses.
     QMCMainFrame::SetInstance(startup.m_Instance);
     InstallCoreHooks();
     // 2-4. Settings, the version block, the language.
     ReadProfileSettings();
-    if (hooks.readVersionInfo != nullptr) hooks.readVersionInfo();
+    { const QMCVersionReader version; }
     QMCLanguageSetup language;
     // 5. Script type ids.
-    if (hooks.assignScriptTypeIds != nullptr) hooks.assignScriptTypeIds();
+    ScriptEngine().AssignTypeIds();
     // 6. Memory.
     CheckFreeMemory();
     InstallMemoryGuard();
@@ -132,9 +148,7 @@ QMCFlag InitTitle(QMCStartupInfo& startup) {
 }
 
 QMCFlag InitTitleSound() {
-    // Without a sound device layer there is nothing to open.
-    if (GetAppHooks().initSound == nullptr) return 1;
-    return GetAppHooks().initSound() != 0 ? 1 : 0;
+    return Media().InitSound() != 0 ? 1 : 0;
 }
 
 plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int32_t height) {
@@ -153,9 +167,8 @@ plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int
 QMCFlag StartTitle() {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame == nullptr) return 0;
-    QMCAppHooks& hooks = GetAppHooks();
     // 1. The per-user title state.
-    if (hooks.createTitleState != nullptr) frame->SetAppState(hooks.createTitleState());
+    if (std::unique_ptr<QMCObject> state = TitleState().CreateState()) frame->SetAppState(state.release());
     // 2. The frame's own start-up; a failure takes the frame away at once.
     if (frame->Startup() == 0) {
         QMCMainFrame::DestroySplashWindow();
@@ -172,7 +185,7 @@ QMCFlag StartTitle() {
     CheckDisplayColours();
     QMCMainFrame::DestroySplashWindow();
     // 6. The system menu's printer set-up and about items.
-    if (hooks.extendSystemMenu != nullptr) hooks.extendSystemMenu(main);
+    ExtendSystemMenu(main);
     // 7. The cursor from before start-up.
     plat::SetCursor(g_SavedCursor);
     return 1;
@@ -220,5 +233,5 @@ void ExitTitle() {
 void CleanupTitle() {
     ClearMessageList();
     RemoveMemoryGuard();
-    if (GetAppHooks().freeScriptTypeTables != nullptr) GetAppHooks().freeScriptTypeTables();
+    ScriptEngine().FreeTypeTables();
 }

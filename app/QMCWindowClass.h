@@ -157,11 +157,6 @@ plat::LRESULT VideoWindowProc(plat::HWND window, plat::UINT message, plat::WPARA
 QMCFlag WindowClassRegistrationFailed();
 void ResetWindowClassRegistrationFailed();
 
-// Puts the window objects, dialogs, cursors and version reader into the
-// framework's service hooks (QMCAppHooks); runs before WinMain, and again
-// whenever a test has emptied the hooks.
-void InstallWindowManagerHooks();
-
 // Defined with the main window procedure (app/QMCMainWindowProc.cpp); a
 // plain fallback stands in for each until that file exists.
 plat::LRESULT MainWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCCaretService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "app/QMCStartupInfo.h"
@@ -23,19 +24,18 @@
 #include "platform/paths.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
-#include "script/QMCScriptServices.h"
-#include "stage/QMCCaretService.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
+#include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
-#include "title/screens/QMCHotspot.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "script/QMCAction.h"
 
+#include <memory>
 #include <new>
 
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
@@ -104,7 +106,7 @@ QMCAction::~QMCAction() {
     if (m_MediaMonitor != nullptr) {
         QMCMediaMonitor* monitor = m_MediaMonitor;
         m_MediaMonitor = nullptr;
-        if (auto del = GetActionHooks().deleteMonitor) del(monitor);
+        Media().DeleteMonitor(monitor);
     }
     while (QMCWatch* w = m_DoneWatches.GetFirst()) {
         m_DoneWatches.Remove(w);
@@ -148,7 +150,7 @@ QMCMediaPlayerBase* QMCAction::GetPlayer() { return nullptr; }
 void QMCAction::SetMediaMonitor(QMCMediaMonitor* monitor) {
     if (monitor == m_MediaMonitor) return;
     if (m_MediaMonitor != nullptr) {
-        if (auto del = GetActionHooks().deleteMonitor) del(m_MediaMonitor);
+        Media().DeleteMonitor(m_MediaMonitor);
     }
     m_MediaMonitor = monitor;
 }
@@ -269,10 +271,9 @@ QMCMediaPlayerList& GetMediaPlayerList() {
 }
 
 QMCMediaPlayerBase* CreateMediaPlayerById(QMCCategoryId category) {
-    auto create = GetActionHooks().createMediaPlayer;
-    QMCMediaPlayerBase* player = create != nullptr ? create(category.GetValue()) : nullptr;
+    std::unique_ptr<QMCMediaPlayerBase> player = Media().CreatePlayer(category.GetValue());
     if (player == nullptr) OhNoItsAnError(kMsgInvalidResource);
-    return player;
+    return player.release();
 }
 
 QMCMediaPlayerBase* QMCAction::OpenMediaPlayer(QMCCategoryId category, const QMCString& name, std::int32_t,
@@ -304,7 +305,7 @@ QMCMediaPlayerBase* QMCAction::OpenMediaPlayer(QMCCategoryId category, const QMC
 QMCFlag QMCAction::ReleaseMediaPlayer(QMCMediaPlayerBase* player) {
     if (player == nullptr) return 0;
     if (m_MediaMonitor != nullptr) {
-        if (auto release = GetActionHooks().releaseMonitor) release(m_MediaMonitor);
+        Media().ReleaseMonitor(m_MediaMonitor);
     }
     player->RemoveAction(this);
     QMCMediaPlayerList& players = GetMediaPlayerList();

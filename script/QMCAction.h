@@ -21,6 +21,7 @@ class QMCArchive;
 class QMCOutArchive;
 class QMCEventTarget;
 class QMCMediaMonitor;
+class QMCScriptEngineService;
 
 class QMCAction : public QMCActionBase {
 public:
@@ -142,12 +143,6 @@ QMCEventHandler* ReadEventHandler(QMCArchive& archive, QMCEventTarget* owner);
 struct QMCActionHooks {
     // Whether the object is an open display object, panel or page window.
     QMCFlag (*isTargetOpen)(QMCEventTarget* target) = nullptr;
-    // A new media player of the category (wave 1, animation 2, movie 3).
-    QMCMediaPlayerBase* (*createMediaPlayer)(std::int32_t category) = nullptr;
-    // The media monitor's Release (it detaches from the player).
-    void (*releaseMonitor)(QMCMediaMonitor* monitor) = nullptr;
-    // Deletes a media monitor.
-    void (*deleteMonitor)(QMCMediaMonitor* monitor) = nullptr;
     // The main frame's timer slots (SetTimer with a period of 0 gives
     // 100 ms; KillTimerFor with -1 stops the lowest slot of the object).
     QMCFlag (*setTimer)(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs) = nullptr;
@@ -169,6 +164,9 @@ QMCActionHooks& GetActionHooks();
 // sizing of the watch registries). The program calls it at start; calling it again is
 // harmless.
 void InstallActionHooks();
+
+// The script engine's service to the framework (app/QMCScriptEngineService.h).
+QMCScriptEngineService& GetScriptEngine();
 
 // Hands a fresh copy of `source` (its watches copied over) to the deferred
 // queue; 0 when there is no copy. Without a queue (start-up or shut-down)

@@ -1,22 +1,19 @@
 // Connects the deferred queue, the modal media wait and the actions to the
-// main frame: the frame makes, runs and clears its queue through the
-// application hooks, and the queue and the actions reach the frame's main
-// window, message hook, busy state and timer slots through their own hooks.
-#include <new>
-
-#include "app/QMCAppHooks.h"
+// main frame: the queue and the actions reach the frame's main window,
+// message hook, busy state and timer slots through their own hooks. The
+// script engine's service to the framework (type ids, frame events,
+// stopping media) is here too.
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "app/QMCScriptEngineService.h"
 #include "script/QMCAction.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "script/QMCWebActions.h"
 
 namespace {
-
-QMCDeferredQueue* AsQueue(void* queue) { return static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(queue)); }
 
 // The template store of the loaded page data, null before it is loaded.
 QMCTemplateStore* CurrentStore() {
@@ -32,24 +29,25 @@ QMCEventTarget& FrameTarget() {
     return target;
 }
 
+class ScriptEngineService final : public QMCScriptEngineService {
+public:
+    void AssignTypeIds() override { AssignScriptTypeIds(); }
+    void FreeTypeTables() override { FreeScriptTypeTables(); }
+    void FireFrameEvent(const char* eventName) override {
+        const QMCEventId id = FindEventId(QMCBaseString(eventName));
+        if (id != g_Evt_NULL_EVT) FrameTarget().FireEvent(static_cast<std::int16_t>(id.GetValue()), 0);
+    }
+    void StopAllMedia(QMCFlag rewind) override { ::StopAllMedia(rewind); }
+};
+
 }  // namespace
 
+QMCScriptEngineService& GetScriptEngine() {
+    static ScriptEngineService service;
+    return service;
+}
+
 void InstallFrameWiring() {
-    QMCAppHooks& app = GetAppHooks();
-    app.createDeferredQueue = []() -> QMCObject* { return new (std::nothrow) QMCDeferredQueue(); };
-    app.runDeferredQueue = [](void* queue) {
-        if (queue != nullptr) AsQueue(queue)->Run();
-    };
-    app.clearDeferredQueue = [](void* queue) {
-        if (queue != nullptr) AsQueue(queue)->Clear(0);
-    };
-
-    app.stopAllMedia = [](QMCFlag rewind) { StopAllMedia(rewind); };
-    app.fireFrameEvent = [](const char* name) {
-        const QMCEventId id = FindEventId(QMCBaseString(name));
-        if (id != g_Evt_NULL_EVT) FrameTarget().FireEvent(static_cast<std::int16_t>(id.GetValue()), 0);
-    };
-
     QMCEventHooks& events = GetEventHooks();
     if (events.getTemplateHandlers == nullptr) {
         events.getTemplateHandlers = [](std::int32_t templateId) -> QMCObList* {

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCCursorTable.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCKeyMessage.h"
@@ -489,8 +488,6 @@ void QMCFramePages::RefreshCursor() {
         p->OnMouseMove(QMCPoint(client.x, client.y));
     }
 }
-
-void QMCFramePages::ShowBusyCursor() { GetNamedCursorTable().ShowBusy(); }
 
 void QMCFramePages::Reset() {
     CloseAllPages();

@@ -95,7 +95,6 @@ public:
     static std::int32_t SetCursorByName(const char* name);
     static QMCPoint GetCursorPoint();
     static void RefreshCursor();
-    static void ShowBusyCursor();
 
     // Forgets every page and flag (tests; the windows are deleted).
     static void Reset();

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/QMCCaretService.h"
 #include "app/QMCMainFrame.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "graphics/QMCCanvas.h"
-#include "stage/QMCCaretService.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPanel.h"

@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCCursorTable.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCKeyMessage.h"
@@ -266,19 +265,14 @@ public:
     void ReleaseCapture(QMCPageWindow* page) override {
         if (QMCPageWindow* w = AsPage(page)) w->ReleaseCapturePanel();
     }
-};
-
-void InstallAppHooks() {
-    QMCAppHooks& h = GetAppHooks();
-    h.showBusyCursor = [] { QMCFramePages::ShowBusyCursor(); };
-    h.refreshCursor = [] { QMCFramePages::RefreshCursor(); };
-    h.getCurrentPageDirectory = []() -> QMCString {
+    void RefreshCursor() override { QMCFramePages::RefreshCursor(); }
+    QMCString CurrentPageDirectory() override {
         QMCPageWindow* page = QMCFramePages::GetCurrentPage();
         QMCString name;
         if (page != nullptr) page->GetPageName(name);
         return name;
-    };
-}
+    }
+};
 
 void RegisterPageClasses() {
     RegisterPageClass(KwPage::BASE_PAGE, []() -> QMCPageWindow* { return new (std::nothrow) QMCBasePage(); });
@@ -313,7 +307,6 @@ void InstallStagePages() {
         QMCFramePages::GoToPage(pageId, transition);
     };
     InstallEventAndActionHooks();
-    InstallAppHooks();
     RegisterPageClasses();
     RegisterPageActions();
 }

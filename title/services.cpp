@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
 #include "app/QMCPageData.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageHistory.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
+#include "app/QMCScriptEngineService.h"
 #include "app/QMCTitleStartup.h"
+#include "app/QMCTitleStateService.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCService.h"
@@ -25,7 +29,6 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
-#include "stage/QMCCaretService.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
@@ -53,6 +56,10 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCPageDataService>(),
         Entry<QMCPaletteService>(),
         Entry<QMCCaretService>(),
+        Entry<QMCScriptEngineService>(),
+        Entry<QMCMediaService>(),
+        Entry<QMCTitleStateService>(),
+        Entry<QMCMenuCommandService>(),
         Entry<QMCScriptStageService>(),
         Entry<QMCSpriteService>(),
         PW_HOOK(core, GetCoreHooks, stopAllMedia),
@@ -66,31 +73,6 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(core, GetCoreHooks, checkCdData),
         PW_HOOK(core, GetCoreHooks, dataPathChanged),
         PW_HOOK(core, GetCoreHooks, quitProgram),
-        PW_HOOK(app, GetAppHooks, createDeferredQueue),
-        PW_HOOK(app, GetAppHooks, showBusyCursor),
-        PW_HOOK(app, GetAppHooks, refreshCursor),
-        PW_HOOK(app, GetAppHooks, readVersionInfo),
-        PW_HOOK(app, GetAppHooks, extendSystemMenu),
-        PW_HOOK(app, GetAppHooks, assignScriptTypeIds),
-        PW_HOOK(app, GetAppHooks, freeScriptTypeTables),
-        PW_HOOK(app, GetAppHooks, initSound),
-        PW_HOOK(app, GetAppHooks, createTitleState),
-        PW_HOOK(app, GetAppHooks, createStateActions),
-        PW_HOOK(app, GetAppHooks, stopAllMedia),
-        PW_HOOK(app, GetAppHooks, getCurrentPageDirectory),
-        PW_HOOK(app, GetAppHooks, menuCommand),
-        PW_HOOK(app, GetAppHooks, runDeferredQueue),
-        PW_HOOK(app, GetAppHooks, clearDeferredQueue),
-        PW_HOOK(app, GetAppHooks, attachWindowObject),
-        PW_HOOK(app, GetAppHooks, destroyWindowObject),
-        PW_HOOK(app, GetAppHooks, caretFocus),
-        PW_HOOK(app, GetAppHooks, caretForget),
-        PW_HOOK(app, GetAppHooks, fireFrameEvent),
-        PW_HOOK(app, GetAppHooks, dialogBoxParam),
-        PW_HOOK(app, GetAppHooks, endDialog),
-        PW_HOOK(app, GetAppHooks, registerWindowClasses),
-        PW_HOOK(app, GetAppHooks, dataPathDialogProc),
-        PW_HOOK(app, GetAppHooks, aboutDialogProc),
         PW_HOOK(events, GetEventHooks, getCurrentPage),
         PW_HOOK(events, GetEventHooks, isPageOpen),
         PW_HOOK(events, GetEventHooks, getTemplateHandlers),
@@ -104,13 +86,9 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(deferred, GetDeferredHooks, isBusy),
         PW_HOOK(deferred, GetDeferredHooks, setBusy),
         PW_HOOK(deferred, GetDeferredHooks, clearBusy),
-        PW_HOOK(deferred, GetDeferredHooks, openAnimation),
         PW_HOOK(history, GetPageHistoryHooks, getFirstPageId),
         PW_HOOK(history, GetPageHistoryHooks, goToPage),
         PW_HOOK(actions, GetActionHooks, isTargetOpen),
-        PW_HOOK(actions, GetActionHooks, createMediaPlayer),
-        PW_HOOK(actions, GetActionHooks, releaseMonitor),
-        PW_HOOK(actions, GetActionHooks, deleteMonitor),
         PW_HOOK(actions, GetActionHooks, setTimer),
         PW_HOOK(actions, GetActionHooks, killTimerFor),
         PW_HOOK(actions, GetActionHooks, findNamedObject),
@@ -138,12 +116,7 @@ std::vector<ServiceEntry> AllServices() {
 // end.
 const std::vector<std::string>& Waiting() {
     static const std::vector<std::string> names = {
-        "app.initSound",                                                            // sound output
-        "app.createTitleState", "app.createStateActions", "pagedata.readAppState",  // title state
-        "app.menuCommand",                                                          // menu commands, printing
-        "app.caretFocus", "app.caretForget",                                        // caret
-        "deferred.openAnimation",                                                   // animation opening
-        "actions.createMediaPlayer", "actions.releaseMonitor", "actions.deleteMonitor",  // media players
+        "pagedata.readAppState",                             // title state
         "objects.usesPageDirectory", "objects.getPageName",  // page folders of pictures
     };
     return names;
@@ -171,6 +144,9 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
     QMCService<QMCSpriteService>::Register(&GetNoSprites());
+    QMCService<QMCMediaService>::Register(&GetNoMedia());  // sound output, players, animations
+    QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
+    QMCService<QMCMenuCommandService>::Register(&GetNoMenuCommands());  // printing, copying
 }
 
 }  // namespace
@@ -178,14 +154,10 @@ void InstallServicesAwaitingSubsystems() {
 void InstallProgramServices() {
     // The framework's window objects, dialogs and cursors; the actions and
     // the script interpreter in the layers below them.
-    InstallWindowManagerHooks();
     InstallActionHooks();
     InstallScriptEngine();
     InstallTemplateStoreReader();
     InstallCoreHooks();
-    QMCAppHooks& app = GetAppHooks();
-    app.assignScriptTypeIds = AssignScriptTypeIds;
-    app.freeScriptTypeTables = FreeScriptTypeTables;
     // The see-through palette index of the page data loaded.
     gfx::SetTransparentColourSource([]() -> std::optional<int> {
         if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour();
@@ -203,6 +175,7 @@ void InstallProgramServices() {
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
     QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
+    QMCService<QMCScriptEngineService>::Register(&GetScriptEngine());
     InstallServicesAwaitingSubsystems();
 }
 

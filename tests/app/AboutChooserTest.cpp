@@ -327,7 +327,6 @@ TEST_F(DataPathChooser, TheDriveDialogStoresOnlyTheDriveAndKeepsTheOldDriveWhenA
 }
 
 TEST_F(DataPathChooser, TheRepairConversationAsksThenTheChooserSetsTheNewPath) {
-    InstallWindowManagerHooks();
     const QMCFlag started = GetStartedFlag();
     SetStartedFlag(1);
     ClearMessageBoxLog();

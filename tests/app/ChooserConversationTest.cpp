@@ -2,8 +2,8 @@
 // and the drive chooser, scripted through the platform's dialog actions.
 #include <gtest/gtest.h>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDataPath.h"
+#include "app/QMCDialogRunner.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/dialogs.h"
@@ -20,8 +20,7 @@ class ChooserConversationTest : public pwtest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
-        GetAppHooks() = QMCAppHooks();
-        InstallWindowManagerHooks();
+        SetDialogRunner(RunPlatformDialog);  // the real dialogs
         WriteFile("cd/DATA/QMMMDAT.VER", pwtest::VersionFileBytes({"OTHERTTL", "10", "", "", "UK", "Other", "Title"}));
         WriteFile("cd2/DATA/A.DIB", "x");
         WriteIni("Data=D:\\DATA", "D=cdrom,OTHERTTL,cd\r\nE=cdrom,QMVRPLW,cd2");

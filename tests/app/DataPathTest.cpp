@@ -1,7 +1,6 @@
 // The data path and CD-ROM locator, and the version records it reads.
 #include <gtest/gtest.h>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDataPath.h"
 #include "app/QMCVersionRecord.h"
 #include "core/QMCLanguage.h"
@@ -64,7 +63,7 @@ TEST_F(DataPathTest, RetryAfterTheRightDiscGoesIn) {
 
 TEST_F(DataPathTest, ACdErrorDialogThatCannotOpenEndsTheCheck) {
     SetUpCd("WRONG");
-    GetAppHooks().dialogBoxParam = nullptr;  // no dialog can open
+    SetDialogRunner(nullptr);  // no dialog can open
     EXPECT_EQ(CheckCdVolume(), 0);
 }
 
@@ -156,7 +155,7 @@ TEST_F(DataPathTest, FindDrivesByMode) {
 
 TEST_F(DataPathTest, RepairIsOfferedOnceAndTheChooserWritesTheIni) {
     SetUpCd("QMVRPLW");
-    GetAppHooks().getCurrentPageDirectory = [] { return QMCString("PICS"); };
+    pages.pageDirectory = "PICS";
     // The derived path is refused; the chooser is then offered.
     SetMessageBoxAnswers({IDNO, IDYES});
     dialog = [&](int id, long mode) -> long {
@@ -177,13 +176,13 @@ TEST_F(DataPathTest, RepairIsOfferedOnceAndTheChooserWritesTheIni) {
 }
 
 TEST_F(DataPathTest, DerivedPathIsEverythingBeforeTheLastOccurrence) {
-    GetAppHooks().getCurrentPageDirectory = [] { return QMCString("PICS"); };
+    pages.pageDirectory = "PICS";
     QMCString path("d:\\pics\\title\\pics\\a.dib");
     EXPECT_EQ(DeriveDataPath(path), 1);
     EXPECT_STREQ(path.CStr(), "d:\\pics\\title\\");
     QMCString other("d:\\sounds\\a.wav");
     EXPECT_EQ(DeriveDataPath(other), 0);
-    GetAppHooks().getCurrentPageDirectory = [] { return QMCString("\\"); };
+    pages.pageDirectory = "\\";
     EXPECT_EQ(DeriveDataPath(other), 1);
     EXPECT_STREQ(other.CStr(), "d:\\sounds\\a.wav");
 }

@@ -4,7 +4,6 @@
 // re-entrantly. The modal media wait lets only what it must through.
 #include <gtest/gtest.h>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCMainFrame.h"
 #include "platform/headless.h"
@@ -107,10 +106,6 @@ TEST_F(DeferredQueueTest, NothingRunsBeforeItsMessageAndScheduleTwicePostsOnce) 
 }
 
 TEST_F(DeferredQueueTest, TheMainFramesThinCallsWorkTheQueueAndDoNothingWithoutOne) {
-    QMCAppHooks& hooks = GetAppHooks();
-    const QMCAppHooks saved = hooks;
-    hooks.runDeferredQueue = [](void* q) { static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(q))->Run(); };
-    hooks.clearDeferredQueue = [](void* q) { static_cast<QMCDeferredQueue*>(static_cast<QMCObject*>(q))->Clear(0); };
     {
         // Without a queue every call does nothing and the count is -1.
         QMCTitleFrame frame;
@@ -155,7 +150,6 @@ TEST_F(DeferredQueueTest, TheMainFramesThinCallsWorkTheQueueAndDoNothingWithoutO
         frame.RunDeferredActions();
         EXPECT_EQ(log.Joined(), "a c");
     }
-    hooks = saved;
     g_Queue = nullptr;
 }
 

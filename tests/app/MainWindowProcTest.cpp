@@ -1,11 +1,13 @@
 // The main window procedure's answers, on a bare main frame.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCCaretService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCMenuCommandService.h"
 #include "core/QMCMemoryGuard.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -163,6 +165,46 @@ TEST_F(MainWindowProcTest, EnablingAndMovingTheMainWindowReachTheOtherPages) {
     pages.moves.clear();
     SendMessageA(main, WM_MOVE, 0, 0);
     EXPECT_EQ(pages.moves, (std::vector<HWND>{main, main}));
+}
+
+// The menu commands, the keyboard focus, closing windows and the
+// application's activation reach the services of the layers above.
+TEST_F(MainWindowProcTest, MenuCommandsFocusClosingAndActivationReachTheirServices) {
+    struct Commands : QMCMenuCommandService {
+        std::vector<std::int32_t> ids;
+        void Run(std::int32_t id) override { ids.push_back(id); }
+    } commands;
+    struct FocusCaret : QMCCaretService {
+        QMCFlag takes = 1;
+        std::vector<HWND> focused, forgotten;
+        void HideForPaint(QMCPageWindow*) override {}
+        void RestoreAfterPaint(QMCPageWindow*) override {}
+        QMCFlag Focus(HWND window, QMCFlag) override {
+            focused.push_back(window);
+            return takes;
+        }
+        void Forget(HWND window) override { forgotten.push_back(window); }
+    } caret;
+    QMCServiceScope<QMCMenuCommandService> commandScope(commands);
+    QMCServiceScope<QMCCaretService> caretScope(caret);
+
+    SendMessageA(main, WM_COMMAND, kCmdPrint, 0);
+    SendMessageA(main, WM_COMMAND, kCmdCopyToClipboard, 0);
+    SendMessageA(main, WM_COMMAND, 1999, 0);  // not a menu command of the layers above
+    SendMessageA(main, WM_SYSCOMMAND, kSysCmdPrinterSetup, 0);
+    EXPECT_EQ(commands.ids, (std::vector<std::int32_t>{kCmdPrint, kCmdCopyToClipboard, kSysCmdPrinterSetup}));
+
+    EXPECT_EQ(HandleMainWindowActivation(popup, 3, 1, 0, 0), 1);
+    caret.takes = 0;  // refused: the default procedure has it
+    EXPECT_EQ(HandleMainWindowActivation(popup, 3, 0, 0, 0), 1);
+    EXPECT_EQ(caret.focused, (std::vector<HWND>{popup, popup}));
+
+    HandleMainWindowActivation(main, 0, 0, 0, 1);  // the application deactivates
+    EXPECT_EQ(scripts.mediaStops, (std::vector<QMCFlag>{0}));
+    DestroyWindow(popup);
+    EXPECT_EQ(caret.forgotten, (std::vector<HWND>{popup}));
+    EXPECT_EQ(scripts.frameEvents, (std::vector<std::string>{"on_deactivateapp", "on_close"}));
+    popup = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageHistory.h"
+#include "tests/support/FakeServices.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ protected:
     }
     void TearDown() override { GetPageHistoryHooks() = saved_; }
     QMCPageHistoryHooks saved_;
+    pwtest::FakePageWindows pages_;
+    QMCServiceScope<QMCPageWindowService> pagesScope_{pages_};
 };
 
 std::vector<std::uint32_t> Ids(const QMCPageHistory& h) {

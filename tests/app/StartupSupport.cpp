@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDataPath.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
@@ -48,15 +47,16 @@ void StartupTest::SetUp() {
     plat::ClearMessageBoxAnswers();
     plat::ClearMessageBoxLog();
     plat::ResetDrives();
-    GetAppHooks() = QMCAppHooks();
     pagesScope = std::make_unique<QMCServiceScope<QMCPageWindowService>>(pages);
     pageDataScope = std::make_unique<QMCServiceScope<QMCPageDataService>>(pageData);
     palettesScope = std::make_unique<QMCServiceScope<QMCPaletteService>>(palettes);
+    scriptsScope = std::make_unique<QMCServiceScope<QMCScriptEngineService>>(scripts);
+    mediaScope = std::make_unique<QMCServiceScope<QMCMediaService>>(media);
+    titleStateScope = std::make_unique<QMCServiceScope<QMCTitleStateService>>(GetNoTitleState());
+    menuScope = std::make_unique<QMCServiceScope<QMCMenuCommandService>>(GetNoMenuCommands());
+    caretScope = std::make_unique<QMCServiceScope<QMCCaretService>>(GetNoCaret());
     g_Current = this;
-    GetAppHooks().dialogBoxParam = ScriptedDialog;
-    GetAppHooks().dataPathDialogProc = [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
-        return 0;
-    };
+    savedDialogRunner = SetDialogRunner(ScriptedDialog);
     ResetDataPathRepairOffer();
     ResetMainWindowState();
     SetIdleEnabled(1);
@@ -69,10 +69,7 @@ void StartupTest::TearDown() {
     }
     QMCMainFrame::SetMainWindow(nullptr);
     g_Current = nullptr;
-    GetAppHooks() = QMCAppHooks();
-    palettesScope.reset();
-    pageDataScope.reset();
-    pagesScope.reset();
+    SetDialogRunner(savedDialogRunner);
     GetProfileSettings().Reset();
     plat::ClearMessageBoxAnswers();
     plat::SetMemoryStatusOverride(nullptr);
@@ -80,7 +77,17 @@ void StartupTest::TearDown() {
     plat::ResetDrives();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    // The windows still open close here; their closing notices still reach
+    // the fakes.
     HeadlessTest::TearDown();
+    caretScope.reset();
+    menuScope.reset();
+    titleStateScope.reset();
+    mediaScope.reset();
+    scriptsScope.reset();
+    palettesScope.reset();
+    pageDataScope.reset();
+    pagesScope.reset();
 }
 
 void StartupTest::WriteIni(const std::string& directory, const std::string& drives) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/QMCDialogRunner.h"
 #include "core/QMCService.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
@@ -47,9 +48,20 @@ protected:
     pwtest::FakePageWindows pages;
     pwtest::FakePageData pageData;
     pwtest::FakePalettes palettes;
+    // The script engine and the media layer answer through fakes; the title
+    // state, the menu commands and the caret are "not available".
+    pwtest::FakeScriptEngine scripts;
+    pwtest::FakeMedia media;
     std::unique_ptr<QMCServiceScope<QMCPageWindowService>> pagesScope;
     std::unique_ptr<QMCServiceScope<QMCPageDataService>> pageDataScope;
     std::unique_ptr<QMCServiceScope<QMCPaletteService>> palettesScope;
+    std::unique_ptr<QMCServiceScope<QMCScriptEngineService>> scriptsScope;
+    std::unique_ptr<QMCServiceScope<QMCMediaService>> mediaScope;
+    std::unique_ptr<QMCServiceScope<QMCTitleStateService>> titleStateScope;
+    std::unique_ptr<QMCServiceScope<QMCMenuCommandService>> menuScope;
+    std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope;
+    // The dialog runner in place before the test's scripted one.
+    QMCDialogRunner savedDialogRunner = nullptr;
 };
 
 }  // namespace pwtest

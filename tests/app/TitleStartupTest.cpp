@@ -8,19 +8,18 @@
 #include <vector>
 
 #include "app/QMCApp.h"
-#include "app/QMCAppHooks.h"
+#include "app/QMCDeferredQueue.h"
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
 #include "app/QMCTitleApp.h"
 #include "app/QMCTitleStartup.h"
-#include "app/QMCWindowClass.h"
 #include "app/QMCWinMain.h"
+#include "app/QMCWindowClass.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/wm.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -30,6 +29,7 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 #include "tests/app/StartupSupport.h"
 
 using namespace plat;
@@ -176,7 +176,7 @@ TEST_F(TitleStartupTest, TooLittleMemoryAsksAndStartsAfterIgnore) {
 
 TEST_F(TitleStartupTest, FailedSoundSetUpEndsBeforeTheMainWindowAndExitDeletesTheFrame) {
     GoodTitle();
-    GetAppHooks().initSound = [] { return QMCFlag(0); };
+    media.soundOpens = 0;
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(mainSeen, nullptr);
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);
@@ -229,12 +229,16 @@ TEST_F(TitleStartupTest, TheMainWindowsAnswers) {
     int pageStorage = 0;
     onePage.page = pwtest::PageToken(pageStorage);
     QMCServiceScope<QMCPageWindowService> registered(onePage);
-    static int runs = 0;
-    runs = 0;
+    // The frame's queue only counts its runs.
+    struct CountingQueue : QMCDeferredQueue {
+        int runs = 0;
+        void Run() override { ++runs; }
+    };
     static QMCObject queue;
-    GetAppHooks().createDeferredQueue = []() -> QMCObject* { return new QMCObject(); };
-    GetAppHooks().runDeferredQueue = [](void*) { ++runs; };
     Run("", [&] {
+        auto* counting = new CountingQueue();
+        QMCMainFrame::Get()->SetDeferredQueue(counting);
+        const int& runs = counting->runs;
         HWND w = QMCMainFrame::GetMainWindow();
         // Keys: F10 as a function key with the real code passed on; a
         // letter; the IME interim flag on the character after message 268.
@@ -337,8 +341,7 @@ namespace {
 // With the window manager's services: window objects, the system menu and
 // the about box.
 TEST_F(TitleStartupTest, TheSystemMenuOpensTheAboutBoxWithTheVersionBlock) {
-    GetAppHooks() = QMCAppHooks();
-    InstallWindowManagerHooks();
+    SetDialogRunner(RunPlatformDialog);  // the real about box
     GoodTitle();
     std::string aboutText;
     int items = -1;

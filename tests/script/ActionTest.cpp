@@ -3,10 +3,10 @@
 // Quit.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "platform/headless.h"
@@ -68,6 +68,9 @@ protected:
         HeadlessTest::TearDown();
     }
     QMCDeferredQueue* queue = nullptr;
+    // No media players unless a test registers its own.
+    pwtest::FakeMedia media;
+    QMCServiceScope<QMCMediaService> mediaScope{media};
 };
 
 TEST_F(ActionTest, TriggerQueuesACopyWithTheWatchesAndOnlyTheCopyRuns) {
@@ -173,14 +176,18 @@ public:
 };
 
 TEST_F(ActionTest, MediaPlayersAreSharedByNameAndCategory) {
-    static int s_Made;
-    s_Made = 0;
-    GetActionHooks().createMediaPlayer = [](std::int32_t c) -> QMCMediaPlayerBase* {
-        ++s_Made;
-        auto* p = new FakePlayer();
-        p->category = c;
-        return p;
-    };
+    // Media whose players are fakes of the category asked for.
+    struct MakingMedia : pwtest::FakeMedia {
+        int made = 0;
+        std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t c) override {
+            ++made;
+            auto p = std::make_unique<FakePlayer>();
+            p->category = c;
+            return p;
+        }
+    } making;
+    auto scope = std::make_unique<QMCServiceScope<QMCMediaService>>(making);
+    const int& s_Made = making.made;
     LogAction a, b, c;
     QMCMediaPlayerBase* pa = a.OpenMediaPlayer(g_Cat_Wave, "Hello.wav", 0, 0);
     QMCMediaPlayerBase* pb = b.OpenMediaPlayer(g_Cat_Wave, "HELLO.WAV", 0, 0);
@@ -196,7 +203,7 @@ TEST_F(ActionTest, MediaPlayersAreSharedByNameAndCategory) {
     EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);
 
     // No player class: message 1125 and nothing opened.
-    GetActionHooks().createMediaPlayer = nullptr;
+    scope.reset();
     EXPECT_EQ(a.OpenMediaPlayer(g_Cat_Movie, "x.mov", 0, 0), nullptr);
 }
 
@@ -507,24 +514,23 @@ TEST_F(ActionTest, ParameterRecordsReadInTheirOrderAndRefuseTruncation) {
     }
 }
 
-// ---- the frame's hooks ----
+// ---- the script engine's service to the framework ----
 
-TEST_F(ActionTest, FrameHooksRunTheQueueAndFireFrameEvents) {
+TEST_F(ActionTest, TheScriptEngineServiceFiresFrameEventsAndTheQueueRuns) {
     Watcher closing("closing");
     ASSERT_NE(closing.AddEventStartWatch(KwEvt::on_close, 0, 0), nullptr);
-    ASSERT_NE(GetAppHooks().fireFrameEvent, nullptr);
-    GetAppHooks().fireFrameEvent("on_close");
-    GetAppHooks().fireFrameEvent("no_such_event");
+    GetScriptEngine().FireFrameEvent("on_close");
+    GetScriptEngine().FireFrameEvent("no_such_event");
     EXPECT_EQ(g_Log, (std::vector<std::string>{"closing:start"}));
     RemoveReceiverWatches(&closing);
 
     LogAction a;
     a.m_Name = "via-hook";
     a.Trigger();
-    GetAppHooks().runDeferredQueue(queue);
+    queue->Run();
     EXPECT_EQ(g_Log.back(), "run:via-hook");
     a.Trigger();
-    GetAppHooks().clearDeferredQueue(queue);
+    queue->Clear(0);
     EXPECT_EQ(queue->GetPendingCount(), 0);
 }
 

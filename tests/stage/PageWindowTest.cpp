@@ -13,16 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
+#include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
-#include "app/QMCPageData.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
+#include "app/QMCPageData.h"
 #include "app/QMCPageHistory.h"
 #include "app/QMCPageWindowService.h"
-#include "app/QMCWatch.h"
+#include "app/QMCScriptEngineService.h"
 #include "app/QMCStartupInfo.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
@@ -39,7 +43,6 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCButton.h"
-#include "stage/QMCCaretService.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
@@ -76,7 +79,6 @@ protected:
         gfx::SetDefaultAppPalette(palette_);
         GetDCPool().Create(4);
 
-        InstallWindowManagerHooks();
         InstallActionHooks();
         InstallScriptEngine();
         AssignScriptTypeIds();
@@ -146,6 +148,10 @@ protected:
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
+    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
+    QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
+    QMCServiceScope<QMCTitleStateService> titleState_{GetNoTitleState()};
+    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
 };
 
 TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {

@@ -450,6 +450,8 @@ public:
     void RestoreAfterPaint(QMCPageWindow* window) override {
         log.push_back(window == WindowToken() ? "restore" : "restore?");
     }
+    QMCFlag Focus(plat::HWND, QMCFlag) override { return 0; }
+    void Forget(plat::HWND) override {}
     std::vector<std::string> log;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCPageData.h"
 #include "graphics/QMCCanvas.h"
@@ -22,7 +23,6 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCDisplayObject.h"
-#include "stage/QMCCaretService.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"

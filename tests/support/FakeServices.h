@@ -6,11 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/QMCCaretService.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCTitleStateService.h"
 #include "script/QMCScriptServices.h"
 
 namespace pwtest {
@@ -64,6 +71,9 @@ public:
     std::vector<QMCPageWindow*> closes;
     std::vector<plat::LPARAM> openedPosts;
     int beginDrags = 0;
+    int cursorRefreshes = 0;
+    // The current page's folder name.
+    QMCString pageDirectory;
 
     QMCFlag OpenStartPage(QMCMainFrame&) override { return 1; }
     QMCPageWindow* FindByWindow(plat::HWND window) override {
@@ -105,6 +115,33 @@ public:
     void Close(QMCPageWindow* p, QMCFlag) override { closes.push_back(p); }
     void OpenPosted(plat::LPARAM value) override { openedPosts.push_back(value); }
     void ReleaseCapture(QMCPageWindow*) override {}
+    void RefreshCursor() override { ++cursorRefreshes; }
+    QMCString CurrentPageDirectory() override { return pageDirectory; }
+};
+
+// The script engine: records what the framework asks of it.
+class FakeScriptEngine : public QMCScriptEngineService {
+public:
+    int typeIdAssignments = 0;
+    int typeTableFrees = 0;
+    std::vector<std::string> frameEvents;
+    std::vector<QMCFlag> mediaStops;
+
+    void AssignTypeIds() override { ++typeIdAssignments; }
+    void FreeTypeTables() override { ++typeTableFrees; }
+    void FireFrameEvent(const char* eventName) override { frameEvents.emplace_back(eventName); }
+    void StopAllMedia(QMCFlag rewind) override { mediaStops.push_back(rewind); }
+};
+
+// Media without players: opening the sound output answers `soundOpens`.
+class FakeMedia : public QMCMediaService {
+public:
+    QMCFlag soundOpens = 1;
+    QMCFlag InitSound() override { return soundOpens; }
+    std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t) override { return nullptr; }
+    void ReleaseMonitor(QMCMediaMonitor*) override {}
+    void DeleteMonitor(QMCMediaMonitor*) override {}
+    std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override { return nullptr; }
 };
 
 // The script interpreter's stage with no page open: every look-up finds

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/QMCAppHooks.h"
 #include "app/QMCEventHandler.h"
 #include "app/QMCEventTarget.h"
 #include "script/QMCAction.h"

@@ -1,4 +1,4 @@
-#include "stage/QMCCaretService.h"
+#include "app/QMCCaretService.h"
 
 namespace {
 
@@ -6,6 +6,8 @@ class NoCaret final : public QMCCaretService {
 public:
     void HideForPaint(QMCPageWindow*) override {}
     void RestoreAfterPaint(QMCPageWindow*) override {}
+    QMCFlag Focus(plat::HWND, QMCFlag) override { return 0; }
+    void Forget(plat::HWND) override {}
 };
 
 }  // namespace

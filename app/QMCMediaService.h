@@ -1,0 +1,52 @@
+// What the framework and the actions need of the media layer above them:
+// the sound output, new media players, the media monitors of actions and
+// the animation that the modal media wait plays. The media layer implements
+// it; the program registers it (core/QMCService.h).
+//
+// Optional: until the players are built the program registers the "not
+// available" media (GetNoMedia): no sound output to open, no players, no
+// animations.
+//
+// Stopping every player is not here: players join the shared player list
+// (GetMediaPlayerList) and the script engine's stop-all-media stops them
+// all (QMCScriptEngineService::StopAllMedia).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/QMCActionBase.h"
+#include "app/QMCMediaPlayerBase.h"
+#include "core/QMCObject.h"
+#include "core/QMCService.h"
+
+class QMCEventTarget;
+class QMCMediaMonitor;
+class QMCString;
+
+class QMCMediaService {
+public:
+    static constexpr const char* kServiceName = "media";
+    virtual ~QMCMediaService() = default;
+
+    // Opens the sound output at start-up; 0 ends the start (the media layer
+    // has shown its own message). Without a sound device: 1.
+    virtual QMCFlag InitSound() = 0;
+    // A new, unopened player of the category (wave 1, animation 2, movie
+    // 3); null when the category has none.
+    virtual std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t category) = 0;
+    // An action's media monitor: Release detaches it from its player,
+    // Delete frees it.
+    virtual void ReleaseMonitor(QMCMediaMonitor* monitor) = 0;
+    virtual void DeleteMonitor(QMCMediaMonitor* monitor) = 0;
+    // The animation action that the modal media wait plays (a MOVIEPLAYPICS
+    // action set up for the name and owner without the owner's data path,
+    // and opened); null when it cannot be made or opened.
+    virtual std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString& name, QMCEventTarget* owner) = 0;
+};
+
+inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }
+
+// The media service while there are no players: sound "opens", nothing else
+// can be made.
+QMCMediaService& GetNoMedia();

@@ -1,0 +1,16 @@
+#include "app/QMCTitleStateService.h"
+
+namespace {
+
+class NoTitleState final : public QMCTitleStateService {
+public:
+    std::unique_ptr<QMCObject> CreateState() override { return nullptr; }
+    QMCFlag CreateStateActions(QMCObject&) override { return 1; }
+};
+
+}  // namespace
+
+QMCTitleStateService& GetNoTitleState() {
+    static NoTitleState service;
+    return service;
+}

@@ -1,0 +1,32 @@
+// The per-user title state (bookmarks, notes, settings the title keeps
+// between runs), which the title data layer above the framework holds. The
+// title data layer implements it; the program registers it
+// (core/QMCService.h).
+//
+// Optional: until that layer is built the program registers the "not
+// available" title state (GetNoTitleState), which makes none.
+#pragma once
+
+#include <memory>
+
+#include "core/QMCObject.h"
+#include "core/QMCService.h"
+
+class QMCTitleStateService {
+public:
+    static constexpr const char* kServiceName = "title state";
+    virtual ~QMCTitleStateService() = default;
+
+    // Makes the title state at start-up (the main frame owns it and
+    // deletes it through its virtual destructor); null: the title runs
+    // without one.
+    virtual std::unique_ptr<QMCObject> CreateState() = 0;
+    // Lets the state create its actions once the main frame starts; 0 ends
+    // the start.
+    virtual QMCFlag CreateStateActions(QMCObject& state) = 0;
+};
+
+inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }
+
+// The title state service while there is none: no state is made.
+QMCTitleStateService& GetNoTitleState();
