@@ -11,8 +11,6 @@ public:
         PW_DEBUG(Media, "no media players: category %d cannot play", static_cast<int>(category));
         return nullptr;
     }
-    void ReleaseMonitor(QMCMediaMonitor*) override {}
-    void DeleteMonitor(QMCMediaMonitor*) override {}
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override {
         PW_DEBUG(Media, "no media players: no animation to open");
         return nullptr;

@@ -1,6 +1,6 @@
 // What the framework and the actions need of the media layer above them:
-// the sound output, new media players, the media monitors of actions and
-// the animation that the modal media wait plays. The media layer implements
+// the sound output, new media players and the animation that the modal
+// media wait plays. The media layer implements
 // it; the program registers it (core/QMCService.h).
 //
 // Optional: until the players are built the program registers the "not
@@ -21,7 +21,6 @@
 #include "core/QMCService.h"
 
 class QMCEventTarget;
-class QMCMediaMonitor;
 class QMCString;
 
 class QMCMediaService {
@@ -35,10 +34,6 @@ public:
     // A new, unopened player of the category (wave 1, animation 2, movie
     // 3); null when the category has none.
     virtual std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t category) = 0;
-    // An action's media monitor: Release detaches it from its player,
-    // Delete frees it.
-    virtual void ReleaseMonitor(QMCMediaMonitor* monitor) = 0;
-    virtual void DeleteMonitor(QMCMediaMonitor* monitor) = 0;
     // The animation action that the modal media wait plays (a MOVIEPLAYPICS
     // action set up for the name and owner without the owner's data path,
     // and opened); null when it cannot be made or opened.

@@ -6,6 +6,7 @@
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCMediaMonitor.h"
 #include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
@@ -106,7 +107,7 @@ QMCAction::~QMCAction() {
     if (m_MediaMonitor != nullptr) {
         QMCMediaMonitor* monitor = m_MediaMonitor;
         m_MediaMonitor = nullptr;
-        Media().DeleteMonitor(monitor);
+        delete monitor;
     }
     while (QMCWatch* w = m_DoneWatches.GetFirst()) {
         m_DoneWatches.Remove(w);
@@ -149,9 +150,7 @@ QMCMediaPlayerBase* QMCAction::GetPlayer() { return nullptr; }
 
 void QMCAction::SetMediaMonitor(QMCMediaMonitor* monitor) {
     if (monitor == m_MediaMonitor) return;
-    if (m_MediaMonitor != nullptr) {
-        Media().DeleteMonitor(m_MediaMonitor);
-    }
+    delete m_MediaMonitor;
     m_MediaMonitor = monitor;
 }
 
@@ -305,7 +304,7 @@ QMCMediaPlayerBase* QMCAction::OpenMediaPlayer(QMCCategoryId category, const QMC
 QMCFlag QMCAction::ReleaseMediaPlayer(QMCMediaPlayerBase* player) {
     if (player == nullptr) return 0;
     if (m_MediaMonitor != nullptr) {
-        Media().ReleaseMonitor(m_MediaMonitor);
+        m_MediaMonitor->Release();
     }
     player->RemoveAction(this);
     QMCMediaPlayerList& players = GetMediaPlayerList();

@@ -139,8 +139,6 @@ public:
     QMCFlag soundOpens = 1;
     QMCFlag InitSound() override { return soundOpens; }
     std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t) override { return nullptr; }
-    void ReleaseMonitor(QMCMediaMonitor*) override {}
-    void DeleteMonitor(QMCMediaMonitor*) override {}
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override { return nullptr; }
 };
 
