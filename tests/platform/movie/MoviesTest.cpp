@@ -1,0 +1,379 @@
+// The movie calls on a clip made by ffmpeg, checked against ffprobe's
+// figures and ffmpeg's own decode of the same frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/gdi_internal.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/movie/movies.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "tests/support/HeadlessFixture.h"
+
+using namespace plat;
+
+namespace pwtest {
+namespace {
+
+const std::string kClip = std::string(PW_MOVIE_DIR) + "/clip.mov";
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+long ProbeValue(const std::string& entry) {
+    const std::string out = Capture("ffprobe -v error -select_streams v:0 -show_entries stream=" + entry +
+                                    " -of default=noprint_wrappers=1:nokey=1 '" + kClip + "'");
+    return std::stol(out);
+}
+
+// ffmpeg's decode of frame k as 0xRRGGBB values.
+std::vector<std::uint32_t> FfmpegFrame(int k, int pixels) {
+    const std::string raw = Capture("ffmpeg -v error -i '" + kClip + "' -vf 'select=eq(n\\," + std::to_string(k) +
+                                    ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    std::vector<std::uint32_t> rgb;
+    if (raw.size() != static_cast<std::size_t>(pixels) * 3) return rgb;
+    for (int i = 0; i < pixels; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + i * 3;
+        rgb.push_back((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+    }
+    return rgb;
+}
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+class MoviesTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_EQ(InitializeQTML(kInitializeQTMLUseGDIFlag), noErr);
+        ASSERT_EQ(EnterMovies(), noErr);
+    }
+    void TearDown() override {
+        TerminateQTML();
+        HeadlessTest::TearDown();
+    }
+
+    static Movie Open(const std::string& path, OSErr* error = nullptr) {
+        std::string name = path;
+        std::vector<unsigned char> pascal(name.size() + 1);
+        pascal[0] = static_cast<unsigned char>(name.size());
+        std::copy(name.begin(), name.end(), pascal.begin() + 1);
+        FSSpec spec;
+        Movie movie = nullptr;
+        OSErr e = FSMakeFSSpec(0, 0, pascal.data(), &spec);
+        std::int16_t ref = 0;
+        if (e == noErr) e = OpenMovieFile(&spec, &ref, fsRdPerm);
+        if (e == noErr) {
+            e = NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr);
+            CloseMovieFile(ref);
+        }
+        if (error != nullptr) *error = e;
+        return movie;
+    }
+
+    static HWND MakeWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = "MovieTestWindow";
+        RegisterClassA(&wc);
+        return CreateWindowA("MovieTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                             nullptr);
+    }
+
+    // A colour cube and a grey ramp on the screen, so reductions are telling.
+    static void CubePalette() {
+        auto& pal = GetScreen().palette;
+        int i = 10;
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b) {
+                    pal[i++] = PALETTEENTRY{static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51),
+                                            static_cast<BYTE>(b * 51), 0};
+                }
+        for (int g = 0; i < 246; ++i, ++g) {
+            const auto v = static_cast<BYTE>(g * 255 / 19);
+            pal[i] = PALETTEENTRY{v, v, v, 0};
+        }
+    }
+
+    static TimeRecord At(Movie m, TimeValue t) {
+        return TimeRecord{static_cast<std::uint32_t>(t), 0, GetMovieTimeScale(m), GetMovieTimeBase(m)};
+    }
+};
+
+TEST_F(MoviesTest, OpensWithTheFiguresFfprobeReports) {
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    const long den = std::stol(Capture("ffprobe -v error -select_streams v:0 -show_entries stream=time_base "
+                                       "-of default=noprint_wrappers=1:nokey=1 '" + kClip + "' | cut -d/ -f2"));
+    EXPECT_EQ(GetMovieTimeScale(m), den);
+    EXPECT_EQ(GetMovieDuration(m), ProbeValue("duration_ts"));
+    EXPECT_EQ(GetMovieFrameCount(m), ProbeValue("nb_frames"));
+    Rect box;
+    GetMovieBox(m, &box);
+    EXPECT_EQ(box.right - box.left, ProbeValue("width"));
+    EXPECT_EQ(box.bottom - box.top, ProbeValue("height"));
+    EXPECT_EQ(GetMoviePreferredRate(m), fixed1);
+    // A video track and a sound track.
+    ASSERT_EQ(GetMovieTrackCount(m), 2);
+    OSType types[2] = {};
+    for (long i = 1; i <= 2; ++i) {
+        GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(m, i)), &types[i - 1], nullptr, nullptr);
+    }
+    EXPECT_EQ(types[0], VideoMediaType);
+    EXPECT_EQ(types[1], SoundMediaType);
+    EXPECT_EQ(GetMovieIndTrack(m, 3), nullptr);
+    DisposeMovie(m);
+}
+
+TEST_F(MoviesTest, PicturesEqualFfmpegsDecodeInAnyOrder) {
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    const TimeValue frame = GetMovieDuration(m) / GetMovieFrameCount(m);
+    // Forwards, backwards and a jump across key frames all land on the frame.
+    for (int k : {0, 3, 19, 1, 12, 11}) {
+        SCOPED_TRACE(k);
+        PicHandle pic = GetMoviePict(m, k * frame + frame / 2);
+        ASSERT_NE(pic, nullptr);
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(GetPictureSize(pic, &w, &h));
+        const std::vector<std::uint32_t> expected = FfmpegFrame(k, w * h);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(w) * h);
+        const std::uint32_t* got = GetPicturePixels(pic);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got));
+        KillPicture(pic);
+    }
+    // Times outside the movie are clamped to it.
+    PicHandle before = GetMoviePict(m, -500);
+    PicHandle after = GetMoviePict(m, GetMovieDuration(m) * 4);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    const auto first = FfmpegFrame(0, 160 * 120);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), GetPicturePixels(before)));
+    const auto last = FfmpegFrame(19, 160 * 120);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), GetPicturePixels(after)));
+    KillPicture(before);
+    KillPicture(after);
+    DisposeMovie(m);
+}
+
+TEST_F(MoviesTest, PlayingDrawsEachFrameReducedToTheScreenPalette) {
+    CubePalette();
+    HWND w = MakeWindow();
+    CGrafPtr port = CreatePortAssociation(w, nullptr, 0);
+    ASSERT_NE(port, nullptr);
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    SetMovieGWorld(m, port, nullptr);
+    Rect place{40, 30, 160, 190};  // top, left, bottom, right
+    MovieController mc = NewMovieController(m, &place, mcTopLeftMovie);
+    ASSERT_NE(mc, nullptr);
+    Fixed rate = fixed1;
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, &rate), noErr);
+    // 10 frames a second: at 750 ms frame 7 is up.
+    headless::RunFor(750);
+    MoviesTask(nullptr, 0);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 750 * GetMovieTimeScale(m) / 1000);
+    const std::vector<std::uint32_t> rgb = FfmpegFrame(7, 160 * 120);
+    ASSERT_EQ(rgb.size(), 160u * 120u);
+    const Screen& s = GetScreen();
+    int wrong = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const std::uint32_t c = rgb[y * 160 + x];
+            const int want = detail::NearestIndex(s.palette.data(), 256, static_cast<BYTE>(c >> 16),
+                                                  static_cast<BYTE>(c >> 8), static_cast<BYTE>(c));
+            if (s.Row(40 + y)[30 + x] != want) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Nothing outside the movie's place was touched.
+    EXPECT_EQ(s.Row(39)[100], 0);
+    EXPECT_EQ(s.Row(100)[29], 0);
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+    DestroyPortAssociation(port);
+}
+
+TEST_F(MoviesTest, EndsLoopsAndTurnsAtTheEndsOfTheSelection) {
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    MovieController mc = NewMovieController(m, nullptr, 0);
+    const TimeScale scale = GetMovieTimeScale(m);
+    const TimeValue frame = scale / 10;
+    TimeRecord begin = At(m, 5 * frame);
+    TimeRecord span = At(m, 5 * frame);
+    bool on = true;
+    MCDoAction(mc, mcActionSetSelectionBegin, &begin);
+    MCDoAction(mc, mcActionSetSelectionDuration, &span);
+    MCDoAction(mc, mcActionSetPlaySelection, &on);
+    TimeRecord from = At(m, 5 * frame);
+    MCDoAction(mc, mcActionGoToTime, &from);
+    Fixed rate = fixed1;
+    MCDoAction(mc, mcActionPlay, &rate);
+    headless::AdvanceClock(300);
+    Fixed now = -1;
+    MCDoAction(mc, mcActionGetPlayRate, &now);
+    EXPECT_EQ(now, fixed1);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 8 * frame);
+    // Past the selection's end: stopped at its end.
+    headless::AdvanceClock(400);
+    MCDoAction(mc, mcActionGetPlayRate, &now);
+    EXPECT_EQ(now, 0);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 10 * frame);
+
+    // Looping: 700 ms from frame 5 of a 5-frame span is frame 7 again.
+    bool looping = true;
+    MCDoAction(mc, mcActionSetLooping, &looping);
+    bool read = false;
+    MCDoAction(mc, mcActionGetLooping, &read);
+    EXPECT_TRUE(read);
+    MCDoAction(mc, mcActionGoToTime, &from);
+    MCDoAction(mc, mcActionPlay, &rate);
+    headless::AdvanceClock(700);
+    MCDoAction(mc, mcActionGetPlayRate, &now);
+    EXPECT_EQ(now, fixed1);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 7 * frame);
+
+    // Palindrome: 700 ms from frame 5 runs to frame 10 and back to frame 8.
+    MCDoAction(mc, mcActionSetLoopIsPalindrome, &looping);
+    MCDoAction(mc, mcActionGoToTime, &from);
+    MCDoAction(mc, mcActionPlay, &rate);
+    headless::AdvanceClock(700);
+    MCDoAction(mc, mcActionGetPlayRate, &now);
+    EXPECT_EQ(now, -fixed1);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 8 * frame);
+
+    // Stopping is a rate of 0, and it holds.
+    Fixed zero = 0;
+    MCDoAction(mc, mcActionPlay, &zero);
+    headless::AdvanceClock(500);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 8 * frame);
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+}
+
+TEST_F(MoviesTest, StepMovesOneFrameAndBackwardsPlayEndsAtTheStart) {
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    MovieController mc = NewMovieController(m, nullptr, 0);
+    long one = 1;
+    ASSERT_EQ(MCDoAction(mc, mcActionStep, &one), noErr);
+    EXPECT_EQ(GetMovieTime(m, nullptr), ProbeValue("duration_ts") / ProbeValue("nb_frames"));
+    long back = -5;
+    MCDoAction(mc, mcActionStep, &back);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 0);
+
+    TimeRecord t = At(m, GetMovieTimeScale(m));
+    MCDoAction(mc, mcActionGoToTime, &t);
+    Fixed rate = -fixed1;
+    MCDoAction(mc, mcActionPlay, &rate);
+    headless::AdvanceClock(1500);
+    Fixed now = -1;
+    MCDoAction(mc, mcActionGetPlayRate, &now);
+    EXPECT_EQ(now, 0);
+    EXPECT_EQ(GetMovieTime(m, nullptr), 0);
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+}
+
+TEST_F(MoviesTest, AClickOnTheMovieGoesToTheFilterFirst) {
+    HWND w = MakeWindow();
+    CGrafPtr port = CreatePortAssociation(w, nullptr, 0);
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    SetMovieGWorld(m, port, nullptr);
+    Rect place{0, 0, 120, 160};
+    MovieController mc = NewMovieController(m, &place, 0);
+    static std::vector<std::int16_t> seen;
+    static bool handle = false;
+    seen.clear();
+    auto filter = [](MovieController, std::int16_t action, void*, void*) {
+        seen.push_back(action);
+        return handle && (action == mcActionMouseDown || action == mcActionMovieClick);
+    };
+    MCSetActionFilterWithRefCon(mc, filter, nullptr);
+    EventRecord e;
+    WinEventToMacEvent(w, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20), &e);
+    // Unhandled: the click starts the movie.
+    EXPECT_EQ(MCIsPlayerEvent(mc, &e), 1);
+    EXPECT_EQ(seen, (std::vector<std::int16_t>{mcActionMouseDown, mcActionMovieClick, mcActionPlay}));
+    EXPECT_EQ(GetMovieRate(m), fixed1);
+    // Handled by the filter: nothing changes.
+    handle = true;
+    Fixed zero = 0;
+    MCDoAction(mc, mcActionPlay, &zero);
+    seen.clear();
+    MCIsPlayerEvent(mc, &e);
+    EXPECT_EQ(seen, (std::vector<std::int16_t>{mcActionMouseDown}));
+    EXPECT_EQ(GetMovieRate(m), 0);
+    // Outside the movie: not its event.
+    WinEventToMacEvent(w, WM_LBUTTONDOWN, 0, MAKELPARAM(300, 300), &e);
+    seen.clear();
+    EXPECT_EQ(MCIsPlayerEvent(mc, &e), 0);
+    EXPECT_TRUE(seen.empty());
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+}
+
+TEST_F(MoviesTest, BadFilesAreRefusedWithAnError) {
+    const std::string dir = std::string(PW_BINARY_DIR) + "/movies";
+    std::ifstream in(kClip, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    std::string flipped = bytes;
+    for (std::size_t i = 0; i < 64 && i < flipped.size(); ++i) flipped[i] = static_cast<char>(~flipped[i]);
+    const std::vector<Case> cases = {
+        {"empty.mov", ""},
+        {"text.mov", "this is not a movie at all\n"},
+        {"head.mov", bytes.substr(0, 40)},
+        {"flipped.mov", flipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        OSErr e = noErr;
+        Movie m = Open(path, &e);
+        EXPECT_EQ(m, nullptr);
+        EXPECT_EQ(e, invalidMovie);
+    }
+    OSErr e = noErr;
+    EXPECT_EQ(Open(dir + "/missing.mov", &e), nullptr);
+    EXPECT_EQ(e, fnfErr);
+    // A file cut short still opens what it holds, or is refused; either way
+    // every frame it claims can be asked for.
+    const std::string cut = dir + "/cut.mov";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    Movie m = Open(cut, &e);
+    if (m != nullptr) {
+        for (long k = 0; k < GetMovieFrameCount(m); ++k) KillPicture(GetMoviePict(m, k * 1024));
+        DisposeMovie(m);
+    }
+    // Unknown handles are answered, not followed.
+    EXPECT_EQ(GetMovieDuration(reinterpret_cast<Movie>(&e)), 0);
+    EXPECT_EQ(MCDoAction(nullptr, mcActionIdle, nullptr), paramErr);
+}
+
+}  // namespace
+}  // namespace pwtest
