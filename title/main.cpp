@@ -16,6 +16,7 @@
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "title/services.h"
 
@@ -30,6 +31,8 @@ void Usage(std::FILE* out) {
         "  --headless        run without a window (the default when there is no display)\n"
         "  --replay FILE     play a replay file on the headless backend (implies --headless)\n"
         "  --shots DIR       folder for the replay's screenshots given by relative names\n"
+        "  --sound FILE.wav  write the sound the run played, mixed, as a wave file (relative\n"
+        "                    names go beside the shots; implies --headless)\n"
         "  --data DIR        the title's folder: working folder and where the program's own files are\n"
         "  --scale N         window scale on a display (default: the largest that fits)\n"
         "  --debug=LIST      write diagnostics to standard error for the comma-separated\n"
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string replayFile;
     std::string shotsDir;
+    std::string soundFile;
     std::string dataDir;
     int scale = 0;
     std::string commandLine;
@@ -95,11 +99,13 @@ int main(int argc, char** argv) {
             if (!plat::debug::EnableList(std::string_view(arg).substr(8), &error)) return Fail(error);
         } else if (arg == "--headless") {
             headless = true;
-        } else if (arg == "--replay" || arg == "--shots" || arg == "--data" || arg == "--scale") {
+        } else if (arg == "--replay" || arg == "--shots" || arg == "--sound" || arg == "--data" ||
+                   arg == "--scale") {
             const char* v = value(arg.c_str());
             if (v == nullptr) return Fail(arg + " needs a value");
             if (arg == "--replay") replayFile = v;
             if (arg == "--shots") shotsDir = v;
+            if (arg == "--sound") soundFile = v;
             if (arg == "--data") dataDir = v;
             if (arg == "--scale") {
                 char* end = nullptr;
@@ -120,6 +126,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!replayFile.empty()) replayFile = fs::absolute(replayFile, ec).string();
     if (!shotsDir.empty()) shotsDir = fs::absolute(shotsDir, ec).string();
+    if (!soundFile.empty()) {
+        headless = true;
+        if (fs::path(soundFile).is_relative() && !shotsDir.empty()) soundFile = (fs::path(shotsDir) / soundFile).string();
+        soundFile = fs::absolute(soundFile, ec).string();
+    }
     // So is a relative per-user folder.
     if (const char* config = std::getenv("PW_CONFIG_DIR"); config != nullptr && config[0] != 0 && config[0] != '/') {
         const fs::path absolute = fs::absolute(config, ec);
@@ -164,6 +175,8 @@ int main(int argc, char** argv) {
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back(0);
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
+    if (!soundFile.empty() && !plat::headless::WriteCapturedWaves(soundFile))
+        std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundFile.c_str());
     plat::replay::Stop();
     plat::StopBackend();
     return code;

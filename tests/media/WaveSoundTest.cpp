@@ -187,13 +187,22 @@ TEST_F(WaveSoundTest, DataSizeBeyondTheFilePlaysWhatTheFileHolds) {
     EXPECT_EQ(headless::CapturedWaves()[0].data, Bytes(samples));
 }
 
-TEST_F(WaveSoundTest, LastPieceOfOneBlockOrLessIsDroppedAndTheSizeCut) {
+TEST_F(WaveSoundTest, LastPieceShorterThanABlockIsDroppedAndAWholeBlockPlays) {
     // 16-bit stereo: blocks of 4 bytes; 2 bytes more than whole buffers.
     const std::vector<char> samples = Ramp(17640 + 2);
     auto wave = Load(PcmWave(2, 11025, 16, samples));
     ASSERT_TRUE(wave);
     EXPECT_EQ(wave->bufferSize, 17640u);
     EXPECT_EQ(wave->dataSize, 17640u);
+    // A last piece of exactly one block is sound like any other.
+    const std::vector<char> whole = Ramp(17640 + 4);
+    wave = Load(PcmWave(2, 11025, 16, whole));
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->dataSize, 17644u);
+    g_Waves.push_back(wave.get());
+    ASSERT_EQ(PlayWave(wave.get(), window_, 0, nullptr), 1);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(headless::CapturedWaves()[0].data, Bytes(whole));
 }
 
 TEST_F(WaveSoundTest, PauseRestartAndStop) {
