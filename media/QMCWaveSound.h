@@ -40,6 +40,8 @@ enum QMCWaveState : std::int32_t {
 class QMCWaveResource {
 public:
     explicit QMCWaveResource(const char* name);
+    // A sound already in memory (not copied: it must outlive the resource).
+    QMCWaveResource(char* data, plat::DWORD size) : m_Data(data), m_Size(size) {}
     char* GetData() const { return m_Data; }
     plat::DWORD GetSize() const { return m_Size; }
 
