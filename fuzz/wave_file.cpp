@@ -14,7 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<char> bytes(data, data + size);  // exact size, so over-reads are caught
-    QMCWaveResource resource(bytes.data(), static_cast<plat::DWORD>(bytes.size()));
+    QMCWaveResource resource("");  // no such resource: the bytes stand in for it
+    resource.m_Data = bytes.data();
+    resource.m_Size = static_cast<plat::DWORD>(bytes.size());
     std::int16_t status = 0;
     std::unique_ptr<QMCLoadedWave> wave = LoadWave(nullptr, &status, 0, &resource);
     if (!wave) return 0;

@@ -50,7 +50,7 @@ QMCFlag QMCWavePlayer::Load(QMCActionBase* base) {
     if (m_Name.GetLength() > 1 && m_Name.GetAt(0) == '@') {
         const QMCString resourceName = m_Name.From(1);
         auto resource = std::make_unique<QMCWaveResource>(resourceName.CStr());
-        if (resource->GetData() != nullptr) {
+        if (resource->m_Data != nullptr) {
             m_Wave = LoadWave(nullptr, &status, 0, resource.get());
             m_Resource = std::move(resource);
             m_Source = m_Name;

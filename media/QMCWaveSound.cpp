@@ -13,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
-#include "platform/resources.h"
 #include "platform/wave_file.h"
 #include "platform/win_messages.h"
 
@@ -104,15 +103,6 @@ std::int16_t PlayStatusOf(MMRESULT r) {
 
 }  // namespace
 
-QMCWaveResource::QMCWaveResource(const char* name) {
-    if (name == nullptr) return;
-    HRSRC found = FindResourceA(nullptr, name, "WAVE");
-    if (found == nullptr) return;
-    HGLOBAL loaded = LoadResource(nullptr, found);
-    m_Data = static_cast<char*>(LockResource(loaded));
-    m_Size = m_Data != nullptr ? SizeofResource(nullptr, found) : 0;
-}
-
 QMCLoadedWave::~QMCLoadedWave() {
     if (device != nullptr) {
         stopping = true;
@@ -128,11 +118,12 @@ std::unique_ptr<QMCLoadedWave> LoadWave(const char* name, std::int16_t* status, 
     *status = kWaveOpenFailed;
     QuietErrorMode quiet;
     HMMIO file = nullptr;
-    if (resource != nullptr && resource->GetData() != nullptr) {
+    if (resource != nullptr && resource->m_Data != nullptr) {
+        // The memory file only reads the resource's bytes.
         MMIOINFO info;
         info.fccIOProc = FOURCC_MEM;
-        info.pchBuffer = resource->GetData();
-        info.cchBuffer = static_cast<LONG>(resource->GetSize());
+        info.pchBuffer = const_cast<char*>(static_cast<const char*>(resource->m_Data));
+        info.cchBuffer = static_cast<LONG>(resource->m_Size);
         file = mmioOpenA(nullptr, &info, MMIO_READ);
     } else if (name != nullptr) {
         std::vector<char> path(name, name + std::strlen(name) + 1);

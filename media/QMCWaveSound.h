@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/QMCObject.h"
+#include "graphics/QMCDibImages.h"
 #include "platform/mmio.h"
 #include "platform/waveout.h"
 
@@ -33,21 +34,6 @@ enum QMCWaveState : std::int32_t {
     kWavePlaying = 2,
     kWavePaused = 3,
     kWaveFinished = 4,
-};
-
-// A "WAVE" resource of the program found by name: its bytes (null when there
-// is no such resource) and size.
-class QMCWaveResource {
-public:
-    explicit QMCWaveResource(const char* name);
-    // A sound already in memory (not copied: it must outlive the resource).
-    QMCWaveResource(char* data, plat::DWORD size) : m_Data(data), m_Size(size) {}
-    char* GetData() const { return m_Data; }
-    plat::DWORD GetSize() const { return m_Size; }
-
-private:
-    char* m_Data = nullptr;
-    plat::DWORD m_Size = 0;
 };
 
 constexpr int kWaveBufferCount = 10;

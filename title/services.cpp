@@ -22,6 +22,8 @@
 #include "core/QMCService.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
+#include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptHooks.h"
@@ -144,7 +146,6 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
     QMCService<QMCSpriteService>::Register(&GetNoSprites());
-    QMCService<QMCMediaService>::Register(&GetNoMedia());  // sound output, players, animations
     QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
     QMCService<QMCMenuCommandService>::Register(&GetNoMenuCommands());  // printing, copying
 }
@@ -176,6 +177,9 @@ void InstallProgramServices() {
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
     QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
     QMCService<QMCScriptEngineService>::Register(&GetScriptEngine());
+    // Media: the sound output, the players made by kind and their actions.
+    RegisterWaveClasses();
+    QMCService<QMCMediaService>::Register(&GetMediaPlayers());
     InstallServicesAwaitingSubsystems();
 }
 
