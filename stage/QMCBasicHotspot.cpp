@@ -17,20 +17,6 @@ const char* const kHotspotCursor = "hand";
 
 QMCHighlightTableSource g_TableSource = nullptr;
 
-QMCFlag StartTimer(QMCReceiver* callback) {
-    if (GetActionHooks().setTimer != nullptr) return GetActionHooks().setTimer(callback, nullptr, 0);
-    QMCMainFrame* frame = QMCMainFrame::Get();
-    return frame != nullptr ? frame->SetTimer(callback, nullptr, 0) : 0;
-}
-
-void StopTimer(QMCReceiver* callback) {
-    if (GetActionHooks().killTimerFor != nullptr) {
-        GetActionHooks().killTimerFor(callback, -1);
-        return;
-    }
-    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->KillTimerFor(callback, -1);
-}
-
 }  // namespace
 
 void SetHighlightTableSource(QMCHighlightTableSource source) { g_TableSource = source; }
@@ -38,7 +24,7 @@ void SetHighlightTableSource(QMCHighlightTableSource source) { g_TableSource = s
 QMCBasicHotspot::QMCBasicHotspot() { m_Cursor = kHotspotCursor; }
 
 QMCBasicHotspot::~QMCBasicHotspot() {
-    if (m_TimerRunning != 0) StopTimer(this);
+    if (m_TimerRunning != 0) StopObjectTimer(this);
     m_TimerRunning = 0;
     if (m_Block != nullptr) plat::GlobalFree(m_Block);
     if (m_GdiObject != nullptr) plat::DeleteObject(m_GdiObject);
@@ -83,7 +69,7 @@ plat::HGLOBAL QMCBasicHotspot::GetHighlightTable(std::int32_t mode) {
 void QMCBasicHotspot::Activate() {
     ShowHighlight(1);
     FireEvent(static_cast<std::int16_t>(g_Evt_on_click.GetValue()), static_cast<std::int16_t>(m_TypeId.GetValue()));
-    if (m_Highlight != 0 && m_TimerRunning == 0 && StartTimer(this) != 0) m_TimerRunning = 1;
+    if (m_Highlight != 0 && m_TimerRunning == 0 && StartObjectTimer(this, 0) != 0) m_TimerRunning = 1;
 }
 
 QMCFlag QMCBasicHotspot::OnClick(const QMCPoint& point, std::int32_t flags) {
@@ -101,7 +87,7 @@ QMCFlag QMCBasicHotspot::OnSendMessage(const std::int32_t&) {
 
 void QMCBasicHotspot::HandleMessage(const QMCWindowMessage&) {
     if (IsEventIdle(static_cast<std::int16_t>(g_Evt_on_click.GetValue())) == 0) return;
-    StopTimer(this);
+    StopObjectTimer(this);
     m_TimerRunning = 0;
     ShowHighlight(0);
 }

@@ -7,6 +7,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCBitmap.h"
+#include "stage/QMCCollage.h"
 #include "stage/QMCPanel.h"
 
 namespace {
@@ -144,4 +145,5 @@ void RegisterStageDisplayObjects() {
     (void)DisabledBitmapName();
     RegisterDisplayObjectClass(KwObj::Bitmap, []() -> QMCDisplayObject* { return new (std::nothrow) QMCBitmap(); });
     RegisterDisplayObjectClass(KwObj::Button, []() -> QMCDisplayObject* { return new (std::nothrow) QMCButton(); });
+    RegisterListDisplayObjects();
 }

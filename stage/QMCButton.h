@@ -58,7 +58,7 @@ protected:
     QMCFlag m_ButtonTransparent = 0;
 };
 
-// Registers Bitmap and Button with the display-object factory. The
-// hotspot keywords make the title's hotspot, registered by the title's
-// screens. Calling it again is harmless.
+// Registers Bitmap, Button and the list objects with the display-object
+// factory. The hotspot keywords make the title's hotspot, registered by
+// the title's screens. Calling it again is harmless.
 void RegisterStageDisplayObjects();

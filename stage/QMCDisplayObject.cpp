@@ -71,6 +71,20 @@ void SetCursorByName(const char* name) {
     Cursors().Select(name);
 }
 
+QMCFlag StartObjectTimer(QMCReceiver* receiver, std::int32_t periodMs) {
+    if (GetActionHooks().setTimer != nullptr) return GetActionHooks().setTimer(receiver, nullptr, periodMs);
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    return frame != nullptr ? frame->SetTimer(receiver, nullptr, periodMs) : 0;
+}
+
+void StopObjectTimer(QMCReceiver* receiver) {
+    if (GetActionHooks().killTimerFor != nullptr) {
+        GetActionHooks().killTimerFor(receiver, -1);
+        return;
+    }
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->KillTimerFor(receiver, -1);
+}
+
 namespace {
 
 QMCFlag FindCursorName(const char* name, QMCString& spelling) {

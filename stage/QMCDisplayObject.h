@@ -128,6 +128,10 @@ QMCDisplayObjectHooks& GetDisplayObjectHooks();
 void GetStageDataDirectory(QMCString& directory);
 // Selects a named cursor (the busy cursor stays while the frame is busy).
 void SetCursorByName(const char* name);
+// A main-frame timer that calls the receiver's HandleMessage on every tick
+// (period in ms, 0 the frame's default); stopped by the receiver's end.
+QMCFlag StartObjectTimer(QMCReceiver* receiver, std::int32_t periodMs);
+void StopObjectTimer(QMCReceiver* receiver);
 
 class QMCDisplayObject : public QMCEventTarget {
 public:

@@ -15,6 +15,8 @@
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCellGrid.h"
+#include "stage/QMCCollage.h"
+#include "stage/QMCIndexData.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
 
@@ -198,3 +200,68 @@ TEST_F(DisplayObjectRecords, LocalScopeFlagFollowsTheHandlers) {
 }
 
 }  // namespace
+
+// The list records: the collage's colour, kept value and the two names
+// inline with 16-bit lengths, then IndexData's fields; the group's optional
+// ids behind their flags; the collage button's two fields after the
+// button's; a word box is the common record alone. Each reads back whole.
+TEST_F(DisplayObjectRecords, ListRecordsMatchHandWrittenBytesAndReadBack) {
+    RegisterListClasses();
+    CollageRecord c;
+    c.common.id = 2;
+    c.common.rect = QMCRect(0, 0, 100, 90);
+    c.background = QMCColour(1, 2, 3);
+    c.spare = 5;
+    c.sourceFields = IndexDataWriter(IndexDataFields{7, "ab", "c", 9});
+    const Bytes collageBytes = CaptureBytes([&](QMCOutArchive& out) { WriteCollage(out, c); });
+    const Bytes tail = {1, 2, 3, 0, 0, 0, 5,                         // colour, kept value
+                        0, 9, 'I', 'n', 'd', 'e', 'x', 'D', 'a', 't', 'a',  // source name
+                        0, 6, 'L', 'i', 'n', 'e', 'a', 'r',          // style name
+                        0, 0, 0, 7, 0, 2, 'a', 'b', 0, 1, 'c', 0, 0, 0, 9};  // IndexData's fields
+    ASSERT_GE(collageBytes.size(), tail.size());
+    EXPECT_EQ(Bytes(collageBytes.end() - static_cast<std::ptrdiff_t>(tail.size()), collageBytes.end()), tail);
+    QMCArchive collageArchive(collageBytes.data(), static_cast<std::uint32_t>(collageBytes.size()));
+    QMCCollage collage;
+    ASSERT_EQ(collage.ReadDefinition(collageArchive, nullptr, g_Obj_Collage), 1);
+    EXPECT_EQ(collageArchive.Remaining(), 0u);
+    EXPECT_EQ(collage.GetBackground(), QMCColour(1, 2, 3));
+    auto* data = dynamic_cast<QMCIndexData*>(collage.GetDataSource());
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetIndexFileName(".ind").GetData(), "ab.ind");
+    EXPECT_EQ(data->GetMaximumCount(), 9u);
+
+    GroupCollageRecord g;
+    g.collage = 2;
+    g.scrollBar = -1;
+    g.buttons = {3, 4};
+    const Bytes groupBytes = CaptureBytes([&](QMCOutArchive& out) { WriteGroupCollage(out, g); });
+    const Bytes groupTail = {0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0};
+    EXPECT_EQ(Bytes(groupBytes.end() - static_cast<std::ptrdiff_t>(groupTail.size()), groupBytes.end()), groupTail);
+    QMCArchive groupArchive(groupBytes.data(), static_cast<std::uint32_t>(groupBytes.size()));
+    QMCGroupCollage group;
+    ASSERT_EQ(group.ReadDefinition(groupArchive, nullptr, g_Obj_GroupCollage), 1);
+    EXPECT_EQ(groupArchive.Remaining(), 0u);
+    EXPECT_EQ(group.GetButtonIdCount(), 2);
+
+    CollageButtonRecord b;
+    b.button.up = 3;
+    b.button.down = 4;
+    b.shown = 0;
+    b.callbackArgument = 0x01020304;
+    const Bytes buttonBytes = CaptureBytes([&](QMCOutArchive& out) { WriteCollageButton(out, b); });
+    QMCArchive buttonArchive(buttonBytes.data(), static_cast<std::uint32_t>(buttonBytes.size()));
+    QMCCollageButton button;
+    ASSERT_EQ(button.ReadDefinition(buttonArchive, nullptr, g_Obj_CollageButton), 1);
+    EXPECT_EQ(buttonArchive.Remaining(), 0u);
+    EXPECT_EQ(button.IsShown(), 0);
+    EXPECT_EQ(button.GetCallbackArgument(), 0x01020304);
+
+    DisplayObjectRecord w;
+    w.rect = QMCRect(1, 1, 5, 5);
+    const Bytes wordBytes = CaptureBytes([&](QMCOutArchive& out) { WriteDisplayObject(out, w); });
+    QMCArchive wordArchive(wordBytes.data(), static_cast<std::uint32_t>(wordBytes.size()));
+    QMCWordBox word;
+    ASSERT_EQ(word.ReadDefinition(wordArchive, nullptr, g_Obj_WordBox), 1);
+    EXPECT_EQ(wordArchive.Remaining(), 0u);
+}

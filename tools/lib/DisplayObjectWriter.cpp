@@ -58,6 +58,61 @@ void WriteButton(QMCOutArchive& out, const ButtonRecord& r) {
     out.WriteInt16(r.transparent);
 }
 
+RecordWriter IndexDataWriter(IndexDataFields f) {
+    return [f](QMCOutArchive& out) {
+        out.WriteInt32(f.paragraphStyleId);
+        out.WriteString(f.fileName.c_str());
+        out.WriteString(f.secondName.c_str());
+        out.WriteUInt32(f.maximumCount);
+    };
+}
+
+void WriteCollage(QMCOutArchive& out, const CollageRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteColour(r.background.red, r.background.green, r.background.blue);
+    out.WriteInt32(r.spare);
+    out.WriteString(r.dataSource.c_str());
+    out.WriteString(r.listStyle.c_str());
+    if (r.sourceFields) r.sourceFields(out);
+    if (r.styleFields) r.styleFields(out);
+}
+
+void WriteGroupCollage(QMCOutArchive& out, const GroupCollageRecord& r) {
+    WriteDisplayObject(out, r.common);
+    auto optionalId = [&out](const std::optional<std::int32_t>& id) {
+        out.WriteInt16(id.has_value() ? 1 : 0);
+        if (id.has_value()) out.WriteInt32(*id);
+    };
+    optionalId(r.collage);
+    optionalId(r.editBox);
+    optionalId(r.scrollBar);
+    out.WriteCount(static_cast<std::uint32_t>(r.buttons.size()));
+    for (std::int32_t id : r.buttons) out.WriteInt32(id);
+    optionalId(r.indexBar);
+}
+
+void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& r) {
+    WriteButton(out, r.button);
+    out.WriteInt16(r.shown);
+    out.WriteInt32(r.callbackArgument);
+}
+
+PanelObjectRecord CollageObject(CollageRecord record) {
+    return {KwObj::Collage, [record](QMCOutArchive& out) { WriteCollage(out, record); }};
+}
+
+PanelObjectRecord GroupCollageObject(GroupCollageRecord record) {
+    return {KwObj::GroupCollage, [record](QMCOutArchive& out) { WriteGroupCollage(out, record); }};
+}
+
+PanelObjectRecord CollageButtonObject(CollageButtonRecord record) {
+    return {KwObj::CollageButton, [record](QMCOutArchive& out) { WriteCollageButton(out, record); }};
+}
+
+PanelObjectRecord WordBoxObject(DisplayObjectRecord record) {
+    return {KwObj::WordBox, [record](QMCOutArchive& out) { WriteDisplayObject(out, record); }};
+}
+
 PanelObjectRecord BitmapObject(BitmapRecord record) {
     return {KwObj::Bitmap, [record](QMCOutArchive& out) { WriteBitmap(out, record); }};
 }

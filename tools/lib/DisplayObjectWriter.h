@@ -3,7 +3,7 @@
 // NoRectScrunge, cursor name, visible, Z order, the hit mask with
 // PolyRegion, transparent, handler records, local scope), the stored cell
 // grid (the format's only little-endian field: its cells), and the fields
-// of the Bitmap, hotspot and Button classes after the common record.
+// of the Bitmap, hotspot, Button and list classes after the common record.
 #pragma once
 
 #include <cstdint>
@@ -68,11 +68,54 @@ struct ButtonRecord {
     std::int16_t transparent = 0;
 };
 
+// The list data source IndexData's fields: paragraph style id, index file
+// name and a second name (16-bit length and bytes each), maximum count.
+struct IndexDataFields {
+    std::int32_t paragraphStyleId = 0;
+    std::string fileName;
+    std::string secondName;
+    std::uint32_t maximumCount = 0;
+};
+RecordWriter IndexDataWriter(IndexDataFields fields);
+
+// Collage: background colour, a kept value, the data source and list style
+// names inline (16-bit length and bytes), then the source's and the
+// style's own fields (Linear has none).
+struct CollageRecord {
+    DisplayObjectRecord common;
+    QMCColour background;
+    std::int32_t spare = 0;
+    std::string dataSource = "IndexData";
+    std::string listStyle = "Linear";
+    RecordWriter sourceFields;
+    RecordWriter styleFields;
+};
+
+// GroupCollage: member ids, each optional one behind a 16-bit flag.
+struct GroupCollageRecord {
+    DisplayObjectRecord common;
+    std::optional<std::int32_t> collage;
+    std::optional<std::int32_t> editBox;
+    std::optional<std::int32_t> scrollBar;
+    std::vector<std::int32_t> buttons;
+    std::optional<std::int32_t> indexBar;
+};
+
+// CollageButton: the button's record, then shown and the callback argument.
+struct CollageButtonRecord {
+    ButtonRecord button;
+    std::int16_t shown = 1;
+    std::int32_t callbackArgument = 0;
+};
+
 void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& record);
 void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& record);
 void WriteBitmap(QMCOutArchive& out, const BitmapRecord& record);
 void WriteHotspot(QMCOutArchive& out, const HotspotRecord& record);
 void WriteButton(QMCOutArchive& out, const ButtonRecord& record);
+void WriteCollage(QMCOutArchive& out, const CollageRecord& record);
+void WriteGroupCollage(QMCOutArchive& out, const GroupCollageRecord& record);
+void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& record);
 
 // An object of a panel's object list: its 16-bit type id, then its record.
 struct PanelObjectRecord {
@@ -82,6 +125,11 @@ struct PanelObjectRecord {
 PanelObjectRecord BitmapObject(BitmapRecord record);
 PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type = KwObj::Hotspot);
 PanelObjectRecord ButtonObject(ButtonRecord record);
+PanelObjectRecord CollageObject(CollageRecord record);
+PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
+PanelObjectRecord CollageButtonObject(CollageButtonRecord record);
+// A WordBox is the common record alone.
+PanelObjectRecord WordBoxObject(DisplayObjectRecord record);
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& record);
 
 }  // namespace pwtools

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -45,6 +46,38 @@ PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleContr
     return ButtonObject(b);
 }
 
+// The index page: a picture, the list of sample.ind, its group with the
+// OPEN button, a word box and the Back button to the start page.
+void AddSampleListPage(PageDataWriter& w) {
+    PanelInstanceRecord content;
+    content.id = 1;
+    BitmapRecord picture;
+    picture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
+    picture.image = w.AddString("listpage");
+    CollageRecord list;
+    list.common = Common(w, 2, RectOf(kSampleList), 1, nullptr);
+    list.background = QMCColour(255, 255, 204);
+    list.sourceFields = IndexDataWriter(IndexDataFields{1, "sample", "", 100});
+    CollageButtonRecord open;
+    open.button.common = Common(w, 3, RectOf(kSampleOpenButton), 1, "Hand");
+    open.button.up = w.AddString("openup");
+    open.button.down = w.AddString("opendn");
+    GroupCollageRecord group;
+    group.common = Common(w, 4, QMCRect(kSampleList.left, kSampleList.top, kSampleOpenButton.right, kSampleList.bottom), 2,
+                          nullptr);
+    group.collage = 2;
+    group.buttons = {3};
+    const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
+    content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),
+                       GroupCollageObject(group), WordBoxObject(word),
+                       ButtonTo(w, 6, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    PageRecord page;
+    page.templateId = 1;
+    page.name = w.AddString("index");
+    page.panels = {PagePanelRecord{KwPanel::Display, content}};
+    w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
 void AddSamplePages(PageDataWriter& w) {
     // Block 0: the navigation bar's panel record.
     PanelInstanceRecord bar;
@@ -52,7 +85,10 @@ void AddSamplePages(PageDataWriter& w) {
     BitmapRecord strip;
     strip.common = Common(w, 1, QMCRect(0, 0, 640, 20), 0, nullptr);
     strip.image = w.AddString("navbar");
-    bar.objects = {BitmapObject(strip)};
+    HotspotRecord index;
+    index.common = Common(w, 2, RectOf(kSampleIndexHotspot, 440), 1, "Hand");
+    index.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleListPageId, 0)}}};
+    bar.objects = {BitmapObject(strip), HotspotObject(index)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -96,12 +132,33 @@ void AddSamplePages(PageDataWriter& w) {
     childPage.name = w.AddString("note");
     childPage.panels = {PagePanelRecord{KwPanel::Display, note}};
     w.AddBlock([childPage](QMCOutArchive& out) { WritePage(out, childPage); });
+
+    AddSampleListPage(w);
 }
 
 }  // namespace
 
 int SampleTransitionAfter(int page) {
     return page >= 1 && page <= kSamplePageCount ? kTransitions[page - 1] : 0;
+}
+
+const std::vector<std::string>& SampleIndexEntries() {
+    static const std::vector<std::string> entries = {
+        "Afghanistan", "Albania", "Algeria", "Argentina", "Australia", "Austria", "Belgium", "Bolivia",
+        "Brazil", "Canada", "Chile", "China", "Colombia", "Denmark", "Egypt", "Finland",
+        "France", "Germany", "Greece", "Iceland", "India", "Ireland", "Italy", "Japan",
+        "Kenya", "Mexico", "Morocco", "Nepal", "Norway", "Peru", "Portugal", "Spain",
+        "Sweden", "Turkey", "Uganda", "Zambia"};
+    return entries;
+}
+
+bool WriteSampleIndexFile(const std::string& path) {
+    std::vector<IndexFileEntry> entries;
+    const std::vector<std::string>& texts = SampleIndexEntries();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        entries.push_back(IndexFileEntry{texts[i], 1, OpenPageTarget(static_cast<std::uint32_t>(i % kSamplePageCount) + 1)});
+    }
+    return WriteIndexFile(path, entries);
 }
 
 bool WriteSamplePictures(const std::string& dir) {
@@ -147,7 +204,21 @@ bool WriteSamplePictures(const std::string& dir) {
     // The bar fills the last 20 rows of the 460-row client area under the caption.
     TitleBitmap bar(640, 20, CubeIndex(1, 1, 2));
     bar.DrawText(12, 3, "PW32 WORLD ATLAS - SAMPLE", 2, CubeIndex(5, 5, 3));
+    bar.FillRect(kSampleIndexHotspot.left, 0, kSampleIndexHotspot.right, 20, CubeIndex(0, 2, 4));
+    bar.DrawText(kSampleIndexHotspot.left + 20, 3, "INDEX", 2, CubeIndex(5, 5, 5));
     ok = bar.Write(dir + "/navbar.dib") && ok;
+    // The index page: a frame around the list and the OPEN button.
+    TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
+    listPage.DrawText((640 - TitleBitmap::TextWidth("INDEX", 6)) / 2, 14, "INDEX", 6, white);
+    listPage.FrameRect(kSampleList.left - 6, kSampleList.top - 6, kSampleList.right + 6, kSampleList.bottom + 6, 3, white);
+    ok = listPage.Write(dir + "/listpage.dib") && ok;
+    for (const ButtonPicture& b : {ButtonPicture{"openup", "OPEN", CubeIndex(0, 3, 5)},
+                                   ButtonPicture{"opendn", "OPEN", CubeIndex(0, 1, 3)}}) {
+        TitleBitmap pic(110, 50, b.fill);
+        pic.FrameRect(0, 0, 110, 50, 3, white);
+        pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
+        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
+    }
     return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/lib/PageDataWriter.h"
 
@@ -39,6 +40,19 @@ constexpr SampleControl kSampleHomeHotspot{240, 140, 400, 260};
 // base page; its X hotspot (top right) closes it with ClosePage.
 constexpr std::uint32_t kSampleChildPageId = kSamplePageCount + 1;
 constexpr SampleControl kSampleChildPage{400, 40, 620, 160};
+
+// The index page (block kSampleListPageId): a list of the entries of the
+// index file sample.ind (in the program's folder), with an OPEN button; a
+// double click, Enter or OPEN opens the selected entry's page. The INDEX
+// hotspot of the navigation bar changes to it.
+constexpr std::uint32_t kSampleListPageId = kSamplePageCount + 2;
+constexpr SampleControl kSampleList{40, 70, 400, 370};          // the list (before it fits whole lines)
+constexpr SampleControl kSampleOpenButton{440, 300, 550, 350};
+constexpr SampleControl kSampleIndexHotspot{540, 440, 640, 460};  // on the navigation bar
+// The entries of the sample index: texts in sorting order, each opening
+// page (its position % kSamplePageCount) + 1.
+const std::vector<std::string>& SampleIndexEntries();
+bool WriteSampleIndexFile(const std::string& path);
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.

@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path aniSeeds = out.parent_path() / "fuzz_corpus" / "ani";
     std::filesystem::create_directories(aniSeeds, ec);
     if (!ec) pwtools::WriteAniFile(animation, (aniSeeds / "sample_bounce.ani").string());
+    // The list index file of the index page, in the program's folder.
+    if (!pwtools::WriteSampleIndexFile((out / "sample.ind").string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the index file\n");
+        return 1;
+    }
 
     // The compiled page data, and a copy as the page data fuzz target's
     // valid seed (build/fuzz_corpus/page_data beside build/sample).
