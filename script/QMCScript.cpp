@@ -404,12 +404,12 @@ QMCFlag QMCScriptList::Dispatch(std::int32_t code, QMCEventTarget* sprite, std::
                 break;
             case 10: {
                 if (!ReadSprite(sprite, state)) return ran;
-                // Not once the whole seconds since the sprite started have
-                // passed the parameter (compared unsigned), and only once.
+                // Once, when the whole seconds since the sprite started
+                // exceed the parameter (compared unsigned).
                 const std::uint32_t elapsed =
                     (static_cast<std::uint32_t>(plat::GetTickCount()) - state.startTick) / 1000u;
-                const bool late = static_cast<std::uint32_t>(script->m_Parameter) < elapsed;
-                run = !late && (script->m_Flags & kScriptTimerRan) == 0;
+                const bool due = static_cast<std::uint32_t>(script->m_Parameter) < elapsed;
+                run = due && (script->m_Flags & kScriptTimerRan) == 0;
                 break;
             }
             case 11:

@@ -57,9 +57,9 @@ struct QMCSpriteState {
 // The sprites, and the bounds and hit test of the objects scripts ask
 // about.
 //
-// Optional: until the sprite subsystem exists the program registers the
-// "not available" service (GetNoSprites): no object is a sprite, objects
-// have no bounds, nothing is hit and there is nothing to redraw.
+// The stage implements it (GetStageSprites); GetNoSprites, where no object
+// is a sprite, objects have no bounds, nothing is hit and there is nothing
+// to redraw, serves tests and fuzz targets without a stage.
 class QMCSpriteService {
 public:
     static constexpr const char* kServiceName = "sprites";

@@ -25,6 +25,7 @@
 #include "core/QMCPtrArray.h"
 #include "core/QMCString.h"
 #include "script/QMCExpression.h"
+#include "script/QMCPropertyStatus.h"
 #include "script/QMCValueArrays.h"
 
 class QMCArchive;
@@ -32,12 +33,10 @@ class QMCOutArchive;
 class QMCEventTarget;
 class QMCValue;
 
-// Error codes of the property slots, answered by the component reads.
+// Error codes of the property slots, answered by the component reads
+// (with those of QMCPropertyStatus.h).
 enum : std::int32_t {
-    kPropOk = 0,
-    kPropUndefined = 1,
     kPropNoOutput = 2,
-    kPropWrongType = 7,
 };
 
 using QMCSubscripts = QMCArray<std::int32_t>;

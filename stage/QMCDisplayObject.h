@@ -24,6 +24,7 @@
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
 #include "platform/win_types.h"
+#include "script/QMCPropertyStatus.h"
 #include "script/QMCScriptTypeIds.h"
 
 class QMCArchive;
@@ -87,16 +88,14 @@ enum : std::int32_t {
     kPropCursorName = 1333,
 };
 
-// Property status codes; their texts are strings 1700 + code.
+// Property status codes; their texts are strings 1700 + code (0, 1 and 7
+// in QMCPropertyStatus.h).
 enum : std::int32_t {
-    kPropOk = 0,
-    kPropUndefined = 1,
     kPropInvalidParameter = 2,
     kPropInvalidCoordinate = 3,
     kPropReadOnly = 4,
     kPropReadOnlyInRunMode = 5,
     kPropBitmapError = 6,
-    kPropWrongType = 7,
     kPropNoMemory = 8,
     kPropStatusTextBase = 1700,
 };

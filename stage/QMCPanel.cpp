@@ -504,6 +504,7 @@ void QMCPanel::ScrollToFraction(std::int32_t x, std::int32_t y) {
 QMCFlag QMCPanelList::RemovePanel(QMCPanel* panel) {
     if (panel == nullptr || FindNode(panel) == nullptr) return 0;
     panel->SetClosing();
+    panel->OnClosing();
     if (panel->GetCaptureObject() != nullptr) {
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
     }

@@ -99,6 +99,8 @@ public:
     virtual QMCFlag Slot43() { return 1; }
     virtual QMCFlag ResetRollOver();
     virtual QMCFlag IsScrollable() { return 0; }
+    // The panel is about to go (its list deletes it next).
+    virtual void OnClosing() {}
 
     // ---- non-virtual operations ------------------------------------------
     void SetTransition(std::int32_t code) { m_Transition = code; }

@@ -12,6 +12,7 @@
 #include "script/QMCFactories.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPageWindow.h"
 
@@ -105,19 +106,22 @@ QMCFlag QMCTransparentPanel::OnOpen() {
 }
 
 QMCFlag QMCTransparentPanel::OnClick(QMCPoint& point) {
-    if (QMCDisplayObject* first = m_Objects->GetHead()) {
-        // Only a picture-bearing object has pixels to look through.
-        if (first->GetTypeId() == g_Obj_Bitmap) {
-            const QMCPoint content = ToContent(point);
-            const QMCDibSection image = static_cast<QMCBitmap*>(first)->GetImage();
-            // Outside the picture counts as clear: the page below shows there.
-            if (first->IsTransparentAt(image, content)) return PassClickBelow(point);
-        }
-    }
+    if (IsBackdropTransparentAt(ToContent(point)) != 0) return PassClickBelow(point);
     return QMCScriptPanel::OnClick(point);
 }
 
-QMCPageWindow* QMCTransparentPanel::FindPageBelow(const QMCPoint& point) {
+// ---- clicks through to the page below -------------------------------------------------
+
+QMCFlag QMCScriptPanel::IsBackdropTransparentAt(const QMCPoint& content) {
+    QMCDisplayObject* first = m_Objects->GetHead();
+    // Only a picture-bearing object has pixels to look through.
+    if (first == nullptr || first->GetTypeId() != g_Obj_Bitmap) return 0;
+    const QMCDibSection image = static_cast<QMCBitmap*>(first)->GetImage();
+    // Outside the picture counts as clear: the page below shows there.
+    return first->IsTransparentAt(image, content);
+}
+
+QMCPageWindow* QMCScriptPanel::FindPageBelow(const QMCPoint& point) {
     const QMCRect mine = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
     const QMCPoint moved(point.x + mine.left, point.y + mine.top);
     QMCPageWindow* below = nullptr;
@@ -129,7 +133,7 @@ QMCPageWindow* QMCTransparentPanel::FindPageBelow(const QMCPoint& point) {
     return below;
 }
 
-QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
+QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
     if (m_CaptureObject != nullptr) {
         if (m_CaptureObject->TestStyleFlags(kStyleOwnCapture)) {
             return m_CaptureObject->OnClick(ToContent(point), 0);
@@ -155,31 +159,10 @@ QMCFlag QMCTransparentPanel::PassClickBelow(QMCPoint& point) {
     return 1;
 }
 
-// ---- the display panel's record --------------------------------------------------------
-
-QMCFlag QMCDisplay::ReadDefinition(QMCArchive& archive, QMCPage* page) {
-    if (QMCPanel::ReadDefinition(archive, page) == 0) return 0;
-    using plat::debug::Channel;
-    std::int32_t length = 0;
-    if (archive.ReadInt32(length).Fail() != 0) {
-        return plat::debug::Fail(Channel::PageData, "display panel %d: definition text length cut short", GetId());
-    }
-    // A length the record cannot hold fails the read instead of reading on.
-    if (length < 0 || static_cast<std::uint32_t>(length) > archive.Remaining()) {
-        return plat::debug::Fail(Channel::PageData, "display panel %d: definition text of %d bytes, %u left", GetId(),
-                                 length, archive.Remaining());
-    }
-    m_DefinitionText = QMCString();
-    if (length == 0) return 1;
-    std::vector<char> text(static_cast<std::size_t>(length));
-    archive.Read(text.data(), length);
-    m_DefinitionText = QMCString(QMCBaseString(text.data(), length));
-    return 1;
-}
-
 // ---- registration ------------------------------------------------------------------------
 
 void InstallStagePanels() {
-    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay; });
+    InstallDisplayPanel();
+    InstallSpritePanels();
     RegisterPanelClass(KwPanel::TransparentPanel, []() -> QMCPanel* { return new QMCTransparentPanel; });
 }

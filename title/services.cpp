@@ -34,6 +34,7 @@
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
+#include "stage/QMCSprite.h"
 #include "title/screens/QMCHotspot.h"
 
 namespace {
@@ -145,7 +146,6 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 // its "not available" implementation, which its interface describes.
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
-    QMCService<QMCSpriteService>::Register(&GetNoSprites());
     QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
     QMCService<QMCMenuCommandService>::Register(&GetNoMenuCommands());  // printing, copying
 }
@@ -168,7 +168,8 @@ void InstallProgramServices() {
     // (the hotspots).
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
-    // The panels (Display, TransparentPanel) and the pages: page windows,
+    // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
+    // and the pages: page windows,
     // the open-page bookkeeping and the page actions.
     InstallStagePanels();
     InstallStagePages();
@@ -180,6 +181,7 @@ void InstallProgramServices() {
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
+    QMCService<QMCSpriteService>::Register(&GetStageSprites());
     InstallServicesAwaitingSubsystems();
 }
 

@@ -698,14 +698,16 @@ TEST_F(ScriptRunner, SpriteScriptsRunOncePerEntryTimeAndCollision) {
     EXPECT_EQ(listA.Dispatch(7, &plain, 0, nullptr), 0);
     EXPECT_EQ(listA.Dispatch(9, &a, 0, nullptr), 0);  // no frame script
 
-    // The time script of the runner's reading: it runs while the whole
-    // seconds since the sprite started are not past its parameter, once.
+    // The time script runs once, when the whole seconds since the sprite
+    // started exceed its parameter: not at 5 seconds, at 6, then never.
     Global(kN).SetNumber(0);
     QMCScriptList timed;
     timed.Add(makeScript(10, 0, 5, 3));
-    a.m_State.startTick = static_cast<std::uint32_t>(plat::GetTickCount()) - 10000u;
-    EXPECT_EQ(timed.Dispatch(10, &a, 0, nullptr), 0);
     a.m_State.startTick = static_cast<std::uint32_t>(plat::GetTickCount());
+    EXPECT_EQ(timed.Dispatch(10, &a, 0, nullptr), 0);
+    a.m_State.startTick = static_cast<std::uint32_t>(plat::GetTickCount()) - 5999u;
+    EXPECT_EQ(timed.Dispatch(10, &a, 0, nullptr), 0);
+    a.m_State.startTick = static_cast<std::uint32_t>(plat::GetTickCount()) - 6000u;
     EXPECT_EQ(timed.Dispatch(10, &a, 0, nullptr), 1);
     EXPECT_EQ(timed.Dispatch(10, &a, 0, nullptr), 0);
     EXPECT_EQ(Global(kN).GetNumber(), 3);

@@ -48,6 +48,7 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCPanel.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/CommandScript.h"

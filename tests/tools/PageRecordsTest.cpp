@@ -20,6 +20,7 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "tests/support/SavedHooks.h"
 #include "title/screens/QMCHotspot.h"

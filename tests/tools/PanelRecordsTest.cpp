@@ -18,6 +18,7 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCPage.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"

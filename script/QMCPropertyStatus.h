@@ -1,0 +1,12 @@
+// The status codes that every property slot answers (their texts are
+// strings 1700 + code), shared by the script engine and the objects it
+// asks.
+#pragma once
+
+#include <cstdint>
+
+enum : std::int32_t {
+    kPropOk = 0,
+    kPropUndefined = 1,
+    kPropWrongType = 7,
+};

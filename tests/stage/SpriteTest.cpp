@@ -1,0 +1,731 @@
+// Sprites under the virtual clock: their records, frame stepping, paths,
+// boundaries, dragging and throwing, collisions; the sprite panel's ticks
+// and dirty rectangles; the ClipRect chooser.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/QMCArchive.h"
+#include "core/QMCService.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "script/QMCConversions.h"
+#include "script/QMCScriptServices.h"
+#include "stage/QMCClipRect.h"
+#include "stage/QMCDisplayPanel.h"
+#include "stage/QMCSprite.h"
+#include "stage/QMCSpritePanel.h"
+#include "tests/stage/StageSupport.h"
+
+namespace pwtest {
+
+namespace {
+
+// The point count written: the number of points unless given.
+constexpr std::int64_t kCountOfPoints = INT64_MIN;
+
+struct SpriteDef {
+    std::int32_t id = 7;
+    std::uint32_t style = 0;
+    std::int32_t zOrder = 0;
+    std::int32_t frames = 2;
+    std::string file = "ball";
+    QMCPoint start{10, 10};
+    QMCRect clip;
+    QMCRect boundary;
+    std::int32_t startFrame = 0;
+    std::int32_t msPerFrame = 0;
+    std::int32_t options = kSpriteMouseInteractive;
+    std::int32_t pathType = 0;
+    std::int32_t atEnd = 4;
+    std::int32_t atBoundary = 1;
+    std::int32_t whenHit = 2;
+    std::int32_t runState = kSpriteActive | kSpriteVisible | kSpriteForward;
+    std::int32_t anchor = 3;
+    std::int32_t speedX = 0;
+    std::int32_t speedY = 0;
+    std::int32_t loops = 1;
+    QMCPoint hot{-1, -1};
+    std::vector<QMCPoint> points;
+    std::int64_t pointCount = kCountOfPoints;
+    std::int64_t scriptCount = 0;
+};
+
+Rec SpriteRecord(const SpriteDef& d) {
+    Common c;
+    c.id = d.id;
+    c.style = d.style;
+    c.zOrder = d.zOrder;
+    Rec r = CommonRecord(c);
+    r.I32(d.frames).I16(static_cast<std::int32_t>(d.file.size()));
+    for (char ch : d.file) r.Raw({static_cast<std::uint8_t>(ch)});
+    r.I16(0).I16(-1).I16(d.start.x).I16(d.start.y);
+    for (const QMCRect& rect : {d.clip, QMCRect(), d.boundary}) r.I16(rect.left).I16(rect.top).I16(rect.right).I16(rect.bottom);
+    r.I32(d.startFrame).I32(d.msPerFrame).I32(d.options).I32(0).I32(d.pathType).I32(0).I32(d.atEnd);
+    r.I32(d.atBoundary).I32(d.whenHit).I32(d.runState).I32(d.anchor).I32(d.speedX).I32(d.speedY).I32(d.loops).I32(0);
+    r.I16(d.hot.x).I16(d.hot.y).I16(0);
+    r.I32(d.pointCount != kCountOfPoints ? d.pointCount : static_cast<std::int64_t>(d.points.size()));
+    for (const QMCPoint& p : d.points) r.I16(p.x).I16(p.y);
+    r.I32(d.scriptCount);
+    return r;
+}
+
+class SpriteTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        plat::headless::SetClock(1000);
+        sprites = std::make_unique<QMCSpritePanel>();
+        sprites->SetRect(QMCRect(0, 0, 64, 48));
+        sprites->BindPage(window.get());
+        // Frames: 8 x 8 squares of colour 10 + frame.
+        for (int f = 1; f <= 4; ++f) {
+            WritePicture("ball000" + std::to_string(f), 8, 8, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(10 + f)));
+        }
+        WritePicture("wide0001", 12, 8, std::vector<std::uint8_t>(96, 30));
+    }
+    void TearDown() override {
+        sprites.reset();
+        StageTest::TearDown();
+    }
+
+    // A sprite read into the sprite panel, created, with the panel's link.
+    QMCSprite* Make(const SpriteDef& d) {
+        auto* sprite = new QMCSprite();
+        const Bytes bytes = SpriteRecord(d).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (sprite->ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)) == 0) {
+            delete sprite;
+            return nullptr;
+        }
+        sprites->AddObject(sprite);
+        sprites->GetSprites().AddTail(sprite);
+        sprite->SetRedrawLink(sprites->GetRedrawLink());
+        sprites->GetRedrawLink()->SetPanel(sprites.get());
+        EXPECT_EQ(sprite->Create(), 1);
+        return sprite;
+    }
+    QMCSprite* Running(const SpriteDef& d) {
+        QMCSprite* s = Make(d);
+        if (s != nullptr) s->SetRunState(kSpriteEnabled, 1);
+        return s;
+    }
+    // Steps every 5 ms up to the time.
+    void RunTo(QMCSprite* s, std::uint32_t until) {
+        while (plat::GetTickCount() < until) {
+            plat::headless::AdvanceClock(5);
+            s->Step(plat::GetTickCount());
+        }
+    }
+
+    std::unique_ptr<QMCSpritePanel> sprites;
+    QMCServiceScope<QMCSpriteService> spriteService_{GetStageSprites()};
+};
+
+}  // namespace
+
+// ---- records ---------------------------------------------------------------------------
+
+TEST_F(SpriteTest, RecordsWithBadCountsAreRefused) {
+    struct Case {
+        const char* what;
+        SpriteDef def;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto change) {
+        SpriteDef d;
+        change(d);
+        cases.push_back({what, d});
+    };
+    add("negative frames", [](SpriteDef& d) { d.frames = -1; });
+    add("huge frames", [](SpriteDef& d) { d.frames = 0x7fffffff; });
+    add("negative points", [](SpriteDef& d) { d.pointCount = -5; });
+    add("huge points", [](SpriteDef& d) { d.pointCount = 0x10000000; });
+    add("points past the record", [](SpriteDef& d) { d.pointCount = 3; });
+    add("negative scripts", [](SpriteDef& d) { d.scriptCount = -1; });
+    add("huge scripts", [](SpriteDef& d) { d.scriptCount = 0x7fffffff; });
+    add("start frame past the frames", [](SpriteDef& d) { d.startFrame = 2; });
+    add("negative start frame", [](SpriteDef& d) { d.startFrame = -1; });
+    for (const Case& c : cases) {
+        auto* sprite = new QMCSprite();
+        const Bytes bytes = SpriteRecord(c.def).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        EXPECT_EQ(sprite->ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)), 0) << c.what;
+        delete sprite;
+    }
+    // Every cut of a good record fails too.
+    SpriteDef good;
+    good.points = {QMCPoint(1, 2), QMCPoint(3, 4)};
+    const Bytes whole = SpriteRecord(good).Get();
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        QMCSprite sprite;
+        QMCArchive archive(whole.data(), static_cast<std::uint32_t>(n));
+        EXPECT_EQ(sprite.ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)), 0) << n;
+    }
+    QMCSprite sprite;
+    QMCArchive archive(whole.data(), static_cast<std::uint32_t>(whole.size()));
+    ASSERT_EQ(sprite.ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)), 1);
+    EXPECT_EQ(sprite.GetFrameCount(), 2);
+    EXPECT_EQ(sprite.GetPoints().GetCount(), 2);
+}
+
+// ---- frames ----------------------------------------------------------------------------
+
+TEST_F(SpriteTest, FramesStepByEachEndMode) {
+    struct Case {
+        std::int32_t atEnd;
+        std::int32_t loops;
+        std::vector<std::int32_t> frames;  // the frame after each 100 ms; 0 = ended
+    };
+    const std::vector<Case> cases = {
+        {4, 1, {2, 3, 0, 0}},                  // end: one pass
+        {1, 2, {2, 3, 1, 2, 3, 0}},            // loop: two passes
+        {1, 0, {2, 3, 1, 2, 3, 1, 2}},         // loop with 0 loops: never ends
+        {2, 3, {2, 3, 3, 2, 1, 1, 2, 3, 0}},   // reverse: each turn is a pass
+        {3, 1, {2, 3, 3, 3, 3}},               // hold: the last frame stays, running
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atEnd * 100 + c.loops);
+        SpriteDef d;
+        d.frames = 3;
+        d.msPerFrame = 100;
+        d.options = kSpriteMouseInteractive | kSpriteFramed;
+        d.atEnd = c.atEnd;
+        d.loops = c.loops;
+        QMCSprite* s = Running(d);
+        ASSERT_NE(s, nullptr);
+        const std::uint32_t t0 = plat::GetTickCount();
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            RunTo(s, t0 + 100 * static_cast<std::uint32_t>(i + 1));
+            const std::int32_t seen = s->HasRunState(kSpriteRunning) != 0 ? s->GetFrame() : 0;
+            EXPECT_EQ(seen, c.frames[i]) << "step " << i;
+        }
+        if (c.frames.back() == 0) {
+            EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
+            EXPECT_EQ(s->GetFrame(), 1);  // back at the start frame
+        }
+        sprites->GetSprites().Remove(s);
+    }
+}
+
+TEST_F(SpriteTest, FrameRatesAndFrameNumbers) {
+    SpriteDef d;
+    d.frames = 3;
+    d.atEnd = 1;
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    std::int32_t v = 0;
+    EXPECT_EQ(s->SetNumberProperty(37, 100), kPropOk);  // capped at 40 per second
+    EXPECT_EQ(s->GetMsPerFrame(), 25);
+    EXPECT_EQ(s->SetNumberProperty(108, 10), kPropOk);
+    EXPECT_EQ(s->GetMsPerFrame(), 25);
+    EXPECT_EQ(s->SetNumberProperty(37, -1), kPropInvalidParameter);
+    // Looping: 0 from the first frame is the last, count + 1 from the last the first.
+    EXPECT_EQ(s->SetNumberProperty(61, 0), kPropOk);
+    EXPECT_EQ(s->GetFrame(), 3);
+    EXPECT_EQ(s->SetNumberProperty(61, 4), kPropOk);
+    EXPECT_EQ(s->GetFrame(), 1);
+    EXPECT_EQ(s->SetNumberProperty(61, 5), kPropInvalidParameter);
+    EXPECT_EQ(s->SetNumberProperty(35, 4), kPropInvalidParameter);
+    EXPECT_EQ(s->SetNumberProperty(35, 3), kPropOk);
+    ASSERT_EQ(s->GetNumberProperty(35, v), kPropOk);
+    EXPECT_EQ(v, 3);
+}
+
+TEST_F(SpriteTest, ChangingTheFrameCountRebuildsFramesAndFlagsTogether) {
+    SpriteDef d;
+    d.frames = 2;
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SetNumberProperty(36, 4), kPropOk);
+    EXPECT_EQ(s->GetFrameCount(), 4);
+    // Every frame of the new count can be shown and loaded, none past it.
+    for (std::int32_t f = 1; f <= 4; ++f) EXPECT_EQ(s->SetFrame(f), 1) << f;
+    EXPECT_EQ(s->SetFrame(5), 0);
+    EXPECT_EQ(s->LoadFrames(1, 99), 1);
+    s->UnloadFrames(-3, 99);
+    EXPECT_EQ(s->SetNumberProperty(36, 1), kPropOk);
+    EXPECT_EQ(s->SetFrame(1), 1);
+    EXPECT_EQ(s->SetFrame(2), 0);
+}
+
+TEST_F(SpriteTest, PointsReplaceThePathAndAShortPathReadsNothingPastIt) {
+    SpriteDef d;
+    d.frames = 3;
+    d.pathType = 2;
+    d.msPerFrame = 100;
+    d.options = kSpriteMouseInteractive | kSpriteFramed;
+    d.atEnd = 1;
+    d.loops = 0;
+    d.points = {QMCPoint(0, 0), QMCPoint(5, 0)};  // one short
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    RunTo(s, plat::GetTickCount() + 350);  // through the third frame, which has no point
+    EXPECT_EQ(s->SetStringProperty(64, "1, 1; 2, 2"), kPropInvalidParameter);  // fewer than the frames
+    EXPECT_EQ(s->GetPoints().GetCount(), 2);
+    EXPECT_EQ(s->SetStringProperty(64, "1, 1; 2, 2; 3, 3"), kPropOk);
+    EXPECT_EQ(s->GetPoints().GetCount(), 3);  // replaced, not appended
+    QMCString text;
+    EXPECT_EQ(s->GetStringProperty(64, text), kPropOk);
+    EXPECT_STREQ(text.GetData(), "1, 1; 2, 2; 3, 3");
+}
+
+// ---- paths and boundaries ----------------------------------------------------------------
+
+TEST_F(SpriteTest, PathIntervalHasAFloorOf25) {
+    struct Case {
+        std::int32_t sx, sy, interval;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 25}, {40, 0, 25}, {10, 0, 25}, {10, 20, 50}, {-10, -4, 100},
+                                           {2000, 0, 25}, {5, 8, 125}}) {
+        SpriteDef d;
+        d.speedX = c.sx;
+        d.speedY = c.sy;
+        QMCSprite* s = Make(d);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetPathInterval(), c.interval) << c.sx << "," << c.sy;
+        sprites->GetSprites().Remove(s);
+    }
+}
+
+TEST_F(SpriteTest, VelocityPathCarriesFractionsOfAPixel) {
+    SpriteDef d;
+    d.options = kSpriteMouseInteractive | kSpritePathed;
+    d.pathType = 1;
+    d.speedX = 40;
+    d.boundary = QMCRect(0, 0, 64, 48);
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    const std::uint32_t t0 = plat::GetTickCount();
+    RunTo(s, t0 + 25);
+    EXPECT_EQ(s->GetPosition().x, 11);
+    RunTo(s, t0 + 250);
+    EXPECT_EQ(s->GetPosition().x, 20);
+    // A slow axis collects whole pixels: 10 px/s moves one pixel in 100 ms.
+    s->SetSpeedX(0);
+    s->SetSpeedY(10);
+    s->SetOption(kSpritePathed, 1);  // the axes start counting afresh
+    const QMCPoint before = s->GetPosition();
+    RunTo(s, plat::GetTickCount() + 90);
+    EXPECT_EQ(s->GetPosition().y, before.y);
+    RunTo(s, plat::GetTickCount() + 120);
+    EXPECT_GE(s->GetPosition().y, before.y + 1);
+
+    // (40, 40): a tick that yields (1, 1) does not move; the next moves by 2.
+    SpriteDef both = d;
+    both.id = 8;
+    both.speedY = 40;
+    QMCSprite* t = Running(both);
+    ASSERT_NE(t, nullptr);
+    const std::uint32_t t1 = plat::GetTickCount();
+    plat::headless::SetClock(t1 + 25);
+    t->Step(plat::GetTickCount());
+    EXPECT_EQ(t->GetPosition().x, 10);
+    plat::headless::SetClock(t1 + 50);
+    t->Step(plat::GetTickCount());
+    EXPECT_EQ(t->GetPosition().x, 12);
+    EXPECT_EQ(t->GetPosition().y, 12);
+}
+
+TEST_F(SpriteTest, BoundaryActions) {
+    struct Case {
+        std::int32_t atBoundary;
+        QMCPoint to;              // SetPosition
+        QMCPoint expect;          // the position afterwards
+        std::int32_t speedX;      // the x speed afterwards (from -40)
+        bool running;
+    };
+    const std::vector<Case> cases = {
+        {1, QMCPoint(-5, 10), QMCPoint(-5, 10), -40, true},    // report only
+        {2, QMCPoint(-5, 10), QMCPoint(0, 10), 40, true},      // bounce off the left
+        {3, QMCPoint(-5, 10), QMCPoint(0, 10), -40, true},     // stop at the edge
+        {4, QMCPoint(-30, 10), QMCPoint(10, 10), -40, false},  // left wholly: the sprite stops
+        {3, QMCPoint(-30, -30), QMCPoint(0, 0), -40, true},    // wholly outside: back to the corner
+        {2, QMCPoint(-30, 100), QMCPoint(0, 40), 40, true},    // and both speeds turn
+        {5, QMCPoint(70, 10), QMCPoint(-6, 10), -40, true},    // wrap: back over the left edge by 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atBoundary);
+        SpriteDef d;
+        d.options = kSpriteMouseInteractive | kSpritePathed;
+        d.pathType = 1;
+        d.speedX = -40;
+        d.speedY = 5;
+        d.atBoundary = c.atBoundary;
+        d.boundary = QMCRect(0, 0, 64, 48);
+        QMCSprite* s = Running(d);
+        ASSERT_NE(s, nullptr);
+        sprites->RepaintDirty();
+        const QMCRect before = s->GetRect();
+        s->SetPosition(c.to.x, c.to.y, 1);
+        EXPECT_EQ(s->GetPosition(), c.expect);
+        std::int32_t sx = 0, sy = 0;
+        s->GetSpeed(sx, sy);
+        if (c.running) {
+            EXPECT_EQ(sx, c.speedX);
+        }
+        EXPECT_EQ(s->HasRunState(kSpriteRunning) != 0, c.running);
+        if (!c.running) {
+            // The picture left on the screen is reported for repainting.
+            bool oldReported = false;
+            for (const QMCRect& r : sprites->GetDirtyRects()) oldReported = oldReported || r == before;
+            EXPECT_TRUE(oldReported);
+        }
+        sprites->GetSprites().Remove(s);
+    }
+}
+
+TEST_F(SpriteTest, ClearingEnabledStaysCleared) {
+    SpriteDef d;
+    d.runState = kSpriteEnabled | kSpriteActive | kSpriteVisible | kSpriteForward;  // enabled in the record
+    QMCSprite* s = Make(d);
+    ASSERT_NE(s, nullptr);
+    s->Start(plat::GetTickCount());
+    EXPECT_EQ(s->SetLogicalProperty(75, 0), kPropOk);
+    EXPECT_EQ(s->HasRunState(kSpriteEnabled), 0);
+    EXPECT_EQ(s->HasRunState(kSpriteRunning), 0);
+    EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
+    EXPECT_EQ(s->Step(plat::GetTickCount() + 100), 0);
+}
+
+// ---- dragging, throwing, collisions ----------------------------------------------------
+
+TEST_F(SpriteTest, DraggingKeepsTheSpriteInsideItsBoundaryAndThrowing) {
+    struct Step {
+        char what;  // d press, m move, u release
+        QMCPoint at;
+        QMCPoint position;  // afterwards
+    };
+    struct Case {
+        const char* name;
+        std::int32_t options;
+        std::vector<Step> steps;
+        QMCPoint speed;
+    };
+    const std::int32_t drag = kSpriteMouseInteractive | kSpriteDraggable;
+    const std::vector<Case> cases = {
+        {"plain drag", drag, {{'d', {12, 12}, {10, 10}}, {'m', {22, 15}, {20, 13}}, {'u', {22, 15}, {20, 13}}}, {0, 0}},
+        {"clamped right and bottom", drag,
+         {{'d', {12, 12}, {10, 10}}, {'m', {70, 60}, {24, 32}}, {'u', {70, 60}, {24, 32}}}, {0, 0}},
+        {"clamped left", drag, {{'d', {12, 12}, {10, 10}}, {'m', {0, 12}, {0, 10}}}, {0, 0}},
+        {"thrown", drag | kSpriteThrow | kSpritePathed,
+         {{'d', {12, 12}, {10, 10}}, {'m', {20, 16}, {18, 14}}, {'u', {20, 16}, {18, 14}}}, {8, 4}},
+        {"throw without a path keeps its speed", drag | kSpriteThrow,
+         {{'d', {12, 12}, {10, 10}}, {'m', {20, 16}, {18, 14}}, {'u', {20, 16}, {18, 14}}}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteDef d;
+        d.options = c.options;
+        d.pathType = 1;
+        d.boundary = QMCRect(0, 0, 32, 40);
+        QMCSprite* s = Running(d);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->TestStyleFlags(kStyleOwnCapture), 1);
+        for (const Step& step : c.steps) {
+            if (step.what == 'd') {
+                EXPECT_EQ(s->OnMouseDown(step.at), 1);
+                EXPECT_EQ(s->HasRunState(kSpriteCaptured), 1);
+                EXPECT_EQ(sprites->GetCaptureObject(), s);
+            } else if (step.what == 'm') {
+                s->OnMouseMove(step.at);
+            } else {
+                EXPECT_EQ(s->OnClick(step.at, 0), 1);
+                EXPECT_EQ(s->HasRunState(kSpriteCaptured), 0);
+                EXPECT_EQ(sprites->GetCaptureObject(), nullptr);
+            }
+            EXPECT_EQ(s->GetPosition(), step.position) << step.what;
+        }
+        std::int32_t sx = 0, sy = 0;
+        s->GetSpeed(sx, sy);
+        EXPECT_EQ(QMCPoint(sx, sy), c.speed);
+        s->SetRunState(kSpriteCaptured, 0);
+        sprites->GetSprites().Remove(s);
+    }
+}
+
+TEST_F(SpriteTest, StoppedSpritesIgnoreTheMouse) {
+    SpriteDef d;
+    d.options = kSpriteMouseInteractive | kSpriteDraggable;
+    QMCSprite* s = Make(d);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->OnMouseDown(QMCPoint(12, 12)), 0);
+    EXPECT_EQ(s->OnClick(QMCPoint(12, 12), 0), 0);
+    EXPECT_EQ(s->OnMouseMove(QMCPoint(12, 12)), 1);
+    EXPECT_EQ(s->HitTest(QMCPoint(12, 12)), 0);
+}
+
+TEST_F(SpriteTest, CollisionSidesAndSpeeds) {
+    struct Case {
+        QMCPoint a, b;          // positions of two 8 x 8 sprites
+        std::int32_t ax, bx;    // x speeds before
+        std::int32_t ay, by;
+        std::int32_t side;      // side of a that was hit
+        std::int32_t axAfter, bxAfter, ayAfter, byAfter;
+    };
+    const std::vector<Case> cases = {
+        // b overlaps a's left edge from the left: a turns right, b turns left.
+        {{20, 20}, {14, 20}, -10, 10, 0, 0, kSideLeft, 10, -10, 0, 0},
+        // b overlaps a's right edge.
+        {{20, 20}, {26, 20}, 10, -10, 0, 0, kSideRight, -10, 10, 0, 0},
+        // deeper in x than in y: the y side wins.
+        {{20, 20}, {17, 26}, 0, 0, 10, -10, kSideBottom, 0, 0, -10, 10},
+        {{20, 20}, {17, 14}, 0, 0, -10, 10, kSideTop, 0, 0, 10, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        SpriteDef da;
+        da.start = c.a;
+        da.speedX = c.ax;
+        da.speedY = c.ay;
+        SpriteDef db = da;
+        db.id = 9;
+        db.start = c.b;
+        db.speedX = c.bx;
+        db.speedY = c.by;
+        QMCSprite* a = Running(da);
+        QMCSprite* b = Running(db);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(a->CanCollide(b), 1);
+        EXPECT_EQ(a->CanCollide(a), 0);
+        a->OnCollision(b);
+        std::int32_t x = 0, y = 0;
+        a->GetSpeed(x, y);
+        EXPECT_EQ(QMCPoint(x, y), QMCPoint(c.axAfter, c.ayAfter));
+        b->GetSpeed(x, y);
+        EXPECT_EQ(QMCPoint(x, y), QMCPoint(c.bxAfter, c.byAfter));
+        sprites->GetSprites().Remove(a);
+        sprites->GetSprites().Remove(b);
+    }
+    // Different Z orders and When Hit 1 never collide.
+    SpriteDef one;
+    SpriteDef two;
+    two.id = 11;
+    two.zOrder = 1;
+    QMCSprite* p = Running(one);
+    QMCSprite* q = Running(two);
+    EXPECT_EQ(p->CanCollide(q), 0);
+    SpriteDef three;
+    three.id = 12;
+    three.whenHit = 1;
+    QMCSprite* r = Running(three);
+    EXPECT_EQ(p->CanCollide(r), 0);
+    EXPECT_EQ(r->CanCollide(p), 0);
+}
+
+// ---- the sprite panel ---------------------------------------------------------------------
+
+TEST_F(SpriteTest, DirtyRectanglesMergeAndStayBoundedWithoutACanvas) {
+    sprites->AddDirtyRect(QMCRect(0, 0, 10, 10));
+    sprites->AddDirtyRect(QMCRect(5, 5, 15, 15));
+    sprites->AddDirtyRect(QMCRect(15, 15, 20, 20));  // touches the first only after merging
+    sprites->AddDirtyRect(QMCRect(40, 40, 50, 45));
+    sprites->AddDirtyRect(QMCRect(3, 3, 3, 9));       // empty: ignored
+    sprites->MergeDirtyRects();
+    ASSERT_EQ(sprites->GetDirtyRects().size(), 2u);
+    EXPECT_EQ(sprites->GetDirtyRects()[0], QMCRect(0, 0, 20, 20));
+    EXPECT_EQ(sprites->GetDirtyRects()[1], QMCRect(40, 40, 50, 45));
+
+    window->canvas = nullptr;
+    for (int i = 0; i < 1000; ++i) {
+        sprites->AddDirtyRect(QMCRect(i % 60, 0, i % 60 + 1, 1));
+        EXPECT_EQ(sprites->RepaintDirty(), 0);
+    }
+    EXPECT_LE(sprites->GetDirtyRects().size(), 65u);
+}
+
+TEST_F(SpriteTest, AfterEveryTickTheScreenEqualsAFullRedraw) {
+    WritePicture("back", 64, 48, [] {
+        std::vector<std::uint8_t> p(64 * 48);
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(100 + (i % 64) / 8 + (i / 64) / 8);
+        return p;
+    }());
+    SetStrings({"back"});
+    Common back;
+    back.id = 1;
+    back.rect = QMCRect(0, 0, 64, 48);
+    auto* backdrop = CreateDisplayObjectById(QMCObjectTypeId(KwObj::Bitmap));
+    const Bytes bytes = CommonRecord(back).I32(1).Get();
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_EQ(backdrop->ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Bitmap)), 1);
+    sprites->AddObject(backdrop);
+    ASSERT_EQ(backdrop->Create(), 1);
+
+    SpriteDef walker;
+    walker.options = kSpriteMouseInteractive | kSpritePathed | kSpriteFramed;
+    walker.pathType = 1;
+    walker.speedX = 90;
+    walker.speedY = 35;
+    walker.msPerFrame = 60;
+    walker.frames = 4;
+    walker.atEnd = 1;
+    walker.loops = 0;
+    walker.atBoundary = 2;
+    walker.boundary = QMCRect(0, 0, 64, 48);
+    SpriteDef other = walker;
+    other.id = 8;
+    other.start = QMCPoint(40, 30);
+    other.speedX = -50;
+    other.speedY = -70;
+    ASSERT_NE(Running(walker), nullptr);
+    ASSERT_NE(Running(other), nullptr);
+    sprites->Draw(nullptr, nullptr, 0);
+    QMCOffscreenCanvas full(64, 48, 0, 0, 1);
+    for (int tick = 0; tick < 80; ++tick) {
+        plat::headless::AdvanceClock(25);
+        sprites->Tick();
+        // The whole panel drawn afresh into another canvas.
+        QMCOffscreenCanvas* saved = screen.get();
+        window->canvas = &full;
+        sprites->Draw(nullptr, nullptr, 0);
+        window->canvas = saved;
+        ASSERT_EQ(Screen(), CanvasPixels(full)) << "tick " << tick;
+    }
+    // The sprites are on the screen (their frame colours 11-14).
+    std::int32_t spritePixels = 0;
+    for (std::uint8_t p : Screen()) spritePixels += (p >= 11 && p <= 14) ? 1 : 0;
+    EXPECT_EQ(spritePixels, 2 * 64);
+}
+
+TEST_F(SpriteTest, AnIdleAnimationEndsAndLeavesThePanelWithoutBeingDeleted) {
+    ResetSharedSprites();
+    // The shared list holds the idle sprite; a ClipRect names it.
+    auto* idle = new QMCSprite();
+    SpriteDef d;
+    d.id = 50;
+    d.frames = 2;
+    d.msPerFrame = 50;
+    d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+    const Bytes bytes = SpriteRecord(d).Get();
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_EQ(idle->ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::Sprite)), 1);
+    GetSharedSprites().Add(idle);
+    auto* clip = new QMCClipRect();
+    clip->SetTypeAndPanel(QMCObjectTypeId(KwObj::ClipRect), sprites.get());
+    clip->SetRect(QMCRect(20, 20, 40, 40));
+    clip->SetSeconds(1, 0);
+    clip->AddMember(50, QMCPoint(0, 0));
+    clip->AddMember(51, QMCPoint(4, 4));  // not in the shared list: dropped
+    sprites->AddObject(clip);
+    sprites->GetClipRects().AddTail(clip);
+    sprites->GetRedrawLink()->SetPanel(sprites.get());
+    ASSERT_EQ(sprites->Prepare(), 1);
+    EXPECT_EQ(clip->GetMemberCount(), 1);
+    EXPECT_EQ(sprites->GetClipRects().GetDueTime(), 500);
+    sprites->OnIdle(0);
+    plat::headless::AdvanceClock(400);
+    sprites->OnIdle(1);
+    EXPECT_EQ(sprites->GetSprites().IsEmpty(), 1);  // not due yet
+    plat::headless::AdvanceClock(200);
+    sprites->OnIdle(1);
+    ASSERT_EQ(sprites->GetSprites().GetHead(), idle);
+    EXPECT_EQ(sprites->GetAnimState() & kAnimIdlePlaying, kAnimIdlePlaying);
+    EXPECT_EQ(idle->GetRect(), QMCRect(20, 20, 28, 28));
+    for (int i = 0; i < 10; ++i) {
+        plat::headless::AdvanceClock(25);
+        sprites->OnIdle(1);
+    }
+    // It ended: out of both lists, still owned by the shared list.
+    EXPECT_EQ(sprites->GetSprites().IsEmpty(), 1);
+    EXPECT_EQ(sprites->GetObjectList().FindNode(idle), nullptr);
+    EXPECT_EQ(sprites->GetAnimState() & kAnimIdlePlaying, 0);
+    EXPECT_EQ(GetSharedSprites().FindSprite(50, nullptr), idle);
+    EXPECT_EQ(sprites->GetClipRects().GetDueTime(), 2000);
+    sprites.reset();
+    ResetSharedSprites();
+}
+
+// ---- ClipRects -------------------------------------------------------------------------------
+
+TEST_F(SpriteTest, ClipRectRecordsNeedAPointForEveryMember) {
+    auto read = [&](std::int32_t ids, std::int32_t points) {
+        Rec r = CommonRecord(Common{});
+        r.I32(2).I32(3).I32(ids);
+        for (std::int32_t i = 0; i < ids; ++i) r.I32(100 + i);
+        r.I32(points);
+        for (std::int32_t i = 0; i < points; ++i) r.I16(i).I16(i);
+        QMCClipRect clip;
+        const Bytes& b = r.Get();
+        QMCArchive archive(b.data(), static_cast<std::uint32_t>(b.size()));
+        return clip.ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::ClipRect));
+    };
+    EXPECT_EQ(read(2, 2), 1);
+    EXPECT_EQ(read(2, 3), 1);
+    EXPECT_EQ(read(3, 2), 0);
+    EXPECT_EQ(read(-1, 0), 0);
+    EXPECT_EQ(read(0, -1), 0);
+}
+
+TEST_F(SpriteTest, TheChooserAlternatesAndNeverRepeats) {
+    ResetSharedSprites();
+    for (std::int32_t id : {60, 61, 62}) {
+        auto* s = new QMCSprite();
+        s->SetId(id);
+        GetSharedSprites().Add(s);
+    }
+    auto pick = [&](std::vector<std::int32_t> members, int rounds) {
+        QMCClipRectChooser chooser;
+        QMCClipRect clip;
+        clip.SetTypeAndPanel(QMCObjectTypeId(KwObj::ClipRect), sprites.get());
+        clip.SetSeconds(5, 3);
+        for (std::int32_t id : members) clip.AddMember(id, QMCPoint());
+        chooser.AddTail(&clip);
+        chooser.Reset();
+        EXPECT_EQ(chooser.GetDueTime(), 500);
+        std::vector<std::int32_t> seen;
+        for (int i = 0; i < rounds; ++i) {
+            seen.push_back(chooser.GetCurrent());
+            const std::int32_t due = chooser.Pick();
+            EXPECT_TRUE(due == 6000 || due == 7000 || due == 8000) << due;
+        }
+        return seen;
+    };
+    const std::vector<std::int32_t> two = pick({60, 61}, 6);
+    for (std::size_t i = 1; i < two.size(); ++i) EXPECT_NE(two[i], two[i - 1]);
+    for (std::int32_t c : pick({60}, 4)) EXPECT_EQ(c, 0);
+    const std::vector<std::int32_t> three = pick({60, 61, 62}, 30);
+    for (std::size_t i = 1; i < three.size(); ++i) EXPECT_NE(three[i], three[i - 1]);
+
+    // An empty chooser has nothing due, ever.
+    QMCClipRectChooser empty;
+    empty.Reset();
+    EXPECT_EQ(empty.GetDue(1000000), nullptr);
+    QMCClipRect none;
+    empty.AddTail(&none);
+    empty.Reset();
+    EXPECT_EQ(empty.GetDue(1000000), nullptr);
+    ResetSharedSprites();
+}
+
+// ---- DeferUpdate -------------------------------------------------------------------------------
+
+TEST_F(SpriteTest, DeferUpdateHoldsBackTheDisplayPanelsRepaint) {
+    QMCDisplay display;
+    display.SetRect(QMCRect(0, 0, 64, 48));
+    display.BindPage(window.get());
+    Common c;
+    auto* owner = new QMCClipRect();
+    owner->SetTypeAndPanel(QMCObjectTypeId(KwObj::ClipRect), &display);
+    display.AddObject(owner);
+    QMCDeferUpdateAction hold;
+    hold.Setup(1, owner);
+    EXPECT_EQ(hold.Execute(), 1);
+    display.AddDirtyRect(QMCRect(1, 1, 5, 5));
+    EXPECT_EQ(display.RepaintDirty(), 1);
+    EXPECT_EQ(display.GetDirtyRects().size(), 1u);
+    QMCDeferUpdateAction release;
+    release.Setup(0, owner);
+    EXPECT_EQ(release.Execute(), 1);
+    EXPECT_EQ(display.GetDirtyRects().size(), 0u);
+    // Without a display panel nothing happens.
+    QMCDeferUpdateAction stray;
+    stray.Setup(1, nullptr);
+    EXPECT_EQ(stray.Execute(), 1);
+}
+
+}  // namespace pwtest
