@@ -136,9 +136,11 @@ public:
     QMCFlag HasActionOfType(std::int32_t actionTypeId);
 
     // ---- timers (the frame's 15 window-timer slots) ----------------------
-    QMCFlag SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs);
+    // SetTimer with a period of 0 gives 100 ms; KillTimerFor with -1 stops
+    // the lowest slot of the object. Virtual so that tests can watch them.
+    virtual QMCFlag SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs);
     QMCFlag KillTimer(std::int32_t slotIndex);
-    QMCFlag KillTimerFor(QMCReceiver* callback, std::int32_t slotIndex);
+    virtual QMCFlag KillTimerFor(QMCReceiver* callback, std::int32_t slotIndex);
     QMCFlag KillAllTimers();
     void OnTimer(const QMCWindowMessage& message);
     const QMCTimerSlot& GetTimerSlot(std::int32_t index) const { return m_Timers[static_cast<std::size_t>(index)]; }
@@ -255,3 +257,8 @@ void SetIdleEnabled(QMCFlag enabled);
 // `size` in `screen` the way start-up does it.
 std::int32_t SplashOrigin(std::int32_t screen, std::int32_t size);   // (screen - size) >> 1
 std::int32_t WindowOrigin(std::int32_t screen, std::int32_t size);   // centred, 0 when it does not fit
+
+// The main frame's timer slots for the objects of the layers above (its
+// SetTimer and KillTimerFor); 0 while there is no frame.
+QMCFlag SetFrameTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs);
+QMCFlag KillFrameTimer(QMCReceiver* callback, std::int32_t slotIndex);

@@ -102,3 +102,13 @@ QMCFlag QMCMainFrame::ClearMessageHook(QMCReceiver* hook) {
 void QMCMainFrame::ForwardToHook(const QMCWindowMessage& message) {
     if (m_MessageHook != nullptr) m_MessageHook->HandleMessage(message);
 }
+
+QMCFlag SetFrameTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    return frame != nullptr ? frame->SetTimer(callback, slotIndex, periodMs) : 0;
+}
+
+QMCFlag KillFrameTimer(QMCReceiver* callback, std::int32_t slotIndex) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    return frame != nullptr ? frame->KillTimerFor(callback, slotIndex) : 0;
+}

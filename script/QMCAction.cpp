@@ -14,16 +14,12 @@
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
 #include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCWebActions.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
               "the watch registries' default sizes follow the keyword tables");
-
-QMCActionHooks& GetActionHooks() {
-    static QMCActionHooks hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -252,8 +248,7 @@ QMCFlag QMCAction::IsOwnerOpen() {
         return 0;
     }
     if (m_OwnerCheckBypass != 0) return 1;
-    auto isOpen = GetActionHooks().isTargetOpen;
-    if (isOpen != nullptr && isOpen(m_Owner) != 0) return 1;
+    if (ScriptStage().IsTargetOpen(m_Owner) != 0) return 1;
     m_Owner = nullptr;
     return 0;
 }

@@ -138,27 +138,6 @@ public:
 // action list. Null when the list cannot be read.
 QMCEventHandler* ReadEventHandler(QMCArchive& archive, QMCEventTarget* owner);
 
-// What the actions need of the layers above the script engine; each is
-// installed by the layer that owns it.
-struct QMCActionHooks {
-    // Whether the object is an open display object, panel or page window.
-    QMCFlag (*isTargetOpen)(QMCEventTarget* target) = nullptr;
-    // The main frame's timer slots (SetTimer with a period of 0 gives
-    // 100 ms; KillTimerFor with -1 stops the lowest slot of the object).
-    QMCFlag (*setTimer)(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs) = nullptr;
-    QMCFlag (*killTimerFor)(QMCReceiver* callback, std::int32_t slotIndex) = nullptr;
-    // The display object bearing the name index: in the panel when one is
-    // given, else in every panel of every open page window; null when none.
-    QMCReceiver* (*findNamedObject)(QMCEventTarget* panel, std::int32_t nameIndex) = nullptr;
-    // BLEND: the rectangle of the first Bitmap object with the id in the
-    // panel (objects of disabled types skipped), and the remapping of an
-    // area of the panel's canvas through a table under the application
-    // palette.
-    QMCFlag (*findBitmapRect)(QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) = nullptr;
-    QMCFlag (*remapPanelArea)(QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) = nullptr;
-};
-QMCActionHooks& GetActionHooks();
-
 // Installs what the framework needs of actions (the suppression test, the
 // stop-all-media hook, the handler reader of the template store and the
 // sizing of the watch registries). The program calls it at start; calling it again is

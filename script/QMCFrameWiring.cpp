@@ -85,14 +85,4 @@ void InstallFrameWiring() {
     deferred.clearBusy = [] {
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
     };
-
-    QMCActionHooks& actions = GetActionHooks();
-    actions.setTimer = [](QMCReceiver* callback, std::int32_t* slot, std::int32_t period) -> QMCFlag {
-        QMCMainFrame* frame = QMCMainFrame::Get();
-        return frame != nullptr ? frame->SetTimer(callback, slot, period) : 0;
-    };
-    actions.killTimerFor = [](QMCReceiver* callback, std::int32_t slot) -> QMCFlag {
-        QMCMainFrame* frame = QMCMainFrame::Get();
-        return frame != nullptr ? frame->KillTimerFor(callback, slot) : 0;
-    };
 }

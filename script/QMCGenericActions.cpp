@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/win_messages.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptServices.h"
 
 QMCFlag QueueFresh(QMCAction* fresh, const QMCAction& source) {
     if (fresh == nullptr) return 0;
@@ -68,14 +69,13 @@ QMCFlag QMCBlendAction::Execute() {
     if (m_Owner == nullptr) return 0;
     QMCEventTarget* panel = m_Owner->GetPanel();
     if (panel == nullptr) return 0;
-    const QMCActionHooks& hooks = GetActionHooks();
     QMCRect target;
-    if (hooks.findBitmapRect == nullptr || hooks.findBitmapRect(panel, m_TargetId, target) == 0) return 0;
+    if (ScriptStage().FindBitmapRect(panel, m_TargetId, target) == 0) return 0;
     const QMCRect area(target.left + m_Rect.left, target.top + m_Rect.top,
                        target.left + m_Rect.left + (m_Rect.right - m_Rect.left),
                        target.top + m_Rect.top + (m_Rect.bottom - m_Rect.top));
     BuildTable();
-    if (hooks.remapPanelArea != nullptr) hooks.remapPanelArea(panel, area, m_Table);
+    ScriptStage().RemapPanelArea(panel, area, m_Table);
     return 1;
 }
 
@@ -85,7 +85,7 @@ QMCTimedAction::QMCTimedAction() { m_TypeId = g_Act_Wait; }
 
 QMCTimedAction::~QMCTimedAction() {
     if (m_TimerRunning != 0) {
-        if (auto kill = GetActionHooks().killTimerFor) kill(this, -1);
+        KillFrameTimer(this, -1);
         m_TimerRunning = 0;
         SetDone(1);
     }
@@ -108,8 +108,7 @@ void QMCTimedAction::CopyFrom(const QMCTimedAction& source) {
 }
 
 QMCFlag QMCTimedAction::Execute() {
-    auto setTimer = GetActionHooks().setTimer;
-    if (setTimer == nullptr || setTimer(this, nullptr, 0) == 0) {
+    if (SetFrameTimer(this, nullptr, 0) == 0) {
         // Without a timer the wait could never end; the action ends now.
         m_TimerRunning = 0;
         return 0;
@@ -129,7 +128,7 @@ void QMCTimedAction::HandleMessage(const QMCWindowMessage&) {
         m_Remaining -= elapsed;
         return;
     }
-    if (auto kill = GetActionHooks().killTimerFor) kill(this, -1);
+    KillFrameTimer(this, -1);
     m_TimerRunning = 0;
     m_Remaining = 0;
     SetDone(1);
@@ -185,14 +184,12 @@ void QMCSendMessageAction::CopyFrom(const QMCSendMessageAction& source) {
 }
 
 QMCFlag QMCSendMessageAction::Execute() {
-    auto find = GetActionHooks().findNamedObject;
-    if (find == nullptr) return 1;
     QMCEventTarget* panel = nullptr;
     if (m_Owner != nullptr) {
         panel = m_Owner->GetPanel();
         if (panel == nullptr) panel = m_Owner;
     }
-    QMCReceiver* target = find(panel, m_NameIndex);
+    QMCReceiver* target = ScriptStage().FindNamedObject(panel, m_NameIndex);
     if (target == nullptr) return 1;
     return target->OnSendMessage(m_Message);
 }

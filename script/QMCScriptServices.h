@@ -37,6 +37,18 @@ public:
     // The 32-bit page id of the page a page window shows; the id of a panel.
     virtual std::int32_t GetPageId(QMCPageWindow* window) = 0;
     virtual std::int32_t GetPanelId(QMCEventTarget* panel) = 0;
+
+    // Whether the object is an open display object, panel or page window.
+    virtual QMCFlag IsTargetOpen(QMCEventTarget* target) = 0;
+    // The display object bearing the name index: in the panel when a panel
+    // is given, else in every panel of every open page window; null when
+    // none.
+    virtual QMCReceiver* FindNamedObject(QMCEventTarget* panel, std::int32_t nameIndex) = 0;
+    // BLEND: the rectangle of the panel's first Bitmap object with the id
+    // (objects of disabled types skipped), 0 when none; and the remapping
+    // of an area of the panel's canvas through a colour table, 1 when done.
+    virtual QMCFlag FindBitmapRect(QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) = 0;
+    virtual QMCFlag RemapPanelArea(QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) = 0;
 };
 
 inline QMCScriptStageService& ScriptStage() { return QMCService<QMCScriptStageService>::Get(); }

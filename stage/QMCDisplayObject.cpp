@@ -72,18 +72,10 @@ void SetCursorByName(const char* name) {
 }
 
 QMCFlag StartObjectTimer(QMCReceiver* receiver, std::int32_t periodMs) {
-    if (GetActionHooks().setTimer != nullptr) return GetActionHooks().setTimer(receiver, nullptr, periodMs);
-    QMCMainFrame* frame = QMCMainFrame::Get();
-    return frame != nullptr ? frame->SetTimer(receiver, nullptr, periodMs) : 0;
+    return SetFrameTimer(receiver, nullptr, periodMs);
 }
 
-void StopObjectTimer(QMCReceiver* receiver) {
-    if (GetActionHooks().killTimerFor != nullptr) {
-        GetActionHooks().killTimerFor(receiver, -1);
-        return;
-    }
-    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->KillTimerFor(receiver, -1);
-}
+void StopObjectTimer(QMCReceiver* receiver) { KillFrameTimer(receiver, -1); }
 
 namespace {
 

@@ -33,66 +33,11 @@ QMCPageWindow* AsPageTarget(QMCEventTarget* target) {
     return AsPage(static_cast<QMCPageWindow*>(target));
 }
 
-void InstallEventAndActionHooks() {
+void InstallEventHooks() {
     QMCEventHooks& e = GetEventHooks();
     e.getCurrentPage = []() -> QMCEventTarget* { return QMCFramePages::GetCurrentPage(); };
     e.isPageOpen = [](QMCEventTarget* t) -> QMCFlag {
         return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(t));
-    };
-
-    QMCActionHooks& a = GetActionHooks();
-    a.isTargetOpen = [](QMCEventTarget* t) -> QMCFlag {
-        if (t == nullptr) return 0;
-        switch (t->GetKind()) {
-            case kDisplayObjectKind:
-                return QMCFramePages::IsObjectOpen(static_cast<QMCDisplayObject*>(t));
-            case kPanelKind:
-                return QMCFramePages::IsPanelOpen(static_cast<QMCPanel*>(t));
-            case kPageWindowKind:
-                return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(t));
-            default:
-                return 0;
-        }
-    };
-    a.findNamedObject = [](QMCEventTarget* panel, std::int32_t nameIndex) -> QMCReceiver* {
-        auto inPanel = [nameIndex](QMCPanel* p) -> QMCDisplayObject* {
-            QMCDisplayObjectList& objects = p->GetObjectList();
-            for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
-                if (o->GetKey() == nameIndex) return o;
-            }
-            return nullptr;
-        };
-        if (panel != nullptr) return inPanel(static_cast<QMCPanel*>(panel));
-        QMCPageList& open = QMCFramePages::GetPageList();
-        for (QMCPageWindow* w = open.GetHead(); w != nullptr; w = open.GetNext(w)) {
-            if (w->GetPage() == nullptr) continue;
-            QMCPanelList& panels = w->GetPage()->GetPanels();
-            for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
-                if (QMCDisplayObject* o = inPanel(p)) return o;
-            }
-        }
-        return nullptr;
-    };
-    a.findBitmapRect = [](QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) -> QMCFlag {
-        if (panel == nullptr) return 0;
-        QMCDisplayObjectList& objects = static_cast<QMCPanel*>(panel)->GetObjectList();
-        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
-            if (IsObjectTypeDisabled(o->GetTypeId()) != 0) continue;
-            if (o->GetTypeId() == QMCObjectTypeId(KwObj::Bitmap) && o->GetId() == objectId) {
-                rect = o->GetRect();
-                return 1;
-            }
-        }
-        return 0;
-    };
-    a.remapPanelArea = [](QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) -> QMCFlag {
-        if (panel == nullptr || table == nullptr) return 0;
-        auto* p = static_cast<QMCPanel*>(panel);
-        QMCCanvas* canvas = p->GetCanvas();
-        if (canvas == nullptr) return 0;
-        const QMCFlag done = canvas->RemapColours(area, table);
-        p->ReleaseCanvas(canvas);
-        return done;
     };
 }
 
@@ -120,6 +65,68 @@ public:
     }
     std::int32_t GetPanelId(QMCEventTarget* panel) override {
         return panel != nullptr && panel->GetKind() == kPanelKind ? static_cast<QMCPanel*>(panel)->GetId() : 0;
+    }
+
+    QMCFlag IsTargetOpen(QMCEventTarget* target) override {
+        if (target == nullptr) return 0;
+        switch (target->GetKind()) {
+            case kDisplayObjectKind:
+                return QMCFramePages::IsObjectOpen(static_cast<QMCDisplayObject*>(target));
+            case kPanelKind:
+                return QMCFramePages::IsPanelOpen(static_cast<QMCPanel*>(target));
+            case kPageWindowKind:
+                return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(target));
+            default:
+                return 0;
+        }
+    }
+    // Another kind of target than a panel (an object's owner that sits on
+    // no panel) searches every open page.
+    QMCReceiver* FindNamedObject(QMCEventTarget* panel, std::int32_t nameIndex) override {
+        auto inPanel = [nameIndex](QMCPanel* p) -> QMCDisplayObject* {
+            QMCDisplayObjectList& objects = p->GetObjectList();
+            for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+                if (o->GetKey() == nameIndex) return o;
+            }
+            return nullptr;
+        };
+        if (QMCPanel* p = AsPanel(panel)) return inPanel(p);
+        QMCPageList& open = QMCFramePages::GetPageList();
+        for (QMCPageWindow* w = open.GetHead(); w != nullptr; w = open.GetNext(w)) {
+            if (w->GetPage() == nullptr) continue;
+            QMCPanelList& panels = w->GetPage()->GetPanels();
+            for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+                if (QMCDisplayObject* o = inPanel(p)) return o;
+            }
+        }
+        return nullptr;
+    }
+    QMCFlag FindBitmapRect(QMCEventTarget* panel, std::int32_t objectId, QMCRect& rect) override {
+        QMCPanel* p = AsPanel(panel);
+        if (p == nullptr) return 0;
+        QMCDisplayObjectList& objects = p->GetObjectList();
+        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+            if (IsObjectTypeDisabled(o->GetTypeId()) != 0) continue;
+            if (o->GetTypeId() == QMCObjectTypeId(KwObj::Bitmap) && o->GetId() == objectId) {
+                rect = o->GetRect();
+                return 1;
+            }
+        }
+        return 0;
+    }
+    QMCFlag RemapPanelArea(QMCEventTarget* panel, const QMCRect& area, const std::uint16_t* table) override {
+        QMCPanel* p = AsPanel(panel);
+        if (p == nullptr || table == nullptr) return 0;
+        QMCCanvas* canvas = p->GetCanvas();
+        if (canvas == nullptr) return 0;
+        const QMCFlag done = canvas->RemapColours(area, table);
+        p->ReleaseCanvas(canvas);
+        return done;
+    }
+
+private:
+    static QMCPanel* AsPanel(QMCEventTarget* target) {
+        return target != nullptr && target->GetKind() == kPanelKind ? static_cast<QMCPanel*>(target) : nullptr;
     }
 };
 
@@ -306,7 +313,7 @@ void InstallStagePages() {
     GetPageHistoryHooks().goToPage = [](std::uint32_t pageId, std::int32_t transition) {
         QMCFramePages::GoToPage(pageId, transition);
     };
-    InstallEventAndActionHooks();
+    InstallEventHooks();
     RegisterPageClasses();
     RegisterPageActions();
 }

@@ -3,6 +3,7 @@
 // Quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,14 +64,15 @@ protected:
     }
     void TearDown() override {
         delete queue;
-        GetActionHooks() = QMCActionHooks{};
         FreeScriptTypeTables();
         HeadlessTest::TearDown();
     }
     QMCDeferredQueue* queue = nullptr;
-    // No media players unless a test registers its own.
+    // No media players and no open pages unless a test registers its own.
     pwtest::FakeMedia media;
     QMCServiceScope<QMCMediaService> mediaScope{media};
+    pwtest::NoScriptStage stage;
+    QMCServiceScope<QMCScriptStageService> stageScope{stage};
 };
 
 TEST_F(ActionTest, TriggerQueuesACopyWithTheWatchesAndOnlyTheCopyRuns) {
@@ -230,20 +232,13 @@ TEST_F(ActionTest, StopAllMediaStopsAndRewindsAsTheFlagSays) {
 
 // ---- Wait ----
 
-QMCReceiver* g_TimerOwner = nullptr;
-int g_TimerKills = 0;
-
 TEST_F(ActionTest, WaitCountsTicksAcrossTheWrapAndEndsWithoutATimer) {
-    GetActionHooks().setTimer = [](QMCReceiver* r, std::int32_t*, std::int32_t) -> QMCFlag {
-        g_TimerOwner = r;
-        return 1;
+    pwtest::TimerFrame frame;
+    pwtest::MainFrameScope frameScope(frame);
+    auto kills = [&frame] {
+        return std::count_if(frame.timers.begin(), frame.timers.end(),
+                             [](const std::string& t) { return t.rfind("kill:", 0) == 0; });
     };
-    GetActionHooks().killTimerFor = [](QMCReceiver*, std::int32_t) -> QMCFlag {
-        ++g_TimerKills;
-        g_TimerOwner = nullptr;
-        return 1;
-    };
-    g_TimerKills = 0;
     QMCWindowMessage tick;
 
     // 0 seconds: finished at the first tick.
@@ -253,7 +248,7 @@ TEST_F(ActionTest, WaitCountsTicksAcrossTheWrapAndEndsWithoutATimer) {
     EXPECT_EQ(zero.IsDone(), 0);
     zero.HandleMessage(tick);
     EXPECT_EQ(zero.IsDone(), 1);
-    EXPECT_EQ(g_TimerKills, 1);
+    EXPECT_EQ(kills(), 1);
 
     // Two seconds starting 500 ms before the tick counter wraps.
     plat::headless::SetClock(0xFFFFFFFFu - 499u);
@@ -271,7 +266,7 @@ TEST_F(ActionTest, WaitCountsTicksAcrossTheWrapAndEndsWithoutATimer) {
     EXPECT_EQ(wait.IsRunning(), 0);
 
     // No free timer slot: the wait ends at once instead of never.
-    GetActionHooks().setTimer = [](QMCReceiver*, std::int32_t*, std::int32_t) -> QMCFlag { return 0; };
+    frame.setAnswer = 0;
     QMCTimedAction starved;
     starved.SetDuration(5);
     EXPECT_EQ(starved.Run(), 0);
@@ -292,7 +287,6 @@ public:
         return 7;
     }
 };
-NamedObject* g_Named = nullptr;
 
 class Panel : public QMCEventTarget {};
 class ObjectOnPanel : public QMCEventTarget {
@@ -300,15 +294,21 @@ public:
     QMCEventTarget* GetPanel() override { return panel; }
     QMCEventTarget* panel = nullptr;
 };
-QMCEventTarget* g_SearchedPanel = reinterpret_cast<QMCEventTarget*>(1);
+// A stage where name index 12 is the named object.
+struct NamingStage : pwtest::NoScriptStage {
+    NamedObject* named = nullptr;
+    QMCEventTarget* searchedPanel = reinterpret_cast<QMCEventTarget*>(1);
+    QMCReceiver* FindNamedObject(QMCEventTarget* panel, std::int32_t index) override {
+        searchedPanel = panel;
+        return index == 12 ? named : nullptr;
+    }
+};
 
 TEST_F(ActionTest, SendMessageRunsAtTriggerTimeBeforeQueuedActions) {
     NamedObject named;
-    g_Named = &named;
-    GetActionHooks().findNamedObject = [](QMCEventTarget* panel, std::int32_t index) -> QMCReceiver* {
-        g_SearchedPanel = panel;
-        return index == 12 ? g_Named : nullptr;
-    };
+    NamingStage naming;
+    naming.named = &named;
+    QMCServiceScope<QMCScriptStageService> registered(naming);
     LogAction earlier;
     earlier.m_Name = "earlier";
     earlier.Trigger();
@@ -319,7 +319,7 @@ TEST_F(ActionTest, SendMessageRunsAtTriggerTimeBeforeQueuedActions) {
     QMCSendMessageAction send;
     send.Setup(12, 99, &owner);
     EXPECT_EQ(send.Trigger(), 1);
-    EXPECT_EQ(g_SearchedPanel, &panel);
+    EXPECT_EQ(naming.searchedPanel, &panel);
     EXPECT_EQ(send.Execute(), 7);  // the object's answer
     queue->Run();
     EXPECT_EQ(g_Log, (std::vector<std::string>{"message:99", "message:99", "run:earlier"}));
@@ -328,27 +328,33 @@ TEST_F(ActionTest, SendMessageRunsAtTriggerTimeBeforeQueuedActions) {
     QMCSendMessageAction nobody;
     nobody.Setup(13, 1, nullptr);
     EXPECT_EQ(nobody.Execute(), 1);
-    EXPECT_EQ(g_SearchedPanel, nullptr);
+    EXPECT_EQ(naming.searchedPanel, nullptr);
 }
 
 // ---- BLEND ----
 
-QMCRect g_Area;
-std::uint16_t g_Table0 = 0;
-std::uint16_t g_Table5 = 0;
-
-TEST_F(ActionTest, BlendRemapsTheAreaOfTheTargetBitmap) {
-    GetActionHooks().findBitmapRect = [](QMCEventTarget*, std::int32_t id, QMCRect& rect) -> QMCFlag {
+// A stage whose panels hold Bitmap 4 at (100, 50, 199, 149); it records
+// the remapped area and two entries of the table.
+struct BlendStage : pwtest::NoScriptStage {
+    QMCRect area;
+    std::uint16_t table0 = 0;
+    std::uint16_t table5 = 0;
+    QMCFlag FindBitmapRect(QMCEventTarget*, std::int32_t id, QMCRect& rect) override {
         if (id != 4) return 0;
         rect = QMCRect(100, 50, 199, 149);
         return 1;
-    };
-    GetActionHooks().remapPanelArea = [](QMCEventTarget*, const QMCRect& area, const std::uint16_t* table) -> QMCFlag {
-        g_Area = area;
-        g_Table0 = table[0];
-        g_Table5 = table[5];
+    }
+    QMCFlag RemapPanelArea(QMCEventTarget*, const QMCRect& remapped, const std::uint16_t* table) override {
+        area = remapped;
+        table0 = table[0];
+        table5 = table[5];
         return 1;
-    };
+    }
+};
+
+TEST_F(ActionTest, BlendRemapsTheAreaOfTheTargetBitmap) {
+    BlendStage blendStage;
+    QMCServiceScope<QMCScriptStageService> stageRegistered(blendStage);
     pwtest::FakePalettes tables;  // every entry holds the effect number
     QMCServiceScope<QMCPaletteService> registered(tables);
     Panel panel;
@@ -358,18 +364,18 @@ TEST_F(ActionTest, BlendRemapsTheAreaOfTheTargetBitmap) {
     const std::int32_t target = 4;
     blend.Setup(QMCRect(10, 20, 30, 25), 0, target, &owner);
     EXPECT_EQ(blend.Execute(), 1);
-    EXPECT_EQ(g_Area.left, 110);
-    EXPECT_EQ(g_Area.top, 70);
-    EXPECT_EQ(g_Area.right, 130);
-    EXPECT_EQ(g_Area.bottom, 75);
-    EXPECT_EQ(g_Table5, 6);  // effect 6
+    EXPECT_EQ(blendStage.area.left, 110);
+    EXPECT_EQ(blendStage.area.top, 70);
+    EXPECT_EQ(blendStage.area.right, 130);
+    EXPECT_EQ(blendStage.area.bottom, 75);
+    EXPECT_EQ(blendStage.table5, 6);  // effect 6
 
     // Another mode keeps the table it holds (identity before any build).
     QMCBlendAction other;
     other.Setup(QMCRect(0, 0, 1, 1), 3, target, &owner);
     EXPECT_EQ(other.Execute(), 1);
-    EXPECT_EQ(g_Table0, 0);
-    EXPECT_EQ(g_Table5, 5);
+    EXPECT_EQ(blendStage.table0, 0);
+    EXPECT_EQ(blendStage.table5, 5);
 
     // No owner, no panel or no bitmap: nothing drawn.
     QMCBlendAction orphan;

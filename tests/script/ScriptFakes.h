@@ -129,6 +129,11 @@ public:
     }
     std::int32_t GetPageId(QMCPageWindow* page) override { return AsFake(page)->m_PageId; }
     std::int32_t GetPanelId(QMCEventTarget* panel) override { return static_cast<FakePanel*>(panel)->m_Id; }
+    // Nothing the actions look up is open or found here.
+    QMCFlag IsTargetOpen(QMCEventTarget*) override { return 0; }
+    QMCReceiver* FindNamedObject(QMCEventTarget*, std::int32_t) override { return nullptr; }
+    QMCFlag FindBitmapRect(QMCEventTarget*, std::int32_t, QMCRect&) override { return 0; }
+    QMCFlag RemapPanelArea(QMCEventTarget*, const QMCRect&, const std::uint16_t*) override { return 0; }
 };
 
 // Sprites answer from the FakeObject fields; redraws are counted.

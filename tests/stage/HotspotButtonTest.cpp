@@ -14,6 +14,7 @@
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeServices.h"
 
 using namespace pwtest;
 
@@ -56,17 +57,6 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         SetStrings({"Hand", "pic", "PIC", "up", "down", "off", "hole", "missing", "~pic", "@#1907"});
-        s_Timers.clear();
-        GetActionHooks().setTimer = [](QMCReceiver* r, std::int32_t*, std::int32_t period) -> QMCFlag {
-            s_Timers.push_back("set:" + std::to_string(period));
-            s_Timer = r;
-            return 1;
-        };
-        GetActionHooks().killTimerFor = [](QMCReceiver* r, std::int32_t slot) -> QMCFlag {
-            s_Timers.push_back("kill:" + std::to_string(slot));
-            if (s_Timer == r) s_Timer = nullptr;
-            return 1;
-        };
     }
     void TearDown() override {
         SetHighlightTableSource(nullptr);
@@ -121,8 +111,12 @@ protected:
         return block;
     }
 
-    static inline std::vector<std::string> s_Timers;
-    static inline QMCReceiver* s_Timer = nullptr;
+    // The frame's timers only record.
+    pwtest::TimerFrame frame;
+    pwtest::MainFrameScope frameScope{frame};
+    // The frame's busy state asks the page windows for the cursor.
+    pwtest::FakePageWindows pages;
+    QMCServiceScope<QMCPageWindowService> pagesScope{pages};
     static inline plat::HGLOBAL s_Tables[2] = {};
     std::vector<plat::HGLOBAL> tables;
 };
@@ -150,7 +144,7 @@ TEST_F(ObjectInputTest, HotspotClickRunsItsHandlersOnlyWhenTheQueueMessageIsHand
     QMCPoint outside(21, 20);
     panel->OnClick(outside);
     EXPECT_FALSE(QueuePosted());
-    EXPECT_TRUE(s_Timers.empty());
+    EXPECT_TRUE(frame.timers.empty());
 
     // A click with flags is ignored unless AlwaysActive is set.
     h->OnClick(QMCPoint(15, 15), 1);
@@ -300,13 +294,13 @@ TEST_F(ObjectInputTest, HighlightShowsWhileTheClickRunsAndGoesOnTheTimerTick) {
     EXPECT_EQ(lit, golden);
     EXPECT_EQ(Area(QMCRect(0, 0, 8, 4)), Bytes({0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7, 8,
                                                2, 3, 4, 5, 6, 7, 8, 9, 3, 4, 5, 6, 7, 8, 9, 10}));
-    ASSERT_EQ(s_Timers, (std::vector<std::string>{"set:0"}));
-    EXPECT_EQ(s_Timer, h);
+    ASSERT_EQ(frame.timers, (std::vector<std::string>{"set:0"}));
+    EXPECT_EQ(frame.owner, h);
     EXPECT_EQ(h->IsHighlightTimerRunning(), 1);
     // The tick finds the click's actions idle: the timer stops and the
     // picture comes back.
     h->HandleMessage(QMCWindowMessage{});
-    EXPECT_EQ(s_Timers.back(), "kill:-1");
+    EXPECT_EQ(frame.timers.back(), "kill:-1");
     EXPECT_EQ(h->IsHighlightTimerRunning(), 0);
     EXPECT_EQ(Screen(), background);
     PumpQueue();

@@ -16,6 +16,7 @@
 #include "stage/QMCCollage.h"
 #include "stage/QMCIndexData.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeServices.h"
 #include "tools/lib/IndexFileWriter.h"
 
 using namespace pwtest;
@@ -234,15 +235,6 @@ protected:
         GetDataSourceRegistry().Register("TestData", []() -> QMCListDataSource* { return new TestData(); });
         g_Chosen.clear();
         g_Count = 40;
-        s_Timers = 0;
-        GetActionHooks().setTimer = [](QMCReceiver*, std::int32_t*, std::int32_t period) -> QMCFlag {
-            s_Timers += period == 100 ? 1 : 0;
-            return 1;
-        };
-        GetActionHooks().killTimerFor = [](QMCReceiver*, std::int32_t) -> QMCFlag {
-            s_Timers -= 1;
-            return 1;
-        };
     }
     void TearDown() override {
         GetDataSourceRegistry().Unregister("TestData");
@@ -284,9 +276,19 @@ protected:
 
     static QMCKeyMessage Key(std::uint16_t vk) { return QMCKeyMessage(plat::WM_KEYDOWN, vk, 0); }
 
-    static int s_Timers;
+    // The auto-scroll timers (100 ms) running: those set, less those killed.
+    int RunningTimers() const {
+        int running = 0;
+        for (const std::string& t : frame.timers) running += t == "set:100" ? 1 : (t.rfind("kill:", 0) == 0 ? -1 : 0);
+        return running;
+    }
+
+    // The frame's timers only record; its busy state asks the page windows.
+    pwtest::TimerFrame frame;
+    pwtest::MainFrameScope frameScope{frame};
+    pwtest::FakePageWindows pages;
+    QMCServiceScope<QMCPageWindowService> pagesScope{pages};
 };
-int ListObjectTest::s_Timers = 0;
 
 TEST_F(ListObjectTest, ARecordWithAnUnknownSourceOrStyleIsRefused) {
     EXPECT_EQ(AddCollage(1, QMCRect(0, 0, 40, 40), "NoSuchData"), nullptr);
@@ -343,11 +345,11 @@ TEST_F(ListObjectTest, APressSelectsAndStartsTheAutoScrollAReleaseStopsIt) {
     EXPECT_EQ(collage->OnMouseDown(QMCPoint(5, 25)), 1);
     EXPECT_EQ(collage->GetSelectedIndex(), 2);
     EXPECT_EQ(collage->IsTimerOn(), 1);
-    EXPECT_EQ(s_Timers, 1);
+    EXPECT_EQ(RunningTimers(), 1);
     EXPECT_EQ(collage->OnClick(QMCPoint(5, 35), 0), 1);
     EXPECT_EQ(collage->GetSelectedIndex(), 3);
     EXPECT_EQ(collage->IsTimerOn(), 0);
-    EXPECT_EQ(s_Timers, 0);
+    EXPECT_EQ(RunningTimers(), 0);
     EXPECT_EQ(collage->OnMouseDown(QMCPoint(50, 25)), 0);  // outside
 }
 

@@ -675,20 +675,26 @@ TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
     std::int32_t templateId = 0;
     EXPECT_EQ(base->GetPage()->GetTemplateId(templateId), 1);
     EXPECT_EQ(templateId, 1);
-    QMCActionHooks& a = GetActionHooks();
-    EXPECT_EQ(a.isTargetOpen(base), 1);
-    EXPECT_EQ(a.isTargetOpen(content), 1);
-    EXPECT_EQ(a.isTargetOpen(picture), 1);
-    EXPECT_EQ(a.findNamedObject(content, picture->GetKey()), picture);
+    QMCScriptStageService& a = ScriptStage();
+    EXPECT_EQ(a.IsTargetOpen(base), 1);
+    EXPECT_EQ(a.IsTargetOpen(content), 1);
+    EXPECT_EQ(a.IsTargetOpen(picture), 1);
+    EXPECT_EQ(a.FindNamedObject(content, picture->GetKey()), picture);
+    // A target that is no panel (a page window) searches every open page,
+    // and holds no bitmaps of its own.
+    EXPECT_EQ(a.FindNamedObject(base, picture->GetKey()), picture);
+    QMCRect none;
+    EXPECT_EQ(a.FindBitmapRect(base, 1, none), 0);
+    EXPECT_EQ(a.RemapPanelArea(base, QMCRect(0, 0, 1, 1), nullptr), 0);
     QMCRect rect;
-    EXPECT_EQ(a.findBitmapRect(content, 1, rect), 1);
+    EXPECT_EQ(a.FindBitmapRect(content, 1, rect), 1);
     EXPECT_EQ(rect, QMCRect(0, 0, 640, 440));
-    EXPECT_EQ(a.findBitmapRect(content, 3, rect), 0);  // the Button is no Bitmap
+    EXPECT_EQ(a.FindBitmapRect(content, 3, rect), 0);  // the Button is no Bitmap
     EXPECT_EQ(ScriptStage().FindPageWindow(1), base);
     EXPECT_EQ(ScriptStage().FindPanel(base, 2), base->FindPanelById(2));
     // After a page change the old page's panel and objects are gone.
     ASSERT_EQ(Change(2, -1), 1);
-    EXPECT_EQ(a.isTargetOpen(base), 1);
+    EXPECT_EQ(a.IsTargetOpen(base), 1);
     EXPECT_EQ(QMCFramePages::IsPanelOpen(base->FindPanelById(1)), 1);
     EXPECT_EQ(ScriptStage().FindPageWindow(1), nullptr);
     EXPECT_EQ(ScriptStage().FindPageWindow(2), base);

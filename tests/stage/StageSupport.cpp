@@ -215,7 +215,6 @@ void StageTest::TearDown() {
     queue = nullptr;
     g_Queue = nullptr;
     GetDeferredHooks() = QMCDeferredHooks{};
-    GetActionHooks() = QMCActionHooks{};
     FreeScriptTypeTables();
     saver.reset();
     gfx::SetDefaultAppPalette(nullptr);

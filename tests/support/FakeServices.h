@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/QMCCaretService.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCMenuCommandService.h"
 #include "app/QMCPageDataService.h"
@@ -142,6 +143,40 @@ public:
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override { return nullptr; }
 };
 
+// A main frame whose timer slots only record: "set:PERIOD" and "kill:SLOT",
+// and the receiver of the timer set last (until its kill). Setting answers
+// `setAnswer` (0: no free slot, nothing recorded).
+class TimerFrame : public QMCMainFrame {
+public:
+    std::vector<std::string> timers;
+    QMCReceiver* owner = nullptr;
+    QMCFlag setAnswer = 1;
+
+    QMCFlag SetTimer(QMCReceiver* callback, std::int32_t*, std::int32_t period) override {
+        if (setAnswer == 0) return 0;
+        timers.push_back("set:" + std::to_string(period));
+        owner = callback;
+        return 1;
+    }
+    QMCFlag KillTimerFor(QMCReceiver* callback, std::int32_t slot) override {
+        timers.push_back("kill:" + std::to_string(slot));
+        if (owner == callback) owner = nullptr;
+        return 1;
+    }
+};
+
+// Makes the frame the process's main frame for the life of the scope.
+class MainFrameScope {
+public:
+    explicit MainFrameScope(QMCMainFrame& frame) : m_Previous(QMCMainFrame::Get()) { QMCMainFrame::Set(&frame); }
+    ~MainFrameScope() { QMCMainFrame::Set(m_Previous); }
+    MainFrameScope(const MainFrameScope&) = delete;
+    MainFrameScope& operator=(const MainFrameScope&) = delete;
+
+private:
+    QMCMainFrame* m_Previous;
+};
+
 // The script interpreter's stage with no page open: every look-up finds
 // nothing.
 class NoScriptStage : public QMCScriptStageService {
@@ -153,6 +188,10 @@ public:
     QMCEventTarget* FindObject(QMCEventTarget*, std::int32_t) override { return nullptr; }
     std::int32_t GetPageId(QMCPageWindow*) override { return 0; }
     std::int32_t GetPanelId(QMCEventTarget*) override { return 0; }
+    QMCFlag IsTargetOpen(QMCEventTarget*) override { return 0; }
+    QMCReceiver* FindNamedObject(QMCEventTarget*, std::int32_t) override { return nullptr; }
+    QMCFlag FindBitmapRect(QMCEventTarget*, std::int32_t, QMCRect&) override { return 0; }
+    QMCFlag RemapPanelArea(QMCEventTarget*, const QMCRect&, const std::uint16_t*) override { return 0; }
 };
 
 }  // namespace pwtest
