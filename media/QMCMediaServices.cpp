@@ -2,6 +2,7 @@
 #include "media/QMCMediaServices.h"
 
 #include "media/QMCMediaPlayer.h"
+#include "media/QMCPicsActions.h"
 #include "media/QMCWaveSound.h"
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
@@ -16,9 +17,16 @@ public:
         if (!player) PW_DEBUG(Media, "no player class for media kind %d", static_cast<int>(category));
         return player;
     }
-    std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override {
-        PW_DEBUG(Media, "no animation player: no animation to open");
-        return nullptr;
+    // A MOVIEPLAYPICS action for the name and owner, resolved without the
+    // owner's data path, with its player open.
+    std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString& name, QMCEventTarget* owner) override {
+        auto action = std::make_unique<QMCMoviePlayPicsAction>();
+        action->SetUseOwnerPath(0);
+        if (action->SetupAndOpen(name, 0, 0, 0, 0, 0, owner, 0, 0) == 0) {
+            PW_DEBUG(Media, "the animation %s could not be opened", name.CStr());
+            return nullptr;
+        }
+        return action;
     }
 };
 

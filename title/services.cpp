@@ -23,6 +23,7 @@
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
 #include "media/QMCMediaServices.h"
+#include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
@@ -174,6 +175,7 @@ void InstallProgramServices() {
     QMCService<QMCScriptEngineService>::Register(&GetScriptEngine());
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
+    RegisterPicsActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
     InstallServicesAwaitingSubsystems();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/QMCArchive.h"
 #include "core/QMCByteOrder.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -122,6 +123,22 @@ AniFile SampleAnimation() {
         file.frames.push_back(std::move(frame));
     }
     return file;
+}
+
+ActionRecord PicsActionRecord(std::int16_t keyword, const std::string& name, std::int16_t transparent,
+                              std::int16_t playOption, std::int16_t x, std::int16_t y) {
+    ActionRecord r;
+    r.type = keyword;
+    r.parameters = [=](QMCOutArchive& out) {
+        out.WriteInt16(static_cast<std::int16_t>(name.size()));
+        out.Write(name.data(), static_cast<std::int32_t>(name.size()));
+        for (int i = 0; i < 5; ++i) out.WriteInt16(0);
+        out.WriteInt16(transparent);
+        out.WriteInt16(playOption);
+        out.WriteInt16(x);
+        out.WriteInt16(y);
+    };
+    return r;
 }
 
 }  // namespace pwtools

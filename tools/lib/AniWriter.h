@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/PageDataWriter.h"
+
 namespace pwtools {
 
 struct AniFrame {
@@ -44,5 +46,11 @@ constexpr int kSampleAniFrames = 20;
 constexpr std::uint32_t kSampleAniRate = 11025;
 constexpr std::uint32_t kSampleAniSoundPerFrame = kSampleAniRate / 10;
 AniFile SampleAnimation();
+
+// The record of an animation action (MOVIEPLAYPICS, PLAYPRELOADPICS,
+// PLAYPICS): the name, five play values, the transparent flag, the play
+// option (rewind at the end) and the offset in the owner's panel.
+ActionRecord PicsActionRecord(std::int16_t keyword, const std::string& name, std::int16_t transparent,
+                              std::int16_t playOption, std::int16_t x, std::int16_t y);
 
 }  // namespace pwtools

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -88,7 +89,10 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord index;
     index.common = Common(w, 2, RectOf(kSampleIndexHotspot, 440), 1, "Hand");
     index.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleListPageId, 0)}}};
-    bar.objects = {BitmapObject(strip), HotspotObject(index)};
+    HotspotRecord toAnimation;
+    toAnimation.common = Common(w, 3, RectOf(kSampleAnimationLink, 440), 1, "Hand");
+    toAnimation.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleAnimationPageId, 2)}}};
+    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -134,6 +138,28 @@ void AddSamplePages(PageDataWriter& w) {
     w.AddBlock([childPage](QMCOutArchive& out) { WritePage(out, childPage); });
 
     AddSampleListPage(w);
+
+    // The animation page (block kSampleAnimationPageId): the animation
+    // plays with its sound as the page opens, and again at a click on it;
+    // Back returns to the start page.
+    PanelInstanceRecord stage;
+    stage.id = 1;
+    BitmapRecord stagePicture;
+    stagePicture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
+    stagePicture.image = w.AddString("anim");
+    const ActionRecord play =
+        PicsActionRecord(KwAct::PLAYPICS, "\\bounce", 1, 0, kSampleAnimation.left, kSampleAnimation.top);
+    HotspotRecord again;
+    again.common = Common(w, 2, RectOf(kSampleAnimation), 1, "Hand");
+    again.common.handlers = {HandlerRecord{KwEvt::on_click, {play}}};
+    stage.objects = {BitmapObject(stagePicture), HotspotObject(again),
+                     ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    stage.handlers = {HandlerRecord{KwEvt::on_open, {play}}};
+    PageRecord animationPage;
+    animationPage.templateId = 1;
+    animationPage.name = w.AddString("anim");
+    animationPage.panels = {PagePanelRecord{KwPanel::Display, stage}};
+    w.AddBlock([animationPage](QMCOutArchive& out) { WritePage(out, animationPage); });
 }
 
 }  // namespace
@@ -206,6 +232,7 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.DrawText(12, 3, "PW32 WORLD ATLAS - SAMPLE", 2, CubeIndex(5, 5, 3));
     bar.FillRect(kSampleIndexHotspot.left, 0, kSampleIndexHotspot.right, 20, CubeIndex(0, 2, 4));
     bar.DrawText(kSampleIndexHotspot.left + 20, 3, "INDEX", 2, CubeIndex(5, 5, 5));
+    bar.DrawText(kSampleAnimationLink.left + 4, 3, "ANIMATION>", 2, CubeIndex(5, 5, 3));
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -219,6 +246,14 @@ bool WriteSamplePictures(const std::string& dir) {
         pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
         ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
     }
+    // The animation page: a stage for the animation, framed.
+    TitleBitmap stage(640, 440, CubeIndex(0, 2, 1));
+    stage.DrawText((640 - TitleBitmap::TextWidth("ANIMATION", 8)) / 2, 30, "ANIMATION", 8, white);
+    const SampleControl& a = kSampleAnimation;
+    stage.FrameRect(a.left - 8, a.top - 8, a.right + 8, a.bottom + 8, 4, white);
+    stage.DrawText(60, 200, "WITH SOUND", 4, white);
+    stage.DrawText(60, 250, "CLICK TO PLAY", 3, white);
+    ok = stage.Write(dir + "/anim.dib") && ok;
     return ok;
 }
 

@@ -40,7 +40,6 @@ constexpr SampleControl kSampleHomeHotspot{240, 140, 400, 260};
 // base page; its X hotspot (top right) closes it with ClosePage.
 constexpr std::uint32_t kSampleChildPageId = kSamplePageCount + 1;
 constexpr SampleControl kSampleChildPage{400, 40, 620, 160};
-
 // The index page (block kSampleListPageId): a list of the entries of the
 // index file sample.ind (in the program's folder), with an OPEN button; a
 // double click, Enter or OPEN opens the selected entry's page. The INDEX
@@ -53,6 +52,14 @@ constexpr SampleControl kSampleIndexHotspot{540, 440, 640, 460};  // on the navi
 // page (its position % kSamplePageCount) + 1.
 const std::vector<std::string>& SampleIndexEntries();
 bool WriteSampleIndexFile(const std::string& path);
+// The animation page (block kSampleAnimationPageId, template 1), reached
+// from the navigation bar's ANIMATION link: its opening plays the sample
+// animation (bounce.ani, with its sound; a name beginning with a backslash
+// lies in the data folder) at this rectangle, and a click on the animation
+// plays it again.
+constexpr std::uint32_t kSampleAnimationPageId = kSampleListPageId + 1;
+constexpr SampleControl kSampleAnimationLink{410, 440, 535, 460};  // on the navigation bar
+constexpr SampleControl kSampleAnimation{440, 200, 600, 300};
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.

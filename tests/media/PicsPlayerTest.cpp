@@ -1,0 +1,222 @@
+// The PICS animation player on the headless wave device: frames paced by the
+// sound's finished buffers, the sound heard whole and in order, transparent
+// frames composed over the picture, frames without sound still paced,
+// stop and resume, and the refusals of OpenPICS.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCDibSection.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "media/QMCPicsPlayer.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/wave_capture.h"
+#include "platform/win_messages.h"
+#include "platform/windows.h"
+#include "tests/support/HeadlessFixture.h"
+#include "tools/lib/AniWriter.h"
+
+namespace pwtest {
+namespace {
+
+using namespace plat;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 20;
+constexpr std::uint8_t kPage = 7;
+// 100 ms of 11025 Hz 8-bit mono.
+constexpr std::uint32_t kChunk = 1102;
+
+QMCPicsPlayer* g_Player = nullptr;
+QMCCanvas* g_Canvas = nullptr;
+std::vector<DWORD> g_DoneAt;
+std::vector<std::uint8_t> g_Seen;  // the pixel at (1, 1) after each step
+std::vector<int> g_Steps;
+
+std::uint8_t PixelAt(int x, int y) {
+    auto* canvas = static_cast<QMCOffscreenCanvas*>(g_Canvas);
+    return canvas->GetBitmap().GetBits()[y * DibStride(kWidth, 8) + x];
+}
+
+LRESULT PlayerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == MM_WOM_DONE && IsPICSBuffer(g_Player, reinterpret_cast<const WAVEHDR*>(l))) {
+        g_DoneAt.push_back(headless::Clock());
+        g_Steps.push_back(StepPICS(g_Player, g_Canvas, 0, 0));
+        g_Seen.push_back(PixelAt(1, 1));
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+// A frame of one colour over the rectangle, with see-through pixels where
+// `holes` says.
+pwtools::AniFrame Frame(std::uint8_t colour, int left, int top, int right, int bottom, bool withSound = true,
+                        bool holes = false) {
+    pwtools::AniFrame f;
+    f.left = static_cast<std::int16_t>(left), f.top = static_cast<std::int16_t>(top);
+    f.right = static_cast<std::int16_t>(right), f.bottom = static_cast<std::int16_t>(bottom);
+    const int w = right - left, h = bottom - top;
+    f.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), colour);
+    if (holes)
+        for (int y = 0; y < h; ++y) f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)] = 255;  // left column
+    if (withSound) f.sound.assign(kChunk, static_cast<std::uint8_t>(colour * 10));
+    return f;
+}
+
+class PicsPlayerTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        g_DoneAt.clear();
+        g_Seen.clear();
+        g_Steps.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PlayerProc;
+        wc.lpszClassName = "PicsPlayerTest";
+        RegisterClassA(&wc);
+        window_ = CreateWindowExA(0, "PicsPlayerTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+        canvas_ = std::make_unique<QMCOffscreenCanvas>(kWidth, kHeight, 0, 0, 1);
+        g_Canvas = canvas_.get();
+        auto* bits = canvas_->GetBitmap().GetBits();
+        std::fill(bits, bits + DibStride(kWidth, 8) * kHeight, kPage);
+    }
+    void TearDown() override {
+        ClosePICS(g_Player);
+        g_Player = nullptr;
+        g_Canvas = nullptr;
+        canvas_.reset();
+        HeadlessTest::TearDown();
+    }
+    QMCPicsPlayer* Open(const pwtools::AniFile& file, int* status = nullptr) {
+        bytes_ = pwtools::AniFileBytes(file);
+        int s = -1;
+        g_Player = OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                                &s, false, 0, 0);
+        if (status != nullptr) *status = s;
+        return g_Player;
+    }
+    static pwtools::AniFile File(std::vector<pwtools::AniFrame> frames, int preroll = 0) {
+        pwtools::AniFile file;
+        file.waveFormat = pwtools::PcmWaveFormat(1, 11025, 8);
+        file.prerollFactor1 = 1;
+        file.prerollFactor2 = static_cast<std::uint16_t>(preroll);
+        for (int i = 0; i < preroll; ++i) file.preroll.emplace_back(kChunk, 100);
+        file.frames = std::move(frames);
+        return file;
+    }
+    HWND window_ = nullptr;
+    std::unique_ptr<QMCOffscreenCanvas> canvas_;
+    Bytes bytes_;
+};
+
+TEST_F(PicsPlayerTest, FramesFollowTheSoundsFinishedBuffersAndTheSoundIsHeardWhole) {
+    const pwtools::AniFile file =
+        File({Frame(1, 0, 0, 8, 8), Frame(2, 0, 0, 8, 8), Frame(3, 0, 0, 8, 8), Frame(4, 0, 0, 8, 8)}, 2);
+    ASSERT_NE(Open(file), nullptr);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsStopped);
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsPlaying);
+    EXPECT_EQ(PixelAt(1, 1), 1) << "the first frame shows at once";
+    ASSERT_TRUE(headless::RunFor(2000));
+    // Two pre-roll chunks and four frame chunks of 100 ms each: a frame
+    // steps in at each finished chunk until all four are shown, then the
+    // sound plays out and the player stops at its end.
+    ASSERT_EQ(g_DoneAt.size(), 6u);
+    for (std::size_t i = 0; i < g_DoneAt.size(); ++i) EXPECT_NEAR(g_DoneAt[i], 100.0 * (i + 1), 1.0) << i;
+    EXPECT_EQ(g_Seen, (std::vector<std::uint8_t>{2, 3, 4, 4, 4, 4}));
+    EXPECT_EQ(g_Steps, (std::vector<int>(6, 0)));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(GetPICSFramesShown(g_Player), 4);
+    Bytes heard;
+    for (const auto& p : file.preroll) heard.insert(heard.end(), p.begin(), p.end());
+    for (const auto& f : file.frames) heard.insert(heard.end(), f.sound.begin(), f.sound.end());
+    ASSERT_EQ(headless::CapturedWaves().size(), 1u);
+    EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
+}
+
+TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithoutTrails) {
+    // The second frame moves right by two pixels; the first frame's column
+    // must not stay behind it.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 8, 8, true, true), Frame(2, 2, 0, 10, 8, true, true)});
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, true, true, 0, 0), 0);
+    EXPECT_EQ(PixelAt(0, 3), kPage) << "key colour: the page shows";
+    EXPECT_EQ(PixelAt(1, 3), 1);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(PixelAt(2, 3), kPage) << "key colour of the second frame";
+    EXPECT_EQ(PixelAt(3, 3), 2);
+    EXPECT_EQ(PixelAt(1, 3), 1) << "outside the second frame the first one stays";
+}
+
+TEST_F(PicsPlayerTest, FramesWithoutSoundAreStillPaced) {
+    // No sound at all: each frame gets a tenth of a second of silence.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4, false), Frame(2, 0, 0, 4, 4, false),
+                                        Frame(3, 0, 0, 4, 4, false)});
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    ASSERT_TRUE(headless::RunFor(2000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(GetPICSFramesShown(g_Player), 3);
+    EXPECT_EQ(g_Seen.front(), 2);
+    ASSERT_EQ(headless::CapturedWaves().size(), 1u);
+    for (std::uint8_t s : headless::CapturedWaves()[0].data) ASSERT_EQ(s, 0x80) << "silence";
+}
+
+TEST_F(PicsPlayerTest, StopPausesWithFramesLeftAndResumeGoesOnToTheEnd) {
+    std::vector<pwtools::AniFrame> frames;
+    for (int i = 1; i <= 6; ++i) frames.push_back(Frame(static_cast<std::uint8_t>(i), 0, 0, 4, 4));
+    ASSERT_NE(Open(File(frames)), nullptr);
+    EXPECT_EQ(StopPICS(g_Player), kPicsWrongState) << "not playing yet";
+    EXPECT_EQ(ResumePICS(g_Player), kPicsWrongState) << "not paused";
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    ASSERT_TRUE(headless::RunFor(250));
+    EXPECT_EQ(StopPICS(g_Player), 0);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsPaused);
+    const std::size_t stepsWhenStopped = g_Steps.size();
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(g_Steps.size(), stepsWhenStopped) << "nothing steps while paused";
+    EXPECT_EQ(ResumePICS(g_Player), 0);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsPlaying);
+    ASSERT_TRUE(headless::RunFor(2000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(GetPICSFramesShown(g_Player), 6);
+    EXPECT_EQ(PixelAt(1, 1), 6);
+}
+
+TEST_F(PicsPlayerTest, OpenRefusesOtherNamesBadFilesAndUnplayableSound) {
+    int status = -1;
+    EXPECT_EQ(OpenPICS("picture.bmp", window_, nullptr, &status, false, false, 0, 0), nullptr);
+    EXPECT_EQ(status, kPicsNotAni);
+    EXPECT_EQ(OpenPICS("missing.ani", window_, nullptr, &status, false, false, 0, 0), nullptr);
+    EXPECT_EQ(status, kAniCannotOpen);
+    pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4)});
+    headless::ScriptWaveDevice({{WAVERR_BADFORMAT}, false});
+    EXPECT_EQ(Open(file, &status), nullptr);
+    EXPECT_EQ(status, kPicsFormatRefused);
+    Bytes broken = pwtools::AniFileBytes(file);
+    broken[0] = 2;
+    file.frames.clear();
+    bytes_ = broken;
+    EXPECT_EQ(OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                           &status, false, 0, 0),
+              nullptr);
+    EXPECT_EQ(status, kAniBadFormat);
+    // A preloaded open reads the first frame; a bad frame is its status.
+    file = File({Frame(1, 0, 0, 4, 4)});
+    bytes_ = pwtools::AniFileBytes(file);
+    bytes_[32] = 9;  // the frame chunk's type
+    EXPECT_EQ(OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                           &status, true, 0, 0),
+              nullptr);
+    EXPECT_EQ(status, kAniBadChunk);
+}
+
+}  // namespace
+}  // namespace pwtest
