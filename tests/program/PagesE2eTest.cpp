@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,76 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
         for (int c = 10; c < 246; ++c) EXPECT_EQ(shot.palette[c], expected.palette[c]) << "palette entry " << c;
         EXPECT_EQ(ContentHash(shot, top), goldens[expectedPages[i]]);
     }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The animation page: the navigation bar's ANIMATION link opens it and its
+// animation plays over the page picture (the field's rounded corners show
+// the page) with its sound, which the run captures.
+TEST(PagesEndToEnd, TheAnimationPagePlaysItsFramesOverThePageWithItsSound) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_anim_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream r(dir / "anim.replay");
+        r << "wait 600\nclick 470 470\nwait 1000\nshot a.png\nwait 600\nshot b.png\nwait 3000\nshot c.png\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " + (dir / "anim.replay").string() +
+                                 " --shots " + dir.string() + " --sound " + (dir / "heard.wav").string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    Picture expected = ReadDib(data / "anim.dib");
+    ASSERT_EQ(expected.width, kWidth);
+    Stamp(expected, ReadDib(data / "backup.dib"), 10, 380);
+    // The animation's field (160 x 100 at 440, 200 of the page).
+    const int left = 440, top = 200, right = 600, bottom = 300;
+    const auto inField = [&](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+    std::vector<std::uint8_t> fields[3];
+    int contentTop = -1;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::string(1, static_cast<char>('a' + i)) + ".png";
+        SCOPED_TRACE(name);
+        const Picture shot = ReadShot(dir / name);
+        ASSERT_EQ(shot.width, kWidth);
+        // Everything but the field is the page as rendered, at the row where
+        // the client area starts.
+        const auto differencesAt = [&](int t) {
+            int n = 0;
+            for (int y = 0; y < kContentHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (!inField(x, y) && shot.At(x, t + y) != expected.At(x, y)) ++n;
+            return n;
+        };
+        if (contentTop < 0) {
+            for (int t = 0; t <= 40 && contentTop < 0; ++t)
+                if (differencesAt(t) == 0) contentTop = t;
+            ASSERT_GE(contentTop, 0) << "the animation page is not on the screen";
+        }
+        const int differences = differencesAt(contentTop);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) fields[i].push_back(shot.At(x, contentTop + y));
+        EXPECT_EQ(differences, 0) << "the page around the animation is untouched";
+        // The rounded corner is see-through: the page shows there.
+        EXPECT_EQ(shot.At(left, contentTop + top), expected.At(left, top));
+        EXPECT_NE(shot.At(left + 80, contentTop + top + 10), expected.At(left + 80, top + 10)) << "the field is drawn";
+    }
+    EXPECT_NE(fields[0], fields[1]) << "the ball moves";
+    // The sound: at least the animation's 22 chunks of a tenth of a second,
+    // mixed as 16-bit stereo at 44100 Hz, and not silent.
+    const std::vector<std::uint8_t> wav = ReadBytes(dir / "heard.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_GE((wav.size() - 44) / 4, 44100u * 22 / 10);
+    bool loud = false;
+    for (std::size_t i = 44; i + 1 < wav.size() && !loud; i += 2)
+        loud = std::abs(static_cast<std::int16_t>(QMCByteOrder::ReadLE16(wav, i))) > 1000;
+    EXPECT_TRUE(loud);
     fs::remove_all(dir);
 }
 
