@@ -11,6 +11,7 @@ pkgs=(
   imagemagick sox ffmpeg shapelib libshp-dev python3-dbfread python3-dbf giflib-tools libgif-dev
   xdg-utils
   libmount-dev libblkid-dev libacl1-dev acl xorriso
+  libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -254,4 +254,8 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) {
 
 DWORD CommDlgExtendedError() { return g_lastError; }
 
+namespace detail {
+void SetCommDlgExtendedError(DWORD error) { g_lastError = error; }
+}  // namespace detail
+
 }  // namespace plat

@@ -57,6 +57,12 @@ struct OPENFILENAMEA {
 // Answers non-zero when the user confirmed a file; 0 on cancel or error
 // (CommDlgExtendedError tells which: 0 for cancel).
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+// The error of the last common dialog (the file chooser, the printer dialog).
 DWORD CommDlgExtendedError();
+
+namespace detail {
+// The other common dialogs (platform/printer.h) report through the same call.
+void SetCommDlgExtendedError(DWORD error);
+}  // namespace detail
 
 }  // namespace plat

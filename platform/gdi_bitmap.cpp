@@ -314,6 +314,9 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    if (IsPrinterDC(hdc)) {
+        return PrinterDrawDib(hdc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bits, info);
+    }
     DcObj* dc = FindDC(hdc);
     DibView v;
     if (dc == nullptr || bits == nullptr || !ReadInfo(info, usage, dc, &v)) return 0;
@@ -332,6 +335,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
 
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
+    // A printer takes whole pictures (the first scan line 0, all lines given).
+    if (IsPrinterDC(hdc)) {
+        if (startScan != 0 || width > 32767 || height > 32767) return 0;
+        const int w = static_cast<int>(width);
+        const int h = static_cast<int>(height);
+        return PrinterDrawDib(hdc, xDest, yDest, w, h, xSrc, ySrc, w, h, bits, info) != 0 ? static_cast<int>(scanLines)
+                                                                                        : 0;
+    }
     DcObj* dc = FindDC(hdc);
     DibView v;
     if (dc == nullptr || bits == nullptr || !ReadInfo(info, usage, dc, &v)) return 0;
@@ -383,5 +394,46 @@ UINT SetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, const RGBQU
     std::copy(colours, colours + k, b->colours.begin() + start);
     return k;
 }
+
+namespace detail {
+
+bool DibToRgb(const BITMAPINFO* info, const void* bits, int left, int top, int width, int rows, std::uint32_t* out,
+              int outStride) {
+    if (info == nullptr || bits == nullptr || out == nullptr) return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int bitCount = h.biBitCount;
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || h.biCompression != BI_RGB ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)) {
+        return false;
+    }
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (left < 0 || top < 0 || width < 0 || rows < 0 || left + width > h.biWidth || top + rows > height) return false;
+    const bool topDown = h.biHeight < 0;
+    int colours = 0;
+    if (bitCount <= 8) colours = std::min(h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << bitCount, 1 << bitCount);
+    const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+    const std::size_t stride = static_cast<std::size_t>(StrideOf(h.biWidth, bitCount));
+    const auto* src = static_cast<const BYTE*>(bits);
+    for (int r = 0; r < rows; ++r) {
+        const int row = top + r;
+        const BYTE* line = src + static_cast<std::size_t>(topDown ? row : height - 1 - row) * stride;
+        std::uint32_t* pixel = out + static_cast<std::size_t>(r) * static_cast<std::size_t>(outStride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = RowValue(line, bitCount, left + x);
+            std::uint32_t rgb = 0;
+            if (bitCount == 24) {
+                rgb = v & 0xFFFFFFu;
+            } else if (static_cast<int>(v) < colours) {
+                const RGBQUAD& q = table[v];
+                rgb = (static_cast<std::uint32_t>(q.rgbRed) << 16) | (static_cast<std::uint32_t>(q.rgbGreen) << 8) |
+                      q.rgbBlue;
+            }
+            pixel[x] = rgb;
+        }
+    }
+    return true;
+}
+
+}  // namespace detail
 
 }  // namespace plat

@@ -62,6 +62,13 @@ void ReleaseState(DcObj* dc, const DcState& s) {
 
 }  // namespace
 
+HDC NewPrinterDC() { return NewDC(DcObj::Printer, nullptr); }
+
+bool IsPrinterDC(HDC dc) {
+    const DcObj* d = FindDC(dc);
+    return d != nullptr && d->kind == DcObj::Printer;
+}
+
 DcObj* FindDC(HDC dc) {
     if (dc == nullptr) return nullptr;
     auto& t = DcTable();
@@ -160,6 +167,7 @@ Surface BitmapSurface(BitmapObj* b) {
 
 bool MakeSurface(DcObj* dc, Surface* out) {
     Surface s;
+    if (dc->kind == DcObj::Printer) return false;
     if (dc->kind == DcObj::Memory) {
         BitmapObj* b = FindBitmap(dc->st.bitmap);
         if (b == nullptr || b->storage.empty()) return false;
@@ -403,6 +411,7 @@ HDC CreateCompatibleDC(HDC) { return NewDC(DcObj::Memory, nullptr); }
 
 BOOL DeleteDC(HDC dc) {
     if (FindDC(dc) == nullptr) return FALSE;
+    if (IsPrinterDC(dc)) PrinterDCDeleted(dc);
     DestroyDC(dc);
     return TRUE;
 }
@@ -455,7 +464,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     return ReleaseDC(hwnd, paint->hdc) ? TRUE : FALSE;
 }
 
-int GetDeviceCaps(HDC, int index) {
+int GetDeviceCaps(HDC dc, int index) {
+    if (IsPrinterDC(dc)) return PrinterDeviceCaps(dc, index);
     switch (index) {
     case DRIVERVERSION: return 0x400;
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -604,7 +614,11 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* prev) {
 BOOL GetViewportOrgEx(HDC dc, POINT* o) { return GetPoint(dc, &DcState::viewportOrg, o); }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* prev) { return SetPoint(dc, &DcState::brushOrg, x, y, prev, false); }
 
-int SetMapMode(HDC dc, int mode) { return mode == MM_TEXT ? SetField(dc, &DcState::mapMode, mode, 0) : 0; }
+// Printer DCs also measure and place text in MM_LOMETRIC.
+int SetMapMode(HDC dc, int mode) {
+    const bool allowed = mode == MM_TEXT || (mode == MM_LOMETRIC && IsPrinterDC(dc));
+    return allowed ? SetField(dc, &DcState::mapMode, mode, 0) : 0;
+}
 int GetMapMode(HDC dc) { return GetField(dc, &DcState::mapMode, 0); }
 
 BOOL DPtoLP(HDC hdc, POINT* pts, int count) {

@@ -11,6 +11,10 @@
 
 #include "platform/gdi.h"
 
+namespace plat {
+struct TEXTMETRICA;
+}
+
 namespace plat::detail {
 
 enum class GdiKind : int { Pen = 1, Brush = 2, Palette = 5, Font = 6, Bitmap = 7, Region = 8 };
@@ -122,7 +126,7 @@ struct DcState {
 };
 
 struct DcObj {
-    enum Kind { Memory, Screen, Window, WindowWhole } kind = Memory;
+    enum Kind { Memory, Screen, Window, WindowWhole, Printer } kind = Memory;
     HDC handle = nullptr;
     HWND hwnd = nullptr;
     bool hasPaintClip = false;
@@ -136,6 +140,29 @@ DcObj* FindDC(HDC dc);
 bool ObjectInUse(HGDIOBJ handle);
 // Every live DC (for the realisation of palettes and object checks).
 std::vector<DcObj*> AllDCs();
+
+// ---- printer DCs (gdi_dc.cpp makes them, printer.cpp draws on them) -------
+
+// A new DC of kind Printer: no surface; printer.cpp keeps its device.
+HDC NewPrinterDC();
+bool IsPrinterDC(HDC dc);
+// The DC is being deleted: its job (if any) is abandoned.
+void PrinterDCDeleted(HDC dc);
+int PrinterDeviceCaps(HDC dc, int index);
+// A rectangle of a DIB (source y counted as StretchDIBits counts it) placed
+// on the page; answers the rows drawn, 0 on failure.
+int PrinterDrawDib(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                   int srcHeight, const void* bits, const BITMAPINFO* info);
+BOOL PrinterTextOut(HDC dc, int x, int y, const char* text, int count);
+BOOL PrinterTextExtent(HDC dc, const char* text, int count, SIZE* size);
+BOOL PrinterTextMetrics(HDC dc, TEXTMETRICA* metrics);
+
+// The pixels of an uncompressed DIB of 1, 4, 8 or 24 bits as 0x00RRGGBB:
+// `rows` rows of `width` pixels from (left, top) (top counted from the
+// picture's top row), written top row first, `outStride` pixels apart. The
+// rectangle must lie inside the picture; false for other headers.
+bool DibToRgb(const BITMAPINFO* info, const void* bits, int left, int top, int width, int rows, std::uint32_t* out,
+              int outStride);
 
 // ---- surfaces ------------------------------------------------------------
 

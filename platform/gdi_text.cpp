@@ -142,6 +142,7 @@ BOOL Draw(Run& run, int x, int y, UINT options, const RECT* rect) {
 using namespace detail;
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+    if (IsPrinterDC(dc)) return PrinterTextOut(dc, x, y, text, count);
     Run run;
     if (!Prepare(dc, text, count, nullptr, &run)) return FALSE;
     return Draw(run, x, y, 0, nullptr);
@@ -149,12 +150,14 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
 
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
     if (count > 0x7FFFFFFFu) return FALSE;
+    if (IsPrinterDC(dc)) return PrinterTextOut(dc, x, y, text, static_cast<int>(count));
     Run run;
     if (!Prepare(dc, text, static_cast<int>(count), dx, &run)) return FALSE;
     return Draw(run, x, y, options, rect);
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+    if (IsPrinterDC(dc)) return PrinterTextExtent(dc, text, count, size);
     Run run;
     if (size == nullptr || !Prepare(dc, text, count, nullptr, &run)) return FALSE;
     size->cx = static_cast<LONG>(std::min<long>(run.width, 0x7FFFFFFF));
@@ -167,6 +170,7 @@ BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, SIZE* size) {
 }
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics) {
+    if (IsPrinterDC(hdc)) return PrinterTextMetrics(hdc, metrics);
     DcObj* dc = FindDC(hdc);
     if (dc == nullptr || metrics == nullptr) return FALSE;
     FontRealisation* font = RealisationOf(dc->st.font);

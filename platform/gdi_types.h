@@ -198,8 +198,10 @@ constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// Mapping modes (only MM_TEXT is drawn with).
+// Mapping modes (only MM_TEXT is drawn with; printer DCs also take
+// MM_LOMETRIC, tenths of a millimetre with y growing upwards).
 constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
 
 // ---- regions -------------------------------------------------------------
 

@@ -5,16 +5,19 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/gdi_types.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/windows.h"
 
 namespace plat::replay {
@@ -76,6 +79,31 @@ void SaveShot(const Command& c) {
     R().shots.push_back(p.string());
 }
 
+// The clipboard's picture as a .bmp file: a file header before the packed DIB.
+void SaveClip(const Command& c) {
+    namespace fs = std::filesystem;
+    fs::path p(c.text);
+    if (p.is_relative() && !R().options.shotsDir.empty()) p = fs::path(R().options.shotsDir) / p;
+    const std::vector<BYTE> dib = GetClipboardDibForTest();
+    if (dib.size() < sizeof(BITMAPINFOHEADER)) {
+        detail::ReportFatal("replay line " + std::to_string(c.line) + ": the clipboard holds no picture for " + p.string());
+        return;
+    }
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib.data(), sizeof(h));
+    const std::size_t colours = h.biBitCount <= 8 ? (h.biClrUsed != 0 ? h.biClrUsed : (1u << h.biBitCount)) : 0;
+    BITMAPFILEHEADER file;
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<DWORD>(sizeof(file) + dib.size());
+    file.bfOffBits = static_cast<DWORD>(sizeof(file) + h.biSize + colours * 4);
+    std::error_code ec;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(dib.data()), static_cast<std::streamsize>(dib.size()));
+    if (!out) detail::ReportFatal("replay line " + std::to_string(c.line) + ": cannot write " + p.string());
+}
+
 // One turn of the feeder: answers true when it produced something.
 bool Feed() {
     Runner& r = R();
@@ -134,6 +162,12 @@ bool Feed() {
             case Command::Shot:
                 SaveShot(c);
                 continue;
+            case Command::MenuCommand:
+                if (HWND main = detail::MainWindow()) PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(c.a), 0);
+                return true;
+            case Command::Clip:
+                SaveClip(c);
+                continue;
             case Command::Quit:
                 r.finished = true;
                 r.finishedAt = now;
@@ -191,6 +225,13 @@ bool Parse(const std::string& text, std::vector<Command>* commands, std::string*
         } else if (word == "shot") {
             c.kind = Command::Shot;
             if (rest.empty()) return fail("shot needs a file name");
+            c.text = rest;
+        } else if (word == "command") {
+            c.kind = Command::MenuCommand;
+            if (a.size() != 1 || !ParseNumber(a[0], 1, 65535, &c.a)) return fail("command needs a menu command id");
+        } else if (word == "clip") {
+            c.kind = Command::Clip;
+            if (rest.empty()) return fail("clip needs a file name");
             c.text = rest;
         } else if (word == "quit") {
             c.kind = Command::Quit;

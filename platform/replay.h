@@ -7,6 +7,9 @@
 //   key NAME        press and release a key ("RETURN", "ESCAPE", "A", "F1"...)
 //   type TEXT       type the rest of the line as characters
 //   shot FILE.png   save the screen (relative names go to the shots folder)
+//   command ID      the main window's menu command ID (WM_COMMAND), as the
+//                   menu sends it: 1901 print, 1902 printer set-up, 1903 copy
+//   clip FILE.bmp   save the clipboard's picture (CF_DIB with a file header)
 //   quit            close the main window
 //
 // Blank lines and lines starting with '#' are skipped. A command runs when
@@ -22,12 +25,12 @@
 namespace plat::replay {
 
 struct Command {
-    enum Kind { Wait, Move, Click, DoubleClick, Key, Type, Shot, Quit };
+    enum Kind { Wait, Move, Click, DoubleClick, Key, Type, Shot, MenuCommand, Clip, Quit };
     Kind kind = Wait;
-    long a = 0;  // wait: ms; points: x
+    long a = 0;  // wait: ms; points: x; command: its id
     long b = 0;  // points: y
     UINT vk = 0;
-    std::string text;  // type: the text; shot: the file
+    std::string text;  // type: the text; shot, clip: the file
     int line = 0;
 };
 

@@ -21,8 +21,6 @@ namespace {
 struct ShellState {
     std::vector<ShellRecord> log;
     std::string opener;
-    bool clipboardOpen = false;
-    HGLOBAL clipboard = nullptr;
     // Programs started and not yet seen to end (reaped on later calls).
     std::vector<pid_t> children;
 };
@@ -131,51 +129,9 @@ short GetFileTitleA(LPCSTR file, LPSTR title, WORD size) {
     return 0;
 }
 
-BOOL OpenClipboard(HWND) {
-    if (S().clipboardOpen) return FALSE;
-    S().clipboardOpen = true;
-    return TRUE;
-}
-
-BOOL CloseClipboard() {
-    if (!S().clipboardOpen) return FALSE;
-    S().clipboardOpen = false;
-    return TRUE;
-}
-
-BOOL EmptyClipboard() {
-    if (!S().clipboardOpen) return FALSE;
-    if (S().clipboard != nullptr) GlobalFree(S().clipboard);
-    S().clipboard = nullptr;
-    return TRUE;
-}
-
-HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
-    if (!S().clipboardOpen || format != CF_TEXT || data == nullptr) return nullptr;
-    if (S().clipboard != nullptr && S().clipboard != data) GlobalFree(S().clipboard);
-    S().clipboard = data;
-    return data;
-}
-
-HGLOBAL GetClipboardData(UINT format) {
-    if (!S().clipboardOpen || format != CF_TEXT) return nullptr;
-    return S().clipboard;
-}
-
 const std::vector<ShellRecord>& GetShellLog() { return S().log; }
 void ClearShellLog() { S().log.clear(); }
 void SetDesktopOpener(const std::string& path) { S().opener = path; }
-
-std::string GetClipboardTextForTest() {
-    HGLOBAL block = S().clipboard;
-    if (block == nullptr) return {};
-    const std::size_t size = GlobalSize(block);
-    const char* text = static_cast<const char*>(GlobalLock(block));
-    if (text == nullptr) return {};
-    std::string result(text, strnlen(text, size));
-    GlobalUnlock(block);
-    return result;
-}
 
 BOOL WinHelpA(HWND /*window*/, LPCSTR helpFile, UINT command, UINT_PTR /*data*/) {
     S().log.push_back(ShellRecord{"help", helpFile != nullptr ? helpFile : "", std::to_string(command), 0});

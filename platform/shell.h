@@ -21,6 +21,8 @@ namespace plat {
 constexpr UINT_PTR SE_ERR_FNF = 2;
 constexpr UINT_PTR SE_ERR_NOASSOC = 31;
 constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_PALETTE = 9;
 
 // Runs `file` (a program, or a document opened with the desktop opener)
 // with `parameters` as its one argument (none when null or empty). Answers
@@ -36,16 +38,25 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
 // empty name.
 short GetFileTitleA(LPCSTR file, LPSTR title, WORD size);
 
-// The clipboard: text only (CF_TEXT), held by the process.
+// The clipboard: text (CF_TEXT), packed DIBs (CF_DIB) and palettes
+// (CF_PALETTE), held by the process. In a window, closing the clipboard
+// after a change also hands it to the desktop's clipboard: a picture as
+// image/png, text as UTF-8 text (through xclip, or wl-copy on Wayland; a
+// line on standard error says so when neither is there). Headless runs keep
+// it in the process only.
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
+// Frees what the clipboard holds.
 BOOL EmptyClipboard();
-// Takes the global block (GlobalAlloc) holding NUL-terminated text; the
-// clipboard owns it from then on. Answers the block, null on failure (the
-// clipboard not open, another format).
+// Takes the global block (GlobalAlloc): NUL-terminated text for CF_TEXT, a
+// packed DIB for CF_DIB; the clipboard owns it from then on. Answers the
+// block, null on failure (the clipboard not open, another format).
 HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
-// The text block, null when there is none (the clipboard must be open).
+// CF_PALETTE: the clipboard owns the palette from then on.
+HPALETTE SetClipboardData(UINT format, HPALETTE palette);
+// The block of a format, null when there is none (the clipboard must be open).
 HGLOBAL GetClipboardData(UINT format);
+HPALETTE GetClipboardPalette();
 
 // The help engine. There is none: HELP_QUIT answers as an engine with no
 // open window would (TRUE, nothing to close); a request to show help answers
@@ -71,5 +82,13 @@ void ClearShellLog();
 void SetDesktopOpener(const std::string& path);
 // The clipboard's text, without opening it (empty when none).
 std::string GetClipboardTextForTest();
+// The clipboard's packed DIB (header, colour table, bits), without opening
+// it (empty when none).
+std::vector<BYTE> GetClipboardDibForTest();
+// Hand changes to the desktop's clipboard headless as well (tests under a
+// virtual display); false: only in a window (the default).
+void SetDesktopClipboardForTest(bool on);
+// The packed DIB as PNG bytes (empty when it is not a picture one can read).
+std::vector<BYTE> PackedDibToPng(const void* dib, std::size_t size);
 
 }  // namespace plat

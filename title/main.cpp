@@ -13,6 +13,7 @@
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/printer.h"
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_backend.h"
@@ -33,6 +34,8 @@ void Usage(std::FILE* out) {
         "  --shots DIR       folder for the replay's screenshots given by relative names\n"
         "  --sound FILE.wav  write the sound the run played, mixed, as a wave file (relative\n"
         "                    names go beside the shots; implies --headless)\n"
+        "  --print-dir DIR   folder for printed pages saved as PDF (headless: every print job;\n"
+        "                    a replay's default is its shots folder)\n"
         "  --data DIR        the title's folder: working folder and where the program's own files are\n"
         "  --scale N         window scale on a display (default: the largest that fits)\n"
         "  --debug=LIST      write diagnostics to standard error for the comma-separated\n"
@@ -51,7 +54,8 @@ void Usage(std::FILE* out) {
         "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see README.md).\n"
         "\n"
         "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, key NAME,\n"
-        "type TEXT, shot FILE.png, quit. Without --replay a headless run closes its main\n"
+        "type TEXT, shot FILE.png, command ID (1901 print, 1903 copy), clip FILE.bmp, quit.\n"
+        "Without --replay a headless run closes its main\n"
         "window as soon as it is idle.\n",
         out);
 }
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     std::string replayFile;
     std::string shotsDir;
     std::string soundFile;
+    std::string printDir;
     std::string dataDir;
     int scale = 0;
     std::string commandLine;
@@ -100,12 +105,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--replay" || arg == "--shots" || arg == "--sound" || arg == "--data" ||
-                   arg == "--scale") {
+                   arg == "--scale" || arg == "--print-dir") {
             const char* v = value(arg.c_str());
             if (v == nullptr) return Fail(arg + " needs a value");
             if (arg == "--replay") replayFile = v;
             if (arg == "--shots") shotsDir = v;
             if (arg == "--sound") soundFile = v;
+            if (arg == "--print-dir") printDir = v;
             if (arg == "--data") dataDir = v;
             if (arg == "--scale") {
                 char* end = nullptr;
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
         if (fs::path(soundFile).is_relative() && !shotsDir.empty()) soundFile = (fs::path(shotsDir) / soundFile).string();
         soundFile = fs::absolute(soundFile, ec).string();
     }
+    if (!printDir.empty()) printDir = fs::absolute(printDir, ec).string();
     // So is a relative per-user folder.
     if (const char* config = std::getenv("PW_CONFIG_DIR"); config != nullptr && config[0] != 0 && config[0] != '/') {
         const fs::path absolute = fs::absolute(config, ec);
@@ -144,6 +151,10 @@ int main(int argc, char** argv) {
         if (ec) return Fail("cannot change to the data folder " + dataDir + ": " + ec.message());
         plat::SetModuleDirectory(dir.string().c_str());
     }
+
+    // Print jobs saved as PDF: the folder named, else a replay's shots folder.
+    if (printDir.empty() && !replayFile.empty()) printDir = shotsDir;
+    plat::SetPrintFolder(printDir);
 
     std::vector<plat::replay::Command> commands;
     if (!replayFile.empty()) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <fstream>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,13 +49,20 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
+#include "stage/QMCPagePicture.h"
+#include "stage/QMCPrinting.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/CommandScript.h"
 #include "tests/stage/StageSupport.h"
+#include "platform/memory.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/PrintTools.h"
 #include "tests/support/SavedHooks.h"
 
 namespace {
@@ -808,6 +817,186 @@ TEST_F(PageWindowMessagesTest, ClosingTheMainWindowFiresOnCloseFirstAndHonoursAV
     EXPECT_FALSE(plat::IsWindow(main_));
     EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
     RemoveReceiverWatches(&veto);
+}
+
+// ---- the page picture, the clipboard and printing -----------------------------
+
+// The RGB of a page picture's pixel (its own colour table).
+std::uint32_t PictureRgb(const QMCDibSection& picture, int x, int y) {
+    plat::BITMAPINFOHEADER header{};
+    const plat::BYTE* bits = GetDibBits(picture, &header);
+    const int h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const int row = header.biHeight < 0 ? y : h - 1 - y;
+    const plat::BYTE index = bits[static_cast<std::size_t>(row) * DibStride(header.biWidth, 8) + x];
+    plat::RGBQUAD q{};
+    GetDibColorTable(picture, index, 1, &q);
+    return (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+}
+
+// The RGB the screen shows at a point.
+std::uint32_t ScreenRgb(int x, int y) {
+    const plat::Screen& screen = plat::GetScreen();
+    const plat::PALETTEENTRY& e = screen.palette[screen.pixels[static_cast<std::size_t>(y) * plat::kScreenWidth + x]];
+    return (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
+}
+
+class PagePictureTest : public PageWindowTest {
+protected:
+    void SetUp() override {
+        PageWindowTest::SetUp();
+        plat::ClearFinishedPrintJobs();
+        plat::SetPrintFolder(folder_.Path());
+        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+    }
+    void TearDown() override {
+        QMCMainFrame::SetPalette(previousPalette_, 0);
+        plat::SetPrintFolder("");
+        plat::ClearFinishedPrintJobs();
+        ForgetPrinterChoice();
+        PageWindowTest::TearDown();
+    }
+    // The start page, drawn on the screen.
+    QMCPageWindow* ShownStart() {
+        QMCPageWindow* page = OpenStart();
+        if (page != nullptr) {
+            plat::ShowWindow(main_, plat::SW_SHOWNORMAL);
+            plat::UpdateWindow(main_);
+            page->Redraw();
+            plat::headless::PumpMessages();
+        }
+        return page;
+    }
+    pwtest::PrintFolder folder_;
+    plat::HPALETTE previousPalette_ = nullptr;
+};
+
+TEST_F(PagePictureTest, ThePagePictureIsThePageAsTheScreenShowsIt) {
+    QMCPageWindow* page = ShownStart();
+    ASSERT_NE(page, nullptr);
+    // The sample's template lists its panels: the picture is their union,
+    // not the window.
+    QMCTemplateDef* def = store_->FindTemplate(page->GetTemplateIdValue());
+    ASSERT_NE(def, nullptr);
+    ASSERT_GT(def->m_PanelIds.GetCount(), 0);
+    QMCRect area;
+    for (std::int32_t i = 0; i < def->m_PanelIds.GetCount(); ++i) {
+        QMCPanel* panel = page->FindPanelById(def->m_PanelIds.GetAt(i));
+        ASSERT_NE(panel, nullptr);
+        area = i == 0 ? panel->GetRect() : area.Union(panel->GetRect());
+    }
+    QMCDibSection picture = RenderPagePicture(page);
+    ASSERT_FALSE(picture.IsNull());
+    EXPECT_EQ(BitmapWidth(picture), area.Width());
+    EXPECT_EQ(BitmapHeight(picture), area.Height());
+    plat::POINT origin{area.left, area.top};
+    plat::ClientToScreen(page->GetHwnd(), &origin);
+    int differing = 0;
+    for (int y = 0; y < BitmapHeight(picture); y += 7) {
+        for (int x = 0; x < BitmapWidth(picture); x += 7) {
+            if (PictureRgb(picture, x, y) != ScreenRgb(origin.x + x, origin.y + y)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    picture.Delete();
+    // No page, no picture.
+    EXPECT_TRUE(RenderPagePicture(nullptr).IsNull());
+    EXPECT_EQ(CopyPageToClipboard(nullptr), 0);
+    EXPECT_EQ(PrintPage(nullptr), 0);
+}
+
+TEST_F(PagePictureTest, CopyPutsThePictureAndThePaletteOnTheClipboard) {
+    QMCPageWindow* page = ShownStart();
+    ASSERT_NE(page, nullptr);
+    QMCDibSection picture = RenderPagePicture(page);
+    ASSERT_FALSE(picture.IsNull());
+    const std::size_t blocks = plat::GlobalBlockCount();
+    ASSERT_EQ(CopyPageToClipboard(page), 1);
+    const std::vector<plat::BYTE> dib = plat::GetClipboardDibForTest();
+    ASSERT_GE(dib.size(), 40u);
+    plat::BITMAPINFOHEADER h;
+    std::memcpy(&h, dib.data(), sizeof h);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_GT(h.biHeight, 0);
+    EXPECT_EQ(h.biClrUsed, 256u);
+    EXPECT_EQ(h.biBitCount, 8);
+    EXPECT_EQ(h.biHeight, BitmapHeight(picture) + 40);  // the notice band below
+    ASSERT_EQ(dib.size(), 40 + 1024 + static_cast<std::size_t>(DibStride(h.biWidth, 8)) * h.biHeight);
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    plat::HPALETTE clipPalette = plat::GetClipboardPalette();
+    ASSERT_NE(clipPalette, nullptr);
+    plat::PALETTEENTRY a[256];
+    plat::PALETTEENTRY b[256];
+    ASSERT_EQ(plat::GetPaletteEntries(clipPalette, 0, 256, a), 256u);
+    ASSERT_EQ(plat::GetPaletteEntries(palette_, 0, 256, b), 256u);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    plat::CloseClipboard();
+
+    // With a 14-byte file header ImageMagick reads the same pixels.
+    pwtest::PrintFolder dir;
+    plat::BITMAPFILEHEADER file;
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<plat::DWORD>(sizeof file + dib.size());
+    file.bfOffBits = static_cast<plat::DWORD>(sizeof file + 40 + 1024);
+    {
+        std::ofstream out(dir.File("clip.bmp"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&file), sizeof file);
+        out.write(reinterpret_cast<const char*>(dib.data()), static_cast<std::streamsize>(dib.size()));
+    }
+    ASSERT_TRUE(pwtest::RunCapture("convert '" + dir.File("clip.bmp") + "' -depth 8 ppm:'" + dir.File("clip.ppm") + "'", nullptr));
+    pwtest::Raster raster;
+    ASSERT_TRUE(pwtest::ReadPpm(dir.File("clip.ppm"), &raster));
+    ASSERT_EQ(raster.width, h.biWidth);
+    int differing = 0;
+    for (int y = 0; y < BitmapHeight(picture); y += 5) {
+        for (int x = 0; x < BitmapWidth(picture); x += 5) differing += raster.At(x, y) != PictureRgb(picture, x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    // The desktop form of the same picture.
+    const std::vector<plat::BYTE> png = plat::PackedDibToPng(dib.data(), dib.size());
+    ASSERT_FALSE(png.empty());
+    picture.Delete();
+    // Another copy replaces the first without leaking.
+    ASSERT_EQ(CopyPageToClipboard(page), 1);
+    EXPECT_EQ(plat::GlobalBlockCount(), blocks + 1);
+    // A clipboard held elsewhere: nothing changes, nothing leaks.
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    EXPECT_EQ(CopyPageToClipboard(page), 0);
+    plat::CloseClipboard();
+    EXPECT_EQ(plat::GlobalBlockCount(), blocks + 1);
+}
+
+TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
+    QMCPageWindow* page = ShownStart();
+    ASSERT_NE(page, nullptr);
+    QMCDibSection picture = RenderPagePicture(page);
+    ASSERT_FALSE(picture.IsNull());
+    ASSERT_EQ(PrintPage(page), 1);
+    ASSERT_EQ(plat::FinishedPrintJobs().size(), 1u);
+    const std::string pdf = plat::FinishedPrintJobs()[0].file;
+    EXPECT_EQ(pwtest::PdfPageCount(pdf), 1);
+    EXPECT_NE(pdf.find("PW32 World Atlas"), std::string::npos);  // named after the title
+    // The picture spans the paper's width: sample it at the page picture's scale.
+    pwtest::Raster raster;
+    ASSERT_TRUE(pwtest::RasterisePdfPage(pdf, 1, 40, &raster));
+    const double scale = static_cast<double>(raster.width) / BitmapWidth(picture);
+    int differing = 0;
+    int samples = 0;
+    for (int y = 4; y < BitmapHeight(picture) - 4; y += 23) {
+        for (int x = 4; x < BitmapWidth(picture) - 4; x += 23) {
+            // Only where the picture is flat around the point (no edge inside a pixel of print).
+            const std::uint32_t c = PictureRgb(picture, x, y);
+            if (PictureRgb(picture, x - 2, y) != c || PictureRgb(picture, x + 2, y) != c ||
+                PictureRgb(picture, x, y - 2) != c || PictureRgb(picture, x, y + 2) != c) {
+                continue;
+            }
+            ++samples;
+            const std::uint32_t got = raster.At(static_cast<int>((x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
+            differing += got != c ? 1 : 0;
+        }
+    }
+    EXPECT_GT(samples, 50);
+    EXPECT_EQ(differing, 0);
+    picture.Delete();
 }
 
 }  // namespace
