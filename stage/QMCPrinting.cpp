@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
+#include "app/QMCMenuCommandService.h"
 #include "app/QMCVersionReader.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCString.h"
@@ -555,12 +557,24 @@ QMCFlag PrintBitmap(const QMCDibSection& picture, QMCFlag /*flag*/) {
 
 QMCFlag PrintPage(QMCPageWindow* pageWindow) { return WithPagePicture(pageWindow, PrintBitmap); }
 
-QMCFlag RunPrintCommand(std::int32_t id) {
-    switch (id) {
-    case 1901: PrintPage(QMCFramePages::GetActivePage()); return 1;
-    case 1902:
-    case 1909: PrinterSetup(); return 1;
-    case 1903: CopyPageToClipboard(QMCFramePages::GetActivePage()); return 1;
-    default: return 0;
+namespace {
+
+class StageMenuCommands final : public QMCMenuCommandService {
+public:
+    void Run(std::int32_t id) override {
+        switch (id) {
+        case kCmdPrint: PrintPage(QMCFramePages::GetActivePage()); break;
+        case kCmdPrinterSetup:
+        case kSysCmdPrinterSetup: PrinterSetup(); break;
+        case kCmdCopyToClipboard: CopyPageToClipboard(QMCFramePages::GetActivePage()); break;
+        default: PW_DEBUG(App, "menu command %d: not a print or copy command", static_cast<int>(id)); break;
+        }
     }
+};
+
+}  // namespace
+
+QMCMenuCommandService& GetStageMenuCommands() {
+    static StageMenuCommands service;
+    return service;
 }

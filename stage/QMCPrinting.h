@@ -105,7 +105,7 @@ QMCFlag PrinterSetup();
 // Frees the printer choice (at shut-down, and in tests).
 void ForgetPrinterChoice();
 
-// The main window's commands of this family: 1901 prints the active page,
-// 1902 and 1909 open printer set-up, 1903 copies the active page to the
-// clipboard. Answers 1 when the command was one of them.
-QMCFlag RunPrintCommand(std::int32_t id);
+// The main window's print, printer set-up and copy commands: print the
+// active page, open printer set-up, copy the active page to the clipboard.
+class QMCMenuCommandService;
+QMCMenuCommandService& GetStageMenuCommands();

@@ -34,6 +34,7 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPrinting.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "title/screens/QMCHotspot.h"
@@ -142,7 +143,6 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
     QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
-    QMCService<QMCMenuCommandService>::Register(&GetNoMenuCommands());  // printing, copying
 }
 
 }  // namespace
@@ -178,6 +178,8 @@ void InstallProgramServices() {
     RegisterPicsActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
+    // Printing and copying the page.
+    QMCService<QMCMenuCommandService>::Register(&GetStageMenuCommands());
     InstallServicesAwaitingSubsystems();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,6 +173,100 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
         for (int c = 10; c < 246; ++c) EXPECT_EQ(shot.palette[c], expected.palette[c]) << "palette entry " << c;
         EXPECT_EQ(ContentHash(shot, top), goldens[expectedPages[i]]);
     }
+    fs::remove_all(dir);
+}
+
+// Reads a file through ImageMagick as RGB rows; empty on failure.
+std::vector<std::uint8_t> MagickRgb(const fs::path& path, int* width, int* height) {
+    std::string size;
+    const std::string identify = "identify -format '%w %h' '" + path.string() + "' 2>/dev/null";
+    FILE* p = popen(identify.c_str(), "r");
+    if (p == nullptr) return {};
+    std::array<char, 64> buf{};
+    const std::size_t n = fread(buf.data(), 1, buf.size() - 1, p);
+    pclose(p);
+    if (std::sscanf(std::string(buf.data(), n).c_str(), "%d %d", width, height) != 2) return {};
+    const fs::path raw = path.string() + ".rgb";
+    if (std::system(("convert '" + path.string() + "' -depth 8 'rgb:" + raw.string() + "'").c_str()) != 0) return {};
+    return ReadBytes(raw);
+}
+
+int RunTool(const std::string& command, std::string& output) {
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) return -1;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+    return pclose(p);
+}
+
+TEST(PagesEndToEnd, PrintAndCopyOnTheStartPageGiveItsPictureAsPdfAndOnTheClipboard) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_print_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream r(dir / "print.replay");
+        r << "wait 600\ncommand 1901\nwait 400\ncommand 1903\nwait 200\nclip page1.bmp\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                                 (dir / "print.replay").string() + " --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    const Picture expected = ExpectedPage(1);
+    ASSERT_EQ(expected.width, kWidth);
+    const auto rgbAt = [&](int x, int y) {
+        const auto& c = expected.palette[expected.At(x, y)];
+        return std::array<std::uint8_t, 3>{c[0], c[1], c[2]};
+    };
+
+    // The clipboard: the page's panels (the content, the 20-row title bar
+    // below it) with the notice band below them.
+    int w = 0;
+    int h = 0;
+    const std::vector<std::uint8_t> clip = MagickRgb(dir / "page1.bmp", &w, &h);
+    ASSERT_EQ(w, kWidth) << output;
+    ASSERT_EQ(h, kContentHeight + 20 + 40);
+    ASSERT_EQ(clip.size(), static_cast<std::size_t>(w) * h * 3);
+    int differing = 0;
+    for (int y = 0; y < kContentHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &clip[(static_cast<std::size_t>(y) * w + x) * 3];
+            differing += std::array<std::uint8_t, 3>{p[0], p[1], p[2]} != rgbAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    // The printed page: one page, the picture (with the notice drawn below it) across its width.
+    const fs::path pdf = dir / "PW32 World Atlas.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << output;
+    std::string info;
+    ASSERT_EQ(RunTool("pdfinfo '" + pdf.string() + "'", info), 0);
+    const std::size_t pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pagesAt + 6), 1) << info;
+    std::string text;
+    ASSERT_EQ(RunTool("pdftoppm -r 40 -singlefile -png '" + pdf.string() + "' '" + (dir / "printed").string() + "'", text), 0);
+    int pw = 0;
+    int ph = 0;
+    const std::vector<std::uint8_t> page = MagickRgb(dir / "printed.png", &pw, &ph);
+    ASSERT_FALSE(page.empty());
+    const double scale = static_cast<double>(pw) / kWidth;
+    int samples = 0;
+    differing = 0;
+    for (int y = 3; y < kContentHeight - 3; y += 17) {
+        for (int x = 3; x < kWidth - 3; x += 17) {
+            const auto c = rgbAt(x, y);
+            if (rgbAt(x - 2, y) != c || rgbAt(x + 2, y) != c || rgbAt(x, y - 2) != c || rgbAt(x, y + 2) != c) continue;
+            ++samples;
+            const int px = static_cast<int>((x + 0.5) * scale);
+            const int py = static_cast<int>((y + 0.5) * scale);
+            const std::uint8_t* p = &page[(static_cast<std::size_t>(py) * pw + px) * 3];
+            differing += std::array<std::uint8_t, 3>{p[0], p[1], p[2]} != c ? 1 : 0;
+        }
+    }
+    EXPECT_GT(samples, 100);
+    EXPECT_EQ(differing, 0);
     fs::remove_all(dir);
 }
 
