@@ -160,7 +160,25 @@ QMCWatch::QMCWatch(ActionForm, QMCWatchCallback callback, std::int16_t id, std::
     : m_Kind(kActionWatch), m_Callback(callback), m_Id(id), m_Filter(filter), m_Receiver(receiver),
       m_ValueFilter(valueFilter) {}
 
-QMCWatch::~QMCWatch() = default;
+QMCWatch::~QMCWatch() {
+    if (m_Holder != nullptr) m_Holder->Remove(this);
+}
+
+QMCWatchHolder::~QMCWatchHolder() {
+    for (QMCWatch* w = GetFirst(); w != nullptr; w = GetNext(w)) w->m_Holder = nullptr;
+}
+
+QMCFlag QMCWatchHolder::Add(QMCWatch* watch) {
+    if (watch == nullptr || QMCWatchList::Add(watch) == 0) return 0;
+    watch->m_Holder = this;
+    return 1;
+}
+
+QMCFlag QMCWatchHolder::Remove(QMCWatch* watch) {
+    if (watch == nullptr || QMCWatchList::Remove(watch) == 0) return 0;
+    if (watch->m_Holder == this) watch->m_Holder = nullptr;
+    return 1;
+}
 
 QMCFlag QMCWatch::Notify(std::int16_t value, std::intptr_t sender, bool start) {
     if (m_Filter != 0 && m_Filter != value) return 0;

@@ -12,6 +12,7 @@
 #include "core/QMCObject.h"
 
 class QMCWatch;
+class QMCWatchHolder;
 using QMCWatchCallback = void (*)(QMCWatch* watch, std::intptr_t sender);
 
 class QMCWatch : public QMCObject {
@@ -43,7 +44,11 @@ public:
     QMCFlag NotifyEnd(std::int16_t value, std::intptr_t sender);
 
 private:
+    friend class QMCWatchHolder;
     QMCFlag Notify(std::int16_t value, std::intptr_t sender, bool start);
+
+    // The holder list it is in besides the registries (see QMCWatchHolder).
+    QMCWatchHolder* m_Holder = nullptr;
 
     std::int32_t m_Kind;
     QMCWatchCallback m_Callback;
@@ -61,6 +66,21 @@ public:
     QMCFlag Remove(QMCWatch* watch) { return QMCObList::Remove(watch); }
     // The first watch whose receiver is the object; null when none.
     QMCWatch* FindByReceiver(const QMCReceiver* receiver);
+};
+
+// The watches that an object filed for others on itself (an action's done
+// and run watches), which the object removes when it ends. The registries
+// may delete such a watch first (its receiver went, or the registries were
+// freed): the watch then leaves this list as it is deleted, so the list
+// never holds a freed watch. Not owning.
+class QMCWatchHolder : public QMCWatchList {
+public:
+    QMCWatchHolder() { SetOwnsObjects(0); }
+    ~QMCWatchHolder() override;
+    QMCWatchHolder(const QMCWatchHolder&) = delete;
+    QMCWatchHolder& operator=(const QMCWatchHolder&) = delete;
+    QMCFlag Add(QMCWatch* watch);
+    QMCFlag Remove(QMCWatch* watch);
 };
 
 // Sizes the registries: one list per event id below `eventCount` and per

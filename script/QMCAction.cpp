@@ -53,7 +53,7 @@ using AddReceiverWatch = QMCWatch* (QMCReceiver::*)(std::int32_t, std::int16_t, 
 // Adds the receiver's watch (made through `add`) to the action's list: 1
 // when it is there already or was added; a watch the list refuses is
 // dropped again.
-QMCFlag AddListedWatch(QMCWatchList& list, QMCReceiver* receiver, AddReceiverWatch add, std::int32_t typeId,
+QMCFlag AddListedWatch(QMCWatchHolder& list, QMCReceiver* receiver, AddReceiverWatch add, std::int32_t typeId,
                        std::int16_t category, std::intptr_t action) {
     if (receiver == nullptr) return 0;
     if (list.FindByReceiver(receiver) != nullptr) return 1;
@@ -67,7 +67,7 @@ QMCFlag AddListedWatch(QMCWatchList& list, QMCReceiver* receiver, AddReceiverWat
 }
 
 // Takes the receiver's watch off the action's list and ends it; 0 when it has none.
-QMCFlag RemoveListedWatch(QMCWatchList& list, QMCReceiver* receiver) {
+QMCFlag RemoveListedWatch(QMCWatchHolder& list, QMCReceiver* receiver) {
     if (receiver == nullptr) return 0;
     QMCWatch* watch = list.FindByReceiver(receiver);
     if (watch == nullptr) return 0;
@@ -94,10 +94,7 @@ void InstallActionHooks() {
 
 // ---- the action base ----
 
-QMCAction::QMCAction() {
-    m_DoneWatches.SetOwnsObjects(0);
-    m_RunWatches.SetOwnsObjects(0);
-}
+QMCAction::QMCAction() = default;
 
 QMCAction::~QMCAction() {
     if (m_MediaMonitor != nullptr) {
@@ -224,9 +221,9 @@ QMCFlag QMCAction::RemoveDoneWatch(QMCReceiver* receiver) { return RemoveListedW
 QMCFlag QMCAction::RemoveRunWatch(QMCReceiver* receiver) { return RemoveListedWatch(m_RunWatches, receiver); }
 
 void QMCAction::CopyWatches(const QMCAction& source) {
-    auto& done = const_cast<QMCWatchList&>(source.m_DoneWatches);
+    auto& done = const_cast<QMCWatchHolder&>(source.m_DoneWatches);
     for (QMCWatch* w = done.GetFirst(); w != nullptr; w = done.GetNext(w)) AddDoneWatch(w->GetReceiver());
-    auto& run = const_cast<QMCWatchList&>(source.m_RunWatches);
+    auto& run = const_cast<QMCWatchHolder&>(source.m_RunWatches);
     for (QMCWatch* w = run.GetFirst(); w != nullptr; w = run.GetNext(w)) AddRunWatch(w->GetReceiver());
     m_QueueOwned = 1;
 }

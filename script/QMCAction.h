@@ -94,8 +94,8 @@ public:
     QMCFlag HasFailed() const { return m_Failed; }
     QMCMediaMonitor* GetMediaMonitor() const { return m_MediaMonitor; }
     void SetMediaMonitor(QMCMediaMonitor* monitor);
-    QMCWatchList& GetDoneWatches() { return m_DoneWatches; }
-    QMCWatchList& GetRunWatches() { return m_RunWatches; }
+    QMCWatchHolder& GetDoneWatches() { return m_DoneWatches; }
+    QMCWatchHolder& GetRunWatches() { return m_RunWatches; }
 
     // The open media players: the player of that name and category (opened
     // when needed), or a new one opened and loaded for this action; null
@@ -118,8 +118,8 @@ protected:
     QMCFlag m_Failed = 0;
     QMCFlag m_WaitsForEnd = 1;
     QMCMediaMonitor* m_MediaMonitor = nullptr;
-    QMCWatchList m_DoneWatches;
-    QMCWatchList m_RunWatches;
+    QMCWatchHolder m_DoneWatches;
+    QMCWatchHolder m_RunWatches;
 };
 
 // A typed list of actions (the action list of an event handler).

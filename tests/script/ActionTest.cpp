@@ -232,6 +232,29 @@ TEST_F(ActionTest, StopAllMediaStopsAndRewindsAsTheFlagSays) {
 
 // ---- Wait ----
 
+// A queue that ends while an action it runs (and watches) is not its own:
+// the action outlives the queue's watch without touching it, and a watch
+// made later at the same address is not taken for it.
+TEST_F(ActionTest, AnActionOutlivesTheQueueThatWatchedIt) {
+    pwtest::TimerFrame frame;
+    pwtest::MainFrameScope frameScope(frame);
+    QMCTimedAction wait;  // not queue-owned: its handler keeps it
+    wait.SetDuration(5);
+    queue->Enqueue(&wait);
+    queue->Run();
+    ASSERT_EQ(wait.IsRunning(), 1);
+    EXPECT_EQ(wait.GetDoneWatches().GetCount(), 1);  // the queue's
+    delete queue;
+    queue = nullptr;
+    EXPECT_EQ(wait.GetDoneWatches().GetCount(), 0);
+    Watcher later("later");
+    ASSERT_NE(later.AddEventStartWatch(KwEvt::on_close, 0, 0), nullptr);
+    wait.HandleMessage(QMCWindowMessage());
+    // Nothing of the later receiver's went with the wait.
+    EXPECT_EQ(CountEventStartWatches(KwEvt::on_close), 1);
+    RemoveReceiverWatches(&later);
+}
+
 TEST_F(ActionTest, WaitCountsTicksAcrossTheWrapAndEndsWithoutATimer) {
     pwtest::TimerFrame frame;
     pwtest::MainFrameScope frameScope(frame);
