@@ -1,11 +1,7 @@
 #include "app/QMCPageHistory.h"
 
 #include "app/QMCMainFrame.h"
-
-QMCPageHistoryHooks& GetPageHistoryHooks() {
-    static QMCPageHistoryHooks hooks;
-    return hooks;
-}
+#include "app/QMCPageWindowService.h"
 
 namespace {
 QMCPageHistory* g_Recording = nullptr;
@@ -18,8 +14,7 @@ void QMCPageHistory::SetRecording(QMCPageHistory* history) { g_Recording = histo
 QMCPageRecord::~QMCPageRecord() = default;
 
 QMCPageRecord* QMCPageRecord::OfFirstPage() {
-    const auto get = GetPageHistoryHooks().getFirstPageId;
-    return new QMCPageRecord(get != nullptr ? get() : 0);
+    return new QMCPageRecord(PageWindows().FirstPageId());
 }
 
 QMCPageHistory::QMCPageHistory() { SetOwnsObjects(0); }
@@ -59,7 +54,7 @@ QMCFlag QMCPageHistory::GoBack(std::int32_t n) {
         const std::uint32_t pageId = target->m_PageId;
         // The target is pushed again when its page opens.
         delete target;
-        if (const auto go = GetPageHistoryHooks().goToPage) go(pageId, 0);
+        PageWindows().GoToPage(pageId, 0);
         delete shown;
         return 1;
     }

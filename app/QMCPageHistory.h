@@ -23,15 +23,6 @@ public:
     std::uint32_t m_PageId = 0;
 };
 
-// What the history needs of the pages layer (installed by it).
-struct QMCPageHistoryHooks {
-    // The page id of the main frame's first open page window; 0 when none.
-    std::uint32_t (*getFirstPageId)() = nullptr;
-    // Shows the page the way a script does (QMCMainFrame::GoToPage).
-    void (*goToPage)(std::uint32_t pageId, std::int32_t transition) = nullptr;
-};
-QMCPageHistoryHooks& GetPageHistoryHooks();
-
 enum : std::int32_t {
     kPageHistoryLimit = 32,
 };

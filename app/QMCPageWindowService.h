@@ -79,6 +79,11 @@ public:
     // The folder name of the current page's page object (the data path is
     // derived from it); empty when there is none.
     virtual QMCString CurrentPageDirectory() = 0;
+
+    // The page history: the page id of the first open page window (0 when
+    // none), and showing a page the way a script does.
+    virtual std::uint32_t FirstPageId() = 0;
+    virtual void GoToPage(std::uint32_t pageId, std::int32_t transition) = 0;
 };
 
 inline QMCPageWindowService& PageWindows() { return QMCService<QMCPageWindowService>::Get(); }

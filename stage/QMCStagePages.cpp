@@ -273,6 +273,13 @@ public:
         if (QMCPageWindow* w = AsPage(page)) w->ReleaseCapturePanel();
     }
     void RefreshCursor() override { QMCFramePages::RefreshCursor(); }
+    std::uint32_t FirstPageId() override {
+        QMCPageWindow* first = QMCFramePages::GetFirstPage();
+        return first != nullptr ? first->GetPageId() : 0;
+    }
+    void GoToPage(std::uint32_t pageId, std::int32_t transition) override {
+        QMCFramePages::GoToPage(pageId, transition);
+    }
     QMCString CurrentPageDirectory() override {
         QMCPageWindow* page = QMCFramePages::GetCurrentPage();
         QMCString name;
@@ -306,13 +313,6 @@ QMCScriptStageService& GetStageScriptTargets() {
 }
 
 void InstallStagePages() {
-    GetPageHistoryHooks().getFirstPageId = []() -> std::uint32_t {
-        QMCPageWindow* first = QMCFramePages::GetFirstPage();
-        return first != nullptr ? first->GetPageId() : 0;
-    };
-    GetPageHistoryHooks().goToPage = [](std::uint32_t pageId, std::int32_t transition) {
-        QMCFramePages::GoToPage(pageId, transition);
-    };
     InstallEventHooks();
     RegisterPageClasses();
     RegisterPageActions();

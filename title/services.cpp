@@ -91,8 +91,6 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(deferred, GetDeferredHooks, isBusy),
         PW_HOOK(deferred, GetDeferredHooks, setBusy),
         PW_HOOK(deferred, GetDeferredHooks, clearBusy),
-        PW_HOOK(history, GetPageHistoryHooks, getFirstPageId),
-        PW_HOOK(history, GetPageHistoryHooks, goToPage),
         PW_HOOK(objects, GetDisplayObjectHooks, getDataDirectory),
         PW_HOOK(objects, GetDisplayObjectHooks, usesPageDirectory),
         PW_HOOK(objects, GetDisplayObjectHooks, getPageName),

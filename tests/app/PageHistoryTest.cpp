@@ -12,24 +12,16 @@
 
 namespace {
 
-std::vector<std::uint32_t> g_Shown;
-std::uint32_t g_First = 0;
-
 class PageHistoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = GetPageHistoryHooks();
-        g_Shown.clear();
-        GetPageHistoryHooks().goToPage = [](std::uint32_t id, std::int32_t transition) {
-            EXPECT_EQ(transition, 0);
-            g_Shown.push_back(id);
-        };
-        GetPageHistoryHooks().getFirstPageId = []() { return g_First; };
+    // The history shows pages without a transition.
+    void TearDown() override {
+        for (std::int32_t transition : pages_.shownTransitions) EXPECT_EQ(transition, 0);
     }
-    void TearDown() override { GetPageHistoryHooks() = saved_; }
-    QMCPageHistoryHooks saved_;
     pwtest::FakePageWindows pages_;
     QMCServiceScope<QMCPageWindowService> pagesScope_{pages_};
+    const std::vector<std::uint32_t>& shown_ = pages_.shownPages;
+    std::uint32_t& first_ = pages_.firstPageId;
 };
 
 std::vector<std::uint32_t> Ids(const QMCPageHistory& h) {
@@ -44,7 +36,7 @@ TEST_F(PageHistoryTest, PushingTheNewestPageAgainAddsNothing) {
     auto* again = new QMCPageRecord(4);
     EXPECT_EQ(h.Push(again), 0);  // the caller still owns it
     delete again;
-    g_First = 7;
+    first_ = 7;
     EXPECT_EQ(h.PushCurrentPage(), 1);
     EXPECT_EQ(h.PushCurrentPage(), 0);
     EXPECT_EQ(Ids(h), (std::vector<std::uint32_t>{4, 7}));
@@ -68,15 +60,15 @@ TEST_F(PageHistoryTest, GoingBackShowsTheOlderPageOnlyWithMoreRecordsThanSteps) 
     frame.SetBusy();
     EXPECT_EQ(h.GoBack(1), 0);  // one record: nowhere to go, busy ends
     EXPECT_EQ(frame.IsBusy(), 0);
-    EXPECT_TRUE(g_Shown.empty());
+    EXPECT_TRUE(shown_.empty());
     h.Push(new QMCPageRecord(2));
     EXPECT_EQ(h.GoBack(2), 0);  // exactly n records
     EXPECT_EQ(h.GoBack(1), 1);
-    EXPECT_EQ(g_Shown, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(shown_, (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(h.GetCount(), 0);  // the older page is pushed again when it opens
     for (std::uint32_t id = 1; id <= 5; ++id) h.Push(new QMCPageRecord(id));
     EXPECT_EQ(h.GoBack(3), 1);
-    EXPECT_EQ(g_Shown.back(), 2u);
+    EXPECT_EQ(shown_.back(), 2u);
     EXPECT_EQ(Ids(h), (std::vector<std::uint32_t>{1}));
     QMCMainFrame::Set(nullptr);
 }

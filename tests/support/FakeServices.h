@@ -75,6 +75,11 @@ public:
     int cursorRefreshes = 0;
     // The current page's folder name.
     QMCString pageDirectory;
+    // The first open page's id, and the pages the history showed (with
+    // their transitions).
+    std::uint32_t firstPageId = 0;
+    std::vector<std::uint32_t> shownPages;
+    std::vector<std::int32_t> shownTransitions;
 
     QMCFlag OpenStartPage(QMCMainFrame&) override { return 1; }
     QMCPageWindow* FindByWindow(plat::HWND window) override {
@@ -118,6 +123,11 @@ public:
     void ReleaseCapture(QMCPageWindow*) override {}
     void RefreshCursor() override { ++cursorRefreshes; }
     QMCString CurrentPageDirectory() override { return pageDirectory; }
+    std::uint32_t FirstPageId() override { return firstPageId; }
+    void GoToPage(std::uint32_t pageId, std::int32_t transition) override {
+        shownPages.push_back(pageId);
+        shownTransitions.push_back(transition);
+    }
 };
 
 // The script engine: records what the framework asks of it.
