@@ -270,6 +270,63 @@ TEST(PagesEndToEnd, PrintAndCopyOnTheStartPageGiveItsPictureAsPdfAndOnTheClipboa
     fs::remove_all(dir);
 }
 
+// The index page from the navigation bar: the list of the sample's index
+// file on its own background, a press on an entry and the keys move the
+// selection (the list scrolls to keep it in view), Enter opens its page.
+TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_index_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream r(dir / "index.replay");
+        r << "wait 600\nclick 590 470\nwait 800\nshot i0.png\n";
+        r << "click 100 120\nwait 200\nkey DOWN\nkey DOWN\nkey NEXT\nwait 300\nshot i1.png\n";
+        r << "key RETURN\nwait 1600\nshot i2.png\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                                 (dir / "index.replay").string() + " --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    const Picture first = ReadShot(dir / "i0.png");
+    const Picture moved = ReadShot(dir / "i1.png");
+    const Picture opened = ReadShot(dir / "i2.png");
+    ASSERT_EQ(first.width, kWidth);
+    ASSERT_EQ(moved.width, kWidth);
+    // The entry selected opens page 5, shown as the walk through shows it.
+    const Picture shown = ExpectedPage(5);
+    const int top = FindContentTop(opened, shown);
+    ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
+    EXPECT_EQ(ContentHash(opened, top), 0x96fcc0e8u);
+
+    // The list (40..400 wide) on its cream background, black text on it.
+    auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
+    const std::array<std::uint8_t, 3> cream = {255, 255, 204};
+    const std::array<std::uint8_t, 3> black = {0, 0, 0};
+    EXPECT_EQ(colour(first, 390, top + 100), cream);
+    // Rows of the list: the selected one is a black band across the list.
+    auto blackBand = [&](const Picture& p) {
+        for (int y = top + 70; y < top + 370; ++y) {
+            bool band = true;
+            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == black;
+            if (band) return y;
+        }
+        return -1;
+    };
+    EXPECT_EQ(blackBand(first), -1);
+    const int band = blackBand(moved);
+    ASSERT_GT(band, top + 300) << "Page Down leaves the selection at the bottom of the view";
+    // The view scrolled: its first rows differ from the first shot's.
+    bool differs = false;
+    for (int y = top + 70; y < top + 90 && !differs; ++y)
+        for (int x = 40; x < 200 && !differs; ++x) differs = first.At(x, y) != moved.At(x, y);
+    EXPECT_TRUE(differs);
+    // The goldens of the two list shots, looked at.
+    EXPECT_EQ(ContentHash(first, top), 0x1c86840eu);
+    EXPECT_EQ(ContentHash(moved, top), 0xd34b85b8u);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {
