@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <strings.h>
 
@@ -42,6 +43,7 @@ struct Ctl {
     HWND dropdown = nullptr;  // combo: its open list
     HWND combo = nullptr;     // dropdown list: its combo
     std::size_t limit = 0;
+    int thumbGrab = -1;       // list box: the thumb is dragged, grabbed this far below its top
 };
 
 std::map<HWND, std::unique_ptr<Ctl>>& Ctls() {
@@ -239,18 +241,131 @@ void DrawListItem(HWND list, HDC dc, Ctl* data, int index, const RECT& r, bool f
     }
 }
 
+// ---- the list box's scroll bar ----
+//
+// A list box with WS_VSCROLL whose items do not all fit shows a bar at its
+// right edge: an arrow at each end, the track between and a thumb whose
+// length and place stand for the rows shown. The arrows move one row, the
+// track a page, and the thumb drags the view.
+
+struct ListBar {
+    RECT bar{};
+    RECT up{};
+    RECT down{};
+    RECT thumb{};
+    int rows = 0;
+    int maxTop = 0;
+};
+
+int ListRows(HWND hwnd, const Ctl* data) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return data->itemHeight > 0 ? std::max(1, static_cast<int>(client.bottom) / data->itemHeight) : 1;
+}
+
+// The bar of a plain list box when it needs one.
+std::optional<ListBar> ListScrollBar(HWND hwnd) {
+    Ctl* self = Get(hwnd);
+    Ctl* data = ListData(hwnd);
+    if (self == nullptr || data == nullptr || self->combo != nullptr || (StyleOf(hwnd) & WS_VSCROLL) == 0) {
+        return std::nullopt;
+    }
+    const int count = static_cast<int>(data->items.size());
+    ListBar b;
+    b.rows = ListRows(hwnd, data);
+    if (count <= b.rows) return std::nullopt;
+    b.maxTop = count - b.rows;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int width = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), client.right);
+    const int arrow = std::min<int>(width, client.bottom / 2);
+    b.bar = RECT{client.right - width, 0, client.right, client.bottom};
+    b.up = RECT{b.bar.left, 0, b.bar.right, arrow};
+    b.down = RECT{b.bar.left, client.bottom - arrow, b.bar.right, client.bottom};
+    const int track = std::max(0, static_cast<int>(b.down.top - b.up.bottom));
+    const int thumb = std::min(track, std::max(8, static_cast<int>(static_cast<long long>(track) * b.rows / count)));
+    const int top = std::clamp(data->top, 0, b.maxTop);
+    const int offset = static_cast<int>(static_cast<long long>(track - thumb) * top / b.maxTop);
+    b.thumb = RECT{b.bar.left, b.up.bottom + offset, b.bar.right, b.up.bottom + offset + thumb};
+    return b;
+}
+
+bool InRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+void ScrollListTo(HWND hwnd, int top) {
+    Ctl* data = ListData(hwnd);
+    const std::optional<ListBar> b = ListScrollBar(hwnd);
+    if (data == nullptr || !b) return;
+    top = std::clamp(top, 0, b->maxTop);
+    if (top == data->top) return;
+    data->top = top;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void DrawArrowButton(HDC dc, const RECT& r, bool up) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    detail::DrawBevel(dc, r, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    const int h = std::max(1, static_cast<int>(r.right - r.left) / 4);
+    const POINT points[3] = {up ? POINT{cx - h, cy + h / 2} : POINT{cx - h, cy - h / 2},
+                             up ? POINT{cx + h, cy + h / 2} : POINT{cx + h, cy - h / 2},
+                             up ? POINT{cx, cy - h / 2 - 1} : POINT{cx, cy + h / 2 + 1}};
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
+    Polygon(dc, points, 3);
+    SelectObject(dc, oldBrush);
+}
+
+void PaintListBar(HDC dc, const ListBar& b) {
+    FillRect(dc, &b.bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    DrawArrowButton(dc, b.up, true);
+    DrawArrowButton(dc, b.down, false);
+    FillRect(dc, &b.thumb, GetSysColorBrush(COLOR_BTNFACE));
+    detail::DrawBevel(dc, b.thumb, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+}
+
+// A press on the bar: true when it took it.
+bool PressListBar(HWND hwnd, int x, int y) {
+    Ctl* data = ListData(hwnd);
+    const std::optional<ListBar> b = ListScrollBar(hwnd);
+    if (data == nullptr || !b || !InRect(b->bar, x, y)) return false;
+    if (InRect(b->up, x, y)) ScrollListTo(hwnd, data->top - 1);
+    else if (InRect(b->down, x, y)) ScrollListTo(hwnd, data->top + 1);
+    else if (y < b->thumb.top) ScrollListTo(hwnd, data->top - b->rows);
+    else if (y >= b->thumb.bottom) ScrollListTo(hwnd, data->top + b->rows);
+    else {
+        Get(hwnd)->thumbGrab = y - b->thumb.top;
+        SetCapture(hwnd);
+    }
+    return true;
+}
+
+// The thumb follows the mouse while it is dragged.
+void DragListThumb(HWND hwnd, int y) {
+    Ctl* self = Get(hwnd);
+    const std::optional<ListBar> b = ListScrollBar(hwnd);
+    if (self == nullptr || !b || self->thumbGrab < 0) return;
+    const int travel = (b->down.top - b->up.bottom) - (b->thumb.bottom - b->thumb.top);
+    if (travel <= 0) return;
+    const int offset = std::clamp(y - self->thumbGrab - static_cast<int>(b->up.bottom), 0, travel);
+    ScrollListTo(hwnd, static_cast<int>((static_cast<long long>(offset) * b->maxTop + travel / 2) / travel));
+}
+
 void PaintList(HWND hwnd) {
     PaintControl(hwnd, CTLCOLOR_LISTBOX, [&](HDC dc, const RECT& client) {
         Ctl* data = ListData(hwnd);
         if (data != nullptr) {
             Ctl* self = Get(hwnd);
             const int top = self->combo != nullptr ? self->top : data->top;
+            const std::optional<ListBar> bar = ListScrollBar(hwnd);
+            const LONG right = bar ? bar->bar.left : client.right;
             for (int i = top; i < static_cast<int>(data->items.size()); ++i) {
                 const int y = (i - top) * data->itemHeight;
                 if (y >= client.bottom) break;
-                RECT r{0, y, client.right, y + data->itemHeight};
+                RECT r{0, y, right, y + data->itemHeight};
                 DrawListItem(hwnd, dc, data, i, r, GetFocus() == hwnd);
             }
+            if (bar) PaintListBar(dc, *bar);
         }
     });
 }
@@ -264,6 +379,7 @@ int ItemAt(HWND hwnd, LPARAM lParam) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (y < 0 || x < 0 || x >= client.right || y >= client.bottom) return -1;
+    if (const std::optional<ListBar> bar = ListScrollBar(hwnd); bar && x >= bar->bar.left) return -1;
     const int top = self->combo != nullptr ? self->top : data->top;
     const int i = top + y / data->itemHeight;
     return i < static_cast<int>(data->items.size()) ? i : -1;
@@ -693,6 +809,10 @@ LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 return 0;
             }
             SetFocus(hwnd);
+            if (PressListBar(hwnd, static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                             static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))))) {
+                return 0;
+            }
             if (i >= 0 && i != data->sel) {
                 data->sel = i;
                 InvalidateRect(hwnd, nullptr, TRUE);
@@ -700,7 +820,15 @@ LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             }
             return 0;
         }
+        case WM_MOUSEMOVE:
+            if (self->thumbGrab >= 0) DragListThumb(hwnd, static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            return 0;
         case WM_LBUTTONUP:
+            if (self->thumbGrab >= 0) {
+                self->thumbGrab = -1;
+                if (GetCapture() == hwnd) ReleaseCapture();
+                return 0;
+            }
             if (self->combo != nullptr) {
                 const int i = ItemAt(hwnd, lParam);
                 if (i >= 0) {

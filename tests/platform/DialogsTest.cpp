@@ -363,6 +363,60 @@ TEST_F(Dialogs, ListBoxMessagesKeepTheSelectionOnItsItemAndRefuseIndexesOutOfRan
 
 // A combo box answers the combo messages with its list's; list messages
 // sent to it are not its own.
+// A list box with WS_VSCROLL shows a scroll bar while its items do not all
+// fit: the arrows move the view a row, the track a page, the thumb drags
+// it; presses on the bar select nothing, and the bar is drawn over the
+// items' right edge.
+TEST_F(Dialogs, AListBoxScrollBarMovesTheViewByRowPageAndThumb) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = CreateWindowA("ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 80, dialog, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto send = [&](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(list, message, wParam, lParam);
+    };
+    for (int i = 0; i < 20; ++i) send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("item" + std::to_string(i)).c_str()));
+    RECT r;
+    GetWindowRect(list, &r);
+    RECT client;
+    GetClientRect(list, &client);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int rows = client.bottom / static_cast<int>(send(LB_GETITEMHEIGHT));
+    const int x = r.left + client.right - bar / 2;
+    auto click = [&](int cx, int cy) {
+        headless::InjectClick(cx, cy);
+        headless::PumpMessages();
+    };
+    click(x, r.top + client.bottom - 2);  // the down arrow
+    EXPECT_EQ(send(LB_GETTOPINDEX), 1);
+    click(x, r.top + 2);  // the up arrow
+    EXPECT_EQ(send(LB_GETTOPINDEX), 0);
+    click(x, r.top + 2);  // no further
+    EXPECT_EQ(send(LB_GETTOPINDEX), 0);
+    click(x, r.top + client.bottom - bar - 2);  // the track below the thumb
+    EXPECT_EQ(send(LB_GETTOPINDEX), rows);
+    EXPECT_EQ(send(LB_GETCURSEL), LB_ERR);  // nothing selected by the bar
+    // The thumb dragged to the bottom shows the last rows; back to the top.
+    send(LB_SETTOPINDEX, 0);
+    headless::PumpMessages();
+    headless::InjectMousePress(x, r.top + bar + 2);
+    headless::InjectMouseMove(x, r.bottom + 40);
+    headless::InjectMouseRelease(x, r.bottom + 40);
+    headless::PumpMessages();
+    EXPECT_EQ(send(LB_GETTOPINDEX), 20 - rows);
+    // A press on an item still selects it.
+    click(r.left + 10, r.top + 2);
+    EXPECT_EQ(send(LB_GETCURSEL), 20 - rows);
+    // With every item fitting there is no bar: the right edge selects.
+    for (int i = 19; i >= rows; --i) send(LB_DELETESTRING, static_cast<WPARAM>(i));
+    send(LB_SETTOPINDEX, 0);
+    headless::PumpMessages();
+    click(x, r.top + 2);
+    EXPECT_EQ(send(LB_GETCURSEL), 0);
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialogs, AComboAnswersItsOwnMessagesWithTheListsAndNotTheListMessages) {
     HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
