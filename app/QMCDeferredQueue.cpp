@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCMediaPlayerBase.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCWatch.h"
@@ -11,17 +12,13 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 
-QMCDeferredHooks& GetDeferredHooks() {
-    static QMCDeferredHooks hooks;
-    return hooks;
-}
-
 namespace {
 
-plat::HWND MainWindow() {
-    if (auto get = GetDeferredHooks().getMainWindow) return get();
-    if (auto get = GetCoreHooks().getMainWindow) return get();
-    return nullptr;
+plat::HWND MainWindow() { return QMCMainFrame::GetMainWindow(); }
+
+// The main frame's message hook lets go of the receiver (all of it for null).
+void ClearFrameMessageHook(QMCReceiver* hook) {
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearMessageHook(hook);
 }
 
 QMCFlag IsSuppressed(QMCActionBase* action) {
@@ -297,7 +294,7 @@ std::int32_t QMCDeferredQueue::GetWaitingCount() {
 QMCMediaWait::QMCMediaWait() = default;
 
 QMCMediaWait::~QMCMediaWait() {
-    if (auto clear = GetDeferredHooks().clearMessageHook) clear(this);
+    ClearFrameMessageHook(this);
     delete m_Action;
 }
 
@@ -317,12 +314,15 @@ QMCFlag QMCMediaWait::OpenAnimation(const QMCString& name, QMCEventTarget* owner
 QMCFlag QMCMediaWait::PlayAndWait() {
     if (m_Action == nullptr || m_Action->GetPlayer() == nullptr) return 0;
     if (m_Action->Execute() != 1) return 0;
-    const QMCDeferredHooks& hooks = GetDeferredHooks();
-    if (hooks.setMessageHook != nullptr) hooks.setMessageHook(this);
+    // The frame forwards the media notifications here; it is busy while the
+    // media plays.
     bool setBusy = false;
-    if (hooks.isBusy != nullptr && hooks.isBusy() == 0 && hooks.setBusy != nullptr) {
-        hooks.setBusy();
-        setBusy = true;
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) {
+        frame->SetMessageHook(this);
+        if (frame->IsBusy() == 0) {
+            frame->SetBusy();
+            setBusy = true;
+        }
     }
 
     m_Waiting = 1;
@@ -366,7 +366,7 @@ QMCFlag QMCMediaWait::PlayAndWait() {
     }
     for (const plat::MSG& msg : laterPosts) plat::PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     if (quit) plat::PostQuitMessage(quitCode);
-    if (setBusy && hooks.clearBusy != nullptr) hooks.clearBusy();
+    if (QMCMainFrame* frame = QMCMainFrame::Get(); setBusy && frame != nullptr) frame->ClearBusy();
     return 1;
 }
 
@@ -382,7 +382,7 @@ void QMCMediaWait::HandleMessage(const QMCWindowMessage& message) {
         return;
     }
     if (player->IsAtEnd() != 0) {
-        if (auto clear = GetDeferredHooks().clearMessageHook) clear(this);
+        ClearFrameMessageHook(this);
         m_Waiting = 0;
     }
 }

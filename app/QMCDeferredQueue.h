@@ -110,21 +110,6 @@ private:
     bool m_Clearing = false;
 };
 
-// What the queue and the media wait need of the main frame and of the layers
-// above; the main frame installs them at start-up.
-struct QMCDeferredHooks {
-    // The main window (posting target and capture window).
-    plat::HWND (*getMainWindow)() = nullptr;
-    // The main frame's message hook (media notifications are forwarded to it).
-    QMCFlag (*setMessageHook)(QMCReceiver* hook) = nullptr;
-    QMCFlag (*clearMessageHook)(QMCReceiver* hook) = nullptr;
-    // The busy state.
-    QMCFlag (*isBusy)() = nullptr;
-    void (*setBusy)() = nullptr;
-    void (*clearBusy)() = nullptr;
-};
-QMCDeferredHooks& GetDeferredHooks();
-
 class QMCMediaWait : public QMCEventTarget {
 public:
     QMCMediaWait();

@@ -41,7 +41,7 @@ void ClearQueue() {
 }
 
 void ClearHook() {
-    if (auto clear = GetDeferredHooks().clearMessageHook) clear(nullptr);
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearMessageHook(nullptr);
 }
 
 void ClearBusy() {

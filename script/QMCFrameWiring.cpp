@@ -1,8 +1,5 @@
-// Connects the deferred queue, the modal media wait and the actions to the
-// main frame: the queue and the actions reach the frame's main window,
-// message hook, busy state and timer slots through their own hooks. The
-// script engine's service to the framework (type ids, frame events,
-// stopping media) is here too.
+// The script engine's service to the framework (type ids, frame events,
+// stopping media), and the event road's template and global handlers.
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
@@ -64,25 +61,4 @@ void InstallFrameWiring() {
     SetDataDirectoryHook([](QMCString& directory) {
         if (QMCTemplateStore* store = CurrentStore()) store->GetDataDirectory(directory);
     });
-
-    QMCDeferredHooks& deferred = GetDeferredHooks();
-    deferred.getMainWindow = [] { return QMCMainFrame::GetMainWindow(); };
-    deferred.setMessageHook = [](QMCReceiver* hook) -> QMCFlag {
-        QMCMainFrame* frame = QMCMainFrame::Get();
-        return frame != nullptr ? frame->SetMessageHook(hook) : 0;
-    };
-    deferred.clearMessageHook = [](QMCReceiver* hook) -> QMCFlag {
-        QMCMainFrame* frame = QMCMainFrame::Get();
-        return frame != nullptr ? frame->ClearMessageHook(hook) : 0;
-    };
-    deferred.isBusy = []() -> QMCFlag {
-        QMCMainFrame* frame = QMCMainFrame::Get();
-        return frame != nullptr ? frame->IsBusy() : 0;
-    };
-    deferred.setBusy = [] {
-        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->SetBusy();
-    };
-    deferred.clearBusy = [] {
-        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
-    };
 }

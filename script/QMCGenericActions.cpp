@@ -150,8 +150,7 @@ std::int32_t QMCTimedAction::SetParameterText(const QMCString&) { return 5; }
 QMCQuitAction::QMCQuitAction() { m_TypeId = g_Act_Quit; }
 
 QMCFlag QMCQuitAction::Execute() {
-    plat::HWND window = nullptr;
-    if (auto get = GetDeferredHooks().getMainWindow) window = get();
+    plat::HWND window = QMCMainFrame::GetMainWindow();
     if (window == nullptr) {
         if (auto get = GetCoreHooks().getMainWindow) window = get();
     }

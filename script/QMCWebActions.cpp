@@ -6,6 +6,7 @@
 
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
@@ -59,7 +60,7 @@ QMCString g_BrowserKey, g_NoLaunchKey, g_UseLauncherKey;
 QMCDataDirectoryHook g_DataDirectoryHook = nullptr;
 
 plat::HWND MainWindow() {
-    if (auto get = GetDeferredHooks().getMainWindow) return get();
+    if (plat::HWND main = QMCMainFrame::GetMainWindow()) return main;
     if (auto get = GetCoreHooks().getMainWindow) return get();
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "tests/app/FakeAction.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
 
 using pwtest::FakeAction;
@@ -53,8 +54,7 @@ protected:
         plat::RegisterClassA(&wc);
         g_Main = plat::CreateWindowA("QueueTestMain", "main", plat::WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                      nullptr, nullptr, nullptr);
-        GetDeferredHooks() = QMCDeferredHooks{};
-        GetDeferredHooks().getMainWindow = [] { return g_Main; };
+        QMCMainFrame::SetMainWindow(g_Main);
         GetEventHooks() = QMCEventHooks{};
         queue = new QMCDeferredQueue();
         g_Queue = queue;
@@ -64,7 +64,7 @@ protected:
         delete queue;
         g_Queue = nullptr;
         g_Wait = nullptr;
-        GetDeferredHooks() = QMCDeferredHooks{};
+        QMCMainFrame::SetMainWindow(nullptr);
         GetEventHooks() = QMCEventHooks{};
         FreeWatchRegistries();
         HeadlessTest::TearDown();
@@ -301,22 +301,12 @@ TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
     auto* anim = new FakeAction(log, "anim", 3, 2);
     anim->player = &player;
     wait.SetAction(anim);
-    QMCReceiver* hook = nullptr;
-    static QMCReceiver** s_Hook;
-    s_Hook = &hook;
-    GetDeferredHooks().setMessageHook = [](QMCReceiver* r) -> QMCFlag {
-        *s_Hook = r;
-        return 1;
-    };
-    GetDeferredHooks().clearMessageHook = [](QMCReceiver* r) -> QMCFlag {
-        if (*s_Hook == r || r == nullptr) *s_Hook = nullptr;
-        return 1;
-    };
-    static int s_Busy;
-    s_Busy = 0;
-    GetDeferredHooks().isBusy = []() -> QMCFlag { return s_Busy != 0 ? 1 : 0; };
-    GetDeferredHooks().setBusy = [] { s_Busy = 1; };
-    GetDeferredHooks().clearBusy = [] { s_Busy = 0; };
+    // The main frame holds the message hook and the busy state (its busy
+    // cursor asks the page windows).
+    QMCTitleFrame frame;
+    pwtest::MainFrameScope frameScope(frame);
+    pwtest::FakePageWindows pages;
+    QMCServiceScope<QMCPageWindowService> pagesScope(pages);
 
     Queue("queued");
     queue->Schedule();  // a WM_USER waits
@@ -330,8 +320,8 @@ TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
 
     EXPECT_EQ(wait.PlayAndWait(), 1);
     EXPECT_EQ(wait.IsWaiting(), 0);
-    EXPECT_EQ(hook, nullptr);  // the end cleared the frame's hook
-    EXPECT_EQ(s_Busy, 0);
+    EXPECT_EQ(frame.GetMessageHook(), nullptr);  // the end cleared the frame's hook
+    EXPECT_EQ(frame.IsBusy(), 0);
     // The click was dropped; the timer, painting and the media message went through.
     EXPECT_EQ(g_Seen, (std::vector<plat::UINT>{plat::WM_TIMER, plat::WM_PAINT, plat::MM_WOM_DONE}));
     // The queue's message was kept: the queue runs afterwards.

@@ -10,6 +10,7 @@
 
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/win_messages.h"
@@ -420,7 +421,7 @@ TEST_F(ActionTest, QuitQueuesAFreshActionThatClosesTheMainWindow) {
     wc.lpszClassName = "QuitTestMain";
     plat::RegisterClassA(&wc);
     s_Window = plat::CreateWindowA("QuitTestMain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    GetDeferredHooks().getMainWindow = [] { return s_Window; };
+    QMCMainFrame::SetMainWindow(s_Window);
     QMCQuitAction quit;
     EXPECT_EQ(quit.Trigger(), 1);
     EXPECT_EQ(queue->GetPendingCount(), 1);
@@ -430,7 +431,7 @@ TEST_F(ActionTest, QuitQueuesAFreshActionThatClosesTheMainWindow) {
     }
     queue->Run();
     ASSERT_NE(plat::PeekMessageA(&msg, s_Window, plat::WM_CLOSE, plat::WM_CLOSE, plat::PM_REMOVE), 0);
-    GetDeferredHooks() = QMCDeferredHooks{};
+    QMCMainFrame::SetMainWindow(nullptr);
 }
 
 // ---- an event's road to the queue ----
@@ -450,7 +451,7 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
     wc.lpszClassName = "ActionQueueMain";
     plat::RegisterClassA(&wc);
     s_Window = plat::CreateWindowA("ActionQueueMain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    GetDeferredHooks().getMainWindow = [] { return s_Window; };
+    QMCMainFrame::SetMainWindow(s_Window);
 
     // on_click (7) with two CHANGEPAGE records (no parameters), then a
     // record whose action type has no class: the list is refused.
@@ -480,7 +481,7 @@ TEST_F(ActionTest, HandlersReadFromThePageDataRunOnlyWhenTheQueueMessageIsHandle
     pwtest::Put16(bad, KwAct::LAST_ACT);
     QMCArchive badArchive(bad.data(), static_cast<std::uint32_t>(bad.size()));
     EXPECT_EQ(ReadEventHandler(badArchive, &target), nullptr);
-    GetDeferredHooks() = QMCDeferredHooks{};
+    QMCMainFrame::SetMainWindow(nullptr);
 }
 
 // ---- parameter records ----

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
@@ -164,7 +165,7 @@ void StageTest::SetUp() {
     plat::RegisterClassA(&wc);
     g_Main = plat::CreateWindowA("StageTestMain", "main", plat::WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                  nullptr, nullptr);
-    GetDeferredHooks().getMainWindow = [] { return g_Main; };
+    QMCMainFrame::SetMainWindow(g_Main);
     queue = new QMCDeferredQueue();
     g_Queue = queue;
 
@@ -214,7 +215,7 @@ void StageTest::TearDown() {
     delete queue;
     queue = nullptr;
     g_Queue = nullptr;
-    GetDeferredHooks() = QMCDeferredHooks{};
+    QMCMainFrame::SetMainWindow(nullptr);
     FreeScriptTypeTables();
     saver.reset();
     gfx::SetDefaultAppPalette(nullptr);
