@@ -40,9 +40,12 @@ void ClearCapturedWaves();
 // The captures mixed at their times into one 16-bit stereo wave file at the
 // rate given (volumes applied); empty when nothing played.
 std::vector<std::uint8_t> MixCapturedWaves(DWORD samplesPerSec = 44100);
-// Writes the mix; false when it cannot be written (nothing played writes a
-// short silent file).
+// Writes the mix, and beside it each capture that heard something (PATH
+// without its extension, "-1.wav", "-2.wav" ... in the order opened); false when a file
+// cannot be written (nothing played writes an empty mix).
 bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec = 44100);
+// A PCM wave file of the samples in the format.
+std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& data);
 
 // The answers of the next opens (WAVE_FORMAT_QUERY included), in order; an
 // open with no answer left goes ahead. `neverAnswers` keeps every buffer in

@@ -162,6 +162,15 @@ DWORD VolumeAt(const headless::WaveCapture& c, DWORD atMs) {
     return v;
 }
 
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return debug::Fail(debug::Channel::Media, "cannot write the sound to %s", path.c_str());
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!ok || !closed) return debug::Fail(debug::Channel::Media, "writing the sound to %s failed", path.c_str());
+    return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -240,37 +249,58 @@ std::vector<std::uint8_t> MixCapturedWaves(DWORD samplesPerSec) {
             }
         }
     }
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(mix.size() * 2);
-    std::vector<std::uint8_t> file(44 + dataBytes);
-    auto put4 = [&](std::size_t at, const char* text) { std::copy(text, text + 4, file.begin() + static_cast<std::ptrdiff_t>(at)); };
+    std::vector<std::uint8_t> samples(mix.size() * 2);
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const auto v = static_cast<std::int16_t>(std::clamp(mix[i], -32768, 32767));
+        byte_order::WriteLE16(samples, i * 2, static_cast<std::uint16_t>(v));
+    }
+    WAVEFORMATEX format;
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = samplesPerSec;
+    format.nAvgBytesPerSec = samplesPerSec * 4;
+    format.nBlockAlign = 4;
+    format.wBitsPerSample = 16;
+    return PcmWaveBytes(format, samples);
+}
+
+std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& data) {
+    const auto dataBytes = static_cast<std::uint32_t>(data.size());
+    std::vector<std::uint8_t> file(44);
+    auto put4 = [&](std::size_t at, const char* text) {
+        std::copy(text, text + 4, file.begin() + static_cast<std::ptrdiff_t>(at));
+    };
     put4(0, "RIFF");
-    byte_order::WriteLE32(file, 4, 36 + dataBytes);
+    byte_order::WriteLE32(file, 4, 36 + dataBytes + (dataBytes & 1U));
     put4(8, "WAVE");
     put4(12, "fmt ");
     byte_order::WriteLE32(file, 16, 16);
     byte_order::WriteLE16(file, 20, WAVE_FORMAT_PCM);
-    byte_order::WriteLE16(file, 22, 2);
-    byte_order::WriteLE32(file, 24, samplesPerSec);
-    byte_order::WriteLE32(file, 28, samplesPerSec * 4);
-    byte_order::WriteLE16(file, 32, 4);
-    byte_order::WriteLE16(file, 34, 16);
+    byte_order::WriteLE16(file, 22, format.nChannels);
+    byte_order::WriteLE32(file, 24, format.nSamplesPerSec);
+    byte_order::WriteLE32(file, 28, format.nAvgBytesPerSec);
+    byte_order::WriteLE16(file, 32, format.nBlockAlign);
+    byte_order::WriteLE16(file, 34, format.wBitsPerSample);
     put4(36, "data");
     byte_order::WriteLE32(file, 40, dataBytes);
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-        const auto v = static_cast<std::int16_t>(std::clamp(mix[i], -32768, 32767));
-        byte_order::WriteLE16(file, 44 + i * 2, static_cast<std::uint16_t>(v));
-    }
+    file.insert(file.end(), data.begin(), data.end());
+    if ((dataBytes & 1U) != 0) file.push_back(0);
     return file;
 }
 
 bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec) {
-    const std::vector<std::uint8_t> file = MixCapturedWaves(samplesPerSec);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return debug::Fail(debug::Channel::Media, "cannot write the sound to %s", path.c_str());
-    const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!ok || !closed) return debug::Fail(debug::Channel::Media, "writing the sound to %s failed", path.c_str());
-    return true;
+    if (!WriteFile(path, MixCapturedWaves(samplesPerSec))) return false;
+    // Each sound heard, beside the mix: NAME-1.wav, NAME-2.wav ...
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
+    bool ok = true;
+    int number = 0;
+    for (const WaveCapture& c : Captures()) {
+        if (c.data.empty()) continue;  // opened and closed without a sound (the start-up test)
+        ok = WriteFile(stem + "-" + std::to_string(++number) + ".wav", PcmWaveBytes(c.format, c.data)) && ok;
+    }
+    return ok;
 }
 
 }  // namespace headless

@@ -1,12 +1,14 @@
 #include "tools/lib/SamplePageData.h"
 
 #include <string>
+#include <utility>
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
 
 namespace pwtools {
 
@@ -79,6 +81,30 @@ void AddSampleListPage(PageDataWriter& w) {
     w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
+// The sound page (block kSampleSoundPageId): a hum as it opens, a chime and
+// a tune at a click on their boxes.
+void AddSoundPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord picture;
+    picture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
+    picture.image = w.AddString("sounds");
+    HotspotRecord chime;
+    chime.common = Common(w, 2, RectOf(kSampleChimeBox), 1, "Hand");
+    chime.common.handlers = {HandlerRecord{KwEvt::on_click, {PlayWaveRecord("\\chime")}}};
+    HotspotRecord tune;
+    tune.common = Common(w, 3, RectOf(kSampleTuneBox), 1, "Hand");
+    tune.common.handlers = {HandlerRecord{KwEvt::on_click, {PlayWaveRecord("\\tune")}}};
+    panel.objects = {BitmapObject(picture), HotspotObject(chime), HotspotObject(tune),
+                     ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {PlayWaveRecord("\\hum")}}};
+    PageRecord page;
+    page.templateId = 1;
+    page.name = w.AddString("sounds");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
 void AddSamplePages(PageDataWriter& w) {
     // Block 0: the navigation bar's panel record.
     PanelInstanceRecord bar;
@@ -92,7 +118,10 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord toAnimation;
     toAnimation.common = Common(w, 3, RectOf(kSampleAnimationLink, 440), 1, "Hand");
     toAnimation.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleAnimationPageId, 2)}}};
-    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation)};
+    HotspotRecord toSounds;
+    toSounds.common = Common(w, 4, RectOf(kSampleSoundLink, 440), 1, "Hand");
+    toSounds.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSoundPageId, 2)}}};
+    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation), HotspotObject(toSounds)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -160,6 +189,8 @@ void AddSamplePages(PageDataWriter& w) {
     animationPage.name = w.AddString("anim");
     animationPage.panels = {PagePanelRecord{KwPanel::Display, stage}};
     w.AddBlock([animationPage](QMCOutArchive& out) { WritePage(out, animationPage); });
+
+    AddSoundPage(w);
 }
 
 }  // namespace
@@ -233,6 +264,7 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.FillRect(kSampleIndexHotspot.left, 0, kSampleIndexHotspot.right, 20, CubeIndex(0, 2, 4));
     bar.DrawText(kSampleIndexHotspot.left + 20, 3, "INDEX", 2, CubeIndex(5, 5, 5));
     bar.DrawText(kSampleAnimationLink.left + 4, 3, "ANIMATION>", 2, CubeIndex(5, 5, 3));
+    bar.DrawText(kSampleSoundLink.left + 4, 3, "SOUNDS>", 2, CubeIndex(5, 5, 3));
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -254,6 +286,17 @@ bool WriteSamplePictures(const std::string& dir) {
     stage.DrawText(60, 200, "WITH SOUND", 4, white);
     stage.DrawText(60, 250, "CLICK TO PLAY", 3, white);
     ok = stage.Write(dir + "/anim.dib") && ok;
+    // The sound page: a box for each sound.
+    TitleBitmap sounds(640, 440, CubeIndex(1, 0, 2));
+    sounds.DrawText((640 - TitleBitmap::TextWidth("SOUNDS", 8)) / 2, 30, "SOUNDS", 8, white);
+    const std::pair<const SampleControl*, const char*> boxes[] = {{&kSampleChimeBox, "CHIME"}, {&kSampleTuneBox, "TUNE"}};
+    for (const auto& [box, label] : boxes) {
+        sounds.FillRect(box->left, box->top, box->right, box->bottom, CubeIndex(0, 3, 4));
+        sounds.FrameRect(box->left, box->top, box->right, box->bottom, 4, white);
+        sounds.DrawText(box->CentreX() - TitleBitmap::TextWidth(label, 4) / 2, box->CentreY() - 14, label, 4, white);
+    }
+    sounds.DrawText(60, 330, "CLICK A BOX TO HEAR IT", 3, white);
+    ok = sounds.Write(dir + "/sounds.dib") && ok;
     return ok;
 }
 

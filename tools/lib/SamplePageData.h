@@ -61,6 +61,15 @@ constexpr std::uint32_t kSampleAnimationPageId = kSampleListPageId + 1;
 constexpr SampleControl kSampleAnimationLink{410, 440, 535, 460};  // on the navigation bar
 constexpr SampleControl kSampleAnimation{440, 200, 600, 300};
 
+// The sound page (template 1), reached from the navigation bar's SOUNDS
+// link: its opening starts a hum (8-bit stereo PCM, hum.wav); the CHIME box
+// plays chime.wav (16-bit PCM) and the TUNE box tune.wav (Microsoft ADPCM),
+// each waiting while another sound plays; Back returns to the start page.
+constexpr std::uint32_t kSampleSoundPageId = kSampleAnimationPageId + 1;
+constexpr SampleControl kSampleSoundLink{318, 440, 408, 460};
+constexpr SampleControl kSampleChimeBox{60, 150, 300, 300};
+constexpr SampleControl kSampleTuneBox{340, 150, 580, 300};
+
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.
 bool WriteSamplePictures(const std::string& dataDirectory);

@@ -7,6 +7,7 @@
 #include "core/QMCByteOrder.h"
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/WaveWriter.h"
 
 namespace {
 
@@ -60,6 +61,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot write the pictures\n");
         return 1;
     }
+
+    // The sounds of the sound page, and the ADPCM one as a seed of the wave
+    // fuzz target.
+    if (!pwtools::WriteSampleSounds(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the sounds\n");
+        return 1;
+    }
+    const std::filesystem::path waveSeeds = out.parent_path() / "fuzz_corpus" / "wave_file";
+    std::filesystem::create_directories(waveSeeds, ec);
+    if (!ec) std::filesystem::copy_file(data / "tune.wav", waveSeeds / "sample_tune.wav",
+                                        std::filesystem::copy_options::overwrite_existing, ec);
 
     // The animation with its sound, and a copy as the animation fuzz
     // target's valid seed.

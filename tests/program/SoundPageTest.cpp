@@ -1,0 +1,72 @@
+// The sample title's sound page heard through a headless run: pw32 --sound
+// writes the mix and each sound as heard; each is exactly its file's
+// samples (the ADPCM one as ffmpeg decodes the file), in the order played.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<unsigned char> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8U) | (b[at + 2] << 16U) | (static_cast<std::uint32_t>(b[at + 3]) << 24U);
+}
+
+// The bytes of the "data" chunk of a RIFF WAVE file (empty when none).
+std::vector<unsigned char> DataChunk(const std::vector<unsigned char>& file) {
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::uint32_t size = Le32(file, at + 4);
+        if (std::equal(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at) + 4, "data")) {
+            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
+            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8), file.begin() + static_cast<std::ptrdiff_t>(end)};
+        }
+        at += 8 + size + (size & 1U);
+    }
+    return {};
+}
+
+TEST(SoundPage, EachSoundIsHeardExactlyAndInOrder) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_sounds");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 363 470\nwait 3500\nclick 180 225\nwait 1200\nclick 460 225\nwait 2200\nquit\n";
+    }
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() + " --shots " + dir.string() +
+                            " --sound run.wav > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    ASSERT_TRUE(fs::exists(dir / "run.wav"));
+    EXPECT_EQ(DataChunk(ReadAll(dir / "run-1.wav")), DataChunk(ReadAll(data / "hum.wav")));
+    EXPECT_EQ(DataChunk(ReadAll(dir / "run-2.wav")), DataChunk(ReadAll(data / "chime.wav")));
+    EXPECT_FALSE(fs::exists(dir / "run-4.wav"));
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
+        const std::string decode = "ffmpeg -loglevel error -y -i " + (data / "tune.wav").string() + " -f s16le " +
+                                   (dir / "tune.raw").string();
+        ASSERT_EQ(std::system(decode.c_str()), 0);
+        EXPECT_EQ(DataChunk(ReadAll(dir / "run-3.wav")), ReadAll(dir / "tune.raw"));
+    }
+    // The mix covers the hum and the two sounds after it.
+    const std::vector<unsigned char> mix = ReadAll(dir / "run.wav");
+    ASSERT_GT(mix.size(), 44u);
+    EXPECT_GT(DataChunk(mix).size(), static_cast<std::size_t>(44100 * 4 * 4));
+    fs::remove_all(dir);
+}
+
+}  // namespace
