@@ -174,11 +174,11 @@ TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
     EXPECT_EQ(QMCFramePages::FindPageByWindow(main_), page);
     EXPECT_EQ(page->GetPageId(), 1u);
     // Panel 1 from the page record, then the navigation bar (template panel
-    // 2) built from its data block: its picture, the INDEX hotspot and the
-    // ANIMATION link.
+    // 2) built from its data block: its picture, the INDEX hotspot, the
+    // ANIMATION and the SOUNDS links.
     ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
     EXPECT_EQ(page->GetPage()->GetPanels().GetHead()->GetId(), 1);
-    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 3);
+    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 4);
     QMCSize size;
     page->GetSize(size);
     EXPECT_EQ(size, QMCSize(640, 480));
