@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/QMCArchive.h"
-#include "app/QMCMainFrame.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCGraphicsPort.h"
@@ -25,7 +24,7 @@ constexpr std::int32_t kAutoScrollMaxSpeed = 4095;
 // entry of the transparent index, black when that entry is a special one.
 QMCColour SeeThroughColour() {
     plat::PALETTEENTRY entry{};
-    plat::HPALETTE palette = QMCMainFrame::GetPalette();
+    plat::HPALETTE palette = gfx::AppPalette();
     if (palette == nullptr || plat::GetPaletteEntries(palette, static_cast<plat::UINT>(gfx::TransparentColour()), 1, &entry) != 1 ||
         entry.peFlags != 0) {
         return QMCColour();

@@ -1,16 +1,18 @@
 // Lists: the class registries, the index file reader (its checks against
 // hostile files), the index data's line positions and type-ahead search,
 // the collage's layout, scrolling, selection and auto-scroll, the group
-// collage's keys, click routing and member checks, and choosing with
-// nothing selected.
+// collage's keys, click routing and member checks, choosing with nothing
+// selected, and the see-through background.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <new>
 
 #include "app/QMCKeyMessage.h"
 #include "core/QMCArchive.h"
 #include "core/QMCTextReader.h"
+#include "graphics/QMCGraphicsEnv.h"
 #include "platform/keys.h"
 #include "platform/win_messages.h"
 #include "stage/QMCCollage.h"
@@ -452,6 +454,36 @@ TEST_F(ListObjectTest, ACollageGoingAwayIsForgottenByItsGroup) {
     panel->GetObjectList().Remove(collage);
     EXPECT_EQ(group->GetCollage(), nullptr);
     EXPECT_EQ(group->OnKey(Key(plat::VK_DOWN)), 1);
+}
+
+// The background is painted unless it is the palette colour of the
+// transparent index: then what lies behind the list stays visible.
+TEST_F(ListObjectTest, ABackgroundOfTheTransparentColourLeavesWhatLiesBehind) {
+    g_Count = 0;
+    const int see = gfx::TransparentColour();
+    const std::uint8_t r = static_cast<std::uint8_t>(see);
+    const std::uint8_t g = static_cast<std::uint8_t>(see * 7);
+    const std::uint8_t b = static_cast<std::uint8_t>(see * 13);
+    struct Case {
+        std::array<std::uint8_t, 3> colour;
+        bool painted;
+    };
+    for (const Case& c : {Case{{r, g, b}, false}, Case{{3, 21, 39}, true}}) {
+        Common common;
+        common.rect = QMCRect(0, 0, 20, 20);
+        Rec record = CommonRecord(common);
+        record.Raw({c.colour[0], c.colour[1], c.colour[2]}).I32(0);
+        record.I16(8).Raw({'T', 'e', 's', 't', 'D', 'a', 't', 'a'}).I16(6).Raw({'L', 'i', 'n', 'e', 'a', 'r'});
+        auto* collage = static_cast<QMCCollage*>(ReadInto(new QMCCollage(), record, QMCObjectTypeId(KwObj::Collage)));
+        ASSERT_NE(collage, nullptr);
+        collage->Create();
+        ClearScreen(9);
+        collage->Draw(screen.get(), nullptr);
+        const Bytes pixels = Screen();
+        EXPECT_EQ(pixels[5 * 64 + 5] != 9, c.painted);
+        EXPECT_EQ(pixels[30 * 64 + 30], 9);  // outside the list
+        panel->GetObjectList().Remove(collage);
+    }
 }
 
 TEST_F(ListObjectTest, AWordBoxReadsOnlyTheCommonRecordAndDrawsNothing) {
