@@ -152,6 +152,14 @@ bool Feed() {
             case Command::DoubleClick:
                 headless::InjectDoubleClick(static_cast<int>(c.a), static_cast<int>(c.b));
                 return true;
+            case Command::Press:
+                headless::InjectMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
+                headless::InjectMousePress(static_cast<int>(c.a), static_cast<int>(c.b));
+                return true;
+            case Command::Release:
+                headless::InjectMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
+                headless::InjectMouseRelease(static_cast<int>(c.a), static_cast<int>(c.b));
+                return true;
             case Command::Key:
                 headless::InjectKey(c.vk);
                 return true;
@@ -206,8 +214,12 @@ bool Parse(const std::string& text, std::vector<Command>* commands, std::string*
         if (word == "wait") {
             c.kind = Command::Wait;
             if (a.size() != 1 || !ParseNumber(a[0], 0, 24L * 3600 * 1000, &c.a)) return fail("wait needs a number of milliseconds");
-        } else if (word == "move" || word == "click" || word == "dblclick") {
-            c.kind = word == "move" ? Command::Move : word == "click" ? Command::Click : Command::DoubleClick;
+        } else if (word == "move" || word == "click" || word == "dblclick" || word == "press" || word == "release") {
+            c.kind = word == "move"      ? Command::Move
+                     : word == "click"   ? Command::Click
+                     : word == "press"   ? Command::Press
+                     : word == "release" ? Command::Release
+                                         : Command::DoubleClick;
             if (a.size() != 2 || !ParseNumber(a[0], -32768, 32767, &c.a) || !ParseNumber(a[1], -32768, 32767, &c.b)) {
                 return fail(word + " needs two whole numbers X Y");
             }

@@ -4,6 +4,8 @@
 //   move X Y        move the mouse to a screen point
 //   click X Y       left click at a point
 //   dblclick X Y    left double click at a point
+//   press X Y       left button down at a point (a drag starts)
+//   release X Y     left button up at a point (a drag ends)
 //   key NAME        press and release a key ("RETURN", "ESCAPE", "A", "F1"...)
 //   type TEXT       type the rest of the line as characters
 //   shot FILE.png   save the screen (relative names go to the shots folder)
@@ -25,7 +27,7 @@
 namespace plat::replay {
 
 struct Command {
-    enum Kind { Wait, Move, Click, DoubleClick, Key, Type, Shot, MenuCommand, Clip, Quit };
+    enum Kind { Wait, Move, Click, DoubleClick, Press, Release, Key, Type, Shot, MenuCommand, Clip, Quit };
     Kind kind = Wait;
     long a = 0;  // wait: ms; points: x; command: its id
     long b = 0;  // points: y

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "app/QMCApp.h"
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include "script/QMCScriptVariable.h"
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
 #include "stage/QMCPageWindow.h"
 
 namespace {
@@ -61,9 +63,16 @@ void QMCSpritePanel::SortObjects() {
     m_Sprites.SetOwnsObjects(0);
     bool firstBitmap = true;
     QMCDisplayObjectList& objects = GetObjectList();
+    std::vector<QMCSprite*> idlers;
     for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
         if (o->GetTypeId() == g_Obj_Sprite) {
             auto* sprite = static_cast<QMCSprite*>(o);
+            // An idle animation that does not start by itself belongs to the
+            // application's shared sprites, from which the ClipRects launch it.
+            if (sprite->IsIdler() != 0 && sprite->TestStyleFlags(kStyleAutoPlay) == 0) {
+                idlers.push_back(sprite);
+                continue;
+            }
             m_Sprites.AddTail(sprite);
             sprite->SetRedrawLink(GetRedrawLink());
         } else if (o->GetTypeId() == g_Obj_ClipRect) {
@@ -73,7 +82,22 @@ void QMCSpritePanel::SortObjects() {
             o->SetNumberProperty(kPropZOrder, -29999);
         }
     }
+    ShareIdlers(idlers);
     if (m_Sprites.IsEmpty() == 0 || m_ClipRects.IsEmpty() == 0) GetRedrawLink()->SetPanel(this);
+}
+
+void QMCSpritePanel::ShareIdlers(const std::vector<QMCSprite*>& idlers) {
+    QMCSpriteList& shared = GetSharedSprites();
+    if (shared.GetName().GetLength() == 0 && m_Page != nullptr) shared.SetName(QMCString(m_Page->GetName()));
+    for (QMCSprite* sprite : idlers) {
+        Unlist(sprite);
+        // The page read again finds its idle animations there already.
+        if (shared.FindSprite(sprite->GetId(), nullptr) != nullptr || shared.Add(sprite) == 0) {
+            delete sprite;
+            continue;
+        }
+        sprite->SetPanel(nullptr);
+    }
 }
 
 QMCFlag QMCSpritePanel::Create() {
@@ -149,8 +173,9 @@ QMCFlag QMCSpritePanel::OnIdle(std::int32_t count) {
     if (m_Sprites.IsEmpty() != 0 && m_ClipRects.IsEmpty() != 0) return 0;
     if ((m_AnimState & kAnimIdlePlaying) == 0) {
         if (count == 0) {
+            // The user did something; a timer's tick is no activity.
             m_AnimState |= kAnimIdleClock;
-            m_IdleSince = plat::GetTickCount();
+            if (GetAppMessageRecord().message != plat::WM_TIMER) m_IdleSince = plat::GetTickCount();
         } else if (m_ClipRects.IsEmpty() == 0) {
             const auto quiet = static_cast<std::int32_t>(plat::GetTickCount() - m_IdleSince);
             if (QMCSprite* sprite = m_ClipRects.GetDue(quiet)) {
@@ -163,7 +188,9 @@ QMCFlag QMCSpritePanel::OnIdle(std::int32_t count) {
         }
     }
     if ((m_AnimState & (kAnimBusy | kAnimIdlePlaying)) != 0) Tick();
-    return 1;
+    // With the panel's own timer stepping the sprites, the idle loop need
+    // not spin for them.
+    return m_TimerSlot == -1 || count == 0 ? 1 : 0;
 }
 
 QMCFlag QMCSpritePanel::Tick() {

@@ -66,6 +66,8 @@ public:
 protected:
     // Takes the object out of the object list without deleting it.
     void Unlist(QMCDisplayObject* object);
+    // Hands the panel's idle animations to the shared sprites.
+    void ShareIdlers(const std::vector<QMCSprite*>& idlers);
 
     std::int32_t m_AnimState = 0;
     std::uint32_t m_IdleSince = 0;

@@ -155,6 +155,7 @@ TEST(ReplayParse, GoodAndBadLines) {
 // A small program: a main window that quits when destroyed, counts clicks
 // and paints a square where it was clicked; and a timer.
 int g_clicks = 0;
+int g_releases = 0;
 int g_timerTicks = 0;
 LRESULT ProgramProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -169,6 +170,7 @@ LRESULT ProgramProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             s.Touch();
             return 0;
         }
+        case WM_LBUTTONUP: ++g_releases; return 0;
         case WM_TIMER: ++g_timerTicks; return 0;
         case WM_DESTROY: PostQuitMessage(4); return 0;
         default: return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -227,6 +229,27 @@ TEST_F(ReplayRun, ClicksWaitsAndShotsThenQuit) {
     EXPECT_EQ(img.palette[249].red, 255);
     EXPECT_EQ(img.pixels[0], 0);
     fs::remove_all(dir);
+}
+
+TEST_F(ReplayRun, PressAndReleaseMakeADragApart) {
+    std::vector<replay::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(replay::Parse("press 20 30\nwait 100\nmove 30 30\nrelease 40 30\nquit\n", &cmds, &error)) << error;
+    EXPECT_EQ(cmds[0].kind, replay::Command::Press);
+    EXPECT_EQ(cmds[3].kind, replay::Command::Release);
+    std::string bad;
+    EXPECT_FALSE(replay::Parse("press 1\n", &cmds, &bad));
+    EXPECT_EQ(bad.rfind("line 1: press", 0), 0u) << bad;
+    ASSERT_TRUE(replay::Parse("press 20 30\nwait 100\nmove 30 30\nrelease 40 30\nquit\n", &cmds, &error));
+    g_clicks = 0;
+    g_releases = 0;
+    replay::Start(cmds, replay::Options{});
+    Run();
+    EXPECT_EQ(g_clicks, 1);
+    EXPECT_EQ(g_releases, 1);
+    // The square of the press only: the button went down once, at 20, 30.
+    EXPECT_EQ(GetScreen().Row(30)[20], 249);
+    EXPECT_NE(GetScreen().Row(30)[40], 249);
 }
 
 TEST_F(ReplayRun, RunningOutOfLinesClosesTheMainWindow) {

@@ -175,10 +175,10 @@ TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
     EXPECT_EQ(page->GetPageId(), 1u);
     // Panel 1 from the page record, then the navigation bar (template panel
     // 2) built from its data block: its picture, the INDEX hotspot, the
-    // ANIMATION and the SOUNDS links.
+    // ANIMATION and SOUNDS links and the SPRITES hotspot.
     ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
     EXPECT_EQ(page->GetPage()->GetPanels().GetHead()->GetId(), 1);
-    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 4);
+    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 5);
     QMCSize size;
     page->GetSize(size);
     EXPECT_EQ(size, QMCSize(640, 480));

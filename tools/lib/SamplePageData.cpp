@@ -1,5 +1,6 @@
 #include "tools/lib/SamplePageData.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -121,7 +123,8 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord toSounds;
     toSounds.common = Common(w, 4, RectOf(kSampleSoundLink, 440), 1, "Hand");
     toSounds.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSoundPageId, 2)}}};
-    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation), HotspotObject(toSounds)};
+    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation), HotspotObject(toSounds),
+                   SampleSpritesHotspot(w, 5)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -191,6 +194,7 @@ void AddSamplePages(PageDataWriter& w) {
     w.AddBlock([animationPage](QMCOutArchive& out) { WritePage(out, animationPage); });
 
     AddSoundPage(w);
+    if (!AddSampleSpritePage(w)) std::fprintf(stderr, "sample title: the sprite page is not block %u\n", kSampleSpritePageId);
 }
 
 }  // namespace
@@ -265,6 +269,8 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.DrawText(kSampleIndexHotspot.left + 20, 3, "INDEX", 2, CubeIndex(5, 5, 5));
     bar.DrawText(kSampleAnimationLink.left + 4, 3, "ANIMATION>", 2, CubeIndex(5, 5, 3));
     bar.DrawText(kSampleSoundLink.left + 4, 3, "SOUNDS>", 2, CubeIndex(5, 5, 3));
+    bar.FillRect(kSampleSpritesHotspot.left, 0, kSampleSpritesHotspot.right, 20, CubeIndex(3, 1, 0));
+    bar.DrawText(kSampleSpritesHotspot.left + 2, 3, "SPRITES", 2, CubeIndex(5, 5, 5));
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -297,6 +303,7 @@ bool WriteSamplePictures(const std::string& dir) {
     }
     sounds.DrawText(60, 330, "CLICK A BOX TO HEAR IT", 3, white);
     ok = sounds.Write(dir + "/sounds.dib") && ok;
+    ok = WriteSampleSpritePictures(dir) && ok;
     return ok;
 }
 

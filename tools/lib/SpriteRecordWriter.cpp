@@ -1,0 +1,220 @@
+#include "tools/lib/SpriteRecordWriter.h"
+
+#include <cstdio>
+
+#include "tools/lib/GenericActionRecords.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+
+namespace pwtools {
+
+void WriteSprite(QMCOutArchive& out, const SpriteRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteInt32(r.frames);
+    out.WriteInt16(static_cast<std::int16_t>(r.file.size()));
+    out.Write(r.file.data(), static_cast<std::int32_t>(r.file.size()));
+    out.WriteInt16(r.loadFirst);
+    out.WriteInt16(r.loadLast);
+    out.WritePoint(r.start);
+    out.WriteRect(r.clip);
+    out.WriteRect(r.spare);
+    out.WriteRect(r.boundary);
+    for (std::int32_t v : {r.startFrame, r.msPerFrame, r.options, r.fileType, r.pathType, r.linkType, r.atEnd,
+                           r.atBoundary, r.whenHit, r.runState, r.anchor, r.speedX, r.speedY, r.loops, r.placement}) {
+        out.WriteInt32(v);
+    }
+    out.WritePoint(r.hotPoint);
+    out.WriteInt16(0);  // no boundary region
+    out.WriteInt32(static_cast<std::int32_t>(r.points.size()));
+    for (const QMCPoint& p : r.points) out.WritePoint(p);
+    out.WriteInt32(0);  // no scripts
+}
+
+void WriteClipRect(QMCOutArchive& out, const ClipRectRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteInt32(r.baseSeconds);
+    out.WriteInt32(r.extraSeconds);
+    out.WriteInt32(static_cast<std::int32_t>(r.members.size()));
+    for (std::int32_t id : r.members) out.WriteInt32(id);
+    out.WriteInt32(static_cast<std::int32_t>(r.points.size()));
+    for (const QMCPoint& p : r.points) out.WritePoint(p);
+}
+
+PanelObjectRecord SpriteObject(SpriteRecord record) {
+    return {KwObj::Sprite, [record](QMCOutArchive& out) { WriteSprite(out, record); }};
+}
+
+PanelObjectRecord ClipRectObject(ClipRectRecord record) {
+    return {KwObj::ClipRect, [record](QMCOutArchive& out) { WriteClipRect(out, record); }};
+}
+
+namespace {
+
+constexpr std::int32_t kAutoPlay = 0x20;
+constexpr std::int32_t kEnabledRun = 1 | 2 | 16 | 64;  // Enabled, Active, Visible, Forward
+constexpr std::uint8_t kClear = 255;                   // the page data's transparent colour
+
+DisplayObjectRecord SpriteCommon(std::int32_t id, std::int32_t z, std::uint32_t style) {
+    DisplayObjectRecord c;
+    c.id = id;
+    c.style = style;
+    c.zOrder = z;
+    return c;
+}
+
+std::string FrameName(const std::string& file, int n) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", n);
+    return file + digits;
+}
+
+}  // namespace
+
+bool AddSampleSpritePage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord back;
+    back.common.id = 1;
+    back.common.rect = QMCRect(0, 0, 640, 440);
+    back.image = w.AddString("spriteback");
+
+    // A walker: four frames, 12 frames a second, 60 pixels a second to the
+    // right, wrapping round at the edge of the page.
+    SpriteRecord walker;
+    walker.common = SpriteCommon(2, 5, kAutoPlay);
+    walker.frames = 4;
+    walker.file = "walk";
+    walker.start = QMCPoint(0, 40);
+    walker.boundary = QMCRect(0, 0, 640, 440);
+    walker.msPerFrame = 83;
+    walker.options = 128 | 1 | 2 | 8;  // interactive, transparent, pathed, framed
+    walker.pathType = 1;
+    walker.atEnd = 1;
+    walker.loops = 0;
+    walker.atBoundary = 5;
+    walker.speedX = 60;
+    walker.runState = kEnabledRun;
+
+    // A ball to drag and throw, kept in its pen.
+    SpriteRecord dragged;
+    dragged.common = SpriteCommon(3, 6, kAutoPlay);
+    dragged.file = "grab";
+    dragged.start = QMCPoint(kSampleDraggable.left, kSampleDraggable.top);
+    dragged.boundary = QMCRect(kSampleSpritePen.left, kSampleSpritePen.top, kSampleSpritePen.right, kSampleSpritePen.bottom);
+    dragged.options = 128 | 1 | 2 | 16 | 64;  // interactive, transparent, pathed, draggable, throw
+    dragged.pathType = 1;
+    dragged.atBoundary = 2;
+    dragged.runState = kEnabledRun;
+
+    // Two balls that bounce off the walls of their court and each other.
+    SpriteRecord red;
+    red.common = SpriteCommon(4, 4, kAutoPlay);
+    red.file = "red";
+    red.start = QMCPoint(340, 250);
+    red.boundary = QMCRect(320, 230, 620, 420);
+    red.options = 128 | 1 | 2;
+    red.pathType = 1;
+    red.atBoundary = 2;
+    red.speedX = 90;
+    red.speedY = 50;
+    red.runState = kEnabledRun;
+    SpriteRecord blue = red;
+    blue.common = SpriteCommon(5, 4, kAutoPlay);
+    blue.file = "blue";
+    blue.start = QMCPoint(560, 360);
+    blue.speedX = -70;
+    blue.speedY = -60;
+
+    // Idle animations: two spinning stars that the ClipRect brings out in
+    // turn, the first after half a second of quiet.
+    SpriteRecord star;
+    star.common = SpriteCommon(20, 7, 0);
+    star.frames = 4;
+    star.file = "star";
+    star.msPerFrame = 100;
+    star.options = 128 | 1 | 8 | 32;  // interactive, transparent, framed, idler
+    star.atEnd = 1;
+    star.loops = 6;
+    star.runState = 2 | 16 | 64;
+    SpriteRecord star2 = star;
+    star2.common = SpriteCommon(21, 7, 0);
+    star2.file = "spin";
+    ClipRectRecord corner;
+    corner.common.id = 6;
+    corner.common.rect = QMCRect(420, 60, 620, 180);
+    corner.baseSeconds = 1;
+    corner.extraSeconds = 2;
+    corner.members = {20, 21};
+    corner.points = {QMCPoint(20, 30), QMCPoint(120, 40)};
+
+    panel.objects = {BitmapObject(back), SpriteObject(walker), SpriteObject(dragged), SpriteObject(red),
+                     SpriteObject(blue), ClipRectObject(corner), SpriteObject(star), SpriteObject(star2)};
+    PageRecord page;
+    page.templateId = 1;
+    page.name = w.AddString("sprites");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    return w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); }) ==
+           static_cast<std::int32_t>(kSampleSpritePageId);
+}
+
+PanelObjectRecord SampleSpritesHotspot(PageDataWriter& w, std::int32_t id) {
+    HotspotRecord link;
+    link.common.id = id;
+    link.common.rect = QMCRect(kSampleSpritesHotspot.left, 0, kSampleSpritesHotspot.right, 20);
+    link.common.zOrder = 1;
+    link.common.cursor = w.AddString("Hand");
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSpritePageId, 0)}}};
+    return HotspotObject(link);
+}
+
+bool WriteSampleSpritePictures(const std::string& dir) {
+    bool ok = true;
+    TitleBitmap back(640, 440, CubeIndex(1, 3, 1));
+    back.DrawText(20, 8, "SPRITES", 4, CubeIndex(5, 5, 5));
+    back.FrameRect(kSampleSpritePen.left, kSampleSpritePen.top, kSampleSpritePen.right, kSampleSpritePen.bottom, 3,
+                   CubeIndex(5, 5, 0));
+    back.DrawText(kSampleSpritePen.left + 6, kSampleSpritePen.top - 18, "DRAG ME", 2, CubeIndex(5, 5, 0));
+    back.FillRect(320, 230, 620, 420, CubeIndex(0, 2, 0));
+    back.FrameRect(420, 60, 620, 180, 2, CubeIndex(2, 4, 2));
+    ok = back.Write(dir + "/spriteback.dib") && ok;
+    // The walker: a figure whose legs swing.
+    for (int f = 1; f <= 4; ++f) {
+        TitleBitmap pic(24, 40, kClear);
+        pic.FillCircle(12, 6, 5, CubeIndex(5, 4, 3));
+        pic.FillRect(8, 12, 16, 26, CubeIndex(0, 0, 5));
+        const int swing = (f == 1 || f == 3) ? 0 : (f == 2 ? 4 : -4);
+        pic.FillRect(8 + swing / 2, 26, 11 + swing / 2, 40, CubeIndex(1, 1, 1));
+        pic.FillRect(13 - swing / 2, 26, 16 - swing / 2, 40, CubeIndex(1, 1, 1));
+        ok = pic.Write(dir + "/" + FrameName("walk", f) + ".dib") && ok;
+    }
+    struct Ball {
+        const char* file;
+        std::uint8_t colour;
+    };
+    for (const Ball& b : {Ball{"grab", CubeIndex(5, 5, 0)}, Ball{"red", CubeIndex(5, 0, 0)}, Ball{"blue", CubeIndex(0, 0, 5)}}) {
+        TitleBitmap pic(32, 32, kClear);
+        pic.FillCircle(16, 16, 15, b.colour);
+        pic.FillCircle(11, 11, 4, CubeIndex(5, 5, 5));
+        ok = pic.Write(dir + "/" + FrameName(b.file, 1) + ".dib") && ok;
+    }
+    // Two idle stars: a bar that turns.
+    for (const char* file : {"star", "spin"}) {
+        const std::uint8_t colour = file[1] == 't' ? CubeIndex(5, 5, 2) : CubeIndex(5, 2, 5);
+        for (int f = 1; f <= 4; ++f) {
+            TitleBitmap pic(40, 40, kClear);
+            pic.FillCircle(20, 20, 6, colour);
+            // Frame by frame: level, one diagonal, upright, the other diagonal.
+            const int dx[4] = {1, 1, 0, -1};
+            const int dy[4] = {0, 1, 1, 1};
+            for (int i = -16; i <= 16; ++i) {
+                const int x = i * dx[f - 1];
+                const int y = i * dy[f - 1];
+                pic.FillRect(20 + x - 1, 20 + y - 1, 20 + x + 2, 20 + y + 2, colour);
+            }
+            ok = pic.Write(dir + "/" + FrameName(file, f) + ".dib") && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace pwtools
