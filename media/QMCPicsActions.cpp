@@ -34,7 +34,7 @@ QMCFlag QMCMoviePlayPicsAction::OpenPlayer() {
     return m_Player != nullptr ? 1 : 0;
 }
 
-QMCFlag QMCMoviePlayPicsAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+QMCFlag QMCMoviePlayPicsAction::ReadRecord(QMCArchive& archive, QMCEventTarget* owner) {
     SetOwner(owner);
     archive.ReadString(m_Name);
     archive.ReadInt16(m_P1).ReadInt16(m_P2).ReadInt16(m_P3).ReadInt16(m_P4).ReadInt16(m_P5);
@@ -43,7 +43,11 @@ QMCFlag QMCMoviePlayPicsAction::ReadParameters(QMCArchive& archive, QMCEventTarg
         PW_DEBUG(Media, "animation action: parameters cut short");
         return 0;
     }
-    return OpenPlayer();
+    return 1;
+}
+
+QMCFlag QMCMoviePlayPicsAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    return ReadRecord(archive, owner) != 0 ? OpenPlayer() : 0;
 }
 
 QMCFlag QMCMoviePlayPicsAction::Setup(const QMCString& name, std::int16_t p1, std::int16_t p2, std::int16_t p3,
@@ -168,16 +172,9 @@ QMCPlayPreloadPicsAction::QMCPlayPreloadPicsAction() {
     m_PicsFlag = 1;
 }
 
+// The player is taken when the action runs.
 QMCFlag QMCPlayPicsBase::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
-    SetOwner(owner);
-    archive.ReadString(m_Name);
-    archive.ReadInt16(m_P1).ReadInt16(m_P2).ReadInt16(m_P3).ReadInt16(m_P4).ReadInt16(m_P5);
-    archive.ReadInt16(m_PicsFlag).ReadInt16(m_PlayOption).ReadPoint(m_Offset);
-    if (archive.Fail() != 0) {
-        PW_DEBUG(Media, "animation action: parameters cut short");
-        return 0;
-    }
-    return 1;
+    return ReadRecord(archive, owner);
 }
 
 QMCFlag QMCPlayPicsBase::Execute() {

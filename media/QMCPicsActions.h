@@ -52,6 +52,9 @@ public:
     const QMCString& GetName() const { return m_Name; }
 
 protected:
+    // The page-data record: name, play values, flags and offset; the owner
+    // is kept. 0 when the record is cut short.
+    QMCFlag ReadRecord(QMCArchive& archive, QMCEventTarget* owner);
     // Opens (or finds) the player under the animation kind.
     QMCFlag OpenPlayer();
     // Plays through a new media monitor; 1 when playing.
