@@ -275,6 +275,7 @@ std::string JobFile(PrinterDevice* d, const DOCINFOA* info) {
     if (folder.empty()) {
         if (IsHeadless()) {
             PW_DEBUG(Platform, "print job \"%s\": no print folder named for a run without a window", d->docName.c_str());
+            ReportOnStandardError("print job \"" + d->docName + "\" not saved: no print folder (--print-dir) for a run without a window");
             return {};
         }
         folder = DocumentsFolder();

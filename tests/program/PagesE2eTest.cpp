@@ -397,4 +397,20 @@ TEST(PagesEndToEnd, TheAnimationPagePlaysItsFramesOverThePageWithItsSound) {
     fs::remove_all(dir);
 }
 
+TEST(PagesEndToEnd, AHeadlessPrintWithNowhereToSaveSaysSo) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_print_nowhere_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream r(dir / "print.replay");
+        r << "wait 600\ncommand 1901\nwait 400\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " + (dir / "print.replay").string(),
+                             output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("not saved: no print folder (--print-dir)"), std::string::npos) << output;
+    fs::remove_all(dir);
+}
+
 }  // namespace
