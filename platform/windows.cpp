@@ -6,9 +6,11 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
+#include "platform/screen.h"
 #include "platform/window_record.h"
 
 namespace plat {
@@ -551,9 +553,49 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     return TRUE;
 }
 
+namespace {
+
+// A move without redrawing carries the window's pixels along, as the
+// system keeps a moved window's valid contents (unless told to discard
+// them); the uncovered area keeps its old pixels until someone paints it.
+void CopyWindowBits(const RECT& from, const RECT& to) {
+    Screen& s = GetScreen();
+    const int w = Width(from);
+    const int h = Height(from);
+    if (w <= 0 || h <= 0) return;
+    std::vector<BYTE> saved(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<bool> known(saved.size(), false);
+    for (int y = 0; y < h; ++y) {
+        const int sy = from.top + y;
+        if (sy < 0 || sy >= kScreenHeight) continue;
+        for (int x = 0; x < w; ++x) {
+            const int sx = from.left + x;
+            if (sx < 0 || sx >= kScreenWidth) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            saved[i] = s.Row(sy)[sx];
+            known[i] = true;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const int dy = to.top + y;
+        if (dy < 0 || dy >= kScreenHeight) continue;
+        for (int x = 0; x < w; ++x) {
+            const int dx = to.left + x;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            if (dx < 0 || dx >= kScreenWidth || !known[i]) continue;
+            s.Row(dy)[dx] = saved[i];
+        }
+    }
+    s.Touch();
+}
+
+}  // namespace
+
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     WindowRecord* w = FindWindowRecord(hwnd);
     if (w == nullptr) return FALSE;
+    RECT oldOnScreen{};
+    GetWindowRect(hwnd, &oldOnScreen);
     const RECT old = w->rect;
     RECT next = old;
     if ((flags & SWP_NOMOVE) == 0) {
@@ -590,6 +632,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         InvalidateRect(hwnd, nullptr, TRUE);
         detail::WindowFrameChanged(hwnd);
+    } else if ((flags & (SWP_NOREDRAW | SWP_NOCOPYBITS)) == SWP_NOREDRAW && moved && !sized &&
+               IsWindowVisible(hwnd)) {
+        RECT nowOnScreen{};
+        GetWindowRect(hwnd, &nowOnScreen);
+        CopyWindowBits(oldOnScreen, nowOnScreen);
     }
     if (moved || sized || (flags & SWP_FRAMECHANGED) != 0) SendSizeAndMove(w);
     if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);

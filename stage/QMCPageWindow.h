@@ -136,9 +136,11 @@ public:
     QMCFlag IsClosing() const { return m_Closing; }
     void SetStayOpen(std::int16_t value) { m_StayOpen = value; }
     std::int16_t GetStayOpen() const { return m_StayOpen; }
+    void IncrementOpenPopupCount() { ++m_OpenPopupCount; }
     void DecrementOpenPopupCount() {
         if (m_OpenPopupCount > 0) --m_OpenPopupCount;
     }
+    std::int32_t GetOpenPopupCount() const { return m_OpenPopupCount; }
     QMCFlag GetCloseVeto() const { return m_CloseVeto; }
     void SetCloseVeto(QMCFlag veto) { m_CloseVeto = veto; }
     QMCFlag IsCreating() const { return m_Creating; }

@@ -20,6 +20,7 @@
 #include "stage/QMCBasePage.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCFramedPage.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCPanel.h"
@@ -291,6 +292,9 @@ public:
 void RegisterPageClasses() {
     RegisterPageClass(KwPage::BASE_PAGE, []() -> QMCPageWindow* { return new (std::nothrow) QMCBasePage(); });
     RegisterPageClass(KwPage::CHILD_PAGE, []() -> QMCPageWindow* { return new (std::nothrow) QMCChildPage(); });
+    for (const std::int32_t popup : {KwPage::POPUP_PAGE, KwPage::TRANSPOPUP_PAGE, KwPage::SPECIAL_POPUP_PAGE}) {
+        RegisterPageClass(popup, []() -> QMCPageWindow* { return new (std::nothrow) QMCPopupPage(); });
+    }
     // The title registers its own page object class; the plain one until then.
     QMCPage* probe = NewPageObject();
     if (probe == nullptr) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCPaletteService.h"
 #include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
@@ -31,6 +32,7 @@
 #include "app/QMCWatch.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
+#include "graphics/QMCPalette.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/gdi.h"
@@ -43,6 +45,8 @@
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
+#include "stage/QMCPopupWindow.h"
+#include "stage/QMCFramedPage.h"
 #include "stage/QMCBasePage.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
@@ -997,6 +1001,199 @@ TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
     EXPECT_GT(samples, 50);
     EXPECT_EQ(differing, 0);
     picture.Delete();
+}
+
+// ---- pop-up pages --------------------------------------------------------------------------
+
+// The sample's pop-up page: 300 x 180 with a 17-pixel title bar, an 8-pixel
+// shadow and a grip band (client rows 17-57, short of the X) to drag by.
+constexpr std::uint32_t kPopupPage = 14;
+
+class PopupPageTest : public PageWindowTest {
+protected:
+    void SetUp() override {
+        PageWindowTest::SetUp();
+        ResetMainWindowState();
+        plat::ShowWindow(main_, plat::SW_SHOW);
+        QMCMainFrame::SetPalette(palette_, 0);  // the shadow's remap table is made for it
+        base = OpenStart();
+        ASSERT_NE(base, nullptr);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+        before = ScreenPixels();
+    }
+    // Opens the pop-up (OPENPAGE with the zoom) and lets it paint.
+    QMCPopupPage* OpenPopup() {
+        QMCOpenPageAction open;
+        open.SetTarget(kPopupPage, 1);
+        EXPECT_EQ(open.Execute(), 1);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+        return dynamic_cast<QMCPopupPage*>(QMCFramePages::GetLastPage());
+    }
+    static std::vector<std::uint8_t> ScreenPixels() {
+        const plat::Screen& s = plat::GetScreen();
+        return std::vector<std::uint8_t>(s.pixels.begin(), s.pixels.end());
+    }
+    static std::uint8_t At(const std::vector<std::uint8_t>& pixels, int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * plat::kScreenWidth + static_cast<std::size_t>(x)];
+    }
+    static plat::RECT WindowRect(QMCPageWindow* page) {
+        plat::RECT r{};
+        plat::GetWindowRect(page->GetHwnd(), &r);
+        return r;
+    }
+    plat::RECT MainClient() const {
+        plat::RECT r{};
+        plat::GetClientRect(main_, &r);
+        plat::POINT tl{0, 0};
+        plat::ClientToScreen(main_, &tl);
+        plat::OffsetRect(&r, tl.x, tl.y);
+        return r;
+    }
+    // A press, moves and a release as the user makes them (screen points).
+    void Drag(int x, int y, const std::vector<std::pair<int, int>>& moves) {
+        plat::headless::InjectMouseMove(x, y);
+        plat::headless::InjectMousePress(x, y);
+        plat::headless::PumpMessages();
+        int lastX = x;
+        int lastY = y;
+        for (const auto& [mx, my] : moves) {
+            plat::headless::InjectMouseMove(mx, my);
+            plat::headless::PumpMessages();
+            lastX = mx;
+            lastY = my;
+        }
+        plat::headless::InjectMouseRelease(lastX, lastY);
+        plat::headless::PumpMessages();
+    }
+    QMCPageWindow* base = nullptr;
+    std::vector<std::uint8_t> before;
+    QMCServiceScope<QMCPaletteService> palettes_{GetGraphicsPalettes()};
+    void TearDown() override {
+        PageWindowTest::TearDown();
+        QMCMainFrame::SetPalette(nullptr, 0);
+    }
+};
+
+TEST_F(PopupPageTest, OpensWithTheZoomCentredWithTitleBarAndShadowAndClosesBack) {
+    const plat::DWORD start = plat::headless::Clock();
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GE(plat::headless::Clock() - start, 550u);  // the zoom box ran its twelve steps
+    EXPECT_EQ(popup->GetParentPage(), base);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), popup);
+    EXPECT_EQ(QMCFramePages::GetActivePage(), popup);
+    EXPECT_EQ(base->GetOpenPopupCount(), 1);
+    EXPECT_EQ(popup->GetTopInset(), 17);
+    EXPECT_TRUE(plat::IsWindowVisible(popup->GetHwnd()));
+
+    // The page size plus the shadow (and the title bar), centred with the
+    // arithmetic shift in the opener's client area.
+    const plat::RECT r = WindowRect(popup);
+    const plat::RECT client = MainClient();
+    EXPECT_EQ(r.right - r.left, 308);
+    EXPECT_EQ(r.bottom - r.top, 205);
+    EXPECT_EQ(r.left, client.left + ((client.right - client.left - 300) >> 1));
+    EXPECT_EQ(r.top, client.top + ((client.bottom - client.top - 180) >> 1));
+
+    // The title bar moves the window; the shadow band closes the page.
+    EXPECT_EQ(popup->NcHitTest(QMCPoint(r.left + 100, r.top + 5)), 2);
+    EXPECT_EQ(popup->NcHitTest(QMCPoint(r.left + 5, r.top + 5)), 3);
+    EXPECT_EQ(popup->NcHitTest(QMCPoint(r.left + 100, r.bottom - 2)), 3);
+    EXPECT_EQ(popup->NcHitTest(QMCPoint(r.left + 100, r.top + 100)), 1);
+
+    // The shadow shows the page beneath, darkened s in from the edge.
+    const std::uint16_t* table = frame_->GetPaletteIndexTable();
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::uint8_t> shown = ScreenPixels();
+    const int y = r.bottom - 3;
+    ASSERT_NE(table[At(before, r.left + 150, y)], At(before, r.left + 150, y));
+    EXPECT_EQ(At(shown, r.left + 3, y), At(before, r.left + 3, y));
+    EXPECT_EQ(At(shown, r.left + 150, y), table[At(before, r.left + 150, y)]);
+    EXPECT_EQ(At(shown, r.right - 3, r.top + 100), table[At(before, r.right - 3, r.top + 100)]);
+
+    // ClosePage closes it with the zoom back to the press; the base page is
+    // current again and shows where the pop-up was.
+    const plat::HWND window = popup->GetHwnd();
+    const plat::DWORD closing = plat::headless::Clock();
+    QMCClosePageAction close;
+    close.SetPageId(kPopupPage);
+    EXPECT_EQ(close.Execute(), 1);
+    EXPECT_GE(plat::headless::Clock() - closing, 550u);
+    EXPECT_FALSE(plat::IsWindow(window));
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    EXPECT_EQ(QMCFramePages::GetActivePage(), base);
+    EXPECT_EQ(base->GetOpenPopupCount(), 0);
+    plat::headless::PumpMessages();
+    EXPECT_TRUE(ScreenPixels() == before);
+}
+
+TEST_F(PopupPageTest, DraggingByTheGripMovesTheWindowInsideTheBasePanel) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    const plat::RECT start = WindowRect(popup);
+    const plat::RECT client = MainClient();
+
+    // A press on the picture below the grip is an ordinary press.
+    Drag(start.left + 150, start.top + 150, {{start.left + 200, start.top + 170}});
+    EXPECT_EQ(WindowRect(popup).left, start.left);
+    EXPECT_FALSE(popup->IsDragging());
+
+    // By the grip: the window follows the moves (one step per move).
+    Drag(start.left + 20, start.top + 30, {{start.left + 40, start.top + 40}, {start.left + 70, start.top + 70}});
+    plat::RECT r = WindowRect(popup);
+    EXPECT_EQ(r.left, start.left + 50);
+    EXPECT_EQ(r.top, start.top + 40);
+    EXPECT_FALSE(popup->IsDragging());
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+
+    // Far to the right and down: held inside the base page's display panel
+    // (640 x 440 at the client's top-left).
+    Drag(r.left + 20, r.top + 30, {{r.left + 270, r.top + 130}});
+    r = WindowRect(popup);
+    EXPECT_EQ(r.right, client.left + 640);
+    EXPECT_EQ(r.bottom, client.top + 440);
+    // The picture came along, and the base page shows where it was.
+    plat::headless::PumpMessages();
+    const std::vector<std::uint8_t> now = ScreenPixels();
+    EXPECT_EQ(At(now, start.left + 5, start.top + 5), At(before, start.left + 5, start.top + 5));
+    // Its grip band's colour is at the same place of the moved window.
+    const int gx = r.left + 5;
+    const int gy = r.top + 17 + 20;
+    EXPECT_NE(At(now, gx, gy), At(before, gx, gy));
+}
+
+TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    const plat::RECT start = WindowRect(popup);
+    plat::headless::InjectMouseMove(start.left + 20, start.top + 30);
+    plat::headless::InjectMousePress(start.left + 20, start.top + 30);
+    plat::headless::PumpMessages();
+    ASSERT_TRUE(popup->IsDragging());
+    plat::PostQuitMessage(5);
+    popup->OnMouseMove(QMCPoint(40, 40));  // the drag loop meets the quit
+    EXPECT_FALSE(popup->IsDragging());
+    plat::MSG m{};
+    ASSERT_TRUE(plat::PeekMessageA(&m, nullptr, 0, 0, plat::PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<plat::UINT>(plat::WM_QUIT));
+    EXPECT_EQ(m.wParam, 5u);
+}
+
+TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(base->GetOpenPopupCount(), 1);
+    base->DecrementOpenPopupCount();
+    base->DecrementOpenPopupCount();
+    EXPECT_EQ(base->GetOpenPopupCount(), 0);
+    QMCClosePageAction close;
+    close.SetPageId(kPopupPage);
+    EXPECT_EQ(close.Execute(), 1);
+    EXPECT_EQ(base->GetOpenPopupCount(), 0);
+    // Closing a window that is gone already answers 0 and does nothing.
+    EXPECT_EQ(ClosePopupWindow(nullptr, 1, nullptr), 0);
 }
 
 }  // namespace

@@ -214,7 +214,9 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    EXPECT_EQ(store->GetTemplates().GetCount(), 3);
+    EXPECT_EQ(store->GetTemplates().GetCount(), 4);
+    ASSERT_NE(store->FindTemplate(4), nullptr);
+    EXPECT_EQ(store->FindTemplate(4)->m_PageType, QMCPageTypeId(KwPage::POPUP_PAGE));
     EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
     ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
     EXPECT_EQ(store->FindTemplate(2)->m_AnchorTemplateId, 1);

@@ -249,7 +249,7 @@ TEST_F(PageRecordTest, EverySamplePageReadsWithItsPanelsAndControls) {
         QMCPage page;
         ASSERT_EQ(page.Load(static_cast<std::uint32_t>(n)), 1) << n;
         ASSERT_EQ(page.GetPanels().GetCount(), 1);
-        EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), 4);
+        EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), n == 1 ? 5 : 4);  // the start page: the pop-up opener
     }
     // Block 0 is the navigation bar's panel, read by the frame's panel builder.
     QMCArchive* bar = data.SeekPageData(0);

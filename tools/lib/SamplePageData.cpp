@@ -107,6 +107,42 @@ void AddSoundPage(PageDataWriter& w) {
     w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
+// A template of the type whose one panel (Display, id 1) is the page's size.
+TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size) {
+    TemplateRecord t;
+    t.pageType = pageType;
+    t.id = id;
+    t.size = size;
+    t.panelIds = {1};
+    PanelRecord panel;
+    panel.type = KwPanel::Display;
+    panel.id = 1;
+    panel.size = size;
+    t.panels = {panel};
+    return t;
+}
+
+// A page of one panel: the picture of the name and a 40 x 40 X hotspot at
+// its top right that closes the page.
+void AddClosablePage(PageDataWriter& w, std::int16_t pageType, std::int32_t templateId, std::uint32_t pageId,
+                     const char* name, int width, int height) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord picture;
+    picture.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
+    picture.image = w.AddString(name);
+    HotspotRecord close;
+    close.common = Common(w, 2, QMCRect(width - 40, 0, width, 40), 1, "Hand");
+    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
+    panel.objects = {BitmapObject(picture), HotspotObject(close)};
+    PageRecord page;
+    page.pageType = pageType;
+    page.templateId = templateId;
+    page.name = w.AddString(name);
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
 void AddSamplePages(PageDataWriter& w) {
     // Block 0: the navigation bar's panel record.
     PanelInstanceRecord bar;
@@ -142,6 +178,13 @@ void AddSamplePages(PageDataWriter& w) {
                            ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
                                     ChangePageAction(next, kTransitions[n - 1])),
                            ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(back, 0))};
+        if (n == 1) {
+            // The start page's circle opens the pop-up page with the zoom.
+            HotspotRecord opener;
+            opener.common = Common(w, 5, RectOf(kSamplePopupOpener), 1, "Hand");
+            opener.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kSamplePopupPageId, 1)}}};
+            content.objects.push_back(HotspotObject(opener));
+        }
         PageRecord page;
         page.templateId = 1;
         page.name = w.AddString("page" + std::to_string(n));
@@ -195,6 +238,10 @@ void AddSamplePages(PageDataWriter& w) {
 
     AddSoundPage(w);
     if (!AddSampleSpritePage(w)) std::fprintf(stderr, "sample title: the sprite page is not block %u\n", kSampleSpritePageId);
+
+    // The pop-up page (block kSamplePopupPageId): a picture with its grip
+    // band and an X hotspot (top right) that closes it.
+    AddClosablePage(w, KwPage::POPUP_PAGE, 4, kSamplePopupPageId, "popup", kSamplePopupWidth, kSamplePopupHeight);
 }
 
 }  // namespace
@@ -304,6 +351,13 @@ bool WriteSamplePictures(const std::string& dir) {
     sounds.DrawText(60, 330, "CLICK A BOX TO HEAR IT", 3, white);
     ok = sounds.Write(dir + "/sounds.dib") && ok;
     ok = WriteSampleSpritePictures(dir) && ok;
+    TitleBitmap card(kSamplePopupWidth, kSamplePopupHeight, CubeIndex(4, 5, 5));
+    card.FillRect(0, 0, kSamplePopupWidth, kSamplePopupGripHeight, CubeIndex(1, 2, 4));
+    card.DrawText(12, 12, "DRAG ME", 2, white);
+    card.DrawText(kSamplePopupWidth - 28, 12, "X", 2, white);
+    card.FrameRect(0, 0, kSamplePopupWidth, kSamplePopupHeight, 2, black);
+    card.DrawText(20, 80, "A POP-UP PAGE", 3, black);
+    ok = card.Write(dir + "/popup.dib") && ok;
     return ok;
 }
 
@@ -372,6 +426,18 @@ void BuildSamplePageData(PageDataWriter& w) {
     childPanel.size = child.size;
     child.panels = {childPanel};
     w.templates.push_back(child);
+
+    // The pop-up page's template: centred over the page that opens it, with
+    // a title bar, a drop shadow and its grip band as the drag area.
+    TemplateRecord card = OnePanelTemplate(KwPage::POPUP_PAGE, 4, QMCSize(kSamplePopupWidth, kSamplePopupHeight));
+    card.miscValue = kSamplePopupTitleHeight;
+    card.edgeValue = kSamplePopupShadow;
+    card.rectFlag = 1;
+    // (window client coordinates: the band under the title bar, short of the X)
+    card.rect = QMCRect(0, kSamplePopupTitleHeight - 1, kSamplePopupWidth - 40,
+                        kSamplePopupTitleHeight - 1 + kSamplePopupGripHeight);
+    card.singleInstance = 1;
+    w.templates.push_back(card);
 
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
 

@@ -70,6 +70,18 @@ constexpr SampleControl kSampleSoundLink{318, 440, 408, 460};
 constexpr SampleControl kSampleChimeBox{60, 150, 300, 300};
 constexpr SampleControl kSampleTuneBox{340, 150, 580, 300};
 
+// A pop-up page (template 4, POPUP_PAGE) that the start page's first circle
+// opens with the zoom; it is centred over the base page with a title bar
+// and a drop shadow, drags by its grip band (below the title bar) inside the
+// base page's display panel, and its X hotspot (top right) closes it.
+constexpr std::uint32_t kSamplePopupPageId = kSampleSoundPageId + 2;  // after the sprite page
+constexpr SampleControl kSamplePopupOpener{32, 282, 88, 338};
+constexpr int kSamplePopupWidth = 300;
+constexpr int kSamplePopupHeight = 180;
+constexpr int kSamplePopupTitleHeight = 18;  // a 17-pixel title bar
+constexpr int kSamplePopupShadow = 8;
+constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
+
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.
 bool WriteSamplePictures(const std::string& dataDirectory);
