@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/movie/movies.h"
 #include "platform/screen.h"
+#include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -373,6 +374,36 @@ TEST_F(MoviesTest, BadFilesAreRefusedWithAnError) {
     // Unknown handles are answered, not followed.
     EXPECT_EQ(GetMovieDuration(reinterpret_cast<Movie>(&e)), 0);
     EXPECT_EQ(MCDoAction(nullptr, mcActionIdle, nullptr), paramErr);
+}
+
+TEST_F(MoviesTest, TheSoundTrackIsHeardFromWherePlayingStarts) {
+    headless::ClearCapturedWaves();
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    MovieController mc = NewMovieController(m, nullptr, 0);
+    // Half a second in, played for 600 ms.
+    TimeRecord from = At(m, GetMovieTimeScale(m) / 2);
+    MCDoAction(mc, mcActionGoToTime, &from);
+    Fixed rate = fixed1;
+    MCDoAction(mc, mcActionPlay, &rate);
+    headless::RunFor(600);
+    Fixed zero = 0;
+    MCDoAction(mc, mcActionPlay, &zero);
+    const auto& waves = headless::CapturedWaves();
+    ASSERT_EQ(waves.size(), 1u);
+    const headless::WaveCapture& heard = waves[0];
+    EXPECT_EQ(heard.format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(heard.format.nChannels, 1);
+    EXPECT_EQ(heard.format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(heard.format.wBitsPerSample, 16);
+    // At least the 600 ms played, and every sample is ffmpeg's own decode
+    // of the track from 0.5 s on.
+    ASSERT_GE(heard.data.size(), 22050u * 2 * 600 / 1000);
+    const std::string pcm = Capture("ffmpeg -v error -i '" + kClip + "' -vn -ss 0.5 -f s16le -acodec pcm_s16le -");
+    ASSERT_GE(pcm.size(), heard.data.size());
+    EXPECT_TRUE(std::equal(heard.data.begin(), heard.data.end(), reinterpret_cast<const std::uint8_t*>(pcm.data())));
+    DisposeMovieController(mc);
+    DisposeMovie(m);
 }
 
 }  // namespace
