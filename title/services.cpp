@@ -24,6 +24,7 @@
 #include "graphics/QMCPalette.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
+#include "media/QMCPlayVideoAction.h"
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "script/QMCPageDataHooks.h"
@@ -168,6 +169,7 @@ void InstallProgramServices() {
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
     RegisterPicsActions();
+    RegisterMovieActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
     // Printing and copying the page.

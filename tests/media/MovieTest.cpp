@@ -1,0 +1,195 @@
+// The movie object, its windows, the controller and the movie player on a
+// clip made by ffmpeg.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/QMCErrorReport.h"
+#include "media/QMCMovie.h"
+#include "media/QMCMoviePlayer.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/win_messages.h"
+#include "platform/windows.h"
+#include "tests/support/HeadlessFixture.h"
+
+using namespace plat;
+
+namespace pwtest {
+namespace {
+
+const QMCString kClip((std::string(PW_MOVIE_DIR) + "/clip.mov").c_str());
+
+int g_OwnMessages = 0;
+LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_USER + 5) ++g_OwnMessages;
+    return DefWindowProcA(h, m, w, l);
+}
+
+class MovieTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(GetMovieSession().IsStarted());
+        g_OwnMessages = 0;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = CountingProc;
+        wc.lpszClassName = "MovieTestWindow";
+        RegisterClassA(&wc);
+    }
+    void TearDown() override {
+        HeadlessTest::TearDown();
+        // Every window is gone: the records go one by one.
+        for (int i = GetMovieWindowList().GetCount(); i > 0; --i) PruneMovieWindows();
+        EXPECT_EQ(GetMovieWindowList().GetCount(), 0);
+    }
+    static HWND MakeWindow() {
+        return CreateWindowA("MovieTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                             nullptr);
+    }
+};
+
+TEST_F(MovieTest, MoviesOnOneWindowShareItsRecord) {
+    HWND a = MakeWindow();
+    HWND b = MakeWindow();
+    QMCMovie first;
+    QMCMovie second;
+    ASSERT_EQ(first.Open(kClip), 1);
+    ASSERT_EQ(second.Open(kClip), 1);
+    EXPECT_EQ(first.GetNaturalRect().right, 160);
+    EXPECT_EQ(first.GetNaturalRect().bottom, 120);
+    first.Attach(a);
+    second.Attach(a);
+    ASSERT_NE(first.GetWindow(), nullptr);
+    EXPECT_EQ(first.GetWindow(), second.GetWindow());
+    EXPECT_EQ(first.GetWindow()->m_Users, 2);
+    // Subclassed once: the window's own procedure still gets its messages.
+    EXPECT_EQ(GetWindowLongA(a, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&MovieWindowProc));
+    EXPECT_EQ(first.GetWindow()->m_PreviousProc, reinterpret_cast<LONG_PTR>(&CountingProc));
+    SendMessageA(a, WM_USER + 5, 0, 0);
+    EXPECT_EQ(g_OwnMessages, 1);
+    EXPECT_EQ(GetAttachedMovieList().GetCount(), 2);
+
+    // Attached elsewhere: detached from the first window before.
+    first.Attach(b);
+    EXPECT_EQ(first.GetWindow()->m_Window, b);
+    EXPECT_EQ(FindMovieWindow(a)->m_Users, 1);
+    first.Close();
+    second.Close();
+    EXPECT_EQ(GetAttachedMovieList().GetCount(), 0);
+    // With nothing attached the procedure only forwards.
+    SendMessageA(a, WM_USER + 5, 0, 0);
+    EXPECT_EQ(g_OwnMessages, 2);
+
+    // Pruning removes one dead window a call.
+    DestroyWindow(a);
+    DestroyWindow(b);
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 2);
+    PruneMovieWindows();
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 1);
+    PruneMovieWindows();
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 0);
+}
+
+TEST_F(MovieTest, ARemovedRecordGivesALiveWindowItsProcedureBack) {
+    HWND w = MakeWindow();
+    QMCMovieWindow* record = AcquireMovieWindow(w);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(GetWindowLongA(w, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&MovieWindowProc));
+    GetMovieWindowList().Remove(record);
+    EXPECT_EQ(GetWindowLongA(w, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&CountingProc));
+}
+
+TEST_F(MovieTest, APathLongerThanItsLengthByteIsRefused) {
+    QMCMovie movie;
+    const std::string longPath = std::string(PW_MOVIE_DIR) + "/" + std::string(300, 'a') + ".mov";
+    EXPECT_EQ(movie.Open(QMCString(longPath.c_str())), 0);
+    EXPECT_EQ(movie.GetMovie(), nullptr);
+}
+
+TEST_F(MovieTest, TheControllerPlaysASpanAndReportsItsEnd) {
+    HWND w = MakeWindow();
+    QMCMovieController c;
+    ASSERT_EQ(c.Open(kClip), 1);
+    EXPECT_EQ(c.IsDone(), 1);  // not attached, not active
+    // Measured from frame 5: one frame, and the movie is back at frame 5.
+    ASSERT_EQ(c.GoToTime(5 * 1024), 0);
+    EXPECT_EQ(c.GetFrameDuration(), 1024);
+    EXPECT_EQ(c.GetTime(), 5 * 1024);
+    EXPECT_EQ(c.TimeToFrame(c.GetDuration()), 20);
+
+    ASSERT_EQ(c.Play(w, 0, -1), 0);
+    EXPECT_EQ(c.IsActive(), 1);
+    EXPECT_EQ(c.IsDone(), 0);
+    headless::AdvanceClock(1000);
+    EXPECT_EQ(c.IsDone(), 0);
+    headless::AdvanceClock(1100);
+    EXPECT_EQ(c.IsDone(), 1);
+    EXPECT_EQ(c.GetTime(), c.GetDuration());
+
+    // A span backwards ends at its lower end.
+    ASSERT_EQ(c.Play(w, 10 * 1024, 5 * 1024), 0);
+    headless::AdvanceClock(400);
+    EXPECT_EQ(c.IsDone(), 0);
+    EXPECT_EQ(c.GetTime(), 6 * 1024);
+    headless::AdvanceClock(200);
+    EXPECT_EQ(c.IsDone(), 1);
+    EXPECT_EQ(c.GetTime(), 5 * 1024);
+
+    // Looping: never done.
+    c.SetLooping(1);
+    EXPECT_EQ(c.IsLooping(), 1);
+    c.Play(w, 0, 4 * 1024);
+    headless::AdvanceClock(5000);
+    EXPECT_EQ(c.IsDone(), 0);
+    c.Stop();
+    EXPECT_EQ(c.IsDone(), 1);
+}
+
+TEST_F(MovieTest, AClickOnAPlayedMovieLeavesItPlaying) {
+    HWND w = MakeWindow();
+    QMCMovieController c;
+    ASSERT_EQ(c.Open(kClip), 1);
+    ASSERT_EQ(c.Play(w, 0, -1), 0);
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    headless::AdvanceClock(100);
+    EXPECT_EQ(c.IsDone(), 0);
+    EXPECT_GT(c.GetTime(), 0);
+}
+
+TEST_F(MovieTest, APlayerWhoseMovieDoesNotOpenSaysSo) {
+    SetStartedFlag(1);
+    ClearMessageBoxLog();
+    SetMessageBoxBackend(nullptr);
+    QMCMoviePlayer player;
+    ASSERT_EQ(player.Open(QMCString("nomovie"), 0, nullptr), 1);
+    EXPECT_EQ(player.Load(nullptr), 0);
+    EXPECT_EQ(player.IsOpen(), 0);
+    ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+    EXPECT_EQ(GetMessageBoxLog()[0].text.rfind("[2805]: The video nomovie could not be played", 0), 0u)
+        << GetMessageBoxLog()[0].text;
+    SetStartedFlag(0);
+}
+
+TEST_F(MovieTest, PlayerFramesAndAnEndWithNoOwner) {
+    QMCMoviePlayer player;
+    ASSERT_EQ(player.GetController().Open(kClip), 1);
+    EXPECT_EQ(player.GetLengthInFrames(), 20);
+    player.SetStartFrame(-3);
+    EXPECT_EQ(player.GetStartTime(), 0);
+    player.SetStartFrame(4);
+    EXPECT_EQ(player.GetStartTime(), 4 * 1024);
+    player.SetEndFrame(-1);
+    EXPECT_EQ(player.GetEndTime(), -1);
+    player.SetEndFrame(12);
+    EXPECT_EQ(player.GetEndTime(), 12 * 1024);
+    // Done with nobody to tell: it stops (waiting its moment) and goes on.
+    const DWORD before = headless::Clock();
+    EXPECT_EQ(player.HandlePlayerMessage(QMCWindowMessage{}, nullptr), 1);
+    EXPECT_EQ(headless::Clock() - before, static_cast<DWORD>(QMCMoviePlayer::kStopPauseMs));
+    EXPECT_EQ(player.IsPlaying(), 0);
+}
+
+}  // namespace
+}  // namespace pwtest
