@@ -7,6 +7,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
+#include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -159,8 +160,11 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord toSounds;
     toSounds.common = Common(w, 4, RectOf(kSampleSoundLink, 440), 1, "Hand");
     toSounds.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSoundPageId, 2)}}};
-    bar.objects = {BitmapObject(strip), HotspotObject(index), HotspotObject(toAnimation), HotspotObject(toSounds),
-                   SampleSpritesHotspot(w, 5)};
+    HotspotRecord toMovie;
+    toMovie.common = Common(w, 6, RectOf(kSampleMovieLink, 440), 1, "Hand");
+    toMovie.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMoviePageId, 2)}}};
+    bar.objects = {BitmapObject(strip),         HotspotObject(index),       HotspotObject(toAnimation),
+                   HotspotObject(toSounds),     SampleSpritesHotspot(w, 5), HotspotObject(toMovie)};
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -242,6 +246,30 @@ void AddSamplePages(PageDataWriter& w) {
     // The pop-up page (block kSamplePopupPageId): a picture with its grip
     // band and an X hotspot (top right) that closes it.
     AddClosablePage(w, KwPage::POPUP_PAGE, 4, kSamplePopupPageId, "popup", kSamplePopupWidth, kSamplePopupHeight);
+
+    // The movie page (block kSampleMoviePageId): the movie plays as the page
+    // opens, placed at the hotspot over its frame, and again at a click there.
+    PanelInstanceRecord screen;
+    screen.id = 1;
+    BitmapRecord screenPicture;
+    screenPicture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
+    screenPicture.image = w.AddString("movie");
+    PlayVideoParameters video;
+    video.name = "\\globe";
+    video.placeHolderObject = 2;
+    video.placeHolderPanel = 1;
+    const ActionRecord playVideo = PlayVideoRecord(video);
+    HotspotRecord movieFrame;
+    movieFrame.common = Common(w, 2, RectOf(kSampleMovie), 1, "Hand");
+    movieFrame.common.handlers = {HandlerRecord{KwEvt::on_click, {playVideo}}};
+    screen.objects = {BitmapObject(screenPicture), HotspotObject(movieFrame),
+                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    screen.handlers = {HandlerRecord{KwEvt::on_open, {playVideo}}};
+    PageRecord moviePage;
+    moviePage.templateId = 1;
+    moviePage.name = w.AddString("movie");
+    moviePage.panels = {PagePanelRecord{KwPanel::Display, screen}};
+    w.AddBlock([moviePage](QMCOutArchive& out) { WritePage(out, moviePage); });
 }
 
 }  // namespace
@@ -318,6 +346,8 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.DrawText(kSampleSoundLink.left + 4, 3, "SOUNDS>", 2, CubeIndex(5, 5, 3));
     bar.FillRect(kSampleSpritesHotspot.left, 0, kSampleSpritesHotspot.right, 20, CubeIndex(3, 1, 0));
     bar.DrawText(kSampleSpritesHotspot.left + 2, 3, "SPRITES", 2, CubeIndex(5, 5, 5));
+    bar.FillRect(kSampleMovieLink.left, 0, kSampleMovieLink.right, 20, CubeIndex(1, 0, 1));
+    bar.DrawText(kSampleMovieLink.left + 4, 3, "MOVIE>", 2, CubeIndex(5, 5, 3));
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -358,6 +388,14 @@ bool WriteSamplePictures(const std::string& dir) {
     card.FrameRect(0, 0, kSamplePopupWidth, kSamplePopupHeight, 2, black);
     card.DrawText(20, 80, "A POP-UP PAGE", 3, black);
     ok = card.Write(dir + "/popup.dib") && ok;
+
+    // The movie page: a dark screen with a frame around the movie's place.
+    TitleBitmap screen(640, 440, CubeIndex(1, 0, 1));
+    screen.DrawText((640 - TitleBitmap::TextWidth("MOVIE", 8)) / 2, 30, "MOVIE", 8, white);
+    const SampleControl& m = kSampleMovie;
+    screen.FrameRect(m.left - 8, m.top - 8, m.right + 8, m.bottom + 8, 4, white);
+    screen.DrawText(60, 330, "CLICK TO PLAY AGAIN", 3, white);
+    ok = screen.Write(dir + "/movie.dib") && ok;
     return ok;
 }
 

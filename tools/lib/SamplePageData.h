@@ -82,6 +82,14 @@ constexpr int kSamplePopupTitleHeight = 18;  // a 17-pixel title bar
 constexpr int kSamplePopupShadow = 8;
 constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 
+// The movie page (template 1), reached from the navigation bar's MOVIE
+// link: as it opens PLAYVIDEO plays the sample movie (globe.mov, made by
+// ffmpeg at build time, with a sound track) at its place-holder object, the
+// hotspot over the movie's frame; a click there plays it again.
+constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
+constexpr SampleControl kSampleMovieLink{150, 440, 224, 460};  // on the navigation bar
+constexpr SampleControl kSampleMovie{240, 160, 400, 280};
+
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.
 bool WriteSamplePictures(const std::string& dataDirectory);
