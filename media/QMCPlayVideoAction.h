@@ -31,6 +31,8 @@ public:
     QMCFlag StartMediaNotify(QMCReceiver* target) override;
     QMCFlag StopMediaNotify(QMCReceiver* target) override;
     QMCMediaPlayerBase* GetPlayer() override;
+    // The movie plays in its owner's panel.
+    QMCFlag NeedsOwner() override { return 1; }
     // The timer tick, forwarded to the player's done test.
     void HandleMessage(const QMCWindowMessage& message) override;
 
