@@ -114,7 +114,9 @@ TEST_F(MovieTest, TheControllerPlaysASpanAndReportsItsEnd) {
     ASSERT_EQ(c.Open(kClip), 1);
     EXPECT_EQ(c.IsDone(), 1);  // not attached, not active
     // Measured from frame 5: one frame, and the movie is back at frame 5.
+    ASSERT_EQ(c.CreateController(), 0);
     ASSERT_EQ(c.GoToTime(5 * 1024), 0);
+    ASSERT_EQ(c.GetTime(), 5 * 1024);
     EXPECT_EQ(c.GetFrameDuration(), 1024);
     EXPECT_EQ(c.GetTime(), 5 * 1024);
     EXPECT_EQ(c.TimeToFrame(c.GetDuration()), 20);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,10 +41,10 @@ fs::path TempDir(const char* name) {
     return dir;
 }
 
-std::string Identify(const fs::path& png) {
-    const std::string cmd = "identify -format '%w %h %m' '" + png.string() + "' 2>&1";
+// What a command prints (standard output and error).
+std::string Capture(const std::string& command) {
     std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
         std::array<char, 256> buf{};
         std::size_t n = 0;
         while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
@@ -51,6 +52,8 @@ std::string Identify(const fs::path& png) {
     }
     return out;
 }
+
+std::string Identify(const fs::path& png) { return Capture("identify -format '%w %h %m' '" + png.string() + "'"); }
 
 TEST(Program, HelpListsTheOptions) {
     const Result r = RunPw32("--help");
@@ -171,6 +174,28 @@ TEST(Program, BadInputFailsClearly) {
     r = RunPw32("--debug=pages,bogus");
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.output.find("unknown debug channel \"bogus\""), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+TEST(Program, TheMoviePagePlaysItsMovieWithItsSound) {
+    const fs::path dir = TempDir("movie");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 440 470\nwait 1500\nshot movie.png\nwait 2000\nquit\n";
+    }
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                             (dir / "r.replay").string() + " --shots " + dir.string() + " --sound " +
+                             (dir / "heard.wav").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    // The frame area shows the test pattern's many colours (ImageMagick counts them).
+    const std::string colours =
+        Capture("convert '" + (dir / "movie.png").string() + "' -crop 160x120+240+180 -format %k info:");
+    EXPECT_GE(std::atoi(colours.c_str()), 8) << colours;
+    // The tone of its sound track was heard (sox measures it).
+    const std::string stat = Capture("sox '" + (dir / "heard.wav").string() + "' -n stat");
+    const std::size_t at = stat.find("RMS     amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat;
+    EXPECT_GT(std::atof(stat.c_str() + at + 18), 0.05) << stat;
     fs::remove_all(dir);
 }
 
