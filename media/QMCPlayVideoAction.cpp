@@ -25,7 +25,15 @@ QMCPlayVideoAction::~QMCPlayVideoAction() {
     ReleaseMediaPlayer(m_Player);
 }
 
-static std::int16_t RepeatOnce(std::int16_t repeat) { return (repeat == 0 || repeat == -1) ? 1 : repeat; }
+void QMCPlayVideoAction::StoreSpan(const QMCString& name, std::int32_t startFrame, std::int32_t endFrame,
+                                   std::int16_t repeat, std::int16_t openMode, std::int16_t rewindOnClose) {
+    m_MovieName = name;
+    m_StartFrame = startFrame;
+    m_EndFrame = endFrame;
+    m_Repeat = (repeat == 0 || repeat == -1) ? 1 : repeat;  // 0 and -1 mean once
+    m_OpenMode = openMode;
+    m_RewindOnClose = rewindOnClose;
+}
 
 QMCFlag QMCPlayVideoAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
     archive.ReadString(m_MovieName);
@@ -149,12 +157,7 @@ QMCFlag QMCPlayVideoAction::Setup(const QMCString& name, std::int32_t startFrame
                                   std::int16_t openMode, std::int16_t repeat, std::int16_t rewindOnClose,
                                   std::int32_t panelId, std::int32_t objectId, std::int16_t value2,
                                   std::int16_t value3, QMCEventTarget* owner) {
-    m_MovieName = name;
-    m_StartFrame = startFrame;
-    m_EndFrame = endFrame;
-    m_OpenMode = openMode;
-    m_Repeat = RepeatOnce(repeat);
-    m_RewindOnClose = rewindOnClose;
+    StoreSpan(name, startFrame, endFrame, repeat, openMode, rewindOnClose);
     m_PlaceHolderPanel = panelId;
     m_PlaceHolderObject = objectId;
     m_Value2 = value2;
@@ -167,14 +170,9 @@ QMCFlag QMCPlayVideoAction::SetupAndOpen(QMCEventTarget* owner, const QMCString&
                                          std::int32_t endFrame, std::int16_t repeat, std::int16_t openMode,
                                          std::int16_t unused1, std::int16_t unused2, std::int16_t rewindOnClose,
                                          const QMCPoint& position, std::int16_t value1, std::int16_t value2) {
-    m_MovieName = name;
-    m_StartFrame = startFrame;
-    m_EndFrame = endFrame;
-    m_Repeat = RepeatOnce(repeat);
-    m_OpenMode = openMode;
+    StoreSpan(name, startFrame, endFrame, repeat, openMode, rewindOnClose);
     m_Unused1 = unused1;
     m_Unused2 = unused2;
-    m_RewindOnClose = rewindOnClose;
     m_Position = position;
     m_Value1 = value1;
     m_Value2 = value2;

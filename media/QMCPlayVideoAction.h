@@ -57,6 +57,9 @@ public:
 
 private:
     QMCFlag Prepare(QMCEventTarget* owner);
+    // The values both set-ups take; a repeat value of 0 or -1 is stored as 1.
+    void StoreSpan(const QMCString& name, std::int32_t startFrame, std::int32_t endFrame, std::int16_t repeat,
+                   std::int16_t openMode, std::int16_t rewindOnClose);
     QMCFlag OpenPlayer();
     QMCFlag EnsurePlayer();
 

@@ -147,26 +147,16 @@ OSErr SetError(OSErr e) {
     return e;
 }
 
-MovieRecord* FindMovie(Movie m) {
-    auto& movies = T().movies;
-    auto it = movies.find(m);
-    return it == movies.end() ? nullptr : it->second.get();
+// The record of a handle that the toolbox made and still holds; null otherwise.
+template <class Record>
+Record* FindIn(const std::map<Record*, std::unique_ptr<Record>>& records, Record* handle) {
+    auto it = records.find(handle);
+    return it == records.end() ? nullptr : it->second.get();
 }
-ControllerRecord* FindController(MovieController c) {
-    auto& controllers = T().controllers;
-    auto it = controllers.find(c);
-    return it == controllers.end() ? nullptr : it->second.get();
-}
-PictureRecord* FindPicture(PicHandle p) {
-    auto& pictures = T().pictures;
-    auto it = pictures.find(p);
-    return it == pictures.end() ? nullptr : it->second.get();
-}
-RegionRecord* FindRegion(RgnHandle r) {
-    auto& regions = T().regions;
-    auto it = regions.find(r);
-    return it == regions.end() ? nullptr : it->second.get();
-}
+MovieRecord* FindMovie(Movie m) { return FindIn(T().movies, m); }
+ControllerRecord* FindController(MovieController c) { return FindIn(T().controllers, c); }
+PictureRecord* FindPicture(PicHandle p) { return FindIn(T().pictures, p); }
+RegionRecord* FindRegion(RgnHandle r) { return FindIn(T().regions, r); }
 bool KnownPort(CGrafPtr port) {
     if (port == nullptr) return false;
     for (const auto& [hwnd, p] : T().ports) {

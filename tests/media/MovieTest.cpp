@@ -4,15 +4,18 @@
 
 #include <string>
 
+#include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "media/QMCMovie.h"
 #include "media/QMCMoviePlayer.h"
+#include "media/QMCPlayVideoAction.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tools/lib/MovieActionRecords.h"
 
 using namespace plat;
 
@@ -191,6 +194,50 @@ TEST_F(MovieTest, PlayerFramesAndAnEndWithNoOwner) {
     EXPECT_EQ(player.HandlePlayerMessage(QMCWindowMessage{}, nullptr), 1);
     EXPECT_EQ(headless::Clock() - before, static_cast<DWORD>(QMCMoviePlayer::kStopPauseMs));
     EXPECT_EQ(player.IsPlaying(), 0);
+}
+
+TEST_F(MovieTest, PlayVideoReadsTheWritersRecordAndStoresARepeatOfOnce) {
+    pwtools::PlayVideoParameters p;
+    p.name = "\\globe";
+    p.startFrame = 2;
+    p.endFrame = 7;
+    p.repeat = 3;
+    p.rewindOnClose = 1;
+    p.x = 10;
+    p.y = 20;
+    p.placeHolderObject = 2;
+    p.placeHolderPanel = 1;
+    const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes(pwtools::PlayVideoRecord(p).parameters);
+    QMCPlayVideoAction read;
+    {
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(read.ReadParameters(archive, nullptr), 1);
+        EXPECT_EQ(archive.Remaining(), 0u);
+    }
+    EXPECT_STREQ(read.GetMovieName().CStr(), "\\globe");
+    EXPECT_EQ(read.GetRepeat(), 3);
+    EXPECT_EQ(read.GetRewindOnClose(), 1);
+    EXPECT_EQ(read.GetMoviePosition().x, 10);
+    EXPECT_EQ(read.GetMoviePosition().y, 20);
+    // No open mode: no player until it runs.
+    EXPECT_EQ(read.GetPlayer(), nullptr);
+    QMCPlayVideoAction copy;
+    copy.CopyFrom(read);
+    EXPECT_EQ(copy.Equals(read), 1);
+    // Every record cut short is refused.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(cut));
+        QMCPlayVideoAction a;
+        EXPECT_EQ(a.ReadParameters(archive, nullptr), 0) << cut;
+    }
+    // Set up: a repeat value of 0 or -1 means once.
+    const std::int16_t repeats[][2] = {{0, 1}, {-1, 1}, {4, 4}};
+    for (const auto& r : repeats) {
+        QMCPlayVideoAction a;
+        a.SetupAndOpen(nullptr, QMCString("x"), 0, -1, r[0], 0, 0, 0, 0, QMCPoint(3, 4), 1, 0);
+        EXPECT_EQ(a.GetRepeat(), r[1]);
+        EXPECT_EQ(a.Equals(copy), 0);
+    }
 }
 
 }  // namespace
