@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "app/QMCMainFrame.h"
+#include "app/QMCPageWindowService.h"
 #include "core/QMCErrorReport.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCPage.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 
@@ -181,10 +184,22 @@ QMCFlag QMCMoviePlayer::Load(QMCActionBase* base) {
     return 1;
 }
 
+QMCPanel* FindOpenPanelOf(QMCObject* target) {
+    if (target == nullptr) return nullptr;
+    for (QMCPageWindow* page : PageWindows().OpenPages()) {
+        if (page->GetPage() == nullptr) continue;
+        QMCPanelList& panels = page->GetPage()->GetPanels();
+        for (QMCPanel* panel = panels.GetHead(); panel != nullptr; panel = panels.GetNext(panel)) {
+            if (panel->IsClosed()) continue;
+            if (panel == target || panel->GetObjectList().FindNode(target) != nullptr) return panel;
+        }
+    }
+    return nullptr;
+}
+
 QMCPanel* QMCMoviePlayer::OwnerPanel() const {
-    if (m_Owner == nullptr || !m_Owner->IsOwnerOpen() || m_Owner->GetOwner() == nullptr) return nullptr;
-    auto* panel = dynamic_cast<QMCPanel*>(m_Owner->GetOwner()->GetPanel());
-    return panel != nullptr && !panel->IsClosed() ? panel : nullptr;
+    if (m_Owner == nullptr || !m_Owner->IsOwnerOpen()) return nullptr;
+    return FindOpenPanelOf(m_Owner->GetOwner());
 }
 
 QMCFlag QMCMoviePlayer::Play(QMCActionBase* action) {
@@ -239,6 +254,7 @@ QMCFlag QMCMoviePlayer::Seek(std::int32_t frame) {
 
 std::int32_t QMCMoviePlayer::HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) {
     if (!m_Paused && m_Controller.IsDone()) {
+        PW_DEBUG(Media, "movie player: %s is done", m_MovieName.CStr());
         // The owner may be gone with its page: finish it only while it is known.
         QMCAction* owner = m_Owner;
         Stop();
@@ -258,7 +274,13 @@ QMCFlag QMCMoviePlayer::StartNotify(QMCReceiver* target) {
 
 QMCFlag QMCMoviePlayer::StopNotify(QMCReceiver* target) {
     QMCMainFrame* frame = QMCMainFrame::Get();
-    return frame != nullptr ? frame->KillTimerFor(target, -1) : 0;
+    if (frame == nullptr) return 0;
+    // At the end of the program the main window has gone, and its timers with it.
+    if (!plat::IsWindow(QMCMainFrame::GetMainWindow())) {
+        PW_DEBUG(Media, "movie player: no main window; its timer went with it");
+        return 1;
+    }
+    return frame->KillTimerFor(target, -1);
 }
 
 QMCFlag QMCMoviePlayer::IsPlaying() { return m_Controller.IsActive(); }

@@ -115,6 +115,9 @@ private:
     QMCFlag m_HasPosition = 0;
 };
 
+// The open panel that is the target or holds it, found by address alone (the
+// target may have gone with its page); null when none.
+QMCPanel* FindOpenPanelOf(QMCObject* target);
 // Registers the player for the movie kind.
 void RegisterMoviePlayer();
 // The movie toolbox for the rest of the process (started on first use).

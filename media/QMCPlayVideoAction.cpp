@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/QMCMediaMonitor.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCService.h"
@@ -75,7 +76,16 @@ QMCFlag QMCPlayVideoAction::EnsurePlayer() {
 
 QMCFlag QMCPlayVideoAction::Execute() {
     if (!EnsurePlayer()) return 0;
-    return m_Player->Play(this);
+    if (m_Player->IsPlaying()) return m_Player->Play(this);
+    // Through a media monitor, as the other media actions play: the main
+    // frame's timer tick then finds the end of the movie and finishes the action.
+    auto* monitor = new QMCMediaMonitor();
+    SetMediaMonitor(monitor);
+    if (monitor->Start(this) == 0) {
+        PW_DEBUG(Media, "PLAYVIDEO: %s did not start", m_MovieName.CStr());
+        return 0;
+    }
+    return 1;
 }
 
 std::int32_t QMCPlayVideoAction::GetPosition() { return m_Player != nullptr ? m_Player->GetCurrentFrame() : 0; }
@@ -88,10 +98,7 @@ QMCFlag QMCPlayVideoAction::Resume() {
 
 QMCFlag QMCPlayVideoAction::OnMediaEnd() {
     if (m_Player == nullptr || GetOwner() == nullptr) return 1;
-    if (IsOwnerOpen()) {
-        auto* panel = dynamic_cast<QMCPanel*>(GetOwner()->GetPanel());
-        if (panel != nullptr && !panel->IsClosed()) panel->Draw(nullptr, nullptr, 1);
-    }
+    if (QMCPanel* panel = IsOwnerOpen() ? FindOpenPanelOf(GetOwner()) : nullptr) panel->Draw(nullptr, nullptr, 1);
     QMCAction::OnMediaEnd();
     return 1;
 }

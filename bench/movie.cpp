@@ -1,0 +1,170 @@
+// Movie playing speed: a 320x240 clip in a period codec played headless,
+// every frame decoded, reduced to the screen's palette and drawn into a
+// window, beside FFmpeg decoding the same file to raw RGB frames
+// (movie_speed_vs_ffmpeg: the fraction of FFmpeg's frame rate reached).
+// The clip is made by ffmpeg when the benchmark runs.
+#include <benchmark/benchmark.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/movie/movies.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+
+namespace {
+
+const std::string& Clip() {
+    static const std::string path = [] {
+        std::string p = std::string(PW_BENCH_DIR) + "/bench_movie.mov";
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=15:duration=4 "
+                                "-c:v cinepak '" + p + "'";
+        if (std::system(cmd.c_str()) != 0) p.clear();
+        return p;
+    }();
+    return path;
+}
+
+// A colour cube on the screen, as a title's palette would have.
+void CubePalette() {
+    auto& pal = plat::GetScreen().palette;
+    int i = 10;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) {
+                pal[i++] = plat::PALETTEENTRY{static_cast<plat::BYTE>(r * 51), static_cast<plat::BYTE>(g * 51),
+                                              static_cast<plat::BYTE>(b * 51), 0};
+            }
+}
+
+plat::HWND g_Window = nullptr;
+
+plat::LRESULT PlainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    return plat::DefWindowProcA(h, m, w, l);
+}
+
+// Frames per second of our player over the whole clip.
+double PlayOnce(long* frames) {
+    using namespace plat;
+    std::vector<unsigned char> name(Clip().size() + 1);
+    name[0] = static_cast<unsigned char>(Clip().size());
+    std::copy(Clip().begin(), Clip().end(), name.begin() + 1);
+    FSSpec spec;
+    FSMakeFSSpec(0, 0, name.data(), &spec);
+    std::int16_t ref = 0;
+    OpenMovieFile(&spec, &ref, fsRdPerm);
+    Movie m = nullptr;
+    NewMovieFromFile(&m, ref, nullptr, nullptr, newMovieActive, nullptr);
+    CloseMovieFile(ref);
+    if (m == nullptr) return 0;
+    SetMovieGWorld(m, GetNativeWindowPort(g_Window), nullptr);
+    Rect place{0, 0, 240, 320};
+    MovieController mc = NewMovieController(m, &place, 0);
+    *frames = GetMovieFrameCount(m);
+    const TimeValue step = GetMovieDuration(m) / *frames;
+    const auto start = std::chrono::steady_clock::now();
+    Fixed rate = fixed1;
+    MCDoAction(mc, mcActionPlay, &rate);
+    const BYTE* probe = &GetScreen().Row(120)[160];
+    long changed = 0;
+    for (long k = 0; k < *frames; ++k) {
+        headless::SetClock(static_cast<DWORD>(k * step * 1000 / GetMovieTimeScale(m)));
+        const BYTE before = *probe;
+        MoviesTask(m, 0);
+        if (*probe != before) ++changed;
+    }
+    benchmark::DoNotOptimize(changed);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+    return static_cast<double>(*frames) / seconds;
+}
+
+// Frames per second of FFmpeg decoding to raw RGB.
+double FfmpegOnce() {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, Clip().c_str(), nullptr, nullptr) < 0) return 0;
+    avformat_find_stream_info(fmt, nullptr);
+    const int vs = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(fmt->streams[vs]->codecpar->codec_id);
+    AVCodecContext* dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[vs]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dec->width) * dec->height * 3);
+    long frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                       frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
+                                       nullptr);
+            std::uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {frame->width * 3, 0, 0, 0};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            benchmark::DoNotOptimize(rgb.data());
+            ++frames;
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == vs) avcodec_send_packet(dec, pkt);
+        av_packet_unref(pkt);
+        drain();
+    }
+    avcodec_send_packet(dec, nullptr);
+    drain();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+    return static_cast<double>(frames) / seconds;
+}
+
+void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
+    if (Clip().empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    plat::headless::Reset(0);
+    CubePalette();
+    plat::WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "MovieBench";
+    plat::RegisterClassA(&wc);
+    g_Window = plat::CreateWindowA("MovieBench", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                       nullptr, nullptr, nullptr);
+    plat::CreatePortAssociation(g_Window, nullptr, 0);
+    plat::InitializeQTML(plat::kInitializeQTMLUseGDIFlag);
+    plat::EnterMovies();
+    double ours = 0;
+    double theirs = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        ours += PlayOnce(&frames);
+        theirs += FfmpegOnce();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["movie_fps"] = ours / static_cast<double>(state.iterations());
+    state.counters["ffmpeg_fps"] = theirs / static_cast<double>(state.iterations());
+    state.counters["movie_speed_vs_ffmpeg"] = theirs > 0 ? ours / theirs : 0;
+    plat::TerminateQTML();
+    plat::headless::Reset(0);
+}
+BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
