@@ -52,6 +52,8 @@ plat::LRESULT PlainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM
 }
 
 // Frames per second of our player over the whole clip.
+long g_Drawn = 0;  // frames whose drawing changed the movie's area
+
 double PlayOnce(long* frames) {
     using namespace plat;
     std::vector<unsigned char> name(Clip().size() + 1);
@@ -73,15 +75,23 @@ double PlayOnce(long* frames) {
     const auto start = std::chrono::steady_clock::now();
     Fixed rate = fixed1;
     MCDoAction(mc, mcActionPlay, &rate);
-    const BYTE* probe = &GetScreen().Row(120)[160];
+    // A frame counts as drawn when the movie's area on the screen changed.
+    auto area = [] {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < 240; ++y) {
+            const BYTE* row = GetScreen().Row(y);
+            for (int x = 0; x < 320; ++x) h = (h ^ row[x]) * 1099511628211ull;
+        }
+        return h;
+    };
     long changed = 0;
     for (long k = 0; k < *frames; ++k) {
         headless::SetClock(static_cast<DWORD>(k * step * 1000 / GetMovieTimeScale(m)));
-        const BYTE before = *probe;
+        const std::uint64_t before = area();
         MoviesTask(m, 0);
-        if (*probe != before) ++changed;
+        if (area() != before) ++changed;
     }
-    benchmark::DoNotOptimize(changed);
+    g_Drawn = changed;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DisposeMovieController(mc);
     DisposeMovie(m);
@@ -103,7 +113,6 @@ double FfmpegOnce() {
     SwsContext* sws = nullptr;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(dec->width) * dec->height * 3);
     long frames = 0;
-    const auto start = std::chrono::steady_clock::now();
     auto drain = [&] {
         while (avcodec_receive_frame(dec, frame) == 0) {
             sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
@@ -117,6 +126,7 @@ double FfmpegOnce() {
             av_frame_unref(frame);
         }
     };
+    const auto start = std::chrono::steady_clock::now();
     while (av_read_frame(fmt, pkt) >= 0) {
         if (pkt->stream_index == vs) avcodec_send_packet(dec, pkt);
         av_packet_unref(pkt);
@@ -157,6 +167,7 @@ void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
         theirs += FfmpegOnce();
     }
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frames_drawn"] = static_cast<double>(g_Drawn);
     state.counters["movie_fps"] = ours / static_cast<double>(state.iterations());
     state.counters["ffmpeg_fps"] = theirs / static_cast<double>(state.iterations());
     state.counters["movie_speed_vs_ffmpeg"] = theirs > 0 ? ours / theirs : 0;

@@ -181,7 +181,7 @@ TEST(Program, TheMoviePagePlaysItsMovieWithItsSound) {
     const fs::path dir = TempDir("movie");
     {
         std::ofstream f(dir / "r.replay");
-        f << "wait 800\nclick 365 470\nwait 1500\nshot movie.png\nwait 2000\nquit\n";
+        f << "wait 800\nclick 187 470\nwait 1500\nshot movie.png\nwait 2000\nquit\n";
     }
     const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
                              (dir / "r.replay").string() + " --shots " + dir.string() + " --sound " +
