@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/QMCEventScriptService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMediaPlayerBase.h"
 #include "app/QMCMediaService.h"
@@ -22,8 +23,7 @@ void ClearFrameMessageHook(QMCReceiver* hook) {
 }
 
 QMCFlag IsSuppressed(QMCActionBase* action) {
-    auto suppressed = GetEventHooks().isActionTypeSuppressed;
-    return suppressed != nullptr ? suppressed(action->GetTypeNumber()) : 0;
+    return EventScripts().IsActionTypeSuppressed(action->GetTypeNumber());
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "app/QMCEventTarget.h"
 
 #include "app/QMCActionBase.h"
+#include "app/QMCEventScriptService.h"
+#include "app/QMCPageWindowService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCCoreHooks.h"
-
-QMCEventHooks& GetEventHooks() {
-    static QMCEventHooks hooks;
-    return hooks;
-}
 
 QMCEventTarget::QMCEventTarget() = default;
 
 QMCEventTarget::~QMCEventTarget() {
     if (m_ScriptScope != nullptr) {
-        auto registered = GetEventHooks().isScopeRegistered;
-        if (registered == nullptr || registered(m_ScriptScope) == 0) delete m_ScriptScope;
+        if (EventScripts().IsScopeRegistered(m_ScriptScope) == 0) delete m_ScriptScope;
         m_ScriptScope = nullptr;
     }
 }
@@ -48,26 +44,25 @@ void QMCEventTarget::FireEvent(std::int16_t eventId, std::int16_t value) {
 
     RunHandlers(&m_Handlers, eventId, value);
 
-    const QMCEventHooks& hooks = GetEventHooks();
-    QMCEventTarget* page = hooks.getCurrentPage != nullptr ? hooks.getCurrentPage() : nullptr;
-    if (page != nullptr && hooks.isPageOpen != nullptr && hooks.isPageOpen(page) != 0) {
+    QMCEventScriptService& scripts = EventScripts();
+    if (QMCEventTarget* page = PageWindows().CurrentOpenPage()) {
         RunHandlers(&page->GetHandlers(), eventId, value);
         if (QMCEventTarget* pageObject = page->GetPageTarget()) {
             RunHandlers(&pageObject->GetHandlers(), eventId, value);
             std::int32_t templateId = 0;
-            if (hooks.getTemplateHandlers != nullptr && pageObject->GetTemplateId(templateId) != 0) {
-                RunHandlers(hooks.getTemplateHandlers(templateId), eventId, value);
+            if (pageObject->GetTemplateId(templateId) != 0) {
+                RunHandlers(scripts.TemplateHandlers(templateId), eventId, value);
             }
         }
     }
-    if (hooks.getGlobalHandlers != nullptr) RunHandlers(hooks.getGlobalHandlers(), eventId, value);
+    RunHandlers(scripts.GlobalHandlers(), eventId, value);
 
     QMCReceiver::NotifyEventEndWatches(eventId, value, sender);
 }
 
 void QMCEventTarget::RunHandlers(QMCObList* list, std::int16_t eventId, std::int16_t) {
     if (list == nullptr) return;
-    auto suppressed = GetEventHooks().isActionTypeSuppressed;
+    QMCEventScriptService& scripts = EventScripts();
     bool failed = false;
     for (QMCObject* item = list->GetHead(); item != nullptr; item = list->GetNext(item)) {
         auto* handler = static_cast<QMCEventHandler*>(item);
@@ -76,7 +71,7 @@ void QMCEventTarget::RunHandlers(QMCObList* list, std::int16_t eventId, std::int
         if (actions == nullptr) continue;
         for (QMCObject* a = actions->GetHead(); a != nullptr; a = actions->GetNext(a)) {
             auto* action = static_cast<QMCActionBase*>(a);
-            if (suppressed != nullptr && suppressed(action->GetTypeNumber()) != 0) continue;
+            if (scripts.IsActionTypeSuppressed(action->GetTypeNumber()) != 0) continue;
             if (action->Trigger() == 0) failed = true;
         }
     }
@@ -108,13 +103,11 @@ QMCFlag QMCEventTarget::ReadVariables(QMCArchive& archive) {
     std::int16_t flag = 0;
     if (archive.ReadInt16(flag).Fail() != 0) return 0;
     if (flag == 0) return 1;
-    auto readScope = GetEventHooks().readScope;
-    if (readScope == nullptr) return 0;
+    QMCEventScriptService& scripts = EventScripts();
     QMCObject* scope = nullptr;
-    const QMCFlag result = readScope(archive, this, scope);
+    const QMCFlag result = scripts.ReadScope(archive, this, scope);
     if (scope != nullptr && scope != m_ScriptScope) {
-        auto registered = GetEventHooks().isScopeRegistered;
-        if (m_ScriptScope != nullptr && (registered == nullptr || registered(m_ScriptScope) == 0)) {
+        if (m_ScriptScope != nullptr && scripts.IsScopeRegistered(m_ScriptScope) == 0) {
             delete m_ScriptScope;
         }
         m_ScriptScope = scope;

@@ -7,8 +7,10 @@
 // then the event-end watches.
 //
 // The page windows, pages and the template store live in higher layers; the
-// road reaches them through QMCEventHooks (installed by those layers) and
-// through the virtual operations GetPanel and GetPageTarget.
+// road reaches them through the page windows service (the current page),
+// the event scripts service (template and global handlers, suppressed
+// action types, script scopes) and the virtual operations GetPanel and
+// GetPageTarget.
 #pragma once
 
 #include <cstdint>
@@ -20,28 +22,6 @@
 
 class QMCArchive;
 class QMCCanvas;
-class QMCEventTarget;
-
-struct QMCEventHooks {
-    // The main frame's current page window; null when there is none.
-    QMCEventTarget* (*getCurrentPage)() = nullptr;
-    // Whether the page window is still in the main frame's open list.
-    QMCFlag (*isPageOpen)(QMCEventTarget* pageWindow) = nullptr;
-    // The handlers of a template definition (null when the store has no
-    // such template) and the global handlers of the page data (null when no
-    // page data is loaded). The lists hold QMCEventHandler objects.
-    QMCObList* (*getTemplateHandlers)(std::int32_t templateId) = nullptr;
-    QMCObList* (*getGlobalHandlers)() = nullptr;
-    // The suppression flag of an action type (non-zero: skip its actions).
-    QMCFlag (*isActionTypeSuppressed)(std::int32_t actionTypeId) = nullptr;
-    // Reads an object's local script scope after its flag (the archive is
-    // positioned at the scope); answers the scope in `scope` and success.
-    QMCFlag (*readScope)(QMCArchive& archive, QMCEventTarget* target, QMCObject*& scope) = nullptr;
-    // Whether the script scope registry still holds the scope (the target
-    // then does not delete it).
-    QMCFlag (*isScopeRegistered)(QMCObject* scope) = nullptr;
-};
-QMCEventHooks& GetEventHooks();
 
 // The kinds answered by GetKind.
 enum : std::int32_t {

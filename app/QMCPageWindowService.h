@@ -15,6 +15,7 @@
 #include "core/QMCString.h"
 #include "platform/win_types.h"
 
+class QMCEventTarget;
 class QMCKeyMessage;
 class QMCMainFrame;
 class QMCPageWindow;
@@ -32,6 +33,9 @@ public:
     virtual std::vector<QMCPageWindow*> OpenPages() = 0;
     // Whether the page window is still in the frame's open list.
     virtual QMCFlag IsOpen(QMCPageWindow* page) = 0;
+    // The main frame's current page window while it is still in the open
+    // list (the event road runs its handlers); null otherwise.
+    virtual QMCEventTarget* CurrentOpenPage() = 0;
     // The page window's own window.
     virtual plat::HWND GetWindow(QMCPageWindow* page) = 0;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "core/QMCArchive.h"
 #include "script/QMCBuiltins.h"
@@ -24,6 +25,7 @@ bool Setup() {
     static pwtest::NoScriptStage stage;
     QMCService<QMCScriptStageService>::Register(&stage);
     QMCService<QMCSpriteService>::Register(&GetNoSprites());
+    QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
     AssignScriptTypeIds();
     InstallScriptEngine();
     return true;

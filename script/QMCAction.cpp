@@ -23,8 +23,6 @@ static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
 
 namespace {
 
-QMCFlag SuppressedNumber(std::int32_t type) { return IsActionTypeSuppressed(QMCActionTypeId(type)); }
-
 void StopAllMediaHook(QMCFlag rewind) { StopAllMedia(rewind); }
 
 QMCObject* ReadHandlerObject(QMCArchive& archive, QMCEventTarget* owner) { return ReadEventHandler(archive, owner); }
@@ -82,7 +80,6 @@ void InstallFrameWiring();
 
 void InstallActionHooks() {
     InstallFrameWiring();
-    GetEventHooks().isActionTypeSuppressed = SuppressedNumber;
     GetCoreHooks().stopAllMedia = StopAllMediaHook;
     GetTemplateStoreReaders().readHandler = ReadHandlerObject;
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);

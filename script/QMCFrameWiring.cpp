@@ -45,19 +45,6 @@ QMCScriptEngineService& GetScriptEngine() {
 }
 
 void InstallFrameWiring() {
-    QMCEventHooks& events = GetEventHooks();
-    if (events.getTemplateHandlers == nullptr) {
-        events.getTemplateHandlers = [](std::int32_t templateId) -> QMCObList* {
-            QMCTemplateStore* store = CurrentStore();
-            return store != nullptr ? store->GetTemplateHandlers(templateId) : nullptr;
-        };
-    }
-    if (events.getGlobalHandlers == nullptr) {
-        events.getGlobalHandlers = []() -> QMCObList* {
-            QMCTemplateStore* store = CurrentStore();
-            return store != nullptr ? &store->GetGlobalHandlers() : nullptr;
-        };
-    }
     SetDataDirectoryHook([](QMCString& directory) {
         if (QMCTemplateStore* store = CurrentStore()) store->GetDataDirectory(directory);
     });

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "core/QMCArchive.h"
 #include "script/QMCBuiltins.h"
@@ -9,6 +10,7 @@
 #include "script/QMCScriptLimits.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
+#include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 
 namespace {
@@ -65,7 +67,33 @@ QMCFlag ReadTargetScope(QMCArchive& archive, QMCEventTarget* target, QMCObject*&
 // deletes it: no registered scope outlives the object it belongs to.
 QMCFlag IsScopeKeptByRegistry(QMCObject*) { return 0; }
 
+// The event road's view of the scripts: the handlers of the template store
+// loaded, the suppressed action types and the targets' scopes.
+class ScriptEventRoad final : public QMCEventScriptService {
+public:
+    QMCObList* TemplateHandlers(std::int32_t templateId) override {
+        QMCTemplateStore* store = GetCurrentTemplateStore();
+        return store != nullptr ? store->GetTemplateHandlers(templateId) : nullptr;
+    }
+    QMCObList* GlobalHandlers() override {
+        QMCTemplateStore* store = GetCurrentTemplateStore();
+        return store != nullptr ? &store->GetGlobalHandlers() : nullptr;
+    }
+    QMCFlag IsActionTypeSuppressed(std::int32_t actionTypeId) override {
+        return ::IsActionTypeSuppressed(QMCActionTypeId(actionTypeId));
+    }
+    QMCFlag ReadScope(QMCArchive& archive, QMCEventTarget* target, QMCObject*& scope) override {
+        return ReadTargetScope(archive, target, scope);
+    }
+    QMCFlag IsScopeRegistered(QMCObject* scope) override { return IsScopeKeptByRegistry(scope); }
+};
+
 }  // namespace
+
+QMCEventScriptService& GetScriptEvents() {
+    static ScriptEventRoad service;
+    return service;
+}
 
 QMCSpriteService& GetNoSprites() {
     static NoSprites none;
@@ -76,8 +104,5 @@ void InstallScriptEngine() {
     QMCTemplateStoreReaders& readers = GetTemplateStoreReaders();
     readers.readScriptTables = ReadGlobalScriptTables;
     readers.releaseScriptTables = ReleaseGlobalScriptTables;
-    QMCEventHooks& hooks = GetEventHooks();
-    hooks.readScope = ReadTargetScope;
-    hooks.isScopeRegistered = IsScopeKeptByRegistry;
     RegisterCommandAction();
 }

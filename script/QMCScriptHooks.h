@@ -5,3 +5,9 @@
 #pragma once
 
 void InstallScriptEngine();
+
+class QMCEventScriptService;
+// The event road's service over the scripts (app/QMCEventScriptService.h):
+// the current template store's handlers, the suppression flags and the
+// targets' script scopes.
+QMCEventScriptService& GetScriptEvents();

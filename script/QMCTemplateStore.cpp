@@ -79,14 +79,6 @@ void DataPathChanged(const QMCString& path) {
     if (g_CurrentStore != nullptr) g_CurrentStore->SetDataDirectory(path);
 }
 
-QMCObList* TemplateHandlersOf(std::int32_t templateId) {
-    return g_CurrentStore != nullptr ? g_CurrentStore->GetTemplateHandlers(templateId) : nullptr;
-}
-
-QMCObList* GlobalHandlers() { return g_CurrentStore != nullptr ? &g_CurrentStore->GetGlobalHandlers() : nullptr; }
-
-QMCFlag ActionTypeSuppressed(std::int32_t actionTypeId) { return IsActionTypeSuppressed(QMCActionTypeId(actionTypeId)); }
-
 }  // namespace
 
 QMCTemplateStoreReaders& GetTemplateStoreReaders() {
@@ -97,10 +89,6 @@ QMCTemplateStoreReaders& GetTemplateStoreReaders() {
 void InstallTemplateStoreReader() {
     GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock;
     GetCoreHooks().dataPathChanged = DataPathChanged;
-    QMCEventHooks& events = GetEventHooks();
-    events.getTemplateHandlers = TemplateHandlersOf;
-    events.getGlobalHandlers = GlobalHandlers;
-    events.isActionTypeSuppressed = ActionTypeSuppressed;
 }
 
 QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }

@@ -57,10 +57,9 @@ struct QMCTemplateStoreReaders {
 QMCTemplateStoreReaders& GetTemplateStoreReaders();
 
 // Installs the store as the page data's template block reader
-// (GetPageDataReaders().readTemplateStore), as the receiver of data path
-// changes and as the event road's source of template and global handlers
-// and of the action suppression flags (GetEventHooks). AssignScriptTypeIds
-// calls it.
+// (GetPageDataReaders().readTemplateStore) and as the receiver of data path
+// changes. The event road finds the current store's handlers through the
+// event scripts service (GetScriptEvents). AssignScriptTypeIds calls it.
 void InstallTemplateStoreReader();
 
 class QMCTemplateStore;

@@ -34,14 +34,6 @@ QMCPageWindow* AsPageTarget(QMCEventTarget* target) {
     return AsPage(static_cast<QMCPageWindow*>(target));
 }
 
-void InstallEventHooks() {
-    QMCEventHooks& e = GetEventHooks();
-    e.getCurrentPage = []() -> QMCEventTarget* { return QMCFramePages::GetCurrentPage(); };
-    e.isPageOpen = [](QMCEventTarget* t) -> QMCFlag {
-        return QMCFramePages::IsPageOpen(static_cast<QMCPageWindow*>(t));
-    };
-}
-
 // The pages, panels and objects as the script interpreter finds them.
 class StageScriptTargets final : public QMCScriptStageService {
 public:
@@ -281,6 +273,10 @@ public:
     void GoToPage(std::uint32_t pageId, std::int32_t transition) override {
         QMCFramePages::GoToPage(pageId, transition);
     }
+    QMCEventTarget* CurrentOpenPage() override {
+        QMCPageWindow* page = QMCFramePages::GetCurrentPage();
+        return page != nullptr && QMCFramePages::IsPageOpen(page) != 0 ? page : nullptr;
+    }
     QMCString CurrentPageDirectory() override {
         QMCPageWindow* page = QMCFramePages::GetCurrentPage();
         QMCString name;
@@ -317,7 +313,6 @@ QMCScriptStageService& GetStageScriptTargets() {
 }
 
 void InstallStagePages() {
-    InstallEventHooks();
     RegisterPageClasses();
     RegisterPageActions();
 }

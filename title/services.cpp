@@ -6,6 +6,7 @@
 
 #include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCMenuCommandService.h"
@@ -68,6 +69,7 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCMenuCommandService>(),
         Entry<QMCScriptStageService>(),
         Entry<QMCSpriteService>(),
+        Entry<QMCEventScriptService>(),
         PW_HOOK(core, GetCoreHooks, stopAllMedia),
         PW_HOOK(core, GetCoreHooks, clearBusy),
         PW_HOOK(core, GetCoreHooks, getMainWindow),
@@ -79,13 +81,6 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(core, GetCoreHooks, checkCdData),
         PW_HOOK(core, GetCoreHooks, dataPathChanged),
         PW_HOOK(core, GetCoreHooks, quitProgram),
-        PW_HOOK(events, GetEventHooks, getCurrentPage),
-        PW_HOOK(events, GetEventHooks, isPageOpen),
-        PW_HOOK(events, GetEventHooks, getTemplateHandlers),
-        PW_HOOK(events, GetEventHooks, getGlobalHandlers),
-        PW_HOOK(events, GetEventHooks, isActionTypeSuppressed),
-        PW_HOOK(events, GetEventHooks, readScope),
-        PW_HOOK(events, GetEventHooks, isScopeRegistered),
         PW_HOOK(objects, GetDisplayObjectHooks, getDataDirectory),
         PW_HOOK(objects, GetDisplayObjectHooks, usesPageDirectory),
         PW_HOOK(objects, GetDisplayObjectHooks, getPageName),
@@ -166,6 +161,7 @@ void InstallProgramServices() {
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());
     QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
     QMCService<QMCScriptEngineService>::Register(&GetScriptEngine());
+    QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
     RegisterPicsActions();

@@ -55,7 +55,6 @@ protected:
         g_Main = plat::CreateWindowA("QueueTestMain", "main", plat::WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                      nullptr, nullptr, nullptr);
         QMCMainFrame::SetMainWindow(g_Main);
-        GetEventHooks() = QMCEventHooks{};
         queue = new QMCDeferredQueue();
         g_Queue = queue;
         g_Seen.clear();
@@ -65,7 +64,6 @@ protected:
         g_Queue = nullptr;
         g_Wait = nullptr;
         QMCMainFrame::SetMainWindow(nullptr);
-        GetEventHooks() = QMCEventHooks{};
         FreeWatchRegistries();
         HeadlessTest::TearDown();
     }
@@ -84,6 +82,8 @@ protected:
     }
 
     Log log;
+    pwtest::FakeEventScripts scripts;
+    QMCServiceScope<QMCEventScriptService> scriptsScope{scripts};
     QMCDeferredQueue* queue = nullptr;
 };
 
@@ -252,7 +252,7 @@ TEST_F(DeferredQueueTest, FailedAndSuppressedActionsEndDone) {
     bad->executeAnswer = 0;
     Queue("suppressed", 7);
     Queue("after");
-    GetEventHooks().isActionTypeSuppressed = [](std::int32_t type) -> QMCFlag { return type == 7 ? 1 : 0; };
+    scripts.suppressed = {7};
     queue->Run();
     EXPECT_EQ(log.Joined(), "bad after");
     EXPECT_EQ(queue->GetPendingCount(), 0);

@@ -10,6 +10,7 @@
 #include "app/QMCWatch.h"
 #include "core/QMCCoreHooks.h"
 #include "tests/app/FakeAction.h"
+#include "tests/support/FakeServices.h"
 
 using pwtest::FakeAction;
 using pwtest::Log;
@@ -50,6 +51,22 @@ struct World {
 };
 World* g_World = nullptr;
 
+// The world's template and global handlers.
+class WorldScripts : public pwtest::FakeEventScripts {
+public:
+    QMCObList* TemplateHandlers(std::int32_t id) override {
+        auto it = g_World->templates.find(id);
+        return it == g_World->templates.end() ? nullptr : it->second;
+    }
+    QMCObList* GlobalHandlers() override { return g_World->global; }
+};
+
+// The world's current page window while it is open.
+class WorldPages : public pwtest::FakePageWindows {
+public:
+    QMCEventTarget* CurrentOpenPage() override { return g_World->open ? g_World->current : nullptr; }
+};
+
 // A watcher that logs its calls.
 class LoggingReceiver : public QMCReceiver {
 public:
@@ -67,20 +84,9 @@ protected:
     void SetUp() override {
         AllocateWatchRegistries(11, 41);
         g_World = &world;
-        GetEventHooks() = QMCEventHooks{};
-        GetEventHooks().getCurrentPage = []() -> QMCEventTarget* { return g_World->current; };
-        GetEventHooks().isPageOpen = [](QMCEventTarget* p) -> QMCFlag {
-            return p == g_World->current && g_World->open ? 1 : 0;
-        };
-        GetEventHooks().getTemplateHandlers = [](std::int32_t id) -> QMCObList* {
-            auto it = g_World->templates.find(id);
-            return it == g_World->templates.end() ? nullptr : it->second;
-        };
-        GetEventHooks().getGlobalHandlers = []() -> QMCObList* { return g_World->global; };
         GetCoreHooks().clearBusy = [] { ++g_World->clearBusy; };
     }
     void TearDown() override {
-        GetEventHooks() = QMCEventHooks{};
         GetCoreHooks().clearBusy = nullptr;
         FreeWatchRegistries();
         g_World = nullptr;
@@ -103,6 +109,10 @@ protected:
 
     Log log;
     World world;
+    WorldScripts scripts;
+    WorldPages pages;
+    QMCServiceScope<QMCEventScriptService> scriptsScope{scripts};
+    QMCServiceScope<QMCPageWindowService> pagesScope{pages};
 };
 
 constexpr std::int16_t kClick = 7;
@@ -180,7 +190,7 @@ TEST_F(EventDispatchTest, SuppressedTypesAreSkippedAndAFailedTriggerEndsTheBusyS
     FakeAction* bad2 = AddHandler(sender.GetHandlers(), kClick, {"bad2"});
     bad1->triggerAnswer = 0;
     bad2->triggerAnswer = 0;
-    GetEventHooks().isActionTypeSuppressed = [](std::int32_t t) -> QMCFlag { return t == 9 ? 1 : 0; };
+    scripts.suppressed = {9};
     sender.FireEvent(kClick, 0);
     EXPECT_EQ(log.Joined(), "trigger:bad1 trigger:bad2");
     EXPECT_EQ(world.clearBusy, 1);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCEventScriptService.h"
+#include "app/QMCPageWindowService.h"
+#include "script/QMCScriptHooks.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
@@ -54,6 +57,10 @@ public:
 
 class ActionTest : public pwtest::HeadlessTest {
 protected:
+    // The event road's view of the scripts, as the program registers it.
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
+    pwtest::FakePageWindows noPages_;
+    QMCServiceScope<QMCPageWindowService> pages_{noPages_};
     void SetUp() override {
         HeadlessTest::SetUp();
         g_Log.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCBuiltins.h"
@@ -173,6 +174,8 @@ public:
 // built-in table, an empty value stack and the fake stage and sprites.
 class InterpreterTest : public ::testing::Test {
 protected:
+    // The event road's view of the scripts, as the program registers it.
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
     void SetUp() override {
         SetStartedFlag(1);
         InstallScriptEngine();

@@ -25,6 +25,7 @@
 #include "app/QMCMenuCommandService.h"
 #include "app/QMCPageData.h"
 #include "app/QMCPageHistory.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCScriptEngineService.h"
 #include "app/QMCStartupInfo.h"
@@ -160,6 +161,7 @@ protected:
     pwtest::SavedHooks savedHooks_;
     QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
     QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
     QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
@@ -683,8 +685,8 @@ TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
     QMCPanel* content = base->FindPanelById(1);
     QMCDisplayObject* picture = content->FindObjectById(1);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(GetEventHooks().getCurrentPage(), base);
-    EXPECT_EQ(GetEventHooks().isPageOpen(base), 1);
+    // The current page window, still open.
+    EXPECT_EQ(PageWindows().CurrentOpenPage(), base);
     EXPECT_EQ(base->GetPageTarget(), base->GetPage());
     std::int32_t templateId = 0;
     EXPECT_EQ(base->GetPage()->GetTemplateId(templateId), 1);

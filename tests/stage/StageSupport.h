@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCEventScriptService.h"
+#include "app/QMCPageWindowService.h"
+#include "script/QMCScriptHooks.h"
+#include "stage/QMCFramePages.h"
 #include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCPageData.h"
@@ -119,6 +123,9 @@ public:
 
 class StageTest : public pwtest::HeadlessTest {
 protected:
+    // The event road's view of the scripts, as the program registers it.
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     void SetUp() override;
     void TearDown() override;
 

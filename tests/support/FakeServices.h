@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/QMCCaretService.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCMenuCommandService.h"
@@ -73,7 +74,9 @@ public:
     std::vector<plat::LPARAM> openedPosts;
     int beginDrags = 0;
     int cursorRefreshes = 0;
-    // The current page's folder name.
+    // The current page window while open (the event road runs its
+    // handlers), and the current page's folder name.
+    QMCEventTarget* currentOpenPage = nullptr;
     QMCString pageDirectory;
     // The first open page's id, and the pages the history showed (with
     // their transitions).
@@ -122,6 +125,7 @@ public:
     void OpenPosted(plat::LPARAM value) override { openedPosts.push_back(value); }
     void ReleaseCapture(QMCPageWindow*) override {}
     void RefreshCursor() override { ++cursorRefreshes; }
+    QMCEventTarget* CurrentOpenPage() override { return currentOpenPage; }
     QMCString CurrentPageDirectory() override { return pageDirectory; }
     std::uint32_t FirstPageId() override { return firstPageId; }
     void GoToPage(std::uint32_t pageId, std::int32_t transition) override {
@@ -142,6 +146,26 @@ public:
     void FreeTypeTables() override { ++typeTableFrees; }
     void FireFrameEvent(const char* eventName) override { frameEvents.emplace_back(eventName); }
     void StopAllMedia(QMCFlag rewind) override { mediaStops.push_back(rewind); }
+};
+
+// The scripts as the event road sees them: no template or global handlers
+// unless set, the suppressed action types listed, no script scopes (reading
+// one fails), none kept by a registry.
+class FakeEventScripts : public QMCEventScriptService {
+public:
+    QMCObList* global = nullptr;
+    std::vector<std::int32_t> suppressed;
+
+    QMCObList* TemplateHandlers(std::int32_t) override { return nullptr; }
+    QMCObList* GlobalHandlers() override { return global; }
+    QMCFlag IsActionTypeSuppressed(std::int32_t type) override {
+        for (std::int32_t s : suppressed) {
+            if (s == type) return 1;
+        }
+        return 0;
+    }
+    QMCFlag ReadScope(QMCArchive&, QMCEventTarget*, QMCObject*&) override { return 0; }
+    QMCFlag IsScopeRegistered(QMCObject*) override { return 0; }
 };
 
 // Media without players: opening the sound output answers `soundOpens`.

@@ -22,6 +22,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/SavedHooks.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/PageDataWriter.h"
@@ -74,6 +75,9 @@ protected:
 
     QMCFactoryRegistrationsSaver savedFactories_;
     pwtest::SavedHooks savedHooks_;
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
+    pwtest::FakeEventScripts scripts_;
+    QMCServiceScope<QMCEventScriptService> scriptsScope_{scripts_};
     QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
 };
@@ -228,10 +232,10 @@ TEST_F(PageRecordTest, APageHandlerAfterAHotspotIsReadAndRunsOnTheHotspotsClick)
 
     g_ShownPage = &page;
     g_Triggers = 0;
-    GetEventHooks().getCurrentPage = []() -> QMCEventTarget* { return &g_Window; };
-    GetEventHooks().isPageOpen = [](QMCEventTarget* w) -> QMCFlag { return w == &g_Window ? 1 : 0; };
-    GetEventHooks().getTemplateHandlers = nullptr;
-    GetEventHooks().getGlobalHandlers = nullptr;
+    // The window shows the page; no template or global handlers.
+    pwtest::FakePageWindows shown;
+    shown.currentOpenPage = &g_Window;
+    QMCServiceScope<QMCPageWindowService> shownScope{shown};
     hotspot->OnClick(QMCPoint(20, 20), 0);
     EXPECT_EQ(g_Triggers, 1);
     hotspot->OnClick(QMCPoint(60, 60), 0);  // outside: nothing

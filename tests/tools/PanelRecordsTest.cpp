@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/QMCEventScriptService.h"
+#include "app/QMCPageWindowService.h"
+#include "script/QMCScriptHooks.h"
+#include "stage/QMCFramePages.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
@@ -61,6 +65,9 @@ QMCPage* TemplatePage() {
 
 class PanelRecords : public ::testing::Test {
 protected:
+    // The event road's view of the scripts, as the program registers it.
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     void SetUp() override {
         InstallActionHooks();
         AssignScriptTypeIds();

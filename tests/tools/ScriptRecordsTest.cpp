@@ -44,7 +44,6 @@ protected:
         AssignScriptTypeIds();
         savedPageData_ = GetPageDataReaders();
         savedStore_ = GetTemplateStoreReaders();
-        savedEvents_ = GetEventHooks();
         InstallScriptEngine();
         GetPageDataReaders().checkVersion = AcceptVersion;
     }
@@ -52,12 +51,11 @@ protected:
         GetValueStack().Clear();
         GetPageDataReaders() = savedPageData_;
         GetTemplateStoreReaders() = savedStore_;
-        GetEventHooks() = savedEvents_;
     }
     QMCFactoryRegistrationsSaver registrations_;
     QMCPageDataReaders savedPageData_;
     QMCTemplateStoreReaders savedStore_;
-    QMCEventHooks savedEvents_;
+    QMCServiceScope<QMCEventScriptService> events_{GetScriptEvents()};
     pwtest::NoScriptStage stage_;
     QMCServiceScope<QMCScriptStageService> stageScope_{stage_};
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
