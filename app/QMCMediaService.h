@@ -38,6 +38,15 @@ public:
     // action set up for the name and owner without the owner's data path,
     // and opened); null when it cannot be made or opened.
     virtual std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString& name, QMCEventTarget* owner) = 0;
+    // The animation of an animated hotspot: a MOVIEPLAYPICS action for the
+    // name and owner, drawn at (x, y), transparently with the flag, and
+    // opened; its length in frames goes to `length`. Null when it cannot be
+    // made or opened (always, without players).
+    virtual std::unique_ptr<QMCActionBase> OpenHotspotAnimation(const QMCString& /*name*/, QMCEventTarget* /*owner*/,
+                                                                std::int16_t /*x*/, std::int16_t /*y*/,
+                                                                QMCFlag /*transparent*/, std::int32_t& /*length*/) {
+        return nullptr;
+    }
 };
 
 inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }

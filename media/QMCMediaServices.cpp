@@ -28,6 +28,19 @@ public:
         }
         return action;
     }
+    std::unique_ptr<QMCActionBase> OpenHotspotAnimation(const QMCString& name, QMCEventTarget* owner, std::int16_t x,
+                                                        std::int16_t y, QMCFlag transparent,
+                                                        std::int32_t& length) override {
+        auto action = std::make_unique<QMCMoviePlayPicsAction>();
+        if (transparent != 0) action->SetPlayPicsFlag();
+        action->SetOffset(QMCPoint(x, y));
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0) {
+            PW_DEBUG(Media, "the hotspot animation %s could not be opened", name.CStr());
+            return nullptr;
+        }
+        length = action->GetLength();
+        return action;
+    }
 };
 
 }  // namespace

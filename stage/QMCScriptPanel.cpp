@@ -10,6 +10,7 @@
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "stage/QMCAnimHotspot.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCDisplayPanel.h"
@@ -164,5 +165,6 @@ QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
 void InstallStagePanels() {
     InstallDisplayPanel();
     InstallSpritePanels();
+    RegisterAnimHotspot();
     RegisterPanelClass(KwPanel::TransparentPanel, []() -> QMCPanel* { return new QMCTransparentPanel; });
 }

@@ -49,6 +49,18 @@ void WriteHotspot(QMCOutArchive& out, const HotspotRecord& r) {
     out.WriteInt16(r.disabled);
 }
 
+void WriteAnimHotspot(QMCOutArchive& out, const AnimHotspotRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.animation);
+    out.WriteInt32(r.spare);
+    out.WriteInt16(r.x);
+    out.WriteInt16(r.y);
+    out.WriteInt32(r.target);
+    out.WriteInt16(r.transparent);
+    out.WriteInt16(r.busy);
+    out.WriteInt32(r.messageId);
+}
+
 void WriteButton(QMCOutArchive& out, const ButtonRecord& r) {
     WriteDisplayObject(out, r.common);
     out.WriteUInt32(r.up);
@@ -123,6 +135,10 @@ PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type) {
 
 PanelObjectRecord ButtonObject(ButtonRecord record) {
     return {KwObj::Button, [record](QMCOutArchive& out) { WriteButton(out, record); }};
+}
+
+PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record) {
+    return {KwObj::AnimHotspot, [record](QMCOutArchive& out) { WriteAnimHotspot(out, record); }};
 }
 
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& r) {

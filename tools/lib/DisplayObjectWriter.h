@@ -68,6 +68,21 @@ struct ButtonRecord {
     std::int16_t transparent = 0;
 };
 
+// AnimHotspot: animation name (string index), a kept value, the play
+// position (16-bit x, y), target panel id (-2: idle loop), transparent,
+// busy cursor, message id.
+struct AnimHotspotRecord {
+    DisplayObjectRecord common;
+    std::uint32_t animation = 0;
+    std::int32_t spare = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::int32_t target = 0;
+    std::int16_t transparent = 0;
+    std::int16_t busy = 0;
+    std::int32_t messageId = 0;
+};
+
 // The list data source IndexData's fields: paragraph style id, index file
 // name and a second name (16-bit length and bytes each), maximum count.
 struct IndexDataFields {
@@ -113,6 +128,7 @@ void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& record);
 void WriteBitmap(QMCOutArchive& out, const BitmapRecord& record);
 void WriteHotspot(QMCOutArchive& out, const HotspotRecord& record);
 void WriteButton(QMCOutArchive& out, const ButtonRecord& record);
+void WriteAnimHotspot(QMCOutArchive& out, const AnimHotspotRecord& record);
 void WriteCollage(QMCOutArchive& out, const CollageRecord& record);
 void WriteGroupCollage(QMCOutArchive& out, const GroupCollageRecord& record);
 void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& record);
@@ -125,6 +141,7 @@ struct PanelObjectRecord {
 PanelObjectRecord BitmapObject(BitmapRecord record);
 PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type = KwObj::Hotspot);
 PanelObjectRecord ButtonObject(ButtonRecord record);
+PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record);
 PanelObjectRecord CollageObject(CollageRecord record);
 PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
 PanelObjectRecord CollageButtonObject(CollageButtonRecord record);

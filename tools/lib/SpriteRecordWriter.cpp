@@ -147,8 +147,23 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     corner.members = {20, 21};
     corner.points = {QMCPoint(20, 30), QMCPoint(120, 40)};
 
-    panel.objects = {BitmapObject(back), SpriteObject(walker), SpriteObject(dragged), SpriteObject(red),
-                     SpriteObject(blue), ClipRectObject(corner), SpriteObject(star), SpriteObject(star2)};
+    // An animated hotspot: a click plays the sample animation in its frame,
+    // with the busy cursor while it plays.
+    AnimHotspotRecord anim;
+    anim.common.id = 7;
+    anim.common.style = 0x10 | 0x40;  // load on demand, rewind at the end
+    anim.common.rect = QMCRect(kSampleAnimHotspot.left, kSampleAnimHotspot.top, kSampleAnimHotspot.right,
+                               kSampleAnimHotspot.bottom);
+    anim.common.cursor = w.AddString("Hand");
+    anim.common.zOrder = 1;
+    anim.animation = w.AddString("bounce");
+    anim.x = static_cast<std::int16_t>(kSampleAnimHotspot.left);
+    anim.y = static_cast<std::int16_t>(kSampleAnimHotspot.top);
+    anim.busy = 1;
+
+    panel.objects = {BitmapObject(back),    SpriteObject(walker),   SpriteObject(dragged),
+                     SpriteObject(red),     SpriteObject(blue),     ClipRectObject(corner),
+                     SpriteObject(star),    SpriteObject(star2),    AnimHotspotObject(anim)};
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("sprites");
@@ -175,6 +190,9 @@ bool WriteSampleSpritePictures(const std::string& dir) {
                    CubeIndex(5, 5, 0));
     back.DrawText(kSampleSpritePen.left + 6, kSampleSpritePen.top - 18, "DRAG ME", 2, CubeIndex(5, 5, 0));
     back.FillRect(320, 230, 620, 420, CubeIndex(0, 2, 0));
+    back.FrameRect(kSampleAnimHotspot.left - 2, kSampleAnimHotspot.top - 2, kSampleAnimHotspot.right + 2,
+                   kSampleAnimHotspot.bottom + 2, 2, CubeIndex(4, 2, 5));
+    back.DrawText(kSampleAnimHotspot.left + 4, kSampleAnimHotspot.top + 40, "CLICK", 2, CubeIndex(4, 2, 5));
     back.FrameRect(420, 60, 620, 180, 2, CubeIndex(2, 4, 2));
     ok = back.Write(dir + "/spriteback.dib") && ok;
     // The walker: a figure whose legs swing.

@@ -64,6 +64,7 @@ struct SpriteControl {
 constexpr SpriteControl kSampleSpritesHotspot{226, 440, 314, 460};  // on the navigation bar
 constexpr SpriteControl kSampleSpritePen{40, 240, 300, 420};         // the draggable one's bounds
 constexpr SpriteControl kSampleDraggable{120, 300, 152, 332};          // where it starts
+constexpr SpriteControl kSampleAnimHotspot{80, 110, 240, 210};         // plays the sample animation
 // Adds the page's block (its index must be kSampleSpritePageId); false
 // when it lands elsewhere.
 bool AddSampleSpritePage(PageDataWriter& writer);
