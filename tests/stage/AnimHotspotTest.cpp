@@ -113,13 +113,16 @@ protected:
         SetStrings({"Hand", "walk.ani"});
     }
 
-    static Rec Record(const Def& d) {
+    static Common CommonFields(std::uint32_t style) {
         Common c;
-        c.style = d.style;
+        c.style = style;
         c.rect = QMCRect(10, 10, 30, 30);
         c.cursor = 1;
         c.handlers = Handlers({{KwEvt::on_click, {1}}, {KwEvt::on_finish, {2}}});
-        Rec r = CommonRecord(c);
+        return c;
+    }
+    static Rec Record(const Def& d) {
+        Rec r = CommonRecord(CommonFields(d.style));
         r.I32(2).I32(1234).I16(5).I16(-3).I32(d.target).I16(d.transparent).I16(d.busy).I32(d.messageId);
         return r;
     }
@@ -265,15 +268,7 @@ TEST_F(AnimHotspotTest, SendMessageWithItsIdClicksAtTheTopLeft) {
 
 TEST_F(AnimHotspotTest, CutOrUnopenableRecordsAreRefused) {
     const Bytes whole = Record({}).Get();
-    const Bytes common = CommonRecord([] {
-                             Common c;
-                             c.style = 0;
-                             c.rect = QMCRect(10, 10, 30, 30);
-                             c.cursor = 1;
-                             c.handlers = Handlers({{KwEvt::on_click, {1}}, {KwEvt::on_finish, {2}}});
-                             return c;
-                         }())
-                             .Get();
+    const Bytes common = CommonRecord(CommonFields(0)).Get();
     for (std::size_t cut = common.size(); cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         Rec r;
