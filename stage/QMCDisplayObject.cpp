@@ -31,16 +31,27 @@ const char* const kArrow = "Arrow";
 
 }  // namespace
 
-QMCDisplayObjectHooks& GetDisplayObjectHooks() {
-    static QMCDisplayObjectHooks hooks;
-    return hooks;
+namespace {
+
+QMCObjectEnvironment* g_Environment = nullptr;
+
+}  // namespace
+
+QMCObjectEnvironment& ObjectEnvironment() {
+    static QMCObjectEnvironment stage;
+    return g_Environment != nullptr ? *g_Environment : stage;
 }
 
-void GetStageDataDirectory(QMCString& directory) {
-    if (GetDisplayObjectHooks().getDataDirectory != nullptr) {
-        GetDisplayObjectHooks().getDataDirectory(directory);
-        return;
-    }
+QMCObjectEnvironmentScope::QMCObjectEnvironmentScope(QMCObjectEnvironment& environment)
+    : m_Previous(g_Environment) {
+    g_Environment = &environment;
+}
+
+QMCObjectEnvironmentScope::~QMCObjectEnvironmentScope() { g_Environment = m_Previous; }
+
+void GetStageDataDirectory(QMCString& directory) { ObjectEnvironment().GetDataDirectory(directory); }
+
+void QMCObjectEnvironment::GetDataDirectory(QMCString& directory) {
     QMCTemplateStore* store = GetCurrentTemplateStore();
     if (store != nullptr) {
         store->GetDataDirectory(directory);
@@ -60,11 +71,12 @@ QMCCursorTable& Cursors() {
 
 }  // namespace
 
-void SetCursorByName(const char* name) {
-    if (GetDisplayObjectHooks().setCursorByName != nullptr) {
-        GetDisplayObjectHooks().setCursorByName(name);
-        return;
-    }
+QMCFlag QMCObjectEnvironment::UsesPageDirectory(QMCPanel*) { return 0; }
+void QMCObjectEnvironment::GetPageName(QMCPanel*, QMCString& name) { name = QMCString(); }
+
+void SetCursorByName(const char* name) { ObjectEnvironment().SetCursorByName(name); }
+
+void QMCObjectEnvironment::SetCursorByName(const char* name) {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame != nullptr && frame->IsBusy()) return;  // the busy cursor stays
     if (name == nullptr || name[0] == '\0') return;
@@ -77,10 +89,7 @@ QMCFlag StartObjectTimer(QMCReceiver* receiver, std::int32_t periodMs) {
 
 void StopObjectTimer(QMCReceiver* receiver) { KillFrameTimer(receiver, -1); }
 
-namespace {
-
-QMCFlag FindCursorName(const char* name, QMCString& spelling) {
-    if (GetDisplayObjectHooks().findCursorName != nullptr) return GetDisplayObjectHooks().findCursorName(name, spelling);
+QMCFlag QMCObjectEnvironment::FindCursorName(const char* name, QMCString& spelling) {
     QMCCursorTable& table = Cursors();
     const QMCBaseString wanted(name);
     for (QMCNamedCursor* entry = table.GetFirst(); entry != nullptr; entry = table.GetNext(entry)) {
@@ -91,8 +100,6 @@ QMCFlag FindCursorName(const char* name, QMCString& spelling) {
     }
     return 0;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -108,8 +115,7 @@ QMCDisplayObject::~QMCDisplayObject() {
 }
 
 void QMCDisplayObject::GetDataPath(QMCString& path) {
-    QMCDisplayObjectHooks& hooks = GetDisplayObjectHooks();
-    if (m_Panel != nullptr && hooks.usesPageDirectory != nullptr && hooks.usesPageDirectory(m_Panel) != 0) {
+    if (m_Panel != nullptr && ObjectEnvironment().UsesPageDirectory(m_Panel) != 0) {
         m_Panel->GetDataPath(path);
         return;
     }
@@ -307,7 +313,7 @@ std::int32_t QMCDisplayObject::SetStringProperty(std::int32_t id, const QMCStrin
         case kPropCursor: {
             // Only a name the cursor table knows is taken, in its spelling.
             QMCString spelling;
-            if (FindCursorName(value.GetData(), spelling) != 0) m_Cursor = spelling;
+            if (ObjectEnvironment().FindCursorName(value.GetData(), spelling) != 0) m_Cursor = spelling;
             return kPropOk;
         }
         default: return QMCEventTarget::SetStringProperty(id, value);
@@ -488,11 +494,10 @@ void QMCDisplayObject::MakeFilePath(QMCString& path, const QMCString& name, QMCF
         return;
     }
     GetStageDataDirectory(path);
-    QMCDisplayObjectHooks& hooks = GetDisplayObjectHooks();
-    if (m_Panel != nullptr && hooks.usesPageDirectory != nullptr && hooks.usesPageDirectory(m_Panel) != 0 &&
-        hooks.getPageName != nullptr) {
+    QMCObjectEnvironment& environment = ObjectEnvironment();
+    if (m_Panel != nullptr && environment.UsesPageDirectory(m_Panel) != 0) {
         QMCString page;
-        hooks.getPageName(m_Panel, page);
+        environment.GetPageName(m_Panel, page);
         path.Append("\\");
         path.Append(page);
         path.Append("\\");

@@ -106,22 +106,40 @@ enum : std::int32_t {
 
 // What display objects need of the layers around them that have no class
 // of their own here yet; tests and the start-up install them.
-struct QMCDisplayObjectHooks {
-    // The template store's data directory, without a final backslash. Null
-    // here: the current template store's.
-    void (*getDataDirectory)(QMCString& directory) = nullptr;
+// Where display objects find their files and cursors. The stage's own
+// answers by default: the current template store's data directory, the
+// named-cursor table (the busy cursor stays while the main frame is busy),
+// and no page folders. Tests put their own in place for a scope with
+// QMCObjectEnvironmentScope.
+class QMCObjectEnvironment {
+public:
+    virtual ~QMCObjectEnvironment() = default;
+    // The template store's data directory, without a final backslash.
+    virtual void GetDataDirectory(QMCString& directory);
     // The panel's page-directory flag and the name of its page: pictures of
-    // such panels live in a folder named after the page. Null: off.
-    QMCFlag (*usesPageDirectory)(QMCPanel* panel) = nullptr;
-    void (*getPageName)(QMCPanel* panel, QMCString& name) = nullptr;
-    // Selects the named cursor unless the frame is busy. Null here: the
-    // main frame's busy state and the named-cursor table.
-    void (*setCursorByName)(const char* name) = nullptr;
+    // such panels live in a folder named after the page. Off here.
+    virtual QMCFlag UsesPageDirectory(QMCPanel* panel);
+    virtual void GetPageName(QMCPanel* panel, QMCString& name);
+    // Selects the named cursor unless the frame is busy.
+    virtual void SetCursorByName(const char* name);
     // Whether the cursor table knows the name (ignoring case); the entry's
-    // own spelling goes to `spelling`. Null here: the named-cursor table.
-    QMCFlag (*findCursorName)(const char* name, QMCString& spelling) = nullptr;
+    // own spelling goes to `spelling`.
+    virtual QMCFlag FindCursorName(const char* name, QMCString& spelling);
 };
-QMCDisplayObjectHooks& GetDisplayObjectHooks();
+
+// The environment in use (the stage's own unless a scope replaced it).
+QMCObjectEnvironment& ObjectEnvironment();
+
+class QMCObjectEnvironmentScope {
+public:
+    explicit QMCObjectEnvironmentScope(QMCObjectEnvironment& environment);
+    ~QMCObjectEnvironmentScope();
+    QMCObjectEnvironmentScope(const QMCObjectEnvironmentScope&) = delete;
+    QMCObjectEnvironmentScope& operator=(const QMCObjectEnvironmentScope&) = delete;
+
+private:
+    QMCObjectEnvironment* m_Previous;
+};
 
 // The data directory of the page data (no final backslash).
 void GetStageDataDirectory(QMCString& directory);

@@ -81,11 +81,6 @@ std::vector<ServiceEntry> AllServices() {
         PW_HOOK(core, GetCoreHooks, checkCdData),
         PW_HOOK(core, GetCoreHooks, dataPathChanged),
         PW_HOOK(core, GetCoreHooks, quitProgram),
-        PW_HOOK(objects, GetDisplayObjectHooks, getDataDirectory),
-        PW_HOOK(objects, GetDisplayObjectHooks, usesPageDirectory),
-        PW_HOOK(objects, GetDisplayObjectHooks, getPageName),
-        PW_HOOK(objects, GetDisplayObjectHooks, setCursorByName),
-        PW_HOOK(objects, GetDisplayObjectHooks, findCursorName),
         PW_HOOK(pagedata, GetPageDataReaders, readTemplateStore),
         PW_HOOK(pagedata, GetPageDataReaders, readAppState),
         PW_HOOK(pagedata, GetPageDataReaders, checkVersion),
@@ -104,7 +99,6 @@ std::vector<ServiceEntry> AllServices() {
 const std::vector<std::string>& Waiting() {
     static const std::vector<std::string> names = {
         "pagedata.readAppState",                             // title state
-        "objects.usesPageDirectory", "objects.getPageName",  // page folders of pictures
     };
     return names;
 }
@@ -113,8 +107,8 @@ const std::vector<std::string>& Waiting() {
 // means the built-in behaviour their table notes.
 const std::vector<std::string>& BuiltInWhenEmpty() {
     static const std::vector<std::string> names = {
-        "core.quitProgram",       "objects.getDataDirectory", "objects.setCursorByName",
-        "objects.findCursorName", "pagedata.checkVersion",
+        "core.quitProgram",
+        "pagedata.checkVersion",
     };
     return names;
 }

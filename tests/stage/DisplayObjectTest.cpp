@@ -352,8 +352,9 @@ TEST_F(DisplayObjectTest, RemapRegionRecoloursTheFirstRunOfEveryLine) {
 namespace {
 
 TEST_F(DisplayObjectTest, CursorsComeFromTheNamedCursorTable) {
-    GetDisplayObjectHooks().setCursorByName = nullptr;
-    GetDisplayObjectHooks().findCursorName = nullptr;
+    // The stage's own cursors, not the fixture's.
+    QMCObjectEnvironment stageCursors;
+    QMCObjectEnvironmentScope scope(stageCursors);
     QMCDisplayObject o;
     EXPECT_EQ(o.SetStringProperty(kPropCursor, QMCString("ibeam")), kPropOk);
     EXPECT_STREQ(o.GetCursorName().GetData(), "IBeam");

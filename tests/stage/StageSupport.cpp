@@ -174,19 +174,7 @@ void StageTest::SetUp() {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (char* p = mkdtemp(buf.data())) dataDir = p;
-    GetDisplayObjectHooks().getDataDirectory = [](QMCString& directory) {
-        directory = plat::ToWindowsPath(g_Test->dataDir.string()).c_str();
-    };
-    GetDisplayObjectHooks().setCursorByName = [](const char* name) { g_Test->cursors.push_back(name ? name : ""); };
-    GetDisplayObjectHooks().findCursorName = [](const char* name, QMCString& spelling) -> QMCFlag {
-        for (const char* known : {"Arrow", "Hand", "Grab", "IBeam"}) {
-            if (QMCBaseString(known).IsEqual(QMCBaseString(name))) {
-                spelling = known;
-                return 1;
-            }
-        }
-        return 0;
-    };
+    environment = std::make_unique<QMCObjectEnvironmentScope>(testEnvironment);
 
     pageData = std::make_unique<QMCPageData>();
     SetStrings({});
@@ -201,6 +189,22 @@ void StageTest::SetUp() {
     panel->BindPage(window.get());
 }
 
+void StageEnvironment::GetDataDirectory(QMCString& directory) {
+    directory = plat::ToWindowsPath(g_Test->dataDir.string()).c_str();
+}
+
+void StageEnvironment::SetCursorByName(const char* name) { g_Test->cursors.push_back(name != nullptr ? name : ""); }
+
+QMCFlag StageEnvironment::FindCursorName(const char* name, QMCString& spelling) {
+    for (const char* known : {"Arrow", "Hand", "Grab", "IBeam"}) {
+        if (QMCBaseString(known).IsEqual(QMCBaseString(name))) {
+            spelling = known;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void StageTest::TearDown() {
     panel.reset();
     QMCFramePages::GetPageList().RemoveAll();
@@ -209,7 +213,7 @@ void StageTest::TearDown() {
     window.reset();
     caret.reset();
     screen.reset();
-    GetDisplayObjectHooks() = QMCDisplayObjectHooks{};
+    environment.reset();
     QMCPageData::SetCurrent(nullptr);
     pageData.reset();
     delete queue;

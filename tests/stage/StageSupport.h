@@ -121,7 +121,18 @@ public:
     std::vector<QMCRect> redraws;
 };
 
+// The fixture's data folder and cursor names ("Arrow", "Hand", "Grab",
+// "IBeam"); selecting a cursor records its name.
+class StageEnvironment : public QMCObjectEnvironment {
+public:
+    void GetDataDirectory(QMCString& directory) override;
+    void SetCursorByName(const char* name) override;
+    QMCFlag FindCursorName(const char* name, QMCString& spelling) override;
+};
+
 class StageTest : public pwtest::HeadlessTest {
+    friend class StageEnvironment;
+
 protected:
     // The event road's view of the scripts, as the program registers it.
     QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
@@ -155,6 +166,8 @@ protected:
     std::filesystem::path dataDir;
     std::vector<std::string> cursors;  // the cursor names selected
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver;
+    StageEnvironment testEnvironment;
+    std::unique_ptr<QMCObjectEnvironmentScope> environment;
 };
 
 }  // namespace pwtest
