@@ -1397,6 +1397,9 @@ QMCFlag QMCSpriteList::Launch(std::int32_t id, QMCDisplayObject* target, const Q
 
 namespace {
 std::unique_ptr<QMCSpriteList>& SharedSpritesSlot() {
+    // Sprites still alive at exit release their pictures into the image
+    // cache: making the cache first makes it outlive this list.
+    GetImageCache();
     static std::unique_ptr<QMCSpriteList> list;
     return list;
 }

@@ -95,6 +95,19 @@ TEST(Program, TheDemoReplayRunsOnTheSampleTitle) {
     fs::remove_all(dir);
 }
 
+// Quitting while sprites live (the sprite page's idle stars) tears the
+// shared sprites down before the picture cache they draw from.
+TEST(Program, QuittingOnTheSpritePageEndsCleanly) {
+    const fs::path dir = TempDir("sprites_quit");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 270 470\nwait 7000\nquit\n";
+    }
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    fs::remove_all(dir);
+}
+
 // Each text must appear after the one before it.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& texts) {
     std::size_t at = 0;
