@@ -583,8 +583,12 @@ void QMCSprite::Stop() {
     RaiseEvent(kSpriteEvtStop);
     m_Visible = (m_RunState & kSpriteVisible) != 0 ? 1 : 0;
     RepaintSelf();
-    // The start copy of the run state would bring Enabled back; a stop
-    // keeps whatever Enabled is now.
+    EndRun();
+}
+
+void QMCSprite::EndRun() {
+    // The start copy of the run state would bring Enabled back; an ended
+    // run keeps whatever Enabled is now.
     const std::int32_t enabled = m_RunState & kSpriteEnabled;
     ResetToStart();
     m_RunState = (m_RunState & ~kSpriteEnabled) | enabled;
@@ -719,11 +723,7 @@ QMCFlag QMCSprite::Step(std::uint32_t now) {
     if ((m_Options & kSpriteFramed) != 0 && m_MsPerFrame != 0 && Reached(now, m_NextFrameTime)) {
         if (NextFrame() == 0) {
             RepaintSelf();
-            const std::int32_t enabled = m_RunState & kSpriteEnabled;
-            ResetToStart();
-            m_RunState = (m_RunState & ~kSpriteEnabled) | enabled;
-            m_RunState &= ~kSpriteRunning;
-            m_RunState |= kSpriteEnded;
+            EndRun();
             return 0;
         }
         m_NextFrameTime = now + static_cast<std::uint32_t>(m_MsPerFrame);

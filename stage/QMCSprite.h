@@ -169,6 +169,8 @@ public:
     QMCFlag Start(std::uint32_t now);
     void Stop();
     void ResetToStart();
+    // Back to the start state, ended, keeping the current Enabled.
+    void EndRun();
     // One tick: frames, the velocity path, the time event. Whether
     // anything changed.
     QMCFlag Step(std::uint32_t now);
