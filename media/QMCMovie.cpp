@@ -155,7 +155,7 @@ std::uint8_t QMCMovie::OnDeactivateAction(MovieController, void*) { return 0; }
 Movie QMCMovie::OpenFile(const QMCString& path) {
     const auto length = static_cast<std::size_t>(path.GetLength());
     if (length > kMaxPathLength) {
-        // The file specification holds one length byte: a longer path would be cut.
+        // The file reference (FSSpec) holds one length byte: a longer path would be cut.
         PW_DEBUG(Media, "movie: path of %zu characters is too long: %s", length, path.CStr());
         return nullptr;
     }

@@ -77,7 +77,7 @@ struct TimeRecord {
     TimeBase base = nullptr;
 };
 
-// A file specification: a length-prefixed name (one length byte).
+// A file reference: a length-prefixed name (one length byte).
 struct FSSpec {
     std::int16_t vRefNum = 0;
     std::int32_t parID = 0;
