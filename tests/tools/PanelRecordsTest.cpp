@@ -27,25 +27,14 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "title/screens/QMCHotspot.h"
+#include "tests/tools/NumberAction.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace pwtools;
 
-class NumberAction : public QMCAction {
-public:
-    NumberAction() { m_TypeId = g_Act_CHANGEPAGE; }
-    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget*) override {
-        return archive.ReadInt32(number).Fail() != 0 ? 0 : 1;
-    }
-    QMCFlag Execute() override { return 1; }
-    void CopyFrom(const NumberAction& s) {
-        QMCAction::CopyFrom(s);
-        number = s.number;
-    }
-    std::int32_t number = 0;
-};
+using pwtest::NumberAction;
 
 HandlerRecord Handler(std::int16_t event, std::int32_t n) {
     HandlerRecord h;
