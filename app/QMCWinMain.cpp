@@ -6,6 +6,12 @@
 #include "platform/backend.h"
 #include "platform/messages.h"
 
+namespace {
+bool g_startedTitle = false;
+}  // namespace
+
+bool WinMainStartedTitle() { return g_startedTitle; }
+
 int WinMain(plat::HINSTANCE instance, plat::HINSTANCE prevInstance, plat::LPSTR commandLine, int) {
     // The title's application object is made by the static initialisers;
     // naming it here keeps it in the program.
@@ -13,7 +19,8 @@ int WinMain(plat::HINSTANCE instance, plat::HINSTANCE prevInstance, plat::LPSTR 
     plat::SetMessageQueue(24);
     SetAppStartedFlag(1);
     QMCStartupInfo startup(instance, prevInstance, commandLine);
-    if (QMCApp::GetApp()->Init(startup) != 0) {
+    g_startedTitle = QMCApp::GetApp()->Init(startup) != 0;
+    if (g_startedTitle) {
         while (QMCApp::GetApp()->RunPass() != 0) {
         }
     } else {

@@ -3,5 +3,11 @@
 
 #include "platform/win_types.h"
 
-// Answers the exit code: the wParam of the WM_QUIT that ended the loop.
+// Answers the exit code: the wParam of the WM_QUIT that ended the loop, or 0
+// when start-up failed.
 int WinMain(plat::HINSTANCE instance, plat::HINSTANCE prevInstance, plat::LPSTR commandLine, int showCommand);
+
+// Whether the last WinMain got past start-up (Init answered non-zero). A
+// title that never ran still answers 0 from WinMain; the process uses this
+// to end with a failure code instead.
+bool WinMainStartedTitle();

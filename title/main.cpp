@@ -190,5 +190,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundFile.c_str());
     plat::replay::Stop();
     plat::StopBackend();
-    return code;
+    // A title that never ran (its start-up failed or the user declined a
+    // start-up question) ends with 1 so that scripts can tell.
+    return WinMainStartedTitle() || code != 0 ? code : 1;
 }

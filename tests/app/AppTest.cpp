@@ -144,6 +144,7 @@ TEST_F(AppTest, FailedInitStillRunsExitAndAnswersZero) {
     app.initAnswer = 0;
     char text[] = "/start=3";
     EXPECT_EQ(WinMain(nullptr, nullptr, text, SW_SHOWNORMAL), 0);
+    EXPECT_FALSE(WinMainStartedTitle());
     EXPECT_EQ(app.inits, 1);
     EXPECT_EQ(app.exits, 1);
     EXPECT_EQ(app.passes, 0);
@@ -165,6 +166,7 @@ TEST_F(AppTest, PostQuitMessageEndsTheLoopAfterThePassWithItsCode) {
         return true;
     });
     EXPECT_EQ(WinMain(nullptr, nullptr, text, SW_SHOWNORMAL), 7);
+    EXPECT_TRUE(WinMainStartedTitle());
     const std::vector<UINT> expected{WM_USER, WM_USER + 1};
     EXPECT_EQ(app.dispatched, expected);
     EXPECT_EQ(app.passes, 3);  // two messages, then WM_QUIT

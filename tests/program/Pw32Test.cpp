@@ -162,8 +162,10 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
 }
 
 TEST(Program, WithoutAReplayAHeadlessRunEndsCleanly) {
-    const Result r = RunPw32("--headless");
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR);
     EXPECT_EQ(r.code, 0) << r.output;
+    // Where no title can start (no data here), the run ends with a failure code.
+    EXPECT_EQ(RunPw32("--headless").code, 1);
 }
 
 TEST(Program, BadInputFailsClearly) {

@@ -71,7 +71,7 @@ TEST(Startup, TheSampleTitleStartsWithoutAQuestion) {
 TEST(Startup, NoCdRomDriveEndsCleanlyWithItsMessage) {
     const fs::path dir = TitleCopy("nocd", "[Directory]\r\nData=D:\\DATA\r\n");
     const RunResult r = RunTitle(dir);
-    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.code, 1) << r.output;  // the title never ran
     EXPECT_NE(r.boxes.find("[1084]: The application cannot find any CD-ROM drives."), std::string::npos) << r.boxes;
     fs::remove_all(dir);
 }
@@ -80,7 +80,7 @@ TEST(Startup, NoToTheDataPathQuestionEndsCleanly) {
     // The data path leads nowhere; the user declines to choose another.
     const fs::path dir = TitleCopy("wrongdisc", "[Directory]\r\nData=D:\\NOWHERE\r\n[Drives]\r\nD=cdrom,OTHER,cd\r\n");
     const RunResult r = RunTitle(dir, "no");
-    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.code, 1) << r.output;  // the title never ran
     EXPECT_NE(r.boxes.find("[1069]: Your Data Path (D:\\\\NOWHERE) may be invalid ."), std::string::npos) << r.boxes;
     fs::remove_all(dir);
 }
