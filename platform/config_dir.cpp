@@ -18,6 +18,16 @@ std::string& ConfigOverride() {
     return value;
 }
 
+std::string& DataOverride() {
+    static std::string value;
+    return value;
+}
+
+void SetOverride(std::string& value, const char* directory) {
+    value = directory ? directory : "";
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+}
+
 bool WriteAll(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -45,10 +55,20 @@ std::string GetUserConfigDirectory() {
     return "/tmp/pw32-config";
 }
 
-void SetUserConfigDirectory(const char* directory) {
-    ConfigOverride() = directory ? directory : "";
-    while (ConfigOverride().size() > 1 && ConfigOverride().back() == '/') ConfigOverride().pop_back();
+void SetUserConfigDirectory(const char* directory) { SetOverride(ConfigOverride(), directory); }
+
+std::string GetUserDataDirectory() {
+    if (!DataOverride().empty()) return DataOverride();
+    const char* forced = std::getenv("PW_DATA_DIR");
+    if (forced && forced[0] == '/') return forced;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pw32";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/pw32";
+    return "/tmp/pw32-data";
 }
+
+void SetUserDataDirectory(const char* directory) { SetOverride(DataOverride(), directory); }
 
 bool EnsureDirectory(const std::string& directory) {
     if (directory.empty()) return false;

@@ -13,6 +13,12 @@ namespace plat {
 std::string GetUserConfigDirectory();
 // Tests: use this folder instead (null or "" goes back to the default).
 void SetUserConfigDirectory(const char* directory);
+// The user's data folder for the program (user tables and other files the
+// title keeps for its users): $PW_DATA_DIR when set (an absolute path), else
+// $XDG_DATA_HOME/pw32, else ~/.local/share/pw32; tests point it elsewhere
+// with SetUserDataDirectory. It is not created here.
+std::string GetUserDataDirectory();
+void SetUserDataDirectory(const char* directory);
 // Creates the folder and its parents when missing; false when that fails.
 bool EnsureDirectory(const std::string& directory);
 

@@ -1,0 +1,361 @@
+// The five user tables: their layout as outside readers see it, the id
+// counter, per-user rows and deleting a user.
+#include <algorithm>
+#include <set>
+
+#include "UserTablesFixture.h"
+
+using namespace pwtest;
+
+namespace {
+
+// dbfread's view: "header record" lengths, the field list, then one line a
+// record with the values as Python shows them.
+const char* kDbfReadScript =
+    "import sys, dbfread\n"
+    "t = dbfread.DBF(sys.argv[1])\n"
+    "print(t.header.headerlen, t.header.recordlen)\n"
+    "print('|'.join('%s:%s%d' % (f.name, f.type, f.length) for f in t.fields))\n"
+    "for r in t:\n"
+    "    print('|'.join(repr(v) for v in r.values()))\n";
+
+QMCUserRow Ann() {
+    QMCUserRow row;
+    row.name = "Ann";
+    row.photoId = 7;
+    row.age = "nine";
+    row.address1 = "1 High St";
+    row.address2 = "Town";
+    row.address3 = "Shire";
+    row.seenRosette = 1;
+    row.newPost = 0;
+    row.journeyDate = "Monday";
+    row.movieSeen = 5;
+    row.trekNum = 2;
+    row.trekPart = 10;
+    row.trekSkill = 1;
+    return row;
+}
+
+}  // namespace
+
+// Each table is created with its spec; outside readers see the lengths and
+// fields the stored files have always had.
+TEST_F(UserTablesTest, TablesHaveTheirLayoutForOutsideReaders) {
+    if (!HavePythonModule("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed";
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    const struct {
+        QMCUserTable* table;
+        const char* lengths;
+    } cases[] = {{&users, "481 156"},
+                 {&postcards, "513 213"},
+                 {&stickers, "129 7"},
+                 {&journeys, "97 6"},
+                 {&treks, "737 46"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table->GetFileName());
+        ASSERT_EQ(c.table->Open(), 1);
+        EXPECT_EQ(c.table->GetRecordCount(), 0);
+        const std::vector<std::string> out = Python(kDbfReadScript, {DataPath(c.table->GetFileName())});
+        ASSERT_GE(out.size(), 2u) << (out.empty() ? "" : out[0]);
+        EXPECT_EQ(out[0], c.lengths);
+        std::string spec = c.table->GetSpec();
+        EXPECT_EQ(out[1], spec);
+    }
+}
+
+TEST_F(UserTablesTest, RowsReadBackByDbfReadAndDbfDump) {
+    if (!HavePythonModule("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed";
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCTreksTable treks;
+    ASSERT_EQ(users.Open() && postcards.Open() && treks.Open(), 1);
+    ASSERT_EQ(users.WriteUser(12, Ann()), 1);
+    QMCPostcardRow card;
+    card.cardId = 3;
+    card.fromId = 12;
+    card.messages = {"Hello", "from", "the", "sea", "!"};
+    card.attitude = -1;
+    card.position = -1;
+    card.fromName = "Ann";
+    card.addresses = {"a", "b", "c"};
+    card.destName = "Bob";
+    ASSERT_EQ(postcards.WritePostcard(40, card), 1);
+    QMCTreksTable::Route places {0, 1, 2, 3, 4, 5, 6, 7, 8, 99};
+    QMCTreksTable::Route faces {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    ASSERT_EQ(treks.WriteTrek(12, 4, places, faces), 1);
+
+    std::vector<std::string> out = Python(kDbfReadScript, {DataPath("users.dbf")});
+    ASSERT_EQ(out.size(), 3u) << out[0];
+    EXPECT_EQ(out[2], "12|'Ann'|7|'nine'|'1 High St'|'Town'|'Shire'|1|0|'Monday'|5|2|10|1");
+    out = Python(kDbfReadScript, {DataPath("pcards.dbf")});
+    ASSERT_EQ(out.size(), 3u) << out[0];
+    EXPECT_EQ(out[2], "40|3|12|'Hello'|'from'|'the'|'sea'|'!'|-1|-1|'Ann'|'a'|'b'|'c'|'Bob'");
+    out = Python(kDbfReadScript, {DataPath("treks.dbf")});
+    ASSERT_EQ(out.size(), 3u) << out[0];
+    EXPECT_EQ(out[2], "12|4|0|1|2|3|4|5|6|7|8|99|10|9|8|7|6|5|4|3|2|1");
+
+    if (::access("/usr/bin/dbfdump", X_OK) != 0) GTEST_SKIP() << "dbfdump (shapelib) is not installed";
+    std::string dump;
+    ASSERT_EQ(RunCommand("/usr/bin/dbfdump -m " + Quote(DataPath("users.dbf")), &dump), 0) << dump;
+    EXPECT_NE(dump.find("Ann"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("1 High St"), std::string::npos) << dump;
+}
+
+// Tables written by shapelib's tools and by Python's dbf package open in the
+// title with their rows.
+TEST_F(UserTablesTest, TablesMadeByOtherToolsAreRead) {
+    std::filesystem::create_directories(m_Dir / "data");
+    bool any = false;
+    if (::access("/usr/bin/dbfcreate", X_OK) == 0 && ::access("/usr/bin/dbfadd", X_OK) == 0) {
+        any = true;
+        const std::string path = DataPath("stickers");
+        ASSERT_EQ(RunCommand("/usr/bin/dbfcreate " + Quote(path) + " -n USERID 3 0 -n STICKERID 2 0 -n SLAPPEDON 1 0"), 0);
+        ASSERT_EQ(RunCommand("/usr/bin/dbfadd " + Quote(path + ".dbf") + " 5 12 1"), 0);
+        ASSERT_EQ(RunCommand("/usr/bin/dbfadd " + Quote(path + ".dbf") + " 6 3 0"), 0);
+        ASSERT_EQ(RunCommand("/usr/bin/dbfadd " + Quote(path + ".dbf") + " 5 29 0"), 0);
+        QMCStickersTable stickers;
+        ASSERT_EQ(stickers.Open(), 1);
+        std::vector<QMCStickerRow> rows;
+        ASSERT_TRUE(stickers.LoadStickers(5, rows));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].stickerId, 12);
+        EXPECT_EQ(rows[0].slappedOn, 1);
+        EXPECT_EQ(rows[1].stickerId, 29);
+    }
+    if (HavePythonModule("dbf")) {
+        any = true;
+        const std::vector<std::string> out = Python(
+            "import sys, dbf\n"
+            "t = dbf.Table(sys.argv[1], 'USERID N(3,0); JOURNEYID N(2,0)', dbf_type='db3')\n"
+            "t.open(dbf.READ_WRITE)\n"
+            "for j in (4, 9, 17):\n"
+            "    t.append((8, j))\n"
+            "t.append((9, 1))\n"
+            "t.close()\n"
+            "print('made')\n",
+            {DataPath("journeys.dbf")});
+        ASSERT_EQ(out, std::vector<std::string>{"made"});
+        QMCJourneysTable journeys;
+        ASSERT_EQ(journeys.Open(), 1);
+        std::vector<std::int32_t> ids;
+        ASSERT_TRUE(journeys.LoadJourneys(8, ids));
+        EXPECT_EQ(ids, (std::vector<std::int32_t>{4, 9, 17}));
+    }
+    if (!any) GTEST_SKIP() << "neither shapelib's tools nor python3-dbf is installed";
+}
+
+TEST_F(UserTablesTest, NewIdCountsFromTheSettingsFileAndStopsWhereUserIdEnds) {
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    EXPECT_EQ(users.NewID(), 0);
+    EXPECT_NE(SettingsText().find("NewID=1"), std::string::npos) << SettingsText();
+    EXPECT_EQ(users.AddUser(Ann()), 1);
+    EXPECT_EQ(users.GetRecordCount(), 1);
+
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "999", "pw32.ini"));
+    EXPECT_EQ(users.AddUser(Ann()), 999);
+    // The thousandth id does not fit: refused, nothing written, the counter
+    // left where it is.
+    EXPECT_EQ(users.AddUser(Ann()), -1);
+    EXPECT_EQ(users.NewID(), -1);
+    EXPECT_EQ(users.GetRecordCount(), 2);
+    EXPECT_NE(SettingsText().find("NewID=1000"), std::string::npos);
+    // An id past the field is never written as some other user's.
+    EXPECT_EQ(users.WriteUser(1000, Ann()), 0);
+    EXPECT_EQ(users.WriteUser(-3, Ann()), 0);
+    EXPECT_EQ(users.GetRecordCount(), 2);
+}
+
+TEST_F(UserTablesTest, WriteUserReplacesAndFieldsReadBack) {
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    ASSERT_EQ(users.WriteUser(3, Ann()), 1);
+    QMCUserRow bob = Ann();
+    bob.name = "bob";
+    ASSERT_EQ(users.WriteUser(4, bob), 1);
+    QMCUserRow changed = Ann();
+    changed.age = "ten";
+    ASSERT_EQ(users.WriteUser(3, changed), 1);
+    EXPECT_EQ(users.GetRecordCount(), 2);
+    ASSERT_EQ(users.FindUser(3), 1);
+    EXPECT_EQ(users.GetAge(), "ten");
+    EXPECT_EQ(users.GetTrekPart(), 10);
+    EXPECT_EQ(users.FindUserByName("BOB"), 4);
+    EXPECT_EQ(users.FindUserByName("Carol"), -1);
+    EXPECT_EQ(users.SetNewPost(4, 1), 1);
+    EXPECT_EQ(users.SetNewPost(5, 1), 0);
+    ASSERT_EQ(users.FindUser(4), 1);
+    EXPECT_EQ(users.GetNewPost(), 1);
+    EXPECT_EQ(users.GetUserNames(), (std::vector<std::string>{"Ann", "bob"}));
+    EXPECT_EQ(users.GetFirstName(), "Ann");
+    EXPECT_EQ(users.GetLastName(), "bob");
+}
+
+// MOVIESEEN holds two digits; the bits beyond them are kept beside the
+// table and read back with it.
+TEST_F(UserTablesTest, MovieBitsPastTheFieldAreKept) {
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    for (std::int32_t bits : {0, 5, 63, 64, 0x5A5, 0x3FFFF}) {
+        SCOPED_TRACE(bits);
+        QMCUserRow row = Ann();
+        row.movieSeen = bits;
+        ASSERT_EQ(users.WriteUser(2, row), 1);
+        QMCUsersTable reopened;
+        ASSERT_EQ(reopened.Open(), 1);
+        QMCUserRow back;
+        ASSERT_EQ(reopened.ReadUser(2, back), 1);
+        EXPECT_EQ(back.movieSeen, bits);
+        std::int32_t field = -1;
+        reopened.GetRecord()->GetInt(QMCUsersTable::kMovieSeen, field);
+        EXPECT_LE(field, 99);
+    }
+    ASSERT_EQ(users.SetMovieSeen(2, 0x100), 1);
+    ASSERT_EQ(users.FindUser(2), 1);
+    EXPECT_EQ(users.GetMovieSeen(), 0x100);
+}
+
+// Deleting a user removes every row of theirs from all five tables (the
+// journeys too), even when some table holds none, and leaves the others.
+TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    ASSERT_EQ(users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(), 1);
+    for (std::int32_t id : {1, 2}) {
+        ASSERT_EQ(users.WriteUser(id, Ann()), 1);
+        ASSERT_EQ(stickers.SaveStickers(id, {{1, 0}, {2, 1}}), 1);
+        ASSERT_EQ(journeys.SaveJourneys(id, {3, 4, 5}), 1);
+        ASSERT_EQ(treks.CreateTreks(id, 60), 1);
+    }
+    QMCPostcardRow card;
+    ASSERT_EQ(postcards.WritePostcard(2, card), 1);
+    // User 1 has no postcards and, after the first delete, no users row:
+    // the other steps still run.
+    ASSERT_EQ(users.DeleteUserRecord(1), 1);
+    EXPECT_EQ(users.DeleteUser(1, &postcards, &stickers, &journeys, &treks), 1);
+    for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{&users, &postcards, &stickers, &journeys, &treks}) {
+        SCOPED_TRACE(table->GetFileName());
+        EXPECT_EQ(table->CountUserRows(1), 0);
+    }
+    EXPECT_EQ(users.CountUserRows(2), 1);
+    EXPECT_EQ(postcards.CountUserRows(2), 1);
+    EXPECT_EQ(stickers.CountUserRows(2), 2);
+    EXPECT_EQ(journeys.CountUserRows(2), 3);
+    EXPECT_EQ(treks.CountUserRows(2), 5);
+}
+
+// A user keeps at most ten postcards, oldest dropped first, also when a
+// damaged table holds more.
+TEST_F(UserTablesTest, PostcardsAreTrimmedToTen) {
+    QMCPostcardsTable postcards;
+    ASSERT_EQ(postcards.Open(), 1);
+    auto cardOf = [](int n) {
+        QMCPostcardRow card;
+        card.cardId = n;
+        card.messages[0] = "card " + std::to_string(n);
+        return card;
+    };
+    for (int n = 1; n <= 11; ++n) ASSERT_EQ(postcards.WritePostcard(6, cardOf(n)), 1);
+    ASSERT_EQ(postcards.WritePostcard(7, cardOf(50)), 1);
+    std::vector<QMCPostcardRow> cards;
+    ASSERT_TRUE(postcards.LoadPostcards(6, cards));
+    ASSERT_EQ(cards.size(), 10u);
+    EXPECT_EQ(cards.front().cardId, 2);
+    EXPECT_EQ(cards.back().cardId, 11);
+    EXPECT_EQ(cards.back().messages[0], "card 11");
+
+    // Twelve rows of one user, as another tool may leave them.
+    std::vector<QMCTableRow> rows;
+    ASSERT_TRUE(postcards.ReadUserRows(6, rows));
+    rows.push_back(rows.front());
+    rows.push_back(rows.front());
+    ASSERT_EQ(postcards.ReplaceUserRows(6, rows), 1);
+    EXPECT_EQ(postcards.CountUserRows(6), 12);
+    ASSERT_EQ(postcards.WritePostcard(6, cardOf(12)), 1);
+    ASSERT_TRUE(postcards.LoadPostcards(6, cards));
+    ASSERT_EQ(cards.size(), 10u);
+    EXPECT_EQ(cards.back().cardId, 12);
+    EXPECT_EQ(postcards.CountUserRows(7), 1);
+}
+
+TEST_F(UserTablesTest, JourneyCountKeepsItsNineteenQuirk) {
+    const struct {
+        std::size_t rows;
+        std::int32_t count;
+    } cases[] = {{0, 0}, {1, 1}, {18, 18}, {19, 20}};
+    for (const auto& c : cases) EXPECT_EQ(QMCJourneysTable::JourneyCount(c.rows), c.count) << c.rows;
+
+    QMCJourneysTable journeys;
+    ASSERT_EQ(journeys.Open(), 1);
+    std::vector<std::int32_t> many;
+    for (int j = 1; j <= 25; ++j) many.push_back(j);
+    ASSERT_EQ(journeys.SaveJourneys(3, many), 1);
+    std::vector<std::int32_t> back;
+    ASSERT_TRUE(journeys.LoadJourneys(3, back));
+    EXPECT_EQ(back.size(), 19u);
+    EXPECT_EQ(back.front(), 1);
+}
+
+TEST_F(UserTablesTest, CreateTreksDrawsDistinctPlacesAndFacePermutations) {
+    QMCTreksTable treks;
+    ASSERT_EQ(treks.Open(), 1);
+    ASSERT_EQ(treks.CreateTreks(9, 50), 1);
+    EXPECT_EQ(treks.CountUserRows(9), 5);
+    std::set<std::int32_t> places;
+    for (int t = 1; t <= 5; ++t) {
+        std::set<std::int32_t> faces;
+        for (int n = 1; n <= 10; ++n) {
+            const std::int32_t place = treks.GetPlace(9, t, n);
+            EXPECT_GE(place, 0);
+            EXPECT_LT(place, 50);
+            places.insert(place);
+            faces.insert(treks.GetFace(9, t, n));
+        }
+        EXPECT_EQ(faces, (std::set<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    }
+    EXPECT_EQ(places.size(), 50u);
+    EXPECT_EQ(treks.GetPlace(9, 6, 1), -1);
+    EXPECT_EQ(treks.GetPlace(9, 1, 11), -1);
+    EXPECT_EQ(treks.GetFace(8, 1, 1), -1);
+    // A title with few places repeats them; one with none makes no treks.
+    EXPECT_EQ(treks.CreateTreks(9, 7), 1);
+    EXPECT_EQ(treks.CountUserRows(9), 5);
+    EXPECT_EQ(treks.CreateTreks(9, 0), 0);
+    EXPECT_EQ(treks.CountUserRows(9), 5);
+}
+
+// A damaged table file gives a clear failure, never a crash, and a table
+// with a foreign layout never writes rows under a wrong key.
+TEST_F(UserTablesTest, DamagedTablesFailCleanly) {
+    std::filesystem::create_directories(m_Dir / "data");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"truncated header", std::string("\x03\x7e\x01\x01", 4)},
+                 {"garbage", std::string(600, '\xff')},
+                 {"empty", std::string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::ReplaceFileAtomically(DataPath("users.dbf"), c.bytes));
+        QMCUsersTable users;
+        if (users.Open()) {
+            // Whatever opened must still answer sanely.
+            QMCUserRow row;
+            users.ReadUser(1, row);
+            users.GetUserNames();
+        } else {
+            EXPECT_FALSE(users.IsOpen());
+            EXPECT_EQ(users.WriteUser(1, Ann()), 0);
+            EXPECT_EQ(users.AddUser(Ann()), -1);
+            EXPECT_EQ(users.DeleteUserRows(1), 0);
+        }
+    }
+}

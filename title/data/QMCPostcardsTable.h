@@ -1,0 +1,58 @@
+// The postcards table (pcards.dbf): the cards each user keeps, oldest
+// first, at most ten a user.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "title/data/QMCUserTable.h"
+
+// One postcard row (without its USERID).
+struct QMCPostcardRow {
+    std::int32_t cardId = 0;
+    std::int32_t fromId = 0;
+    std::array<std::string, 5> messages;
+    // -1 in both: a card another user sent that was never shown.
+    std::int32_t attitude = 0;
+    std::int32_t position = 0;
+    std::string fromName;
+    std::array<std::string, 3> addresses;
+    std::string destName;
+};
+
+class QMCPostcardsTable : public QMCUserTable {
+public:
+    static constexpr const char* kFileName = "pcards.dbf";
+    static constexpr const char* kSpec =
+        "USERID:N3|PCARDID:N2|FROMID:N3|MESSAGE1:C20|MESSAGE2:C20|MESSAGE3:C20|MESSAGE4:C20|MESSAGE5:C20|"
+        "ATTITUDE:N2|POSITION:N2|FROMNAME:C20|ADDRESS1:C20|ADDRESS2:C20|ADDRESS3:C20|DESTNAME:C20";
+    enum Field : int {
+        kUserId,
+        kCardId,
+        kFromId,
+        kMessage1,
+        kAttitude = kMessage1 + 5,
+        kPosition,
+        kFromName,
+        kAddress1,
+        kDestName = kAddress1 + 3,
+    };
+    // The most cards a user keeps.
+    static constexpr std::size_t kKept = 10;
+
+    QMCPostcardsTable() : QMCUserTable(kFileName, kSpec) {}
+
+    // Adds a card to the user's rows; when the user already holds ten (or,
+    // in a damaged table, more) the oldest go first. 1 when written.
+    QMCFlag WritePostcard(std::int32_t id, const QMCPostcardRow& card);
+    // The user's cards in file order (oldest first); false when unreadable.
+    bool LoadPostcards(std::int32_t id, std::vector<QMCPostcardRow>& cards);
+    // Replaces the user's rows with these cards (the newest ten); 1 when
+    // written.
+    QMCFlag SavePostcards(std::int32_t id, const std::vector<QMCPostcardRow>& cards);
+    QMCFlag DeletePostcards(std::int32_t id) { return DeleteUserRows(id); }
+
+private:
+    QMCFlag MakeRow(std::int32_t id, const QMCPostcardRow& card, QMCTableRow& row);
+};

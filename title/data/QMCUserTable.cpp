@@ -1,0 +1,211 @@
+#include "title/data/QMCUserTable.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/QMCProfileSettings.h"
+#include "platform/config_dir.h"
+#include "platform/debug.h"
+#include "platform/profile.h"
+
+namespace {
+
+// The table engine's read-ahead buffer for the user tables.
+constexpr std::uint32_t kBufferSize = 4096;
+// Open when present, else create.
+constexpr int kOpenOrCreate = 1;
+// The largest user table rebuilt in memory.
+constexpr std::size_t kMaxTableBytes = std::size_t(64) << 20;
+
+}  // namespace
+
+std::string QMCUserDataDirectory() {
+    QMCString iniFile;
+    GetProfileFileName(iniFile);
+    char buffer[1024] = {};
+    plat::GetPrivateProfileStringA("Directory", "UserData", "", buffer, sizeof buffer, iniFile.CStr());
+    std::string directory = buffer[0] == '/' ? std::string(buffer) : plat::GetUserDataDirectory();
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    if (!plat::EnsureDirectory(directory))
+        PW_DEBUG(UserData, "user data folder %s cannot be made", directory.c_str());
+    return directory;
+}
+
+QMCUserTable::~QMCUserTable() {
+    if (m_Table) Close();
+}
+
+QMCFlag QMCUserTable::Open() { return OpenIn(QMCUserDataDirectory()); }
+
+QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
+    Close();
+    m_Path = directory + "/" + m_FileName;
+    // Opened twice, as the tables always were: a table just created is then
+    // read back the way an existing one is.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_Table = std::make_unique<QMCDbfTable>();
+        if (std::uint16_t rc = m_Table->Open(m_Path.c_str(), m_Spec, kBufferSize, kOpenOrCreate)) {
+            Failed("open", rc);
+            m_Table.reset();
+            return 0;
+        }
+        if (pass == 0) m_Table->Close();
+    }
+    m_Record = std::make_unique<QMCDbfRecord>(m_Table.get());
+    if (std::uint16_t rc = m_Record->GetError()) {
+        Failed("record buffer", rc);
+        m_Record.reset();
+        return 0;
+    }
+    return 1;
+}
+
+QMCFlag QMCUserTable::Close() {
+    m_Record.reset();
+    if (m_Table) m_Table->Close();
+    m_Table.reset();
+    m_Path.clear();
+    return 1;
+}
+
+QMCFlag QMCUserTable::Delete() {
+    const std::string path = m_Path;
+    Close();
+    return !path.empty() && std::remove(path.c_str()) == 0 ? 1 : 0;
+}
+
+std::int32_t QMCUserTable::GetRecordCount() const {
+    return m_Table ? static_cast<std::int32_t>(m_Table->GetRecordCount()) : 0;
+}
+
+std::string QMCUserTable::GetFieldText(int field) const { return m_Record ? m_Record->GetText(field) : std::string(); }
+
+QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code) const {
+    PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code), QMCDbfErrorText(code));
+    return 0;
+}
+
+QMCFlag QMCUserTable::FindUserRow(std::int32_t id, bool next) const {
+    if (!m_Record || m_Table->GetRecordCount() == 0) return 0;
+    QMCDbfRecord key(m_Table.get());
+    if (key.Blank() != 0 || key.PutInt(kUserIdField, id) != 0) return 0;
+    std::uint32_t found = 0;
+    const std::uint16_t rc = m_Record->Find(key, next ? DBF_FIND_NEXT : DBF_FIND_FIRST, &found);
+    if (rc != 0 && rc != DBF_NO_MATCH && rc != DBF_NO_RECORDS) Failed("search", rc);
+    return rc == 0 && found > 0 ? 1 : 0;
+}
+
+std::int32_t QMCUserTable::CountUserRows(std::int32_t id) const {
+    if (!m_Record || m_Table->GetRecordCount() == 0) return 0;
+    QMCDbfRecord key(m_Table.get());
+    if (key.Blank() != 0 || key.PutInt(kUserIdField, id) != 0) return 0;
+    std::uint32_t found = 0;
+    QMCDbfRecord counter(m_Table.get());
+    if (counter.Find(key, DBF_FIND_COUNT, &found) != 0) return 0;
+    return static_cast<std::int32_t>(found);
+}
+
+QMCFlag QMCUserTable::DeleteUserRows(std::int32_t id) {
+    if (!m_Record) return 0;
+    if (CountUserRows(id) == 0) return 1;
+    return ReplaceUserRows(id, {});
+}
+
+QMCTableRow QMCUserTable::UserKey(std::int32_t id) const {
+    QMCDbfRecord key(m_Table.get());
+    key.Blank();
+    key.PutInt(kUserIdField, id);
+    const std::uint32_t offset = m_Table->GetFieldOffset(kUserIdField);
+    const std::uint8_t* start = key.GetBuffer() + offset;
+    return QMCTableRow(start, start + m_Table->GetFieldWidth(kUserIdField));
+}
+
+bool QMCUserTable::RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const {
+    return std::equal(key.begin(), key.end(), row + m_Table->GetFieldOffset(kUserIdField));
+}
+
+bool QMCUserTable::ReadAllRows(std::vector<QMCTableRow>& rows) const {
+    rows.clear();
+    if (!m_Record) return false;
+    const std::uint32_t count = m_Table->GetRecordCount();
+    const std::uint32_t length = m_Table->GetRecordLength();
+    if (count == 0) return true;
+    std::vector<std::uint8_t> all(std::size_t(count) * length);
+    if (std::uint16_t rc = m_Table->ReadRecords(1, count, all.data())) return Failed("read", rc) != 0;
+    for (std::uint32_t r = 0; r < count; ++r)
+        rows.emplace_back(all.begin() + std::ptrdiff_t(r) * length, all.begin() + std::ptrdiff_t(r + 1) * length);
+    return true;
+}
+
+bool QMCUserTable::ReadUserRows(std::int32_t id, std::vector<QMCTableRow>& rows) const {
+    std::vector<QMCTableRow> all;
+    rows.clear();
+    if (!ReadAllRows(all)) return false;
+    const QMCTableRow key = UserKey(id);
+    for (QMCTableRow& row : all)
+        if (RowIsUsers(row.data(), key)) rows.push_back(std::move(row));
+    return true;
+}
+
+QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {
+    if (!m_Record) return 0;
+    const std::uint32_t length = m_Table->GetRecordLength();
+    const std::uint32_t headerLength = m_Table->GetHeaderLength();
+    for (const QMCTableRow& row : rows)
+        if (row.size() != length) return Failed("row length", DBF_INVALID_ARGUMENT);
+    std::vector<QMCTableRow> all;
+    if (!ReadAllRows(all)) return 0;
+    // The header and field descriptors are kept as the file has them.
+    std::string file;
+    if (plat::ReadWholeFile(m_Path, &file, kMaxTableBytes) != 1 || file.size() < headerLength)
+        return Failed("read header", DBF_FILE_ERROR);
+    const QMCTableRow key = UserKey(id);
+    std::string data = file.substr(0, headerLength);
+    std::uint32_t count = 0;
+    auto add = [&](const QMCTableRow& row) {
+        data.append(reinterpret_cast<const char*>(row.data()), row.size());
+        ++count;
+    };
+    for (const QMCTableRow& row : all)
+        if (!RowIsUsers(row.data(), key)) add(row);
+    for (const QMCTableRow& row : rows) add(row);
+    data.push_back(static_cast<char>(QMCDbfTable::kEndOfFile));
+    for (int b = 0; b < 4; ++b) data[4 + b] = static_cast<char>((count >> (8 * b)) & 0xFF);
+    // The engine lets go of the file while it is replaced, then opens the
+    // new one.
+    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
+    m_Record.reset();
+    m_Table->Close();
+    const bool written = plat::ReplaceFileAtomically(m_Path, data);
+    if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
+    if (!OpenIn(directory)) return 0;
+    return written ? 1 : 0;
+}
+
+QMCFlag QMCUserTable::LoadRow(const QMCTableRow& row) {
+    if (!m_Record || row.size() != m_Record->GetLength()) return 0;
+    std::copy(row.begin(), row.end(), m_Record->GetBuffer());
+    return 1;
+}
+
+QMCTableRow QMCUserTable::TakeRow() const {
+    if (!m_Record) return {};
+    return QMCTableRow(m_Record->GetBuffer(), m_Record->GetBuffer() + m_Record->GetLength());
+}
+
+QMCFlag QMCUserTable::BeginRow(std::int32_t id) {
+    if (!m_Record) return 0;
+    if (std::uint16_t rc = m_Record->Blank()) return Failed("blank", rc);
+    if (id < 0 || id > kMaxUserId) {
+        PW_DEBUG(UserData, "%s: user id %d does not fit the USERID field", m_FileName, int(id));
+        return 0;
+    }
+    if (std::uint16_t rc = m_Record->PutInt(kUserIdField, id)) return Failed("USERID", rc);
+    return 1;
+}
+
+QMCFlag QMCUserTable::AppendRow() {
+    if (!m_Record) return 0;
+    if (std::uint16_t rc = m_Table->Append(*m_Record)) return Failed("append", rc);
+    return 1;
+}

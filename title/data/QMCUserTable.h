@@ -1,0 +1,97 @@
+// The typed layer over the title's five user tables (users, postcards,
+// stickers, journeys, treks). Each table is a dBase file in the user data
+// folder, created with its field spec when missing; USERID ties the tables
+// together, and every table except users holds any number of rows per user.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/QMCObject.h"
+#include "dbase/QMCDbfRecord.h"
+#include "dbase/QMCDbfTable.h"
+
+// One row of a table as its record bytes (deletion byte and fields).
+using QMCTableRow = std::vector<std::uint8_t>;
+
+// The folder of the user tables (a Linux path, no trailing slash): the
+// "UserData" setting of section "Directory" in the program's settings file
+// when set, else the user's data folder for the program
+// (plat::GetUserDataDirectory). Created when missing.
+std::string QMCUserDataDirectory();
+
+class QMCUserTable : public QMCObject {
+public:
+    // The USERID field is the first field of every table.
+    static constexpr int kUserIdField = 0;
+    // The largest id a USERID field (three digits) holds.
+    static constexpr std::int32_t kMaxUserId = 999;
+
+    QMCUserTable(const char* fileName, const char* spec) : m_FileName(fileName), m_Spec(spec) {}
+    ~QMCUserTable() override;
+    QMCUserTable(const QMCUserTable&) = delete;
+    QMCUserTable& operator=(const QMCUserTable&) = delete;
+
+    // Opens the table in the user data folder, creating it with the field
+    // spec when missing; 1 when the table and its record buffer are ready.
+    QMCFlag Open();
+    // Opens the table in the given folder (a Linux path).
+    QMCFlag OpenIn(const std::string& directory);
+    QMCFlag Close();
+    // Closes the table and removes its file; whether the removal succeeded.
+    QMCFlag Delete();
+    bool IsOpen() const { return m_Record != nullptr; }
+
+    std::int32_t GetRecordCount() const;
+    // The field of the record buffer as text, trailing blanks removed.
+    std::string GetFieldText(int field) const;
+
+    const char* GetFileName() const { return m_FileName; }
+    const char* GetSpec() const { return m_Spec; }
+    const std::string& GetPath() const { return m_Path; }
+    QMCDbfTable* GetTable() const { return m_Table.get(); }
+    QMCDbfRecord* GetRecord() const { return m_Record.get(); }
+
+    // Positions the table on the first (next: the next after the current)
+    // row of the user; the record buffer then holds it. 1 when found.
+    QMCFlag FindUserRow(std::int32_t id, bool next = false) const;
+    // Number of the user's rows.
+    std::int32_t CountUserRows(std::int32_t id) const;
+    // Removes every row of the user; 1 when the table holds none of them
+    // afterwards (also when it held none before), 0 when a step failed.
+    QMCFlag DeleteUserRows(std::int32_t id);
+
+    // The user's rows in file order; false when the table cannot be read.
+    bool ReadUserRows(std::int32_t id, std::vector<QMCTableRow>& rows) const;
+    // Replaces every row of the user with the given rows (appended after the
+    // other users' rows, which keep their order). The table file is rebuilt
+    // beside the old one and renamed over it, so a crash at any moment
+    // leaves the user's rows as they were or as they are meant to be.
+    QMCFlag ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // Loads a row into the record buffer (for the field getters).
+    QMCFlag LoadRow(const QMCTableRow& row);
+
+protected:
+    // Blanks the record buffer and puts the user id into USERID.
+    QMCFlag BeginRow(std::int32_t id);
+    // The record buffer's bytes as a row.
+    QMCTableRow TakeRow() const;
+    // Appends the record buffer as a new row; 1 when it was written.
+    QMCFlag AppendRow();
+    // Reports a failed table step on the debug channel; answers 0.
+    QMCFlag Failed(const char* what, std::uint16_t code) const;
+
+private:
+    bool RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const;
+    // The USERID field's bytes of a row of the user.
+    QMCTableRow UserKey(std::int32_t id) const;
+    bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
+
+    std::string m_Path;
+    const char* m_FileName;
+    const char* m_Spec;
+    std::unique_ptr<QMCDbfTable> m_Table;
+    std::unique_ptr<QMCDbfRecord> m_Record;
+};

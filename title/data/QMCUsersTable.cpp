@@ -1,0 +1,218 @@
+#include "title/data/QMCUsersTable.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/QMCProfileSettings.h"
+#include "core/QMCString.h"
+#include "platform/debug.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr const char* kCounterSection = "Directory";
+constexpr const char* kCounterKey = "NewID";
+constexpr const char* kMovieSection = "MoviesSeen";
+
+QMCString SettingsFile() {
+    QMCString file;
+    GetProfileFileName(file);
+    return file;
+}
+
+}  // namespace
+
+std::int32_t QMCReadExtraMovieBits(std::int32_t id) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%d", int(id));
+    const QMCString file = SettingsFile();
+    return static_cast<std::int32_t>(plat::GetPrivateProfileIntA(kMovieSection, key, 0, file.CStr())) &
+           ~QMCUsersTable::kMovieSeenFieldMask;
+}
+
+QMCFlag QMCWriteExtraMovieBits(std::int32_t id, std::int32_t bits) {
+    char key[16];
+    char value[16];
+    std::snprintf(key, sizeof key, "%d", int(id));
+    bits &= ~QMCUsersTable::kMovieSeenFieldMask;
+    std::snprintf(value, sizeof value, "%d", int(bits));
+    const QMCString file = SettingsFile();
+    // Nothing to keep removes the key, so deleted users leave nothing behind.
+    if (!plat::WritePrivateProfileStringA(kMovieSection, key, bits ? value : nullptr, file.CStr())) {
+        PW_DEBUG(UserData, "movies seen of user %d cannot be written to %s", int(id), file.CStr());
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t QMCUsersTable::NewID() {
+    const QMCString file = SettingsFile();
+    const auto id = static_cast<std::int32_t>(plat::GetPrivateProfileIntA(kCounterSection, kCounterKey, 0, file.CStr()));
+    if (id < 0 || id > kMaxUserId) {
+        PW_DEBUG(UserData, "no user id is left: the next would be %d, and ids stop at %d", int(id), int(kMaxUserId));
+        return -1;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(id + 1));
+    if (!plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, text, file.CStr())) {
+        PW_DEBUG(UserData, "the user id counter cannot be written to %s", file.CStr());
+        return -1;
+    }
+    return id;
+}
+
+std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row) {
+    const std::int32_t id = NewID();
+    if (id < 0) return -1;
+    return WriteUser(id, row) ? id : -1;
+}
+
+QMCFlag QMCUsersTable::FillRow(std::int32_t id, const QMCUserRow& row) {
+    if (!BeginRow(id)) return 0;
+    QMCDbfRecord& r = *GetRecord();
+    const struct {
+        int field;
+        const std::string* text;
+    } texts[] = {{kName, &row.name},         {kAge, &row.age},           {kAddress1, &row.address1},
+                 {kAddress2, &row.address2}, {kAddress3, &row.address3}, {kJourneyDate, &row.journeyDate}};
+    for (const auto& t : texts)
+        if (std::uint16_t rc = r.PutString(t.field, t.text->c_str())) return Failed("text field", rc);
+    const struct {
+        int field;
+        std::int32_t value;
+    } numbers[] = {{kPhotoId, row.photoId},
+                   {kSeenRosette, row.seenRosette},
+                   {kNewPost, row.newPost},
+                   {kMovieSeen, row.movieSeen & kMovieSeenFieldMask},
+                   {kTrekNum, row.trekNum},
+                   {kTrekPart, row.trekPart},
+                   {kTrekSkill, row.trekSkill}};
+    for (const auto& n : numbers)
+        if (std::uint16_t rc = r.PutInt(n.field, n.value)) return Failed("number field", rc);
+    return 1;
+}
+
+QMCFlag QMCUsersTable::WriteUser(std::int32_t id, const QMCUserRow& row) {
+    if (!IsOpen()) return 0;
+    // An existing row is replaced in place (one journaled write), so the user
+    // is never missing from the table, even for a moment.
+    const bool exists = FindUser(id) != 0;
+    if (!FillRow(id, row)) return 0;
+    if (exists) {
+        if (!WriteBack()) return 0;
+    } else if (!AppendRow()) {
+        return 0;
+    }
+    return QMCWriteExtraMovieBits(id, row.movieSeen);
+}
+
+QMCFlag QMCUsersTable::FindUser(std::int32_t id) { return FindUserRow(id); }
+
+std::int32_t QMCUsersTable::FindUserByName(const char* name) {
+    if (!IsOpen() || GetTable()->GetRecordCount() == 0) return -1;
+    QMCDbfRecord key(GetTable());
+    if (key.Blank() != 0 || key.PutString(kName, name) != 0) return -1;
+    std::uint32_t found = 0;
+    if (GetRecord()->Find(key, DBF_FIND_FIRST | DBF_FIND_NO_CASE, &found) != 0 || found == 0) return -1;
+    return GetNumber(kUserId);
+}
+
+QMCFlag QMCUsersTable::ReadUser(std::int32_t id, QMCUserRow& row) {
+    if (!FindUser(id)) return 0;
+    row.name = GetName();
+    row.photoId = GetPhotoId();
+    row.age = GetAge();
+    row.address1 = GetAddress1();
+    row.address2 = GetAddress2();
+    row.address3 = GetAddress3();
+    row.seenRosette = GetSeenRosette();
+    row.newPost = GetNewPost();
+    row.journeyDate = GetJourneyDate();
+    row.movieSeen = GetMovieSeen();
+    row.trekNum = GetTrekNum();
+    row.trekPart = GetTrekPart();
+    row.trekSkill = GetTrekSkill();
+    return 1;
+}
+
+QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
+    if (!FindUser(id)) return 0;
+    if (std::uint16_t rc = GetTable()->Delete()) return Failed("delete", rc);
+    return 1;
+}
+
+QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
+                                  QMCUserTable* journeys, QMCUserTable* treks) {
+    // Every step runs even when one finds nothing, so a user half deleted
+    // before (or never saved whole) leaves no rows behind.
+    bool whole = DeleteUserRows(id) != 0;
+    whole = QMCWriteExtraMovieBits(id, 0) != 0 && whole;
+    for (QMCUserTable* table : {postcards, stickers, journeys, treks})
+        if (table) whole = table->DeleteUserRows(id) != 0 && whole;
+    if (!whole) PW_DEBUG(UserData, "user %d: some rows could not be deleted", int(id));
+    return whole ? 1 : 0;
+}
+
+std::vector<std::string> QMCUsersTable::GetUserNames() {
+    std::vector<std::string> names;
+    if (!IsOpen()) return names;
+    QMCDbfTable& table = *GetTable();
+    QMCDbfRecord row(&table);
+    for (std::uint32_t r = 1; r <= table.GetRecordCount(); ++r) {
+        if (table.GoTo(r) != 0 || row.Read() != 0) {
+            PW_DEBUG(UserData, "%s: row %u unreadable", kFileName, unsigned(r));
+            continue;
+        }
+        names.push_back(row.GetText(kName));
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return StrCompareNoCase(a.c_str(), b.c_str()) < 0; });
+    return names;
+}
+
+std::string QMCUsersTable::GetFirstName() {
+    if (!IsOpen() || GetTable()->GetRecordCount() == 0) return {};
+    QMCDbfRecord row(GetTable());
+    if (GetTable()->GoTop() != 0 || row.Read() != 0) return {};
+    return row.GetText(kName);
+}
+
+std::string QMCUsersTable::GetLastName() {
+    if (!IsOpen() || GetTable()->GetRecordCount() == 0) return {};
+    QMCDbfRecord row(GetTable());
+    if (GetTable()->GoTo(GetTable()->GetRecordCount()) != 0 || row.Read() != 0) return {};
+    return row.GetText(kName);
+}
+
+std::int32_t QMCUsersTable::GetNumber(int field) const {
+    if (!IsOpen()) return 0;
+    std::int32_t value = 0;
+    if (GetRecord()->GetInt(field, value) != 0) return 0;
+    return value;
+}
+
+std::int32_t QMCUsersTable::GetMovieSeen() const {
+    return GetNumber(kMovieSeen) | QMCReadExtraMovieBits(GetNumber(kUserId));
+}
+
+QMCFlag QMCUsersTable::WriteBack() {
+    if (std::uint16_t rc = GetTable()->WriteCurrent(*GetRecord())) return Failed("write", rc);
+    return 1;
+}
+
+QMCFlag QMCUsersTable::SetNumber(std::int32_t id, int field, std::int32_t value) {
+    if (!FindUser(id)) return 0;
+    if (std::uint16_t rc = GetRecord()->PutInt(field, value)) return Failed("number field", rc);
+    return WriteBack();
+}
+
+QMCFlag QMCUsersTable::SetText(std::int32_t id, int field, const char* value) {
+    if (!FindUser(id)) return 0;
+    if (std::uint16_t rc = GetRecord()->PutString(field, value)) return Failed("text field", rc);
+    return WriteBack();
+}
+
+QMCFlag QMCUsersTable::SetMovieSeen(std::int32_t id, std::int32_t value) {
+    if (!SetNumber(id, kMovieSeen, value & kMovieSeenFieldMask)) return 0;
+    return QMCWriteExtraMovieBits(id, value);
+}
