@@ -1,0 +1,127 @@
+// A process killed (SIGKILL) at random moments while it saves a user leaves
+// every table readable, with each user's rows as they were before or after
+// one save, and the other users' rows untouched.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "UserTablesFixture.h"
+
+using namespace pwtest;
+
+namespace {
+
+constexpr std::int32_t kSaved = 1;
+constexpr std::int32_t kBystander = 2;
+
+struct Tables {
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
+};
+
+QMCUserRow RowOf(const char* name, int generation) {
+    QMCUserRow row;
+    row.name = name;
+    row.age = "gen " + std::to_string(generation);
+    row.trekPart = generation % 11;
+    row.movieSeen = generation % 2 ? 0x1FF : 0x3;
+    return row;
+}
+
+// One save of the user, every table derived from the generation so that a
+// reader can tell a whole save from a mixed one.
+bool SaveGeneration(Tables& t, std::int32_t id, int g) {
+    bool ok = t.users.WriteUser(id, RowOf(id == kSaved ? "Saved" : "Bystander", g)) != 0;
+    std::vector<QMCStickerRow> stickers(std::size_t(g % 30 % 5 + 1), QMCStickerRow{g % 30, g % 2});
+    ok = t.stickers.SaveStickers(id, stickers) && ok;
+    std::vector<std::int32_t> journeys(std::size_t(g % 50 % 19 + 1), g % 50);
+    ok = t.journeys.SaveJourneys(id, journeys) && ok;
+    QMCPostcardRow card;
+    card.cardId = g % 50;
+    card.messages[0] = "generation";
+    ok = t.postcards.SavePostcards(id, std::vector<QMCPostcardRow>(std::size_t(card.cardId % 10 + 1), card)) && ok;
+    ok = t.treks.CreateTreks(id, 60) && ok;
+    return ok;
+}
+
+// Checks that the user's rows are those of one whole save; "" when they are.
+std::string CheckUser(Tables& t, std::int32_t id, bool mustBeFirst) {
+    QMCUserRow row;
+    if (!t.users.ReadUser(id, row)) return "users row missing";
+    if (row.age.rfind("gen ", 0) != 0) return "users row damaged: " + row.age;
+    const int g = std::stoi(row.age.substr(4));
+    if (mustBeFirst && g != 0) return "bystander changed";
+    if (row.trekPart != g % 11) return "users row mixed";
+
+    std::vector<QMCStickerRow> stickers;
+    if (!t.stickers.LoadStickers(id, stickers) || stickers.empty()) return "stickers missing";
+    for (const QMCStickerRow& s : stickers)
+        if (s.stickerId != stickers[0].stickerId) return "stickers mixed";
+    if (int(stickers.size()) != stickers[0].stickerId % 5 + 1) return "sticker rows half saved";
+
+    std::vector<std::int32_t> journeys;
+    if (!t.journeys.LoadJourneys(id, journeys) || journeys.empty()) return "journeys missing";
+    for (std::int32_t j : journeys)
+        if (j != journeys[0]) return "journeys mixed";
+    if (int(journeys.size()) != journeys[0] % 19 + 1) return "journey rows half saved";
+
+    std::vector<QMCPostcardRow> cards;
+    if (!t.postcards.LoadPostcards(id, cards) || cards.empty()) return "postcards missing";
+    for (const QMCPostcardRow& c : cards)
+        if (c.cardId != cards[0].cardId || c.messages[0] != "generation") return "postcards mixed";
+    if (int(cards.size()) != cards[0].cardId % 10 + 1) return "postcard rows half saved";
+
+    if (t.treks.CountUserRows(id) != QMCTreksTable::kTreks) return "trek rows half saved";
+    for (int trek = 1; trek <= QMCTreksTable::kTreks; ++trek) {
+        std::set<std::int32_t> faces;
+        for (int n = 1; n <= QMCTreksTable::kParts; ++n) faces.insert(t.treks.GetFace(id, trek, n));
+        if (faces.size() != std::size_t(QMCTreksTable::kParts) || *faces.begin() != 1) return "trek faces mixed";
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(UserTablesTest, KilledWhileSavingLeavesWholeSaves) {
+    {
+        Tables t;
+        ASSERT_TRUE(t.Open());
+        ASSERT_TRUE(SaveGeneration(t, kBystander, 0));
+        ASSERT_TRUE(SaveGeneration(t, kSaved, 0));
+    }
+    std::mt19937 random(20261210);
+    std::set<int> generationsSeen;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Tables t;
+            if (!t.Open()) ::_exit(2);
+            for (int g = 1 + round * 1000;; ++g)
+                if (!SaveGeneration(t, kSaved, g)) ::_exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000 + 1000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped by itself: " << status;
+
+        Tables t;
+        ASSERT_TRUE(t.Open());
+        EXPECT_EQ(CheckUser(t, kSaved, false), "");
+        EXPECT_EQ(CheckUser(t, kBystander, true), "");
+        QMCUserRow row;
+        if (t.users.ReadUser(kSaved, row)) generationsSeen.insert(std::stoi(row.age.substr(4)));
+    }
+    // The kills came at different moments of the saving.
+    EXPECT_GT(generationsSeen.size(), 10u);
+}
