@@ -1,0 +1,162 @@
+// The logged-in user's record: a whole life of a user (create, play, save,
+// start again, delete) and the record's own rules.
+#include <map>
+
+#include "UserTablesFixture.h"
+#include "title/data/QMCUserRecord.h"
+
+using namespace pwtest;
+
+namespace {
+
+// Script variables as plain maps; arrays of 21 elements (0..20).
+class FakeHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable v, std::int32_t value) override { numbers[v] = value; }
+    std::int32_t GetNumber(Variable v) override { return numbers[v]; }
+    std::int32_t GetElementCount(Variable v) override {
+        return v == kMoviesSeen || v == kJourneyDone || v == kJourneyList ? 21 : 0;
+    }
+    std::int32_t GetElement(Variable v, std::int32_t i) override { return arrays[v][i]; }
+    void SetElement(Variable v, std::int32_t i, std::int32_t value) override { arrays[v][i] = value; }
+    std::int32_t GetSlotCount() override { return 4; }
+    std::int32_t GetSlotLine(std::int32_t slot) override { return slot % 5 + 1; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t place) override { currentPlace = place; }
+
+    std::map<int, std::int32_t> numbers;
+    std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
+    std::int32_t currentPlace = -5;
+};
+
+struct Session {
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    FakeHost host;
+    QMCUserRecord record{QMCUserTables{&users, &postcards, &stickers, &journeys, &treks}, host};
+    bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
+};
+
+std::int32_t NewUser(Session& s, const char* name) {
+    QMCUserRow row;
+    row.name = name;
+    row.trekNum = 1;
+    const std::int32_t id = s.users.AddUser(row);
+    if (id >= 0) s.treks.CreateTreks(id, 60);
+    return id;
+}
+
+}  // namespace
+
+TEST_F(UserTablesTest, AUsersWholeLifeSurvivesARestartAndDeleteLeavesNothing) {
+    std::int32_t ann = -1;
+    std::int32_t bob = -1;
+    {
+        Session s;
+        ASSERT_TRUE(s.Open());
+        ann = NewUser(s, "Ann");
+        bob = NewUser(s, "Bob");
+        ASSERT_GE(bob, 0);
+        ASSERT_EQ(s.record.Load(ann), 1);
+        EXPECT_EQ(s.host.currentPlace, -1);  // part 0: no place yet
+        s.record.AddSticker(4);
+        s.record.AddSticker(30);
+        s.record.SlapSticker(4);
+        s.host.arrays[QMCUserRecordHost::kMoviesSeen][2] = 1;
+        s.host.arrays[QMCUserRecordHost::kMoviesSeen][9] = 1;  // past the two-digit field
+        s.host.arrays[QMCUserRecordHost::kJourneyList][1] = 7;
+        s.host.arrays[QMCUserRecordHost::kJourneyList][2] = 3;
+        s.host.numbers[QMCUserRecordHost::kJourneyCount] = 2;
+        s.record.NextTrekPart();
+        s.record.SetAge("nine");
+        ASSERT_EQ(s.record.SendPostcard(bob, "Bob", 12, {"hi", "", "", "", ""}, "Ann", {"1 Lane", "", ""}), 1);
+        ASSERT_EQ(s.record.Save(), 1);
+    }
+    {
+        // Started again: everything is there.
+        Session s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_EQ(s.record.Load(ann), 1);
+        EXPECT_EQ(s.record.GetRow().age, "nine");
+        EXPECT_EQ(s.record.GetTrekPart(), 1);
+        EXPECT_EQ(s.record.IsStickerSlappedOn(4), 1);
+        EXPECT_EQ(s.record.HasSticker(30), 1);
+        EXPECT_EQ(s.record.HasSticker(5), 0);
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kMoviesSeen][2], 1);
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kMoviesSeen][9], 1);
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kMoviesSeen][1], 0);
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kJourneyDone][7], 1);
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kJourneyList][2], 3);
+        EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kJourneyCount], 2);
+        ASSERT_EQ(s.record.GetPostcardList().size(), 1u);
+        EXPECT_EQ(s.record.GetPostcardList()[0].card.destName, "Bob");
+
+        // The card Bob was sent waits with his new-post flag and gets a
+        // slot when he logs in.
+        ASSERT_EQ(s.users.FindUser(bob), 1);
+        EXPECT_EQ(s.users.GetNewPost(), 1);
+        ASSERT_EQ(s.record.Load(bob), 1);
+        ASSERT_EQ(s.record.GetPostcardList().size(), 1u);
+        const QMCPostcardRow& got = s.record.GetPostcardList()[0].card;
+        EXPECT_GE(got.position, 0);
+        EXPECT_LT(got.position, 4);
+        EXPECT_EQ(got.attitude, got.position % 5 + 1);
+        EXPECT_EQ(got.fromId, ann);
+        // Loading Bob saved Ann; Ann's journeys stay hers.
+        EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kJourneyCount], 0);
+
+        ASSERT_EQ(s.users.DeleteUser(ann, &s.postcards, &s.stickers, &s.journeys, &s.treks), 1);
+        for (QMCUserTable* t : std::initializer_list<QMCUserTable*>{&s.users, &s.postcards, &s.stickers, &s.journeys,
+                                                                     &s.treks})
+            EXPECT_EQ(t->CountUserRows(ann), 0) << t->GetFileName();
+        EXPECT_EQ(s.treks.CountUserRows(bob), 5);
+    }
+}
+
+TEST_F(UserTablesTest, RecordRules) {
+    Session s;
+    ASSERT_TRUE(s.Open());
+    // Nothing loaded: nothing saved; a missing user is not loaded.
+    EXPECT_EQ(s.record.Save(), 0);
+    EXPECT_EQ(s.record.Load(77), 0);
+    EXPECT_EQ(s.users.GetRecordCount(), 0);
+
+    const std::int32_t id = NewUser(s, "Cy");
+    ASSERT_EQ(s.users.SetMovieSeen(id, 5), 1);
+    ASSERT_EQ(s.record.Load(id), 1);
+    for (std::int32_t n = 1; n <= 6; ++n)
+        EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kMoviesSeen][n], n == 1 || n == 3 ? 1 : 0) << n;
+
+    // Parts 0..9 go on and flag the part done; part 10 goes to the next trek.
+    s.record.SetTrekPart(9);
+    s.host.numbers[QMCUserRecordHost::kTrekPartDone] = 0;
+    s.record.NextTrekPart();
+    EXPECT_EQ(s.record.GetTrekPart(), 10);
+    EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kTrekPartDone], 1);
+    s.host.numbers[QMCUserRecordHost::kTrekPartDone] = 0;
+    s.record.NextTrekPart();
+    EXPECT_EQ(s.record.GetTrekPart(), 0);
+    EXPECT_EQ(s.record.GetTrekNum(), 2);
+    EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kTrekPartDone], 0);
+    EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kTrekNumber], 2);
+    EXPECT_EQ(s.record.GetPreviousPlace(), s.record.GetCurrentPlace());
+
+    // A card to oneself writes no recipient row but is kept.
+    ASSERT_EQ(s.record.SendPostcard(id, "Cy", 1, {}, "Cy", {}), 1);
+    EXPECT_EQ(s.postcards.CountUserRows(id), 0);
+    EXPECT_EQ(s.record.GetPostcardList().size(), 1u);
+    // With every slot taken a card goes on the oldest card's slot; the list
+    // keeps ten.
+    for (int n = 2; n <= 12; ++n) ASSERT_EQ(s.record.AddPostcard(n, "x", {}, "Cy", {}), 1);
+    ASSERT_EQ(s.record.GetPostcardList().size(), 10u);
+    EXPECT_EQ(s.record.GetPostcardList().front().card.cardId, 3);
+    EXPECT_EQ(s.record.GetPostcardList().back().position, 9);
+    ASSERT_EQ(s.record.Save(), 1);
+    EXPECT_EQ(s.postcards.CountUserRows(id), 10);
+    EXPECT_EQ(s.record.AddSticker(3), 1);
+    EXPECT_EQ(s.record.AddSticker(3), 1);
+    EXPECT_EQ(s.record.GetStickers().size(), 1u);
+}

@@ -1,0 +1,211 @@
+#include "title/data/QMCUserRecord.h"
+
+#include <algorithm>
+
+#include "platform/debug.h"
+#include "script/QMCConversions.h"
+
+QMCFlag QMCUserRecord::Load(std::int32_t id) {
+    if (m_UserId != kNoUser) Save();
+    QMCUserRow row;
+    if (!m_Tables.users || !m_Tables.users->ReadUser(id, row)) {
+        PW_DEBUG(UserData, "user %d has no row to load", int(id));
+        return 0;
+    }
+    m_UserId = id;
+    m_Row = row;
+    SetTrekPart(row.trekPart);
+    const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
+    for (std::int32_t n = 1; n <= movies && n <= 31; ++n)
+        m_Host.SetElement(QMCUserRecordHost::kMoviesSeen, n, (row.movieSeen >> (n - 1)) & 1);
+
+    m_Postcards.clear();
+    std::vector<QMCPostcardRow> cards;
+    if (m_Tables.postcards && m_Tables.postcards->LoadPostcards(id, cards)) {
+        for (QMCPostcardRow& card : cards) {
+            QMCPostcardRecord record;
+            record.card = std::move(card);
+            // A card another user sent and this one never saw gets a free
+            // pin slot now.
+            if (record.card.attitude == -1 || record.card.position == -1) {
+                const std::int32_t slot = ChooseFreeSlot();
+                record.card.position = slot < 0 ? 0 : slot;
+                record.card.attitude = m_Host.GetSlotLine(record.card.position);
+            }
+            AppendPostcard(std::move(record));
+        }
+    }
+    LoadJourneys();
+    m_Stickers.clear();
+    std::vector<QMCStickerRow> stickers;
+    if (m_Tables.stickers && m_Tables.stickers->LoadStickers(id, stickers))
+        for (const QMCStickerRow& s : stickers)
+            m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), s.stickerId,
+                                  static_cast<QMCFlag>(s.slappedOn)});
+    RefreshTrekPlaces();
+    return 1;
+}
+
+void QMCUserRecord::LoadJourneys() {
+    std::vector<std::int32_t> journeys;
+    if (!m_Tables.journeys || !m_Tables.journeys->LoadJourneys(m_UserId, journeys)) journeys.clear();
+    const std::int32_t done = m_Host.GetElementCount(QMCUserRecordHost::kJourneyDone);
+    const std::int32_t list = m_Host.GetElementCount(QMCUserRecordHost::kJourneyList);
+    // A new user starts from empty arrays, not from the user before.
+    for (std::int32_t i = 0; i < done; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, i, 0);
+    for (std::int32_t i = 1; i < list; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyList, i, 0);
+    std::int32_t next = 1;
+    for (std::int32_t j : journeys) {
+        if (j >= 0 && j < done) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, j, 1);
+        if (next < list) m_Host.SetElement(QMCUserRecordHost::kJourneyList, next, j);
+        ++next;
+    }
+    m_Host.SetNumber(QMCUserRecordHost::kJourneyCount, QMCJourneysTable::JourneyCount(journeys.size()));
+}
+
+std::vector<std::int32_t> QMCUserRecord::JourneysToSave() {
+    std::vector<std::int32_t> journeys;
+    const std::int32_t count = m_Host.GetNumber(QMCUserRecordHost::kJourneyCount);
+    const std::int32_t list = m_Host.GetElementCount(QMCUserRecordHost::kJourneyList);
+    for (std::int32_t i = 1; i <= count && i < list; ++i)
+        journeys.push_back(m_Host.GetElement(QMCUserRecordHost::kJourneyList, i));
+    return journeys;
+}
+
+QMCFlag QMCUserRecord::Save() {
+    if (m_UserId < 0 || !m_Tables.users) return 0;
+    const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
+    if (movies > 0) {
+        std::int32_t bits = 0;
+        for (std::int32_t n = 1; n <= movies && n <= 31; ++n)
+            if (m_Host.GetElement(QMCUserRecordHost::kMoviesSeen, n)) bits |= std::int32_t(1) << (n - 1);
+        m_Row.movieSeen = bits;
+    }
+    bool ok = m_Tables.users->WriteUser(m_UserId, m_Row) != 0;
+    if (m_Tables.postcards) {
+        std::vector<QMCPostcardRow> cards;
+        for (const QMCPostcardRecord& record : m_Postcards) cards.push_back(record.card);
+        ok = m_Tables.postcards->SavePostcards(m_UserId, cards) && ok;
+    }
+    if (m_Tables.journeys) ok = m_Tables.journeys->SaveJourneys(m_UserId, JourneysToSave()) && ok;
+    if (m_Tables.stickers) {
+        std::vector<QMCStickerRow> stickers;
+        for (const QMCStickerEntry& s : m_Stickers) stickers.push_back({s.stickerId, s.slappedOn});
+        ok = m_Tables.stickers->SaveStickers(m_UserId, stickers) && ok;
+    }
+    if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
+    return ok ? 1 : 0;
+}
+
+QMCFlag QMCUserRecord::HasSticker(std::int32_t id) const {
+    return std::any_of(m_Stickers.begin(), m_Stickers.end(), [id](const QMCStickerEntry& s) { return s.stickerId == id; })
+               ? 1
+               : 0;
+}
+
+QMCFlag QMCUserRecord::IsStickerSlappedOn(std::int32_t id) const {
+    for (const QMCStickerEntry& s : m_Stickers)
+        if (s.stickerId == id) return s.slappedOn;
+    return 0;
+}
+
+QMCFlag QMCUserRecord::AddSticker(std::int32_t id) {
+    if (HasSticker(id)) return 1;
+    m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), id, 0});
+    return 1;
+}
+
+void QMCUserRecord::SlapSticker(std::int32_t id) {
+    for (QMCStickerEntry& s : m_Stickers)
+        if (s.stickerId == id) s.slappedOn = 1;
+}
+
+void QMCUserRecord::SetTrekPart(std::int32_t part) {
+    m_Row.trekPart = part;
+    m_Host.SetNumber(QMCUserRecordHost::kTrekPart, part);
+}
+
+QMCFlag QMCUserRecord::NextTrekPart() {
+    ++m_Row.trekPart;
+    if (m_Row.trekPart < QMCTreksTable::kParts + 1) {
+        m_Host.SetNumber(QMCUserRecordHost::kTrekPartDone, 1);
+    } else {
+        m_Row.trekPart = 0;
+        ++m_Row.trekNum;
+    }
+    RefreshTrekPlaces();
+    m_Host.SetNumber(QMCUserRecordHost::kTrekPart, m_Row.trekPart);
+    m_Host.SetNumber(QMCUserRecordHost::kTrekNumber, m_Row.trekNum);
+    return 1;
+}
+
+QMCFlag QMCUserRecord::RefreshTrekPlaces() {
+    if (!m_Tables.treks) return 0;
+    const std::int32_t part = m_Row.trekPart;
+    m_CurrentPlace = m_Tables.treks->GetPlace(m_UserId, m_Row.trekNum, part);
+    m_PreviousPlace = m_Tables.treks->GetPlace(m_UserId, m_Row.trekNum, part > 0 ? part - 1 : part);
+    const std::int32_t face = m_Tables.treks->GetFace(m_UserId, m_Row.trekNum, part);
+    m_Host.SetNumber(QMCUserRecordHost::kTrekFace, face);
+    m_Host.SetCurrentPlace(m_CurrentPlace);
+    return m_CurrentPlace >= 0 && face >= 0 ? 1 : 0;
+}
+
+std::int32_t QMCUserRecord::ChooseFreeSlot() const {
+    const std::int32_t slots = m_Host.GetSlotCount();
+    std::vector<std::int32_t> free;
+    for (std::int32_t s = 0; s < slots; ++s)
+        if (std::none_of(m_Postcards.begin(), m_Postcards.end(),
+                         [s](const QMCPostcardRecord& r) { return r.card.position == s; }))
+            free.push_back(s);
+    if (free.empty()) return -1;
+    return free[static_cast<std::size_t>(Random(static_cast<std::int32_t>(free.size())) - 1)];
+}
+
+void QMCUserRecord::AppendPostcard(QMCPostcardRecord record) {
+    const std::int32_t kept = m_Host.GetKeptCount() > 0 ? m_Host.GetKeptCount()
+                                                        : static_cast<std::int32_t>(QMCPostcardsTable::kKept);
+    while (static_cast<std::int32_t>(m_Postcards.size()) >= kept) m_Postcards.erase(m_Postcards.begin());
+    m_Postcards.push_back(std::move(record));
+    for (std::size_t i = 0; i < m_Postcards.size(); ++i) m_Postcards[i].position = static_cast<std::int32_t>(i);
+}
+
+QMCFlag QMCUserRecord::AddPostcard(std::int32_t cardId, const std::string& destName,
+                                   const std::array<std::string, 5>& lines, const std::string& fromName,
+                                   const std::array<std::string, 3>& addresses) {
+    if (m_UserId < 0) return 0;
+    QMCPostcardRecord record;
+    record.card.cardId = cardId;
+    record.card.fromId = m_UserId;
+    record.card.messages = lines;
+    record.card.fromName = fromName;
+    record.card.addresses = addresses;
+    record.card.destName = destName;
+    const std::int32_t slot = ChooseFreeSlot();
+    if (slot >= 0) {
+        record.card.position = slot;
+        record.card.attitude = m_Host.GetSlotLine(slot);
+    } else if (!m_Postcards.empty()) {
+        record.card.position = m_Postcards.front().card.position;
+        record.card.attitude = m_Postcards.front().card.attitude;
+    }
+    AppendPostcard(std::move(record));
+    return 1;
+}
+
+QMCFlag QMCUserRecord::SendPostcard(std::int32_t recipient, const std::string& destName, std::int32_t cardId,
+                                    const std::array<std::string, 5>& lines, const std::string& fromName,
+                                    const std::array<std::string, 3>& addresses) {
+    if (recipient != m_UserId && recipient != -1 && m_Tables.postcards && m_Tables.users) {
+        QMCPostcardRow card;
+        card.cardId = cardId;
+        card.fromId = m_UserId;
+        card.messages = lines;
+        card.fromName = fromName;
+        card.addresses = addresses;
+        card.attitude = -1;
+        card.position = -1;
+        card.destName = destName;
+        if (m_Tables.postcards->WritePostcard(recipient, card)) m_Tables.users->SetNewPost(recipient, 1);
+    }
+    return AddPostcard(cardId, destName, lines, fromName, addresses);
+}

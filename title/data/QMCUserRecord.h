@@ -1,0 +1,145 @@
+// The record of the user who is logged in: a copy of their users row with
+// their postcards, stickers and trek progress, loaded at log-in and saved
+// back to the five tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/QMCObject.h"
+#include "title/data/QMCJourneysTable.h"
+#include "title/data/QMCPostcardsTable.h"
+#include "title/data/QMCStickersTable.h"
+#include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUsersTable.h"
+
+// The five tables a record reads and writes (owned by the title state).
+struct QMCUserTables {
+    QMCUsersTable* users = nullptr;
+    QMCPostcardsTable* postcards = nullptr;
+    QMCStickersTable* stickers = nullptr;
+    QMCJourneysTable* journeys = nullptr;
+    QMCTreksTable* treks = nullptr;
+};
+
+// What the record asks of the title around it: the script variables the
+// progress is mirrored in, the postcard slots of the noticeboard and where
+// the trek accessors point.
+class QMCUserRecordHost {
+public:
+    enum Variable : int {
+        kMoviesSeen,   // logical array: element n, movie n seen
+        kTrekFace,     // number: the face of the current trek part
+        kTrekPartDone, // number: set to 1 when a trek part is passed
+        kTrekPart,     // number
+        kTrekNumber,   // number
+        kJourneyDone,  // logical array: element j, journey j made
+        kJourneyList,  // number array: the journeys in the order made, from 1
+        kJourneyCount, // number
+    };
+    virtual ~QMCUserRecordHost() = default;
+    virtual void SetNumber(Variable variable, std::int32_t value) = 0;
+    virtual std::int32_t GetNumber(Variable variable) = 0;
+    // Arrays: the number of elements (0 when there is no such variable) and
+    // element access (logical arrays answer 0 or 1).
+    virtual std::int32_t GetElementCount(Variable variable) = 0;
+    virtual std::int32_t GetElement(Variable variable, std::int32_t index) = 0;
+    virtual void SetElement(Variable variable, std::int32_t index, std::int32_t value) = 0;
+    // The noticeboard: number of pin slots, the picture line of a slot and
+    // how many cards a user keeps.
+    virtual std::int32_t GetSlotCount() = 0;
+    virtual std::int32_t GetSlotLine(std::int32_t slot) = 0;
+    virtual std::int32_t GetKeptCount() = 0;
+    // The current user's current trek place changed (-1: none).
+    virtual void SetCurrentPlace(std::int32_t place) = 0;
+};
+
+// One postcard of the user's list.
+struct QMCPostcardRecord {
+    std::int32_t position = 0;
+    QMCPostcardRow card;
+};
+
+struct QMCStickerEntry {
+    std::int32_t position = 0;
+    std::int32_t stickerId = 0;
+    QMCFlag slappedOn = 0;
+};
+
+class QMCUserRecord : public QMCObject {
+public:
+    static constexpr std::int32_t kNoUser = -1;
+
+    QMCUserRecord(const QMCUserTables& tables, QMCUserRecordHost& host) : m_Tables(tables), m_Host(host) {}
+
+    // Saves the user loaded before, then loads the user; 0 (nothing else
+    // changed) when the user has no row.
+    QMCFlag Load(std::int32_t id);
+    // Writes the user back to every table; 0 when no user is loaded or a
+    // table could not be written.
+    QMCFlag Save();
+
+    std::int32_t GetUserId() const { return m_UserId; }
+    const QMCUserRow& GetRow() const { return m_Row; }
+    const std::string& GetName() const { return m_Row.name; }
+    const std::string& GetJourneyDate() const { return m_Row.journeyDate; }
+    void SetName(const std::string& v) { m_Row.name = v; }
+    void SetAge(const std::string& v) { m_Row.age = v; }
+    void SetAddress1(const std::string& v) { m_Row.address1 = v; }
+    void SetAddress2(const std::string& v) { m_Row.address2 = v; }
+    void SetAddress3(const std::string& v) { m_Row.address3 = v; }
+    void SetPhotoId(std::int32_t v) { m_Row.photoId = v; }
+    void SetSeenRosette(QMCFlag v) { m_Row.seenRosette = v; }
+    void SetNewPost(QMCFlag v) { m_Row.newPost = v; }
+    void SetJourneyDate(const std::string& v) { m_Row.journeyDate = v; }
+    void SetTrekNum(std::int32_t v) { m_Row.trekNum = v; }
+    void SetTrekSkill(std::int32_t v) { m_Row.trekSkill = v; }
+
+    // Stickers.
+    QMCFlag HasSticker(std::int32_t id) const;
+    QMCFlag IsStickerSlappedOn(std::int32_t id) const;
+    QMCFlag AddSticker(std::int32_t id);
+    void SlapSticker(std::int32_t id);
+    const std::vector<QMCStickerEntry>& GetStickers() const { return m_Stickers; }
+
+    // Treks.
+    std::int32_t GetTrekNum() const { return m_Row.trekNum; }
+    std::int32_t GetTrekPart() const { return m_Row.trekPart; }
+    std::int32_t GetTrekSkill() const { return m_Row.trekSkill; }
+    std::int32_t GetCurrentPlace() const { return m_CurrentPlace; }
+    std::int32_t GetPreviousPlace() const { return m_PreviousPlace; }
+    QMCFlag NextTrekPart();
+    void SetTrekPart(std::int32_t part);
+    QMCFlag RefreshTrekPlaces();
+
+    // Postcards, oldest first.
+    const std::vector<QMCPostcardRecord>& GetPostcardList() const { return m_Postcards; }
+    void SetCurrentPostcard(std::int32_t index) { m_CurrentPostcard = index; }
+    std::int32_t GetCurrentPostcard() const { return m_CurrentPostcard; }
+    // Sends a card: a row for the recipient (unless it is this user or -1)
+    // with their new-post flag set, and a copy in this user's own list.
+    QMCFlag SendPostcard(std::int32_t recipient, const std::string& destName, std::int32_t cardId,
+                         const std::array<std::string, 5>& lines, const std::string& fromName,
+                         const std::array<std::string, 3>& addresses);
+    QMCFlag AddPostcard(std::int32_t cardId, const std::string& destName, const std::array<std::string, 5>& lines,
+                        const std::string& fromName, const std::array<std::string, 3>& addresses);
+
+private:
+    void LoadJourneys();
+    std::vector<std::int32_t> JourneysToSave();
+    // A free noticeboard slot chosen at random; -1 when every slot is taken.
+    std::int32_t ChooseFreeSlot() const;
+    void AppendPostcard(QMCPostcardRecord record);
+
+    QMCUserTables m_Tables;
+    QMCUserRecordHost& m_Host;
+    std::int32_t m_UserId = kNoUser;
+    QMCUserRow m_Row;
+    std::int32_t m_CurrentPlace = -1;
+    std::int32_t m_PreviousPlace = -1;
+    std::int32_t m_CurrentPostcard = 0;
+    std::vector<QMCPostcardRecord> m_Postcards;
+    std::vector<QMCStickerEntry> m_Stickers;
+};
