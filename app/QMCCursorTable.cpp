@@ -1,7 +1,7 @@
 // Named cursors.
 #include "app/QMCCursorTable.h"
 
-#include "core/QMCCoreHooks.h"
+#include "app/QMCMainFrame.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "platform/wm.h"
@@ -23,7 +23,7 @@ QMCNamedCursor* QMCCursorTable::GetNext(QMCNamedCursor* entry) {
 
 void QMCCursorTable::Show(plat::HCURSOR cursor) {
     plat::SetCursor(cursor);
-    const plat::HWND main = GetCoreHooks().getMainWindow != nullptr ? GetCoreHooks().getMainWindow() : nullptr;
+    const plat::HWND main = QMCMainFrame::GetMainWindow();
     if (main != nullptr) plat::SetClassLongA(main, plat::GCL_HCURSOR, reinterpret_cast<plat::LONG_PTR>(cursor));
 }
 

@@ -9,7 +9,7 @@
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCVersionRecord.h"
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFindFile.h"
 #include "core/QMCProfileSettings.h"
@@ -321,10 +321,16 @@ QMCFlag OfferDataPathRepair(const char* filePath) {
 
 void ResetDataPathRepairOffer() { g_RepairOffered = 0; }
 
-void InstallDataPathHooks() {
-    QMCCoreHooks& hooks = GetCoreHooks();
-    hooks.readVolumeLabel = ReadVolumeLabel;
-    hooks.chooseDriveDialog = ChooseDriveDialog;
-    hooks.isDataPathVolumeRight = IsDataPathVolumeRight;
-    hooks.checkCdData = CheckCdData;
+QMCDataDiscService& GetDataPathDisc() {
+    class DataPathDisc final : public QMCDataDiscService {
+    public:
+        QMCFlag ReadVolumeLabel(char driveLetter, QMCString& label) override {
+            return ::ReadVolumeLabel(driveLetter, label);
+        }
+        QMCFlag ChooseDriveDialog(std::int32_t mode) override { return ::ChooseDriveDialog(mode); }
+        QMCFlag IsDataPathVolumeRight() override { return ::IsDataPathVolumeRight(); }
+        QMCFlag CheckCdData() override { return ::CheckCdData(); }
+    };
+    static DataPathDisc disc;
+    return disc;
 }

@@ -83,5 +83,7 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
 
 // Tests: forgets that the repair was offered.
 void ResetDataPathRepairOffer();
-// Installs the data-path services into the core hooks.
-void InstallDataPathHooks();
+class QMCDataDiscService;
+// The core's data disc service (core/QMCCoreServices.h) over the checks
+// above; the program registers it.
+QMCDataDiscService& GetDataPathDisc();

@@ -8,7 +8,6 @@
 #include "app/QMCMediaPlayerBase.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCWatch.h"
-#include "core/QMCCoreHooks.h"
 #include "platform/messages.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"

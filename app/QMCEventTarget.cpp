@@ -2,9 +2,9 @@
 
 #include "app/QMCActionBase.h"
 #include "app/QMCEventScriptService.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCArchive.h"
-#include "core/QMCCoreHooks.h"
 
 QMCEventTarget::QMCEventTarget() = default;
 
@@ -76,7 +76,7 @@ void QMCEventTarget::RunHandlers(QMCObList* list, std::int16_t eventId, std::int
         }
     }
     if (failed) {
-        if (auto clearBusy = GetCoreHooks().clearBusy) clearBusy();
+        QMCMainFrame::ClearBusyOfCurrent();
     }
 }
 

@@ -357,6 +357,10 @@ void QMCMainFrame::ClearBusy() {
     }
 }
 
+void QMCMainFrame::ClearBusyOfCurrent() {
+    if (QMCMainFrame* frame = Get()) frame->ClearBusy();
+}
+
 QMCBusyScope::QMCBusyScope() {
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->SetBusy();
 }

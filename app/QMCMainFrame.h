@@ -157,6 +157,8 @@ public:
     // ---- busy state and mouse --------------------------------------------
     void SetBusy();
     void ClearBusy();
+    // Clears the busy state of the main frame, when there is one.
+    static void ClearBusyOfCurrent();
     QMCFlag IsBusy() const { return m_BusyWord != 0 ? 1 : 0; }
     std::int32_t BeginBusy();
     std::int32_t EndBusy();

@@ -8,20 +8,20 @@
 #include <new>
 
 #include "app/QMCDataPath.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMainWindowProc.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCScriptEngineService.h"
 #include "app/QMCTitleStateService.h"
 #include "app/QMCVersionReader.h"
 #include "app/QMCWindowClass.h"
-#include "app/QMCMainFrame.h"
-#include "app/QMCMainWindowProc.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
 #include "core/QMCLanguage.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCMemoryGuard.h"
 #include "core/QMCObList.h"
-#include "core/QMCCoreHooks.h"
-#include "core/QMCFileHelpers.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -37,11 +37,6 @@ constexpr const char* kMainClass = "QMZuvav";
 // The cursor that was current before start-up showed the wait cursor.
 plat::HCURSOR g_SavedCursor = nullptr;
 
-plat::HWND CoreMainWindow() { return QMCMainFrame::GetMainWindow(); }
-plat::HPALETTE CorePalette() { return QMCMainFrame::GetPalette(); }
-void CoreClearBusy() {
-    if (QMCMainFrame::Get() != nullptr) QMCMainFrame::Get()->ClearBusy();
-}
 QMCLibrary* FrameLibrary() { return QMCMainFrame::Get() ? QMCMainFrame::Get()->GetLibrary() : nullptr; }
 
 // Adds the printer set-up and about items to the main window's system menu.
@@ -60,15 +55,21 @@ void ExtendSystemMenu(plat::HWND main) {
 
 }  // namespace
 
-// The application-level services the core calls upward.
-void InstallCoreHooks() {
-    QMCCoreHooks& hooks = GetCoreHooks();
-    hooks.getMainWindow = CoreMainWindow;
-    hooks.getPalette = CorePalette;
-    hooks.clearBusy = CoreClearBusy;
-    hooks.getMainClientRect = GetFirstPageClientRect;
-    InstallDataPathHooks();
-    QMCLibrary::SetResourceFileAccessor(FrameLibrary);
+QMCMainFrameService& GetAppMainFrame() {
+    class AppMainFrame final : public QMCMainFrameService {
+    public:
+        plat::HWND MainWindow() override { return QMCMainFrame::GetMainWindow(); }
+        plat::HPALETTE Palette() override { return QMCMainFrame::GetPalette(); }
+        bool MainClientRect(plat::RECT& rect) override { return GetFirstPageClientRect(&rect); }
+        void ClearBusy() override { QMCMainFrame::ClearBusyOfCurrent(); }
+        void StopAllMedia(QMCFlag rewind) override { ScriptEngine().StopAllMedia(rewind); }
+        void Quit() override {
+            if (const plat::HWND main = QMCMainFrame::GetMainWindow()) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
+            std::exit(0);
+        }
+    };
+    static AppMainFrame frame;
+    return frame;
 }
 
 QMCFlag StartTitleApp(QMCStartupInfo& startup) {
@@ -115,7 +116,7 @@ std::int32_t ReadStartIndex(char* commandLine) {
 QMCFlag InitTitle(QMCStartupInfo& startup) {
     // 1. The module instance all resource loading uses.
     QMCMainFrame::SetInstance(startup.m_Instance);
-    InstallCoreHooks();
+    QMCLibrary::SetResourceFileAccessor(FrameLibrary);
     // 2-4. Settings, the version block, the language.
     ReadProfileSettings();
     { const QMCVersionReader version; }
@@ -157,7 +158,7 @@ plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int
                                                   plat::WS_CLIPCHILDREN,
                                               0, 0, width, height, nullptr, nullptr, QMCMainFrame::GetInstance(), nullptr);
     if (window == nullptr) {
-        CoreClearBusy();
+        QMCMainFrame::ClearBusyOfCurrent();
         ErrorBoxOk(kMsgWindowsResources);
         return nullptr;
     }

@@ -40,7 +40,9 @@ std::int32_t ReadStartIndex(char* commandLine);
 // message 1019 and answers 0.
 plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int32_t height);
 
-// Puts the main frame's answers into the core's upward hooks (main window,
-// palette, busy state, data path checks). The program calls it at start and
-// start-up again; calling it again is harmless.
-void InstallCoreHooks();
+class QMCMainFrameService;
+// The core's main frame service (core/QMCCoreServices.h) over the main
+// frame: its window, palette and busy state, the first page's client
+// rectangle, stopping media through the script engine, and quitting; the
+// program registers it.
+QMCMainFrameService& GetAppMainFrame();

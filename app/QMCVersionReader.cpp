@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
 #include "core/QMCByteOrder.h"
-#include "core/QMCCoreHooks.h"
 #include "core/QMCLanguage.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -156,7 +156,7 @@ void CentreOnFirstPage(plat::HWND window) {
 namespace {
 
 void PlaceAboutBox(plat::HWND dialog) {
-    const plat::HWND main = GetCoreHooks().getMainWindow != nullptr ? GetCoreHooks().getMainWindow() : nullptr;
+    const plat::HWND main = QMCMainFrame::GetMainWindow();
     if (main == nullptr || !plat::IsWindow(main)) {
         CentreOnFirstPage(dialog);
         return;

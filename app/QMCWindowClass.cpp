@@ -2,7 +2,8 @@
 // "Video" class.
 #include "app/QMCWindowClass.h"
 
-#include "core/QMCCoreHooks.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCScriptEngineService.h"
 #include "core/QMCErrorReport.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -254,13 +255,11 @@ plat::HWND CreateMainWindow(const char* title, std::int32_t width, std::int32_t 
     params.m_Parent = nullptr;
     const plat::HWND window = CreateRegisteredWindow("QMZuvav", params);
     if (window == nullptr) {
-        if (GetCoreHooks().clearBusy != nullptr) GetCoreHooks().clearBusy();
+        QMCMainFrame::ClearBusyOfCurrent();
         ErrorBoxOk(1019);
         return nullptr;
     }
-    return FocusMainWindowAndRealizePalette(window, [] {
-        return GetCoreHooks().getPalette != nullptr ? GetCoreHooks().getPalette() : plat::HPALETTE(nullptr);
-    });
+    return FocusMainWindowAndRealizePalette(window, QMCMainFrame::GetPalette);
 }
 
 plat::HWND FocusMainWindowAndRealizePalette(plat::HWND window, plat::HPALETTE (*getPalette)()) {
@@ -298,11 +297,9 @@ plat::LRESULT VideoWindowProc(plat::HWND window, plat::UINT message, plat::WPARA
             QMCWindowObject::DeleteOnDestroy(window);
             return 0;
         case plat::WM_ERASEBKGND: return 1;
-        case plat::WM_LBUTTONUP:
-            if (GetCoreHooks().stopAllMedia != nullptr) GetCoreHooks().stopAllMedia(0);
-            return 1;
+        case plat::WM_LBUTTONUP: ScriptEngine().StopAllMedia(0); return 1;
         case plat::MM_MCINOTIFY:
-            if ((wParam == 1 || wParam == 4) && GetCoreHooks().stopAllMedia != nullptr) GetCoreHooks().stopAllMedia(1);
+            if (wParam == 1 || wParam == 4) ScriptEngine().StopAllMedia(1);
             return 1;
         default: return plat::DefWindowProcA(window, message, wParam, lParam);
     }

@@ -21,7 +21,14 @@ function(pw_test_dir lib)
   file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" _name "test_${dir}")
   add_executable(${_name} ${PW_SOURCES})
-  target_link_libraries(${_name} PRIVATE ${lib} pw_testsupport GTest::gtest_main GTest::gmock)
+  # The platform's tests run on gtest's own main; the others on ours, which
+  # registers stand-ins for the core's services (tests/support/TestMain.cpp).
+  if(lib MATCHES "^pw_platform")
+    set(_main GTest::gtest_main)
+  else()
+    set(_main pw_testmain)
+  endif()
+  target_link_libraries(${_name} PRIVATE ${lib} pw_testsupport ${_main} GTest::gmock)
   target_compile_definitions(${_name} PRIVATE
     PW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PW_BINARY_DIR="${CMAKE_BINARY_DIR}"

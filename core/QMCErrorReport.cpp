@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCMemoryGuard.h"
 #include "core/QMCObList.h"
@@ -29,9 +29,7 @@ QMCFlag LoadMessage(std::int32_t id, QMCString& text) {
     return text.LoadString(static_cast<plat::UINT>(id));
 }
 
-void ClearBusyState() {
-    if (GetCoreHooks().clearBusy) GetCoreHooks().clearBusy();
-}
+void ClearBusyState() { MainFrameService().ClearBusy(); }
 
 // Formats the fallback text for an id without an entry.
 void FormatFallback(char* buffer, std::size_t size, std::int32_t id) {
@@ -63,7 +61,7 @@ void SetStartedFlag(QMCFlag started) { g_Started = started; }
 QMCFlag GetStartedFlag() { return g_Started; }
 
 std::int32_t OhNoItsAnError(std::int32_t id, ...) {
-    if (GetCoreHooks().stopAllMedia) GetCoreHooks().stopAllMedia(0);
+    MainFrameService().StopAllMedia(0);
     if (!g_Started) return 0;
     ClearBusyState();
     std::int32_t answer = 0;

@@ -1,8 +1,6 @@
 #include "core/QMCFileHelpers.h"
 
-#include <cstdlib>
-
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFindFile.h"
 #include "core/QMCGeometry.h"
@@ -18,11 +16,10 @@ namespace {
 // LocateDataFile; with `cdCheck` false the CD check is not offered again and
 // a missing file goes straight to the question.
 std::int32_t Locate(const char* name, bool cdCheck, bool* cdChecked) {
-    QMCCoreHooks& hooks = GetCoreHooks();
-    const bool rightDisc = !hooks.isDataPathVolumeRight || hooks.isDataPathVolumeRight();
-    if (!rightDisc && cdCheck && hooks.checkCdData) {
+    QMCDataDiscService& disc = DataDisc();
+    if (disc.IsDataPathVolumeRight() == 0 && cdCheck) {
         if (cdChecked) *cdChecked = true;
-        if (hooks.checkCdData()) return plat::IDRETRY;
+        if (disc.CheckCdData()) return plat::IDRETRY;
     }
     return ErrorBoxAbortRetryIgnore(1001, name);
 }
@@ -31,7 +28,6 @@ std::int32_t Locate(const char* name, bool cdCheck, bool* cdChecked) {
 
 plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error) {
     plat::QuietErrorMode quiet;
-    QMCCoreHooks& hooks = GetCoreHooks();
     if (!name) name = "";
     plat::HFILE file = plat::HFILE_ERROR;
     bool cdChecked = false;
@@ -58,13 +54,12 @@ plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error
             case 104:
                 answer = ErrorBoxAbortRetryIgnore(FileErrorStringId(code), name);
                 if (answer == plat::IDRETRY) {
-                    if (hooks.readVolumeLabel && name[0]) {
+                    if (name[0]) {
                         QMCString label;
-                        hooks.readVolumeLabel(name[0], label);
+                        DataDisc().ReadVolumeLabel(name[0], label);
                     }
                 } else if (answer == plat::IDIGNORE) {
-                    if (hooks.chooseDriveDialog && hooks.chooseDriveDialog(2))
-                        answer = plat::IDRETRY;
+                    if (DataDisc().ChooseDriveDialog(2)) answer = plat::IDRETRY;
                     else
                         answer = ErrorBoxAbortRetryIgnore(1001, name);
                 }
@@ -121,16 +116,7 @@ plat::HMMIO MmioOpen(char* name, plat::MMIOINFO* info, plat::DWORD flags) {
     return plat::mmioOpenA(name, info, flags);
 }
 
-void QuitProgram() {
-    QMCCoreHooks& hooks = GetCoreHooks();
-    if (hooks.quitProgram) {
-        hooks.quitProgram();
-        return;
-    }
-    plat::HWND main = hooks.getMainWindow ? hooks.getMainWindow() : nullptr;
-    if (main) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
-    std::exit(0);
-}
+void QuitProgram() { MainFrameService().Quit(); }
 
 void WaitMilliseconds(plat::DWORD milliseconds) {
     // Sleeping rather than spinning: no messages are handled either way, and
@@ -170,8 +156,7 @@ std::int32_t TwipsToDeviceUnits(std::int32_t twips, plat::HDC dc) {
 }
 
 plat::COLORREF NearestPaletteColour(plat::HDC dc, plat::COLORREF colour) {
-    QMCCoreHooks& hooks = GetCoreHooks();
-    plat::HPALETTE palette = (dc && hooks.getPalette) ? hooks.getPalette() : nullptr;
+    plat::HPALETTE palette = dc ? MainFrameService().Palette() : nullptr;
     if (!palette) return colour;
     plat::HPALETTE old = plat::SelectPalette(dc, palette, plat::TRUE);
     const plat::COLORREF found = plat::GetNearestColor(dc, 0x02000000u | (colour & 0x00FFFFFFu));
@@ -201,7 +186,6 @@ void DrawRectStub(plat::HDC, const plat::RECT&, plat::COLORREF) {}
 
 plat::RECT GetMainClientRect() {
     plat::RECT rect;
-    QMCCoreHooks& hooks = GetCoreHooks();
-    if (hooks.getMainClientRect) hooks.getMainClientRect(&rect);
+    MainFrameService().MainClientRect(rect);
     return rect;
 }

@@ -40,9 +40,9 @@ plat::UINT ReadFileLong(plat::HFILE file, void* buffer, plat::UINT count, plat::
 void CloseFile(plat::HFILE file);
 plat::HMMIO MmioOpen(char* name, plat::MMIOINFO* info, plat::DWORD flags);
 
-// Ends the program: closes the main window (WM_CLOSE, sent) and exits with
-// code 0. When the application layer installed its quit hook, that runs
-// instead (and this returns when the hook does).
+// Ends the program through the main frame service (QMCCoreServices.h):
+// the program's closes the main window (WM_CLOSE, sent) and exits with
+// code 0; a test's stand-in may return.
 void QuitProgram();
 // Waits without handling messages until the time has passed.
 void WaitMilliseconds(plat::DWORD milliseconds);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCMemoryGuard.h"
 #include "platform/files.h"
@@ -171,7 +171,7 @@ void WriteDataPath(const char* path) {
     s.m_DataPath = value;
     const QMCString section = Text(kSectionId, "Directory");
     plat::WritePrivateProfileStringA(section.CStr(), Text(kDataKeyId, "Data").CStr(), value.CStr(), IniFile().CStr());
-    if (GetCoreHooks().dataPathChanged) GetCoreHooks().dataPathChanged(s.m_DataPath);
+    DataPathObserver().DataPathChanged(s.m_DataPath);
 }
 
 std::int32_t GetProfileIntSetting(plat::UINT keyId, std::int32_t defaultValue) {

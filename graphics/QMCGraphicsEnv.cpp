@@ -3,7 +3,6 @@
 #include "graphics/QMCGraphicsEnv.h"
 
 #include "app/QMCMainFrame.h"
-#include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 
 namespace gfx {
@@ -23,9 +22,6 @@ void SetTransparentColourSource(TransparentColourSource source) { g_TransparentS
 plat::HPALETTE AppPalette() {
     if (g_Providers.appPalette != nullptr) return g_Providers.appPalette();
     if (plat::HPALETTE p = QMCMainFrame::GetPalette()) return p;
-    if (GetCoreHooks().getPalette != nullptr) {
-        if (plat::HPALETTE p = GetCoreHooks().getPalette()) return p;
-    }
     return g_DefaultPalette;
 }
 

@@ -32,8 +32,8 @@ void SetProviders(const Providers& providers);
 using TransparentColourSource = std::optional<int> (*)();
 void SetTransparentColourSource(TransparentColourSource source);
 
-// Without providers: the main frame's palette (else the core hook's, else
-// the one set with SetDefaultAppPalette), the main frame's fast-blit flag,
+// Without providers: the main frame's palette (else the one set with
+// SetDefaultAppPalette), the main frame's fast-blit flag,
 // the transparent colour source's index (else the default, 255), and
 // reports through OhNoItsAnError (recorded for LastReportedId).
 plat::HPALETTE AppPalette();

@@ -9,21 +9,18 @@
 #include "app/QMCMediaMonitor.h"
 #include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
-#include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptServices.h"
-#include "script/QMCWebActions.h"
 #include "script/QMCTemplateStore.h"
+#include "script/QMCWebActions.h"
 
 static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
               "the watch registries' default sizes follow the keyword tables");
 
 namespace {
-
-void StopAllMediaHook(QMCFlag rewind) { StopAllMedia(rewind); }
 
 QMCObject* ReadHandlerObject(QMCArchive& archive, QMCEventTarget* owner) { return ReadEventHandler(archive, owner); }
 
@@ -42,9 +39,7 @@ void ClearHook() {
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearMessageHook(nullptr);
 }
 
-void ClearBusy() {
-    if (auto clear = GetCoreHooks().clearBusy) clear();
-}
+void ClearBusy() { QMCMainFrame::ClearBusyOfCurrent(); }
 
 using AddReceiverWatch = QMCWatch* (QMCReceiver::*)(std::int32_t, std::int16_t, std::intptr_t);
 
@@ -80,7 +75,6 @@ void InstallFrameWiring();
 
 void InstallActionHooks() {
     InstallFrameWiring();
-    GetCoreHooks().stopAllMedia = StopAllMediaHook;
     GetTemplateStoreReaders().readHandler = ReadHandlerObject;
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
     RegisterGenericActions();

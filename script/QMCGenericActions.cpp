@@ -8,7 +8,6 @@
 #include "app/QMCMainFrame.h"
 #include "app/QMCPaletteService.h"
 #include "core/QMCArchive.h"
-#include "core/QMCCoreHooks.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/win_messages.h"
@@ -150,10 +149,7 @@ std::int32_t QMCTimedAction::SetParameterText(const QMCString&) { return 5; }
 QMCQuitAction::QMCQuitAction() { m_TypeId = g_Act_Quit; }
 
 QMCFlag QMCQuitAction::Execute() {
-    plat::HWND window = QMCMainFrame::GetMainWindow();
-    if (window == nullptr) {
-        if (auto get = GetCoreHooks().getMainWindow) window = get();
-    }
+    const plat::HWND window = QMCMainFrame::GetMainWindow();
     plat::PostMessageA(window, plat::WM_CLOSE, 0, 0);
     return 1;
 }

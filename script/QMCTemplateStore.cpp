@@ -6,7 +6,7 @@
 #include "app/QMCEventTarget.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/debug.h"
@@ -75,10 +75,6 @@ QMCObject* ReadStoreFromTemplateBlock(QMCArchive& archive) {
     return store;
 }
 
-void DataPathChanged(const QMCString& path) {
-    if (g_CurrentStore != nullptr) g_CurrentStore->SetDataDirectory(path);
-}
-
 }  // namespace
 
 QMCTemplateStoreReaders& GetTemplateStoreReaders() {
@@ -86,12 +82,20 @@ QMCTemplateStoreReaders& GetTemplateStoreReaders() {
     return readers;
 }
 
-void InstallTemplateStoreReader() {
-    GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock;
-    GetCoreHooks().dataPathChanged = DataPathChanged;
-}
+void InstallTemplateStoreReader() { GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock; }
 
 QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
+
+QMCDataPathObserver& GetTemplateStoreDataPath() {
+    class StoreDataPath final : public QMCDataPathObserver {
+    public:
+        void DataPathChanged(const QMCString& path) override {
+            if (g_CurrentStore != nullptr) g_CurrentStore->SetDataDirectory(path);
+        }
+    };
+    static StoreDataPath observer;
+    return observer;
+}
 
 QMCObject* ReadEventHandlerRecord(QMCArchive& archive, QMCEventTarget* owner) {
     std::int16_t event = 0;

@@ -57,8 +57,7 @@ struct QMCTemplateStoreReaders {
 QMCTemplateStoreReaders& GetTemplateStoreReaders();
 
 // Installs the store as the page data's template block reader
-// (GetPageDataReaders().readTemplateStore) and as the receiver of data path
-// changes. The event road finds the current store's handlers through the
+// (GetPageDataReaders().readTemplateStore). The event road finds the current store's handlers through the
 // event scripts service (GetScriptEvents). AssignScriptTypeIds calls it.
 void InstallTemplateStoreReader();
 
@@ -66,6 +65,11 @@ class QMCTemplateStore;
 // The store the page data loader built last (null when none or when it has
 // been destroyed); the main frame answers the same store once it owns it.
 QMCTemplateStore* GetCurrentTemplateStore();
+
+class QMCDataPathObserver;
+// The core's data path observer (core/QMCCoreServices.h): the current
+// store reads its data from the new path. The program registers it.
+QMCDataPathObserver& GetTemplateStoreDataPath();
 
 // A list of 32-bit ids (the template's id list and panel id list).
 class QMCIdList {

@@ -8,7 +8,6 @@
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
-#include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
 #include "core/QMCProfileSettings.h"
@@ -59,11 +58,7 @@ constexpr std::size_t kAddressMax = 400;
 QMCString g_BrowserKey, g_NoLaunchKey, g_UseLauncherKey;
 QMCDataDirectoryHook g_DataDirectoryHook = nullptr;
 
-plat::HWND MainWindow() {
-    if (plat::HWND main = QMCMainFrame::GetMainWindow()) return main;
-    if (auto get = GetCoreHooks().getMainWindow) return get();
-    return nullptr;
-}
+plat::HWND MainWindow() { return QMCMainFrame::GetMainWindow(); }
 
 std::int32_t ReadUseLauncher() {
     std::int32_t value = 0;

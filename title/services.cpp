@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/QMCCaretService.h"
+#include "app/QMCDataPath.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
@@ -19,7 +20,7 @@
 #include "app/QMCTitleStartup.h"
 #include "app/QMCTitleStateService.h"
 #include "app/QMCWindowClass.h"
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCService.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
@@ -70,17 +71,9 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCScriptStageService>(),
         Entry<QMCSpriteService>(),
         Entry<QMCEventScriptService>(),
-        PW_HOOK(core, GetCoreHooks, stopAllMedia),
-        PW_HOOK(core, GetCoreHooks, clearBusy),
-        PW_HOOK(core, GetCoreHooks, getMainWindow),
-        PW_HOOK(core, GetCoreHooks, getPalette),
-        PW_HOOK(core, GetCoreHooks, getMainClientRect),
-        PW_HOOK(core, GetCoreHooks, readVolumeLabel),
-        PW_HOOK(core, GetCoreHooks, chooseDriveDialog),
-        PW_HOOK(core, GetCoreHooks, isDataPathVolumeRight),
-        PW_HOOK(core, GetCoreHooks, checkCdData),
-        PW_HOOK(core, GetCoreHooks, dataPathChanged),
-        PW_HOOK(core, GetCoreHooks, quitProgram),
+        Entry<QMCMainFrameService>(),
+        Entry<QMCDataDiscService>(),
+        Entry<QMCDataPathObserver>(),
         PW_HOOK(pagedata, GetPageDataReaders, readTemplateStore),
         PW_HOOK(pagedata, GetPageDataReaders, readAppState),
         PW_HOOK(pagedata, GetPageDataReaders, checkVersion),
@@ -107,7 +100,6 @@ const std::vector<std::string>& Waiting() {
 // means the built-in behaviour their table notes.
 const std::vector<std::string>& BuiltInWhenEmpty() {
     static const std::vector<std::string> names = {
-        "core.quitProgram",
         "pagedata.checkVersion",
     };
     return names;
@@ -135,7 +127,6 @@ void InstallProgramServices() {
     InstallActionHooks();
     InstallScriptEngine();
     InstallTemplateStoreReader();
-    InstallCoreHooks();
     // The see-through palette index of the page data loaded.
     gfx::SetTransparentColourSource([]() -> std::optional<int> {
         if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour();
@@ -150,6 +141,11 @@ void InstallProgramServices() {
     // the open-page bookkeeping and the page actions.
     InstallStagePanels();
     InstallStagePages();
+    // What the core asks of the main frame, the data disc checks and the
+    // template store.
+    QMCService<QMCMainFrameService>::Register(&GetAppMainFrame());
+    QMCService<QMCDataDiscService>::Register(&GetDataPathDisc());
+    QMCService<QMCDataPathObserver>::Register(&GetTemplateStoreDataPath());
     QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     QMCService<QMCPaletteService>::Register(&GetGraphicsPalettes());

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "app/QMCEventTarget.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCWatch.h"
-#include "core/QMCCoreHooks.h"
 #include "tests/app/FakeAction.h"
 #include "tests/support/FakeServices.h"
 
@@ -47,7 +47,6 @@ struct World {
     bool open = true;
     std::map<std::int32_t, QMCEventHandlerList*> templates;
     QMCEventHandlerList* global = nullptr;
-    int clearBusy = 0;
 };
 World* g_World = nullptr;
 
@@ -84,10 +83,8 @@ protected:
     void SetUp() override {
         AllocateWatchRegistries(11, 41);
         g_World = &world;
-        GetCoreHooks().clearBusy = [] { ++g_World->clearBusy; };
     }
     void TearDown() override {
-        GetCoreHooks().clearBusy = nullptr;
         FreeWatchRegistries();
         g_World = nullptr;
     }
@@ -113,6 +110,11 @@ protected:
     WorldPages pages;
     QMCServiceScope<QMCEventScriptService> scriptsScope{scripts};
     QMCServiceScope<QMCPageWindowService> pagesScope{pages};
+    // The main frame whose busy state a failed trigger ends: each end
+    // refreshes the cursor through the page windows.
+    QMCMainFrame frame;
+    pwtest::MainFrameScope frameScope{frame};
+    int BusyClears() const { return pages.cursorRefreshes; }
 };
 
 constexpr std::int16_t kClick = 7;
@@ -148,7 +150,7 @@ TEST_F(EventDispatchTest, RoadRunsEveryListInOrderBetweenTheWatches) {
     EXPECT_EQ(log.Joined(),
               "watch:start trigger:own1 trigger:own2 trigger:own3 trigger:window trigger:page trigger:template "
               "trigger:global watch:end");
-    EXPECT_EQ(world.clearBusy, 0);
+    EXPECT_EQ(BusyClears(), 0);
     RemoveReceiverWatches(&watcher);
 }
 
@@ -193,7 +195,7 @@ TEST_F(EventDispatchTest, SuppressedTypesAreSkippedAndAFailedTriggerEndsTheBusyS
     scripts.suppressed = {9};
     sender.FireEvent(kClick, 0);
     EXPECT_EQ(log.Joined(), "trigger:bad1 trigger:bad2");
-    EXPECT_EQ(world.clearBusy, 1);
+    EXPECT_EQ(BusyClears(), 1);
 }
 
 TEST_F(EventDispatchTest, ValueReachesOnlyTheWatches) {

@@ -8,6 +8,7 @@
 #include "app/QMCDataPath.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCTitleStartup.h"
 #include "core/QMCByteOrder.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/drives.h"
@@ -55,6 +56,8 @@ void StartupTest::SetUp() {
     titleStateScope = std::make_unique<QMCServiceScope<QMCTitleStateService>>(GetNoTitleState());
     menuScope = std::make_unique<QMCServiceScope<QMCMenuCommandService>>(GetNoMenuCommands());
     caretScope = std::make_unique<QMCServiceScope<QMCCaretService>>(GetNoCaret());
+    coreFrameScope = std::make_unique<QMCServiceScope<QMCMainFrameService>>(GetAppMainFrame());
+    dataDiscScope = std::make_unique<QMCServiceScope<QMCDataDiscService>>(GetDataPathDisc());
     g_Current = this;
     savedDialogRunner = SetDialogRunner(ScriptedDialog);
     ResetDataPathRepairOffer();
@@ -80,6 +83,8 @@ void StartupTest::TearDown() {
     // The windows still open close here; their closing notices still reach
     // the fakes.
     HeadlessTest::TearDown();
+    dataDiscScope.reset();
+    coreFrameScope.reset();
     caretScope.reset();
     menuScope.reset();
     titleStateScope.reset();

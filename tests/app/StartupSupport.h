@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/QMCDialogRunner.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCService.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
@@ -60,6 +61,10 @@ protected:
     std::unique_ptr<QMCServiceScope<QMCTitleStateService>> titleStateScope;
     std::unique_ptr<QMCServiceScope<QMCMenuCommandService>> menuScope;
     std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope;
+    // What the core asks of the framework answers as in the program: the
+    // main frame and the data disc checks.
+    std::unique_ptr<QMCServiceScope<QMCMainFrameService>> coreFrameScope;
+    std::unique_ptr<QMCServiceScope<QMCDataDiscService>> dataDiscScope;
     // The dialog runner in place before the test's scripted one.
     QMCDialogRunner savedDialogRunner = nullptr;
 };

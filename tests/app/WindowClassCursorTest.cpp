@@ -5,44 +5,43 @@
 #include <vector>
 
 #include "app/QMCCursorTable.h"
+#include "app/QMCTitleStartup.h"
 #include "app/QMCWindowClass.h"
-#include "core/QMCCoreHooks.h"
+#include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCService.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace {
-
-std::vector<int> g_Stops;
-int g_ClearBusy = 0;
-plat::HWND g_Main = nullptr;
-
-void RecordStop(QMCFlag rewind) { g_Stops.push_back(rewind); }
-void RecordClearBusy() { ++g_ClearBusy; }
-plat::HWND TheMain() { return g_Main; }
 
 class WindowClasses : public pwtest::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        saved_ = GetCoreHooks();
-        g_Stops.clear();
-        g_ClearBusy = 0;
-        g_Main = nullptr;
         ResetWindowClassRegistrationFailed();
     }
     void TearDown() override {
-        GetCoreHooks() = saved_;
+        QMCMainFrame::SetMainWindow(nullptr);
         ResetWindowClassRegistrationFailed();
         plat::ClearMessageBoxLog();
         HeadlessTest::TearDown();
     }
-    QMCCoreHooks saved_;
+    // Media stops reach the script engine; the main frame's busy state
+    // ends through the page windows' cursor refresh.
+    pwtest::FakeScriptEngine scripts;
+    pwtest::FakePageWindows pages;
+    QMCServiceScope<QMCScriptEngineService> scriptsScope{scripts};
+    QMCServiceScope<QMCPageWindowService> pagesScope{pages};
+    QMCMainFrame frame;
+    pwtest::MainFrameScope frameScope{frame};
+    QMCServiceScope<QMCMainFrameService> coreFrameScope{GetAppMainFrame()};
 };
 
 int g_Deleted = 0;
@@ -148,7 +147,6 @@ TEST_F(WindowClasses, WindowObjectsLiveExactlyAsLongAsTheirWindows) {
 }
 
 TEST_F(WindowClasses, TheVideoClassStopsMediaOnAClickAndOnTheEndOfAMovie) {
-    GetCoreHooks().stopAllMedia = RecordStop;
     QMCStartupInfo first(plat::GetModuleHandleA(nullptr), nullptr, nullptr);
     ASSERT_EQ(RegisterTitleWindowClasses(first), 1);
     QMCWindowParams params;
@@ -162,17 +160,16 @@ TEST_F(WindowClasses, TheVideoClassStopsMediaOnAClickAndOnTheEndOfAMovie) {
     EXPECT_EQ(plat::SendMessageA(w, plat::MM_MCINOTIFY, 1, 0), 1);  // successful
     EXPECT_EQ(plat::SendMessageA(w, plat::MM_MCINOTIFY, 2, 0), 1);  // superseded: nothing
     EXPECT_EQ(plat::SendMessageA(w, plat::MM_MCINOTIFY, 4, 0), 1);  // aborted
-    EXPECT_EQ(g_Stops, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(scripts.mediaStops, (std::vector<QMCFlag>{0, 1, 1}));
 }
 
 TEST_F(WindowClasses, AMainWindowThatCannotBeMadeEndsBusyAndShows1019) {
-    GetCoreHooks().clearBusy = RecordClearBusy;
     const QMCFlag started = GetStartedFlag();
     SetStartedFlag(1);
     plat::ClearMessageBoxLog();
     EXPECT_EQ(CreateMainWindow("Title", 640, 480), nullptr);  // no class registered
     SetStartedFlag(started);
-    EXPECT_GE(g_ClearBusy, 1);
+    EXPECT_GE(pages.cursorRefreshes, 1);
     ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
     EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("shortage of Windows resources"), std::string::npos);
 }
@@ -186,9 +183,9 @@ TEST_F(NamedCursors, NamesSelectIgnoringCaseAndTheMainWindowKeepsTheCursor) {
     wc.lpfnWndProc = plat::DefWindowProcA;
     wc.lpszClassName = "CursorMain";
     plat::RegisterClassA(&wc);
-    g_Main = plat::CreateWindowA("CursorMain", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
-    GetCoreHooks().getMainWindow = TheMain;
+    const plat::HWND main = plat::CreateWindowA("CursorMain", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640, 480,
+                                                nullptr, nullptr, nullptr, nullptr);
+    QMCMainFrame::SetMainWindow(main);
     QMCCursorTable table;
     EXPECT_EQ(LoadNamedCursors(table), 1);
     EXPECT_EQ(table.GetCount(), 16);
@@ -204,7 +201,7 @@ TEST_F(NamedCursors, NamesSelectIgnoringCaseAndTheMainWindowKeepsTheCursor) {
     table.Select("Hand");
     const plat::HCURSOR hand = plat::LoadCursorA(module, plat::MAKEINTRESOURCEA(4004));
     EXPECT_EQ(plat::GetCursor(), hand);
-    EXPECT_EQ(reinterpret_cast<plat::HCURSOR>(plat::GetClassLongA(g_Main, plat::GCL_HCURSOR)), hand);
+    EXPECT_EQ(reinterpret_cast<plat::HCURSOR>(plat::GetClassLongA(main, plat::GCL_HCURSOR)), hand);
     // Unknown and empty names change nothing.
     table.Select("Null");
     table.Select("");

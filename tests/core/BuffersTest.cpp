@@ -10,13 +10,13 @@
 
 #include "core/QMCArchive.h"
 #include "core/QMCBuffer.h"
-#include "core/QMCCoreHooks.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCProfileSettings.h"
 #include "core/QMCStream.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "tests/support/FakeCoreServices.h"
 #include "tests/support/PackedLibrary.h"
 
 namespace fs = std::filesystem;
@@ -38,12 +38,13 @@ protected:
     void TearDown() override {
         plat::ResetDrives();
         plat::ClearMessageBoxAnswers();
-        GetCoreHooks().quitProgram = nullptr;
         GetProfileSettings().m_MungeListPath = savedRoot_;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     fs::path dir_;
+    // The core's services: QuitProgram only counts; the data disc is the right one.
+    pwtest::FakeCoreServices core_;
     QMCString savedRoot_;
     std::string hundred_;
 };
@@ -93,7 +94,6 @@ TEST_F(BufferTest, MemoryBufferNeverReadsPastItsEnd) {
 }
 
 TEST_F(BufferTest, MemoryBufferFailures) {
-    GetCoreHooks().quitProgram = [] {};
     plat::SetMessageBoxAnswers({plat::IDIGNORE});
     QMCMemoryBuffer buffer;
     EXPECT_FALSE(buffer.Open("D:\\missing.bin"));

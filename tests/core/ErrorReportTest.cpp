@@ -37,8 +37,8 @@ TEST_F(ErrorReportTest, BoxedVariantsPutTheIdInFront) {
         EXPECT_EQ(Boxes()[0].caption, "PW32 World Atlas");
         EXPECT_EQ(Boxes()[0].text.rfind("[1001]: Cannot find the file MAP.DIB.", 0), 0u) << Boxes()[0].text;
     }
-    EXPECT_EQ(s_Quits, 0);
-    EXPECT_GT(s_BusyClears, 0);
+    EXPECT_EQ(Quits(), 0);
+    EXPECT_GT(BusyClears(), 0);
 }
 
 TEST_F(ErrorReportTest, IdsWithoutTextShowTheFallbackInAnOkBox) {
@@ -59,7 +59,7 @@ TEST_F(ErrorReportTest, OhNoItsAnErrorIsSilentForOrdinaryIds) {
     EXPECT_EQ(OhNoItsAnError(1065), 0);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_STREQ(GetLastReportedText(), "Unable to load page.");
-    EXPECT_EQ(s_MediaStops, 1);
+    EXPECT_EQ(MediaStops(), 1);
     EXPECT_EQ(OhNoItsAnError(1001, "A.WAV"), 0);
     EXPECT_EQ(std::string(GetLastReportedText()).rfind("Cannot find the file A.WAV.", 0), 0u);
 
@@ -73,7 +73,7 @@ TEST_F(ErrorReportTest, OhNoItsAnErrorIsSilentForOrdinaryIds) {
     EXPECT_EQ(OhNoItsAnError(kNoSuchId), 0);
     EXPECT_EQ(OhNoItsAnError(1002), 0);
     EXPECT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(s_MediaStops, 5);
+    EXPECT_EQ(MediaStops(), 5);
 }
 
 TEST_F(ErrorReportTest, AbortIsConfirmedBeforeTheProgramEnds) {
@@ -85,19 +85,19 @@ TEST_F(ErrorReportTest, AbortIsConfirmedBeforeTheProgramEnds) {
     EXPECT_EQ(Boxes()[1].style, MB_YESNO | kBoxStyle);
     EXPECT_EQ(Boxes()[1].caption, "PW32 World Atlas");
     EXPECT_EQ(Boxes()[2].text, Boxes()[0].text);
-    EXPECT_EQ(s_Quits, 0);
+    EXPECT_EQ(Quits(), 0);
 
     // Abort, then Yes: the answer is Abort and the program ends.
     ClearMessageBoxLog();
     SetMessageBoxAnswers({IDABORT, IDYES});
     EXPECT_EQ(ErrorBoxAbortRetryIgnore(1018, "X"), IDABORT);
     EXPECT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(s_Quits, 1);
+    EXPECT_EQ(Quits(), 1);
 
     // With nothing scripted the first buttons are taken: Abort, then Yes.
     ClearMessageBoxLog();
     EXPECT_EQ(ErrorBoxAbortRetryIgnore(1018, "X"), IDABORT);
-    EXPECT_EQ(s_Quits, 2);
+    EXPECT_EQ(Quits(), 2);
 }
 
 QMCFlag LoaderWithout1064(UINT id, QMCString& text) {
@@ -121,11 +121,11 @@ TEST_F(ErrorReportTest, FatalBoxShowsTheTextAsStoredAndQuits) {
     FatalErrorBox(1093, MB_OK);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("Your system has %5dk", 0), 0u);
-    EXPECT_EQ(s_Quits, 1);
+    EXPECT_EQ(Quits(), 1);
     FatalErrorBox(kNoSuchId, MB_OK);
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].text, "");
-    EXPECT_EQ(s_Quits, 2);
+    EXPECT_EQ(Quits(), 2);
 }
 
 TEST_F(ErrorReportTest, FileErrorsAndSoundFaults) {

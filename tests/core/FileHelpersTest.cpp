@@ -84,21 +84,16 @@ TEST_F(FileHelpersTest, MissingFileAsksAndRetries) {
 }
 
 TEST_F(FileHelpersTest, WrongDiscRunsTheCdCheckOnce) {
-    static int checks = 0;
-    checks = 0;
-    GetCoreHooks().isDataPathVolumeRight = [] { return QMCFlag(0); };
-    GetCoreHooks().checkCdData = [] {
-        ++checks;
-        return QMCFlag(1);  // reports the right disc, yet the file stays missing
-    };
+    m_Core->disc.volumeRight = 0;
+    m_Core->disc.cdFound = 1;  // reports the right disc, yet the file stays missing
     PushMessageBoxAnswer(IDIGNORE);
     EXPECT_EQ(OpenDataFile("D:\\MISSING.DAT", OF_READ, nullptr), HFILE_ERROR);
-    EXPECT_EQ(checks, 1);  // retried once after the check, then asked
+    EXPECT_EQ(m_Core->disc.cdChecks, 1);  // retried once after the check, then asked
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("[1001]: ", 0), 0u);
     // LocateDataFile on its own answers Retry after a successful check.
     EXPECT_EQ(LocateDataFile("D:\\MISSING.DAT"), IDRETRY);
-    GetCoreHooks().checkCdData = [] { return QMCFlag(0); };
+    m_Core->disc.cdFound = 0;
     PushMessageBoxAnswer(IDIGNORE);
     EXPECT_EQ(LocateDataFile("D:\\MISSING.DAT"), IDIGNORE);
 }
@@ -113,33 +108,20 @@ TEST_F(FileHelpersTest, DriveErrorsAndOtherCodes) {
     cd.ready = false;
     cd.notReadyError = 104;
     SetDrive(cd);
-    static int choices = 0;
-    choices = 0;
-    GetCoreHooks().chooseDriveDialog = [](std::int32_t mode) {
-        ++choices;
-        EXPECT_EQ(mode, 2);
-        return QMCFlag(0);
-    };
     SetMessageBoxAnswers({IDIGNORE, IDIGNORE});
     std::int32_t error = 0;
     EXPECT_EQ(OpenDataFile("Q:\\HERE.DAT", OF_READ, &error), HFILE_ERROR);
     EXPECT_EQ(error, 104);
-    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(m_Core->disc.driveDialogModes, std::vector<std::int32_t>{2});
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].text.rfind("[1076]: ", 0), 0u);  // drive door open
     EXPECT_EQ(Boxes()[1].text.rfind("[1001]: ", 0), 0u);
 
     // Retry reads the drive's label again before the next try.
-    static char labelled = 0;
-    labelled = 0;
-    GetCoreHooks().readVolumeLabel = [](char letter, QMCString&) {
-        labelled = letter;
-        return QMCFlag(0);
-    };
     ClearMessageBoxLog();
     SetMessageBoxAnswers({IDRETRY, IDIGNORE, IDIGNORE});
     EXPECT_EQ(OpenDataFile("Q:\\HERE.DAT", OF_READ, &error), HFILE_ERROR);
-    EXPECT_EQ(labelled, 'Q');
+    EXPECT_EQ(m_Core->disc.labelsRead, std::vector<char>{'Q'});
     EXPECT_EQ(Boxes().size(), 3u);
 
     // Error 103 shows the general open error, not the ISO 9660 message.
@@ -196,7 +178,7 @@ TEST_F(FileHelpersTest, SmallConversionsAndTime) {
 
     EXPECT_EQ(NearestPaletteColour(nullptr, 0x123456), 0x123456u);  // no context: unchanged
     QuitProgram();
-    EXPECT_EQ(s_Quits, 1);
+    EXPECT_EQ(Quits(), 1);
     const RECT r = GetMainClientRect();
     EXPECT_EQ(r.right - r.left, 0);
 }
@@ -221,7 +203,7 @@ TEST_F(FileHelpersTest, NearestColourComesFromTheApplicationPalette) {
     ASSERT_NE(dc, nullptr);
     // Without a main frame (no palette) the colour comes back unchanged.
     EXPECT_EQ(NearestPaletteColour(dc, RGB(190, 10, 10)), RGB(190, 10, 10));
-    GetCoreHooks().getPalette = [] { return g_AppPalette; };
+    m_Core->frame.palette = g_AppPalette;
     // Realised on the screen, the palette's colours are what the device shows.
     HPALETTE old = SelectPalette(dc, g_AppPalette, FALSE);
     RealizePalette(dc);
@@ -236,7 +218,7 @@ TEST_F(FileHelpersTest, NearestColourComesFromTheApplicationPalette) {
     FillRectColour(dc, r, RGB(190, 10, 10));
     DrawRectStub(dc, r, 0);
     EXPECT_TRUE(ReleaseScreenDC(dc));
-    GetCoreHooks().getPalette = nullptr;
+    m_Core->frame.palette = nullptr;
     DeleteObject(reinterpret_cast<HGDIOBJ>(g_AppPalette));
     ResetSystemPalette(GetScreen());
 }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/QMCCoreHooks.h"
 #include "core/QMCByteOrder.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "tests/support/FakeCoreServices.h"
 #include "tests/support/PackedLibrary.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +48,6 @@ protected:
         GetProfileSettings().m_DataPath = savedDataPath_;
         plat::ResetDrives();
         plat::ClearMessageBoxAnswers();
-        GetCoreHooks().quitProgram = nullptr;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -58,6 +57,8 @@ protected:
         return std::string("D:\\") + name;
     }
     fs::path dir_;
+    // The core's services: QuitProgram only counts; the data disc is the right one.
+    pwtest::FakeCoreServices core_;
     QMCString savedRoot_, savedDataPath_;
     std::string sounds_;
     std::vector<PackedEntry> entries_;
@@ -240,7 +241,6 @@ TEST_F(LibraryTest, DamagedIndexes) {
 }
 
 TEST_F(LibraryTest, MissingFileLeavesAnEmptyLibrary) {
-    GetCoreHooks().quitProgram = [] {};
     plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
     QMCLibrary library("D:\\none.mng");
     EXPECT_FALSE(library.IsOpen());

@@ -135,14 +135,11 @@ TEST_F(ProfileSettingsTest, FileFoundThroughTheInstallationFile) {
 }
 
 TEST_F(ProfileSettingsTest, WriteDataPathStoresWritesAndTells) {
-    static QMCString told;
-    told = "";
-    GetCoreHooks().dataPathChanged = [](const QMCString& path) { told = path; };
     WriteIni(m_ProgramIni, "; the program's settings\n[Directory]\nData=C:\\OLD\nPages=P\n");
     ReadProfileSettings();
     WriteDataPath("F:\\NEW\\");
     EXPECT_STREQ(GetDataPath().CStr(), "F:\\NEW");
-    EXPECT_STREQ(told.CStr(), "F:\\NEW");
+    EXPECT_EQ(m_Core->dataPath.paths, std::vector<std::string>{"F:\\NEW"});
     std::ifstream in(m_ProgramIni);
     std::stringstream text;
     text << in.rdbuf();

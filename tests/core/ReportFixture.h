@@ -9,20 +9,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "core/QMCCoreHooks.h"
 #include "core/QMCErrorReport.h"
 #include "platform/config_dir.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "tests/support/FakeCoreServices.h"
 
 class ReportFixture : public ::testing::Test {
-public:
-    static int s_Quits;
-    static int s_MediaStops;
-    static int s_BusyClears;
-
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/pw_core_XXXXXX";
@@ -33,19 +29,14 @@ protected:
         plat::SetMessageBoxBackend(nullptr);
         plat::ClearMessageBoxAnswers();
         plat::ClearMessageBoxLog();
-        s_Quits = s_MediaStops = s_BusyClears = 0;
-        m_SavedHooks = GetCoreHooks();
-        GetCoreHooks() = QMCCoreHooks();
-        GetCoreHooks().quitProgram = [] { ++s_Quits; };
-        GetCoreHooks().stopAllMedia = [](QMCFlag) { ++s_MediaStops; };
-        GetCoreHooks().clearBusy = [] { ++s_BusyClears; };
+        m_Core = std::make_unique<pwtest::FakeCoreServices>();
         SetMessageLoader(nullptr);
         SetStartedFlag(1);
     }
     void TearDown() override {
         SetStartedFlag(0);
         SetMessageLoader(nullptr);
-        GetCoreHooks() = m_SavedHooks;
+        m_Core.reset();
         plat::SetMessageBoxBackend(nullptr);
         plat::ClearMessageBoxAnswers();
         plat::ClearMessageBoxLog();
@@ -54,11 +45,12 @@ protected:
         std::filesystem::remove_all(m_Dir);
     }
     const std::vector<plat::MessageBoxRecord>& Boxes() const { return plat::GetMessageBoxLog(); }
+    int Quits() const { return m_Core->frame.quits; }
+    int MediaStops() const { return static_cast<int>(m_Core->frame.mediaStops.size()); }
+    int BusyClears() const { return m_Core->frame.busyClears; }
 
     std::filesystem::path m_Dir;
-    QMCCoreHooks m_SavedHooks;
+    // The core's services: QuitProgram, media stops and busy clears only
+    // count; the data disc is the right one.
+    std::unique_ptr<pwtest::FakeCoreServices> m_Core;
 };
-
-inline int ReportFixture::s_Quits = 0;
-inline int ReportFixture::s_MediaStops = 0;
-inline int ReportFixture::s_BusyClears = 0;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/QMCCoreHooks.h"
 #include "core/QMCStream.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/mmio.h"
 #include "platform/msgbox.h"
+#include "tests/support/FakeCoreServices.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         plat::ResetDrives();
         plat::ClearMessageBoxAnswers();
-        GetCoreHooks().quitProgram = nullptr;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -39,6 +38,8 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     fs::path dir_;
+    // The core's services: QuitProgram only counts; the data disc is the right one.
+    pwtest::FakeCoreServices core_;
 };
 
 TEST_F(StreamTest, FileStreamReadsAndSeeks) {
@@ -64,7 +65,6 @@ TEST_F(StreamTest, FileStreamReadsAndSeeks) {
 }
 
 TEST_F(StreamTest, MissingFileAfterIgnore) {
-    GetCoreHooks().quitProgram = [] {};
     plat::SetMessageBoxAnswers({plat::IDIGNORE});
     QMCFileStream stream("D:\\missing.bin", plat::OF_READ);
     EXPECT_FALSE(stream.IsOk());

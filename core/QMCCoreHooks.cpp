@@ -1,6 +1,0 @@
-#include "core/QMCCoreHooks.h"
-
-QMCCoreHooks& GetCoreHooks() {
-    static QMCCoreHooks hooks;
-    return hooks;
-}
