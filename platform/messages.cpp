@@ -366,6 +366,8 @@ LONG GetMessageTime() { return Q().lastTime; }
 DWORD GetMessagePos() { return Q().lastPos; }
 BOOL SetMessageQueue(int) { return TRUE; }
 
+BOOL InSendMessage() { return FALSE; }
+
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
     *point = Q().cursor;

@@ -47,6 +47,9 @@ LONG GetMessageTime();
 DWORD GetMessagePos();
 // Kept for the callers; the queue has no fixed size.
 BOOL SetMessageQueue(int size);
+// Whether the message being handled came from another thread's send:
+// never, with one thread.
+BOOL InSendMessage();
 
 // Cursor position on the screen as the input so far left it.
 BOOL GetCursorPos(POINT* point);

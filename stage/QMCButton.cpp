@@ -9,6 +9,7 @@
 #include "stage/QMCBitmap.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCPanel.h"
+#include "stage/QMCScrollClient.h"
 
 namespace {
 
@@ -146,4 +147,5 @@ void RegisterStageDisplayObjects() {
     RegisterDisplayObjectClass(KwObj::Bitmap, []() -> QMCDisplayObject* { return new (std::nothrow) QMCBitmap(); });
     RegisterDisplayObjectClass(KwObj::Button, []() -> QMCDisplayObject* { return new (std::nothrow) QMCButton(); });
     RegisterListDisplayObjects();
+    RegisterScrollDisplayObjects();
 }

@@ -450,20 +450,25 @@ QMCFlag QMCDisplayObject::HasCapture() {
 
 QMCFlag QMCDisplayObject::DrawDibSection(QMCCanvas* canvas, const QMCRect* rect, const QMCDibSection& dib,
                                          std::int32_t flags) {
-    if (dib.IsNull()) return 0;
     const QMCRect dest = rect != nullptr ? *rect : m_Rect;
+    return DrawDibSectionFrom(canvas, dest, dib, QMCPoint(dest.left - m_Rect.left, dest.top - m_Rect.top), flags);
+}
+
+QMCFlag QMCDisplayObject::DrawDibSectionFrom(QMCCanvas* canvas, const QMCRect& dest, const QMCDibSection& dib,
+                                             const QMCPoint& from, std::int32_t flags) {
+    if (dib.IsNull()) return 0;
     QMCCanvas* target = canvas;
     if (target == nullptr) target = GetCanvas();
     if (target == nullptr) return 0;
-    const std::int32_t sx = dest.left - m_Rect.left;
-    const std::int32_t sy = dest.top - m_Rect.top;
+    const std::int32_t sx = from.x;
+    const std::int32_t sy = from.y;
     QMCFlag result = 0;
     {
         QMCOffscreenCanvas source(dib);
         if (source.GetDC() != nullptr && source.HasBitmap() != 0) {
-            const QMCRect from(sx, sy, sx + dest.Width(), sy + dest.Height());
+            const QMCRect area(sx, sy, sx + dest.Width(), sy + dest.Height());
             plat::HPALETTE previous = target->ExchangePalette(gfx::AppPalette(), 0);
-            result = target->Blit(&source, &from, &dest, flags != 0 ? 1 : 0);
+            result = target->Blit(&source, &area, &dest, flags != 0 ? 1 : 0);
             target->ExchangePalette(previous, 0);
         }
     }

@@ -240,6 +240,10 @@ public:
     // part of the bounds draws the matching part of the picture. Without a
     // canvas the object's own canvas is used and given back.
     QMCFlag DrawDibSection(QMCCanvas* canvas, const QMCRect* rect, const QMCDibSection& dib, std::int32_t flags);
+    // The same with the picture's point that lands on the rectangle's
+    // top-left given.
+    QMCFlag DrawDibSectionFrom(QMCCanvas* canvas, const QMCRect& rect, const QMCDibSection& dib, const QMCPoint& from,
+                               std::int32_t flags);
     // 1 when the point (relative to the object's top-left) lies outside the
     // picture or on a pixel of the transparent colour; 0 on any other pixel
     // and for a picture without bits.

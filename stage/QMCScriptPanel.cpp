@@ -16,6 +16,8 @@
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPageWindow.h"
+#include "stage/QMCScrollBarWindow.h"
+#include "stage/QMCScrollyPanel.h"
 
 using namespace plat;
 
@@ -167,4 +169,7 @@ void InstallStagePanels() {
     InstallSpritePanels();
     RegisterAnimHotspot();
     RegisterPanelClass(KwPanel::TransparentPanel, []() -> QMCPanel* { return new QMCTransparentPanel; });
+    InstallScrollyPanel();
+    // The bitmap scroll-bar window class, for windows that want one.
+    RegisterScrollBarClass(nullptr);
 }

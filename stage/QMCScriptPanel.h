@@ -51,6 +51,6 @@ private:
     QMCFlag m_Transparent = 1;
 };
 
-// Registers the display, sprite and transparent panels with the panel
-// factory.
+// Registers the display, sprite, transparent and scrolly panels (with the
+// locator) with their factories.
 void InstallStagePanels();

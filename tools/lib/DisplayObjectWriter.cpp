@@ -109,6 +109,44 @@ void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& r) {
     out.WriteInt32(r.callbackArgument);
 }
 
+void WriteScrollClient(QMCOutArchive& out, const ScrollClientRecord& r) {
+    out.WriteInt32(r.id);
+    out.WriteRect(r.rect);
+    out.WriteUInt32(r.cursor);
+    out.WriteInt16(r.linked);
+    out.WriteInt32(r.partnerId);
+    out.WriteInt32(r.minimum);
+    out.WriteInt32(r.maximum);
+    out.WriteInt32(r.start);
+}
+
+void WriteScrollBar(QMCOutArchive& out, const ScrollBarRecord& r) {
+    WriteScrollClient(out, r.client);
+    for (std::uint32_t name : r.bitmaps) out.WriteUInt32(name);
+    for (std::int32_t p : r.repeat) out.WriteInt32(p);
+    out.WriteInt16(r.dragNotify);
+    out.WriteInt32(r.pageSize);
+}
+
+void WriteScrollPane(QMCOutArchive& out, const ScrollPaneRecord& r) {
+    WriteScrollClient(out, r.client);
+    out.WriteUInt32(r.image);
+}
+
+void WriteLocator(QMCOutArchive& out, const LocatorRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.image);
+    out.WriteInt32(r.trackedPanel);
+}
+
+PanelObjectRecord LocatorObject(LocatorRecord record) {
+    return {KwObj::Locator, [record](QMCOutArchive& out) { WriteLocator(out, record); }};
+}
+
+PanelObjectRecord ScrollBarObject(ScrollBarRecord record) {
+    return {KwObj::ScrollBar, [record](QMCOutArchive& out) { WriteScrollBar(out, record); }};
+}
+
 PanelObjectRecord CollageObject(CollageRecord record) {
     return {KwObj::Collage, [record](QMCOutArchive& out) { WriteCollage(out, record); }};
 }

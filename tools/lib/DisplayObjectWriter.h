@@ -3,9 +3,11 @@
 // NoRectScrunge, cursor name, visible, Z order, the hit mask with
 // PolyRegion, transparent, handler records, local scope), the stored cell
 // grid (the format's only little-endian field: its cells), and the fields
-// of the Bitmap, hotspot, Button and list classes after the common record.
+// of the Bitmap, hotspot, Button, list and scroll classes after the common
+// record (the scroll objects have a record of their own in its place).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -123,6 +125,44 @@ struct CollageButtonRecord {
     std::int32_t callbackArgument = 0;
 };
 
+// The scroll objects' own record (in place of the common one): id, bounds,
+// cursor, link flag, partner id, minimum, maximum, start position.
+struct ScrollClientRecord {
+    std::int32_t id = 0;
+    QMCRect rect;
+    std::uint32_t cursor = 0;              // string index
+    std::int16_t linked = 0;
+    std::int32_t partnerId = 0;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t start = 0;
+};
+
+// ScrollBar: the scroll record, eight bitmap names (string indexes: up,
+// down, thumb, track, then their pressed looks), the repeat parameters
+// p1..p4, the drag-notify flag and the page size.
+struct ScrollBarRecord {
+    ScrollClientRecord client;
+    std::array<std::uint32_t, 8> bitmaps{};
+    std::array<std::int32_t, 4> repeat{1, 1, 1, 1};
+    std::int16_t dragNotify = 1;
+    std::int32_t pageSize = 1;
+};
+
+// A scroll pane: the scroll record and the picture's name.
+struct ScrollPaneRecord {
+    ScrollClientRecord client;
+    std::uint32_t image = 0;               // string index
+};
+
+// Locator: the common record, the miniature's name (string index) and the
+// id of the scrolly panel it tracks.
+struct LocatorRecord {
+    DisplayObjectRecord common;
+    std::uint32_t image = 0;
+    std::int32_t trackedPanel = 0;
+};
+
 void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& record);
 void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& record);
 void WriteBitmap(QMCOutArchive& out, const BitmapRecord& record);
@@ -132,6 +172,10 @@ void WriteAnimHotspot(QMCOutArchive& out, const AnimHotspotRecord& record);
 void WriteCollage(QMCOutArchive& out, const CollageRecord& record);
 void WriteGroupCollage(QMCOutArchive& out, const GroupCollageRecord& record);
 void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& record);
+void WriteScrollClient(QMCOutArchive& out, const ScrollClientRecord& record);
+void WriteScrollBar(QMCOutArchive& out, const ScrollBarRecord& record);
+void WriteScrollPane(QMCOutArchive& out, const ScrollPaneRecord& record);
+void WriteLocator(QMCOutArchive& out, const LocatorRecord& record);
 
 // An object of a panel's object list: its 16-bit type id, then its record.
 struct PanelObjectRecord {
@@ -145,6 +189,8 @@ PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record);
 PanelObjectRecord CollageObject(CollageRecord record);
 PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
 PanelObjectRecord CollageButtonObject(CollageButtonRecord record);
+PanelObjectRecord ScrollBarObject(ScrollBarRecord record);
+PanelObjectRecord LocatorObject(LocatorRecord record);
 // A WordBox is the common record alone.
 PanelObjectRecord WordBoxObject(DisplayObjectRecord record);
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& record);

@@ -52,6 +52,50 @@ PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleContr
     return ButtonObject(b);
 }
 
+// The bitmaps of the index list's scroll bar, in the bar's order: arrows,
+// thumb and track, then their pressed looks.
+const char* const kScrollBarPictures[8] = {"sbup", "sbdown", "sbthumb", "sbtrack",
+                                           "sbupdn", "sbdowndn", "sbthumbdn", "sbtrackdn"};
+constexpr int kScrollBarWidth = 16;
+constexpr int kScrollArrowHeight = 16;
+constexpr int kScrollThumbHeight = 24;
+
+// The index list's scroll bar: it moves the list through the group.
+PanelObjectRecord SampleListScrollBar(PageDataWriter& w) {
+    ScrollBarRecord bar;
+    bar.client.id = kSampleListScrollBarId;
+    bar.client.rect = RectOf(kSampleListScrollBar);
+    bar.client.cursor = w.AddString("Hand");
+    for (std::size_t i = 0; i < bar.bitmaps.size(); ++i) bar.bitmaps[i] = w.AddString(kScrollBarPictures[i]);
+    bar.repeat = {1, 1, 1, 2};
+    return ScrollBarObject(bar);
+}
+
+bool WriteScrollBarPictures(const std::string& dir) {
+    bool ok = true;
+    for (int pressed = 0; pressed < 2; ++pressed) {
+        const std::uint8_t face = pressed != 0 ? CubeIndex(1, 2, 4) : CubeIndex(3, 4, 5);
+        const std::uint8_t ink = pressed != 0 ? CubeIndex(5, 5, 5) : CubeIndex(0, 0, 2);
+        for (int down = 0; down < 2; ++down) {
+            TitleBitmap arrow(kScrollBarWidth, kScrollArrowHeight, face);
+            arrow.FrameRect(0, 0, kScrollBarWidth, kScrollArrowHeight, 1, ink);
+            for (int row = 0; row < 5; ++row) {
+                const int y = down != 0 ? 5 + row : 10 - row;
+                arrow.FillRect(8 - row - 1, y, 8 + row + 1, y + 1, ink);
+            }
+            ok = arrow.Write(dir + "/" + kScrollBarPictures[down + 4 * pressed] + ".dib") && ok;
+        }
+        TitleBitmap thumb(kScrollBarWidth, kScrollThumbHeight, face);
+        thumb.FrameRect(0, 0, kScrollBarWidth, kScrollThumbHeight, 2, ink);
+        for (int y = 8; y <= 14; y += 3) thumb.FillRect(4, y, 12, y + 1, ink);
+        ok = thumb.Write(dir + "/" + kScrollBarPictures[2 + 4 * pressed] + ".dib") && ok;
+        TitleBitmap track(kScrollBarWidth, 8, pressed != 0 ? CubeIndex(2, 2, 3) : CubeIndex(4, 4, 4));
+        track.FillRect(7, 0, 9, 8, CubeIndex(2, 2, 2));
+        ok = track.Write(dir + "/" + kScrollBarPictures[3 + 4 * pressed] + ".dib") && ok;
+    }
+    return ok;
+}
+
 // The index page: a picture, the list of sample.ind, its group with the
 // OPEN button, a word box and the Back button to the start page.
 void AddSampleListPage(PageDataWriter& w) {
@@ -73,15 +117,81 @@ void AddSampleListPage(PageDataWriter& w) {
                           nullptr);
     group.collage = 2;
     group.buttons = {3};
+    group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
     content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),
                        GroupCollageObject(group), WordBoxObject(word),
                        ButtonTo(w, 6, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    content.objects.push_back(SampleListScrollBar(w));
+    HotspotRecord toMap;
+    toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
+    toMap.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMapPageId, 0)}}};
+    content.objects.push_back(HotspotObject(toMap));
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("index");
     page.panels = {PagePanelRecord{KwPanel::Display, content}};
     w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// The map page (block kSampleMapPageId): the large map in a scrolly panel,
+// its miniature with the locator beside it, and Back to the index page.
+void AddSampleMapPage(PageDataWriter& w) {
+    PanelInstanceRecord view;
+    view.id = 1;
+    BitmapRecord map;
+    map.common = Common(w, 1, QMCRect(0, 0, kSampleMapWidth, kSampleMapHeight), 0, nullptr);
+    map.image = w.AddString("bigmap");
+    view.objects = {BitmapObject(map)};
+    PanelInstanceRecord side;
+    side.id = 3;
+    BitmapRecord backdrop;
+    backdrop.common = Common(w, 1, QMCRect(0, 0, 640 - kSampleMapView, 440), 0, nullptr);
+    backdrop.image = w.AddString("mapside");
+    LocatorRecord locator;
+    locator.common = Common(w, 2, RectOf(kSampleMapLocator), 1, "Hand");
+    locator.common.rect.Offset(-kSampleMapView, 0);
+    locator.image = w.AddString("minimap");
+    locator.trackedPanel = 1;
+    constexpr SampleControl back{40, 380, 150, 430};  // panel coordinates
+    side.objects = {BitmapObject(backdrop), LocatorObject(locator),
+                    ButtonTo(w, 3, back, "backup", "backdn", ChangePageAction(kSampleListPageId, 0))};
+    PageRecord page;
+    page.templateId = 5;
+    page.name = w.AddString("map");
+    page.panels = {PagePanelRecord{KwPanel::ScrollyPanel, view}, PagePanelRecord{KwPanel::Display, side}};
+    w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+bool WriteSampleMapPictures(const std::string& dir) {
+    const std::uint8_t white = CubeIndex(5, 5, 5);
+    TitleBitmap map(kSampleMapWidth, kSampleMapHeight, CubeIndex(0, 1, 4));
+    // Land masses, a grid and a label in each cell, so every view differs.
+    const int blobs[][3] = {{200, 180, 120}, {330, 260, 90}, {640, 200, 150}, {760, 330, 110}, {1050, 170, 130},
+                            {300, 620, 140}, {700, 640, 170}, {1100, 600, 150}, {520, 420, 60}, {950, 430, 80}};
+    for (const auto& b : blobs) map.FillCircle(b[0], b[1], b[2], CubeIndex(1, 3, 0));
+    for (const auto& b : blobs) map.FillCircle(b[0] + 10, b[1] + 10, b[2] / 3, CubeIndex(3, 2, 0));
+    for (int x = 0; x < kSampleMapWidth; x += 160) map.FillRect(x, 0, x + 2, kSampleMapHeight, white);
+    for (int y = 0; y < kSampleMapHeight; y += 160) map.FillRect(0, y, kSampleMapWidth, y + 2, white);
+    for (int row = 0; row * 160 < kSampleMapHeight; ++row) {
+        for (int col = 0; col * 160 < kSampleMapWidth; ++col) {
+            const std::string label = std::string(1, static_cast<char>('A' + col)) + std::to_string(row + 1);
+            map.DrawText(col * 160 + 12, row * 160 + 12, label, 4, white);
+        }
+    }
+    bool ok = map.Write(dir + "/bigmap.dib");
+    TitleBitmap mini(kSampleMapWidth / 8, kSampleMapHeight / 8);
+    for (int y = 0; y < mini.Height(); ++y)
+        for (int x = 0; x < mini.Width(); ++x) mini.Set(x, y, map.At(x * 8 + 4, y * 8 + 4));
+    ok = mini.Write(dir + "/minimap.dib") && ok;
+    TitleBitmap side(640 - kSampleMapView, 440, CubeIndex(1, 1, 2));
+    side.DrawText(20, 16, "WORLD MAP", 3, white);
+    const SampleControl& l = kSampleMapLocator;
+    side.FrameRect(l.left - kSampleMapView - 4, l.top - 4, l.right - kSampleMapView + 4, l.bottom + 4, 2, white);
+    side.DrawText(20, 200, "DRAG THE", 2, white);
+    side.DrawText(20, 224, "FRAME", 2, white);
+    ok = side.Write(dir + "/mapside.dib") && ok;
+    return ok;
 }
 
 // The sound page (block kSampleSoundPageId): a hum as it opens, a chime and
@@ -270,6 +380,8 @@ void AddSamplePages(PageDataWriter& w) {
     moviePage.name = w.AddString("movie");
     moviePage.panels = {PagePanelRecord{KwPanel::Display, screen}};
     w.AddBlock([moviePage](QMCOutArchive& out) { WritePage(out, moviePage); });
+
+    AddSampleMapPage(w);
 }
 
 }  // namespace
@@ -353,7 +465,13 @@ bool WriteSamplePictures(const std::string& dir) {
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
     listPage.DrawText((640 - TitleBitmap::TextWidth("INDEX", 6)) / 2, 14, "INDEX", 6, white);
     listPage.FrameRect(kSampleList.left - 6, kSampleList.top - 6, kSampleList.right + 6, kSampleList.bottom + 6, 3, white);
+    const SampleControl& link = kSampleMapLink;
+    listPage.FillRect(link.left, link.top, link.right, link.bottom, CubeIndex(0, 3, 1));
+    listPage.FrameRect(link.left, link.top, link.right, link.bottom, 3, white);
+    listPage.DrawText(link.CentreX() - TitleBitmap::TextWidth("MAP>", 3) / 2, link.top + 14, "MAP>", 3, white);
     ok = listPage.Write(dir + "/listpage.dib") && ok;
+    ok = WriteScrollBarPictures(dir) && ok;
+    ok = WriteSampleMapPictures(dir) && ok;
     for (const ButtonPicture& b : {ButtonPicture{"openup", "OPEN", CubeIndex(0, 3, 5)},
                                    ButtonPicture{"opendn", "OPEN", CubeIndex(0, 1, 3)}}) {
         TitleBitmap pic(110, 50, b.fill);
@@ -476,6 +594,21 @@ void BuildSamplePageData(PageDataWriter& w) {
                         kSamplePopupTitleHeight - 1 + kSamplePopupGripHeight);
     card.singleInstance = 1;
     w.templates.push_back(card);
+
+    // The map page's template: a scrolly panel on the left, a panel beside
+    // it, and the navigation bar.
+    TemplateRecord mapTemplate = base;
+    mapTemplate.id = 5;
+    mapTemplate.panelIds = {1, 3, 2};
+    PanelRecord scrolly = display;
+    scrolly.type = KwPanel::ScrollyPanel;
+    scrolly.size = QMCSize(kSampleMapView, 440);
+    PanelRecord beside = display;
+    beside.id = 3;
+    beside.size = QMCSize(640 - kSampleMapView, 440);
+    beside.position = QMCPoint(kSampleMapView, 0);
+    mapTemplate.panels = {scrolly, beside, nav};
+    w.templates.push_back(mapTemplate);
 
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
 

@@ -48,6 +48,11 @@ constexpr std::uint32_t kSampleListPageId = kSamplePageCount + 2;
 constexpr SampleControl kSampleList{40, 70, 400, 370};          // the list (before it fits whole lines)
 constexpr SampleControl kSampleOpenButton{440, 300, 550, 350};
 constexpr SampleControl kSampleIndexHotspot{540, 440, 640, 460};  // on the navigation bar
+// The list's scroll bar beside its frame (16 pixels wide: arrows 16 high, a
+// 24-pixel thumb); it steps one line per arrow press, a page per track
+// press, repeating while held.
+constexpr std::int32_t kSampleListScrollBarId = 7;
+constexpr SampleControl kSampleListScrollBar{412, 64, 428, 376};
 // The entries of the sample index: texts in sorting order, each opening
 // page (its position % kSamplePageCount) + 1.
 const std::vector<std::string>& SampleIndexEntries();
@@ -89,6 +94,18 @@ constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
 constexpr SampleControl kSampleMovieLink{150, 440, 224, 460};  // on the navigation bar
 constexpr SampleControl kSampleMovie{240, 160, 400, 280};
+
+// The map page (template 5), reached from the index page's MAP link: a
+// large picture (1280 x 880) scrolls in a scrolly panel (panel 1, the left
+// 440 x 440) while a locator in the panel beside it (panel 3) shows the
+// picture's miniature (one eighth) with a frame where the view is; dragging
+// the frame scrolls the picture. Back returns to the index page.
+constexpr std::uint32_t kSampleMapPageId = kSampleMoviePageId + 1;
+constexpr SampleControl kSampleMapLink{440, 382, 600, 430};  // on the index page, below the list's group
+constexpr int kSampleMapWidth = 1280;
+constexpr int kSampleMapHeight = 880;
+constexpr int kSampleMapView = 440;
+constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.
