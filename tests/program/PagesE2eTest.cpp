@@ -322,8 +322,79 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
         for (int x = 40; x < 200 && !differs; ++x) differs = first.At(x, y) != moved.At(x, y);
     EXPECT_TRUE(differs);
     // The goldens of the two list shots, looked at.
-    EXPECT_EQ(ContentHash(first, top), 0x1c86840eu);
-    EXPECT_EQ(ContentHash(moved, top), 0xd34b85b8u);
+    EXPECT_EQ(ContentHash(first, top), 0xb35817e2u);
+    EXPECT_EQ(ContentHash(moved, top), 0x89fd3270u);
+    fs::remove_all(dir);
+}
+
+// The index list's scroll bar: two presses on its down arrow move the list
+// two lines, a drag of the thumb to the bottom shows the last entries.
+// Then the MAP link: the large map in its scrolly panel, and a drag of the
+// locator's frame scrolls the map to the place the frame shows.
+TEST(PagesEndToEnd, TheScrollBarMovesTheListAndTheLocatorScrollsTheMap) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_scroll_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        // Screen points: the client area starts 20 rows down.
+        std::ofstream r(dir / "scroll.replay");
+        r << "wait 600\nclick 590 470\nwait 800\nshot s0.png\n";
+        r << "click 420 388\nwait 100\nclick 420 388\nwait 300\nshot s1.png\n";
+        r << "press 420 140\nmove 420 200\nmove 420 420\nrelease 420 420\nwait 300\nshot s2.png\n";
+        r << "click 520 425\nwait 1200\nshot m0.png\n";
+        r << "press 480 100\nmove 510 120\nmove 540 140\nrelease 540 140\nwait 500\nshot m1.png\nquit\n";
+    }
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                                 (dir / "scroll.replay").string() + " --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    const Picture s0 = ReadShot(dir / "s0.png");
+    const Picture s1 = ReadShot(dir / "s1.png");
+    const Picture s2 = ReadShot(dir / "s2.png");
+    const Picture m0 = ReadShot(dir / "m0.png");
+    const Picture m1 = ReadShot(dir / "m1.png");
+    ASSERT_EQ(s0.width, kWidth);
+    ASSERT_EQ(m1.width, kWidth);
+    constexpr int top = 20;
+    // The list's rows are 16 pixels: after two lines down, the third row of
+    // the first shot is the first row of the second.
+    auto same = [](const Picture& a, int ay, const Picture& b, int by, int rows) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 40; x < 400; ++x)
+                if (a.At(x, ay + y) != b.At(x, by + y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(s0, top + 76 + 32, s1, top + 76, 16 * 10));
+    EXPECT_FALSE(same(s0, top + 76, s1, top + 76, 16));
+    // The thumb follows: its picture (dark frame) starts lower in each shot.
+    // (the thumb's frame has the colour of the up arrow's frame)
+    auto thumbTop = [](const Picture& p) {
+        for (int y = top + 80; y < top + 360; ++y)
+            if (p.At(413, y) == p.At(412, top + 64)) return y;
+        return -1;
+    };
+    EXPECT_EQ(thumbTop(s0), top + 80);
+    EXPECT_LT(thumbTop(s0), thumbTop(s1));
+    EXPECT_LT(thumbTop(s1), thumbTop(s2));
+    // Dragged to the bottom the list ends with its last entry: the last
+    // shot's view differs from both before.
+    EXPECT_FALSE(same(s1, top + 76, s2, top + 76, 16));
+
+    // The map: the view shows the big picture at the top-left, then, after
+    // the frame moved 60 right and 40 down on the 160 x 110 miniature, the
+    // picture from (1280 x 60 / 159, 880 x 40 / 110).
+    const Picture map = ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "bigmap.dib");
+    ASSERT_EQ(map.width, 1280);
+    auto showsMapAt = [&map](const Picture& shot, int mx, int my) {
+        for (int y = 0; y < 440; ++y)
+            for (int x = 0; x < 440; ++x)
+                if (shot.At(x, top + y) != map.At(mx + x, my + y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(showsMapAt(m0, 0, 0));
+    EXPECT_TRUE(showsMapAt(m1, 1280 * 60 / 159, 880 * 40 / 110));
+    EXPECT_EQ(ContentHash(m1, top), 0x4673999du);  // the golden of the scrolled map, looked at
     fs::remove_all(dir);
 }
 

@@ -17,6 +17,8 @@
 #include "stage/QMCCellGrid.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCIndexData.h"
+#include "stage/QMCScrollBar.h"
+#include "stage/QMCScrollyPanel.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tests/tools/NumberAction.h"
@@ -253,4 +255,61 @@ TEST_F(DisplayObjectRecords, ListRecordsMatchHandWrittenBytesAndReadBack) {
     QMCWordBox word;
     ASSERT_EQ(word.ReadDefinition(wordArchive, nullptr, g_Obj_WordBox), 1);
     EXPECT_EQ(wordArchive.Remaining(), 0u);
+}
+
+// The scroll objects' records: the scroll bar's and the pane's own record
+// in place of the common one, and the locator's fields after it.
+TEST_F(DisplayObjectRecords, ScrollRecordsMatchHandWrittenBytesAndReadBack) {
+    ScrollBarRecord r;
+    r.client.id = 7;
+    r.client.rect = QMCRect(1, 2, 17, 300);
+    r.client.cursor = 1;
+    r.client.linked = 1;
+    r.client.partnerId = 9;
+    r.client.minimum = -2;
+    r.client.maximum = 40;
+    r.client.start = 50;
+    r.bitmaps = {3, 4, 0, 0, 0, 0, 0, 0};
+    r.repeat = {2, 1, 1, 3};
+    r.dragNotify = 0;
+    r.pageSize = 6;
+    const Bytes bytes = CaptureBytes([&](QMCOutArchive& out) { WriteScrollBar(out, r); });
+    const Bytes head = {0, 0, 0, 7, 0, 1, 0, 2, 0, 17, 1, 44, 0, 0, 0, 1, 0, 1, 0, 0, 0, 9,
+                        0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 40, 0, 0, 0, 50, 0, 0, 0, 3, 0, 0, 0, 4};
+    ASSERT_EQ(bytes.size(), head.size() + 6 * 4 + 4 * 4 + 2 + 4);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCScrollBar bar;
+    ASSERT_EQ(bar.ReadDefinition(archive, nullptr, g_Obj_ScrollBar), 1);
+    EXPECT_EQ(archive.Remaining(), 0u);
+    EXPECT_EQ(bar.GetId(), 7);
+    EXPECT_EQ(bar.GetPartnerId(), 9);
+    EXPECT_EQ(bar.IsLinked(), 1);
+    EXPECT_EQ(bar.GetCurrentPosition(), 40);  // the start limited to the maximum
+    EXPECT_EQ(bar.GetDragNotify(), 0);
+    EXPECT_EQ(bar.GetPageSize(), 6);
+    EXPECT_STREQ(bar.GetCursorName().GetData(), "Hand");
+
+    ScrollPaneRecord p;
+    p.client.rect = QMCRect(0, 0, 10, 10);
+    p.image = 2;
+    const Bytes paneBytes = CaptureBytes([&](QMCOutArchive& out) { WriteScrollPane(out, p); });
+    QMCArchive paneArchive(paneBytes.data(), static_cast<std::uint32_t>(paneBytes.size()));
+    QMCScrollPane pane;
+    ASSERT_EQ(pane.ReadDefinition(paneArchive, nullptr, g_Obj_TechHelp), 1);
+    EXPECT_EQ(paneArchive.Remaining(), 0u);
+    EXPECT_STREQ(pane.GetImageName().GetData(), "map");
+
+    LocatorRecord l;
+    l.common.rect = QMCRect(0, 0, 10, 10);
+    l.image = 2;
+    l.trackedPanel = 3;
+    const Bytes locatorBytes = CaptureBytes([&](QMCOutArchive& out) { WriteLocator(out, l); });
+    const Bytes tail = {0, 0, 0, 2, 0, 0, 0, 3};
+    EXPECT_EQ(Bytes(locatorBytes.end() - 8, locatorBytes.end()), tail);
+    QMCArchive locatorArchive(locatorBytes.data(), static_cast<std::uint32_t>(locatorBytes.size()));
+    QMCLocator locator;
+    ASSERT_EQ(locator.ReadDefinition(locatorArchive, nullptr, g_Obj_Locator), 1);
+    EXPECT_EQ(locatorArchive.Remaining(), 0u);
+    EXPECT_EQ(locator.GetTrackedPanelId(), 3);
 }

@@ -214,8 +214,12 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    EXPECT_EQ(store->GetTemplates().GetCount(), 4);
+    EXPECT_EQ(store->GetTemplates().GetCount(), 5);
     ASSERT_NE(store->FindTemplate(4), nullptr);
+    // The map page's template: a scrolly panel beside a display panel.
+    ASSERT_NE(store->FindPanelDef(5, 1, 1), nullptr);
+    EXPECT_EQ(store->FindPanelDef(5, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::ScrollyPanel));
+    ASSERT_NE(store->FindPanelDef(5, 3, 1), nullptr);
     EXPECT_EQ(store->FindTemplate(4)->m_PageType, QMCPageTypeId(KwPage::POPUP_PAGE));
     EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
     ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
