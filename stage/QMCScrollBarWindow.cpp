@@ -1,5 +1,6 @@
 #include "stage/QMCScrollBarWindow.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/QMCMainFrame.h"
@@ -73,7 +74,8 @@ void SetPosition(HWND hwnd, ScrollBarWindowData& d, std::int32_t value) {
     d.position = value;
     RECT& thumb = d.rects[kScrollRectThumb];
     const int height = Height(thumb);
-    thumb.top = d.rects[kScrollRectTrack].top + static_cast<int>(static_cast<float>(value) * d.scale + 0.5f);
+    // (the position is never below 0: the range is of unsigned 16-bit values)
+    thumb.top = d.rects[kScrollRectTrack].top + static_cast<int>(std::lround(static_cast<float>(value) * d.scale));
     thumb.bottom = thumb.top + height;
     d.rects[kScrollRectAbove].bottom = thumb.top;
     d.rects[kScrollRectBelow].top = thumb.bottom;
@@ -105,7 +107,7 @@ void OnButtonDown(HWND hwnd, ScrollBarWindowData& d, LPARAM lParam) {
     d.timerId = part + 1;
     if (InSendMessage() != FALSE) return;
     d.pressedCode = part;
-    SetTimer(hwnd, static_cast<UINT_PTR>(part + 1), kRepeatMs, nullptr);
+    SetTimer(hwnd, static_cast<UINT_PTR>(part) + 1, kRepeatMs, nullptr);
 }
 
 void OnButtonUp(HWND hwnd, ScrollBarWindowData& d) {
