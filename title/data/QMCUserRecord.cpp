@@ -52,12 +52,13 @@ void QMCUserRecord::LoadJourneys() {
     const std::int32_t done = m_Host.GetElementCount(QMCUserRecordHost::kJourneyDone);
     const std::int32_t list = m_Host.GetElementCount(QMCUserRecordHost::kJourneyList);
     // A new user starts from empty arrays, not from the user before.
-    for (std::int32_t i = 0; i < done; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, i, 0);
-    for (std::int32_t i = 1; i < list; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyList, i, 0);
+    // Elements are numbered from 1.
+    for (std::int32_t i = 1; i <= done; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, i, 0);
+    for (std::int32_t i = 1; i <= list; ++i) m_Host.SetElement(QMCUserRecordHost::kJourneyList, i, 0);
     std::int32_t next = 1;
     for (std::int32_t j : journeys) {
-        if (j >= 0 && j < done) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, j, 1);
-        if (next < list) m_Host.SetElement(QMCUserRecordHost::kJourneyList, next, j);
+        if (j >= 1 && j <= done) m_Host.SetElement(QMCUserRecordHost::kJourneyDone, j, 1);
+        if (next <= list) m_Host.SetElement(QMCUserRecordHost::kJourneyList, next, j);
         ++next;
     }
     m_Host.SetNumber(QMCUserRecordHost::kJourneyCount, QMCJourneysTable::JourneyCount(journeys.size()));
@@ -67,7 +68,7 @@ std::vector<std::int32_t> QMCUserRecord::JourneysToSave() {
     std::vector<std::int32_t> journeys;
     const std::int32_t count = m_Host.GetNumber(QMCUserRecordHost::kJourneyCount);
     const std::int32_t list = m_Host.GetElementCount(QMCUserRecordHost::kJourneyList);
-    for (std::int32_t i = 1; i <= count && i < list; ++i)
+    for (std::int32_t i = 1; i <= count && i <= list; ++i)
         journeys.push_back(m_Host.GetElement(QMCUserRecordHost::kJourneyList, i));
     return journeys;
 }
@@ -95,6 +96,14 @@ QMCFlag QMCUserRecord::Save() {
     }
     if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
     return ok ? 1 : 0;
+}
+
+void QMCUserRecord::Forget() {
+    m_UserId = kNoUser;
+    m_Row = QMCUserRow();
+    m_Postcards.clear();
+    m_Stickers.clear();
+    m_CurrentPlace = m_PreviousPlace = -1;
 }
 
 QMCFlag QMCUserRecord::HasSticker(std::int32_t id) const {

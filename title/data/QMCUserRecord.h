@@ -80,6 +80,8 @@ public:
     // Writes the user back to every table; 0 when no user is loaded or a
     // table could not be written.
     QMCFlag Save();
+    // Drops the loaded user without saving (the user is being deleted).
+    void Forget();
 
     std::int32_t GetUserId() const { return m_UserId; }
     const QMCUserRow& GetRow() const { return m_Row; }

@@ -1,0 +1,50 @@
+#include "title/data/QMCUserSession.h"
+
+#include "platform/debug.h"
+
+namespace {
+
+QMCUserSession* g_Current = nullptr;
+
+}  // namespace
+
+QMCUserSession::QMCUserSession() = default;
+
+QMCUserSession::~QMCUserSession() { Close(); }
+
+QMCUserSession* QMCUserSession::Current() { return g_Current; }
+
+QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
+    Close();
+    bool all = true;
+    for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys,
+                                                                     &m_Treks}) {
+        const QMCFlag opened = directory != nullptr ? table->OpenIn(directory) : table->Open();
+        if (!opened) {
+            PW_DEBUG(UserData, "user table %s does not open", table->GetFileName());
+            all = false;
+        }
+    }
+    m_Record = std::make_unique<QMCUserRecord>(QMCUserTables{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks},
+                                               host);
+    g_Current = this;
+    return all ? 1 : 0;
+}
+
+QMCFlag QMCUserSession::Close() {
+    QMCFlag saved = 1;
+    if (m_Record && m_Record->GetUserId() >= 0) saved = m_Record->Save();
+    m_Users.Close();
+    m_Postcards.Close();
+    m_Stickers.Close();
+    m_Journeys.Close();
+    m_Treks.Close();
+    m_Record.reset();
+    if (g_Current == this) g_Current = nullptr;
+    return saved;
+}
+
+QMCFlag QMCUserSession::DeleteUser(std::int32_t id) {
+    if (m_Record && m_Record->GetUserId() == id) m_Record->Forget();
+    return m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
+}
