@@ -29,6 +29,7 @@
 #include "media/QMCPlayVideoAction.h"
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
+#include "title/data/QMCUserData.h"
 #include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptServices.h"
@@ -136,6 +137,8 @@ void InstallProgramServices() {
     // (the hotspots).
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
+    // The title's named lists of users and of printable pictures.
+    RegisterUserDataSources();
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
     // the open-page bookkeeping and the page actions.
