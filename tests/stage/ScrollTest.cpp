@@ -674,6 +674,28 @@ TEST_F(LocatorTest, ATinyPictureDividesByNothing) {
     EXPECT_EQ(locator->Relayout(1), 1);
 }
 
+TEST_F(LocatorTest, RelayoutKeepsTheMarkerCentredOrGoesBackToTheStart) {
+    TestScrolly scrolly(4, QMCRect(0, 0, 640, 480), 1280, 960);
+    scrolly.Create();
+    page.GetPanels().AddTail(&scrolly);
+    QMCLocator* locator = AddLocator(4);
+    scrolly.ScrollTo(320, 240, 1);
+    ASSERT_EQ(locator->GetMarker(), QMCRect(24, 12, 73, 36));
+    // Measured again (no subtraction of 1 now), centred where it was.
+    ASSERT_EQ(locator->Relayout(0), 1);
+    EXPECT_EQ(locator->GetMarker(), QMCRect(23, 12, 73, 37));
+    EXPECT_EQ(scrolly.GetScrollPosition(), QMCPoint(1280 * 23 / 100, 960 * 12 / 50));
+    ASSERT_EQ(locator->Relayout(1), 1);
+    EXPECT_EQ(locator->GetMarker(), QMCRect(0, 0, 50, 25));
+    EXPECT_EQ(scrolly.GetScrollPosition(), QMCPoint(0, 0));
+    // A new source that fits the view: the panel stops scrolling and the
+    // marker takes the whole picture.
+    EXPECT_EQ(scrolly.SetSource("none", 0, QMCObjectTypeId(KwObj::Bitmap)), 0);
+    EXPECT_EQ(scrolly.Fits(), 1);
+    EXPECT_EQ(locator->Fits(), 1);
+    EXPECT_EQ(locator->GetMarker(), QMCRect(0, 0, 100, 50));
+}
+
 TEST_F(LocatorTest, DrawingFramesTheMarkerOverThePicture) {
     TestScrolly scrolly(4, QMCRect(0, 0, 640, 480), 1280, 960);
     scrolly.Create();
