@@ -1,7 +1,9 @@
 // Fuzz target: display-object definitions over arbitrary bytes. The first
-// byte picks the class (plain object, Bitmap, the title's hotspot, Button); the rest is
-// read as its stored definition, then the object's hit test is asked about
-// a spread of points so a hostile hit mask is walked too.
+// byte picks the class (plain object, Bitmap, the title's hotspot, Button,
+// ScrollBar, scroll pane, Locator); the rest is read as its stored
+// definition, then the object's hit test is asked about a spread of points
+// so a hostile hit mask is walked too, and a scroll object's model is
+// driven to its extremes.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +14,8 @@
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCellGrid.h"
+#include "stage/QMCScrollBar.h"
+#include "stage/QMCScrollyPanel.h"
 #include "title/screens/QMCHotspot.h"
 
 namespace {
@@ -40,17 +44,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QMCPageData::SetCurrent(Strings());
     QMCDisplayObject* object = nullptr;
     QMCObjectTypeId type = g_Obj_Hotspot;
-    switch (data[0] % 4) {
+    switch (data[0] % 7) {
         case 0: object = new QMCDisplayObject(); break;
         case 1: object = new QMCBitmap(); type = g_Obj_Bitmap; break;
         case 2: object = new QMCHotspot(); break;
-        default: object = new QMCButton(); type = g_Obj_Button; break;
+        case 3: object = new QMCButton(); type = g_Obj_Button; break;
+        case 4: object = new QMCScrollBar(); type = g_Obj_ScrollBar; break;
+        case 5: object = new QMCScrollPane(); type = g_Obj_TechHelp; break;
+        default: object = new QMCLocator(); type = g_Obj_Locator; break;
     }
     QMCArchive archive(data + 1, static_cast<std::uint32_t>(size - 1));
     if (object->ReadDefinition(archive, nullptr, type) != 0) {
         const QMCRect r = object->GetRect();
         for (int y = -2; y < 34; y += 3)
             for (int x = -2; x < 34; x += 3) (void)object->HitTest(QMCPoint(r.left + x, r.top + y));
+        if (auto* client = dynamic_cast<QMCScrollClient*>(object)) {
+            for (std::int32_t v : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+                client->SetPosition(v);
+                (void)client->ValueToPixels(v);
+                (void)client->PixelsToValue(v);
+            }
+            if (auto* bar = dynamic_cast<QMCBasicScrollBar*>(object)) {
+                bar->Layout();
+                bar->UpdateTravel();
+                (void)bar->SetPageSize(INT32_MAX);
+                bar->SetPosition(INT32_MAX);
+            }
+        }
         if (QMCCellGrid* mask = object->GetHitMask()) {
             (void)mask->IsConsistent();
             (void)mask->FindEdge(QMCPoint(-100, -100), QMCPoint(r.left + 1, r.top + 1));

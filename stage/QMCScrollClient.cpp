@@ -88,13 +88,14 @@ void QMCScrollClient::LinkPartner(QMCScrollClient* partner) {
 }
 
 namespace {
-// (2 a b / c + 1) >> 1 in 64 bits: the quotient truncates toward zero, the
-// shift rounds halves up (toward minus infinity below zero).
+// (2 a b / c + 1) >> 1, wide enough for any 32-bit operands: the quotient
+// truncates toward zero, the shift rounds halves up (toward minus infinity
+// below zero).
 std::int32_t ScaleHalfUp(std::int32_t a, std::int32_t b, std::int32_t c) {
     if (c == 0) return 0;
-    const std::int64_t q = 2 * static_cast<std::int64_t>(a) * b / c;
-    const std::int64_t r = (q + 1) >> 1;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+    const __int128 q = static_cast<__int128>(2) * a * b / c;
+    const __int128 r = (q + 1) >> 1;
+    return static_cast<std::int32_t>(std::clamp<__int128>(r, INT32_MIN, INT32_MAX));
 }
 }  // namespace
 

@@ -83,6 +83,10 @@ TEST(ScrollModel, ValueAndPixelConversionsRoundHalvesUp) {
     c.SetRange(0, 0x7FFFFFFF);  // large products do not overflow
     c.SetTravel(0x7FFFFFFF);
     EXPECT_EQ(c.ValueToPixels(0x40000000), 0x40000000);
+    c.SetRange(INT32_MAX, INT32_MIN);  // the widest span there is
+    c.SetTravel(INT32_MIN);
+    EXPECT_EQ(c.ValueToPixels(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(c.PixelsToValue(INT32_MIN), INT32_MIN);
 }
 
 class ScrollTest : public StageTest {
