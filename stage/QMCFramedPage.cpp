@@ -215,6 +215,7 @@ QMCFlag QMCFramedPage::Create() {
         return 0;
     }
     QMCFramePages::SetCurrentPage(this);
+    if (m_Retained == 0) AdoptPageStack();
     if (CanActivate() != 0) {
         QMCPageWindow* previous = QMCFramePages::GetActivePage();
         QMCFramePages::SetActivePage(this);
@@ -227,6 +228,56 @@ QMCFlag QMCFramedPage::Create() {
     }
     plat::ShowWindow(m_Hwnd, plat::SW_SHOW);
     m_Creating = 0;
+    return 1;
+}
+
+void QMCFramedPage::Reparent(QMCPageWindow* parent) {
+    m_Parent = parent;
+    const plat::HWND old = m_Hwnd;
+    if (old == nullptr || !plat::IsWindow(old)) return;
+    plat::RECT r{};
+    plat::GetWindowRect(old, &r);
+    plat::HWND owner = parent != nullptr && parent->GetHwnd() != nullptr ? parent->GetHwnd()
+                                                                          : QMCMainFrame::GetMainWindow();
+    // Moving house is no opening: no sound and no zoom.
+    const QMCFlag wasSuppressed = QMCFramePages::AreEffectsSuppressed();
+    QMCFramePages::SuppressEffects();
+    const std::int32_t style = m_Page != nullptr ? m_Page->GetOpenArgument() : 0;
+    plat::HWND made = OpenPopupWindow("", r.left, r.top, r.right - r.left, r.bottom - r.top, owner, style, nullptr,
+                                      m_WindowStyle);
+    if (wasSuppressed == 0) QMCFramePages::AllowEffects();
+    if (made == nullptr) {
+        PW_DEBUG(Pages, "pop-up page %u keeps its window: none made under the new parent", GetPageId());
+        return;
+    }
+    m_Hwnd = made;
+    plat::MoveWindow(made, r.left, r.top, r.right - r.left, r.bottom - r.top, plat::TRUE);
+    // The windows of the child pages would go with the old one: pop-ups are
+    // made again under the new window, child windows move into it.
+    for (QMCObject* o = m_Children.GetHead(); o != nullptr; o = m_Children.GetNext(o)) {
+        auto* child = static_cast<QMCPageWindow*>(o);
+        plat::HWND theirs = child->GetHwnd();
+        if (theirs == nullptr || plat::GetParent(theirs) != old) continue;
+        if (dynamic_cast<QMCFramedPage*>(child) != nullptr) {
+            child->Reparent(this);
+        } else {
+            plat::SetParent(theirs, made);
+        }
+    }
+    plat::ShowWindow(made, plat::SW_SHOW);
+    plat::DestroyWindow(old);
+}
+
+QMCFlag QMCFramedPage::SetGrabRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
+    return 0;
+}
+
+QMCFlag QMCFramedPage::GetFrameCaptionHeight(std::int32_t& height) {
+    height = QMCFramePages::GetCaptionHeight();
     return 1;
 }
 
@@ -586,4 +637,9 @@ QMCFlag QMCPopupPage::BindPage(QMCPage* page) {
         SetGrabAreas({});
     }
     return bound;
+}
+
+QMCFlag QMCPopupPage::SetGrabRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    SetGrabAreas({QMCRect(left, top, right, bottom)});
+    return 1;
 }

@@ -41,9 +41,18 @@ public:
     std::int32_t NcHitTest(QMCPoint point) override;
     QMCFlag Open() override;
     QMCFlag CanActivate() override { return m_FramedWord <= 0 ? 1 : 0; }
+    // Re-creates the window under the new parent's (no zoom), on the same
+    // place of the screen, and takes the child pages' windows along.
+    void Reparent(QMCPageWindow* parent) override;
 
+    // Where a drag of the window may start, in client coordinates; a page
+    // that is not dragged by an area answers 0.
+    virtual QMCFlag SetGrabRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     virtual plat::COLORREF GetActiveCaptionColour();
     virtual plat::COLORREF GetInactiveCaptionColour();
+    // The caption height of the main window's first page (0 without a
+    // caption), which pop-ups that follow the main window allow for.
+    virtual QMCFlag GetFrameCaptionHeight(std::int32_t& height);
     void AddStyle(plat::DWORD bits) { m_WindowStyle |= bits; }
     std::int32_t GetTitleHeight() const { return m_TitleHeight; }
     std::int32_t GetBoxWidth() const { return m_BoxWidth; }
@@ -142,4 +151,6 @@ public:
     QMCPopupPage();
     ~QMCPopupPage() override;
     QMCFlag BindPage(QMCPage* page) override;
+    // The drag starts only inside the rectangle from now on.
+    QMCFlag SetGrabRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
 };

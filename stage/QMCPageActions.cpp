@@ -431,19 +431,7 @@ void PageChange::GatherChildPages() {
         retained.RemovePage(r);
         if (first != nullptr && first->HasChild(r) == 0) first->AddChildPage(r);
     }
-    if (m_Window->IsRetained() != 0) return;
-    QMCPageStack& stack = QMCFramePages::GetPageStack();
-    for (QMCPageWindow* y = stack.GetHead(); y != nullptr; y = stack.GetNext(y)) {
-        if (y == m_Window) continue;
-        if (m_Window->HasChild(y) == 0) m_Window->AddChildPage(y);
-        retained.RemovePage(y);
-        if (first != nullptr && first != m_Window) first->RemoveChildPage(y);
-        QMCPageWindow* former = y->GetParentPage();
-        if (former != nullptr && former != m_Window && QMCFramePages::IsValidPage(former)) {
-            former->RemoveChildPage(y);
-        }
-        y->Reparent(m_Window);
-    }
+    if (m_Window->IsRetained() == 0) m_Window->AdoptPageStack();
 }
 
 // 17. Open the new panels; the first refusal ends the walk.

@@ -285,6 +285,22 @@ QMCFlag QMCPageWindow::AddChildPage(QMCPageWindow* child) {
     return m_Children.AddTail(child);
 }
 
+void QMCPageWindow::AdoptPage(QMCPageWindow* page) {
+    if (page == nullptr || page == this) return;
+    if (HasChild(page) == 0) AddChildPage(page);
+    QMCFramePages::GetRetainedPageList().RemovePage(page);
+    QMCPageList& open = QMCFramePages::GetPageList();
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (p != this && p != page) p->RemoveChildPage(page);
+    }
+    page->Reparent(this);
+}
+
+void QMCPageWindow::AdoptPageStack() {
+    QMCPageStack& stack = QMCFramePages::GetPageStack();
+    for (QMCPageWindow* y = stack.GetHead(); y != nullptr; y = stack.GetNext(y)) AdoptPage(y);
+}
+
 QMCFlag QMCPageWindow::RemoveChildPage(QMCPageWindow* child) {
     if (child == nullptr) return 0;
     const QMCFlag owns = m_Children.GetOwnsObjects();
@@ -483,11 +499,7 @@ QMCFlag QMCPageList::RemovePage(QMCPageWindow* page) {
         if (page->IsRetained() == 0) {
             QMCPageStack& stack = QMCFramePages::GetPageStack();
             for (QMCPageWindow* s = stack.GetHead(); s != nullptr; s = stack.GetNext(s)) {
-                if (s->GetParentPage() != page) continue;
-                parent->AddChildPage(s);
-                QMCFramePages::GetRetainedPageList().RemovePage(s);
-                page->RemoveChildPage(s);
-                s->Reparent(parent);
+                if (s->GetParentPage() == page) parent->AdoptPage(s);
             }
         }
     }

@@ -115,6 +115,11 @@ public:
     QMCFlag HasChild(QMCPageWindow* child) const;
     QMCFlag HasChildPage(QMCPageWindow* child) const { return HasChild(child); }
     QMCFlag HasClosableChild();
+    // Makes the page this window's child: it leaves the retained list and
+    // every other page's child list, and its window moves under this one.
+    void AdoptPage(QMCPageWindow* page);
+    // Adopts every page of the frame's page stack but this one.
+    void AdoptPageStack();
     QMCPanel* FindPanelById(std::int32_t id);
     // Binds another page object (its panels learn it); answers the old one.
     QMCPage* SetPage(QMCPage* page);

@@ -41,6 +41,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptHooks.h"
@@ -1196,6 +1197,89 @@ TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {
     EXPECT_EQ(base->GetOpenPopupCount(), 0);
     // Closing a window that is gone already answers 0 and does nothing.
     EXPECT_EQ(ClosePopupWindow(nullptr, 1, nullptr), 0);
+}
+
+TEST_F(PopupPageTest, OpeningAdoptsThePageStackAndAClosingPopupHandsItBack) {
+    // A kept page on the page stack: the child page, a child of the base.
+    QMCPageWindow* kept = OpenChild();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetParentPage(), base);
+    kept->SetRetained(1);
+    kept->SetMarked();
+    QMCFramePages::GetPageStack().AddTail(kept);
+    QMCFramePages::GetRetainedPageList().AddTail(kept);
+    QMCFramePages::SetCurrentPage(base);
+
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(kept->GetParentPage(), popup);
+    EXPECT_TRUE(popup->HasChild(kept));
+    EXPECT_FALSE(base->HasChild(kept));
+    EXPECT_FALSE(QMCFramePages::GetRetainedPageList().Contains(kept));
+
+    // Closing the pop-up hands the kept page to the pop-up's parent.
+    QMCClosePageAction close;
+    close.SetPageId(kPopupPage);
+    EXPECT_EQ(close.Execute(), 1);
+    ASSERT_TRUE(QMCFramePages::IsPageOpen(kept));
+    EXPECT_EQ(kept->GetParentPage(), base);
+    EXPECT_TRUE(base->HasChild(kept));
+    EXPECT_FALSE(QMCFramePages::GetRetainedPageList().Contains(kept));
+}
+
+TEST_F(PopupPageTest, ReparentMakesTheWindowAgainInPlaceWithoutAZoomAndKeepsItsChildWindows) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    QMCPageWindow* note = OpenChild();  // the child page opens inside the pop-up's window
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->GetParentPage(), popup);
+    plat::SetParent(note->GetHwnd(), popup->GetHwnd());
+    const plat::HWND old = popup->GetHwnd();
+    const plat::RECT was = WindowRect(popup);
+    const plat::DWORD start = plat::headless::Clock();
+
+    popup->Reparent(base);
+    EXPECT_EQ(plat::headless::Clock(), start);  // no zoom ran
+    EXPECT_EQ(QMCFramePages::AreEffectsSuppressed(), 0);
+    EXPECT_EQ(popup->GetParentPage(), base);
+    ASSERT_NE(popup->GetHwnd(), old);
+    EXPECT_FALSE(plat::IsWindow(old));
+    EXPECT_TRUE(plat::IsWindowVisible(popup->GetHwnd()));
+    EXPECT_EQ(plat::GetParent(popup->GetHwnd()), base->GetHwnd());
+    const plat::RECT now = WindowRect(popup);
+    EXPECT_EQ(now.left, was.left);
+    EXPECT_EQ(now.top, was.top);
+    EXPECT_EQ(now.right, was.right);
+    EXPECT_EQ(now.bottom, was.bottom);
+    EXPECT_EQ(QMCFramePages::FindPageByWindow(popup->GetHwnd()), popup);
+    // The child page's window came along into the new window.
+    ASSERT_TRUE(plat::IsWindow(note->GetHwnd()));
+    EXPECT_EQ(plat::GetParent(note->GetHwnd()), popup->GetHwnd());
+
+    // With effects suppressed by the caller, they stay suppressed.
+    QMCFramePages::SuppressEffects();
+    popup->Reparent(base);
+    EXPECT_EQ(QMCFramePages::AreEffectsSuppressed(), 1);
+    QMCFramePages::AllowEffects();
+}
+
+TEST_F(PopupPageTest, TheGrabRectMovesWhereADragStartsAndTheCaptionHeightIsTheMainWindows) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->IsInGrabArea(QMCPoint(20, 30)), 1);
+    EXPECT_EQ(popup->SetGrabRect(0, 100, 300, 160), 1);
+    EXPECT_EQ(popup->IsInGrabArea(QMCPoint(20, 30)), 0);
+    EXPECT_EQ(popup->IsInGrabArea(QMCPoint(20, 120)), 1);
+    const plat::RECT start = WindowRect(popup);
+    Drag(start.left + 20, start.top + 30, {{start.left + 60, start.top + 60}});
+    EXPECT_EQ(WindowRect(popup).left, start.left);
+    Drag(start.left + 20, start.top + 120, {{start.left + 30, start.top + 125}});
+    EXPECT_EQ(WindowRect(popup).left, start.left + 10);
+
+    std::int32_t caption = -1;
+    EXPECT_EQ(popup->GetFrameCaptionHeight(caption), 1);
+    EXPECT_EQ(caption, plat::GetSystemMetrics(plat::SM_CYCAPTION));
+    EXPECT_GT(caption, 0);
 }
 
 }  // namespace
