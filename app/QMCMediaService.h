@@ -47,6 +47,13 @@ public:
                                                                 QMCFlag /*transparent*/, std::int32_t& /*length*/) {
         return nullptr;
     }
+    // A STOPPICS action for the animation name and owner; with `bind` it is
+    // bound to the name's open player. Null when it cannot be made or bound
+    // (always, without players).
+    virtual std::unique_ptr<QMCActionBase> MakeAnimationStop(const QMCString& /*name*/, QMCEventTarget* /*owner*/,
+                                                             QMCFlag /*bind*/) {
+        return nullptr;
+    }
 };
 
 inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }

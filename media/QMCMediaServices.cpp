@@ -41,6 +41,15 @@ public:
         length = action->GetLength();
         return action;
     }
+    std::unique_ptr<QMCActionBase> MakeAnimationStop(const QMCString& name, QMCEventTarget* owner,
+                                                     QMCFlag bind) override {
+        auto action = std::make_unique<QMCStopPicsAction>();
+        if (bind != 0 && action->SetTarget(name, owner) == 0) {
+            PW_DEBUG(Media, "no open animation %s for its stop action", name.CStr());
+            return nullptr;
+        }
+        return action;
+    }
 };
 
 }  // namespace

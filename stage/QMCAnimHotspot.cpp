@@ -10,6 +10,10 @@
 #include "platform/debug.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "stage/QMCBasePage.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 
 namespace {
@@ -24,6 +28,10 @@ QMCAnimHotspot::~QMCAnimHotspot() {
     const QMCFlag playing = m_Hooked;
     Unhook();
     if (playing != 0) EndBusyUnlessPlaying();
+    // The actions name their owner, so the stand-in goes last.
+    m_StopAction.reset();
+    m_PlayAction.reset();
+    m_Proxy.reset();
 }
 
 QMCFlag QMCAnimHotspot::Reset() {
@@ -70,20 +78,62 @@ QMCFlag QMCAnimHotspot::Load() {
         PW_DEBUG(Media, "animated hotspot %d has no animation name", static_cast<int>(m_Id));
         return 0;
     }
+    if (!ChooseOwner()) return 0;
     std::int32_t length = 0;
     std::unique_ptr<QMCActionBase> action =
-        Media().OpenHotspotAnimation(m_AnimName, this, static_cast<std::int16_t>(m_PlayPos.x),
+        Media().OpenHotspotAnimation(m_AnimName, GetAnimationOwner(), static_cast<std::int16_t>(m_PlayPos.x),
                                      static_cast<std::int16_t>(m_PlayPos.y), IsTransparent(), length);
     if (!action) {
         PW_DEBUG(Media, "animated hotspot %d: the animation %s did not open", static_cast<int>(m_Id),
                  m_AnimName.CStr());
+        m_Proxy.reset();
+        return 0;
+    }
+    std::unique_ptr<QMCActionBase> stop =
+        Media().MakeAnimationStop(m_AnimName, this, action->GetPlayer() != nullptr ? 1 : 0);
+    if (!stop) {
+        PW_DEBUG(Media, "animated hotspot %d: no stop action for %s", static_cast<int>(m_Id), m_AnimName.CStr());
+        action.reset();
+        m_Proxy.reset();
         return 0;
     }
     m_PlayAction = std::move(action);
+    m_StopAction = std::move(stop);
     m_FrameCount = length;
     m_NotLoaded = 0;
     SetBusy();
     return 1;
+}
+
+bool QMCAnimHotspot::ChooseOwner() {
+    m_Proxy.reset();
+    m_Owner = this;
+    QMCPage* page = m_Panel != nullptr ? m_Panel->GetPageObject() : nullptr;
+    if (page == nullptr || page->GetPageType() != QMCPageTypeId(KwPage::CHILD_PAGE) ||
+        TestStyleFlags(kStylePlayInChild) != 0) {
+        return true;
+    }
+    QMCPageWindow* window = m_Panel->GetPage();
+    QMCPageWindow* parent = nullptr;
+    if (auto* child = dynamic_cast<QMCChildPage*>(window)) parent = child->GetParentPageWindow();
+    if (parent == nullptr && window != nullptr) parent = window->GetParentPage();
+    QMCPanel* target = parent != nullptr ? parent->FindPanelById(m_Target) : nullptr;
+    if (target == nullptr) {
+        PW_DEBUG(Media, "animated hotspot %d: no panel %d on the parent page to play in", static_cast<int>(m_Id),
+                 static_cast<int>(m_Target));
+        return false;
+    }
+    m_Proxy.reset(new (std::nothrow) QMCDisplayObject());
+    if (m_Proxy == nullptr) return false;
+    m_Proxy->SetTypeAndPanel(g_Obj_NULL_OBJ, target);
+    QMCFramePages::AddStandIn(m_Proxy.get());
+    m_Owner = m_Proxy.get();
+    return true;
+}
+
+void QMCAnimHotspot::StandInDeleter::operator()(QMCDisplayObject* object) const {
+    QMCFramePages::RemoveStandIn(object);
+    delete object;
 }
 
 void QMCAnimHotspot::SetBusy() {

@@ -3,7 +3,9 @@
 // on_finish when the animation reaches its end. With the target -2 it is an
 // idle loop: the animation repeats and a click only fires on_click. The
 // animation comes from the media service; while it plays the main frame
-// forwards its messages here.
+// forwards its messages here. On a child page the animation plays in the
+// parent page's panel whose id is the target (unless PlayInChild is set),
+// owned there by a stand-in object.
 //
 // Stored after the common fields: animation name (32-bit string index),
 // a kept value (32), play position x, y (16 each), target (32),
@@ -48,6 +50,10 @@ public:
     QMCFlag IsLoaded() const { return m_NotLoaded == 0 ? 1 : 0; }
     QMCFlag IsPlaying() const { return m_Hooked; }
     QMCActionBase* GetPlayAction() const { return m_PlayAction.get(); }
+    QMCActionBase* GetStopAction() const { return m_StopAction.get(); }
+    // The object that owns the animation: the stand-in on the parent page's
+    // panel, else the hotspot itself (null before Load).
+    QMCEventTarget* GetAnimationOwner() const { return m_Proxy != nullptr ? m_Proxy.get() : m_Owner; }
 
 private:
     QMCMediaPlayerBase* Player() const { return m_PlayAction != nullptr ? m_PlayAction->GetPlayer() : nullptr; }
@@ -56,11 +62,21 @@ private:
     void EndBusyUnlessPlaying();
     void Hook();
     void Unhook();
+    // Where the animation plays: the hotspot, or (on a child page) a stand-in
+    // on the parent page's target panel; false when that panel is missing.
+    bool ChooseOwner();
 
     std::int32_t m_MessageId = 0;
     std::int32_t m_FrameCount = 0;
     std::int32_t m_SpareValue = 0;
+    // The stand-in is registered with the open pages while it lives.
+    struct StandInDeleter {
+        void operator()(QMCDisplayObject* object) const;
+    };
+    std::unique_ptr<QMCDisplayObject, StandInDeleter> m_Proxy;
     std::unique_ptr<QMCActionBase> m_PlayAction;
+    std::unique_ptr<QMCActionBase> m_StopAction;
+    QMCEventTarget* m_Owner = nullptr;
     QMCString m_AnimName;
     QMCFlag m_NotLoaded = 1;
     QMCFlag m_AnimTransparent = 0;

@@ -1,5 +1,6 @@
 #include "stage/QMCFramePages.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -48,6 +49,8 @@ struct PageState {
     QMCFlag closingPages = 0;
     QMCFlag effectsSuppressed = 0;
     QMCFlag navSoundsSuppressed = 0;
+    // Objects that stand in for another on a panel they are not listed in.
+    std::vector<QMCDisplayObject*> standIns;
 };
 
 PageState& S() {
@@ -168,6 +171,11 @@ QMCFlag QMCFramePages::IsPanelOpen(QMCPanel* panel) {
 
 QMCFlag QMCFramePages::IsObjectOpen(QMCDisplayObject* object) {
     if (object == nullptr) return 0;
+    // A stand-in is known alive while it is registered: open with its panel.
+    const std::vector<QMCDisplayObject*>& standIns = S().standIns;
+    if (std::find(standIns.begin(), standIns.end(), object) != standIns.end()) {
+        return IsPanelOpen(object->GetOwnerPanel());
+    }
     QMCPageList& open = *S().open;
     for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
         if (p->GetPage() == nullptr) continue;
@@ -177,6 +185,15 @@ QMCFlag QMCFramePages::IsObjectOpen(QMCDisplayObject* object) {
         }
     }
     return 0;
+}
+
+void QMCFramePages::AddStandIn(QMCDisplayObject* object) {
+    if (object != nullptr) S().standIns.push_back(object);
+}
+
+void QMCFramePages::RemoveStandIn(QMCDisplayObject* object) {
+    std::vector<QMCDisplayObject*>& standIns = S().standIns;
+    standIns.erase(std::remove(standIns.begin(), standIns.end(), object), standIns.end());
 }
 
 void QMCFramePages::CloseAllPages() {

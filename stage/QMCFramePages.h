@@ -49,7 +49,13 @@ public:
     static QMCFlag IsPageOpen(QMCPageWindow* page);
     static QMCFlag IsValidPage(QMCPageWindow* page);
     static QMCFlag IsPanelOpen(QMCPanel* panel);
+    // Listed on an open page's panel, or a registered stand-in whose panel is
+    // open.
     static QMCFlag IsObjectOpen(QMCDisplayObject* object);
+    // An object that acts for another on a panel without being in its list
+    // (it is open while its panel is); removed before it is deleted.
+    static void AddStandIn(QMCDisplayObject* object);
+    static void RemoveStandIn(QMCDisplayObject* object);
     // Closes every open page (shut-down).
     static void CloseAllPages();
 

@@ -9,6 +9,8 @@
 #include "app/QMCMediaService.h"
 #include "script/QMCAction.h"
 #include "stage/QMCAnimHotspot.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
 
@@ -72,6 +74,17 @@ private:
     ScriptedPlayer& m_Player;
 };
 
+// The stop action: Execute stops the player.
+class ScriptedStop : public QMCAction {
+public:
+    explicit ScriptedStop(ScriptedPlayer& player) : m_Player(player) {}
+    QMCFlag Execute() override { return m_Player.Stop(); }
+    QMCMediaPlayerBase* GetPlayer() override { return &m_Player; }
+
+private:
+    ScriptedPlayer& m_Player;
+};
+
 class FakeAnimations : public QMCMediaService {
 public:
     QMCFlag InitSound() override { return 1; }
@@ -90,9 +103,19 @@ public:
         length = 12;
         return action;
     }
+    std::unique_ptr<QMCActionBase> MakeAnimationStop(const QMCString& name, QMCEventTarget* owner,
+                                                     QMCFlag bind) override {
+        stops.push_back(std::string(name.CStr()) + (bind != 0 ? " bound" : ""));
+        stopFor = owner;
+        if (refuseStop != 0) return nullptr;
+        return std::make_unique<ScriptedStop>(player);
+    }
     ScriptedPlayer player;
     ScriptedPlay* play = nullptr;
     std::vector<std::string> opened;
+    std::vector<std::string> stops;
+    QMCEventTarget* stopFor = nullptr;
+    QMCFlag refuseStop = 0;
     QMCEventTarget* openedFor = nullptr;
     QMCFlag refuse = 0;
     QMCFlag executeFails = 0;
@@ -282,6 +305,84 @@ TEST_F(AnimHotspotTest, CutOrUnopenableRecordsAreRefused) {
     QMCAnimHotspot* later = Add({.style = kStyleLoadOnDemand});
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->OnClick(QMCPoint(15, 15), 0), 0);
+    EXPECT_EQ(frame.IsBusy(), 0);
+}
+
+// A panel with an id, for the parent page of a child page.
+class IdPanel : public TestPanel {
+public:
+    explicit IdPanel(std::int32_t id) { m_Id = id; }
+};
+
+TEST_F(AnimHotspotTest, OnAChildPageTheAnimationPlaysInTheParentsPanelThroughAStandIn) {
+    // The panel stands on a child page whose parent shows panel 3.
+    QMCPage childPage;
+    childPage.SetPageType(QMCPageTypeId(KwPage::CHILD_PAGE));
+    panel->SetPageObject(&childPage);
+    QMCPage parentPage;
+    auto* target = new IdPanel(3);
+    parentPage.GetPanels().AddTail(target);
+    FakePageWindow parent;
+    parent.ShowPage(&parentPage);
+    window->SetParentPage(&parent);
+
+    QMCAnimHotspot* h = Add({.target = 3});
+    ASSERT_NE(h, nullptr);
+    auto* standIn = dynamic_cast<QMCDisplayObject*>(h->GetAnimationOwner());
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_NE(standIn, h);
+    EXPECT_EQ(media.openedFor, standIn);
+    EXPECT_EQ(standIn->GetOwnerPanel(), target);
+    EXPECT_EQ(standIn->GetTypeId(), g_Obj_NULL_OBJ);
+    // It counts as open while the parent's panel is, though no panel lists it.
+    SetOpenPages({&parent});
+    EXPECT_EQ(QMCFramePages::IsObjectOpen(standIn), 1);
+    SetOpenPages({});
+    EXPECT_EQ(QMCFramePages::IsObjectOpen(standIn), 0);
+    // The stop action is the hotspot's, bound to the open animation.
+    EXPECT_EQ(media.stops, (std::vector<std::string>{"walk.ani bound"}));
+    EXPECT_EQ(media.stopFor, h);
+    ASSERT_NE(h->GetStopAction(), nullptr);
+    EXPECT_EQ(h->OnClick(QMCPoint(15, 15), 0), 1);
+    EXPECT_EQ(media.player.playing, 1);
+    EXPECT_EQ(h->GetStopAction()->Execute(), 1);
+    EXPECT_EQ(media.player.playing, 0);
+    RunToEnd(h);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"run:2"}));
+
+    // PlayInChild keeps it on the child page.
+    QMCAnimHotspot* own = Add({.style = kStylePlayInChild, .target = 3});
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetAnimationOwner(), own);
+    EXPECT_EQ(media.openedFor, own);
+
+    // No such panel on the parent: the definition is refused, and on
+    // demand the click answers 0 without leaving the frame busy.
+    media.opened.clear();
+    EXPECT_EQ(Add({.target = 4}), nullptr);
+    QMCAnimHotspot* later = Add({.style = kStyleLoadOnDemand, .target = 4});
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->OnClick(QMCPoint(15, 15), 0), 0);
+    EXPECT_EQ(frame.IsBusy(), 0);
+    EXPECT_TRUE(media.opened.empty());
+    // Without a parent page it cannot play either.
+    window->SetParentPage(nullptr);
+    EXPECT_EQ(Add({.target = 3}), nullptr);
+
+    // The stand-ins go with their hotspots, before the parent's panel.
+    panel->GetObjectList().RemoveAll();
+    panel->SetPageObject(nullptr);
+    parent.ShowPage(nullptr);
+}
+
+TEST_F(AnimHotspotTest, AStopActionThatCannotBeMadeFailsTheLoad) {
+    media.refuseStop = 1;
+    EXPECT_EQ(Add({}), nullptr);
+    QMCAnimHotspot* later = Add({.style = kStyleLoadOnDemand});
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->OnClick(QMCPoint(15, 15), 0), 0);
+    EXPECT_EQ(later->IsLoaded(), 0);
+    EXPECT_EQ(later->GetPlayAction(), nullptr);
     EXPECT_EQ(frame.IsBusy(), 0);
 }
 
