@@ -11,6 +11,7 @@
 
 #include "core/QMCArchive.h"
 #include "core/QMCService.h"
+#include "graphics/QMCDibImages.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "script/QMCConversions.h"
@@ -726,6 +727,44 @@ TEST_F(SpriteTest, DeferUpdateHoldsBackTheDisplayPanelsRepaint) {
     QMCDeferUpdateAction stray;
     stray.Setup(1, nullptr);
     EXPECT_EQ(stray.Execute(), 1);
+}
+
+// ---- the dither overlay --------------------------------------------------------------------
+
+TEST_F(SpriteTest, ADimmedDisplayPanelIsCoveredWithTheDitherPatternEveryOtherPixel) {
+    QMCDibSection pattern = LoadBitmapResourceByName("IDB_DITHER_PATTERN", 1);
+    ASSERT_FALSE(pattern.IsNull());
+    EXPECT_EQ(BitmapWidth(pattern), 8);
+    EXPECT_EQ(BitmapHeight(pattern), 8);
+    pattern.Delete();
+
+    QMCDisplay display;
+    display.SetRect(QMCRect(0, 0, 64, 48));
+    display.BindPage(window.get());
+    ClearScreen(50);
+    const Bytes clear = Screen();
+    // Not dimmed: nothing is drawn.
+    EXPECT_EQ(display.DrawOverlay(nullptr, QMCRect(0, 0, 64, 48)), 1);
+    EXPECT_EQ(Screen(), clear);
+
+    // Dimmed: the pattern is tiled over the whole panel from its top-left;
+    // its clear pixels let the panel show through.
+    display.SetDimmed(1);
+    EXPECT_EQ(display.DrawOverlay(nullptr, QMCRect(0, 0, 64, 48)), 1);
+    const Bytes dimmed = Screen();
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t expected = (x + y) % 2 == 0 ? 10 : 50;
+            wrong += dimmed[static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)] != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Without a canvas of its own the panel answers 0 and draws nothing.
+    window->canvas = nullptr;
+    EXPECT_EQ(display.DrawOverlay(nullptr, QMCRect(0, 0, 64, 48)), 0);
+    window->canvas = screen.get();
 }
 
 }  // namespace pwtest

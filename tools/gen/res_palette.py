@@ -29,27 +29,37 @@ def palette():
     return STATIC_LOW + title_colours() + STATIC_HIGH
 
 
-def bitmap_bytes():
+def bitmap8(width, height, pixel):
+    """An 8-bit bitmap file in the palette's colours; pixel(x, y) gives the
+    index of each pixel, rows top first."""
     table = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette())
-    pixels = bytes([0, 0, 0, 0])  # one pixel, row padded to 4 bytes
-    header = struct.pack('<IiiHHIIiiII', 40, 1, 1, 1, 8, 0, len(pixels), 0, 0, 256, 256)
+    pad = bytes((4 - width % 4) % 4)
+    rows = [bytes(pixel(x, y) for x in range(width)) + pad for y in range(height - 1, -1, -1)]  # bottom-up
+    pixels = b''.join(rows)
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 0, len(pixels), 0, 0, 256, 256)
     offset = 14 + len(header) + len(table)
-    size = offset + len(pixels)
-    file_header = struct.pack('<2sIHHI', b'BM', size, 0, 0, offset)
+    file_header = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
     return file_header + header + table + pixels
+
+
+def bitmap_bytes():
+    return bitmap8(1, 1, lambda x, y: 0)
+
+
+def write_resource(out, name, data):
+    """Writes the file into the output folder whole (through a temporary)."""
+    os.makedirs(out, exist_ok=True)
+    path = os.path.join(out, name)
+    tmp = path + '.tmp'
+    with open(tmp, 'wb') as f:
+        f.write(data)
+    os.replace(tmp, path)
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: res_palette.py OUTDIR')
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    data = bitmap_bytes()
-    path = os.path.join(out, 'palette1907.bmp')
-    tmp = path + '.tmp'
-    with open(tmp, 'wb') as f:
-        f.write(data)
-    os.replace(tmp, path)
+    write_resource(sys.argv[1], 'palette1907.bmp', bitmap_bytes())
 
 
 if __name__ == '__main__':

@@ -49,15 +49,7 @@ def pixel(x, y):
 
 
 def bitmap_bytes():
-    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in res_palette.palette())
-    rows = []
-    for y in range(HEIGHT - 1, -1, -1):  # bottom-up
-        rows.append(bytes(pixel(x, y) for x in range(WIDTH)))
-    pixels = b''.join(rows)  # 320 is a multiple of 4: no padding
-    header = struct.pack('<IiiHHIIiiII', 40, WIDTH, HEIGHT, 1, 8, 0, len(pixels), 0, 0, 256, 256)
-    offset = 14 + len(header) + len(table)
-    file_header = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
-    return file_header + header + table + pixels
+    return res_palette.bitmap8(WIDTH, HEIGHT, pixel)
 
 
 def main():
