@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/QMCEventHandler.h"
@@ -28,6 +29,10 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/SpriteRecordWriter.h"
+#include "stage/QMCCellGrid.h"
+#include "stage/QMCSprite.h"
+#include "platform/paths.h"
 
 using namespace pwtools;
 
@@ -288,6 +293,99 @@ TEST_F(PageRecordTest, DamagedSamplePagesReadWithoutBadReads) {
             }
             QMCPageData::SetCurrent(nullptr);
         }
+    }
+}
+
+TEST_F(PageRecordTest, TheSampleSpritePagesScriptsRunOnAClickAndOnACollision) {
+    // A collision's script learns of the other sprite through the sprites.
+    QMCServiceScope<QMCSpriteService> sprites{GetStageSprites()};
+    QMCPageData data;
+    ASSERT_EQ(data.Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+    QMCPageData::SetCurrent(&data);
+    QMCPage page;
+    ASSERT_EQ(page.Load(kSampleSpritePageId), 1);
+    QMCPanel* panel = page.GetPanels().GetHead();
+    ASSERT_NE(panel, nullptr);
+    const auto find = [&](std::int32_t id) -> QMCSprite* {
+        QMCDisplayObjectList& objects = panel->GetObjectList();
+        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+            if (o->GetId() == id) return dynamic_cast<QMCSprite*>(o);
+        }
+        return nullptr;
+    };
+
+    // A click on the walker turns it round.
+    QMCSprite* walker = find(kSampleWalkerId);
+    ASSERT_NE(walker, nullptr);
+    walker->SetRunState(kSpriteRunning | kSpriteActive, 1);
+    std::int32_t speed = 0;
+    ASSERT_EQ(walker->GetNumberProperty(44, speed), 0);
+    EXPECT_EQ(speed, 60);
+    const QMCRect at = walker->GetRect();
+    walker->OnClick(QMCPoint(at.left + 2, at.top + 2), 0);
+    walker->GetNumberProperty(44, speed);
+    EXPECT_EQ(speed, -60);
+
+    // Each meeting of the two balls switches both pictures (their frames
+    // give them their size).
+    auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
+    store->SetDataDirectory(QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
+    QMCSprite* red = find(kSampleRedBallId);
+    QMCSprite* blue = find(kSampleBlueBallId);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_EQ(red->Create(), 1);
+    ASSERT_EQ(blue->Create(), 1);
+    red->SetRunState(kSpriteRunning | kSpriteActive, 1);
+    blue->SetRunState(kSpriteRunning | kSpriteActive, 1);
+    std::int32_t frame = 0;
+    red->GetNumberProperty(61, frame);
+    EXPECT_EQ(frame, 1);
+    // Blue comes in from the right, overlapping red.
+    const QMCRect redAt = red->GetRect();
+    blue->SetNumberProperty(kPropLeft, redAt.left + 20);
+    blue->SetNumberProperty(kPropTop, redAt.top);
+    ASSERT_EQ(red->CanCollide(blue), 1);
+    red->OnCollision(blue);
+    red->GetNumberProperty(61, frame);
+    EXPECT_EQ(frame, 2);
+    blue->GetNumberProperty(61, frame);
+    EXPECT_EQ(frame, 2);
+    blue->OnCollision(red);
+    red->GetNumberProperty(61, frame);
+    EXPECT_EQ(frame, 1);
+    ASSERT_NE(find(kSampleOctagonBallId), nullptr);
+}
+
+TEST_F(PageRecordTest, TheSampleOctagonRegionIsTheOctagon) {
+    const std::vector<std::uint8_t> written = Bytes([](QMCOutArchive& out) { WriteCellGrid(out, SampleOctagonRegion()); });
+    QMCArchive in(written.data(), static_cast<std::uint32_t>(written.size()));
+    QMCCellGrid grid;
+    ASSERT_EQ(in.ReadGrid(grid).Fail(), 0);
+    ASSERT_EQ(grid.IsConsistent(), 1);
+    const int cx = (kSampleOctagon.left + kSampleOctagon.right) / 2;
+    const int cy = (kSampleOctagon.top + kSampleOctagon.bottom) / 2;
+    const int r = (kSampleOctagon.bottom - kSampleOctagon.top) / 2;
+    struct Case {
+        int x, y;
+        QMCFlag inside;
+    };
+    // A diamond of radius r with its tips cut 20 from the centre's r.
+    const int flat = r - 20;
+    const Case cases[] = {
+        {cx, cy, 1},                      // the centre, where the ball's centre starts
+        {cx - flat + 6, cy, 1},           // inside the cut left tip
+        {cx - flat - 6, cy, 0},
+        {cx, cy - flat + 6, 1},           // inside the cut top
+        {cx, cy - flat - 6, 0},
+        {cx + 34, cy - 30, 1},            // inside the upper right side (half width 40 there)
+        {cx + 46, cy - 30, 0},
+        {kSampleOctagon.left + 2, kSampleOctagon.top + 2, 0},
+        {kSampleOctagon.right - 2, kSampleOctagon.bottom - 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(grid.Contains(QMCPoint(c.x, c.y)), c.inside);
     }
 }
 

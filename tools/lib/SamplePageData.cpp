@@ -318,7 +318,8 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord close;
     close.common = Common(w, 2, QMCRect(width - 40, 0, width, 40), 1, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kSampleChildPageId)}}};
-    note.objects = {BitmapObject(notePicture), HotspotObject(close)};
+    // Its PLAY box plays the sample animation in the opening page's panel.
+    note.objects = {BitmapObject(notePicture), HotspotObject(close), SampleNotePlayHotspot(w, 3)};
     PageRecord childPage;
     childPage.pageType = KwPage::CHILD_PAGE;
     childPage.templateId = 3;
@@ -446,7 +447,10 @@ bool WriteSamplePictures(const std::string& dir) {
     TitleBitmap note(kSampleChildPage.right - kSampleChildPage.left, kSampleChildPage.bottom - kSampleChildPage.top,
                      CubeIndex(5, 5, 4));
     note.FrameRect(0, 0, note.Width(), note.Height(), 3, black);
-    note.DrawText(14, 50, "A NOTE", 4, black);
+    note.DrawText(14, 16, "A NOTE", 3, black);
+    note.FillRect(kSampleNotePlay.left, kSampleNotePlay.top, kSampleNotePlay.right, kSampleNotePlay.bottom,
+                  CubeIndex(4, 2, 5));
+    note.DrawText(kSampleNotePlay.left + 22, kSampleNotePlay.top + 18, "PLAY", 2, black);
     note.DrawText(note.Width() - 30, 12, "X", 2, black);
     ok = note.Write(dir + "/note.dib") && ok;
     // The bar fills the last 20 rows of the 460-row client area under the caption.

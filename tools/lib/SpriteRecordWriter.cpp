@@ -1,9 +1,13 @@
 #include "tools/lib/SpriteRecordWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SamplePageData.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
@@ -24,10 +28,13 @@ void WriteSprite(QMCOutArchive& out, const SpriteRecord& r) {
         out.WriteInt32(v);
     }
     out.WritePoint(r.hotPoint);
-    out.WriteInt16(0);  // no boundary region
+    const bool hasRegion = !r.region.cells.empty();
+    out.WriteInt16(hasRegion ? 1 : 0);
+    if (hasRegion) WriteCellGrid(out, r.region);
     out.WriteInt32(static_cast<std::int32_t>(r.points.size()));
     for (const QMCPoint& p : r.points) out.WritePoint(p);
-    out.WriteInt32(0);  // no scripts
+    out.WriteInt32(static_cast<std::int32_t>(r.scripts.size()));
+    for (const ScriptRecord& script : r.scripts) WriteScript(out, script);
 }
 
 void WriteClipRect(QMCOutArchive& out, const ClipRectRecord& r) {
@@ -62,6 +69,46 @@ DisplayObjectRecord SpriteCommon(std::int32_t id, std::int32_t z, std::uint32_t 
     return c;
 }
 
+constexpr std::int32_t kSpriteButtonUp = 5;
+constexpr std::int32_t kSpriteCollision = 11;
+constexpr std::int32_t kPropSpeedX = 44;
+constexpr std::int32_t kPropCurrentFrame = 61;
+constexpr std::int32_t kTokOperand = 18;
+constexpr std::int32_t kTokSubtract = 8;
+constexpr std::int32_t kTokNegate = 15;
+constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOctagonCell = 4;
+constexpr int kOctagonCut = 20;
+constexpr std::int32_t kAllSides = 1 | 2 | 4 | 8;  // a collision script runs for a hit on any side
+
+// A sprite script of one statement: the sprite's property becomes the
+// expression.
+ScriptRecord SetOwnProperty(std::int32_t eventCode, std::int32_t property, ExpressionRecord value) {
+    ScriptRecord script;
+    script.eventCode = eventCode;
+    script.code = {kOpStatement, 0};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(-1, property, 1)), std::move(value)}};
+    return script;
+}
+
+ExpressionRecord Tokens(std::vector<std::int32_t> tokens, std::vector<ValueRecord> operands) {
+    ExpressionRecord e;
+    e.tokens = std::move(tokens);
+    e.operands = std::move(operands);
+    return e;
+}
+
+// Half the octagon's width on line y (page coordinates), -1 off it: a
+// diamond with its four tips cut, so that no corner is narrower than the
+// ball's step.
+int OctagonHalfWidth(int y) {
+    const int cy = (kSampleOctagon.top + kSampleOctagon.bottom) / 2;
+    const int r = (kSampleOctagon.bottom - kSampleOctagon.top) / 2;
+    const int dy = y > cy ? y - cy : cy - y;
+    if (dy > r - kOctagonCut) return -1;
+    return std::min(r - dy, r - kOctagonCut);
+}
+
 std::string FrameName(const std::string& file, int n) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04d", n);
@@ -81,7 +128,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     // A walker: four frames, 12 frames a second, 60 pixels a second to the
     // right, wrapping round at the edge of the page.
     SpriteRecord walker;
-    walker.common = SpriteCommon(2, 5, kAutoPlay);
+    walker.common = SpriteCommon(kSampleWalkerId, 5, kAutoPlay);
     walker.frames = 4;
     walker.file = "walk";
     walker.start = QMCPoint(0, 40);
@@ -94,6 +141,9 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     walker.atBoundary = 5;
     walker.speedX = 60;
     walker.runState = kEnabledRun;
+    // A click turns it round.
+    walker.scripts = {SetOwnProperty(kSpriteButtonUp, kPropSpeedX,
+                                     Tokens({kTokOperand, kTokNegate}, {ValueRecord::Object(-1, kPropSpeedX, 1)}))};
 
     // A ball to drag and throw, kept in its pen.
     SpriteRecord dragged;
@@ -106,10 +156,16 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     dragged.atBoundary = 2;
     dragged.runState = kEnabledRun;
 
-    // Two balls that bounce off the walls of their court and each other.
+    // Two balls that bounce off the walls of their court and each other;
+    // each meeting switches them between their plain and ringed pictures.
     SpriteRecord red;
-    red.common = SpriteCommon(4, 4, kAutoPlay);
+    red.common = SpriteCommon(kSampleRedBallId, 4, kAutoPlay);
+    red.frames = 2;
     red.file = "red";
+    red.scripts = {SetOwnProperty(kSpriteCollision, kPropCurrentFrame,
+                                  Tokens({kTokOperand, kTokOperand, kTokSubtract},
+                                         {ValueRecord::Number(3), ValueRecord::Object(-1, kPropCurrentFrame, 1)}))};
+    red.scripts[0].flags = kAllSides;
     red.start = QMCPoint(340, 250);
     red.boundary = QMCRect(320, 230, 620, 420);
     red.options = 128 | 1 | 2;
@@ -119,11 +175,26 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     red.speedY = 50;
     red.runState = kEnabledRun;
     SpriteRecord blue = red;
-    blue.common = SpriteCommon(5, 4, kAutoPlay);
+    blue.common = SpriteCommon(kSampleBlueBallId, 4, kAutoPlay);
     blue.file = "blue";
     blue.start = QMCPoint(560, 360);
     blue.speedX = -70;
     blue.speedY = -60;
+
+    // A ball that bounces inside an octagon: its centre stays in the region.
+    SpriteRecord octagon;
+    octagon.common = SpriteCommon(kSampleOctagonBallId, 3, kAutoPlay);
+    octagon.file = "green";
+    octagon.start = QMCPoint(314, 134);
+    octagon.boundary = QMCRect(kSampleOctagon.left, kSampleOctagon.top, kSampleOctagon.right, kSampleOctagon.bottom);
+    octagon.options = 128 | 1 | 2;
+    octagon.pathType = 1;
+    octagon.atBoundary = 2;
+    octagon.speedX = 70;
+    octagon.speedY = 45;
+    octagon.runState = kEnabledRun;
+    octagon.hotPoint = QMCPoint(16, 16);
+    octagon.region = SampleOctagonRegion();
 
     // Idle animations: two spinning stars that the ClipRect brings out in
     // turn, the first after half a second of quiet.
@@ -161,9 +232,19 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     anim.y = static_cast<std::int16_t>(kSampleAnimHotspot.top);
     anim.busy = 1;
 
+    // The NOTE box opens the child page over this one.
+    HotspotRecord note;
+    note.common.id = 9;
+    note.common.rect = QMCRect(kSampleNoteOpener.left, kSampleNoteOpener.top, kSampleNoteOpener.right,
+                               kSampleNoteOpener.bottom);
+    note.common.cursor = w.AddString("Hand");
+    note.common.zOrder = 1;
+    note.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kSampleChildPageId, 0)}}};
+
     panel.objects = {BitmapObject(back),    SpriteObject(walker),   SpriteObject(dragged),
                      SpriteObject(red),     SpriteObject(blue),     ClipRectObject(corner),
-                     SpriteObject(star),    SpriteObject(star2),    AnimHotspotObject(anim)};
+                     SpriteObject(star),    SpriteObject(star2),    AnimHotspotObject(anim),
+                     SpriteObject(octagon), HotspotObject(note)};
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("sprites");
@@ -182,6 +263,38 @@ PanelObjectRecord SampleSpritesHotspot(PageDataWriter& w, std::int32_t id) {
     return HotspotObject(link);
 }
 
+PanelObjectRecord SampleNotePlayHotspot(PageDataWriter& w, std::int32_t id) {
+    AnimHotspotRecord play;
+    play.common.id = id;
+    play.common.style = 0x10 | 0x40;  // load on demand, rewind at the end
+    play.common.rect = QMCRect(kSampleNotePlay.left, kSampleNotePlay.top, kSampleNotePlay.right, kSampleNotePlay.bottom);
+    play.common.cursor = w.AddString("Hand");
+    play.common.zOrder = 1;
+    play.animation = w.AddString("bounce");
+    play.target = 1;
+    play.x = static_cast<std::int16_t>(kSampleAnimHotspot.left);
+    play.y = static_cast<std::int16_t>(kSampleAnimHotspot.top);
+    return AnimHotspotObject(play);
+}
+
+CellGridRecord SampleOctagonRegion() {
+    CellGridRecord grid;
+    grid.origin = QMCPoint(kSampleOctagon.left, kSampleOctagon.top);
+    grid.size = QMCSize(kSampleOctagon.right - kSampleOctagon.left, kSampleOctagon.bottom - kSampleOctagon.top);
+    grid.cellSize = kOctagonCell;
+    grid.order = 1;  // lines are rows
+    const int lines = grid.size.height / kOctagonCell;
+    grid.lineCount = static_cast<std::uint16_t>(lines);
+    const int cx = (kSampleOctagon.left + kSampleOctagon.right) / 2;
+    for (int line = 0; line < lines; ++line) {
+        const int half = OctagonHalfWidth(kSampleOctagon.top + line * kOctagonCell + kOctagonCell / 2);
+        const int start = (cx - half - kSampleOctagon.left) / kOctagonCell;
+        const int length = half > 0 ? (2 * half) / kOctagonCell : 0;
+        grid.cells.push_back(CellGridRecord::Cell(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length), 0));
+    }
+    return grid;
+}
+
 bool WriteSampleSpritePictures(const std::string& dir) {
     bool ok = true;
     TitleBitmap back(640, 440, CubeIndex(1, 3, 1));
@@ -194,6 +307,21 @@ bool WriteSampleSpritePictures(const std::string& dir) {
                    kSampleAnimHotspot.bottom + 2, 2, CubeIndex(4, 2, 5));
     back.DrawText(kSampleAnimHotspot.left + 4, kSampleAnimHotspot.top + 40, "CLICK", 2, CubeIndex(4, 2, 5));
     back.FrameRect(420, 60, 620, 180, 2, CubeIndex(2, 4, 2));
+    // The octagon's outline and the NOTE box.
+    const int cx = (kSampleOctagon.left + kSampleOctagon.right) / 2;
+    for (int y = kSampleOctagon.top; y < kSampleOctagon.bottom; ++y) {
+        const int half = OctagonHalfWidth(y);
+        if (half < 0) continue;
+        back.FillRect(cx - half - 2, y, cx - half + 1, y + 1, CubeIndex(5, 3, 0));
+        back.FillRect(cx + half - 1, y, cx + half + 2, y + 1, CubeIndex(5, 3, 0));
+        // The flat top and bottom sides.
+        if (OctagonHalfWidth(y - 1) < 0 || OctagonHalfWidth(y + 1) < 0) {
+            back.FillRect(cx - half, y - 1, cx + half, y + 2, CubeIndex(5, 3, 0));
+        }
+    }
+    back.FillRect(kSampleNoteOpener.left, kSampleNoteOpener.top, kSampleNoteOpener.right, kSampleNoteOpener.bottom,
+                  CubeIndex(4, 4, 1));
+    back.DrawText(kSampleNoteOpener.left + 14, kSampleNoteOpener.top + 9, "NOTE", 2, CubeIndex(0, 0, 1));
     ok = back.Write(dir + "/spriteback.dib") && ok;
     // The walker: a figure whose legs swing.
     for (int f = 1; f <= 4; ++f) {
@@ -209,11 +337,17 @@ bool WriteSampleSpritePictures(const std::string& dir) {
         const char* file;
         std::uint8_t colour;
     };
-    for (const Ball& b : {Ball{"grab", CubeIndex(5, 5, 0)}, Ball{"red", CubeIndex(5, 0, 0)}, Ball{"blue", CubeIndex(0, 0, 5)}}) {
+    for (const Ball& b : {Ball{"grab", CubeIndex(5, 5, 0)}, Ball{"red", CubeIndex(5, 0, 0)}, Ball{"blue", CubeIndex(0, 0, 5)},
+                          Ball{"green", CubeIndex(0, 5, 1)}}) {
         TitleBitmap pic(32, 32, kClear);
         pic.FillCircle(16, 16, 15, b.colour);
         pic.FillCircle(11, 11, 4, CubeIndex(5, 5, 5));
         ok = pic.Write(dir + "/" + FrameName(b.file, 1) + ".dib") && ok;
+        // The second picture: the ball in a white ring.
+        TitleBitmap ringed(32, 32, kClear);
+        ringed.FillCircle(16, 16, 15, CubeIndex(5, 5, 5));
+        ringed.FillCircle(16, 16, 12, b.colour);
+        ok = ringed.Write(dir + "/" + FrameName(b.file, 2) + ".dib") && ok;
     }
     // Two idle stars: a bar that turns.
     for (const char* file : {"star", "spin"}) {

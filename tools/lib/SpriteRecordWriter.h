@@ -38,7 +38,9 @@ struct SpriteRecord {
     std::int32_t loops = 1;
     std::int32_t placement = 0;
     QMCPoint hotPoint{-1, -1};
+    CellGridRecord region;               // the boundary region, written when it has cells
     std::vector<QMCPoint> points;
+    std::vector<ScriptRecord> scripts;   // by event code: 5 button up, 11 collision ...
 };
 
 struct ClipRectRecord {
@@ -54,9 +56,12 @@ void WriteClipRect(QMCOutArchive& out, const ClipRectRecord& record);
 PanelObjectRecord SpriteObject(SpriteRecord record);
 PanelObjectRecord ClipRectObject(ClipRectRecord record);
 
-// The sprite page of the sample title: a walking sprite, a draggable one
-// that can be thrown inside its pen, two that bounce off each other and
-// the walls, and a ClipRect whose idle animations come after a quiet spell.
+// The sprite page of the sample title: a walking sprite that turns round
+// when clicked, a draggable one that can be thrown inside its pen, two that
+// bounce off each other and the walls and change colour when they meet, one
+// that bounces inside an octagon, and a ClipRect whose idle animations come
+// after a quiet spell; its NOTE box opens the child page, whose hotspot
+// plays the sample animation in this page's frame.
 constexpr std::uint32_t kSampleSpritePageId = 13;
 struct SpriteControl {
     int left, top, right, bottom;
@@ -65,11 +70,24 @@ constexpr SpriteControl kSampleSpritesHotspot{226, 440, 314, 460};  // on the na
 constexpr SpriteControl kSampleSpritePen{40, 240, 300, 420};         // the draggable one's bounds
 constexpr SpriteControl kSampleDraggable{120, 300, 152, 332};          // where it starts
 constexpr SpriteControl kSampleAnimHotspot{80, 110, 240, 210};         // plays the sample animation
+constexpr SpriteControl kSampleNoteOpener{530, 188, 620, 222};          // opens the child page
+constexpr SpriteControl kSampleOctagon{260, 80, 400, 220};              // the octagon's bounds
+// The sprites' ids on the page.
+constexpr std::int32_t kSampleWalkerId = 2;
+constexpr std::int32_t kSampleRedBallId = 4;
+constexpr std::int32_t kSampleBlueBallId = 5;
+constexpr std::int32_t kSampleOctagonBallId = 8;
 // Adds the page's block (its index must be kSampleSpritePageId); false
 // when it lands elsewhere.
 bool AddSampleSpritePage(PageDataWriter& writer);
 // The navigation bar's hotspot that opens the page.
 PanelObjectRecord SampleSpritesHotspot(PageDataWriter& writer, std::int32_t id);
+// The child page's hotspot (its page coordinates) that plays the sample
+// animation in the parent page's panel 1, in the sprite page's frame.
+constexpr SpriteControl kSampleNotePlay{20, 60, 120, 110};
+PanelObjectRecord SampleNotePlayHotspot(PageDataWriter& writer, std::int32_t id);
+// The octagon as a boundary region: runs of 4-pixel cells on its lines.
+CellGridRecord SampleOctagonRegion();
 // The pictures of the page and its sprites.
 bool WriteSampleSpritePictures(const std::string& dataDirectory);
 
