@@ -38,11 +38,12 @@ function(pw_test_dir lib)
     add_dependencies(${_name} sample_title pw32)
   endif()
   # Temporary files go to a folder of this build tree, so two checkouts
-  # testing at once never meet on a fixed name in the shared /tmp.
+  # testing at once never meet on a fixed name in the shared /tmp; the
+  # program's user tables stay in the build tree too.
   set(_tmp ${CMAKE_BINARY_DIR}/test-tmp)
   file(MAKE_DIRECTORY ${_tmp})
   gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT
-      "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp}")
+      "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp};PW_DATA_DIR=${CMAKE_BINARY_DIR}/test-userdata")
 endfunction()

@@ -43,29 +43,29 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-std::string GetUserConfigDirectory() {
-    if (!ConfigOverride().empty()) return ConfigOverride();
-    // Whole-program tests point a run of the program elsewhere.
-    const char* forced = std::getenv("PW_CONFIG_DIR");
+// The folder of one kind: the test override, the forcing variable (whole-
+// program tests point a run of the program elsewhere), the XDG variable,
+// then the folder below the home directory.
+static std::string UserDirectory(const std::string& override, const char* forcedVariable, const char* xdgVariable,
+                          const char* belowHome, const char* fallback) {
+    if (!override.empty()) return override;
+    const char* forced = std::getenv(forcedVariable);
     if (forced && forced[0] == '/') return forced;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* xdg = std::getenv(xdgVariable);
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/pw32";
     const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.config/pw32";
-    return "/tmp/pw32-config";
+    if (home && home[0]) return std::string(home) + belowHome;
+    return fallback;
+}
+
+std::string GetUserConfigDirectory() {
+    return UserDirectory(ConfigOverride(), "PW_CONFIG_DIR", "XDG_CONFIG_HOME", "/.config/pw32", "/tmp/pw32-config");
 }
 
 void SetUserConfigDirectory(const char* directory) { SetOverride(ConfigOverride(), directory); }
 
 std::string GetUserDataDirectory() {
-    if (!DataOverride().empty()) return DataOverride();
-    const char* forced = std::getenv("PW_DATA_DIR");
-    if (forced && forced[0] == '/') return forced;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pw32";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.local/share/pw32";
-    return "/tmp/pw32-data";
+    return UserDirectory(DataOverride(), "PW_DATA_DIR", "XDG_DATA_HOME", "/.local/share/pw32", "/tmp/pw32-data");
 }
 
 void SetUserDataDirectory(const char* directory) { SetOverride(DataOverride(), directory); }

@@ -84,6 +84,9 @@ public:
     void Forget();
 
     std::int32_t GetUserId() const { return m_UserId; }
+    QMCUserRecordHost& GetHost() const { return m_Host; }
+    // Empties the sticker list (the sticker book is cleared).
+    void ClearStickers() { m_Stickers.clear(); }
     const QMCUserRow& GetRow() const { return m_Row; }
     const std::string& GetName() const { return m_Row.name; }
     const std::string& GetJourneyDate() const { return m_Row.journeyDate; }

@@ -359,3 +359,55 @@ TEST_F(UserTablesTest, DamagedTablesFailCleanly) {
         }
     }
 }
+
+// Where the tables live: the settings file's "UserData", else the data
+// folder of the environment, in its order.
+TEST_F(UserTablesTest, DataFolderFollowsSettingsThenEnvironment) {
+    plat::SetUserDataDirectory(nullptr);
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"PW_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? v : "", v != nullptr});
+    }
+    const struct {
+        const char* dataDir;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {{"/srv/pw", "/x", "/h", "/srv/pw"},
+                 {"relative", "/x", "/h", "/x/pw32"},
+                 {nullptr, "/x/", "/h", "/x//pw32"},
+                 {nullptr, nullptr, "/h", "/h/.local/share/pw32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto put = [](const char* name, const char* value) {
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        };
+        put("PW_DATA_DIR", c.dataDir);
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        EXPECT_EQ(plat::GetUserDataDirectory(), c.expected);
+    }
+    for (const Saved& s : saved) {
+        if (s.set)
+            ::setenv(s.name, s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
+    // The settings file's folder comes first, and is made when missing.
+    const std::string chosen = (m_Dir / "chosen" / "tables").string();
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "UserData", (chosen + "/").c_str(), "pw32.ini"));
+    EXPECT_EQ(QMCUserDataDirectory(), chosen);
+    QMCStickersTable stickers;
+    ASSERT_EQ(stickers.Open(), 1);
+    EXPECT_EQ(stickers.GetPath(), chosen + "/stickers.dbf");
+    EXPECT_TRUE(std::filesystem::exists(chosen + "/stickers.dbf"));
+}
