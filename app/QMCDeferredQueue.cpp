@@ -232,6 +232,18 @@ void QMCDeferredQueue::Clear(QMCFlag) {
     bool seen = false;
     QMCActionBase* running = m_CurrentAction;
     m_Clearing = true;
+    // The running action leaves its level first: it may be done already
+    // (a watch of its end cleared the queue), and dropping the done ones
+    // would delete it under its own Run.
+    if (running != nullptr) {
+        for (QMCDeferredLevel* level = m_Levels.GetHead(); level != nullptr; level = m_Levels.GetNext(level)) {
+            if (level->FindNode(running) != nullptr) {
+                level->Detach(running);
+                seen = true;
+                break;
+            }
+        }
+    }
     do {
         SelectLevel();
         QMCDeferredLevel* level = m_CurrentLevel;

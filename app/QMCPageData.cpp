@@ -151,7 +151,10 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     if (m_TemplateStore == nullptr)
         return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)",
                                  templateEnd - templateStart);
-    if (readers.readAppState != nullptr) readers.readAppState(templates);
+    // A damaged application-state block refuses the whole file: the title
+    // must not start on half-read data (its reader has said what it was).
+    if (readers.readAppState != nullptr && readers.readAppState(templates) == 0)
+        return plat::debug::Fail(Channel::PageData, "application state unreadable");
 
     // Offsets block: the count must fit the block.
     const std::uint32_t offsetsSize = dataOffset - templateEnd;

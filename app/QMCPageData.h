@@ -38,7 +38,8 @@ struct QMCPageDataReaders {
     // Builds the template store from the template block; null when the
     // block cannot be read (the page data is then refused).
     QMCObject* (*readTemplateStore)(QMCArchive& archive) = nullptr;
-    // The application state reads its data where the store stopped.
+    // The application state reads its data where the store stopped; 0
+    // refuses the file.
     QMCFlag (*readAppState)(QMCArchive& archive) = nullptr;
     // The version comparison; null: QMCVersionRecord::CheckAgainstProgram.
     QMCFlag (*checkVersion)(const QMCVersionFile& block) = nullptr;

@@ -7,6 +7,7 @@
 // available" title state (GetNoTitleState), which makes none.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/QMCObject.h"
@@ -24,6 +25,9 @@ public:
     // Lets the state create its actions once the main frame starts; 0 ends
     // the start.
     virtual QMCFlag CreateStateActions(QMCObject& state) = 0;
+    // Changes to the page with a fade, closing the pages left behind; 0
+    // when nothing changed (the page is in front, or there is no state).
+    virtual QMCFlag FadeToPage(QMCObject& state, std::uint32_t pageId) = 0;
 };
 
 inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }

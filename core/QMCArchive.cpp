@@ -292,6 +292,13 @@ QMCArchive& QMCArchive::ReadGrid(QMCCellGridData& grid) {
         return *this;
     }
     std::int32_t bytes = static_cast<std::int32_t>(grid.m_CellCount) * 4;
+    // Cells the data cannot hold are refused before anything is allocated.
+    if (static_cast<std::uint32_t>(bytes) > Remaining()) {
+        ShortRead(bytes);
+        grid.FreeCells();
+        grid.m_CellCount = 0;
+        return *this;
+    }
     if (grid.AllocateCells()) {
         // The cells are stored least significant byte first.
         auto* raw = reinterpret_cast<std::uint8_t*>(grid.m_Cells);

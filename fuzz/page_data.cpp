@@ -1,6 +1,7 @@
 // Loads any bytes as the compiled page data: version block, header, string
 // block, template store (templates, panel definitions, handlers with their
-// actions), offsets block; then walks what was built and seeks every block.
+// actions), the title-state block, offsets block; then walks what was built
+// (templates, every block, the title state's lookups).
 #include <cstddef>
 #include <cstdint>
 
@@ -9,10 +10,48 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
+#include "title/data/QMCTitleState.h"
 
 namespace {
 
 QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+QMCTitleState* g_State = nullptr;
+// The block is read, but the rest of the file is walked whatever it held
+// (the program itself refuses the file on a damaged block).
+QMCFlag ReadState(QMCArchive& archive) {
+    g_State->ReadBlock(archive);
+    return 1;
+}
+
+// Every lookup of the title state, in and past its tables.
+void WalkTitleState(const QMCTitleState& state) {
+    QMCString text;
+    for (std::int32_t i = -2; i <= state.GetTrekCount(); ++i) {
+        state.GetTrekName(text, i);
+        state.GetTrekSkillValue(i, 1);
+        state.GetTrekPhotoPage(i);
+        state.GetTrekLastValue(i);
+    }
+    const QMCPostcardCatalogue& cards = state.GetPostcardCatalogue();
+    for (std::int32_t i = -1; i <= cards.GetEntryCount(); ++i) {
+        for (std::int32_t line = -1; line <= 5; ++line) cards.GetMessage(text, i, line);
+        cards.GetPinPosition(i);
+        cards.GetSlotLine(i);
+    }
+    for (std::int32_t i = -1; i <= state.GetStickerCatalogue().GetCount(); ++i) state.GetStickerCatalogue().GetPageId(i);
+    for (std::int32_t t = 0; t < QMCTitleState::kOptionTableCount; ++t) {
+        const QMCOptionTable& table = state.GetOptionTable(t);
+        table.LookupNumber(1);
+        table.LookupString(text, 1);
+        table.Contains(1, text);
+    }
+    for (std::int32_t g = 0; g < QMCTitleState::kGridCount; ++g) {
+        if (const QMCCellGrid* grid = state.GetGrid(g)) grid->Contains(QMCPoint{1, 1});
+    }
+    state.GetPlacePage(0);
+    state.FindPlaceByPage(1);
+}
 
 bool Setup() {
     // The action classes built so far read their parameters from the
@@ -22,6 +61,7 @@ bool Setup() {
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.
     GetPageDataReaders().checkVersion = AcceptVersion;
+    GetPageDataReaders().readAppState = ReadState;
     return true;
 }
 
@@ -31,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = Setup();
     (void)ready;
     if (size > 0x7FFFFFFF) return 0;
+    QMCTitleState state;
+    g_State = &state;
     QMCPageData pageData;
     if (pageData.LoadFromMemory(data, static_cast<std::uint32_t>(size)) == 0) return 0;
+    WalkTitleState(state);
     QMCPageData::SetCurrent(&pageData);
     auto* store = static_cast<QMCTemplateStore*>(pageData.GetTemplateStore());
     if (store != nullptr) {

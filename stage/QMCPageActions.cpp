@@ -6,6 +6,7 @@
 
 #include "app/QMCCursorTable.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCTitleStateService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "platform/debug.h"
@@ -679,6 +680,30 @@ void QMCCloseChildPagesAction::CopyFrom(const QMCCloseChildPagesAction& source) 
     m_Owner = source.m_Owner;
 }
 
+QMCFadeToPageAction::QMCFadeToPageAction() {
+    m_TypeId = QMCActionTypeId(KwAct::FadeToPage);
+    m_Category = QMCCategoryId(KwCat::NullCategory);
+}
+
+QMCFlag QMCFadeToPageAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    m_Owner = owner;
+    archive.ReadUInt32(m_PageId);
+    return 1;
+}
+
+QMCFlag QMCFadeToPageAction::Execute() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    QMCObject* state = frame != nullptr ? frame->GetAppState() : nullptr;
+    if (state == nullptr || TitleState().FadeToPage(*state, m_PageId) == 0)
+        PW_DEBUG(Pages, "fade to page %u: no change", m_PageId);
+    return 1;
+}
+
+void QMCFadeToPageAction::CopyFrom(const QMCFadeToPageAction& source) {
+    QMCAction::CopyFrom(source);
+    m_PageId = source.m_PageId;
+}
+
 QMCOpenAsChildOfPrevAction::QMCOpenAsChildOfPrevAction() { m_TypeId = QMCActionTypeId(KwAct::OpenAsChildOfPrev); }
 
 QMCFlag QMCOpenAsChildOfPrevAction::Execute() {
@@ -699,4 +724,5 @@ void RegisterPageActions() {
     RegisterActionClass(KwAct::CloseChildPages, MakeActionClass<QMCCloseChildPagesAction>());
     RegisterActionClass(KwAct::CloseEnvelopeChildPages, MakeActionClass<QMCCloseEnvelopeChildPagesAction>());
     RegisterActionClass(KwAct::OpenAsChildOfPrev, MakeActionClass<QMCOpenAsChildOfPrevAction>());
+    RegisterActionClass(KwAct::FadeToPage, MakeActionClass<QMCFadeToPageAction>());
 }

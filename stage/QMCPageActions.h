@@ -102,6 +102,21 @@ public:
     void CopyFrom(const QMCOpenAsChildOfPrevAction& source) { QMCOpenPageAction::CopyFrom(source); }
 };
 
+// Asks the title state to change to the page with a fade; 1 whatever it
+// answers.
+class QMCFadeToPageAction : public QMCAction {
+public:
+    QMCFadeToPageAction();
+    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget* owner) override;
+    QMCFlag Execute() override;
+    void CopyFrom(const QMCFadeToPageAction& source);
+    void SetPageId(std::uint32_t pageId) { m_PageId = pageId; }
+    std::uint32_t GetPageId() const { return m_PageId; }
+
+private:
+    std::uint32_t m_PageId = 0;
+};
+
 // Closes the child pages of a page window by running a temporary ClosePage
 // for its head child until none is left; 1.
 QMCFlag CloseChildPagesOf(QMCPageWindow* window);

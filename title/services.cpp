@@ -41,6 +41,9 @@
 #include "stage/QMCPrinting.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
+#include "title/data/QMCOptionPanel.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
 
 namespace {
@@ -91,9 +94,7 @@ std::vector<ServiceEntry> AllServices() {
 // built (each then becomes a service, registered above); it is empty at the
 // end.
 const std::vector<std::string>& Waiting() {
-    static const std::vector<std::string> names = {
-        "pagedata.readAppState",                             // title state
-    };
+    static const std::vector<std::string> names = {};
     return names;
 }
 
@@ -117,7 +118,6 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 // its "not available" implementation, which its interface describes.
 void InstallServicesAwaitingSubsystems() {
     QMCService<QMCCaretService>::Register(&GetNoCaret());
-    QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
 }
 
 }  // namespace
@@ -161,6 +161,10 @@ void InstallProgramServices() {
     RegisterMovieActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
+    // The title state and its block of the page data.
+    QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
+    GetPageDataReaders().readAppState = ReadTitleStateBlock;
+    RegisterOptionPanel();
     // Printing and copying the page.
     QMCService<QMCMenuCommandService>::Register(&GetStageMenuCommands());
     InstallServicesAwaitingSubsystems();

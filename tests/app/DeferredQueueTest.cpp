@@ -234,6 +234,31 @@ TEST_F(DeferredQueueTest, ClearDuringRunKeepsOnlyTheRunningAction) {
     delete handlerOwned;
 }
 
+// A watch of the running action's end clears the queue (an error box
+// stops all media): the action, already done, outlives its own Run.
+TEST_F(DeferredQueueTest, ClearFromTheRunningActionsEndKeepsItUntilItsRunIsOver) {
+    struct Clearer : QMCReceiver {
+        QMCDeferredQueue* queue = nullptr;
+        Log* log = nullptr;
+        int deletedThen = -1;
+        void OnWatchEnd(QMCWatch*, std::intptr_t) override {
+            queue->Clear(0);
+            deletedThen = log->deleted;
+        }
+    } clearer;
+    clearer.queue = queue;
+    clearer.log = &log;
+    FakeAction* a = Queue("a");
+    Queue("b");
+    QMCWatch* watch = clearer.AddActionEndWatch(1, 0, reinterpret_cast<std::intptr_t>(a));
+    queue->Run();
+    EXPECT_EQ(clearer.deletedThen, 1);  // b went; a was still running
+    EXPECT_EQ(log.Joined(), "a");
+    plat::headless::PumpMessages();
+    EXPECT_EQ(log.deleted, 2);
+    RemoveWatch(watch);
+}
+
 TEST_F(DeferredQueueTest, RunRefusesToRunReentrantly) {
     FakeAction* a = Queue("a");
     a->onExecute = [this] {

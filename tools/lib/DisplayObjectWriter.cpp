@@ -13,7 +13,8 @@ void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& r) {
     out.WriteSize(r.size);
     out.WriteUInt16(r.lineCount);
     out.WriteInt16(r.cellSize);
-    out.WriteUInt16(static_cast<std::uint16_t>(r.cells.size()));
+    out.WriteUInt16(static_cast<std::uint16_t>(r.storedCellCount >= 0 ? r.storedCellCount
+                                                                      : static_cast<std::int32_t>(r.cells.size())));
     out.WriteInt16(r.order);
     for (std::uint32_t cell : r.cells) {
         // Least significant byte first.

@@ -27,6 +27,8 @@ struct CellGridRecord {
     std::int16_t cellSize = 2;
     std::int16_t order = 1;
     std::vector<std::uint32_t> cells;  // the cell count is their number
+    // The stored cell count instead, when not -1 (damaged-data tests).
+    std::int32_t storedCellCount = -1;
 
     // One run packed into a cell: start and length in cells, offset to the
     // next run of the line (0 = last).

@@ -1,4 +1,5 @@
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleTitleState.h"
 
 #include <cstdio>
 #include <string>
@@ -617,6 +618,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
 
     AddSamplePages(w);
+    AddSampleTitleState(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

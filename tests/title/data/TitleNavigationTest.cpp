@@ -1,0 +1,322 @@
+// The title state's navigation on the headless engine, over the sample
+// title's pages: which page change each entry point asks for (the fade or
+// none, by the front page's template), what the end of the change does
+// (marks cleared, pages opened and closed, targets reset), GoTo to the page
+// in front, FadeToPage and its action.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCCaretService.h"
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventScriptService.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
+#include "app/QMCPageData.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCPalette.h"
+#include "platform/debug.h"
+#include "platform/gdi.h"
+#include "platform/headless.h"
+#include "platform/paths.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptServices.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCSprite.h"
+#include "tests/support/HeadlessFixture.h"
+#include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCHotspot.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtest {
+namespace {
+
+QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+constexpr std::uint32_t kStart = 1;                            // template 1
+constexpr std::uint32_t kChild = pwtools::kSampleChildPageId;  // template 3
+constexpr std::int32_t kFade = 10;
+
+struct PageChange {
+    std::uint32_t page;
+    std::int32_t effect;
+};
+std::vector<PageChange> g_Changes;
+
+void RecordChange(QMCWatch*, std::intptr_t sender) {
+    const auto* change = reinterpret_cast<const QMCChangePageAction*>(sender);
+    g_Changes.push_back({change->GetPageId(), PageTransitionValue(change->GetTransitionIndex())});
+}
+
+class TitleNavigationTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        SetStartedFlag(1);
+        savedReaders_ = GetPageDataReaders();
+        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
+        GetPageDataReaders().checkVersion = AcceptVersion;
+        GetPageDataReaders().readAppState = nullptr;
+        std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
+        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 256;
+        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        palette_ = plat::CreatePalette(lp);
+        gfx::SetDefaultAppPalette(palette_);
+        GetDCPool().Create(4);
+        InstallActionHooks();
+        InstallScriptEngine();
+        AssignScriptTypeIds();
+        RegisterStageDisplayObjects();
+        RegisterTitleDisplayObjects();
+        RegisterWaveClasses();
+        RegisterPicsActions();
+        InstallStagePanels();
+        InstallStagePages();
+
+        frame_ = new QMCMainFrame();
+        QMCMainFrame::Set(frame_);
+        frame_->m_PageDataMode = 1;
+        frame_->SetDeferredQueue(new QMCDeferredQueue());
+        QMCStartupInfo startup(nullptr, nullptr, nullptr);
+        RegisterTitleWindowClasses(startup);
+        main_ = CreateMainWindow("navigation", 640, 480);
+        ASSERT_NE(main_, nullptr);
+        QMCMainFrame::SetMainWindow(main_);
+        data_ = std::make_unique<QMCPageData>();
+        ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+        QMCPageData::SetCurrent(data_.get());
+        GetCurrentTemplateStore()->SetDataDirectory(
+            QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
+
+        // The state, its block (hub template 1, places template 3) and its watches.
+        auto state = std::make_unique<QMCTitleState>();
+        state_ = state.get();
+        pwtools::PageDataWriter scratch;
+        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+        ConfigureBlock(block);
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(state_->ReadBlock(archive), 1);
+        frame_->SetAppState(state.release());
+        ASSERT_EQ(state_->InstallWatches(), 1);
+        changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
+        g_Changes.clear();
+
+        if (std::getenv("NAV_DEBUG") != nullptr) plat::debug::EnableList("all", nullptr);
+        ASSERT_EQ(QMCFramePages::OpenPage(kStart, 0, 0), 1);
+        Pump();
+        frame_->SetBusyCount(0);  // the opening's busy state, which start-up would end
+    }
+
+    void TearDown() override {
+        RemoveWatch(changeWatch_);
+        QMCFramePages::Reset();
+        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
+        QMCMainFrame::SetMainWindow(nullptr);
+        QMCMainFrame::Set(nullptr);
+        delete frame_;
+        QMCPageData::SetCurrent(nullptr);
+        data_.reset();
+        GetPageDataReaders() = savedReaders_;
+        saver_.reset();
+        GetDCPool().Destroy();
+        HeadlessTest::TearDown();
+    }
+
+    virtual void ConfigureBlock(pwtools::TitleStateBlock& block) { (void)block; }
+
+    static void Pump() {
+        for (int i = 0; i < 20; ++i) plat::headless::PumpMessages();
+    }
+    static QMCPageWindow* Front() { return QMCFramePages::GetFirstPage(); }
+    static std::uint32_t FrontId() { return Front() != nullptr ? Front()->GetPageId() : 0; }
+    static void OpenChild() {
+        QMCOpenPageAction open;
+        open.SetTarget(kChild, 0);
+        ASSERT_EQ(open.Execute(), 1);
+    }
+
+    QMCMainFrame* frame_ = nullptr;
+    QMCTitleState* state_ = nullptr;
+    plat::HWND main_ = nullptr;
+    plat::HPALETTE palette_ = nullptr;
+    std::unique_ptr<QMCPageData> data_;
+    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
+    QMCPageDataReaders savedReaders_;
+    QMCWatch* changeWatch_ = nullptr;
+    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
+    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
+    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
+    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
+    QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
+    QMCServiceScope<QMCTitleStateService> titleState_{GetTitleStateService()};
+    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
+};
+
+// The start page's template (1) is no hub here.
+class NoHubNavigationTest : public TitleNavigationTest {
+protected:
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override { block.hubTemplates[0] = 99; }
+};
+
+// Which change each entry point asks for, from the start page.
+TEST_F(TitleNavigationTest, FromAHubTemplateEveryNavigationFadesAndGoToDoesNot) {
+    ASSERT_EQ(state_->IsHubTemplate(), 1);
+    state_->NavigateAndOpen(2, kChild, 0);
+    Pump();
+    ASSERT_EQ(g_Changes.size(), 1u);
+    EXPECT_EQ(g_Changes[0].page, 2u);
+    EXPECT_EQ(g_Changes[0].effect, kFade);
+    EXPECT_EQ(FrontId(), 2u);
+}
+
+TEST_F(NoHubNavigationTest, TheFadeIsLeftOutOnlyForThePageAlreadyInFront) {
+    struct Case {
+        const char* what;
+        void (*navigate)(QMCTitleState&);
+        std::uint32_t page;
+        std::int32_t effect;
+    };
+    const Case cases[] = {
+        {"to another page", [](QMCTitleState& s) { s.NavigateAndOpen(3, kChild, 0); }, 3, kFade},
+        {"to the page in front", [](QMCTitleState& s) { s.NavigateAndOpen(kStart, kChild, 0); }, kStart, 0},
+        {"a sound navigation", [](QMCTitleState& s) { s.NavigateWithSound(4, kChild, QMCBaseString("x"), 0); }, 4,
+         kFade},
+        {"a list navigation", [](QMCTitleState& s) { s.NavigateAndOpenList(5, 0, 0, {kChild}); }, 5, kFade},
+        {"GoTo from a page with no hub template", [](QMCTitleState& s) { s.GoTo(6); }, 6, kFade},
+    };
+    for (const Case& c : cases) {
+        // Back on the start page, with nothing else open.
+        QMCChangePageAction home;
+        home.SetTarget(kStart, -1);
+        home.Execute();
+        Pump();
+        g_Changes.clear();
+        c.navigate(*state_);
+        Pump();
+        ASSERT_EQ(g_Changes.size(), 1u) << c.what;
+        EXPECT_EQ(g_Changes[0].page, c.page) << c.what;
+        EXPECT_EQ(g_Changes[0].effect, c.effect) << c.what;
+        EXPECT_EQ(FrontId(), c.page) << c.what;
+        EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep) << c.what;
+    }
+}
+
+TEST_F(TitleNavigationTest, GoToFromAHubChangesWithoutTheFade) {
+    state_->GoTo(7);
+    Pump();
+    ASSERT_EQ(g_Changes.size(), 1u);
+    EXPECT_EQ(g_Changes[0].effect, 0);
+    EXPECT_EQ(FrontId(), 7u);
+}
+
+TEST_F(TitleNavigationTest, GoToThePageInFrontChangesNothingAndClosesItsChildren) {
+    OpenChild();
+    Pump();
+    ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
+    state_->GoTo(kStart);
+    Pump();
+    EXPECT_TRUE(g_Changes.empty());
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(FrontId(), kStart);
+}
+
+TEST_F(TitleNavigationTest, TheEndOfTheChangeOpensTheOpenPageAndResetsTheTargets) {
+    state_->NavigateAndOpen(2, kChild, 0);
+    EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kStepOpen);
+    Pump();
+    EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep);
+    EXPECT_EQ(FrontId(), 2u);
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+    EXPECT_EQ(state_->GetTargetPage(), static_cast<std::uint32_t>(kTitleNoneValue));
+    EXPECT_EQ(state_->GetOpenPage(), static_cast<std::uint32_t>(kTitleNoneValue));
+    for (QMCPageWindow* w = QMCFramePages::GetPageList().GetHead(); w != nullptr;
+         w = QMCFramePages::GetPageList().GetNext(w))
+        EXPECT_EQ(w->IsMarked(), 0);
+}
+
+TEST_F(TitleNavigationTest, AListNavigationOpensEveryListedPage) {
+    state_->NavigateAndOpenList(3, 0, 0, {kChild});
+    Pump();
+    EXPECT_EQ(FrontId(), 3u);
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+}
+
+TEST_F(TitleNavigationTest, ArrivalMediaThatCannotPlayOpensThePageAtOnce) {
+    state_->NavigateTo(2, kChild, 0, QMCBaseString("no such sound"));
+    Pump();
+    EXPECT_EQ(state_->IsMediaPending(), 0);
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+}
+
+TEST_F(NoHubNavigationTest, FadeToPageFadesAndClearsTheMarksAfterwards) {
+    EXPECT_EQ(state_->FadeToPage(kStart), 0);  // already in front
+    Pump();
+    EXPECT_TRUE(g_Changes.empty());
+    QMCFadeToPageAction fade;
+    std::uint8_t record[4] = {0, 0, 0, 5};
+    QMCArchive archive(record, sizeof record);
+    ASSERT_EQ(fade.ReadParameters(archive, nullptr), 1);
+    EXPECT_EQ(fade.Execute(), 1);
+    EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kStepReturn);
+    Pump();
+    ASSERT_EQ(g_Changes.size(), 1u);
+    EXPECT_EQ(g_Changes[0].page, 5u);
+    EXPECT_EQ(g_Changes[0].effect, kFade);
+    EXPECT_EQ(FrontId(), 5u);
+    EXPECT_EQ(Front()->IsMarked(), 0);
+}
+
+TEST_F(TitleNavigationTest, FadeToPageFromAHubGoesWithoutTheFade) {
+    EXPECT_EQ(state_->FadeToPage(4), 1);
+    Pump();
+    ASSERT_EQ(g_Changes.size(), 1u);
+    EXPECT_EQ(g_Changes[0].effect, 0);
+}
+
+TEST_F(TitleNavigationTest, TheFirstPlacesPageAnswersUntilThePlacesAreOpen) {
+    EXPECT_EQ(state_->GetPlacePage(1), 3u);
+    state_->SetPlacesOpen(1);
+    EXPECT_EQ(state_->GetPlacePage(1), 4u);
+    EXPECT_EQ(state_->GetPlacesSwitchSide(), 1);
+    state_->SetPlacesMode(1);
+    EXPECT_EQ(state_->GetPlacesSwitchSide(), 2);
+}
+
+}  // namespace
+}  // namespace pwtest

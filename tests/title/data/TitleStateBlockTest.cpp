@@ -1,0 +1,245 @@
+// The title-state block: the sample's block read back whole through the
+// page data loader, and damaged blocks (counts past the data, bad grids,
+// long catalogues, every truncation) refused with nothing kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "script/QMCFactories.h"
+#include "script/QMCPageDataHooks.h"
+#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
+#include "title/data/QMCTitleState.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtest {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using pwtools::TitleStateBlock;
+
+QMCTitleState* g_Reading = nullptr;
+QMCFlag ReadIntoTestState(QMCArchive& archive) { return g_Reading->ReadBlock(archive); }
+QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+// A block with no string references, so it reads without page data.
+TitleStateBlock PlainBlock() {
+    pwtools::PageDataWriter scratch;
+    TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+    for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+    for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+    return block;
+}
+
+Bytes BlockBytes(const TitleStateBlock& block) {
+    return pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
+}
+
+// Nothing of a refused block stays.
+void ExpectEmpty(const QMCTitleState& state) {
+    EXPECT_EQ(state.GetTrekCount(), 0);
+    EXPECT_EQ(state.GetPlaceTable().GetCount(), 0);
+    EXPECT_EQ(state.GetPostcardCatalogue().GetEntryCount(), 0);
+    EXPECT_EQ(state.GetStickerCatalogue().GetCount(), 0);
+    EXPECT_EQ(state.GetGrid(0), nullptr);
+    EXPECT_EQ(state.GetTitleValue(1), 0);
+}
+
+class TitleStateBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetStartedFlag(1);
+        AssignScriptTypeIds();
+        saved_ = GetPageDataReaders();
+        InstallTemplateStoreReader();
+        GetPageDataReaders().checkVersion = AcceptVersion;
+    }
+    void TearDown() override {
+        QMCPageData::ReleaseCurrent();
+        GetPageDataReaders() = saved_;
+        g_Reading = nullptr;
+    }
+    // Writes the sample page data (its block replaced when one is given) and
+    // loads it with the state reading the block; the load's answer.
+    QMCFlag LoadSample(QMCTitleState& state, QMCPageData& data, const TitleStateBlock* block, const char* name) {
+        pwtools::PageDataWriter writer;
+        pwtools::BuildSamplePageData(writer);
+        if (block != nullptr)
+            writer.appState = [copy = *block](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, copy); };
+        const std::string path = std::string(::testing::TempDir()) + name;
+        if (!writer.Write(path)) return 0;
+        g_Reading = &state;
+        GetPageDataReaders().readAppState = ReadIntoTestState;
+        return data.Load(path.c_str());
+    }
+    QMCFlag Read(QMCTitleState& state, const Bytes& bytes) {
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return state.ReadBlock(archive);
+    }
+    QMCPageDataReaders saved_;
+};
+
+TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
+    QMCTitleState state;
+    QMCPageData data;
+    ASSERT_EQ(LoadSample(state, data, nullptr, "title_state_sample.png"), 1);
+    QMCPageData::SetCurrent(&data);
+
+    EXPECT_EQ(state.GetTitleValue(1), 100);
+    EXPECT_EQ(state.GetTitleValue(4), static_cast<std::int32_t>(pwtools::kSampleChildPageId));
+    EXPECT_EQ(state.GetTitleValue(5), 104);
+    EXPECT_EQ(state.GetTitleValue(6), 105);
+    EXPECT_EQ(state.GetTitleValue(7), 106);
+    EXPECT_EQ(state.GetTitleValue(8), 107);
+    EXPECT_EQ(state.GetPlacesTemplate(), 3);
+    EXPECT_EQ(state.GetVariableId(1), 9000);
+    EXPECT_EQ(state.GetVariableId(11), 9010);
+    EXPECT_EQ(state.GetExtraValue(9), 9);
+    EXPECT_EQ(state.GetExtraValue(11), 11);
+    EXPECT_EQ(state.GetHubTemplate(0), 1);
+    for (std::int32_t g = 0; g < QMCTitleState::kGridCount; ++g) {
+        ASSERT_NE(state.GetGrid(g), nullptr);
+        EXPECT_EQ(state.GetGrid(g)->m_CellCount, 1);
+        EXPECT_EQ(state.GetGrid(g)->m_Size.width, 32 + g);
+    }
+    const QMCPostcardCatalogue& cards = state.GetPostcardCatalogue();
+    ASSERT_EQ(cards.GetEntryCount(), 3);
+    EXPECT_EQ(cards.GetKeptCount(), 10);
+    QMCString line;
+    cards.GetMessage(line, 2, 1);
+    EXPECT_STREQ(line.CStr(), "card2b");
+    EXPECT_EQ(cards.GetPageId(1), 3u);
+    EXPECT_EQ(cards.GetPinPosition(2).x, 240);
+    EXPECT_EQ(cards.GetSlotLine(1), 1);
+    EXPECT_STREQ(cards.GetEntry(0)->name.CStr(), "Postcard 1");
+    EXPECT_EQ(state.GetStickerCatalogue().GetCount(), 31);
+    EXPECT_EQ(state.GetStickerCatalogue().GetPageId(30), 1u + 30u % pwtools::kSamplePageCount);
+    ASSERT_EQ(state.GetOptionState().GetToggles().size(), 3u);
+    EXPECT_EQ(state.GetOptionState().GetToggles()[1].command, 8);
+    EXPECT_EQ(state.GetPlaceTable().GetCount(), 4);
+    EXPECT_EQ(state.GetPlacePage(2), 4u);
+    EXPECT_EQ(state.FindPlaceByPage(5), 2);  // page 5 is place 2's second page
+    ASSERT_EQ(state.GetTrekCount(), 2);
+    QMCString name;
+    state.GetTrekName(name, 1);
+    EXPECT_STREQ(name.CStr(), "Rivers");
+    EXPECT_EQ(state.GetTrekX(1), 150);
+    EXPECT_EQ(state.GetTrekSkillValue(0, 2), 30);
+    EXPECT_EQ(state.GetTrekPhotoPage(0), pwtools::kSampleChildPageId);
+}
+
+TEST_F(TitleStateBlockTest, OptionTablesPairByPositionAndTheClosingSoundIsKeyedByTemplate) {
+    TitleStateBlock block = PlainBlock();
+    // Narration: a key listed twice; print map: more keys than values.
+    block.optionTables[0].keys = {7, 7};
+    block.optionTables[0].strings = {"first", "second"};
+    block.optionTables[1].keys = {1, 2, 3};
+    block.optionTables[1].numbers = {10, 20};
+    QMCTitleState state;
+    ASSERT_EQ(Read(state, BlockBytes(block)), 1);
+    const QMCOptionTable& narration = state.GetOptionTable(QMCTitleState::kNarration);
+    EXPECT_EQ(narration.Contains(7, QMCBaseString("second")), 1);
+    EXPECT_EQ(narration.Contains(8, QMCBaseString("second")), 0);
+    const QMCOptionTable& print = state.GetOptionTable(QMCTitleState::kPrintPages);
+    EXPECT_EQ(print.LookupNumber(2), 20);
+    EXPECT_EQ(print.LookupNumber(3), kTitleNoneValue);  // no value pairs with it
+    QMCString sound;
+    state.GetOptionTable(QMCTitleState::kClosingSounds).LookupString(sound, pwtools::kSampleClosingSoundTemplate);
+    EXPECT_STREQ(sound.CStr(), "chime");
+    state.GetOptionTable(QMCTitleState::kClosingSounds).LookupString(sound, 99);
+    EXPECT_EQ(sound.GetLength(), 0);
+}
+
+TEST_F(TitleStateBlockTest, TrekLookupsOutsideTheTableNeverReadPastIt) {
+    TitleStateBlock block = PlainBlock();
+    block.treks.clear();
+    QMCTitleState state;
+    ASSERT_EQ(Read(state, BlockBytes(block)), 1);
+    QMCString name("x");
+    state.GetTrekName(name, 0);
+    EXPECT_EQ(name.GetLength(), 0);
+    EXPECT_EQ(state.GetTrekValue(-1), kTitleNoneValue);
+    EXPECT_EQ(state.GetTrekLastValue(5), kTitleNoneValue);
+    EXPECT_EQ(state.GetTrekX(0), -1);
+    EXPECT_EQ(state.GetPlacePage(99), static_cast<std::uint32_t>(kTitleNoneValue));
+}
+
+// Every cut of the block, at every byte, is refused and keeps nothing.
+TEST_F(TitleStateBlockTest, EveryTruncationIsRefusedWithNothingKept) {
+    const Bytes whole = BlockBytes(PlainBlock());
+    QMCTitleState state;
+    ASSERT_EQ(Read(state, whole), 1);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        ASSERT_EQ(Read(state, part), 0) << "cut at " << cut << " of " << whole.size();
+        ExpectEmpty(state);
+    }
+}
+
+TEST_F(TitleStateBlockTest, HostileCountsAndGridsAreRefused) {
+    struct Case {
+        const char* what;
+        void (*damage)(TitleStateBlock&);
+    };
+    const Case cases[] = {
+        {"a grid whose cell count runs past the data",
+         [](TitleStateBlock& b) { b.grids[1].storedCellCount = 60000; }},
+        {"a grid with more lines than cells", [](TitleStateBlock& b) { b.grids[2].lineCount = 5; }},
+        {"a grid whose run chain leaves its cells",
+         [](TitleStateBlock& b) { b.grids[0].cells = {pwtools::CellGridRecord::Cell(0, 4, 7)}; }},
+        {"six message lines per postcard", [](TitleStateBlock& b) { b.postcardLines = 6; }},
+        {"a negative line count", [](TitleStateBlock& b) { b.postcardLines = -1; }},
+        {"a negative kept count", [](TitleStateBlock& b) { b.postcardsKept = -3; }},
+    };
+    for (const Case& c : cases) {
+        TitleStateBlock block = PlainBlock();
+        c.damage(block);
+        QMCTitleState state;
+        EXPECT_EQ(Read(state, BlockBytes(block)), 0) << c.what;
+        ExpectEmpty(state);
+    }
+}
+
+// Counts patched in the bytes: each is far past what the block holds.
+TEST_F(TitleStateBlockTest, CountsPastTheDataAreRefusedBeforeTheyAllocate) {
+    TitleStateBlock block = PlainBlock();
+    const Bytes whole = BlockBytes(block);
+    // The place count sits before the places and the trek records.
+    const std::size_t trekBytes = 4 + block.treks.size() * QMCTrekTable::kRecordBytes;
+    const std::size_t placeCountAt = whole.size() - trekBytes - 4 - block.places.size() * 12;
+    const std::size_t trekCountAt = whole.size() - trekBytes;
+    for (std::size_t at : {placeCountAt, trekCountAt}) {
+        for (std::uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0x10000u}) {
+            Bytes bytes = whole;
+            bytes[at] = static_cast<std::uint8_t>(count >> 24);
+            bytes[at + 1] = static_cast<std::uint8_t>(count >> 16);
+            bytes[at + 2] = static_cast<std::uint8_t>(count >> 8);
+            bytes[at + 3] = static_cast<std::uint8_t>(count);
+            QMCTitleState state;
+            EXPECT_EQ(Read(state, bytes), 0) << "count " << count << " at " << at;
+            ExpectEmpty(state);
+        }
+    }
+}
+
+TEST_F(TitleStateBlockTest, ADamagedBlockRefusesThePageData) {
+    TitleStateBlock block = PlainBlock();
+    block.grids[3].storedCellCount = 9999;
+    QMCTitleState state;
+    QMCPageData data;
+    EXPECT_EQ(LoadSample(state, data, &block, "title_state_damaged.png"), 0);
+    EXPECT_EQ(data.GetTemplateStore(), nullptr);
+    ExpectEmpty(state);
+}
+
+}  // namespace
+}  // namespace pwtest

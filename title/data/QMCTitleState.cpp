@@ -1,0 +1,597 @@
+#include "title/data/QMCTitleState.h"
+
+#include <algorithm>
+
+#include "app/QMCEventHandler.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCPageData.h"
+#include "app/QMCWatch.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCBitmapFont.h"
+#include "graphics/QMCTextServices.h"
+#include "graphics/QMCTextStyle.h"
+#include "media/QMCWaveActions.h"
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/messages.h"
+#include "script/QMCScriptScope.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCScriptVariable.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPanel.h"
+
+using plat::debug::Channel;
+
+namespace {
+
+// The page that bounds the pages a return marks behind the front one.
+constexpr const char* kBedroomPage = "\\bedroom\\Bed3\\";
+// The effect number of the fade a navigation changes page with.
+constexpr std::int32_t kFadeTransition = 10;
+// A closing sound is waited for no longer than its length and this margin,
+// and never longer than the cap (a sound with no known length or one that
+// never ends).
+constexpr std::uint32_t kSoundWaitMargin = 500;
+constexpr std::uint32_t kSoundWaitCap = 10000;
+constexpr plat::UINT kSoundDone = 957;  // MM_WOM_DONE
+
+QMCPageList& OpenPages() { return QMCFramePages::GetPageList(); }
+
+std::int32_t TemplateOf(QMCPageWindow* window) {
+    return window != nullptr && window->GetPage() != nullptr ? window->GetPage()->GetTemplateIdValue() : 0;
+}
+
+bool IsBedroom(QMCPageWindow* window) {
+    QMCString name;
+    window->GetPageName(name);
+    return name.IsEqual(QMCBaseString(kBedroomPage)) != 0;
+}
+
+void ClearAllMarks() {
+    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->ClearMarked();
+}
+
+}  // namespace
+
+QMCTitleState::QMCTitleState() {
+    // The history the pages layer records into while this state lives.
+    QMCPageHistory::SetRecording(&m_History);
+}
+
+QMCTitleState::~QMCTitleState() {
+    RemoveReceiverWatches(this);
+    CloseUserData();
+    if (QMCPageHistory::GetRecording() == &m_History) QMCPageHistory::SetRecording(nullptr);
+}
+
+QMCTitleState* QMCTitleState::Get() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    return frame != nullptr ? dynamic_cast<QMCTitleState*>(frame->GetAppState()) : nullptr;
+}
+
+// ---- life cycle -----------------------------------------------------------
+
+QMCFlag QMCTitleState::InstallWatches() {
+    const std::int16_t category = 0;
+    m_Watches[0] = AddActionEndWatch(g_Act_CHANGEPAGE.GetValue(), category, 0);
+    m_Watches[1] = AddActionEndWatch(g_Act_OPENPAGE.GetValue(), category, 0);
+    m_Watches[2] = AddActionEndWatch(g_Act_PLAYPICS.GetValue(), category, 0);
+    m_Watches[3] = AddActionEndWatch(g_Act_PLAYWAVE.GetValue(), category, 0);
+    m_Watches[4] = AddEventStartWatch(g_Evt_on_open.GetValue(), category, 0);
+    for (QMCWatch* watch : m_Watches) {
+        if (watch == nullptr) PW_DEBUG(UserData, "title state: a watch could not be made");
+    }
+    m_Step = kNoStep;
+    m_WorldMapReturn = 0;
+    m_GoToPending = 0;
+    m_NoneValue = kTitleNoneValue;
+    return 1;
+}
+
+void QMCTitleState::ClearBlock() {
+    std::fill(std::begin(m_TitleValues), std::end(m_TitleValues), 0);
+    std::fill(std::begin(m_ExtraValues), std::end(m_ExtraValues), 0);
+    std::fill(std::begin(m_VariableIds), std::end(m_VariableIds), 0);
+    std::fill(std::begin(m_HubTemplates), std::end(m_HubTemplates), 0);
+    m_PlacesTemplate = 0;
+    m_ReopenPage = 0;
+    for (auto& grid : m_Grids) grid.reset();
+    m_Postcards.Clear();
+    m_Stickers.Clear();
+    m_StyleSheet.reset();
+    m_Fonts.reset();
+    m_OptionState.ReleaseToggles();
+    for (QMCOptionTable& table : m_OptionTables) table.Clear();
+    m_Places.Clear();
+    m_Treks.Clear();
+}
+
+QMCFlag QMCTitleState::ReadBlock(QMCArchive& archive) {
+    ClearBlock();
+    // Fails the read naming the part; nothing of the block stays.
+    auto refuse = [&](const char* part) -> QMCFlag {
+        PW_DEBUG(PageData, "title-state block: %s unreadable at byte %d", part, archive.Tell());
+        FailArchive(archive);
+        ClearBlock();
+        return 0;
+    };
+    std::int32_t* v = m_TitleValues;
+    archive.ReadInt32(v[0]).ReadInt32(v[1]);
+    archive.ReadInt32(m_PlacesTemplate).ReadInt32(v[4]).ReadInt32(v[6]).ReadInt32(v[5]);
+    archive.ReadInt32(v[2]).ReadInt32(v[3]);
+    for (std::int32_t& id : m_VariableIds) archive.ReadInt32(id);
+    archive.ReadInt32(m_ExtraValues[2]).ReadInt32(m_ExtraValues[0]).ReadInt32(m_ExtraValues[1]);
+    for (std::int32_t& id : m_HubTemplates) archive.ReadInt32(id);
+    archive.ReadUInt32(m_ReopenPage).ReadInt32(v[7]);
+    archive.ReadString(m_StickerSound1).ReadString(m_StickerSound2);
+    if (archive.Fail() != 0) return refuse("title values");
+    for (auto& grid : m_Grids) grid = std::make_unique<QMCCellGrid>();
+    for (auto& grid : m_Grids) {
+        archive.ReadGrid(*grid);
+        if (archive.Fail() != 0 || grid->IsConsistent() == 0) return refuse("edge grid");
+    }
+    if (m_Postcards.Read(archive) == 0) return refuse("postcard catalogue");
+    if (m_Stickers.Read(archive) == 0) return refuse("sticker catalogue");
+    m_StyleSheet = std::make_unique<QMCStyleSheet>();
+    if (m_StyleSheet->Read(archive) == 0 || archive.Fail() != 0) return refuse("style sheet");
+    m_Fonts = std::make_unique<QMCBitmapFontList>();
+    if (m_Fonts->Read(archive) == 0 || archive.Fail() != 0) return refuse("bitmap fonts");
+    if (m_OptionState.ReadToggles(archive) == 0) return refuse("toggles");
+    for (QMCOptionTable& table : m_OptionTables) {
+        if (table.Read(archive) == 0) return refuse("option table");
+    }
+    if (m_Places.Read(archive) == 0) return refuse("place table");
+    if (m_Treks.Read(archive) == 0) return refuse("trek records");
+    return 1;
+}
+
+QMCFlag QMCTitleState::Load(QMCArchive& archive) {
+    if (ReadBlock(archive) == 0) {
+        OhNoItsAnError(kMsgTitleDataDamaged, "title-state block");
+        return 0;
+    }
+    // The user session: the sticker-book sounds, the text classes' style
+    // sheet and fonts, the toggles with their saved values.
+    m_StickerSound1 = QMCString("SBOOK\\sb021n");
+    m_StickerSound2 = QMCString("SBOOK\\sb011s");
+    if (QMCScriptVariable* first = GetScopeRegistry().FindVariable(m_VariableIds[3], -1, -1)) first->SetNumber(1);
+    SetDefaultStyleSheet(m_StyleSheet.get());
+    SetDefaultBitmapFonts(m_Fonts.get());
+    m_SessionOpen = true;
+    m_OptionState.LoadToggles();
+    return 1;
+}
+
+void QMCTitleState::CloseUserData() {
+    if (!m_SessionOpen) return;
+    m_SessionOpen = false;
+    if (m_OptionState.SaveToggles() == 0) PW_DEBUG(UserData, "title state: toggles not saved");
+    m_OptionState.ReleaseToggles();
+    if (CurrentStyleSheet() == m_StyleSheet.get()) SetDefaultStyleSheet(nullptr);
+    SetDefaultBitmapFonts(nullptr);
+}
+
+// ---- watches ----------------------------------------------------------------
+
+void QMCTitleState::OnWatchStart(QMCWatch* watch, std::intptr_t value) {
+    // Narration muting: while narration is off, the PLAYWAVE actions of an
+    // opening target's on_open handler whose (page, wave) pair the first
+    // option table lists skip their next trigger.
+    if (watch == nullptr || watch->IsEventWatch() == 0 || watch->GetId() != g_Evt_on_open.GetValue()) return;
+    if (IsNarrationOn() != 0 || value == 0) return;
+    auto* target = reinterpret_cast<QMCEventTarget*>(value);
+    QMCEventHandler* handler = target->GetHandlers().GetHead();
+    while (handler != nullptr && handler->GetEventId() != g_Evt_on_open.GetValue())
+        handler = target->GetHandlers().GetNext(handler);
+    if (handler == nullptr || handler->GetActions() == nullptr) return;
+    QMCObList& actions = *handler->GetActions();
+    for (QMCObject* item = actions.GetHead(); item != nullptr; item = actions.GetNext(item)) {
+        auto* wave = dynamic_cast<QMCPlayWaveAction*>(item);
+        if (wave == nullptr || wave->GetTypeId() != g_Act_PLAYWAVE) continue;
+        std::uint32_t pageId = 0;
+        if (QMCEventTarget* owner = wave->GetOwner()) {
+            if (auto* panel = dynamic_cast<QMCPanel*>(owner->GetPanel())) {
+                if (panel->GetPage() != nullptr) pageId = panel->GetPage()->GetPageId();
+            }
+        }
+        if (m_OptionTables[kNarration].Contains(pageId, wave->GetWaveName()) != 0) wave->SetSkipOnce();
+    }
+}
+
+void QMCTitleState::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
+    (void)value;
+    if (watch == nullptr) return;
+    const std::int16_t id = watch->GetId();
+    if (watch->IsEventWatch() != 0) return;
+    if (id == g_Act_OPENPAGE.GetValue()) {
+        QMCPageWindow* current = QMCFramePages::GetCurrentPage();
+        if (current != nullptr && current->GetPageId() == m_ReopenPage) {
+            QMCClosePageAction close;
+            close.SetTarget(m_ReopenPage);
+            close.Execute();
+        }
+        return;
+    }
+    if (id == g_Act_CHANGEPAGE.GetValue()) {
+        if (m_BusyPending != 0) {
+            m_BusyPending = 0;
+            if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->EndBusy();
+        }
+        RunPendingStep();
+        return;
+    }
+    if ((id == g_Act_PLAYPICS.GetValue() || id == g_Act_PLAYWAVE.GetValue()) && m_MediaPending != 0) {
+        m_MediaPending = 0;
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
+        OpenPage(m_OpenPage);
+        ResetNavigationTarget();
+    }
+}
+
+// ---- navigation -------------------------------------------------------------
+
+QMCFlag QMCTitleState::IsHubTemplate() const {
+    const std::int32_t front = TemplateOf(QMCFramePages::GetFirstPage());
+    return std::find(std::begin(m_HubTemplates), std::end(m_HubTemplates), front) != std::end(m_HubTemplates) ? 1
+                                                                                                               : 0;
+}
+
+void QMCTitleState::ResetNavigationTarget() {
+    m_TargetPage = m_OpenPage = m_ReturnPage = static_cast<std::uint32_t>(m_NoneValue);
+}
+
+void QMCTitleState::MarkPagesBehind() {
+    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr && !IsBedroom(w); w = OpenPages().GetNext(w))
+        w->SetMarked();
+    if (QMCPageWindow* front = QMCFramePages::GetFirstPage()) front->ClearMarked();
+}
+
+void QMCTitleState::ChangePageFor(std::uint32_t target) {
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (IsHubTemplate() != 0) {
+        QMCFramePages::GoToPage(target, kFadeTransition);
+    } else if (front != nullptr && TemplateOf(front) == m_PlacesTemplate && front->GetPageId() == m_ReturnPage) {
+        QMCFramePages::GoToPage(m_ReturnPage, 0);
+    } else {
+        const bool inFront = front != nullptr && front->GetPageId() == target;
+        QMCFramePages::GoToPage(target, inFront ? 0 : kFadeTransition);
+    }
+}
+
+void QMCTitleState::BeginNavigation(std::uint32_t target, std::int32_t step) {
+    // Every open page is marked, the front one cleared; the second one is
+    // the page to close once the change is over.
+    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->SetMarked();
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (front != nullptr) front->ClearMarked();
+    QMCPageWindow* second = front != nullptr ? OpenPages().GetNext(front) : nullptr;
+    m_PageToClose = second != nullptr ? second->GetPageId() : static_cast<std::uint32_t>(m_NoneValue);
+    m_TargetPage = target;
+    m_Step = step;
+    DisableActionType(g_Act_PlayRandomWave);
+    DisableActionType(g_Act_PlayRandomOffsetPics);
+    ChangePageFor(target);
+}
+
+void QMCTitleState::GoTo(std::uint32_t pageId) {
+    ClearWorldMapReturn();
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (front != nullptr && front->GetPageId() == pageId) {
+        // Already in front: no page change; the other pages stay, the
+        // front page's children close, and its world map hears of it.
+        for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->ClearMarked();
+        front->CloseChildPages(1);
+        HandOverGoTo();
+        return;
+    }
+    const QMCFlag hub = IsHubTemplate();
+    MarkPagesBehind();
+    m_TargetPage = pageId;
+    m_Step = kStepGoTo;
+    QMCFramePages::GoToPage(pageId, hub != 0 ? 0 : kFadeTransition);
+}
+
+void QMCTitleState::SetGoToPending(const QMCBaseString& name) {
+    m_GoToName = QMCString(name);
+    m_GoToPending = 1;
+}
+
+void QMCTitleState::HandOverGoTo() {
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (front == nullptr || front->GetPage() == nullptr) return;
+    QMCPanelList& panels = front->GetPage()->GetPanels();
+    for (QMCPanel* panel = panels.GetHead(); panel != nullptr; panel = panels.GetNext(panel)) {
+        if (panel->GetTypeId() != g_Panel_WorldMap) continue;
+        // The world map takes the name from GetGoToName once it exists.
+        m_GoToPending = 0;
+        panel->FireEvent(static_cast<std::int16_t>(g_Evt_on_open.GetValue()),
+                         static_cast<std::int16_t>(g_Panel_Display.GetValue()));
+        return;
+    }
+}
+
+void QMCTitleState::SwitchPlacesAndNavigate(std::uint32_t placesStartPage, std::uint32_t secondPage,
+                                            std::uint32_t returnPage) {
+    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->SetMarked();
+    if (QMCPageWindow* front = QMCFramePages::GetFirstPage()) front->ClearMarked();
+    m_PlacesStartPage = placesStartPage;
+    m_SecondTarget = secondPage;
+    m_ReturnPage = returnPage;
+    m_PlacesMode = 2;
+    m_PlacesPage = placesStartPage;
+    m_Step = kStepPlaces;
+    DisableActionType(g_Act_PlayRandomWave);
+    DisableActionType(g_Act_PlayRandomOffsetPics);
+    QMCChangePageAction change;
+    change.SetTarget(returnPage, 0);
+    change.Trigger();
+}
+
+void QMCTitleState::NavigateAndOpen(std::uint32_t pageId, std::uint32_t openPage, std::uint32_t returnPage) {
+    m_OpenPage = openPage;
+    m_ReturnPage = returnPage;
+    BeginNavigation(pageId, kStepOpen);
+}
+
+void QMCTitleState::NavigateTo(std::uint32_t pageId, std::uint32_t openPage, QMCFlag animation,
+                               const QMCBaseString& mediaName) {
+    m_OpenPage = openPage;
+    m_Animation = animation;
+    m_MediaName = QMCString(mediaName);
+    BeginNavigation(pageId, kStepMedia);
+}
+
+void QMCTitleState::NavigateAndOpenList(std::uint32_t pageId, QMCFlag listFlag, std::uint32_t returnPage,
+                                        const std::vector<std::uint32_t>& pages) {
+    m_ListFlag = listFlag;
+    if (listFlag != 0) m_ReturnPage = returnPage;
+    m_PageList = pages;
+    BeginNavigation(pageId, kStepOpenList);
+}
+
+void QMCTitleState::NavigateWithSound(std::uint32_t pageId, std::uint32_t openPage, const QMCBaseString& soundName,
+                                      std::uint32_t returnPage) {
+    m_OpenPage = openPage;
+    m_MediaName = QMCString(soundName);
+    m_ReturnPage = returnPage;
+    BeginNavigation(pageId, kStepSound);
+}
+
+void QMCTitleState::ReturnToPage(std::uint32_t pageId) { FadeToPage(pageId); }
+
+QMCFlag QMCTitleState::FadeToPage(std::uint32_t pageId) {
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (front != nullptr && front->GetPageId() == pageId) return 0;
+    const QMCFlag hub = IsHubTemplate();
+    MarkPagesBehind();
+    m_Step = kStepReturn;
+    QMCFramePages::GoToPage(pageId, hub != 0 ? 0 : kFadeTransition);
+    return 1;
+}
+
+void QMCTitleState::SwitchToPlaces() {
+    // The places switch follows the places mode (side 1 or 2); the switch
+    // reads it through GetPlacesSwitchSide when it draws.
+    PW_DEBUG(UserData, "places: side %d", GetPlacesSwitchSide());
+}
+
+QMCFlag QMCTitleState::GoBack() {
+    ClearWorldMapReturn();
+    if (m_History.GoBack(1) == 0) {
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
+    }
+    return 0;
+}
+
+void QMCTitleState::OpenPage(std::uint32_t pageId) {
+    QMCOpenPageAction open;
+    if (open.SetTarget(pageId, 0) != 0) open.Execute();
+}
+
+void QMCTitleState::CloseMarkedPage(std::uint32_t pageId) {
+    // Every open page of the id is marked and closed.
+    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr;) {
+        QMCPageWindow* next = OpenPages().GetNext(w);
+        if (w->GetPageId() == pageId) {
+            w->SetMarked();
+            QMCClosePageAction close;
+            close.SetTarget(pageId);
+            close.Execute();
+            // The close may have taken other windows with it: start again.
+            next = OpenPages().GetHead();
+            if (QMCFramePages::FindPageById(pageId) == nullptr) break;
+        }
+        w = next;
+    }
+}
+
+void QMCTitleState::RunPendingStep() {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    switch (m_Step) {
+        case kStepGoTo:
+            ClearAllMarks();
+            m_Step = kNoStep;
+            if (QMCPageWindow* front = QMCFramePages::GetFirstPage()) front->CloseChildPages(1);
+            break;
+        case kStepPlaces:
+            m_Step = kNoStep;
+            OpenPage(m_SecondTarget);
+            CloseMarkedPage(static_cast<std::uint32_t>(m_TitleValues[3]));
+            if (frame != nullptr) {
+                frame->EndBusy();
+                frame->ClearBusy();
+            }
+            break;
+        case kStepOpen:
+            m_Step = kNoStep;
+            SwitchToPlaces();
+            OpenPage(m_OpenPage);
+            CloseMarkedPage(m_PageToClose);
+            ResetNavigationTarget();
+            break;
+        case kStepMedia:
+            m_Step = kNoStep;
+            CloseMarkedPage(m_PageToClose);
+            m_MediaPending = 1;
+            if (frame != nullptr) frame->SetBusy();
+            PlayArrivalMedia();
+            break;
+        case kStepOpenList:
+            m_Step = kNoStep;
+            CloseMarkedPage(m_PageToClose);
+            if (m_ListFlag != 0) SwitchToPlaces();
+            for (std::uint32_t page : m_PageList) OpenPage(page);
+            m_PageList.clear();
+            ResetNavigationTarget();
+            break;
+        case kStepSound:
+            m_Step = kNoStep;
+            CloseMarkedPage(m_PageToClose);
+            SwitchToPlaces();
+            OpenPage(m_OpenPage);
+            if (IsNarrationOn() != 0) {
+                QMCPlayWaveAction wave;
+                if (wave.SetupWave(m_MediaName, -1, -1, 1, 1, 1, QMCFramePages::GetFirstPage()) != 0) wave.Trigger();
+            }
+            ResetNavigationTarget();
+            break;
+        case kStepReturn:
+            ClearAllMarks();
+            break;
+        default:
+            break;
+    }
+    EnableActionType(g_Act_PlayRandomWave);
+    EnableActionType(g_Act_PlayRandomOffsetPics);
+}
+
+void QMCTitleState::PlayArrivalMedia() {
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    if (m_Animation == 0) {
+        QMCPlayWaveAction wave;
+        if (wave.SetupWave(m_MediaName, -1, -1, 1, 1, 1, front) != 0 && wave.Trigger() != 0) return;
+    } else {
+        PW_DEBUG(Media, "arrival animation %s: no animation player here, opening the page", m_MediaName.CStr());
+    }
+    // Nothing plays: the page opens at once instead of waiting for an end.
+    PW_DEBUG(Media, "arrival media %s did not start", m_MediaName.CStr());
+    m_MediaPending = 0;
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
+    OpenPage(m_OpenPage);
+    ResetNavigationTarget();
+}
+
+QMCFlag QMCTitleState::PlaySoundAndWait(QMCPageWindow* window) {
+    if (window == nullptr || IsActionTypeSuppressed(g_Act_PlayNavSound) != 0) return 0;
+    QMCString name;
+    m_OptionTables[kClosingSounds].LookupString(name, static_cast<std::uint32_t>(TemplateOf(window)));
+    if (name.GetLength() == 0) return 0;
+    QMCPlayWaveAction sound;
+    sound.SetTypeId(g_Act_PlayNavSound);
+    if (sound.SetupWave(name, -1, -1, 1, 1, 1, nullptr) == 0 || sound.Execute() == 0) {
+        PW_DEBUG(Media, "closing sound %s did not play", name.CStr());
+        return 0;
+    }
+    // Only sound-done messages are dispatched while the sound finishes; the
+    // wait ends with the sound or at the bound, whichever comes first.
+    const std::int32_t length = sound.GetLength();
+    const std::uint32_t bound =
+        std::min<std::uint32_t>(kSoundWaitCap, (length > 0 ? static_cast<std::uint32_t>(length) : 0) + kSoundWaitMargin);
+    const plat::DWORD start = plat::GetTickCount();
+    while (sound.IsRunning() != 0) {
+        if (plat::GetTickCount() - start >= bound) {
+            PW_DEBUG(Media, "closing sound %s still playing after %u ms: stopped", name.CStr(), bound);
+            sound.Finish();
+            break;
+        }
+        plat::MSG message{};
+        if (plat::PeekMessageA(&message, nullptr, kSoundDone, kSoundDone, plat::PM_REMOVE) != 0) {
+            plat::TranslateMessage(&message);
+            plat::DispatchMessageA(&message);
+        } else {
+            plat::Sleep(5);
+        }
+    }
+    return 1;
+}
+
+// ---- places and treks ---------------------------------------------------------
+
+std::uint32_t QMCTitleState::GetPlacePage(std::int32_t placeId) const {
+    const QMCPlaceEntry* place = m_Places.FindPlace(placeId);
+    if (place == nullptr) return static_cast<std::uint32_t>(m_NoneValue);
+    return m_PlacesOpen == 0 ? place->firstPage : place->secondPage;
+}
+
+std::int32_t QMCTitleState::FindPlaceByPage(std::uint32_t page) const {
+    const QMCPlaceEntry* place = m_Places.FindByPage(page);
+    return place != nullptr ? place->placeId : m_NoneValue;
+}
+
+std::int32_t QMCTitleState::ResolveTrek(std::int32_t index) const { return index == -1 ? m_CurrentPlace : index; }
+
+const QMCTrekRecord* QMCTitleState::GetTrek(std::int32_t index) const { return m_Treks.Get(ResolveTrek(index)); }
+
+std::int32_t QMCTitleState::GetTrekX(std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    return trek != nullptr ? trek->x : -1;
+}
+
+std::int32_t QMCTitleState::GetTrekY(std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    return trek != nullptr ? trek->y : -1;
+}
+
+std::int32_t QMCTitleState::GetTrekValue(std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    return trek != nullptr ? trek->value : m_NoneValue;
+}
+
+std::int32_t QMCTitleState::GetTrekSkillValue(std::int32_t index, std::int32_t skill) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    if (trek == nullptr || skill < 0 || skill > 2) return m_NoneValue;
+    return trek->skillValues[skill];
+}
+
+std::uint32_t QMCTitleState::GetTrekPhotoPage(std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    return trek != nullptr ? trek->photoPage : static_cast<std::uint32_t>(m_NoneValue);
+}
+
+void QMCTitleState::GetTrekName(QMCString& name, std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    if (trek == nullptr) trek = m_Treks.Get(0);
+    name = trek != nullptr ? trek->name : QMCString();
+}
+
+std::int32_t QMCTitleState::GetTrekLastValue(std::int32_t index) const {
+    const QMCTrekRecord* trek = GetTrek(index);
+    if (trek == nullptr) trek = m_Treks.Get(0);
+    return trek != nullptr ? trek->lastValue : m_NoneValue;
+}
+
+// ---- accessors --------------------------------------------------------------
+
+std::int32_t QMCTitleState::GetTitleValue(std::int32_t n) const { return n >= 1 && n <= 8 ? m_TitleValues[n - 1] : 0; }
+
+std::int32_t QMCTitleState::GetExtraValue(std::int32_t n) const { return n >= 9 && n <= 11 ? m_ExtraValues[n - 9] : 0; }
+
+std::int32_t QMCTitleState::GetVariableId(std::int32_t n) const {
+    return n >= 1 && n <= kVariableIdCount ? m_VariableIds[n - 1] : 0;
+}
+
+std::int32_t QMCTitleState::GetHubTemplate(std::int32_t n) const {
+    return n >= 0 && n < kHubTemplateCount ? m_HubTemplates[n] : 0;
+}
+
+const QMCCellGrid* QMCTitleState::GetGrid(std::int32_t n) const {
+    return n >= 0 && n < kGridCount ? m_Grids[static_cast<std::size_t>(n)].get() : nullptr;
+}
+
+QMCFlag ReadTitleStateBlock(QMCArchive& archive) {
+    QMCTitleState* state = QMCTitleState::Get();
+    if (state == nullptr) return plat::debug::Fail(Channel::PageData, "title-state block: no title state to read it");
+    return state->Load(archive);
+}

@@ -1,0 +1,234 @@
+// QMCTitleState: the one per-title object that holds what the title knows
+// beyond its page scripts. It reads the title-state block of the page data
+// (title values, script-variable ids, four edge grids, the postcard and
+// sticker catalogues, the style sheet and bitmap fonts, the toggles, the
+// five option tables, the place table and the trek records), keeps the page
+// history, and runs the title's navigation: a page change marks the pages
+// left behind, and when the CHANGEPAGE ends (a watch tells it) the pending
+// step closes them, plays an arrival sound or animation, or opens a further
+// page.
+//
+// The main frame owns the state (its application state); the page data
+// loader hands it the block (ReadTitleStateBlock). A block that cannot be
+// read whole stops the start-up with a message naming what was damaged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/QMCPageHistory.h"
+#include "core/QMCArchive.h"
+#include "core/QMCObject.h"
+#include "core/QMCString.h"
+#include "stage/QMCCellGrid.h"
+#include "title/data/QMCOptionState.h"
+#include "title/data/QMCTitleData.h"
+
+class QMCPageWindow;
+class QMCStyleSheet;
+class QMCBitmapFontList;
+class QMCWatch;
+
+enum : std::int32_t {
+    kMsgTitleDataDamaged = 1141,  // "The title data is damaged (%s).\n\nThe program will now end."
+};
+
+class QMCTitleState : public QMCReceiver {
+public:
+    static constexpr std::int32_t kGridCount = 4;
+    static constexpr std::int32_t kVariableIdCount = 11;
+    static constexpr std::int32_t kHubTemplateCount = 4;
+    static constexpr std::int32_t kOptionTableCount = 5;
+    // The option tables by their place in the title state.
+    enum OptionTableIndex : std::int32_t { kNarration = 0, kPrintPages, kCopyPages, kPrintPictures, kClosingSounds };
+    // The pending navigation steps.
+    enum Step : std::int32_t { kNoStep = 0, kStepGoTo = 1, kStepPlaces = 2, kStepOpen = 3, kStepMedia = 5,
+                               kStepOpenList = 6, kStepSound = 7, kStepReturn = 8 };
+
+    QMCTitleState();
+    ~QMCTitleState() override;
+    QMCTitleState(const QMCTitleState&) = delete;
+    QMCTitleState& operator=(const QMCTitleState&) = delete;
+
+    // ---- life cycle -------------------------------------------------------
+    // Watches the ends of CHANGEPAGE, OPENPAGE, PLAYPICS and PLAYWAVE and the
+    // start of on_open; clears the pending step; 1.
+    QMCFlag InstallWatches();
+    // Reads the block's data; 0 (after a line naming the part) when any part
+    // of it is cut short or does not fit, with nothing of the block kept.
+    QMCFlag ReadBlock(QMCArchive& archive);
+    // ReadBlock, then the user session opens: the style sheet and fonts
+    // serve the text classes and the toggles take their saved values. 0 when
+    // the block could not be read (reported with kMsgTitleDataDamaged).
+    QMCFlag Load(QMCArchive& archive);
+    // Saves the toggles and forgets them; called once, when the user session
+    // closes (the state goes).
+    void CloseUserData();
+
+    // ---- watches ------------------------------------------------------------
+    void OnWatchStart(QMCWatch* watch, std::intptr_t value) override;
+    void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
+
+    // ---- navigation -------------------------------------------------------
+    void GoTo(std::uint32_t pageId);
+    void SwitchPlacesAndNavigate(std::uint32_t placesStartPage, std::uint32_t secondPage, std::uint32_t returnPage);
+    void NavigateAndOpen(std::uint32_t pageId, std::uint32_t openPage, std::uint32_t returnPage);
+    void NavigateTo(std::uint32_t pageId, std::uint32_t openPage, QMCFlag animation, const QMCBaseString& mediaName);
+    void NavigateAndOpenList(std::uint32_t pageId, QMCFlag listFlag, std::uint32_t returnPage,
+                             const std::vector<std::uint32_t>& pages);
+    void NavigateWithSound(std::uint32_t pageId, std::uint32_t openPage, const QMCBaseString& soundName,
+                           std::uint32_t returnPage);
+    void ReturnToPage(std::uint32_t pageId);
+    // Changes to the page with a fade, as ReturnToPage; 1 when asked to
+    // change, 0 when the page is already in front.
+    QMCFlag FadeToPage(std::uint32_t pageId);
+    void SwitchToPlaces();
+    QMCFlag GoBack();
+    // Whether the front page's template is one of the four hub templates.
+    QMCFlag IsHubTemplate() const;
+    void ResetNavigationTarget();
+
+    // Plays the closing sound of the window's template (the fifth option
+    // table) and waits for it, dispatching only sound-done messages, for no
+    // longer than the sound's length and a margin; 1 when a sound played.
+    QMCFlag PlaySoundAndWait(QMCPageWindow* window);
+
+    // ---- places ---------------------------------------------------------------
+    // The place's first page (its second while the places-open flag is
+    // set); the none value when no entry has the place.
+    std::uint32_t GetPlacePage(std::int32_t placeId) const;
+    std::int32_t FindPlaceByPage(std::uint32_t page) const;
+    void SetPlacesMode(std::int32_t mode) { m_PlacesMode = mode; }
+    std::int32_t GetPlacesMode() const { return m_PlacesMode; }
+    // The switch side for the places mode: 1 or 2 (mode 0 or 1).
+    std::int32_t GetPlacesSwitchSide() const { return m_PlacesMode == 0 ? 1 : 2; }
+    void SetPlacesOpen(QMCFlag on) { m_PlacesOpen = on; }
+    QMCFlag GetPlacesOpen() const { return m_PlacesOpen; }
+
+    // ---- treks (index -1: the current user's current place) -----------------
+    std::int32_t GetTrekCount() const { return m_Treks.GetCount(); }
+    const QMCTrekRecord* GetTrek(std::int32_t index) const;
+    std::int32_t GetTrekX(std::int32_t index) const;
+    std::int32_t GetTrekY(std::int32_t index) const;
+    std::int32_t GetTrekValue(std::int32_t index) const;
+    std::int32_t GetTrekSkillValue(std::int32_t index, std::int32_t skill) const;
+    std::uint32_t GetTrekPhotoPage(std::int32_t index) const;
+    // The record's name (the first record's outside the table; empty when
+    // there are no treks).
+    void GetTrekName(QMCString& name, std::int32_t index) const;
+    std::int32_t GetTrekLastValue(std::int32_t index) const;
+    // Where index -1 points: the current user's place (set by the user code).
+    void SetCurrentPlace(std::int32_t place) { m_CurrentPlace = place; }
+
+    // ---- accessors --------------------------------------------------------------
+    std::int32_t GetNoneValue() const { return m_NoneValue; }
+    std::int32_t GetTitleValue(std::int32_t n) const;  // 1..8; 0 outside
+    std::int32_t GetExtraValue(std::int32_t n) const;  // values 9..11; 0 outside
+    std::int32_t GetVariableId(std::int32_t n) const;  // 1..11; 0 outside
+    std::int32_t GetHubTemplate(std::int32_t n) const;  // 0..3
+    std::int32_t GetPlacesTemplate() const { return m_PlacesTemplate; }
+    std::uint32_t GetReopenPage() const { return m_ReopenPage; }
+    const QMCCellGrid* GetGrid(std::int32_t n) const;
+    const QMCPostcardCatalogue& GetPostcardCatalogue() const { return m_Postcards; }
+    const QMCStickerCatalogue& GetStickerCatalogue() const { return m_Stickers; }
+    const QMCPlaceTable& GetPlaceTable() const { return m_Places; }
+    QMCStyleSheet* GetStyleSheet() const { return m_StyleSheet.get(); }
+    QMCBitmapFontList* GetBitmapFonts() const { return m_Fonts.get(); }
+    QMCOptionState& GetOptionState() { return m_OptionState; }
+    const QMCOptionTable& GetOptionTable(std::int32_t n) const { return m_OptionTables[static_cast<std::size_t>(n)]; }
+    const QMCString& GetStickerBookSound1() const { return m_StickerSound1; }
+    const QMCString& GetStickerBookSound2() const { return m_StickerSound2; }
+    QMCPageHistory& GetPageHistory() { return m_History; }
+    std::int32_t GetPendingStep() const { return m_Step; }
+    QMCFlag IsMediaPending() const { return m_MediaPending; }
+    std::uint32_t GetTargetPage() const { return m_TargetPage; }
+    std::uint32_t GetOpenPage() const { return m_OpenPage; }
+    std::uint32_t GetReturnPage() const { return m_ReturnPage; }
+    std::uint32_t GetPageToClose() const { return m_PageToClose; }
+    void SetGoToPending(const QMCBaseString& name);
+    QMCFlag IsGoToPending() const { return m_GoToPending; }
+    void ClearWorldMapReturn() { m_WorldMapReturn = 0; }
+    void SetWorldMapReturn(std::uint32_t page) {
+        m_WorldMapPage = page;
+        m_WorldMapReturn = 1;
+    }
+    QMCFlag GetWorldMapReturn() const { return m_WorldMapReturn; }
+    void SetBusyPending() { m_BusyPending = 1; }
+    // Narration is on while its toggle's command (8) is on.
+    QMCFlag IsNarrationOn() const { return m_Narration; }
+    void SetNarration(QMCFlag on) { m_Narration = on; }
+
+    // The state of the running program (the main frame's application state);
+    // null when there is none.
+    static QMCTitleState* Get();
+
+private:
+    void ClearBlock();
+    // Marks every open page window from the front up to, not including,
+    // the bedroom page, then clears the front page's mark.
+    void MarkPagesBehind();
+    void BeginNavigation(std::uint32_t target, std::int32_t step);
+    void ChangePageFor(std::uint32_t target);
+    void CloseMarkedPage(std::uint32_t pageId);
+    void OpenPage(std::uint32_t pageId);
+    void RunPendingStep();
+    void PlayArrivalMedia();
+    void HandOverGoTo();
+    std::int32_t ResolveTrek(std::int32_t index) const;
+
+    std::int32_t m_NoneValue = kTitleNoneValue;
+    std::int32_t m_TitleValues[8] = {};
+    std::int32_t m_ExtraValues[3] = {};  // values 9, 10, 11
+    std::int32_t m_VariableIds[kVariableIdCount] = {};
+    std::int32_t m_HubTemplates[kHubTemplateCount] = {};
+    std::int32_t m_PlacesTemplate = 0;
+    std::uint32_t m_ReopenPage = 0;
+    QMCString m_StickerSound1;
+    QMCString m_StickerSound2;
+    std::array<std::unique_ptr<QMCCellGrid>, kGridCount> m_Grids;
+    QMCPostcardCatalogue m_Postcards;
+    QMCStickerCatalogue m_Stickers;
+    std::unique_ptr<QMCStyleSheet> m_StyleSheet;
+    std::unique_ptr<QMCBitmapFontList> m_Fonts;
+    QMCOptionState m_OptionState;
+    std::array<QMCOptionTable, kOptionTableCount> m_OptionTables{
+        QMCOptionTable(QMCOptionTable::ValueKind::String), QMCOptionTable(QMCOptionTable::ValueKind::Number),
+        QMCOptionTable(QMCOptionTable::ValueKind::Number), QMCOptionTable(QMCOptionTable::ValueKind::String),
+        QMCOptionTable(QMCOptionTable::ValueKind::String)};
+    QMCPlaceTable m_Places;
+    QMCTrekTable m_Treks;
+    QMCPageHistory m_History;
+    bool m_SessionOpen = false;
+
+    // Navigation.
+    std::array<QMCWatch*, 5> m_Watches = {};
+    std::int32_t m_Step = kNoStep;
+    QMCFlag m_MediaPending = 0;
+    std::uint32_t m_TargetPage = static_cast<std::uint32_t>(kTitleNoneValue);
+    std::uint32_t m_OpenPage = static_cast<std::uint32_t>(kTitleNoneValue);
+    std::uint32_t m_ReturnPage = static_cast<std::uint32_t>(kTitleNoneValue);
+    std::uint32_t m_PlacesStartPage = 0;
+    std::uint32_t m_SecondTarget = 0;
+    std::uint32_t m_PageToClose = 0;
+    QMCFlag m_Animation = 0;
+    QMCFlag m_ListFlag = 0;
+    QMCString m_MediaName;
+    std::vector<std::uint32_t> m_PageList;
+    QMCFlag m_BusyPending = 0;
+    QMCFlag m_WorldMapReturn = 0;
+    std::uint32_t m_WorldMapPage = 0;
+    QMCFlag m_GoToPending = 0;
+    QMCString m_GoToName;
+    std::int32_t m_PlacesMode = 0;
+    std::uint32_t m_PlacesPage = 0;
+    QMCFlag m_PlacesOpen = 0;
+    QMCFlag m_Narration = 1;
+    std::int32_t m_CurrentPlace = -1;
+};
+
+// The page data loader's reader of the title-state block: the running
+// program's state reads it (Load); 0 when there is no state or the block is
+// damaged, which refuses the page data.
+QMCFlag ReadTitleStateBlock(QMCArchive& archive);

@@ -1,0 +1,26 @@
+#include "title/data/QMCTitleStateServices.h"
+
+#include "app/QMCTitleStateService.h"
+#include "title/data/QMCTitleState.h"
+
+namespace {
+
+class TitleStateService final : public QMCTitleStateService {
+public:
+    std::unique_ptr<QMCObject> CreateState() override { return std::make_unique<QMCTitleState>(); }
+    QMCFlag CreateStateActions(QMCObject& state) override {
+        auto* title = dynamic_cast<QMCTitleState*>(&state);
+        return title != nullptr ? title->InstallWatches() : 1;
+    }
+    QMCFlag FadeToPage(QMCObject& state, std::uint32_t pageId) override {
+        auto* title = dynamic_cast<QMCTitleState*>(&state);
+        return title != nullptr ? title->FadeToPage(pageId) : 0;
+    }
+};
+
+}  // namespace
+
+QMCTitleStateService& GetTitleStateService() {
+    static TitleStateService service;
+    return service;
+}

@@ -1,0 +1,96 @@
+#include "tools/lib/SampleTitleState.h"
+
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+// A grid of one line with one run of `cells` cells.
+CellGridRecord OneRunGrid(std::int16_t width, std::int16_t height, std::uint32_t cells) {
+    CellGridRecord grid;
+    grid.size = QMCSize(width, height);
+    grid.lineCount = 1;
+    grid.cellSize = 2;
+    grid.cells = {CellGridRecord::Cell(0, cells, 0)};
+    return grid;
+}
+
+}  // namespace
+
+TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
+    TitleStateBlock block;
+    for (std::int32_t i = 0; i < 8; ++i) block.titleValues[i] = 100 + i;
+    block.titleValues[3] = static_cast<std::int32_t>(kSampleChildPageId);
+    block.placesTemplate = 3;
+    for (std::int32_t i = 0; i < 11; ++i) block.variableIds[i] = 9000 + i;
+    block.extraValues[0] = 9;
+    block.extraValues[1] = 10;
+    block.extraValues[2] = 11;
+    // The base page's template is a hub: navigations from it fade.
+    block.hubTemplates[0] = 1;
+    block.reopenPage = 0;
+    block.stickerSound1 = "SBOOK\\sb021n";
+    block.stickerSound2 = "SBOOK\\sb011s";
+    for (std::size_t i = 0; i < block.grids.size(); ++i)
+        block.grids[i] = OneRunGrid(static_cast<std::int16_t>(32 + i), 2, static_cast<std::uint32_t>(16 + i));
+
+    block.postcardLines = 2;
+    block.postcardsKept = 10;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        PostcardRecord card;
+        card.lines = {w.AddString("card" + std::to_string(i) + "a"), w.AddString("card" + std::to_string(i) + "b")};
+        card.value1 = i;
+        card.pageId = static_cast<std::uint32_t>(2 + i);
+        card.value3 = 10 * i;
+        card.name = "Postcard " + std::to_string(i + 1);
+        card.flag = static_cast<std::int16_t>(i % 2);
+        card.pinX = 40 + 100 * i;
+        card.pinY = 60;
+        card.slotLine = i % 2;
+        block.postcards.push_back(card);
+    }
+    // Stickers 0..29 and the rosette (30), each shown on a sample page.
+    for (std::uint32_t id = 0; id <= kSampleStickerCount; ++id) block.stickerPages.push_back(1 + id % kSamplePageCount);
+
+    block.toggles = {ToggleRecord{kSampleSoundsToggle, 1, 7}, ToggleRecord{kSampleNarrationToggle, 1, 8},
+                     ToggleRecord{kSampleEffectsToggle, 1, 9}};
+    // Narration muting: the hum of the sound page (page, wave name).
+    block.optionTables[0].keys = {kSampleSoundPageId};
+    block.optionTables[0].strings = {"hum"};
+    // Print and copy page maps: the start page prints and copies page 2.
+    block.optionTables[1].keys = {1};
+    block.optionTables[1].numbers = {2};
+    block.optionTables[2].keys = {1};
+    block.optionTables[2].numbers = {2};
+    block.optionTables[3].keys = {1};
+    block.optionTables[3].strings = {"page1"};
+    // Closing sounds are looked up by the closing page's template id.
+    block.optionTables[4].keys = {kSampleClosingSoundTemplate};
+    block.optionTables[4].strings = {"chime"};
+
+    for (std::int32_t place = 0; place < 4; ++place)
+        block.places.push_back(PlaceRecord{place, static_cast<std::uint32_t>(2 + place),
+                                           static_cast<std::uint32_t>(2 + place + 1)});
+    for (std::int16_t t = 0; t < 2; ++t) {
+        TrekRecordData trek;
+        trek.x = static_cast<std::int16_t>(100 + 50 * t);
+        trek.y = static_cast<std::int16_t>(80 + 20 * t);
+        trek.value = t + 1;
+        trek.skillValues[0] = 10;
+        trek.skillValues[1] = 20;
+        trek.skillValues[2] = 30;
+        trek.photoPage = kSampleChildPageId;
+        trek.name = w.AddString(t == 0 ? "Mountains" : "Rivers");
+        trek.lastValue = 5 + t;
+        block.treks.push_back(trek);
+    }
+    return block;
+}
+
+void AddSampleTitleState(PageDataWriter& w) {
+    const TitleStateBlock block = BuildSampleTitleState(w);
+    w.appState = [block](QMCOutArchive& out) { WriteTitleStateBlock(out, block); };
+}
+
+}  // namespace pwtools

@@ -1,0 +1,28 @@
+// The sample title's title-state block: title values, four small edge
+// grids, three postcards, the sticker pages, the option toggles and tables,
+// a few places and two treks.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtools {
+
+// The toggles (ids, which are also their settings keys) of the sounds,
+// narration and page effects, with the Option commands 7, 8 and 9.
+constexpr std::int32_t kSampleSoundsToggle = 1;
+constexpr std::int32_t kSampleNarrationToggle = 2;
+constexpr std::int32_t kSampleEffectsToggle = 3;
+// The ordinary stickers (the rosette follows them).
+constexpr std::uint32_t kSampleStickerCount = 30;
+// The template whose pages play a closing sound (the child page).
+constexpr std::uint32_t kSampleClosingSoundTemplate = 3;
+
+TitleStateBlock BuildSampleTitleState(PageDataWriter& w);
+// Sets the writer's application-state block to the sample's.
+void AddSampleTitleState(PageDataWriter& w);
+
+}  // namespace pwtools
