@@ -30,6 +30,7 @@
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "title/data/QMCUserData.h"
+#include "title/screens/QMCOptionAction.h"
 #include "script/QMCPageDataHooks.h"
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptServices.h"
@@ -139,6 +140,7 @@ void InstallProgramServices() {
     RegisterTitleDisplayObjects();
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
+    RegisterOptionAction();
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
     // the open-page bookkeeping and the page actions.

@@ -1,0 +1,188 @@
+// The Option action's commands: text for the clipboard, the toggled
+// switches, and the commands that reset the current user's data.
+#include <cstring>
+#include <map>
+
+#include "../data/UserTablesFixture.h"
+#include "platform/headless.h"
+#include "platform/memory.h"
+#include "platform/shell.h"
+#include "stage/QMCFramePages.h"
+#include "title/data/QMCOptionContext.h"
+#include "title/data/QMCUserSession.h"
+#include "title/screens/QMCOptionAction.h"
+
+using namespace pwtest;
+
+namespace {
+
+class FakeOptions : public QMCOptionContext {
+public:
+    QMCPageWindow* GetOptionPage() override { return nullptr; }
+    QMCDibSection GetStashedPicture() override { return {}; }
+    QMCDibSection GetSecondPicture() override { return {}; }
+    std::int16_t GetToggleForCommand(std::int32_t command) override {
+        const auto it = toggles.find(command);
+        return it == toggles.end() ? 1 : it->second;
+    }
+    std::int32_t GetPrintPage(std::uint32_t) override { return -2; }
+    std::int32_t GetCopyPage(std::uint32_t) override { return -2; }
+    std::int32_t GetNoneValue() override { return -2; }
+    QMCString GetPictureStem(std::uint32_t) override { return {}; }
+    void SetNarration(QMCFlag on) override { narration = on; }
+    std::int32_t GetPlaceCount() override { return 60; }
+
+    std::map<std::int32_t, std::int16_t> toggles;
+    QMCFlag narration = -1;
+};
+
+class ArrayHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable v, std::int32_t value) override { numbers[v] = value; }
+    std::int32_t GetNumber(Variable v) override { return numbers[v]; }
+    std::int32_t GetElementCount(Variable v) override { return v == kJourneyDone || v == kJourneyList ? 20 : 0; }
+    std::int32_t GetElement(Variable v, std::int32_t i) override { return arrays[v][i]; }
+    void SetElement(Variable v, std::int32_t i, std::int32_t value) override { arrays[v][i] = value; }
+    std::int32_t GetSlotCount() override { return 0; }
+    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t) override {}
+
+    std::map<int, std::int32_t> numbers;
+    std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
+};
+
+void RunOption(std::int32_t command) {
+    QMCOptionAction action;
+    action.SetCommand(command);
+    EXPECT_EQ(action.Execute(), 1);
+}
+
+std::string Text(plat::HGLOBAL block) {
+    const char* p = static_cast<const char*>(plat::GlobalLock(block));
+    std::string text = p != nullptr ? p : "";
+    plat::GlobalUnlock(block);
+    return text;
+}
+
+}  // namespace
+
+TEST(OptionActionTextTest, ReturnsGainLineFeedsAndTheClipboardNeverLeaksTheBlock) {
+    plat::headless::Reset(0);
+    EXPECT_EQ(QMCOptionAction::ConvertText(nullptr), nullptr);
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""}, {"a", "a"}, {"a\rb\r", "a\r\nb\r\n"}, {"\r\r", "\r\n\r\n"}, {"x\ny", "x\ny"}};
+    for (const auto& c : cases) {
+        plat::HGLOBAL block = QMCOptionAction::ConvertText(c.in);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Text(block), c.out);
+        plat::GlobalFree(block);
+    }
+
+    const std::size_t blocks = plat::GlobalBlockCount();
+    // Someone else holds the clipboard: nothing is put there, nothing kept.
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    EXPECT_EQ(QMCOptionAction::PutTextOnClipboard(QMCString("held\r")), 0);
+    EXPECT_EQ(plat::GlobalBlockCount(), blocks);
+    plat::CloseClipboard();
+
+    EXPECT_EQ(QMCOptionAction::PutTextOnClipboard(QMCString("one\rtwo")), 1);
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    plat::HGLOBAL held = plat::GetClipboardData(1);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(Text(held), "one\r\ntwo");
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+    plat::headless::Reset(0);
+}
+
+// With no options screen (and no title options at all) the commands that
+// need one do nothing instead of reaching for a missing page.
+TEST(OptionActionTextTest, CommandsWithoutAnOptionsScreenDoNothing) {
+    plat::headless::Reset(0);
+    QMCOptionContext::SetCurrent(nullptr);
+    for (std::int32_t command : {0, 1, 2, 3, 4, 5, 6, 14, 15, 16, 17, 18, 20, 21, -4}) RunOption(command);
+    FakeOptions options;
+    QMCOptionContext::SetCurrent(&options);
+    for (std::int32_t command : {1, 2, 3, 4, 5, 6, 14, 15, 16, 17}) RunOption(command);
+    QMCOptionContext::SetCurrent(nullptr);
+    plat::headless::Reset(0);
+}
+
+// The switches read their toggle by command number.
+TEST(OptionActionTextTest, SwitchesFollowTheirToggles) {
+    FakeOptions options;
+    QMCOptionContext::SetCurrent(&options);
+    options.toggles = {{7, 0}, {8, 0}, {9, 0}};
+    RunOption(QMCOptionAction::kNavigationSounds);
+    RunOption(QMCOptionAction::kNarration);
+    RunOption(QMCOptionAction::kPageEffects);
+    EXPECT_EQ(QMCFramePages::AreNavSoundsSuppressed(), 1);
+    EXPECT_EQ(options.narration, 0);
+    EXPECT_EQ(QMCFramePages::AreEffectsSuppressed(), 1);
+    options.toggles = {{7, 1}, {8, 1}, {9, 1}};
+    RunOption(QMCOptionAction::kNavigationSounds);
+    RunOption(QMCOptionAction::kNarration);
+    RunOption(QMCOptionAction::kPageEffects);
+    EXPECT_EQ(QMCFramePages::AreNavSoundsSuppressed(), 0);
+    EXPECT_EQ(options.narration, 1);
+    EXPECT_EQ(QMCFramePages::AreEffectsSuppressed(), 0);
+    QMCOptionContext::SetCurrent(nullptr);
+}
+
+TEST_F(UserTablesTest, OptionCommandsResetTheCurrentUsersData) {
+    FakeOptions options;
+    QMCOptionContext::SetCurrent(&options);
+    ArrayHost host;
+    QMCUserSession session;
+    ASSERT_EQ(session.Open(host), 1);
+    std::int32_t ids[3];
+    int n = 0;
+    for (const char* name : {"Ann", "Bob", "Cy"}) {
+        QMCUserRow row;
+        row.name = name;
+        row.seenRosette = 1;
+        ids[n] = session.GetUsersTable().AddUser(row);
+        ASSERT_EQ(session.GetStickersTable().SaveStickers(ids[n], {{1, 1}}), 1);
+        ASSERT_EQ(session.GetJourneysTable().SaveJourneys(ids[n], {2, 3}), 1);
+        ++n;
+    }
+    QMCUserRecord& user = *session.GetCurrentUser();
+    ASSERT_EQ(user.Load(ids[1]), 1);
+    EXPECT_EQ(host.arrays[QMCUserRecordHost::kJourneyDone][2], 1);
+    host.arrays[QMCUserRecordHost::kJourneyDone][20] = 1;
+
+    RunOption(QMCOptionAction::kClearStickers);
+    EXPECT_EQ(session.GetStickersTable().CountUserRows(ids[1]), 0);
+    EXPECT_EQ(session.GetStickersTable().CountUserRows(ids[0]), 1);
+    EXPECT_TRUE(user.GetStickers().empty());
+    ASSERT_EQ(session.GetUsersTable().FindUser(ids[1]), 1);
+    EXPECT_EQ(session.GetUsersTable().GetSeenRosette(), 0);
+
+    RunOption(QMCOptionAction::kClearJourneys);
+    EXPECT_EQ(session.GetJourneysTable().CountUserRows(ids[1]), 0);
+    EXPECT_EQ(session.GetJourneysTable().CountUserRows(ids[2]), 2);
+    EXPECT_EQ(host.arrays[QMCUserRecordHost::kJourneyDone][2], 0);
+    EXPECT_EQ(host.arrays[QMCUserRecordHost::kJourneyDone][20], 1);  // only 1..19
+    EXPECT_EQ(host.numbers[QMCUserRecordHost::kJourneyCount], 0);
+
+    RunOption(QMCOptionAction::kRestartTreks);
+    EXPECT_EQ(session.GetTreksTable().CountUserRows(ids[1]), 5);
+    EXPECT_EQ(user.GetTrekNum(), 1);
+    EXPECT_EQ(user.GetTrekPart(), 0);
+    EXPECT_EQ(host.numbers[QMCUserRecordHost::kTrekNumber], 1);
+
+    RunOption(QMCOptionAction::kDeleteOtherUsers);
+    EXPECT_EQ(session.GetUsersTable().GetUserNames(), std::vector<std::string>{"Bob"});
+    EXPECT_EQ(session.GetStickersTable().CountUserRows(ids[0]), 0);
+    EXPECT_EQ(session.GetJourneysTable().CountUserRows(ids[2]), 0);
+
+    // A current user without a name: every user goes.
+    user.SetName("");
+    RunOption(QMCOptionAction::kDeleteOtherUsers);
+    EXPECT_EQ(session.GetUsersTable().GetRecordCount(), 0);
+    EXPECT_EQ(user.GetUserId(), QMCUserRecord::kNoUser);
+    QMCOptionContext::SetCurrent(nullptr);
+}

@@ -1,0 +1,308 @@
+#include "title/screens/QMCOptionAction.h"
+
+#include <cstring>
+
+#include "core/QMCArchive.h"
+#include "graphics/QMCDibImages.h"
+#include "platform/debug.h"
+#include "platform/memory.h"
+#include "platform/shell.h"
+#include "script/QMCFactories.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPagePicture.h"
+#include "stage/QMCPageWindow.h"
+#include "stage/QMCPanel.h"
+#include "stage/QMCPrinting.h"
+#include "title/data/QMCOptionContext.h"
+#include "title/data/QMCUserSession.h"
+
+namespace {
+
+constexpr plat::UINT kTextFormat = 1;        // CF_TEXT
+constexpr std::int32_t kNoticeLineId = 6000;  // the line under printed and copied texts
+
+QMCOptionContext* Options() {
+    QMCOptionContext* options = QMCOptionContext::Current();
+    if (options == nullptr) PW_DEBUG(UserData, "option command: the title has no options");
+    return options;
+}
+
+// The options page window, while an options screen is open.
+QMCPageWindow* OpenOptionsPage() {
+    QMCOptionContext* options = Options();
+    QMCPageWindow* page = options != nullptr ? options->GetOptionPage() : nullptr;
+    if (page == nullptr || !QMCFramePages::IsPageOpen(page)) {
+        PW_DEBUG(UserData, "option command: no options page is open");
+        return nullptr;
+    }
+    return page;
+}
+
+// The text of the page's first panel; false when it holds none.
+bool FirstPanelText(QMCPageWindow* page, QMCString& text) {
+    QMCPage* script = page != nullptr ? page->GetPage() : nullptr;
+    QMCPanel* first = script != nullptr ? script->GetPanels().GetHead() : nullptr;
+    auto* source = dynamic_cast<QMCPanelTextSource*>(first);
+    if (source == nullptr) {
+        PW_DEBUG(UserData, "option command: the page's first panel holds no text");
+        return false;
+    }
+    text = source->GetPanelText();
+    return true;
+}
+
+QMCUserSession* Session() {
+    QMCUserSession* session = QMCUserSession::Current();
+    if (session == nullptr || session->GetCurrentUser() == nullptr) {
+        PW_DEBUG(UserData, "option command: no user session is open");
+        return nullptr;
+    }
+    return session;
+}
+
+void CloseFirstPageChildren() {
+    StopAllMedia(0);
+    if (QMCPageWindow* first = QMCFramePages::GetFirstPage()) first->CloseChildPages(1);
+}
+
+}  // namespace
+
+QMCOptionAction::QMCOptionAction() { SetTypeId(g_Act_Option); }
+
+QMCFlag QMCOptionAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    SetOwner(owner);
+    archive.ReadInt32(m_Command);
+    return 1;
+}
+
+QMCFlag QMCOptionAction::SetCommand(std::int32_t command) {
+    ClearOwner();
+    m_Command = command;
+    return 1;
+}
+
+void QMCOptionAction::CopyFrom(const QMCOptionAction& source) {
+    if (&source == this) return;
+    QMCAction::CopyFrom(source);
+    m_Command = source.m_Command;
+}
+
+plat::HGLOBAL QMCOptionAction::ConvertText(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t length = std::strlen(text);
+    std::size_t returns = 0;
+    for (const char* p = text; *p; ++p) returns += *p == '\r';
+    plat::HGLOBAL block = plat::GlobalAlloc(plat::GMEM_MOVEABLE | plat::GMEM_ZEROINIT, length + returns + 1);
+    if (block == nullptr) return nullptr;
+    char* out = static_cast<char*>(plat::GlobalLock(block));
+    if (out == nullptr) {
+        plat::GlobalFree(block);
+        return nullptr;
+    }
+    for (const char* p = text; *p; ++p) {
+        *out++ = *p;
+        if (*p == '\r') *out++ = '\n';
+    }
+    *out = 0;
+    plat::GlobalUnlock(block);
+    return block;
+}
+
+QMCFlag QMCOptionAction::PutTextOnClipboard(const QMCString& text) {
+    plat::HGLOBAL block = ConvertText(text.GetData());
+    if (block == nullptr) return 0;
+    QMCPageWindow* first = QMCFramePages::GetFirstPage();
+    if (!plat::OpenClipboard(first != nullptr ? first->GetHwnd() : nullptr)) {
+        PW_DEBUG(UserData, "option command: the clipboard does not open");
+        plat::GlobalFree(block);
+        return 0;
+    }
+    plat::EmptyClipboard();
+    // The clipboard owns the block once it took it.
+    const bool taken = plat::SetClipboardData(kTextFormat, block) != nullptr;
+    plat::CloseClipboard();
+    if (!taken) {
+        PW_DEBUG(UserData, "option command: the clipboard refused the text");
+        plat::GlobalFree(block);
+        return 0;
+    }
+    return 1;
+}
+
+void QMCOptionAction::PrintOrCopyText(QMCPageWindow* page, bool print) {
+    QMCString text;
+    if (page == nullptr || !FirstPanelText(page, text)) return;
+    if (!print) {
+        QMCString notice;
+        notice.LoadString(kNoticeLineId);
+        PutTextOnClipboard(text + "\r\r" + notice);
+        return;
+    }
+    plat::HGLOBAL block = ConvertText(text.GetData());
+    if (block == nullptr) return;
+    if (const char* locked = static_cast<const char*>(plat::GlobalLock(block))) {
+        PrintText(locked, -1, nullptr, -1);
+        plat::GlobalUnlock(block);
+    }
+    plat::GlobalFree(block);
+}
+
+void QMCOptionAction::PictureFile(bool print) {
+    QMCPageWindow* page = OpenOptionsPage();
+    if (page == nullptr) return;
+    const QMCString stem = Options()->GetPictureStem(page->GetPageId());
+    QMCString path;
+    ObjectEnvironment().GetDataDirectory(path);
+    path = path + "\\OPTIONS\\PRINT\\" + stem + ".dib";
+    QMCDibSection picture = LoadImageFile(path.GetData());
+    if (picture.IsNull()) {
+        PW_DEBUG(UserData, "option command: picture %s does not load", path.GetData());
+        return;
+    }
+    if (print)
+        PrintBitmap(picture, 0);
+    else
+        CopyPictureToClipboard(picture, 0);
+    picture.Delete();
+}
+
+void QMCOptionAction::OptionsPage(bool print) {
+    QMCPageWindow* page = OpenOptionsPage();
+    if (page == nullptr) return;
+    QMCOptionContext& options = *Options();
+    const std::uint32_t p = page->GetPageId();
+    const std::int32_t r = print ? options.GetPrintPage(p) : options.GetCopyPage(p);
+    if (r == options.GetNoneValue()) {
+        const QMCDibSection stashed = options.GetStashedPicture();
+        if (stashed.IsNull()) return;
+        if (print)
+            PrintBitmap(stashed, 0);
+        else
+            CopyPictureToClipboard(stashed, 0);
+        return;
+    }
+    // The page that offers its own print or copy.
+    QMCOpenPageAction open;
+    if (open.SetTarget(static_cast<std::uint32_t>(r), 0)) open.Trigger();
+}
+
+QMCFlag QMCOptionAction::Execute() {
+    QMCOptionContext* options = QMCOptionContext::Current();
+    switch (m_Command) {
+        case kCopyText: PrintOrCopyText(OpenOptionsPage(), false); break;
+        case kPrintText: PrintOrCopyText(OpenOptionsPage(), true); break;
+        case kPrintNewestText: PrintOrCopyText(QMCFramePages::GetLastPage(), true); break;
+        case kCopySecondPicture:
+        case kCopyStashedPicture:
+        case kPrintSecondPicture:
+        case kPrintStashedPicture: {
+            if (options == nullptr) break;
+            const bool second = m_Command == kCopySecondPicture || m_Command == kPrintSecondPicture;
+            const QMCDibSection picture = second ? options->GetSecondPicture() : options->GetStashedPicture();
+            if (picture.IsNull()) {
+                PW_DEBUG(UserData, "option command %d: no picture", int(m_Command));
+                break;
+            }
+            if (m_Command == kPrintSecondPicture || m_Command == kPrintStashedPicture)
+                PrintBitmap(picture, 0);
+            else
+                CopyPictureToClipboard(picture, 0);
+            break;
+        }
+        case kNavigationSounds: {
+            const bool on = options == nullptr || options->GetToggleForCommand(kNavigationSounds) != 0;
+            QMCFramePages::SetNavSoundsSuppressed(on ? 0 : 1);
+            if (on)
+                EnableActionType(g_Act_PlayNavSound);
+            else
+                DisableActionType(g_Act_PlayNavSound);
+            break;
+        }
+        case kNarration: {
+            const bool on = options == nullptr || options->GetToggleForCommand(kNarration) != 0;
+            if (on)
+                EnableActionType(g_Act_PlayStickerNarration);
+            else
+                DisableActionType(g_Act_PlayStickerNarration);
+            if (options != nullptr) options->SetNarration(on ? 1 : 0);
+            break;
+        }
+        case kPageEffects:
+            if (options == nullptr || options->GetToggleForCommand(kPageEffects) != 0)
+                QMCFramePages::AllowEffects();
+            else
+                QMCFramePages::SuppressEffects();
+            break;
+        case kPrinterSetup: PrinterSetup(); break;
+        case kClearStickers: {
+            QMCUserSession* session = Session();
+            if (session == nullptr) break;
+            QMCUserRecord& user = *session->GetCurrentUser();
+            session->GetStickersTable().DeleteStickers(user.GetUserId());
+            session->GetUsersTable().SetSeenRosette(user.GetUserId(), 0);
+            user.SetSeenRosette(0);
+            user.ClearStickers();
+            CloseFirstPageChildren();
+            break;
+        }
+        case kClearJourneys: {
+            QMCUserSession* session = Session();
+            if (session == nullptr) break;
+            QMCUserRecord& user = *session->GetCurrentUser();
+            session->GetJourneysTable().DeleteJourneys(user.GetUserId());
+            CloseFirstPageChildren();
+            QMCUserRecordHost& host = user.GetHost();
+            for (std::int32_t i = 1; i <= kJourneyElements; ++i) {
+                host.SetElement(QMCUserRecordHost::kJourneyDone, i, 0);
+                host.SetElement(QMCUserRecordHost::kJourneyList, i, 0);
+            }
+            host.SetNumber(QMCUserRecordHost::kJourneyCount, 0);
+            break;
+        }
+        case kDeleteOtherUsers: {
+            QMCUserSession* session = Session();
+            if (session == nullptr) break;
+            std::vector<std::string> names = session->GetUsersTable().GetUserNames();
+            const std::string& own = session->GetCurrentUser()->GetName();
+            if (!own.empty()) {
+                for (auto it = names.begin(); it != names.end(); ++it) {
+                    if (*it == own) {
+                        names.erase(it);
+                        break;
+                    }
+                }
+            }
+            for (const std::string& name : names) {
+                const std::int32_t id = session->GetUsersTable().FindUserByName(name.c_str());
+                if (id >= 0) session->DeleteUser(id);
+            }
+            break;
+        }
+        case kCopyPictureFile: PictureFile(false); break;
+        case kPrintPictureFile: PictureFile(true); break;
+        case kPrintOptionsPage: OptionsPage(true); break;
+        case kCopyOptionsPage: OptionsPage(false); break;
+        case kRestartTreks: {
+            QMCUserSession* session = Session();
+            if (session == nullptr) break;
+            QMCUserRecord& user = *session->GetCurrentUser();
+            const std::int32_t places = options != nullptr ? options->GetPlaceCount() : 0;
+            session->GetTreksTable().CreateTreks(user.GetUserId(), places);
+            user.SetTrekNum(1);
+            user.SetTrekPart(0);
+            user.GetHost().SetNumber(QMCUserRecordHost::kTrekNumber, user.GetTrekNum());
+            user.RefreshTrekPlaces();
+            break;
+        }
+        case kPrintNewestPage:
+            if (QMCPageWindow* newest = QMCFramePages::GetLastPage()) PrintPage(newest);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+void RegisterOptionAction() { RegisterActionClass(KwAct::Option, MakeActionClass<QMCOptionAction>()); }
