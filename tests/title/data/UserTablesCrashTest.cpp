@@ -101,13 +101,29 @@ TEST_F(UserTablesTest, KilledWhileSavingLeavesWholeSaves) {
     std::set<int> generationsSeen;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
+        // The child says when its first save is done, so that every kill
+        // lands among saves however slowly a loaded machine starts it.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             Tables t;
             if (!t.Open()) ::_exit(2);
-            for (int g = 1 + round * 1000;; ++g)
+            for (int g = 1 + round * 1000;; ++g) {
                 if (!SaveGeneration(t, kSaved, g)) ::_exit(3);
+                if (g == 1 + round * 1000 && (::write(ready[1], "s", 1) != 1 || ::close(ready[1]) != 0)) ::_exit(4);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!started) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            FAIL() << "the saving process ended before its first save";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000 + 1000));
         ::kill(child, SIGKILL);
