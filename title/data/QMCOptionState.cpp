@@ -129,7 +129,7 @@ QMCFlag QMCOptionState::ReadToggles(QMCArchive& archive) {
 }
 
 void QMCOptionState::LoadToggles() {
-    QMCSettings settings(kSection, 1);
+    QMCSettings settings(kSection, 1, m_SettingsFile.GetLength() > 0 ? m_SettingsFile.CStr() : nullptr);
     for (QMCToggle& toggle : m_Toggles) {
         char key[16];
         std::snprintf(key, sizeof key, "%ld", static_cast<long>(toggle.id));
@@ -140,7 +140,7 @@ void QMCOptionState::LoadToggles() {
 }
 
 QMCFlag QMCOptionState::SaveToggles() const {
-    QMCSettings settings(kSection, 1);
+    QMCSettings settings(kSection, 1, m_SettingsFile.GetLength() > 0 ? m_SettingsFile.CStr() : nullptr);
     QMCFlag result = 1;
     for (const QMCToggle& toggle : m_Toggles) {
         char key[16];

@@ -107,7 +107,11 @@ public:
 
     const std::vector<QMCToggle>& GetToggles() const { return m_Toggles; }
 
-    // The settings section and the keyword of the action the toggles run.
+    // The settings file of the toggles: the program's INI file unless a
+    // file is named (tests).
+    void SetSettingsFile(const QMCBaseString& fileName) { m_SettingsFile = QMCString(fileName); }
+
+    // The settings section of the toggles.
     static constexpr const char* kSection = "Toggles";
 
 private:
@@ -119,4 +123,5 @@ private:
     QMCDibSection m_Stashed;
     QMCDibSection m_Second;
     std::vector<QMCToggle> m_Toggles;
+    QMCString m_SettingsFile;
 };

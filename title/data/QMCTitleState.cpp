@@ -1,6 +1,7 @@
 #include "title/data/QMCTitleState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/QMCEventHandler.h"
 #include "app/QMCMainFrame.h"
@@ -157,6 +158,7 @@ QMCFlag QMCTitleState::Load(QMCArchive& archive) {
     m_StickerSound1 = QMCString("SBOOK\\sb021n");
     m_StickerSound2 = QMCString("SBOOK\\sb011s");
     if (QMCScriptVariable* first = GetScopeRegistry().FindVariable(m_VariableIds[3], -1, -1)) first->SetNumber(1);
+    OpenUserTables();
     SetDefaultStyleSheet(m_StyleSheet.get());
     SetDefaultBitmapFonts(m_Fonts.get());
     m_SessionOpen = true;
@@ -164,9 +166,29 @@ QMCFlag QMCTitleState::Load(QMCArchive& archive) {
     return 1;
 }
 
+void QMCTitleState::OpenUserTables() {
+    // The user record's variables: the fifth, sixth and seventh ids are the
+    // movies seen, the trek face and the trek part-done flag; the order of
+    // the others is the title's (journeys done, journey list and journey
+    // count first, trek part and trek number after the part-done flag).
+    using Host = QMCUserRecordHost;
+    const std::pair<Host::Variable, std::int32_t> roles[] = {
+        {Host::kJourneyDone, 0}, {Host::kJourneyList, 1}, {Host::kJourneyCount, 2}, {Host::kMoviesSeen, 4},
+        {Host::kTrekFace, 5},    {Host::kTrekPartDone, 6}, {Host::kTrekPart, 7},    {Host::kTrekNumber, 8},
+    };
+    for (const auto& [role, index] : roles) m_UserHost.SetVariableId(role, m_VariableIds[index]);
+    std::vector<std::int32_t> slotLines;
+    for (std::int32_t slot = 0; slot < m_Postcards.GetSlotCount(); ++slot)
+        slotLines.push_back(m_Postcards.GetSlotLine(slot));
+    m_UserHost.SetSlots(std::move(slotLines), m_Postcards.GetKeptCount());
+    m_UserHost.SetPlaceListener([this](std::int32_t place) { m_CurrentPlace = place; });
+    if (m_Session.Open(m_UserHost) == 0) PW_DEBUG(UserData, "title state: the user tables did not all open");
+}
+
 void QMCTitleState::CloseUserData() {
     if (!m_SessionOpen) return;
     m_SessionOpen = false;
+    if (m_Session.Close() == 0) PW_DEBUG(UserData, "title state: the current user was not saved whole");
     if (m_OptionState.SaveToggles() == 0) PW_DEBUG(UserData, "title state: toggles not saved");
     m_OptionState.ReleaseToggles();
     if (CurrentStyleSheet() == m_StyleSheet.get()) SetDefaultStyleSheet(nullptr);

@@ -24,7 +24,9 @@
 #include "core/QMCString.h"
 #include "stage/QMCCellGrid.h"
 #include "title/data/QMCOptionState.h"
+#include "title/data/QMCScriptUserHost.h"
 #include "title/data/QMCTitleData.h"
+#include "title/data/QMCUserSession.h"
 
 class QMCPageWindow;
 class QMCStyleSheet;
@@ -59,12 +61,13 @@ public:
     // Reads the block's data; 0 (after a line naming the part) when any part
     // of it is cut short or does not fit, with nothing of the block kept.
     QMCFlag ReadBlock(QMCArchive& archive);
-    // ReadBlock, then the user session opens: the style sheet and fonts
-    // serve the text classes and the toggles take their saved values. 0 when
-    // the block could not be read (reported with kMsgTitleDataDamaged).
+    // ReadBlock, then the user session opens: the five user tables with an
+    // empty current user, the style sheet and fonts serve the text classes
+    // and the toggles take their saved values. 0 when the block could not
+    // be read (reported with kMsgTitleDataDamaged).
     QMCFlag Load(QMCArchive& archive);
-    // Saves the toggles and forgets them; called once, when the user session
-    // closes (the state goes).
+    // Saves the current user and the toggles, closes the tables and forgets
+    // the toggles; called once, when the user session closes (the state goes).
     void CloseUserData();
 
     // ---- watches ------------------------------------------------------------
@@ -141,6 +144,9 @@ public:
     const QMCString& GetStickerBookSound1() const { return m_StickerSound1; }
     const QMCString& GetStickerBookSound2() const { return m_StickerSound2; }
     QMCPageHistory& GetPageHistory() { return m_History; }
+    QMCUserSession& GetUserSession() { return m_Session; }
+    // Null until the session opens.
+    QMCUserRecord* GetCurrentUser() const { return m_Session.GetCurrentUser(); }
     std::int32_t GetPendingStep() const { return m_Step; }
     QMCFlag IsMediaPending() const { return m_MediaPending; }
     std::uint32_t GetTargetPage() const { return m_TargetPage; }
@@ -166,6 +172,7 @@ public:
 
 private:
     void ClearBlock();
+    void OpenUserTables();
     // Marks every open page window from the front up to, not including,
     // the bedroom page, then clears the front page's mark.
     void MarkPagesBehind();
@@ -200,6 +207,8 @@ private:
     QMCPlaceTable m_Places;
     QMCTrekTable m_Treks;
     QMCPageHistory m_History;
+    QMCScriptUserHost m_UserHost;
+    QMCUserSession m_Session;
     bool m_SessionOpen = false;
 
     // Navigation.

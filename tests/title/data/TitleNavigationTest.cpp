@@ -48,6 +48,7 @@
 #include "tests/support/HeadlessFixture.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
+#include "title/data/QMCOptionPanel.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
@@ -316,6 +317,72 @@ TEST_F(TitleNavigationTest, TheFirstPlacesPageAnswersUntilThePlacesAreOpen) {
     EXPECT_EQ(state_->GetPlacesSwitchSide(), 1);
     state_->SetPlacesMode(1);
     EXPECT_EQ(state_->GetPlacesSwitchSide(), 2);
+}
+
+// The size of a picture and its pixels through a canvas on it.
+struct Picture {
+    explicit Picture(const QMCDibSection& bitmap) : canvas(bitmap) {
+        plat::BITMAP info{};
+        plat::GetObjectA(bitmap.GetHandle(), sizeof info, &info);
+        width = info.bmWidth;
+        height = info.bmHeight;
+    }
+    plat::COLORREF At(int x, int y) const { return plat::GetPixel(canvas.GetDC(), x, y); }
+    QMCOffscreenCanvas canvas;
+    int width = 0;
+    int height = 0;
+};
+
+TEST_F(TitleNavigationTest, TheOptionPanelCapturesTheScreenAndThePagePaintedOffScreen) {
+    plat::ShowWindow(main_, plat::SW_SHOWNORMAL);
+    plat::InvalidateRect(main_, nullptr, 1);
+    plat::UpdateWindow(main_);
+    Pump();
+    state_->GetOptionState().FreeStashedBitmap();
+    plat::RECT client{};
+    plat::GetClientRect(main_, &client);
+    const int inset = GetCurrentTemplateStore()->FindTemplate(1, 0)->m_EdgeValue;
+
+    ASSERT_GT(inset, 0);
+    {
+        QMCOptionPanel panel;
+        QMCOptionState& options = state_->GetOptionState();
+        EXPECT_EQ(options.GetOptionPage(), Front());
+        const Picture stashed(options.GetStashedBitmap());
+        const Picture second(options.GetSecondBitmap());
+        // The window wholly on the screen: the whole client area; the
+        // page painted off-screen: less the frame inset each way.
+        ASSERT_EQ(stashed.width, client.right);
+        ASSERT_EQ(stashed.height, client.bottom);
+        ASSERT_EQ(second.width, client.right - inset);
+        ASSERT_EQ(second.height, client.bottom - inset);
+        // What the screen shows is what the page paints, pixel for pixel.
+        int differing = 0;
+        for (int y = 0; y < second.height; ++y) {
+            for (int x = 0; x < second.width; ++x) differing += stashed.At(x, y) != second.At(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+        // (and the page is there, not the white the capture starts from)
+        EXPECT_NE(second.At(100, 100), 0xFFFFFFu);
+    }
+    // The panel's end frees both pictures.
+    EXPECT_EQ(state_->GetOptionState().FreeStashedBitmap(), 0);
+    EXPECT_EQ(state_->GetOptionState().FreeSecondBitmap(), 0);
+}
+
+TEST_F(TitleNavigationTest, APageWindowPartlyOffTheScreenIsCapturedFromItsFirstVisiblePixel) {
+    plat::RECT before{};
+    plat::GetWindowRect(main_, &before);
+    plat::MoveWindow(main_, -30, -20, before.right - before.left, before.bottom - before.top, 1);
+    plat::RECT client{};
+    plat::GetClientRect(main_, &client);
+    plat::RECT window{};
+    plat::GetWindowRect(main_, &window);
+    const QMCRect visible = QMCOptionPanel::VisiblePart(*Front(), 0);
+    EXPECT_EQ(visible.left, -window.left);
+    EXPECT_EQ(visible.top, -window.top);
+    EXPECT_EQ(visible.right, client.right);
+    EXPECT_EQ(visible.bottom, client.bottom);
 }
 
 }  // namespace

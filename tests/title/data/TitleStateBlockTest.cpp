@@ -15,6 +15,7 @@
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
+#include "tests/title/data/UserTablesFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -239,6 +240,30 @@ TEST_F(TitleStateBlockTest, ADamagedBlockRefusesThePageData) {
     EXPECT_EQ(LoadSample(state, data, &block, "title_state_damaged.png"), 0);
     EXPECT_EQ(data.GetTemplateStore(), nullptr);
     ExpectEmpty(state);
+}
+
+// Loading opens the user session: the five tables in the user data folder
+// and an empty current user; the state's end saves the toggles into the
+// settings file.
+class TitleStateSessionTest : public UserTablesTest {};
+
+TEST_F(TitleStateSessionTest, LoadingOpensTheUserTablesAndClosingSavesTheToggles) {
+    AssignScriptTypeIds();
+    const Bytes bytes = BlockBytes(PlainBlock());
+    {
+        QMCTitleState state;
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(state.Load(archive), 1);
+        ASSERT_NE(state.GetCurrentUser(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(DataPath("users.dbf")));
+        EXPECT_TRUE(std::filesystem::exists(DataPath("treks.dbf")));
+        EXPECT_STREQ(state.GetStickerBookSound2().CStr(), "SBOOK\\sb011s");
+        state.GetOptionState().FlipToggle(pwtools::kSampleNarrationToggle);
+    }
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("[Toggles]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("2=0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("1=1"), std::string::npos) << settings;
 }
 
 }  // namespace
