@@ -29,6 +29,7 @@
 #include "media/QMCPlayVideoAction.h"
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
+#include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCUserData.h"
 #include "title/screens/QMCOptionAction.h"
 #include "script/QMCPageDataHooks.h"
@@ -141,6 +142,7 @@ void InstallProgramServices() {
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
     RegisterOptionAction();
+    QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
     // the open-page bookkeeping and the page actions.

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "stage/QMCFramePages.h"
 #include "title/data/QMCOptionContext.h"
+#include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCOptionAction.h"
 
@@ -185,4 +186,22 @@ TEST_F(UserTablesTest, OptionCommandsResetTheCurrentUsersData) {
     EXPECT_EQ(session.GetUsersTable().GetRecordCount(), 0);
     EXPECT_EQ(user.GetUserId(), QMCUserRecord::kNoUser);
     QMCOptionContext::SetCurrent(nullptr);
+}
+
+// Without a running title state the program's context answers as a title
+// with no options screen, and the commands run on it do nothing.
+TEST(OptionActionTextTest, TitleContextWithoutATitleStateHasNoOptions) {
+    plat::headless::Reset(0);
+    QMCTitleOptionContext& context = GetTitleOptionContext();
+    EXPECT_EQ(context.GetOptionPage(), nullptr);
+    EXPECT_TRUE(context.GetStashedPicture().IsNull());
+    EXPECT_EQ(context.GetToggleForCommand(7), 1);
+    EXPECT_EQ(context.GetPrintPage(5), context.GetNoneValue());
+    EXPECT_EQ(context.GetPictureStem(5).GetLength(), 0);
+    EXPECT_EQ(context.GetPlaceCount(), 0);
+    QMCOptionContext::SetCurrent(&context);
+    for (std::int32_t command = 1; command <= 20; ++command)
+        if (command != QMCOptionAction::kPrinterSetup) RunOption(command);
+    QMCOptionContext::SetCurrent(nullptr);
+    plat::headless::Reset(0);
 }
