@@ -291,6 +291,26 @@ TEST_F(ScrollTest, LayoutTakesTheWidthAndHeightsOfTheBitmaps) {
     EXPECT_EQ(odd->GetPart(QMCBasicScrollBar::kPartLowerTrack).Width(), 4);
 }
 
+TEST_F(ScrollTest, MissingBitmapsShrinkTheirPartsAndBitmapsCanBeReplaced) {
+    WriteBarPictures();
+    SetStrings({"up", "down", "thumb", "track", "updn", "downdn", "thumbdn", "trackdn", "pane", "wide",
+                "@NO SUCH PICTURE", "nothing"});
+    QMCBasicScrollBar* bar = AddBar(1, QMCRect(0, 0, 20, 60), 100, {1, 12, 3, 4, 11});
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->GetBitmap(QMCBasicScrollBar::kBitmapUp).IsNull());
+    EXPECT_TRUE(bar->GetBitmap(QMCBasicScrollBar::kBitmapDown).IsNull());       // no such file
+    EXPECT_TRUE(bar->GetBitmap(QMCBasicScrollBar::kBitmapUpPressed).IsNull());  // no such resource
+    EXPECT_EQ(bar->GetPart(QMCBasicScrollBar::kPartDownArrow).IsEmpty(), 1);
+    // Bitmap 0 cannot be replaced alone; the others lay the bar out again.
+    const QMCDibSection wide = bar->GetBitmap(QMCBasicScrollBar::kBitmapUp);
+    bar->SetBitmap(0, QMCDibSection());
+    EXPECT_TRUE(bar->GetBitmap(QMCBasicScrollBar::kBitmapUp) == wide);
+    const std::int32_t thumbHeight = bar->GetPart(QMCBasicScrollBar::kPartThumb).Height();
+    bar->SetBitmap(QMCBasicScrollBar::kBitmapThumb, QMCDibSection());
+    EXPECT_NE(bar->GetPart(QMCBasicScrollBar::kPartThumb).Height(), thumbHeight);  // square now
+    EXPECT_EQ(bar->GetPart(QMCBasicScrollBar::kPartThumb).Height(), bar->GetPart(QMCBasicScrollBar::kPartTrack).Width());
+}
+
 TEST_F(ScrollTest, RepeatParametersAndPageSizeAreChecked) {
     QMCBasicScrollBar* bar = AddBar(1, QMCRect(0, 0, 4, 40), 100, {});
     struct Case {
