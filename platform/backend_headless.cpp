@@ -95,6 +95,7 @@ void Reset(DWORD clockMs) {
     detail::ResetWindowClasses();
     detail::ResetWaveDevices();
     detail::ResetTimers();
+    detail::ResetCaret();
     detail::ResetQueues();
     detail::SetVirtualNow(clockMs);
     Screen& s = GetScreen();

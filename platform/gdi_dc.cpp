@@ -6,6 +6,7 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/messages.h"
+#include "platform/platform_internal.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
 
@@ -446,6 +447,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     const BOOL any = GetUpdateRect(hwnd, &update, FALSE);
     WindowRecord* w = FindWindowRecord(hwnd);
     const bool erase = w->needsErase;
+    detail::CaretBeginPaint(hwnd);
     HDC dc = NewDC(DcObj::Window, hwnd);
     DcObj* d = FindDC(dc);
     d->hasPaintClip = true;
@@ -461,7 +463,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (paint == nullptr) return FALSE;
-    return ReleaseDC(hwnd, paint->hdc) ? TRUE : FALSE;
+    const BOOL released = ReleaseDC(hwnd, paint->hdc) ? TRUE : FALSE;
+    detail::CaretEndPaint(hwnd);
+    return released;
 }
 
 int GetDeviceCaps(HDC dc, int index) {

@@ -112,6 +112,13 @@ void ResetWindowManager();
 // Activates a top-level window (or none) with the WM_ACTIVATE state given (windows.cpp).
 HWND ActivateWindow(HWND hwnd, WPARAM state);
 
+// The caret (caret.cpp): hidden while its window paints, gone with its
+// window, forgotten by a reset.
+void CaretBeginPaint(HWND hwnd);
+void CaretEndPaint(HWND hwnd);
+void CaretWindowDestroyed(HWND hwnd);
+void ResetCaret();
+
 // The headless clock (clock.cpp).
 DWORD VirtualNow();
 void SetVirtualNow(DWORD ms);

@@ -323,6 +323,7 @@ void DestroyTree(HWND hwnd) {
     WindowRecord* w = FindWindowRecord(hwnd);
     if (w == nullptr) return;
     auto& st = S();
+    detail::CaretWindowDestroyed(hwnd);
     if (st.capture == hwnd) st.capture = nullptr;
     if (st.focus == hwnd) st.focus = nullptr;
     if (st.active == hwnd) st.active = nullptr;
