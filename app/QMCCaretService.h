@@ -1,12 +1,10 @@
 // The text caret of the focused text field. Panels hide it while they draw
 // over it and show it again afterwards; the main window procedure hands it
 // the keyboard focus of a window and lets it forget a window that closes.
-// The text fields that own a caret live above the stage; they implement
-// this and the program registers it.
-//
-// Optional: until those text fields exist the program registers the "not
-// available" caret (GetNoCaret), which has nothing to hide and takes no
-// focus.
+// The edit boxes that own the caret live above the framework; the stage's
+// caret (stage/QMCCaret.h) implements this and the program registers it.
+// GetNoCaret is the caret of programs and tests without edit boxes: it has
+// nothing to hide and takes no focus.
 #pragma once
 
 #include "core/QMCObject.h"

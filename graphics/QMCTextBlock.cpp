@@ -72,6 +72,10 @@ QMCBitmapFont* QMCTextBlock::GetFont() const {
     return m_TextStyle != nullptr ? FindBitmapFont(m_TextStyle->m_FaceName.GetData()) : nullptr;
 }
 
+bool QMCTextBlock::UsesGdiFont() const {
+    return m_TextStyle != nullptr && m_TextStyle->m_GdiFallback != 0 && m_DC != nullptr && GetFont() == nullptr;
+}
+
 char QMCTextBlock::Alignment() const {
     const char a = m_ParaStyle != nullptr ? m_ParaStyle->GetAlignment() : 'L';
     return (a == 'C' || a == 'R') ? a : 'L';
@@ -92,12 +96,28 @@ void QMCTextBlock::MoveTo(std::int64_t x, std::int64_t y) {
 
 std::int32_t QMCTextBlock::Width(const char* text, std::int32_t n) const {
     QMCBitmapFont* font = GetFont();
-    return font != nullptr ? font->MeasureText(text, n) : 0;
+    if (font != nullptr) return font->MeasureText(text, n);
+    if (!UsesGdiFont() || text == nullptr) return 0;
+    // A face without a bitmap font is measured in the style's GDI font.
+    const std::int32_t length = Length(text);
+    const std::int32_t count = n < 0 || n > length ? length : n;
+    if (count == 0) return 0;
+    plat::HGDIOBJ old = plat::SelectObject(m_DC, m_TextStyle->GetFont(m_DC));
+    plat::SIZE size{};
+    const bool ok = plat::GetTextExtentPoint32A(m_DC, text, count, &size) != 0;
+    plat::SelectObject(m_DC, old);
+    return ok ? static_cast<std::int32_t>(size.cx) : 0;
 }
 
 std::int32_t QMCTextBlock::GetLineHeight() {
     QMCBitmapFont* font = GetFont();
-    return font != nullptr ? font->GetHeight() : 0;
+    if (font != nullptr) return font->GetHeight();
+    if (!UsesGdiFont()) return 0;
+    plat::HGDIOBJ old = plat::SelectObject(m_DC, m_TextStyle->GetFont(m_DC));
+    plat::TEXTMETRICA tm{};
+    const bool ok = plat::GetTextMetricsA(m_DC, &tm) != 0;
+    plat::SelectObject(m_DC, old);
+    return ok ? static_cast<std::int32_t>(tm.tmHeight) : 0;
 }
 
 QMCColour QMCTextBlock::GetHighlightColour() const {
@@ -165,7 +185,7 @@ QMCFlag QMCTextBlock::DrawRun(std::int32_t length, const char* text, QMCFlag hig
     const std::int32_t n = (length < 0 || length > total) ? total : length;
     if (n == 0) return 1;
     QMCBitmapFont* font = GetFont();
-    if (font == nullptr) return 1;
+    if (font == nullptr && !UsesGdiFont()) return 1;
     const QMCColour& fore = highlighted ? m_TextStyle->m_HighlightTextColour : m_TextStyle->m_TextColour;
     const QMCColour& back = highlighted ? m_TextStyle->m_HighlightBackColour : m_TextStyle->m_BackColour;
     const plat::COLORREF oldText = plat::SetTextColor(m_DC, fore.GetPaletteRGB());
@@ -173,7 +193,19 @@ QMCFlag QMCTextBlock::DrawRun(std::int32_t length, const char* text, QMCFlag hig
     const int oldMode =
         plat::SetBkMode(m_DC, (highlighted || m_TextStyle->m_TransparentBack == 0) ? plat::OPAQUE : plat::TRANSPARENT);
     const std::string run(text, static_cast<std::size_t>(n));
-    font->DrawString(m_DC, run.c_str(), highlighted, m_Rect);
+    if (font != nullptr) {
+        font->DrawString(m_DC, run.c_str(), highlighted, m_Rect);
+    } else {
+        // No bitmap font for the face: the style's GDI font, the position
+        // moved on past the run as the bitmap font moves it.
+        const plat::POINT at = Cursor();
+        plat::HGDIOBJ old = plat::SelectObject(m_DC, m_TextStyle->GetFont(m_DC));
+        const plat::UINT oldAlign = plat::SetTextAlign(m_DC, plat::TA_TOP | plat::TA_LEFT);
+        plat::ExtTextOutA(m_DC, at.x, at.y, plat::ETO_CLIPPED, &m_Rect, run.c_str(), static_cast<plat::UINT>(n), nullptr);
+        plat::SetTextAlign(m_DC, oldAlign);
+        plat::SelectObject(m_DC, old);
+        MoveTo(static_cast<std::int64_t>(at.x) + Width(run.c_str(), n), at.y);
+    }
     plat::SetTextColor(m_DC, oldText);
     plat::SetBkColor(m_DC, oldBack);
     plat::SetBkMode(m_DC, oldMode);

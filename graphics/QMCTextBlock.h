@@ -1,4 +1,5 @@
-// The text layout engine over bitmap fonts: breaks a paragraph into lines at
+// The text layout engine over bitmap fonts (a style the program makes
+// itself, whose face has none, is drawn and measured in its GDI font): breaks a paragraph into lines at
 // word boundaries, aligns them, moves the DC's current position line by line
 // and draws runs of characters; measurement goes through the same object so
 // that what is measured is what is drawn. A block is made for one draw or
@@ -58,6 +59,9 @@ public:
     void DeselectEmphasis();
 
     QMCBitmapFont* GetFont() const;
+    // Whether the style is drawn in its GDI font: a style made by the
+    // program whose face has no bitmap font.
+    bool UsesGdiFont() const;
     QMCTextStyle* GetTextStyle() const { return m_TextStyle; }
 
 private:

@@ -65,6 +65,7 @@ void QMCTextStyle::CopyFields(const QMCTextStyle& o) {
     m_TransparentBack = o.m_TransparentBack;
     m_FaceName = o.m_FaceName;
     m_Weight = o.m_Weight;
+    m_GdiFallback = o.m_GdiFallback;
     // The font of the old attributes no longer fits.
     if (m_Font != nullptr) plat::DeleteObject(m_Font);
     m_Font = nullptr;

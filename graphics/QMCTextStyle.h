@@ -54,6 +54,10 @@ public:
     std::int16_t m_TransparentBack = 1;
     QMCString m_FaceName;
     std::int32_t m_Weight = 0;
+    // Not in the stream: a style the program makes for itself is drawn in
+    // its GDI font when no bitmap font has its face (a read style then
+    // draws nothing).
+    QMCFlag m_GdiFallback = 0;
 
 private:
     void CopyFields(const QMCTextStyle& other);
@@ -69,6 +73,8 @@ public:
     // The text style of the paragraph from the title state's style sheet,
     // looked up on first use and kept (a miss is looked up again next time).
     QMCTextStyle* GetTextStyle();
+    // Binds the text style directly (a style made by the program, not read).
+    void SetTextStyle(QMCTextStyle* style) { m_TextStyle = style; }
     // 'C' centred, 'R' right, anything else left (compared as a character).
     char GetAlignment() const { return m_Alignment; }
 

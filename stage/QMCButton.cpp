@@ -8,6 +8,7 @@
 #include "script/QMCFactories.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCCollage.h"
+#include "stage/QMCEditBox.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCScrollClient.h"
 
@@ -148,4 +149,5 @@ void RegisterStageDisplayObjects() {
     RegisterDisplayObjectClass(KwObj::Button, []() -> QMCDisplayObject* { return new (std::nothrow) QMCButton(); });
     RegisterListDisplayObjects();
     RegisterScrollDisplayObjects();
+    RegisterTextDisplayObjects();
 }

@@ -38,6 +38,7 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCCaret.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPrinting.h"
@@ -91,7 +92,7 @@ std::vector<ServiceEntry> AllServices() {
 
 // Hook-table members whose subsystems are not built yet: nothing installs
 // them, and the framework goes on without them (no sound, no title state,
-// no menu commands or printing, no caret focus, no media players or
+// no menu commands or printing, no media players or
 // animations, no page folders). The list shrinks as those subsystems are
 // built (each then becomes a service, registered above); it is empty at the
 // end.
@@ -119,7 +120,7 @@ bool Listed(const std::vector<std::string>& list, const char* name) {
 // The services whose subsystems are not built yet: each is registered with
 // its "not available" implementation, which its interface describes.
 void InstallServicesAwaitingSubsystems() {
-    QMCService<QMCCaretService>::Register(&GetNoCaret());
+    // None is waiting now.
 }
 
 }  // namespace
@@ -169,6 +170,8 @@ void InstallProgramServices() {
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
     GetPageDataReaders().readAppState = ReadTitleStateBlock;
     RegisterOptionPanel();
+    // The text caret of the edit boxes.
+    QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.
     QMCService<QMCMenuCommandService>::Register(&GetStageMenuCommands());
     InstallServicesAwaitingSubsystems();

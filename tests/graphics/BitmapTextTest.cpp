@@ -23,6 +23,7 @@
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 #include "platform/gdi.h"
+#include "platform/gdi_text.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 
@@ -348,6 +349,42 @@ TEST_F(BitmapText, EmptyTextAppliesSpacingAndMissingStylesDrawNothing) {
     EXPECT_EQ(nodc.DrawRun(-1, "abc", 0), 1);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(page.At(x, y), 255);
+}
+
+// A style the program makes for itself, whose face has no bitmap font, is
+// measured and drawn in its GDI font: the run starts at the current
+// position, top-aligned whatever the DC's alignment, and moves it on by its
+// width; a read style with the same face still draws nothing.
+TEST_F(BitmapText, AProgramStyleWithoutABitmapFontUsesItsGdiFont) {
+    Page page(80, 30);
+    QMCTextStyle* own = AddStyle(20, "Sans Serif");
+    own->m_GdiFallback = 1;
+    own->m_Size = 280;
+    own->m_TextColour = QMCColour(0, 0, 0);
+    SetTextAlign(page.dc(), TA_BASELINE);
+    QMCTextBlock block(page.dc(), own, QMCPoint(2, 3), nullptr);
+    const std::int32_t line = block.GetLineHeight();
+    EXPECT_GT(line, 8);
+    const std::int32_t one = block.MeasureText("a", -1, 0);
+    EXPECT_GT(one, 0);
+    EXPECT_GT(block.MeasureText("ab", -1, 0), one);
+    EXPECT_EQ(block.DrawRun(1, "ab", 0), 1);
+    POINT pos;
+    GetCurrentPositionEx(page.dc(), &pos);
+    EXPECT_EQ(pos.x, 2 + one);
+    EXPECT_EQ(pos.y, 3);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            if (page.At(x, y) == 255) continue;
+            ++ink;
+            EXPECT_TRUE(x >= 2 && x < 2 + one + 1 && y >= 3 && y < 3 + line) << x << "," << y;
+        }
+    EXPECT_GT(ink, 0);
+    QMCTextStyle* read = AddStyle(21, "Sans Serif");
+    QMCTextBlock plain(page.dc(), read, QMCPoint(0, 0), nullptr);
+    EXPECT_EQ(plain.GetLineHeight(), 0);
+    EXPECT_EQ(plain.MeasureText("ab", -1, 0), 0);
 }
 
 TEST_F(BitmapText, HighlightedRunsUseTheHighlightStrip) {

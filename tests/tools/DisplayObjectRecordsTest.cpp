@@ -16,9 +16,11 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCCellGrid.h"
 #include "stage/QMCCollage.h"
+#include "stage/QMCEditBox.h"
 #include "stage/QMCIndexData.h"
 #include "stage/QMCScrollBar.h"
 #include "stage/QMCScrollyPanel.h"
+#include "stage/QMCParaText.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tests/tools/NumberAction.h"
@@ -312,4 +314,37 @@ TEST_F(DisplayObjectRecords, ScrollRecordsMatchHandWrittenBytesAndReadBack) {
     ASSERT_EQ(locator.ReadDefinition(locatorArchive, nullptr, g_Obj_Locator), 1);
     EXPECT_EQ(locatorArchive.Remaining(), 0u);
     EXPECT_EQ(locator.GetTrackedPanelId(), 3);
+}
+
+// The text objects: the edit box's picture names and style id, the
+// paragraph's style, flag, text and auto height, read back whole.
+TEST_F(DisplayObjectRecords, EditBoxAndParaTextReadBack) {
+    EditBoxRecord e;
+    e.common.rect = QMCRect(0, 0, 50, 20);
+    e.focused = 3;
+    e.disabled = 4;
+    e.textStyleId = -7;
+    const Bytes boxBytes = CaptureBytes([&](QMCOutArchive& out) { WriteEditBox(out, e); });
+    QMCArchive boxArchive(boxBytes.data(), static_cast<std::uint32_t>(boxBytes.size()));
+    QMCEditBox box;
+    ASSERT_EQ(box.ReadDefinition(boxArchive, nullptr, g_Obj_EditBox), 1);
+    EXPECT_EQ(boxArchive.Remaining(), 0u);
+    EXPECT_EQ(box.GetTextStyleId(), -7);
+
+    ParaTextRecord p;
+    p.common.rect = QMCRect(0, 0, 50, 20);
+    p.paragraphStyleId = 12;
+    p.flag = 0x1234;
+    p.lineHeight = 9;
+    p.text = "two words";
+    p.autoHeight = 0;
+    const Bytes paraBytes = CaptureBytes([&](QMCOutArchive& out) { WriteParaText(out, p); });
+    QMCArchive paraArchive(paraBytes.data(), static_cast<std::uint32_t>(paraBytes.size()));
+    QMCParaText para;
+    ASSERT_EQ(para.ReadDefinition(paraArchive, nullptr, g_Obj_ParaText), 1);
+    EXPECT_EQ(paraArchive.Remaining(), 0u);
+    EXPECT_STREQ(para.GetText(), "two words");
+    EXPECT_EQ(para.GetFlag(), 0x34);
+    EXPECT_EQ(para.GetLineHeight(), 9);
+    EXPECT_EQ(para.GetAutoHeight(), 0);
 }

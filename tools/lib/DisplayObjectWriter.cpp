@@ -148,6 +148,32 @@ PanelObjectRecord ScrollBarObject(ScrollBarRecord record) {
     return {KwObj::ScrollBar, [record](QMCOutArchive& out) { WriteScrollBar(out, record); }};
 }
 
+void WriteEditBox(QMCOutArchive& out, const EditBoxRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.focused);
+    out.WriteUInt32(r.unfocused);
+    out.WriteUInt32(r.disabled);
+    out.WriteInt32(r.textStyleId);
+}
+
+void WriteParaText(QMCOutArchive& out, const ParaTextRecord& r) {
+    WriteDisplayObject(out, r.common);
+    out.WriteInt32(r.paragraphStyleId);
+    out.WriteInt32(r.flag);
+    out.WriteInt32(r.lineHeight);
+    out.WriteUInt32(static_cast<std::uint32_t>(r.text.size()));
+    out.Write(r.text.data(), static_cast<std::int32_t>(r.text.size()));
+    out.WriteInt16(r.autoHeight);
+}
+
+PanelObjectRecord EditBoxObject(EditBoxRecord record) {
+    return {KwObj::EditBox, [record](QMCOutArchive& out) { WriteEditBox(out, record); }};
+}
+
+PanelObjectRecord ParaTextObject(ParaTextRecord record) {
+    return {KwObj::ParaText, [record](QMCOutArchive& out) { WriteParaText(out, record); }};
+}
+
 PanelObjectRecord CollageObject(CollageRecord record) {
     return {KwObj::Collage, [record](QMCOutArchive& out) { WriteCollage(out, record); }};
 }

@@ -165,6 +165,27 @@ struct LocatorRecord {
     std::int32_t trackedPanel = 0;
 };
 
+// EditBox: the focused, unfocused and disabled picture names (string
+// indexes, 0 none), then the text style id.
+struct EditBoxRecord {
+    DisplayObjectRecord common;
+    std::uint32_t focused = 0;
+    std::uint32_t unfocused = 0;
+    std::uint32_t disabled = 0;
+    std::int32_t textStyleId = 0;
+};
+
+// ParaText: paragraph style id, a flag (its low byte kept), the line
+// height, the text behind a 32-bit length, then the auto-height flag.
+struct ParaTextRecord {
+    DisplayObjectRecord common;
+    std::int32_t paragraphStyleId = 0;
+    std::int32_t flag = 0;
+    std::int32_t lineHeight = 0;
+    std::string text;
+    std::int16_t autoHeight = 1;
+};
+
 void WriteCellGrid(QMCOutArchive& out, const CellGridRecord& record);
 void WriteDisplayObject(QMCOutArchive& out, const DisplayObjectRecord& record);
 void WriteBitmap(QMCOutArchive& out, const BitmapRecord& record);
@@ -178,6 +199,8 @@ void WriteScrollClient(QMCOutArchive& out, const ScrollClientRecord& record);
 void WriteScrollBar(QMCOutArchive& out, const ScrollBarRecord& record);
 void WriteScrollPane(QMCOutArchive& out, const ScrollPaneRecord& record);
 void WriteLocator(QMCOutArchive& out, const LocatorRecord& record);
+void WriteEditBox(QMCOutArchive& out, const EditBoxRecord& record);
+void WriteParaText(QMCOutArchive& out, const ParaTextRecord& record);
 
 // An object of a panel's object list: its 16-bit type id, then its record.
 struct PanelObjectRecord {
@@ -193,6 +216,8 @@ PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
 PanelObjectRecord CollageButtonObject(CollageButtonRecord record);
 PanelObjectRecord ScrollBarObject(ScrollBarRecord record);
 PanelObjectRecord LocatorObject(LocatorRecord record);
+PanelObjectRecord EditBoxObject(EditBoxRecord record);
+PanelObjectRecord ParaTextObject(ParaTextRecord record);
 // A WordBox is the common record alone.
 PanelObjectRecord WordBoxObject(DisplayObjectRecord record);
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& record);

@@ -118,6 +118,15 @@ void AddSampleListPage(PageDataWriter& w) {
                           nullptr);
     group.collage = 2;
     group.buttons = {3};
+    group.editBox = kSampleEditBoxId;
+    EditBoxRecord box;
+    box.common = Common(w, kSampleEditBoxId, RectOf(kSampleEditBox), 1, nullptr);
+    box.focused = w.AddString("editbox");
+    box.unfocused = w.AddString("editboxoff");
+    ParaTextRecord help;
+    help.common = Common(w, kSampleHelpTextId, RectOf(kSampleHelpText), 1, nullptr);
+    help.text = "Type the first letters of a country in the box above: the list selects the first one that "
+                "matches. Enter, OPEN or a double click opens its page.";
     group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
     content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),
@@ -128,6 +137,8 @@ void AddSampleListPage(PageDataWriter& w) {
     toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
     toMap.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMapPageId, 0)}}};
     content.objects.push_back(HotspotObject(toMap));
+    content.objects.push_back(EditBoxObject(box));
+    content.objects.push_back(ParaTextObject(help));
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("index");
@@ -474,9 +485,19 @@ bool WriteSamplePictures(const std::string& dir) {
     listPage.FillRect(link.left, link.top, link.right, link.bottom, CubeIndex(0, 3, 1));
     listPage.FrameRect(link.left, link.top, link.right, link.bottom, 3, white);
     listPage.DrawText(link.CentreX() - TitleBitmap::TextWidth("MAP>", 3) / 2, link.top + 14, "MAP>", 3, white);
+    const SampleControl& help = kSampleHelpText;
+    listPage.FillRect(help.left - 4, help.top - 4, help.right + 4, help.bottom + 4, CubeIndex(5, 5, 4));
     ok = listPage.Write(dir + "/listpage.dib") && ok;
     ok = WriteScrollBarPictures(dir) && ok;
     ok = WriteSampleMapPictures(dir) && ok;
+    const int boxWidth = kSampleEditBox.right - kSampleEditBox.left;
+    const int boxHeight = kSampleEditBox.bottom - kSampleEditBox.top;
+    for (const auto& [name, fill] : {std::pair<const char*, std::uint8_t>{"editbox", white},
+                                     std::pair<const char*, std::uint8_t>{"editboxoff", CubeIndex(4, 4, 4)}}) {
+        TitleBitmap pic(boxWidth, boxHeight, fill);
+        pic.FrameRect(0, 0, boxWidth, boxHeight, 2, black);
+        ok = pic.Write(dir + "/" + name + ".dib") && ok;
+    }
     for (const ButtonPicture& b : {ButtonPicture{"openup", "OPEN", CubeIndex(0, 3, 5)},
                                    ButtonPicture{"opendn", "OPEN", CubeIndex(0, 1, 3)}}) {
         TitleBitmap pic(110, 50, b.fill);

@@ -53,6 +53,13 @@ constexpr SampleControl kSampleIndexHotspot{540, 440, 640, 460};  // on the navi
 // press, repeating while held.
 constexpr std::int32_t kSampleListScrollBarId = 7;
 constexpr SampleControl kSampleListScrollBar{412, 64, 428, 376};
+// The index page's edit box: typing selects the first entry that begins
+// with the text; Enter opens it. Below it a paragraph of text on a light
+// ground says how to use the page.
+constexpr std::int32_t kSampleEditBoxId = 9;
+constexpr std::int32_t kSampleHelpTextId = 10;
+constexpr SampleControl kSampleEditBox{440, 70, 600, 100};
+constexpr SampleControl kSampleHelpText{440, 120, 620, 290};
 // The entries of the sample index: texts in sorting order, each opening
 // page (its position % kSamplePageCount) + 1.
 const std::vector<std::string>& SampleIndexEntries();
