@@ -373,6 +373,13 @@ void QMCPageWindow::KillFocus() {
     m_FocusPanel = nullptr;
 }
 
+void QMCPageWindow::ForgetPanel(QMCPanel* panel) {
+    if (panel == nullptr) return;
+    if (m_FocusPanel == panel) m_FocusPanel = nullptr;
+    if (m_CapturePanel == panel) m_CapturePanel = nullptr;
+    if (m_RollOverPanel == panel) m_RollOverPanel = nullptr;
+}
+
 QMCDisplayObject* QMCPageWindow::GetFocusObject() {
     return m_FocusPanel != nullptr ? m_FocusPanel->GetFocusObject() : nullptr;
 }

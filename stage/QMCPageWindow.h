@@ -131,6 +131,9 @@ public:
     void SetFocus(QMCDisplayObject* object);
     void KillFocus();
     QMCDisplayObject* GetFocusObject();
+    // The panel is going: the window no longer routes focus, capture or
+    // roll-over to it.
+    void ForgetPanel(QMCPanel* panel);
     void GetSize(QMCSize& size);
     void CloseChildWindows(QMCFlag all) { CloseChildPages(all); }
     void CloseChildPagesOfChildType(QMCFlag all);

@@ -508,6 +508,7 @@ QMCFlag QMCPanelList::RemovePanel(QMCPanel* panel) {
     if (panel->GetCaptureObject() != nullptr) {
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
     }
+    if (QMCPageWindow* window = panel->GetPage()) window->ForgetPanel(panel);
     return QMCObList::Remove(panel);
 }
 

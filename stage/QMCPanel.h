@@ -186,7 +186,8 @@ protected:
 };
 
 // The panels of a page window, in drawing order. Removing a panel marks it
-// closing and lets the frame's capture go when the panel held one.
+// closing, lets the frame's capture go when the panel held one and makes
+// its page window forget it (focus, capture and roll-over).
 class QMCPanelList : public QMCObList {
 public:
     QMCPanel* GetHead() { return static_cast<QMCPanel*>(QMCObList::GetHead()); }

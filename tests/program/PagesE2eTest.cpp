@@ -321,9 +321,10 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     for (int y = top + 70; y < top + 90 && !differs; ++y)
         for (int x = 40; x < 200 && !differs; ++x) differs = first.At(x, y) != moved.At(x, y);
     EXPECT_TRUE(differs);
-    // The goldens of the two list shots, looked at.
-    EXPECT_EQ(ContentHash(first, top), 0xb35817e2u);
-    EXPECT_EQ(ContentHash(moved, top), 0x89fd3270u);
+    // The goldens of the two list shots, looked at (the edit box beside the
+    // list shows the entry selected, and a paragraph says how to use it).
+    EXPECT_EQ(ContentHash(first, top), 0xdc331ddau);
+    EXPECT_EQ(ContentHash(moved, top), 0xc3925d19u);
     fs::remove_all(dir);
 }
 

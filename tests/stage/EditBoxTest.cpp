@@ -395,6 +395,21 @@ TEST_F(EditBoxTest, TheCaretPassesFromBoxToBox) {
     EXPECT_EQ(panel->GetFocusObject(), nullptr);
 }
 
+// A page change removes the panel that holds the focused box: the page
+// window forgets it, so the next page's boxes do not ask a panel that is gone.
+TEST_F(EditBoxTest, ARemovedPanelIsForgottenAsTheFocusPanel) {
+    QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));
+    ASSERT_NE(box, nullptr);
+    box->OnSetFocus();
+    ASSERT_EQ(window->GetFocusObject(), box);
+    QMCPanelList list;
+    list.SetOwnsObjects(0);
+    list.AddTail(panel.get());
+    EXPECT_EQ(list.RemovePanel(panel.get()), 1);
+    EXPECT_EQ(window->GetFocusPanel(), nullptr);
+    EXPECT_EQ(window->GetFocusObject(), nullptr);
+}
+
 // ---- paragraph text --------------------------------------------------------------------------
 
 class ParaTextTest : public StageTest {
