@@ -113,9 +113,9 @@ QMCFlag QMCEditBox::Create() {
         m_UnfocusedImage = m_DisabledImage;
     }
     QMCStyleSheet* sheet = CurrentStyleSheet();
-    if (sheet == nullptr) {
-        // A title without a style sheet: the plain look.
-        PW_DEBUG(Pages, "edit box %d: no style sheet, the plain text style is used", m_Id);
+    if (sheet == nullptr || sheet->GetTextStyles().IsEmpty() != 0) {
+        // A title without text styles: the plain look.
+        PW_DEBUG(Pages, "edit box %d: no text styles, the plain text style is used", m_Id);
         m_TextStyle = &PlainTextStyle();
     } else {
         m_TextStyle = sheet->FindTextStyle(m_TextStyleId);

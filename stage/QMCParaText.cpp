@@ -63,8 +63,8 @@ QMCFlag QMCParaText::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObj
 
 QMCFlag QMCParaText::Create() {
     QMCStyleSheet* sheet = CurrentStyleSheet();
-    if (sheet == nullptr) {
-        PW_DEBUG(Pages, "paragraph text %d: no style sheet, the plain paragraph style is used", m_Id);
+    if (sheet == nullptr || sheet->GetParagraphStyles().IsEmpty() != 0) {
+        PW_DEBUG(Pages, "paragraph text %d: no paragraph styles, the plain paragraph style is used", m_Id);
         m_ParaStyle = &PlainParagraphStyle();
     } else {
         m_ParaStyle = sheet->FindParagraphStyle(m_ParaStyleId);

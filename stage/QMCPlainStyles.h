@@ -1,4 +1,5 @@
-// The look of text objects in a title that has no style sheet: a 14-point
+// The look of text objects in a title whose style sheet is missing or has
+// no styles of the kind they use: a 14-point
 // sans-serif face in black, selected text white on navy. The styles are
 // made on first use and live until the program ends.
 //

@@ -334,6 +334,24 @@ TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {
     EXPECT_EQ(broken->Create(), 0);
 }
 
+// The plain look serves a title without text styles; a title that has
+// some but not the box's fails the box's creation.
+TEST_F(EditBoxTest, TheTextStyleComesFromTheSheetWhenItHasAny) {
+    QMCStyleSheet sheet;
+    SetDefaultStyleSheet(&sheet);
+    QMCEditBox* plain = AddBox(1, QMCRect(0, 0, 30, 20));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetTextStyle(), &PlainTextStyle());
+    auto* style = new QMCTextStyle();
+    style->m_Id = 5;
+    sheet.GetTextStyles().AddTail(style);
+    EXPECT_EQ(plain->Create(), 1);
+    EXPECT_EQ(plain->GetTextStyle(), style);
+    style->m_Id = 6;
+    EXPECT_EQ(plain->Create(), 0);
+    SetDefaultStyleSheet(nullptr);
+}
+
 TEST_F(EditBoxTest, ARecordCutShortIsRefused) {
     Common c;
     c.rect = QMCRect(0, 0, 20, 20);
