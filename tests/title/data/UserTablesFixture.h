@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../dbase/DbfTestSupport.h"
 #include "platform/config_dir.h"
 #include "platform/profile.h"
 #include "title/data/QMCJourneysTable.h"
@@ -50,18 +51,6 @@ inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-inline int RunCommand(const std::string& command, std::string* output = nullptr) {
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline bool HavePythonModule(const char* module) {
