@@ -394,9 +394,21 @@ TEST_F(PageWindowTest, PaintDrawsEveryPanelAndAClickReachesTheButtonsAction) {
     queue->Run();
     EXPECT_EQ(base->GetPageId(), 2u);
     EXPECT_EQ(queue->GetPendingCount(), 0);
-    // The HOME hotspot goes back to the start page.
+    // The HOME hotspot goes back to the start page through the title
+    // state's fade (here a plain page change).
+    struct FadeHome : QMCTitleStateService {
+        std::unique_ptr<QMCObject> CreateState() override { return nullptr; }
+        QMCFlag CreateStateActions(QMCObject&) override { return 1; }
+        QMCFlag FadeToPage(QMCObject&, std::uint32_t pageId) override {
+            QMCFramePages::GoToPage(pageId, 0);
+            return 1;
+        }
+    } fadeHome;
+    QMCServiceScope<QMCTitleStateService> fadeScope(fadeHome);
+    frame_->SetAppState(new QMCObject());
     base->OnLButtonDown(QMCPoint(320, 200));
     base->OnLButtonUp(QMCPoint(320, 200));
+    queue->Run();
     queue->Run();
     EXPECT_EQ(base->GetPageId(), 1u);
     delete queue;

@@ -40,6 +40,10 @@ ActionRecord ClosePageAction(std::uint32_t pageId) {
     return ActionRecord{KwAct::ClosePage, [pageId](QMCOutArchive& out) { out.WriteUInt32(pageId); }};
 }
 
+ActionRecord FadeToPageAction(std::uint32_t pageId) {
+    return ActionRecord{KwAct::FadeToPage, [pageId](QMCOutArchive& out) { out.WriteUInt32(pageId); }};
+}
+
 ActionRecord PlainAction(std::int16_t type) { return ActionRecord{type, {}}; }
 
 }  // namespace pwtools

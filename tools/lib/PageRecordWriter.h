@@ -42,6 +42,7 @@ void WritePanelBlock(QMCOutArchive& out, std::int16_t type, const PanelInstanceR
 ActionRecord ChangePageAction(std::uint32_t pageId, std::int32_t transition);
 ActionRecord OpenPageAction(std::uint32_t pageId, std::int32_t openTransition);
 ActionRecord ClosePageAction(std::uint32_t pageId);
+ActionRecord FadeToPageAction(std::uint32_t pageId);
 // The parameter-less page actions (CloseAllPopups, CloseChildPages ...).
 ActionRecord PlainAction(std::int16_t type);
 

@@ -299,7 +299,9 @@ void AddSamplePages(PageDataWriter& w) {
         picture.image = w.AddString("page" + std::to_string(n));
         HotspotRecord home;
         home.common = Common(w, 2, RectOf(kSampleHomeHotspot), 1, "Hand");
-        home.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(1, 0)}}};
+        // HOME goes back through the title state (from the hub template
+        // of the pages: no fade).
+        home.common.handlers = {HandlerRecord{KwEvt::on_click, {FadeToPageAction(1)}}};
         content.objects = {BitmapObject(picture), HotspotObject(home),
                            ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
                                     ChangePageAction(next, kTransitions[n - 1])),
