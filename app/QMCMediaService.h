@@ -54,6 +54,11 @@ public:
                                                              QMCFlag /*bind*/) {
         return nullptr;
     }
+    // Plays a navigation sound by wave name (a page change's or a pop-up's
+    // transition sound): queued to play after the event that asked for it,
+    // or at once with `now` (while a transition runs). Nothing without
+    // players.
+    virtual void PlayNavigationSound(const QMCString& /*name*/, QMCFlag /*now*/) {}
 };
 
 inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }

@@ -3,6 +3,14 @@
 // window, beside FFmpeg decoding the same file to raw RGB frames
 // (movie_speed_vs_ffmpeg: the fraction of FFmpeg's frame rate reached).
 // The clip is made by ffmpeg when the benchmark runs.
+//
+// Recorded (Release, 8 shared cores under load, --benchmark_repetitions=3,
+// medians): 60 frames, 40 of them changing the screen; our player about
+// 2600 frames a second beside FFmpeg's 9500, movie_speed_vs_ffmpeg 0.27
+// (target 0.5: not reached). Before the palette blit's table path, the
+// nearest-colour cell search and the reuse of a neighbour's colour it was
+// 0.075 once the clock was reset for every run (earlier runs drew nothing
+// after the first and their figure did not count drawing).
 #include <benchmark/benchmark.h>
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -72,7 +80,8 @@ double PlayOnce(long* frames) {
     MovieController mc = NewMovieController(m, &place, 0);
     *frames = GetMovieFrameCount(m);
     const TimeValue step = GetMovieDuration(m) / *frames;
-    const auto start = std::chrono::steady_clock::now();
+    // Every run starts the movie at time 0 on the clock.
+    headless::SetClock(0);
     Fixed rate = fixed1;
     MCDoAction(mc, mcActionPlay, &rate);
     // A frame counts as drawn when the movie's area on the screen changed.
@@ -84,15 +93,18 @@ double PlayOnce(long* frames) {
         }
         return h;
     };
+    // Only the player's work is timed, not the check of the screen.
     long changed = 0;
+    double seconds = 0;
     for (long k = 0; k < *frames; ++k) {
         headless::SetClock(static_cast<DWORD>(k * step * 1000 / GetMovieTimeScale(m)));
         const std::uint64_t before = area();
+        const auto start = std::chrono::steady_clock::now();
         MoviesTask(m, 0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (area() != before) ++changed;
     }
     g_Drawn = changed;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DisposeMovieController(mc);
     DisposeMovie(m);
     return static_cast<double>(*frames) / seconds;

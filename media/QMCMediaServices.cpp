@@ -3,6 +3,7 @@
 
 #include "media/QMCMediaPlayer.h"
 #include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
 #include "media/QMCWaveSound.h"
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
@@ -50,6 +51,31 @@ public:
         }
         return action;
     }
+    // A wave action for the sound, with no owner: the page or panel that
+    // asked may be gone before the sound ends.
+    void PlayNavigationSound(const QMCString& name, QMCFlag now) override {
+        if (now == 0) {
+            // Queued (as a copy of the action's own class); the page change
+            // does not wait for the sound to end.
+            QMCPlayWaveAction sound;
+            if (sound.SetupWave(name, -1, -1, 1, 1, 1, nullptr) == 0) {
+                PW_DEBUG(Media, "navigation sound %s: no player", name.CStr());
+                return;
+            }
+            if (sound.IsRunning() == 0) sound.SetWaitsForEnd(0);
+            sound.Trigger();
+            return;
+        }
+        // Played at once by an action kept until the next sound, so that it
+        // is heard while the transition runs.
+        if (m_NowSound != nullptr && m_NowSound->IsRunning() != 0 && m_NowSound->GetWaveName() == name) return;
+        m_NowSound = std::make_unique<QMCPlayWaveAction>();
+        if (m_NowSound->SetupWave(name, -1, -1, 1, 1, 0, nullptr) == 0 || m_NowSound->Execute() == 0)
+            PW_DEBUG(Media, "navigation sound %s did not play", name.CStr());
+    }
+
+private:
+    std::unique_ptr<QMCPlayWaveAction> m_NowSound;
 };
 
 }  // namespace

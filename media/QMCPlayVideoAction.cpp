@@ -207,7 +207,77 @@ void QMCPlayVideoAction::CopyFrom(const QMCPlayVideoAction& source) {
     if (m_Player != nullptr) m_Player->AddAction(this);
 }
 
+// ---- STOPVIDEO and seekVIDEO ----
+
+QMCMovieTargetAction::~QMCMovieTargetAction() {
+    if (m_Player != nullptr) ReleaseMediaPlayer(m_Player);
+}
+
+QMCMediaPlayerBase* QMCMovieTargetAction::GetPlayer() { return m_Player; }
+
+QMCFlag QMCMovieTargetAction::OpenPlayer(const QMCString& name, QMCEventTarget* owner) {
+    m_MovieName = name;
+    SetOwner(owner);
+    if (m_Player != nullptr) ReleaseMediaPlayer(m_Player);
+    m_Player = static_cast<QMCMoviePlayer*>(OpenMediaPlayer(g_Cat_Movie, m_MovieName, 0, 1));
+    if (m_Player == nullptr) PW_DEBUG(Media, "movie action: no player for %s", m_MovieName.CStr());
+    return m_Player != nullptr ? 1 : 0;
+}
+
+void QMCMovieTargetAction::CopyFrom(const QMCMovieTargetAction& source) {
+    if (&source == this) return;
+    QMCAction::CopyFrom(source);
+    m_MovieName = source.m_MovieName;
+    m_Player = source.m_Player;
+    if (m_Player != nullptr) m_Player->AddAction(this);
+}
+
+QMCStopVideoAction::QMCStopVideoAction() {
+    SetTypeId(g_Act_STOPVIDEO);
+    SetCategory(g_Cat_Movie);
+}
+
+QMCFlag QMCStopVideoAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    QMCString name;
+    archive.ReadString(name);
+    if (archive.Fail() != 0) {
+        PW_DEBUG(Script, "STOPVIDEO: record cut short");
+        return 0;
+    }
+    return OpenPlayer(name, owner);
+}
+
+QMCFlag QMCStopVideoAction::Execute() { return m_Player != nullptr ? m_Player->Pause() : 0; }
+
+QMCSeekVideoAction::QMCSeekVideoAction() {
+    SetTypeId(g_Act_seekVIDEO);
+    SetCategory(g_Cat_Movie);
+}
+
+QMCFlag QMCSeekVideoAction::Setup(const QMCString& name, std::int32_t frame, QMCEventTarget* owner) {
+    m_Frame = frame;
+    return OpenPlayer(name, owner);
+}
+
+QMCFlag QMCSeekVideoAction::Execute() {
+    if (m_Player == nullptr) return 0;
+    const std::int32_t frame = m_Frame < 0 ? 0 : m_Frame;
+    m_Player->SetStartFrame(frame);
+    m_Player->SetEndFrame(-1);
+    m_Player->Stop();
+    m_Player->Seek(frame);
+    return 1;
+}
+
+void QMCSeekVideoAction::CopyFrom(const QMCSeekVideoAction& source) {
+    if (&source == this) return;
+    QMCMovieTargetAction::CopyFrom(source);
+    m_Frame = source.m_Frame;
+}
+
 void RegisterMovieActions() {
     RegisterMoviePlayer();
     RegisterActionClass(KwAct::PLAYVIDEO, MakeActionClass<QMCPlayVideoAction>());
+    RegisterActionClass(KwAct::STOPVIDEO, MakeActionClass<QMCStopVideoAction>());
+    RegisterActionClass(KwAct::seekVIDEO, MakeActionClass<QMCSeekVideoAction>());
 }

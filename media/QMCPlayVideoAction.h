@@ -80,5 +80,42 @@ private:
     std::int32_t m_PlaceHolderPanel = -1;
 };
 
-// Registers PLAYVIDEO and the movie player.
+// The movie's player by name, held for the action's life (STOPVIDEO and
+// seekVIDEO share it).
+class QMCMovieTargetAction : public QMCAction {
+public:
+    ~QMCMovieTargetAction() override;
+    QMCMediaPlayerBase* GetPlayer() override;
+    void CopyFrom(const QMCMovieTargetAction& source);
+
+protected:
+    QMCFlag OpenPlayer(const QMCString& name, QMCEventTarget* owner);
+    QMCMoviePlayer* m_Player = nullptr;
+    QMCString m_MovieName;
+};
+
+// STOPVIDEO: pauses the movie of its name (it resumes from there).
+class QMCStopVideoAction : public QMCMovieTargetAction {
+public:
+    QMCStopVideoAction();
+    // The record: the movie name.
+    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget* owner) override;
+    QMCFlag Execute() override;
+    QMCFlag SetTarget(const QMCString& name, QMCEventTarget* owner) { return OpenPlayer(name, owner); }
+};
+
+// seekVIDEO: stops the movie of its name and moves it to a frame, from
+// which the next play starts.
+class QMCSeekVideoAction : public QMCMovieTargetAction {
+public:
+    QMCSeekVideoAction();
+    QMCFlag Execute() override;
+    QMCFlag Setup(const QMCString& name, std::int32_t frame, QMCEventTarget* owner);
+    void CopyFrom(const QMCSeekVideoAction& source);
+
+private:
+    std::int32_t m_Frame = 0;
+};
+
+// Registers PLAYVIDEO, STOPVIDEO, seekVIDEO and the movie player.
 void RegisterMovieActions();

@@ -1,6 +1,7 @@
 // Blits: BitBlt, StretchBlt and PatBlt over the ternary raster operations,
 // the colour/mono conversions between surfaces, and ScrollDC.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -149,14 +150,27 @@ bool BlitCore(DcObj* dst, int x, int y, int w, int h, const Surface* src, const 
         }
     }
 
-    const bool fast = useSrc && !stretch && rop == SRCCOPY && ds.bitCount == 8 && srcView.bitCount == 8 &&
-                      (conv == nullptr || conv->mode == Converter::Identity);
+    const bool plain8 = useSrc && !stretch && rop == SRCCOPY && ds.bitCount == 8 && srcView.bitCount == 8;
+    const bool fast = plain8 && (conv == nullptr || conv->mode == Converter::Identity);
+    // An 8-bit picture through its colour table (a palette DIB drawn on the
+    // screen): each row through a table of the 256 values.
+    const bool fastLut = plain8 && conv != nullptr && conv->mode == Converter::Lut;
+    std::array<BYTE, 256> table{};
+    if (fastLut) {
+        for (std::uint32_t i = 0; i < table.size(); ++i) table[i] = static_cast<BYTE>((*conv)(i) & mask);
+    }
     for (const RECT& p : pieces) {
-        if (fast) {
+        if (fast || fastLut) {
             const int n = p.right - p.left;
             for (int yy = p.top; yy < p.bottom; ++yy) {
                 const int syy = sy + (yy - baseY);
-                std::memcpy(ds.Row(yy) + p.left, srcView.Row(syy) + sx + (p.left - baseX), static_cast<std::size_t>(n));
+                const BYTE* from = srcView.Row(syy) + sx + (p.left - baseX);
+                BYTE* to = ds.Row(yy) + p.left;
+                if (fast) {
+                    std::memcpy(to, from, static_cast<std::size_t>(n));
+                } else {
+                    for (int i = 0; i < n; ++i) to[i] = table[from[i]];
+                }
             }
             continue;
         }

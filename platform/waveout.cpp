@@ -132,6 +132,7 @@ void PumpWaveDevices() {
         h->sink->TakeFinished(finished);
         Deliver(h, finished);
     }
+    PumpMciDevices();
 }
 
 bool NextWaveDue(DWORD* due) {
@@ -155,6 +156,7 @@ bool NextWaveDue(DWORD* due) {
 }
 
 void ResetWaveDevices() {
+    ResetMciDevices();
     for (HWAVEOUT h : Live()) delete h;
     Live().clear();
     g_mapperVolume = 0xFFFFFFFFu;

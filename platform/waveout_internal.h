@@ -54,6 +54,10 @@ bool NextWaveDue(DWORD* due);
 // Closes every device (headless::Reset) and forgets the captures and script.
 void ResetWaveDevices();
 void ResetWaveCaptures();
+// The media control devices that play through wave outputs: the end of a
+// play is seen (called from PumpWaveDevices), and every device is closed.
+void PumpMciDevices();
+void ResetMciDevices();
 
 // Headless script of the device (wave_capture.h): the next scripted answer
 // to an open, or MMSYSERR_NOERROR when none is left; whether devices answer.

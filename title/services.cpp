@@ -44,10 +44,12 @@
 #include "stage/QMCPrinting.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
+#include "stage/QMCTransition.h"
 #include "title/data/QMCOptionPanel.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCMediaControls.h"
 
 namespace {
 
@@ -140,6 +142,7 @@ void InstallProgramServices() {
     // (the hotspots).
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
+    RegisterMediaControls();
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
     RegisterOptionAction();
@@ -165,6 +168,11 @@ void InstallProgramServices() {
     RegisterPicsActions();
     RegisterMovieActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
+    // Transition and pop-up sounds: a panel's transition passes itself and
+    // hears its sound at once; the others are queued.
+    SetTransitionSoundHook([](const char* name, void* panel) {
+        Media().PlayNavigationSound(QMCString(name), panel != nullptr ? 1 : 0);
+    });
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
     // The title state and its block of the page data.
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());

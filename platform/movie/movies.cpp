@@ -265,10 +265,20 @@ void DrawRgb(NearestCache& nearest, HWND window, const std::uint32_t* pixels, in
     nearest.Use(screen.palette);
     const int stride = (width + 3) & ~3;
     std::vector<BYTE> rows(static_cast<std::size_t>(stride) * height);
+    // Neighbouring pixels of a frame are often the same colour (the codecs
+    // draw in blocks): the last answer serves again.
+    std::uint32_t last = 0xFF000000u;
+    BYTE lastIndex = 0;
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
         BYTE* out = rows.data() + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) out[x] = nearest.Lookup(src[x]);
+        for (int x = 0; x < width; ++x) {
+            if (src[x] != last) {
+                last = src[x];
+                lastIndex = nearest.Lookup(last);
+            }
+            out[x] = lastIndex;
+        }
     }
     struct {
         BITMAPINFOHEADER header;

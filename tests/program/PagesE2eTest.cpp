@@ -426,7 +426,12 @@ TEST(PagesEndToEnd, TheAnimationPagePlaysItsFramesOverThePageWithItsSound) {
     Stamp(expected, ReadDib(data / "backup.dib"), 10, 380);
     // The animation's field (160 x 100 at 440, 200 of the page).
     const int left = 440, top = 200, right = 600, bottom = 300;
-    const auto inField = [&](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+    // Under it, the media control strip (160 x 48 at 440, 316), drawn from
+    // the program's own pictures.
+    const auto inStrip = [](int x, int y) { return x >= 440 && x < 600 && y >= 316 && y < 364; };
+    const auto inField = [&](int x, int y) {
+        return (x >= left && x < right && y >= top && y < bottom) || inStrip(x, y);
+    };
     std::vector<std::uint8_t> fields[3];
     int contentTop = -1;
     for (int i = 0; i < 3; ++i) {
@@ -455,6 +460,7 @@ TEST(PagesEndToEnd, TheAnimationPagePlaysItsFramesOverThePageWithItsSound) {
         // The rounded corner is see-through: the page shows there.
         EXPECT_EQ(shot.At(left, contentTop + top), expected.At(left, top));
         EXPECT_NE(shot.At(left + 80, contentTop + top + 10), expected.At(left + 80, top + 10)) << "the field is drawn";
+        EXPECT_NE(shot.At(445, contentTop + 345), expected.At(445, 345)) << "the strip is drawn";
     }
     EXPECT_NE(fields[0], fields[1]) << "the ball moves";
     // The sound: at least the animation's 22 chunks of a tenth of a second,

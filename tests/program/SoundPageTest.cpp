@@ -69,4 +69,31 @@ TEST(SoundPage, EachSoundIsHeardExactlyAndInOrder) {
     fs::remove_all(dir);
 }
 
+// The page-change whoosh: queued by the sound page's Back button (a
+// sound-only transition) and played at once by the barn door of page 7's
+// Next button; each time exactly the file's samples.
+TEST(SoundPage, PageChangeSoundsAreHeard) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_whoosh");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 363 470\nwait 3500\nclick 65 405\nwait 1500\n";
+        for (int page = 1; page <= 7; ++page) f << "click 575 405\nwait 2500\n";
+        f << "quit\n";
+    }
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() + " --shots " + dir.string() +
+                            " --sound run.wav > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const std::vector<unsigned char> whoosh = DataChunk(ReadAll(data / "nswhsh1s.wav"));
+    ASSERT_FALSE(whoosh.empty());
+    EXPECT_EQ(DataChunk(ReadAll(dir / "run-1.wav")), DataChunk(ReadAll(data / "hum.wav")));
+    EXPECT_EQ(DataChunk(ReadAll(dir / "run-2.wav")), whoosh);
+    EXPECT_EQ(DataChunk(ReadAll(dir / "run-3.wav")), whoosh);
+    EXPECT_FALSE(fs::exists(dir / "run-4.wav"));
+    fs::remove_all(dir);
+}
+
 }  // namespace

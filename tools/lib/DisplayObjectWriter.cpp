@@ -62,6 +62,23 @@ void WriteAnimHotspot(QMCOutArchive& out, const AnimHotspotRecord& r) {
     out.WriteInt32(r.messageId);
 }
 
+void WriteControlStrip(QMCOutArchive& out, const ControlStripRecord& r, bool placeHolder) {
+    WriteDisplayObject(out, r.common);
+    out.WriteUInt32(r.style);
+    out.WriteRect(r.rect);
+    out.WriteString(r.mediaName.c_str());
+    out.WriteUInt32(r.cursor);
+    out.WriteInt16(r.autoPlay);
+    out.WriteInt16(r.rewindAtEnd);
+    out.WritePoint(r.playPosition);
+    out.WritePoint(r.rewindPosition);
+    out.WritePoint(r.meterPosition);
+    if (placeHolder) {
+        out.WriteInt32(r.placeHolderObject);
+        out.WriteInt32(r.placeHolderPanel);
+    }
+}
+
 void WriteButton(QMCOutArchive& out, const ButtonRecord& r) {
     WriteDisplayObject(out, r.common);
     out.WriteUInt32(r.up);
@@ -204,6 +221,14 @@ PanelObjectRecord ButtonObject(ButtonRecord record) {
 
 PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record) {
     return {KwObj::AnimHotspot, [record](QMCOutArchive& out) { WriteAnimHotspot(out, record); }};
+}
+
+PanelObjectRecord VideoControlObject(ControlStripRecord record) {
+    return {KwObj::videocontrol, [record](QMCOutArchive& out) { WriteControlStrip(out, record, true); }};
+}
+
+PanelObjectRecord AnimControlObject(ControlStripRecord record) {
+    return {KwObj::AnimControl, [record](QMCOutArchive& out) { WriteControlStrip(out, record, false); }};
 }
 
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& r) {

@@ -87,6 +87,25 @@ struct AnimHotspotRecord {
     std::int32_t messageId = 0;
 };
 
+// The media control strips (videocontrol, AnimControl): style and rectangle
+// (replacing the common ones), media name (16-bit length and bytes), cursor
+// (string index), autoplay, rewind at end, then the play, rewind and meter
+// positions; videocontrol adds the place-holder object and panel ids.
+struct ControlStripRecord {
+    DisplayObjectRecord common;
+    std::uint32_t style = 0;
+    QMCRect rect;
+    std::string mediaName;
+    std::uint32_t cursor = 0;
+    std::int16_t autoPlay = 0;
+    std::int16_t rewindAtEnd = 0;
+    QMCPoint playPosition;
+    QMCPoint rewindPosition;
+    QMCPoint meterPosition;
+    std::int32_t placeHolderObject = -1;  // videocontrol only
+    std::int32_t placeHolderPanel = -1;
+};
+
 // The list data source IndexData's fields: paragraph style id, index file
 // name and a second name (16-bit length and bytes each), maximum count.
 struct IndexDataFields {
@@ -211,6 +230,8 @@ PanelObjectRecord BitmapObject(BitmapRecord record);
 PanelObjectRecord HotspotObject(HotspotRecord record, std::int16_t type = KwObj::Hotspot);
 PanelObjectRecord ButtonObject(ButtonRecord record);
 PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record);
+PanelObjectRecord VideoControlObject(ControlStripRecord record);
+PanelObjectRecord AnimControlObject(ControlStripRecord record);
 PanelObjectRecord CollageObject(CollageRecord record);
 PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
 PanelObjectRecord CollageButtonObject(CollageButtonRecord record);

@@ -97,6 +97,19 @@ bool WriteScrollBarPictures(const std::string& dir) {
     return ok;
 }
 
+// A media control strip for the media, at the place; it rewinds by itself
+// when the media ends.
+ControlStripRecord MediaStrip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media) {
+    ControlStripRecord strip;
+    strip.common = Common(w, id, RectOf(at), 2, "Hand");
+    strip.rect = RectOf(at);
+    strip.style = strip.common.style;
+    strip.mediaName = media;
+    strip.cursor = w.AddString("Hand");
+    strip.rewindAtEnd = 1;
+    return strip;
+}
+
 // The index page: a picture, the list of sample.ind, its group with the
 // OPEN button, a word box and the Back button to the start page.
 void AddSampleListPage(PageDataWriter& w) {
@@ -220,8 +233,10 @@ void AddSoundPage(PageDataWriter& w) {
     HotspotRecord tune;
     tune.common = Common(w, 3, RectOf(kSampleTuneBox), 1, "Hand");
     tune.common.handlers = {HandlerRecord{KwEvt::on_click, {PlayWaveRecord("\\tune")}}};
+    // Back changes page without an effect but with the whoosh (the
+    // sound-only transition "@nswhsh1s").
     panel.objects = {BitmapObject(picture), HotspotObject(chime), HotspotObject(tune),
-                     ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+                     ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(1, kSampleWhooshTransition))};
     panel.handlers = {HandlerRecord{KwEvt::on_open, {PlayWaveRecord("\\hum")}}};
     PageRecord page;
     page.templateId = 1;
@@ -357,7 +372,8 @@ void AddSamplePages(PageDataWriter& w) {
     again.common = Common(w, 2, RectOf(kSampleAnimation), 1, "Hand");
     again.common.handlers = {HandlerRecord{KwEvt::on_click, {play}}};
     stage.objects = {BitmapObject(stagePicture), HotspotObject(again),
-                     ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+                     ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
+                     AnimControlObject(MediaStrip(w, 4, kSampleAnimationStrip, "\\bouncectl"))};
     stage.handlers = {HandlerRecord{KwEvt::on_open, {play}}};
     PageRecord animationPage;
     animationPage.templateId = 1;
@@ -387,8 +403,12 @@ void AddSamplePages(PageDataWriter& w) {
     HotspotRecord movieFrame;
     movieFrame.common = Common(w, 2, RectOf(kSampleMovie), 1, "Hand");
     movieFrame.common.handlers = {HandlerRecord{KwEvt::on_click, {playVideo}}};
+    ControlStripRecord movieStrip = MediaStrip(w, 4, kSampleMovieStrip, "\\globe");
+    movieStrip.placeHolderObject = 2;
+    movieStrip.placeHolderPanel = 1;
     screen.objects = {BitmapObject(screenPicture), HotspotObject(movieFrame),
-                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
+                      VideoControlObject(movieStrip)};
     screen.handlers = {HandlerRecord{KwEvt::on_open, {playVideo}}};
     PageRecord moviePage;
     moviePage.templateId = 1;

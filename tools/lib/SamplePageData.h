@@ -72,6 +72,9 @@ bool WriteSampleIndexFile(const std::string& path);
 constexpr std::uint32_t kSampleAnimationPageId = kSampleListPageId + 1;
 constexpr SampleControl kSampleAnimationLink{410, 440, 535, 460};  // on the navigation bar
 constexpr SampleControl kSampleAnimation{440, 200, 600, 300};
+// Under it, an AnimControl strip plays the same animation (bouncectl.ani,
+// its frames placed on the page) with play, pause and rewind buttons.
+constexpr SampleControl kSampleAnimationStrip{440, 316, 600, 364};
 
 // The sound page (template 1), reached from the navigation bar's SOUNDS
 // link: its opening starts a hum (8-bit stereo PCM, hum.wav); the CHIME box
@@ -81,6 +84,9 @@ constexpr std::uint32_t kSampleSoundPageId = kSampleAnimationPageId + 1;
 constexpr SampleControl kSampleSoundLink{318, 440, 408, 460};
 constexpr SampleControl kSampleChimeBox{60, 150, 300, 300};
 constexpr SampleControl kSampleTuneBox{340, 150, 580, 300};
+// Its Back button's transition: sound only, the whoosh nswhsh1s.wav (which
+// the barn door of page 7's Next button plays too).
+constexpr int kSampleWhooshTransition = 8;
 
 // A pop-up page (template 4, POPUP_PAGE) that the start page's first circle
 // opens with the zoom; it is centred over the base page with a title bar
@@ -101,6 +107,11 @@ constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
 constexpr SampleControl kSampleMovieLink{150, 440, 224, 460};  // on the navigation bar
 constexpr SampleControl kSampleMovie{240, 160, 400, 280};
+// Beside it, a videocontrol strip drives the same movie.
+constexpr SampleControl kSampleMovieStrip{440, 200, 600, 248};
+// The strips' buttons, relative to the strip.
+constexpr SampleControl kSampleStripPlay{20, 0, 72, 32};
+constexpr SampleControl kSampleStripRewind{77, 0, 129, 32};
 
 // The map page (template 5), reached from the index page's MAP link: a
 // large picture (1280 x 880) scrolls in a scrolly panel (panel 1, the left

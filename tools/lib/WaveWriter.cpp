@@ -222,8 +222,22 @@ Samples SampleTune(std::uint32_t rate) {
     return s;
 }
 
+Samples SampleWhoosh(std::uint32_t rate) {
+    // A falling sweep that swells and fades: 0.4 s.
+    Samples s;
+    const auto n = static_cast<std::size_t>(0.4 * rate);
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n);
+        phase += 2 * M_PI * (1200 - 900 * t) / rate;
+        s.push_back(static_cast<std::int16_t>(9000 * std::sin(M_PI * t) * std::sin(phase)));
+    }
+    return s;
+}
+
 bool WriteSampleSounds(const std::string& dir) {
     bool ok = WriteBytes(dir + "/chime.wav", PcmWaveFile(1, 22050, 16, SampleChime(22050)));
+    ok = WriteBytes(dir + "/nswhsh1s.wav", PcmWaveFile(1, 22050, 16, SampleWhoosh(22050))) && ok;
     ok = WriteBytes(dir + "/hum.wav", PcmWaveFile(2, 11025, 8, SampleHum(11025))) && ok;
     ok = WriteBytes(dir + "/tune.wav", AdpcmWaveFile(1, 22050, 512, SampleTune(22050))) && ok;
     return ok;

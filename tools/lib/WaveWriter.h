@@ -32,7 +32,10 @@ ActionRecord PlayWaveRecord(const std::string& name, std::int32_t openMode = 0, 
 Samples SampleChime(std::uint32_t rate);
 Samples SampleHum(std::uint32_t rate);
 Samples SampleTune(std::uint32_t rate);
-// Writes chime.wav, hum.wav and tune.wav into the data folder.
+// The page-change whoosh of the barn door and the sound-only transitions.
+Samples SampleWhoosh(std::uint32_t rate);
+// Writes chime.wav, hum.wav, tune.wav and the whoosh nswhsh1s.wav into the
+// data folder.
 bool WriteSampleSounds(const std::string& dataDirectory);
 
 }  // namespace pwtools

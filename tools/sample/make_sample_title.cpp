@@ -80,6 +80,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot write the animation\n");
         return 1;
     }
+    // The same animation placed on the page, for the animation page's strip.
+    pwtools::AniFile placed = animation;
+    for (pwtools::AniFrame& frame : placed.frames) {
+        frame.left = static_cast<std::int16_t>(frame.left + pwtools::kSampleAnimation.left);
+        frame.top = static_cast<std::int16_t>(frame.top + pwtools::kSampleAnimation.top);
+        frame.right = static_cast<std::int16_t>(frame.right + pwtools::kSampleAnimation.left);
+        frame.bottom = static_cast<std::int16_t>(frame.bottom + pwtools::kSampleAnimation.top);
+    }
+    if (!pwtools::WriteAniFile(placed, (data / "bouncectl.ani").string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the placed animation\n");
+        return 1;
+    }
     const std::filesystem::path aniSeeds = out.parent_path() / "fuzz_corpus" / "ani";
     std::filesystem::create_directories(aniSeeds, ec);
     if (!ec) pwtools::WriteAniFile(animation, (aniSeeds / "sample_bounce.ani").string());

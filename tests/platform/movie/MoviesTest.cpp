@@ -2,6 +2,7 @@
 // figures and ffmpeg's own decode of the same frames.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/movie/movies.h"
+#include "platform/movie/nearest_cache.h"
 #include "platform/screen.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
@@ -404,6 +406,38 @@ TEST_F(MoviesTest, TheSoundTrackIsHeardFromWherePlayingStarts) {
     EXPECT_TRUE(std::equal(heard.data.begin(), heard.data.end(), reinterpret_cast<const std::uint8_t*>(pcm.data())));
     DisposeMovieController(mc);
     DisposeMovie(m);
+}
+
+// The reduction of frame colours answers exactly what the drawing layer's
+// search over the whole palette answers, ties to the lowest index included:
+// over a colour cube, a palette with repeated and clustered entries, and a
+// palette all of one colour.
+TEST(NearestColour, TheCellSearchAgreesWithTheWholePaletteSearch) {
+    std::vector<std::array<plat::PALETTEENTRY, 256>> palettes(3);
+    for (int i = 0; i < 256; ++i) {
+        const int c = i < 216 ? i : 215;
+        palettes[0][static_cast<std::size_t>(i)] = plat::PALETTEENTRY{
+            static_cast<plat::BYTE>(c / 36 * 51), static_cast<plat::BYTE>(c / 6 % 6 * 51), static_cast<plat::BYTE>(c % 6 * 51), 0};
+        palettes[1][static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>((i * 37) % 64 + 96),
+                                                                      static_cast<plat::BYTE>(i % 7 * 40),
+                                                                      static_cast<plat::BYTE>(i / 16 * 17), 0};
+        palettes[2][static_cast<std::size_t>(i)] = plat::PALETTEENTRY{200, 10, 90, 0};
+    }
+    std::uint32_t seed = 12345;
+    for (const auto& palette : palettes) {
+        plat::NearestCache cache;
+        cache.Use(palette);
+        for (int n = 0; n < 40000; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t rgb = n < 8 ? (n & 1 ? 0xFFFFFFu : 0u) ^ (0x1F1F1Fu * static_cast<std::uint32_t>(n))
+                                            : seed >> 8;
+            const auto r = static_cast<plat::BYTE>(rgb >> 16), g = static_cast<plat::BYTE>(rgb >> 8),
+                       b = static_cast<plat::BYTE>(rgb);
+            const int expected = plat::detail::NearestIndex(palette.data(), 256, r, g, b);
+            ASSERT_EQ(cache.Lookup(rgb & 0xFFFFFFu), expected) << std::hex << rgb;
+            ASSERT_EQ(cache.Lookup(rgb & 0xFFFFFFu), expected) << std::hex << rgb;  // from the cache
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The title's media control strips: QMCVideoControl (keyword videocontrol)
+// drives a movie shown at a place-holder object of the page, QMCAnimControl
+// (AnimControl) a PICS animation. Both load the strip's pictures from the
+// program's bitmap resources and make their play, stop and rewind actions
+// from the media name (the definition's, or the File property).
+//
+// videocontrol stores after the strip's fields: place-holder object id and
+// place-holder panel id (32 each).
+#pragma once
+
+#include <cstdint>
+
+#include "stage/QMCControlStrip.h"
+
+class QMCMediaControl : public QMCControlStrip {
+public:
+    // Loads the pictures and, with a media name, makes the actions.
+    QMCFlag Create() override;
+    // File: a non-empty name makes the actions again and redraws.
+    std::int32_t SetStringProperty(std::int32_t id, const QMCString& value) override;
+    std::int32_t GetStringProperty(std::int32_t id, QMCString& value) override;
+    std::int32_t GetPropertyInfo(std::int32_t id, std::int32_t& nameStringId) override;
+    QMCPoint GetDefaultPlayPosition() override { return QMCPoint(20, 0); }
+    QMCPoint GetDefaultRewindPosition() override { return QMCPoint(77, 0); }
+    QMCPoint GetDefaultMeterPosition() override { return QMCPoint(1, 35); }
+
+    const QMCString& GetFileName() const { return m_FileName; }
+
+protected:
+    // Makes the three actions for the file; false when the play action
+    // cannot be made (nothing is kept then).
+    virtual bool BuildActions(const QMCString& file) = 0;
+
+private:
+    QMCString m_FileName;
+};
+
+class QMCVideoControl : public QMCMediaControl {
+public:
+    QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
+    QMCFlag OnMouseMove(const QMCPoint& point) override;
+    std::int32_t GetPlaceHolderObject() const { return m_PlaceHolderObject; }
+    std::int32_t GetPlaceHolderPanel() const { return m_PlaceHolderPanel; }
+
+protected:
+    bool BuildActions(const QMCString& file) override;
+
+private:
+    std::int32_t m_PlaceHolderObject = -1;
+    std::int32_t m_PlaceHolderPanel = -1;
+};
+
+class QMCAnimControl : public QMCMediaControl {
+public:
+    ~QMCAnimControl() override;
+    // The animation's frames come through the main frame's message hook
+    // while it plays.
+    void StartPolling(QMCReceiver* callback) override;
+    void StopPolling(QMCReceiver* callback) override;
+
+protected:
+    bool BuildActions(const QMCString& file) override;
+
+private:
+    QMCFlag m_Hooked = 0;
+};
+
+// Registers videocontrol and AnimControl with the display-object factory.
+void RegisterMediaControls();
