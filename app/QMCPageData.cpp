@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "app/QMCPageDataService.h"
+#include "app/QMCTitleStateService.h"
 #include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
@@ -31,9 +33,14 @@ private:
 
 }  // namespace
 
-QMCPageDataReaders& GetPageDataReaders() {
-    static QMCPageDataReaders readers;
-    return readers;
+namespace {
+QMCVersionCheck g_VersionCheck = nullptr;
+}  // namespace
+
+QMCVersionCheck SetPageDataVersionCheck(QMCVersionCheck check) {
+    const QMCVersionCheck previous = g_VersionCheck;
+    g_VersionCheck = check;
+    return previous;
 }
 
 QMCPageData::QMCPageData() = default;
@@ -122,9 +129,7 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     QMCArchive head(bytes, size);
     m_Version.Read(head);
     if (head.Fail()) return plat::debug::Fail(Channel::PageData, "version block cut short (file of %u bytes)", size);
-    const QMCPageDataReaders& readers = GetPageDataReaders();
-    const QMCFlag versionOk =
-        readers.checkVersion != nullptr ? readers.checkVersion(m_Version) : m_Version.CheckAgainstProgram();
+    const QMCFlag versionOk = g_VersionCheck != nullptr ? g_VersionCheck(m_Version) : m_Version.CheckAgainstProgram();
     if (versionOk == 0) return plat::debug::Fail(Channel::PageData, "version does not match the program");
     std::uint32_t dataOffset = 0, stringSize = 0, templateEnd = 0;
     head.ReadUInt32(dataOffset).ReadUInt32(stringSize).ReadUInt32(templateEnd);
@@ -145,15 +150,14 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;
 
     // Template block: the store, then the application state.
-    if (readers.readTemplateStore == nullptr) return plat::debug::Fail(Channel::PageData, "no template store reader");
     QMCArchive templates(bytes + templateStart, templateEnd - templateStart);
-    m_TemplateStore = readers.readTemplateStore(templates);
+    m_TemplateStore = PageDataService().ReadTemplateStore(templates).release();
     if (m_TemplateStore == nullptr)
         return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)",
                                  templateEnd - templateStart);
     // A damaged application-state block refuses the whole file: the title
     // must not start on half-read data (its reader has said what it was).
-    if (readers.readAppState != nullptr && readers.readAppState(templates) == 0)
+    if (TitleState().ReadPageDataBlock(templates) == 0)
         return plat::debug::Fail(Channel::PageData, "application state unreadable");
 
     // Offsets block: the count must fit the block.

@@ -21,7 +21,9 @@
 // that holds it; a file that does not fit is refused as a whole.
 //
 // The template store and the application state belong to higher layers:
-// they install their readers (QMCPageDataReaders) before the file is read.
+// the page data service reads the store (QMCPageDataService::
+// ReadTemplateStore), the title state its block after it
+// (QMCTitleStateService::ReadPageDataBlock).
 #pragma once
 
 #include <cstdint>
@@ -34,17 +36,25 @@
 
 class QMCTableString;
 
-struct QMCPageDataReaders {
-    // Builds the template store from the template block; null when the
-    // block cannot be read (the page data is then refused).
-    QMCObject* (*readTemplateStore)(QMCArchive& archive) = nullptr;
-    // The application state reads its data where the store stopped; 0
-    // refuses the file.
-    QMCFlag (*readAppState)(QMCArchive& archive) = nullptr;
-    // The version comparison; null: QMCVersionRecord::CheckAgainstProgram.
-    QMCFlag (*checkVersion)(const QMCVersionFile& block) = nullptr;
+// The comparison of a file's version block with the running program;
+// QMCVersionRecord::CheckAgainstProgram unless a test replaces it.
+using QMCVersionCheck = QMCFlag (*)(const QMCVersionFile& block);
+// Replaces the comparison (null: the program's own) and answers the one it
+// replaces.
+QMCVersionCheck SetPageDataVersionCheck(QMCVersionCheck check);
+
+// Replaces the version comparison for the life of the scope (tests and
+// tools that read page data of any version).
+class QMCVersionCheckScope {
+public:
+    explicit QMCVersionCheckScope(QMCVersionCheck check) : m_Previous(SetPageDataVersionCheck(check)) {}
+    ~QMCVersionCheckScope() { SetPageDataVersionCheck(m_Previous); }
+    QMCVersionCheckScope(const QMCVersionCheckScope&) = delete;
+    QMCVersionCheckScope& operator=(const QMCVersionCheckScope&) = delete;
+
+private:
+    QMCVersionCheck m_Previous;
 };
-QMCPageDataReaders& GetPageDataReaders();
 
 class QMCPageData : public QMCObject {
 public:

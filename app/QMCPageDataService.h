@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/QMCObject.h"
 #include "core/QMCService.h"
 #include "core/QMCString.h"
 
+class QMCArchive;
 class QMCMainFrame;
 
 class QMCPageDataService {
@@ -22,6 +24,9 @@ public:
     virtual bool GetPageSize(std::int32_t* width, std::int32_t* height) = 0;
     // The template store's title name; empty without a store.
     virtual QMCString GetTitleName() = 0;
+    // Builds the template store from the page data's template block; null
+    // when the block cannot be read (the page data is then refused).
+    virtual std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) = 0;
 };
 
 inline QMCPageDataService& PageDataService() { return QMCService<QMCPageDataService>::Get(); }

@@ -13,6 +13,8 @@
 #include "core/QMCObject.h"
 #include "core/QMCService.h"
 
+class QMCArchive;
+
 class QMCTitleStateService {
 public:
     static constexpr const char* kServiceName = "title state";
@@ -28,6 +30,10 @@ public:
     // Changes to the page with a fade, closing the pages left behind; 0
     // when nothing changed (the page is in front, or there is no state).
     virtual QMCFlag FadeToPage(QMCObject& state, std::uint32_t pageId) = 0;
+    // Reads the title state's block of the page data, where the template
+    // store stopped; 0 refuses the file. Without a title state nothing is
+    // read (1).
+    virtual QMCFlag ReadPageDataBlock(QMCArchive& archive) = 0;
 };
 
 inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }

@@ -36,6 +36,11 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
+#include "app/QMCPageDataService.h"
+#include "app/QMCTitleStateService.h"
+#include "core/QMCService.h"
+#include "script/QMCPageDataHooks.h"
+#include "tests/support/FakeCoreServices.h"
 
 namespace {
 
@@ -133,7 +138,11 @@ World& GetWorld() {
         QMCService<QMCCaretService>::Register(&GetNoCaret());
         QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
         QMCService<QMCSpriteService>::Register(&GetNoSprites());
-        GetPageDataReaders().checkVersion = AcceptVersion;
+        // The core's services answer through the quiet stand-ins of the tests.
+        static pwtest::FakeCoreServices core;
+        SetPageDataVersionCheck(AcceptVersion);
+        QMCService<QMCPageDataService>::Register(&GetScriptPageData());
+        QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
 
         w->frame = new QMCMainFrame();
         QMCMainFrame::Set(w->frame);

@@ -15,6 +15,11 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
+#include "app/QMCPageDataService.h"
+#include "app/QMCTitleStateService.h"
+#include "core/QMCService.h"
+#include "script/QMCPageDataHooks.h"
+#include "tests/support/FakeCoreServices.h"
 
 namespace {
 
@@ -52,7 +57,11 @@ const std::string& BenchFile() {
 
 void Setup() {
     AssignScriptTypeIds();
-    GetPageDataReaders().checkVersion = AcceptVersion;
+    // The core's services answer through the quiet stand-ins of the tests.
+    static pwtest::FakeCoreServices core;
+    SetPageDataVersionCheck(AcceptVersion);
+    QMCService<QMCPageDataService>::Register(&GetScriptPageData());
+    QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
 }
 
 void BM_ReadFileBytes(benchmark::State& state) {

@@ -11,6 +11,11 @@
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "title/data/QMCTitleState.h"
+#include "app/QMCPageDataService.h"
+#include "app/QMCTitleStateService.h"
+#include "core/QMCService.h"
+#include "script/QMCPageDataHooks.h"
+#include "tests/support/FakeServices.h"
 
 namespace {
 
@@ -19,10 +24,13 @@ QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 QMCTitleState* g_State = nullptr;
 // The block is read, but the rest of the file is walked whatever it held
 // (the program itself refuses the file on a damaged block).
-QMCFlag ReadState(QMCArchive& archive) {
-    g_State->ReadBlock(archive);
-    return 1;
-}
+class FuzzTitleState final : public pwtest::FakeTitleState {
+public:
+    QMCFlag ReadPageDataBlock(QMCArchive& archive) override {
+        g_State->ReadBlock(archive);
+        return 1;
+    }
+};
 
 // Every lookup of the title state, in and past its tables.
 void WalkTitleState(const QMCTitleState& state) {
@@ -60,8 +68,10 @@ bool Setup() {
     AssignScriptTypeIds();
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.
-    GetPageDataReaders().checkVersion = AcceptVersion;
-    GetPageDataReaders().readAppState = ReadState;
+    SetPageDataVersionCheck(AcceptVersion);
+    QMCService<QMCPageDataService>::Register(&GetScriptPageData());
+    static FuzzTitleState titleState;
+    QMCService<QMCTitleStateService>::Register(&titleState);
     return true;
 }
 

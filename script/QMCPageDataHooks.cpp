@@ -30,6 +30,9 @@ public:
         const QMCTemplateStore* store = GetCurrentTemplateStore();
         return store != nullptr ? QMCString(store->GetName()) : QMCString();
     }
+    std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) override {
+        return ReadTemplateStoreBlock(archive);
+    }
 };
 
 }  // namespace

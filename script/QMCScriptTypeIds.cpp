@@ -93,11 +93,6 @@ void AssignScriptTypeIds() {
     g_ObjectFlagCount = g_Obj_LAST_OBJ.GetValue() - g_Obj_NULL_OBJ.GetValue();
     g_ObjectFlags = new (std::nothrow) std::int16_t[g_ObjectFlagCount]();
     if (g_ObjectFlags == nullptr) g_ObjectFlagCount = 0;
-
-    // The page data is read after this step: its template block goes to the
-    // template store, and the main frame loads it through the page data
-    // service.
-    InstallTemplateStoreReader();
 }
 
 void FreeScriptTypeTables() {

@@ -63,26 +63,23 @@ struct ActionObjectList {
     }
 };
 
-QMCObject* ReadStoreFromTemplateBlock(QMCArchive& archive) {
-    QMCTemplateStore* store = new (std::nothrow) QMCTemplateStore();
+}  // namespace
+
+std::unique_ptr<QMCTemplateStore> ReadTemplateStoreBlock(QMCArchive& archive) {
+    std::unique_ptr<QMCTemplateStore> store(new (std::nothrow) QMCTemplateStore());
     if (store == nullptr) return nullptr;
     if (store->Read(archive) == 0) {
         PW_DEBUG(PageData, "template store refused at offset %d", static_cast<int>(archive.Tell()));
-        delete store;
         return nullptr;
     }
-    g_CurrentStore = store;
+    g_CurrentStore = store.get();
     return store;
 }
-
-}  // namespace
 
 QMCTemplateStoreReaders& GetTemplateStoreReaders() {
     static QMCTemplateStoreReaders readers;
     return readers;
 }
-
-void InstallTemplateStoreReader() { GetPageDataReaders().readTemplateStore = ReadStoreFromTemplateBlock; }
 
 QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
 

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/QMCGeometry.h"
@@ -56,12 +57,14 @@ struct QMCTemplateStoreReaders {
 };
 QMCTemplateStoreReaders& GetTemplateStoreReaders();
 
-// Installs the store as the page data's template block reader
-// (GetPageDataReaders().readTemplateStore). The event road finds the current store's handlers through the
-// event scripts service (GetScriptEvents). AssignScriptTypeIds calls it.
-void InstallTemplateStoreReader();
-
 class QMCTemplateStore;
+// The template store of a page data file's template block, the current
+// store from then on; null (and the reason on the page data channel) when
+// the block is refused. The page data service reads through it
+// (GetScriptPageData). The event road finds the current store's handlers
+// through the event scripts service (GetScriptEvents).
+std::unique_ptr<QMCTemplateStore> ReadTemplateStoreBlock(QMCArchive& archive);
+
 // The store the page data loader built last (null when none or when it has
 // been destroyed); the main frame answers the same store once it owns it.
 QMCTemplateStore* GetCurrentTemplateStore();

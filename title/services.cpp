@@ -83,9 +83,6 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCMainFrameService>(),
         Entry<QMCDataDiscService>(),
         Entry<QMCDataPathObserver>(),
-        PW_HOOK(pagedata, GetPageDataReaders, readTemplateStore),
-        PW_HOOK(pagedata, GetPageDataReaders, readAppState),
-        PW_HOOK(pagedata, GetPageDataReaders, checkVersion),
         PW_HOOK(templates, GetTemplateStoreReaders, readHandler),
         PW_HOOK(templates, GetTemplateStoreReaders, readScriptTables),
         PW_HOOK(templates, GetTemplateStoreReaders, releaseScriptTables),
@@ -107,7 +104,6 @@ const std::vector<std::string>& Waiting() {
 // means the built-in behaviour their table notes.
 const std::vector<std::string>& BuiltInWhenEmpty() {
     static const std::vector<std::string> names = {
-        "pagedata.checkVersion",
     };
     return names;
 }
@@ -132,7 +128,6 @@ void InstallProgramServices() {
     // the script interpreter in the layers below them.
     InstallActionHooks();
     InstallScriptEngine();
-    InstallTemplateStoreReader();
     // The see-through palette index of the page data loaded.
     gfx::SetTransparentColourSource([]() -> std::optional<int> {
         if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour();
@@ -176,7 +171,6 @@ void InstallProgramServices() {
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
     // The title state and its block of the page data.
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
-    GetPageDataReaders().readAppState = ReadTitleStateBlock;
     RegisterOptionPanel();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());

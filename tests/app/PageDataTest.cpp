@@ -14,6 +14,7 @@
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "tests/script/ScriptBytes.h"
+#include "tests/support/FakeServices.h"
 
 namespace {
 
@@ -60,21 +61,28 @@ public:
 int g_AppStateByte = -1;
 QMCString g_LastVersion;
 
-QMCObject* ReadTestStore(QMCArchive& archive) {
-    auto* store = new TestStore();
-    ReadTableString(archive, store->m_Name);
-    if (archive.Fail()) {
-        delete store;
-        return nullptr;
+// Reads the test store (`readsStore` 0: no store can be read).
+class TestPageData : public pwtest::FakePageData {
+public:
+    bool readsStore = true;
+    std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) override {
+        if (!readsStore) return nullptr;
+        auto store = std::make_unique<TestStore>();
+        ReadTableString(archive, store->m_Name);
+        if (archive.Fail()) return nullptr;
+        return store;
     }
-    return store;
-}
-QMCFlag ReadTestAppState(QMCArchive& archive) {
-    std::uint8_t b = 0;
-    archive.ReadByte(b);
-    g_AppStateByte = b;
-    return 1;
-}
+};
+// Reads the application state's byte.
+class TestTitleState : public pwtest::FakeTitleState {
+public:
+    QMCFlag ReadPageDataBlock(QMCArchive& archive) override {
+        std::uint8_t b = 0;
+        archive.ReadByte(b);
+        g_AppStateByte = b;
+        return 1;
+    }
+};
 QMCFlag AcceptVersion(const QMCVersionFile& block) {
     g_LastVersion = block.m_Version;
     return 1;
@@ -84,17 +92,16 @@ class PageData : public ::testing::Test {
 protected:
     void SetUp() override {
         SetStartedFlag(1);
-        saved_ = GetPageDataReaders();
-        GetPageDataReaders().readTemplateStore = ReadTestStore;
-        GetPageDataReaders().readAppState = ReadTestAppState;
-        GetPageDataReaders().checkVersion = AcceptVersion;
         g_AppStateByte = -1;
     }
     void TearDown() override {
         QMCPageData::ReleaseCurrent();
-        GetPageDataReaders() = saved_;
     }
-    QMCPageDataReaders saved_;
+    TestPageData pageData_;
+    TestTitleState titleState_;
+    QMCServiceScope<QMCPageDataService> pageDataScope_{pageData_};
+    QMCServiceScope<QMCTitleStateService> titleStateScope_{titleState_};
+    QMCVersionCheckScope versionScope_{AcceptVersion};
 };
 
 TEST_F(PageData, RegionsLoadAndBlockOffsetsAreRelativeToTheDataRegion) {
@@ -259,13 +266,13 @@ TEST_F(PageData, DamagedFilesAreRefusedWhole) {
 }
 
 TEST_F(PageData, TheVersionCheckCanRefuseTheFile) {
-    GetPageDataReaders().checkVersion = [](const QMCVersionFile&) -> QMCFlag { return 0; };
+    SetPageDataVersionCheck([](const QMCVersionFile&) -> QMCFlag { return 0; });
     const Bytes file = BuildFile(FileParts());
     QMCPageData data;
     EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
     // Without a reader of the template block nothing can be loaded either.
-    GetPageDataReaders().checkVersion = AcceptVersion;
-    GetPageDataReaders().readTemplateStore = nullptr;
+    SetPageDataVersionCheck(AcceptVersion);
+    pageData_.readsStore = false;
     EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
 }
 

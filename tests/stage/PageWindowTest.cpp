@@ -68,12 +68,10 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/PageDataReading.h"
 #include "tests/support/PrintTools.h"
-#include "tests/support/SavedHooks.h"
 
 namespace {
-
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 constexpr std::uint32_t kChildPage = 9;
 
@@ -82,9 +80,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         SetStartedFlag(1);
-        savedHooks_.Save();
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        GetPageDataReaders().checkVersion = AcceptVersion;
 
         std::vector<std::uint8_t> block(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
         auto* lp = reinterpret_cast<plat::LOGPALETTE*>(block.data());
@@ -128,7 +124,6 @@ protected:
         delete frame_;
         QMCPageData::SetCurrent(nullptr);
         data_.reset();
-        savedHooks_.Restore();
         saver_.reset();
         GetDCPool().Destroy();
         HeadlessTest::TearDown();
@@ -159,7 +154,7 @@ protected:
     std::unique_ptr<QMCPageData> data_;
     QMCTemplateStore* store_ = nullptr;
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    pwtest::SavedHooks savedHooks_;
+    pwtest::PageDataReading reading_;
     QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
@@ -167,7 +162,6 @@ protected:
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
     QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
     QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
-    QMCServiceScope<QMCTitleStateService> titleState_{GetNoTitleState()};
     QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
 };
 

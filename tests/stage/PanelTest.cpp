@@ -170,12 +170,11 @@ protected:
         g_Window->ShowPage(PageToken());
         g_Window->calls = &g_PageCalls;
         pwtest::SetOpenPages({WindowToken()});
-        InstallTemplateStoreReader();
         const Rec block = TemplateBlock({{1, PanelDef(1, 30, 8, 4, 16, 14)},
                                          {2, PanelDef(2, 31, 4, 6, 0, 0)},
                                          {3, PanelDef(3, 32, 0, 0, 20, 10, 1)}});
         QMCArchive archive(block.Get().data(), static_cast<std::uint32_t>(block.Get().size()));
-        store.reset(GetPageDataReaders().readTemplateStore(archive));
+        store = ReadTemplateStoreBlock(archive);
         ASSERT_NE(store, nullptr);
         ASSERT_EQ(GetCurrentTemplateStore(), store.get());
 

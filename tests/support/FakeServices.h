@@ -24,13 +24,24 @@
 
 namespace pwtest {
 
-// The page data: nothing loaded (loading answers `loads`).
+// The page data: nothing loaded (loading answers `loads`), no template
+// store read.
 class FakePageData : public QMCPageDataService {
 public:
     QMCFlag loads = 1;
     QMCFlag LoadInto(QMCMainFrame&) override { return loads; }
     bool GetPageSize(std::int32_t*, std::int32_t*) override { return false; }
     QMCString GetTitleName() override { return QMCString(); }
+    std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive&) override { return nullptr; }
+};
+
+// The title state: none is made; its block of the page data reads nothing.
+class FakeTitleState : public QMCTitleStateService {
+public:
+    std::unique_ptr<QMCObject> CreateState() override { return nullptr; }
+    QMCFlag CreateStateActions(QMCObject&) override { return 1; }
+    QMCFlag FadeToPage(QMCObject&, std::uint32_t) override { return 0; }
+    QMCFlag ReadPageDataBlock(QMCArchive&) override { return 1; }
 };
 
 // Palettes: no bitmap palettes; remap tables hold the effect number.

@@ -23,6 +23,8 @@
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/PageDataReading.h"
 
 namespace {
 
@@ -34,8 +36,6 @@ Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 // An action with one 32-bit parameter, for handler records with actions.
 struct ParamAction : public QMCObject {
@@ -64,18 +64,15 @@ protected:
         SetStartedFlag(1);
         AssignScriptTypeIds();
         ClearFactoryRegistrations();
-        savedPageData_ = GetPageDataReaders();
         savedStore_ = GetTemplateStoreReaders();
         // This file's own action class and the store's own handler reader.
         GetTemplateStoreReaders().readHandler = nullptr;
-        GetPageDataReaders().checkVersion = AcceptVersion;
     }
     void TearDown() override {
-        GetPageDataReaders() = savedPageData_;
         GetTemplateStoreReaders() = savedStore_;
     }
     QMCFactoryRegistrationsSaver registrations_;
-    QMCPageDataReaders savedPageData_;
+    pwtest::PageDataReading reading_;
     QMCTemplateStoreReaders savedStore_;
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
 };
@@ -158,11 +155,16 @@ TEST_F(PageDataWriterTest, WholeFilesReadBack) {
     w.globalHandlers = {{KwEvt::on_click, {}}};
     std::int32_t appStateMarker = 0;
     w.appState = [](QMCOutArchive& out) { out.WriteInt32(0x5A5A5A5A); };
-    GetPageDataReaders().readAppState = [](QMCArchive& archive) -> QMCFlag {
-        std::int32_t v = 0;
-        archive.ReadInt32(v);
-        return v == 0x5A5A5A5A ? 1 : 0;
-    };
+    // A title state that reads the marker.
+    class MarkerState : public pwtest::FakeTitleState {
+    public:
+        QMCFlag ReadPageDataBlock(QMCArchive& archive) override {
+            std::int32_t v = 0;
+            archive.ReadInt32(v);
+            return v == 0x5A5A5A5A ? 1 : 0;
+        }
+    } markerState;
+    const QMCServiceScope<QMCTitleStateService> markerScope(markerState);
     (void)appStateMarker;
     EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(111); }), 0);
     EXPECT_EQ(w.AddBlockBytes({1, 2, 3}), 1);
@@ -270,7 +272,7 @@ TEST_F(PageDataWriterTest, TheVersionBlockIsComparedWithTheRunningProgram) {
     const QMCString fileVersion = GetFileVersion();
     SetupLanguage(1033, "");
     SetVersionTexts("PW32", "1.20.014", "");
-    GetPageDataReaders().checkVersion = nullptr;
+    const QMCVersionCheckScope programsCheck(nullptr);
     plat::ClearMessageBoxLog();
     const std::string path = std::string(PW_SAMPLE_DIR) + "/pw32.png";
     QMCPageData data;

@@ -24,7 +24,7 @@
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "tests/support/FakeServices.h"
-#include "tests/support/SavedHooks.h"
+#include "tests/support/PageDataReading.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -40,13 +40,9 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(const RecordWriter& writer) { return CaptureBytes(writer); }
 
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
-
 class PageRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedHooks_.Save();
-        GetPageDataReaders().checkVersion = AcceptVersion;
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
@@ -55,7 +51,6 @@ protected:
     }
     void TearDown() override {
         QMCPageData::SetCurrent(nullptr);
-        savedHooks_.Restore();
     }
 
     // Template 5: a 640 x 480 page with one Display panel, id 1.
@@ -79,7 +74,7 @@ protected:
     }
 
     QMCFactoryRegistrationsSaver savedFactories_;
-    pwtest::SavedHooks savedHooks_;
+    pwtest::PageDataReading reading_;
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     pwtest::FakeEventScripts scripts_;
     QMCServiceScope<QMCEventScriptService> scriptsScope_{scripts_};

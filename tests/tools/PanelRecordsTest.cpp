@@ -63,7 +63,6 @@ protected:
         RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
-        InstallTemplateStoreReader();
         TemplatePage()->SetTemplateIdValue(40);
     }
     void TearDown() override {
@@ -80,7 +79,7 @@ protected:
         writer.templates.push_back(t);
         const Bytes block = CaptureBytes([&](QMCOutArchive& out) { writer.WriteTemplateBlock(out); });
         QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
-        store.reset(GetPageDataReaders().readTemplateStore(archive));
+        store = ReadTemplateStoreBlock(archive);
         ASSERT_NE(store, nullptr);
     }
 

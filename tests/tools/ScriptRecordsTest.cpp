@@ -23,6 +23,7 @@
 #include "script/QMCScriptHooks.h"
 #include "script/QMCScriptServices.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/PageDataReading.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptVariable.h"
 #include "script/QMCTemplateStore.h"
@@ -35,25 +36,20 @@ namespace {
 using namespace pwtools;
 using Bytes = std::vector<std::uint8_t>;
 
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
-
 class ScriptRecords : public ::testing::Test {
 protected:
     void SetUp() override {
         SetStartedFlag(1);
         AssignScriptTypeIds();
-        savedPageData_ = GetPageDataReaders();
         savedStore_ = GetTemplateStoreReaders();
         InstallScriptEngine();
-        GetPageDataReaders().checkVersion = AcceptVersion;
     }
     void TearDown() override {
         GetValueStack().Clear();
-        GetPageDataReaders() = savedPageData_;
         GetTemplateStoreReaders() = savedStore_;
     }
     QMCFactoryRegistrationsSaver registrations_;
-    QMCPageDataReaders savedPageData_;
+    pwtest::PageDataReading reading_;
     QMCTemplateStoreReaders savedStore_;
     QMCServiceScope<QMCEventScriptService> events_{GetScriptEvents()};
     pwtest::NoScriptStage stage_;

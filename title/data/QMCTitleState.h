@@ -9,7 +9,8 @@
 // page.
 //
 // The main frame owns the state (its application state); the page data
-// loader hands it the block (ReadTitleStateBlock). A block that cannot be
+// loader hands it the block through the title state service
+// (ReadTitleStateBlock). A block that cannot be
 // read whole stops the start-up with a message naming what was damaged.
 #pragma once
 

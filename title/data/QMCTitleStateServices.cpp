@@ -16,6 +16,7 @@ public:
         auto* title = dynamic_cast<QMCTitleState*>(&state);
         return title != nullptr ? title->FadeToPage(pageId) : 0;
     }
+    QMCFlag ReadPageDataBlock(QMCArchive& archive) override { return ReadTitleStateBlock(archive); }
 };
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/PageDataReading.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "title/data/QMCOptionPanel.h"
@@ -60,7 +61,6 @@
 namespace pwtest {
 namespace {
 
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 constexpr std::uint32_t kStart = 1;                            // template 1
 constexpr std::uint32_t kChild = pwtools::kSampleChildPageId;  // template 3
@@ -82,10 +82,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         SetStartedFlag(1);
-        savedReaders_ = GetPageDataReaders();
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        GetPageDataReaders().checkVersion = AcceptVersion;
-        GetPageDataReaders().readAppState = nullptr;
         std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
         auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
         lp->palVersion = 0x300;
@@ -114,7 +111,10 @@ protected:
         ASSERT_NE(main_, nullptr);
         QMCMainFrame::SetMainWindow(main_);
         data_ = std::make_unique<QMCPageData>();
-        ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+        {
+            const QMCServiceScope<QMCTitleStateService> noState(GetNoTitleState());
+            ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+        }
         QMCPageData::SetCurrent(data_.get());
         GetCurrentTemplateStore()->SetDataDirectory(
             QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
@@ -151,7 +151,6 @@ protected:
         delete frame_;
         QMCPageData::SetCurrent(nullptr);
         data_.reset();
-        GetPageDataReaders() = savedReaders_;
         saver_.reset();
         GetDCPool().Destroy();
         HeadlessTest::TearDown();
@@ -176,7 +175,9 @@ protected:
     plat::HPALETTE palette_ = nullptr;
     std::unique_ptr<QMCPageData> data_;
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    QMCPageDataReaders savedReaders_;
+    // The page data reads any version; its title-state block is skipped
+    // (the state reads its own block below).
+    pwtest::PageDataReading reading_;
     QMCWatch* changeWatch_ = nullptr;
     QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};

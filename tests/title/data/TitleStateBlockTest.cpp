@@ -21,6 +21,8 @@
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/PageDataReading.h"
 
 namespace pwtest {
 namespace {
@@ -29,8 +31,12 @@ using Bytes = std::vector<std::uint8_t>;
 using pwtools::TitleStateBlock;
 
 QMCTitleState* g_Reading = nullptr;
-QMCFlag ReadIntoTestState(QMCArchive& archive) { return g_Reading->ReadBlock(archive); }
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
+
+// The title state service whose block reader reads into the test's state.
+class ReadingTitleState : public pwtest::FakeTitleState {
+public:
+    QMCFlag ReadPageDataBlock(QMCArchive& archive) override { return g_Reading->ReadBlock(archive); }
+};
 
 // A block with no string references, so it reads without page data.
 TitleStateBlock PlainBlock() {
@@ -60,13 +66,9 @@ protected:
     void SetUp() override {
         SetStartedFlag(1);
         AssignScriptTypeIds();
-        saved_ = GetPageDataReaders();
-        InstallTemplateStoreReader();
-        GetPageDataReaders().checkVersion = AcceptVersion;
     }
     void TearDown() override {
         QMCPageData::ReleaseCurrent();
-        GetPageDataReaders() = saved_;
         g_Reading = nullptr;
     }
     // Writes the sample page data (its block replaced when one is given) and
@@ -79,14 +81,15 @@ protected:
         const std::string path = std::string(::testing::TempDir()) + name;
         if (!writer.Write(path)) return 0;
         g_Reading = &state;
-        GetPageDataReaders().readAppState = ReadIntoTestState;
         return data.Load(path.c_str());
     }
     QMCFlag Read(QMCTitleState& state, const Bytes& bytes) {
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         return state.ReadBlock(archive);
     }
-    QMCPageDataReaders saved_;
+    pwtest::PageDataReading reading_;
+    ReadingTitleState readingState_;
+    QMCServiceScope<QMCTitleStateService> readingScope_{readingState_};
 };
 
 TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {

@@ -1,0 +1,24 @@
+// What reading a page data file asks of the layers above the framework, for
+// tests of the script engine and above: the script engine's page data
+// service (its template store reader), no title state, and a version check
+// that accepts every file, for the life of the object.
+#pragma once
+
+#include "app/QMCPageData.h"
+#include "app/QMCPageDataService.h"
+#include "app/QMCTitleStateService.h"
+#include "core/QMCService.h"
+#include "script/QMCPageDataHooks.h"
+
+namespace pwtest {
+
+inline QMCFlag AcceptAnyVersion(const QMCVersionFile&) { return 1; }
+
+class PageDataReading {
+private:
+    QMCServiceScope<QMCPageDataService> m_PageData{GetScriptPageData()};
+    QMCServiceScope<QMCTitleStateService> m_TitleState{GetNoTitleState()};
+    QMCVersionCheckScope m_Version{AcceptAnyVersion};
+};
+
+}  // namespace pwtest
