@@ -68,6 +68,7 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/PageDataReading.h"
 #include "tests/support/PrintTools.h"
 
@@ -390,9 +391,7 @@ TEST_F(PageWindowTest, PaintDrawsEveryPanelAndAClickReachesTheButtonsAction) {
     EXPECT_EQ(queue->GetPendingCount(), 0);
     // The HOME hotspot goes back to the start page through the title
     // state's fade (here a plain page change).
-    struct FadeHome : QMCTitleStateService {
-        std::unique_ptr<QMCObject> CreateState() override { return nullptr; }
-        QMCFlag CreateStateActions(QMCObject&) override { return 1; }
+    struct FadeHome : pwtest::FakeTitleState {
         QMCFlag FadeToPage(QMCObject&, std::uint32_t pageId) override {
             QMCFramePages::GoToPage(pageId, 0);
             return 1;
