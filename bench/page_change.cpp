@@ -37,6 +37,9 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "app/QMCPageDataService.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCEventScriptService.h"
+#include "script/QMCScriptHooks.h"
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
 #include "script/QMCPageDataHooks.h"
@@ -138,6 +141,8 @@ World& GetWorld() {
         QMCService<QMCCaretService>::Register(&GetNoCaret());
         QMCService<QMCScriptStageService>::Register(&GetStageScriptTargets());
         QMCService<QMCSpriteService>::Register(&GetNoSprites());
+        QMCService<QMCPageWindowService>::Register(&GetStagePageWindows());
+        QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
         // The core's services answer through the quiet stand-ins of the tests.
         static pwtest::FakeCoreServices core;
         SetPageDataVersionCheck(AcceptVersion);

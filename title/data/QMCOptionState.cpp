@@ -9,6 +9,7 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "title/data/QMCTitleData.h"
+#include "title/data/QMCUserTable.h"
 
 using plat::debug::Channel;
 
@@ -128,8 +129,12 @@ QMCFlag QMCOptionState::ReadToggles(QMCArchive& archive) {
     return 1;
 }
 
+QMCString QMCOptionState::SettingsFile() const {
+    return m_SettingsFile.GetLength() > 0 ? m_SettingsFile : QMCUserSettingsFile();
+}
+
 void QMCOptionState::LoadToggles() {
-    QMCSettings settings(kSection, 1, m_SettingsFile.GetLength() > 0 ? m_SettingsFile.CStr() : nullptr);
+    QMCSettings settings(kSection, 1, SettingsFile().CStr());
     for (QMCToggle& toggle : m_Toggles) {
         char key[16];
         std::snprintf(key, sizeof key, "%ld", static_cast<long>(toggle.id));
@@ -140,7 +145,7 @@ void QMCOptionState::LoadToggles() {
 }
 
 QMCFlag QMCOptionState::SaveToggles() const {
-    QMCSettings settings(kSection, 1, m_SettingsFile.GetLength() > 0 ? m_SettingsFile.CStr() : nullptr);
+    QMCSettings settings(kSection, 1, SettingsFile().CStr());
     QMCFlag result = 1;
     for (const QMCToggle& toggle : m_Toggles) {
         char key[16];

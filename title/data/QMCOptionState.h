@@ -107,9 +107,10 @@ public:
 
     const std::vector<QMCToggle>& GetToggles() const { return m_Toggles; }
 
-    // The settings file of the toggles: the program's INI file unless a
+    // The settings file of the toggles: the user settings file unless a
     // file is named (tests).
     void SetSettingsFile(const QMCBaseString& fileName) { m_SettingsFile = QMCString(fileName); }
+    QMCString SettingsFile() const;
 
     // The settings section of the toggles.
     static constexpr const char* kSection = "Toggles";

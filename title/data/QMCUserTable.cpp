@@ -19,11 +19,25 @@ constexpr std::size_t kMaxTableBytes = std::size_t(64) << 20;
 
 }  // namespace
 
+QMCString QMCUserSettingsFile() {
+    QMCString programFile;
+    GetProfileFileName(programFile);
+    // The last part of the program's settings file, whichever folder holds it.
+    const char* text = programFile.CStr();
+    const char* name = text;
+    for (const char* c = text; *c != 0; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+    return QMCString(*name != 0 ? name : "pw32.ini");
+}
+
 std::string QMCUserDataDirectory() {
-    QMCString iniFile;
-    GetProfileFileName(iniFile);
     char buffer[1024] = {};
-    plat::GetPrivateProfileStringA("Directory", "UserData", "", buffer, sizeof buffer, iniFile.CStr());
+    plat::GetPrivateProfileStringA("Directory", "UserData", "", buffer, sizeof buffer, QMCUserSettingsFile().CStr());
+    if (buffer[0] == 0) {
+        QMCString iniFile;
+        GetProfileFileName(iniFile);
+        plat::GetPrivateProfileStringA("Directory", "UserData", "", buffer, sizeof buffer, iniFile.CStr());
+    }
     std::string directory = buffer[0] == '/' ? std::string(buffer) : plat::GetUserDataDirectory();
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     if (!plat::EnsureDirectory(directory))

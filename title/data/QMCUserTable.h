@@ -10,15 +10,22 @@
 #include <vector>
 
 #include "core/QMCObject.h"
+#include "core/QMCString.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
 // One row of a table as its record bytes (deletion byte and fields).
 using QMCTableRow = std::vector<std::uint8_t>;
 
+// The settings file the title keeps its users' settings in (the user id
+// counter, movies seen, the option toggles): the program's settings file
+// name without a folder, which the profile layer places in the user's
+// configuration folder, since the title's own folder may not be writable.
+QMCString QMCUserSettingsFile();
+
 // The folder of the user tables (a Linux path, no trailing slash): the
-// "UserData" setting of section "Directory" in the program's settings file
-// when set, else the user's data folder for the program
+// "UserData" setting of section "Directory" in the user settings file, else
+// in the program's settings file, when set, else the user's data folder for the program
 // (plat::GetUserDataDirectory). Created when missing.
 std::string QMCUserDataDirectory();
 

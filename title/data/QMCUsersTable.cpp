@@ -14,11 +14,7 @@ constexpr const char* kCounterSection = "Directory";
 constexpr const char* kCounterKey = "NewID";
 constexpr const char* kMovieSection = "MoviesSeen";
 
-QMCString SettingsFile() {
-    QMCString file;
-    GetProfileFileName(file);
-    return file;
-}
+QMCString SettingsFile() { return QMCUserSettingsFile(); }
 
 }  // namespace
 
