@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     if (size > 0x7FFFFFFF) return 0;
     QMCArchive archive(data, static_cast<std::uint32_t>(size));
-    const auto readTables = GetTemplateStoreReaders().readScriptTables;
-    if (readTables != nullptr && readTables(archive) != 0) {
+    if (ReadGlobalScriptTables(archive) != 0) {
         // The profile built-ins would touch files: the fuzzer keeps to the
         // others.
         QMCBuiltinTable& builtins = GetBuiltinTable();
@@ -60,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     GetValueStack().Clear();
-    if (const auto release = GetTemplateStoreReaders().releaseScriptTables) release();
+    ReleaseGlobalScriptTables();
     return 0;
 }

@@ -22,8 +22,6 @@ static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
 
 namespace {
 
-QMCObject* ReadHandlerObject(QMCArchive& archive, QMCEventTarget* owner) { return ReadEventHandler(archive, owner); }
-
 void AllocateWatchTables() { AllocateWatchRegistries(KwEvt::LAST_EVT, KwAct::LAST_ACT); }
 
 void ClearQueue() {
@@ -75,7 +73,6 @@ void InstallFrameWiring();
 
 void InstallActionHooks() {
     InstallFrameWiring();
-    GetTemplateStoreReaders().readHandler = ReadHandlerObject;
     RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
     RegisterGenericActions();
     RegisterWebActions();

@@ -28,29 +28,6 @@ public:
     void RedrawSpritePanels() override {}
 };
 
-// The global block of the page data: the variables of the two global
-// scopes, the procedures of the second and the built-in table.
-QMCFlag ReadGlobalScriptTables(QMCArchive& archive) {
-    QMCScopeRegistry& registry = GetScopeRegistry();
-    QMCScriptScope* first = registry.GetGlobalScope(0);
-    QMCScriptScope* second = registry.GetGlobalScope(1);
-    if (first == nullptr || second == nullptr) return 0;
-    first->GetVariables().RemoveAll();
-    first->GetProcedures().RemoveAll();
-    second->GetVariables().RemoveAll();
-    second->GetProcedures().RemoveAll();
-    if (first->GetVariables().Read(archive) == 0) return 0;
-    if (second->GetVariables().Read(archive) == 0) return 0;
-    if (second->GetProcedures().Read(archive, nullptr) == 0) return 0;
-    return GetBuiltinTable().Read(archive);
-}
-
-void ReleaseGlobalScriptTables() {
-    GetScopeRegistry().RemoveGlobalScopes();
-    GetBuiltinTable().RemoveAll();
-    GetScriptBudget().AllowBoxAgain();
-}
-
 // An event target's local scope: procedures and scripts (kinds 5 and 6)
 // push theirs only while they run; every other scope joins the registry
 // for as long as it lives.
@@ -90,6 +67,27 @@ public:
 
 }  // namespace
 
+QMCFlag ReadGlobalScriptTables(QMCArchive& archive) {
+    QMCScopeRegistry& registry = GetScopeRegistry();
+    QMCScriptScope* first = registry.GetGlobalScope(0);
+    QMCScriptScope* second = registry.GetGlobalScope(1);
+    if (first == nullptr || second == nullptr) return 0;
+    first->GetVariables().RemoveAll();
+    first->GetProcedures().RemoveAll();
+    second->GetVariables().RemoveAll();
+    second->GetProcedures().RemoveAll();
+    if (first->GetVariables().Read(archive) == 0) return 0;
+    if (second->GetVariables().Read(archive) == 0) return 0;
+    if (second->GetProcedures().Read(archive, nullptr) == 0) return 0;
+    return GetBuiltinTable().Read(archive);
+}
+
+void ReleaseGlobalScriptTables() {
+    GetScopeRegistry().RemoveGlobalScopes();
+    GetBuiltinTable().RemoveAll();
+    GetScriptBudget().AllowBoxAgain();
+}
+
 QMCEventScriptService& GetScriptEvents() {
     static ScriptEventRoad service;
     return service;
@@ -101,8 +99,5 @@ QMCSpriteService& GetNoSprites() {
 }
 
 void InstallScriptEngine() {
-    QMCTemplateStoreReaders& readers = GetTemplateStoreReaders();
-    readers.readScriptTables = ReadGlobalScriptTables;
-    readers.releaseScriptTables = ReleaseGlobalScriptTables;
     RegisterCommandAction();
 }

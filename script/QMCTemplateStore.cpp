@@ -10,13 +10,16 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/debug.h"
+#include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptHooks.h"
 
 using plat::debug::Channel;
 
 namespace {
 
 QMCTemplateStore* g_CurrentStore = nullptr;
+QMCHandlerReader g_HandlerReader = nullptr;
 
 // A counted list's count: 0 for a count of 0 or less, -1 when the archive
 // failed or the elements (at least `minSize` bytes each) cannot fit.
@@ -41,19 +44,6 @@ QMCFlag ReadIdList(QMCArchive& archive, QMCIdList& list) {
     return archive.Fail() ? 0 : 1;
 }
 
-// Without a reader of its own, each of the four script tables must be an
-// empty counted list.
-QMCFlag ReadEmptyScriptTables(QMCArchive& archive) {
-    for (int i = 0; i < 4; ++i) {
-        std::int32_t count = 0;
-        archive.ReadCount(count);
-        if (archive.Fail() || count > 0)
-            return plat::debug::Fail(Channel::PageData, "script table %d: %s without a script reader", i,
-                                     archive.Fail() ? "cut short" : "not empty");
-    }
-    return 1;
-}
-
 // Where ReadActionList puts the actions of a handler record.
 struct ActionObjectList {
     QMCObList& list;
@@ -76,9 +66,10 @@ std::unique_ptr<QMCTemplateStore> ReadTemplateStoreBlock(QMCArchive& archive) {
     return store;
 }
 
-QMCTemplateStoreReaders& GetTemplateStoreReaders() {
-    static QMCTemplateStoreReaders readers;
-    return readers;
+QMCHandlerReader SetHandlerReader(QMCHandlerReader reader) {
+    const QMCHandlerReader previous = g_HandlerReader;
+    g_HandlerReader = reader;
+    return previous;
 }
 
 QMCTemplateStore* GetCurrentTemplateStore() { return g_CurrentStore; }
@@ -125,10 +116,9 @@ QMCFlag ReadHandlerRecords(QMCArchive& archive, QMCObList& list, QMCEventTarget*
     if (count < 0)
         return plat::debug::Fail(Channel::PageData, "handler records: count unreadable or longer than its %u bytes",
                                  archive.Remaining());
-    const auto installed = GetTemplateStoreReaders().readHandler;
-    const auto reader = installed != nullptr ? installed : ReadEventHandlerRecord;
     for (std::int32_t i = 0; i < count; ++i) {
-        QMCObject* handler = reader(archive, owner);
+        QMCObject* handler =
+            g_HandlerReader != nullptr ? g_HandlerReader(archive, owner) : ReadEventHandler(archive, owner);
         if (handler == nullptr)
             return plat::debug::Fail(Channel::PageData, "handler record %d of %d unreadable", i + 1, count);
         if (archive.Fail() || list.AddTail(handler) == 0) {
@@ -225,9 +215,7 @@ QMCTemplateStore::QMCTemplateStore() = default;
 
 QMCTemplateStore::~QMCTemplateStore() {
     if (g_CurrentStore == this) g_CurrentStore = nullptr;
-    if (m_ScriptTablesRead) {
-        if (const auto release = GetTemplateStoreReaders().releaseScriptTables) release();
-    }
+    if (m_ScriptTablesRead) ReleaseGlobalScriptTables();
 }
 
 QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
@@ -242,9 +230,8 @@ QMCFlag QMCTemplateStore::Read(QMCArchive& archive) {
 
     // The script tables: a reader that fails leaves the position unknown,
     // so the store cannot go on.
-    const auto scriptReader = GetTemplateStoreReaders().readScriptTables;
     m_ScriptTablesRead = true;
-    if ((scriptReader != nullptr ? scriptReader(archive) : ReadEmptyScriptTables(archive)) == 0 || archive.Fail()) {
+    if (ReadGlobalScriptTables(archive) == 0 || archive.Fail()) {
         return plat::debug::Fail(Channel::PageData, "template store: script tables unreadable");
     }
 

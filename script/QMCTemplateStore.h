@@ -23,10 +23,9 @@
 //
 // Handler records are read into QMCEventHandler objects whose actions come
 // from the action factory (an action without a registered class refuses
-// its record, and with it the whole store); another reader can be installed
-// (GetTemplateStoreReaders). The script tables belong to the script engine,
-// which installs their reader. Every count is checked against the data that
-// is left before anything is allocated.
+// its record, and with it the whole store). The script tables belong to the
+// script engine, which reads them and frees them with the store. Every count
+// is checked against the data that is left before anything is allocated.
 #pragma once
 
 #include <cstdint>
@@ -42,20 +41,25 @@
 class QMCArchive;
 class QMCEventTarget;
 
-struct QMCTemplateStoreReaders {
-    // One event handler record (event id and action list) with the owner,
-    // as a new handler object; null when the record is refused. Null here:
-    // ReadEventHandlerRecord.
-    QMCObject* (*readHandler)(QMCArchive& archive, QMCEventTarget* owner) = nullptr;
-    // The global script tables (fields 7 to 10); 0 when they cannot be read.
-    // Without a reader every table must be empty (a 32-bit count of 0 or
-    // less each).
-    QMCFlag (*readScriptTables)(QMCArchive& archive) = nullptr;
-    // Frees what readScriptTables made (the two global scopes); the store's
-    // destructor calls it.
-    void (*releaseScriptTables)() = nullptr;
+// Reads one event handler record (event id and action list) with its owner
+// into a new handler object; null when the record is refused.
+using QMCHandlerReader = QMCObject* (*)(QMCArchive& archive, QMCEventTarget* owner);
+// The store reads handler records with the action engine's ReadEventHandler
+// unless another reader is put in place (null restores it); answers the
+// reader that was in place.
+QMCHandlerReader SetHandlerReader(QMCHandlerReader reader);
+
+// Another handler reader for the scope's lifetime (tests).
+class QMCHandlerReaderScope {
+public:
+    explicit QMCHandlerReaderScope(QMCHandlerReader reader) : m_Previous(SetHandlerReader(reader)) {}
+    ~QMCHandlerReaderScope() { SetHandlerReader(m_Previous); }
+    QMCHandlerReaderScope(const QMCHandlerReaderScope&) = delete;
+    QMCHandlerReaderScope& operator=(const QMCHandlerReaderScope&) = delete;
+
+private:
+    QMCHandlerReader m_Previous;
 };
-QMCTemplateStoreReaders& GetTemplateStoreReaders();
 
 class QMCTemplateStore;
 // The template store of a page data file's template block, the current

@@ -58,9 +58,6 @@ struct ServiceEntry {
     bool (*registered)();
 };
 
-// A member of one of the hook tables that still carry upward calls.
-#define PW_HOOK(table, getter, member) ServiceEntry{#table "." #member, [] { return getter().member != nullptr; }}
-
 template <class Interface>
 ServiceEntry Entry() {
     return ServiceEntry{QMCService<Interface>::Name(), &QMCService<Interface>::IsRegistered};
@@ -83,9 +80,6 @@ std::vector<ServiceEntry> AllServices() {
         Entry<QMCMainFrameService>(),
         Entry<QMCDataDiscService>(),
         Entry<QMCDataPathObserver>(),
-        PW_HOOK(templates, GetTemplateStoreReaders, readHandler),
-        PW_HOOK(templates, GetTemplateStoreReaders, readScriptTables),
-        PW_HOOK(templates, GetTemplateStoreReaders, releaseScriptTables),
     };
 }
 

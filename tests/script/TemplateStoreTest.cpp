@@ -13,6 +13,7 @@
 #include "script/QMCTemplateStore.h"
 #include "app/QMCEventHandler.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptScope.h"
 #include "tests/script/ScriptBytes.h"
 
 namespace {
@@ -95,14 +96,18 @@ Bytes FullTemplate(std::int32_t id, const std::vector<Bytes>& panels, int event)
     return b;
 }
 
-Bytes StoreBlock(const std::vector<std::uint32_t>& startIds, const std::vector<Bytes>& templates, int globalHandlers) {
+Bytes StoreBlock(const std::vector<std::uint32_t>& startIds, const std::vector<Bytes>& templates, int globalHandlers,
+                 const Bytes& scriptTables = {}) {
     Bytes b;
     Put32(b, 0);                      // name
     Put16(b, 640), Put16(b, 480);
     Put32(b, 0), Put32(b, 0);         // texts
     b.push_back(1), b.push_back(2), b.push_back(3);
     Put16(b, 42);
-    for (int i = 0; i < 4; ++i) Put32(b, 0);  // script tables
+    if (scriptTables.empty()) {
+        for (int i = 0; i < 4; ++i) Put32(b, 0);  // empty script tables
+    }
+    Append(b, scriptTables);
     Put32(b, 200);                    // transparent colour
     Put32(b, static_cast<std::int64_t>(startIds.size()));
     for (std::uint32_t id : startIds) Put32(b, id);
@@ -118,13 +123,8 @@ protected:
     void SetUp() override {
         SetStartedFlag(1);
         AssignScriptTypeIds();
-        saved_ = GetTemplateStoreReaders();
-        GetTemplateStoreReaders().readHandler = ReadTestHandler;
-        GetTemplateStoreReaders().readScriptTables = nullptr;
-        GetTemplateStoreReaders().releaseScriptTables = nullptr;
     }
-    void TearDown() override { GetTemplateStoreReaders() = saved_; }
-    QMCTemplateStoreReaders saved_;
+    QMCHandlerReaderScope reader_{ReadTestHandler};
     QMCFactoryRegistrationsSaver registrations_;
 };
 
@@ -324,55 +324,56 @@ TEST_F(TemplateStore, HostileCountsAndRecordsAreRefused) {
     }
 }
 
-TEST_F(TemplateStore, TheDefaultReaderMakesEventHandlersAndRefusesUnbuiltActions) {
-    GetTemplateStoreReaders().readHandler = nullptr;
-    ClearFactoryRegistrations();
-    {
-        const Bytes block = StoreBlock({}, {FullTemplate(1, {}, 3)}, 2);
-        QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
-        QMCTemplateStore store;
-        ASSERT_EQ(store.Read(archive), 1);
-        auto* handler = static_cast<QMCEventHandler*>(store.GetGlobalHandlers().GetHead());
-        ASSERT_NE(handler, nullptr);
-        EXPECT_EQ(handler->GetEventId(), 7);
-        ASSERT_NE(handler->GetActions(), nullptr);
-        EXPECT_EQ(handler->GetActions()->GetCount(), 0);
-        auto* templateHandler = static_cast<QMCEventHandler*>(store.GetTemplateHandlers(1)->GetHead());
-        EXPECT_EQ(templateHandler->GetEventId(), 3);
-    }
-    {
-        // A global handler with one action whose class is not built.
-        Bytes block = StoreBlock({}, {}, 1);
-        block[block.size() - 1] = 1;
-        Put16(block, KwAct::Quit);
-        OhNoItsAnError(kMsgTitleName);
-        QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
-        QMCTemplateStore store;
-        EXPECT_EQ(store.Read(archive), 0);
-        EXPECT_EQ(GetLastReportedId(), kMsgInvalidAction);
+// The action engine's reader (the store's own) and the record reader that
+// tests of the page data use read the same records alike.
+TEST_F(TemplateStore, TheHandlerReadersMakeEventHandlersAndRefuseUnbuiltActions) {
+    for (const QMCHandlerReader reader : {QMCHandlerReader{nullptr}, QMCHandlerReader{ReadEventHandlerRecord}}) {
+        SCOPED_TRACE(reader == nullptr ? "the action engine's reader" : "ReadEventHandlerRecord");
+        QMCHandlerReaderScope scope{reader};
+        ClearFactoryRegistrations();
+        {
+            const Bytes block = StoreBlock({}, {FullTemplate(1, {}, 3)}, 2);
+            QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
+            QMCTemplateStore store;
+            ASSERT_EQ(store.Read(archive), 1);
+            auto* handler = static_cast<QMCEventHandler*>(store.GetGlobalHandlers().GetHead());
+            ASSERT_NE(handler, nullptr);
+            EXPECT_EQ(handler->GetEventId(), 7);
+            ASSERT_NE(handler->GetActions(), nullptr);
+            EXPECT_EQ(handler->GetActions()->GetCount(), 0);
+            auto* templateHandler = static_cast<QMCEventHandler*>(store.GetTemplateHandlers(1)->GetHead());
+            EXPECT_EQ(templateHandler->GetEventId(), 3);
+        }
+        {
+            // A global handler with one action whose class is not built.
+            Bytes block = StoreBlock({}, {}, 1);
+            block[block.size() - 1] = 1;
+            Put16(block, KwAct::Quit);
+            OhNoItsAnError(kMsgTitleName);
+            QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
+            QMCTemplateStore store;
+            EXPECT_EQ(store.Read(archive), 0);
+            EXPECT_EQ(GetLastReportedId(), kMsgInvalidAction);
+        }
     }
 }
 
-int g_ScriptReads = 0;
-int g_ScriptReleases = 0;
-
-TEST_F(TemplateStore, ScriptTablesGoToTheirReaderAndAreReleasedWithTheStore) {
-    GetTemplateStoreReaders().readScriptTables = [](QMCArchive& archive) -> QMCFlag {
-        ++g_ScriptReads;
-        std::int32_t count = 0;
-        for (int i = 0; i < 4; ++i) archive.ReadCount(count);
-        return 1;
-    };
-    GetTemplateStoreReaders().releaseScriptTables = [] { ++g_ScriptReleases; };
-    const Bytes block = StoreBlock({1}, {}, 0);
+// The script tables are the script engine's global scopes: filled while
+// the store is read, emptied again when it goes.
+TEST_F(TemplateStore, ScriptTablesFillTheGlobalScopesUntilTheStoreGoes) {
+    pwtest::VarDef counter;
+    counter.id = 5;
+    counter.numbers = {9};
+    Bytes tables = pwtest::Variables({counter});
+    for (int i = 0; i < 3; ++i) Put32(tables, 0);
+    const Bytes block = StoreBlock({1}, {}, 0, tables);
     {
         QMCArchive archive(block.data(), static_cast<std::uint32_t>(block.size()));
         QMCTemplateStore store;
         EXPECT_EQ(store.Read(archive), 1);
-        EXPECT_EQ(g_ScriptReads, 1);
-        EXPECT_EQ(g_ScriptReleases, 0);
+        EXPECT_EQ(GetScopeRegistry().GetGlobalScope(0)->GetVariables().GetCount(), 1);
     }
-    EXPECT_EQ(g_ScriptReleases, 1);
+    EXPECT_EQ(GetScopeRegistry().GetGlobalScope(0)->GetVariables().GetCount(), 0);
 }
 
 }  // namespace

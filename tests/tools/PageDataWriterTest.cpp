@@ -64,16 +64,11 @@ protected:
         SetStartedFlag(1);
         AssignScriptTypeIds();
         ClearFactoryRegistrations();
-        savedStore_ = GetTemplateStoreReaders();
-        // This file's own action class and the store's own handler reader.
-        GetTemplateStoreReaders().readHandler = nullptr;
-    }
-    void TearDown() override {
-        GetTemplateStoreReaders() = savedStore_;
     }
     QMCFactoryRegistrationsSaver registrations_;
     pwtest::PageDataReading reading_;
-    QMCTemplateStoreReaders savedStore_;
+    // This file's own action class and the store's record reader.
+    QMCHandlerReaderScope reader_{ReadEventHandlerRecord};
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
 };
 

@@ -41,16 +41,11 @@ protected:
     void SetUp() override {
         SetStartedFlag(1);
         AssignScriptTypeIds();
-        savedStore_ = GetTemplateStoreReaders();
         InstallScriptEngine();
     }
-    void TearDown() override {
-        GetValueStack().Clear();
-        GetTemplateStoreReaders() = savedStore_;
-    }
+    void TearDown() override { GetValueStack().Clear(); }
     QMCFactoryRegistrationsSaver registrations_;
     pwtest::PageDataReading reading_;
-    QMCTemplateStoreReaders savedStore_;
     QMCServiceScope<QMCEventScriptService> events_{GetScriptEvents()};
     pwtest::NoScriptStage stage_;
     QMCServiceScope<QMCScriptStageService> stageScope_{stage_};
