@@ -83,38 +83,6 @@ std::vector<ServiceEntry> AllServices() {
     };
 }
 
-// Hook-table members whose subsystems are not built yet: nothing installs
-// them, and the framework goes on without them (no sound, no title state,
-// no menu commands or printing, no media players or
-// animations, no page folders). The list shrinks as those subsystems are
-// built (each then becomes a service, registered above); it is empty at the
-// end.
-const std::vector<std::string>& Waiting() {
-    static const std::vector<std::string> names = {};
-    return names;
-}
-
-// Members that tests fill and the program leaves empty on purpose: empty
-// means the built-in behaviour their table notes.
-const std::vector<std::string>& BuiltInWhenEmpty() {
-    static const std::vector<std::string> names = {
-    };
-    return names;
-}
-
-bool Listed(const std::vector<std::string>& list, const char* name) {
-    for (const std::string& n : list) {
-        if (n == name) return true;
-    }
-    return false;
-}
-
-// The services whose subsystems are not built yet: each is registered with
-// its "not available" implementation, which its interface describes.
-void InstallServicesAwaitingSubsystems() {
-    // None is waiting now.
-}
-
 }  // namespace
 
 void InstallProgramServices() {
@@ -170,24 +138,12 @@ void InstallProgramServices() {
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.
     QMCService<QMCMenuCommandService>::Register(&GetStageMenuCommands());
-    InstallServicesAwaitingSubsystems();
 }
 
 std::vector<std::string> MissingProgramServices() {
     std::vector<std::string> missing;
     for (const ServiceEntry& entry : AllServices()) {
-        if (entry.registered() || Listed(Waiting(), entry.name) || Listed(BuiltInWhenEmpty(), entry.name)) continue;
-        missing.emplace_back(entry.name);
+        if (!entry.registered()) missing.emplace_back(entry.name);
     }
     return missing;
-}
-
-const std::vector<std::string>& WaitingServices() { return Waiting(); }
-
-std::vector<std::string> UnsetWaitingServices() {
-    std::vector<std::string> unset;
-    for (const ServiceEntry& entry : AllServices()) {
-        if (!entry.registered() && Listed(Waiting(), entry.name)) unset.emplace_back(entry.name);
-    }
-    return unset;
 }

@@ -9,12 +9,7 @@
 // Registers the implementation of every service the program has.
 void InstallProgramServices();
 
-// The names of the services and hook-table members ("app.initSound") that
-// are still unset, leaving out those waiting for their subsystems and those
-// that are empty on purpose; empty when the program may start.
+// The names of the services still unregistered; empty when the program may
+// start. A service whose subsystem is not built yet counts as registered:
+// it is installed with its "not available" implementation.
 std::vector<std::string> MissingProgramServices();
-
-// The hook-table members waiting for subsystems not built yet (one explicit
-// list), and those of them that are in fact unset.
-const std::vector<std::string>& WaitingServices();
-std::vector<std::string> UnsetWaitingServices();

@@ -2,7 +2,6 @@
 // title starts) leaves no service unregistered, and a missing one is named.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,14 +17,9 @@ namespace {
 
 TEST(ProgramServices, TheProgramsInstallationRegistersEveryService) {
     InstallProgramServices();
+    // Nothing is left out of the check: services awaiting their subsystem
+    // are registered too.
     EXPECT_EQ(MissingProgramServices(), std::vector<std::string>{});
-    // What waits for its subsystem is really unset: installing one means
-    // taking it off the list.
-    std::vector<std::string> waiting = WaitingServices();
-    std::vector<std::string> unset = UnsetWaitingServices();
-    std::sort(waiting.begin(), waiting.end());
-    std::sort(unset.begin(), unset.end());
-    EXPECT_EQ(unset, waiting);
 }
 
 TEST(ProgramServices, AMissingServiceIsNamed) {
