@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "platform/caret.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -44,6 +46,8 @@ struct Ctl {
     HWND combo = nullptr;     // dropdown list: its combo
     std::size_t limit = 0;
     int thumbGrab = -1;       // list box: the thumb is dragged, grabbed this far below its top
+    std::size_t insert = 0;   // edit: the insertion point, a byte index into the text
+    std::size_t first = 0;    // edit: the first character shown (the text scrolls to keep the caret in view)
 };
 
 std::map<HWND, std::unique_ptr<Ctl>>& Ctls() {
@@ -737,40 +741,142 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Edit ----
 
+constexpr int kEditMargin = 3;
+
+std::string EditText(HWND hwnd) {
+    WindowRecord* w = FindWindowRecord(hwnd);
+    return w != nullptr ? w->text : std::string();
+}
+
+// Width in the control font of text[from, to).
+int EditWidth(HWND hwnd, const std::string& text, std::size_t from, std::size_t to) {
+    if (to <= from) return 0;
+    HDC dc = GetDC(hwnd);
+    const int w = detail::ControlTextWidth(dc, text.substr(from, to - from));
+    if (dc != nullptr) ReleaseDC(hwnd, dc);
+    return w;
+}
+
+int EditLineHeight(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    const int h = detail::ControlLineHeight(dc);
+    if (dc != nullptr) ReleaseDC(hwnd, dc);
+    return h;
+}
+
+// Scrolls the shown text so the insertion point is in view and, with the
+// focus, puts the caret there.
+void PlaceEditCaret(HWND hwnd, Ctl* c) {
+    const std::string text = EditText(hwnd);
+    c->insert = std::min(c->insert, text.size());
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const int room = std::max(0, static_cast<int>(r.right) - 2 * kEditMargin);
+    const std::size_t wasFirst = c->first;
+    c->first = std::min(c->first, c->insert);
+    while (c->first < c->insert && EditWidth(hwnd, text, c->first, c->insert) > room) ++c->first;
+    if (c->first != wasFirst) InvalidateRect(hwnd, nullptr, TRUE);
+    if (GetFocus() != hwnd) return;
+    const int h = EditLineHeight(hwnd);
+    SetCaretPos(kEditMargin + EditWidth(hwnd, text, c->first, c->insert), (static_cast<int>(r.bottom) - h) / 2);
+}
+
+// The insertion point nearest to a client x.
+std::size_t EditHit(HWND hwnd, const Ctl* c, int x) {
+    const std::string text = EditText(hwnd);
+    std::size_t best = std::min(c->first, text.size());
+    int bestGap = std::abs(x - kEditMargin);
+    for (std::size_t i = best + 1; i <= text.size(); ++i) {
+        const int gap = std::abs(x - kEditMargin - EditWidth(hwnd, text, c->first, i));
+        if (gap > bestGap) break;
+        best = i;
+        bestGap = gap;
+    }
+    return best;
+}
+
+void EditChanged(HWND hwnd, Ctl* c) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    PlaceEditCaret(hwnd, c);
+    Notify(hwnd, EN_CHANGE);
+}
+
 LRESULT CALLBACK_Edit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Ctl* c = Get(hwnd);
+    if (c == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
-        case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+        case WM_CREATE: c->insert = EditText(hwnd).size(); return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            c->insert = EditHit(hwnd, c, static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+            PlaceEditCaret(hwnd, c);
+            return 0;
+        case WM_SETFOCUS:
+            if (!CreateCaret(hwnd, nullptr, 0, EditLineHeight(hwnd))) return 0;
+            PlaceEditCaret(hwnd, c);
+            ShowCaret(hwnd);
+            return 0;
+        case WM_KILLFOCUS:
+            // The caret may already serve the window taking the focus.
+            if (HideCaret(hwnd)) DestroyCaret();
+            return 0;
+        case WM_KEYDOWN: {
+            WindowRecord* w = FindWindowRecord(hwnd);
+            if (w == nullptr) return 0;
+            const std::size_t at = std::min(c->insert, w->text.size());
+            switch (wParam) {
+                case VK_LEFT: c->insert = at > 0 ? at - 1 : 0; break;
+                case VK_RIGHT: c->insert = std::min(at + 1, w->text.size()); break;
+                case VK_HOME: c->insert = 0; break;
+                case VK_END: c->insert = w->text.size(); break;
+                case VK_DELETE:
+                    if (at < w->text.size()) {
+                        w->text.erase(at, 1);
+                        EditChanged(hwnd, c);
+                    }
+                    return 0;
+                default: return 0;
+            }
+            PlaceEditCaret(hwnd, c);
+            return 0;
+        }
         case WM_CHAR: {
             WindowRecord* w = FindWindowRecord(hwnd);
             if (w == nullptr) return 0;
+            const std::size_t at = std::min(c->insert, w->text.size());
             if (wParam == VK_BACK) {
-                if (!w->text.empty()) w->text.pop_back();
+                if (at == 0) return 0;
+                w->text.erase(at - 1, 1);
+                c->insert = at - 1;
             } else if (wParam >= 32 && wParam < 256) {
                 if (c->limit != 0 && w->text.size() >= c->limit) return 0;
                 if (w->text.size() >= 30000) return 0;
-                w->text += static_cast<char>(wParam);
+                w->text.insert(at, 1, static_cast<char>(wParam));
+                c->insert = at + 1;
             } else {
                 return 0;
             }
-            InvalidateRect(hwnd, nullptr, TRUE);
-            Notify(hwnd, EN_CHANGE);
+            EditChanged(hwnd, c);
             return 0;
         }
         case EM_LIMITTEXT: c->limit = static_cast<std::size_t>(wParam); return 0;
         case EM_SETSEL: return 0;
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+            c->insert = EditText(hwnd).size();
+            c->first = 0;
             InvalidateRect(hwnd, nullptr, TRUE);
+            PlaceEditCaret(hwnd, c);
             return r;
         }
         case WM_PAINT: {
+            // Painting hides the caret until it ends.
             PaintControl(hwnd, CTLCOLOR_EDIT, [&](HDC dc, const RECT& r) {
-                char text[1024];
-                GetWindowTextA(hwnd, text, sizeof text);
+                const std::string text = EditText(hwnd);
                 RECT t = r;
-                t.left += 3;
-                detail::DrawControlText(dc, t, text, GetTextColor(dc), detail::TextAlign::Left, false, false, true);
+                t.left += kEditMargin;
+                detail::DrawControlText(dc, t, text.substr(std::min(c->first, text.size())), GetTextColor(dc),
+                                        detail::TextAlign::Left, false, false, true);
             });
             return 0;
         }

@@ -18,6 +18,7 @@
 #include "app/QMCVersionReader.h"
 #include "core/QMCLanguage.h"
 #include "core/QMCProfileSettings.h"
+#include "platform/caret.h"
 #include "platform/commdlg.h"
 #include "platform/current_drive.h"
 #include "platform/dialogs.h"
@@ -219,6 +220,16 @@ TEST_F(FileDialogs, TheMissingFilePromptAcceptsOnlyTheSameName) {
         title = buffer;
         SendDlgItemMessageA(dialog, kOpenTypeCombo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buffer));
         types = buffer;
+        // The file name box has the focus and its caret, after what is typed.
+        headless::PumpMessages();
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kOpenFileNameEdit));
+        POINT empty{}, typed{};
+        EXPECT_TRUE(GetCaretPos(&empty));
+        headless::InjectText("map");
+        headless::PumpMessages();
+        EXPECT_TRUE(GetCaretPos(&typed));
+        EXPECT_GT(typed.x, empty.x);
+        Shot("pw_open_file_caret.png");
     });
     // The file of the same name in other letter case, in another folder.
     PushDialogSetText(kOpenFileNameEdit, "E:\\else\\map.ind");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/caret.h"
 #include "platform/commdlg.h"
 #include "platform/current_drive.h"
 #include "platform/dialog_template.h"
@@ -22,6 +23,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
 #include "tests/support/HeadlessFixture.h"
@@ -451,6 +453,162 @@ TEST_F(Dialogs, AComboAnswersItsOwnMessagesWithTheListsAndNotTheListMessages) {
     EXPECT_EQ(send(CB_GETCOUNT), 0);
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
     DestroyWindow(dialog);
+}
+
+// Reads the queue as a modeless dialog's program does: the dialog's keys
+// (Tab) first, then the window the message is for.
+void PumpDialog(HWND dialog) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessageA(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+std::vector<BYTE> ScreenPixels(const RECT& r) {
+    std::vector<BYTE> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(GetScreen().Row(y)[x]);
+    return out;
+}
+
+// The screen rectangle inside a window that one blink of the caret changes
+// (empty when nothing blinks there); the caret ends as it was.
+RECT BlinkingBox(HWND dialog, HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const std::vector<BYTE> before = ScreenPixels(r);
+    headless::AdvanceClock(GetCaretBlinkTime());
+    PumpDialog(dialog);
+    const std::vector<BYTE> after = ScreenPixels(r);
+    RECT box{r.right, r.bottom, r.left, r.top};
+    std::size_t i = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x, ++i) {
+            if (before[i] == after[i]) continue;
+            box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+        }
+    }
+    headless::AdvanceClock(GetCaretBlinkTime());
+    PumpDialog(dialog);
+    EXPECT_EQ(ScreenPixels(r), before) << "the caret blinks back";
+    return box.left < box.right ? box : RECT{};
+}
+
+TEST_F(Dialogs, AnEditShowsABlinkingCaretAtItsInsertionPointWhileItHasTheFocus) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    auto edit = [&](int id, int y, int width) {
+        return CreateWindowA("Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 12, y, width, 22, dialog,
+                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+    };
+    HWND a = edit(200, 4, 150);  // over the dialog's own text: the edits come last in the tab order
+    HWND b = edit(201, 72, 60);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    SetWindowTextA(a, "abc");
+    PumpDialog(dialog);
+    EXPECT_EQ(BlinkingBox(dialog, a).right, 0) << "no caret without the focus";
+
+    // The caret is where GetCaretPos says, one pixel wide, blinking; the text
+    // the caret stands after decides its column.
+    SetFocus(a);
+    PumpDialog(dialog);
+    auto caretX = [&](HWND hwnd) {
+        POINT p{};
+        EXPECT_TRUE(GetCaretPos(&p));
+        RECT box = BlinkingBox(dialog, hwnd);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        EXPECT_EQ(box.left, origin.x + p.x);
+        EXPECT_EQ(box.top, origin.y + p.y);
+        EXPECT_EQ(box.right - box.left, 1);
+        EXPECT_GE(box.bottom - box.top, 8);
+        return static_cast<int>(p.x);
+    };
+    auto text = [](HWND hwnd) {
+        char buffer[64];
+        GetWindowTextA(hwnd, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const int end3 = caretX(a);
+    EXPECT_GT(end3, 3);  // after "abc"
+    headless::InjectKey(VK_HOME);
+    PumpDialog(dialog);
+    EXPECT_EQ(caretX(a), 3);
+    headless::InjectText("X");
+    PumpDialog(dialog);
+    EXPECT_EQ(text(a), "Xabc");
+    const int afterX = caretX(a);
+    EXPECT_GT(afterX, 3);
+    headless::InjectKey(VK_RIGHT);
+    headless::InjectKey(VK_DELETE);  // the "b"
+    PumpDialog(dialog);
+    EXPECT_EQ(text(a), "Xac");
+    EXPECT_GT(caretX(a), afterX);
+    headless::InjectKey(VK_LEFT);
+    headless::InjectKey(VK_LEFT);
+    headless::InjectKey(VK_LEFT);  // stops at the start
+    headless::InjectKey(VK_BACK);  // nothing before the caret
+    headless::InjectKey(VK_END);
+    headless::InjectKey(VK_BACK);
+    PumpDialog(dialog);
+    EXPECT_EQ(text(a), "Xa");
+    const int endXa = caretX(a);
+
+    // Tab hands the caret to the next edit; its old one is gone, and back.
+    headless::InjectKey(VK_TAB);
+    PumpDialog(dialog);
+    ASSERT_EQ(GetFocus(), b);
+    EXPECT_EQ(BlinkingBox(dialog, a).right, 0);
+    EXPECT_EQ(caretX(b), 3);
+    // Typing past the box scrolls the text so the caret stays inside it.
+    headless::InjectText("a long name that does not fit");
+    PumpDialog(dialog);
+    RECT client;
+    GetClientRect(b, &client);
+    const int scrolled = caretX(b);
+    EXPECT_GT(scrolled, 3);
+    EXPECT_LT(scrolled, client.right);
+    headless::InjectKey(VK_HOME);
+    PumpDialog(dialog);
+    EXPECT_EQ(caretX(b), 3);
+    headless::InjectKeyDown(VK_SHIFT);
+    headless::InjectKey(VK_TAB);
+    headless::InjectKeyUp(VK_SHIFT);
+    PumpDialog(dialog);
+    ASSERT_EQ(GetFocus(), a);
+    EXPECT_EQ(BlinkingBox(dialog, b).right, 0);
+    EXPECT_EQ(caretX(a), endXa);
+
+    // A click puts the insertion point at the nearest character boundary.
+    RECT ra;
+    GetWindowRect(a, &ra);
+    headless::InjectClick(ra.left + 1, ra.top + 5);
+    PumpDialog(dialog);
+    EXPECT_EQ(caretX(a), 3);
+    headless::InjectClick(ra.left + endXa + 1, ra.top + 5);
+    PumpDialog(dialog);
+    EXPECT_EQ(caretX(a), endXa);
+    // Repainting while the caret is on leaves one caret, not a trace.
+    InvalidateRect(a, nullptr, TRUE);
+    UpdateWindow(a);
+    EXPECT_EQ(caretX(a), endXa);
+    // A click elsewhere takes the focus and the caret with it.
+    RECT rb;
+    GetWindowRect(b, &rb);
+    headless::InjectClick(rb.right - 2, rb.top + 5);
+    PumpDialog(dialog);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(BlinkingBox(dialog, a).right, 0);
+    POINT gone{};
+    SetFocus(GetDlgItem(dialog, 1100));  // a control without a caret
+    EXPECT_FALSE(GetCaretPos(&gone));
+    SetFocus(b);
+    DestroyWindow(dialog);
+    EXPECT_FALSE(GetCaretPos(&gone));
 }
 
 TEST_F(Dialogs, TheOpenFileChooserAnswersAPathAndCancel) {
