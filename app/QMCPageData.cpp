@@ -43,6 +43,8 @@ QMCVersionCheck SetPageDataVersionCheck(QMCVersionCheck check) {
     return previous;
 }
 
+QMCFlag AcceptAnyPageDataVersion(const QMCVersionFile&) { return 1; }
+
 QMCPageData::QMCPageData() = default;
 
 QMCPageData::~QMCPageData() {

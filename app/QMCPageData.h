@@ -42,6 +42,9 @@ using QMCVersionCheck = QMCFlag (*)(const QMCVersionFile& block);
 // Replaces the comparison (null: the program's own) and answers the one it
 // replaces.
 QMCVersionCheck SetPageDataVersionCheck(QMCVersionCheck check);
+// A check that accepts every version (tests, tools, fuzz targets and
+// benchmarks that read files of any version).
+QMCFlag AcceptAnyPageDataVersion(const QMCVersionFile& block);
 
 // Replaces the version comparison for the life of the scope (tests and
 // tools that read page data of any version).

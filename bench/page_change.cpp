@@ -39,15 +39,13 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCEventScriptService.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 #include "tests/support/FakeCoreServices.h"
 
 namespace {
-
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 struct World {
     std::filesystem::path dir;
@@ -145,7 +143,7 @@ World& GetWorld() {
         QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
         // The core's services answer through the quiet stand-ins of the tests.
         static pwtest::FakeCoreServices core;
-        SetPageDataVersionCheck(AcceptVersion);
+        SetPageDataVersionCheck(AcceptAnyPageDataVersion);
         QMCService<QMCPageDataService>::Register(&GetScriptPageData());
         QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
 

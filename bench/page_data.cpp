@@ -18,12 +18,10 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 #include "tests/support/FakeCoreServices.h"
 
 namespace {
-
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 const std::string& BenchFile() {
     static const std::string path = [] {
@@ -59,7 +57,7 @@ void Setup() {
     AssignScriptTypeIds();
     // The core's services answer through the quiet stand-ins of the tests.
     static pwtest::FakeCoreServices core;
-    SetPageDataVersionCheck(AcceptVersion);
+    SetPageDataVersionCheck(AcceptAnyPageDataVersion);
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     QMCService<QMCTitleStateService>::Register(&GetNoTitleState());
 }

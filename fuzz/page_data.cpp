@@ -14,12 +14,10 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 #include "tests/support/FakeServices.h"
 
 namespace {
-
-QMCFlag AcceptVersion(const QMCVersionFile&) { return 1; }
 
 QMCTitleState* g_State = nullptr;
 // The block is read, but the rest of the file is walked whatever it held
@@ -68,7 +66,7 @@ bool Setup() {
     AssignScriptTypeIds();
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.
-    SetPageDataVersionCheck(AcceptVersion);
+    SetPageDataVersionCheck(AcceptAnyPageDataVersion);
     QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     static FuzzTitleState titleState;
     QMCService<QMCTitleStateService>::Register(&titleState);

@@ -10,7 +10,7 @@
 #include "core/QMCArchive.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"

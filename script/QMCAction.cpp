@@ -12,7 +12,7 @@
 #include "core/QMCErrorReport.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "script/QMCWebActions.h"

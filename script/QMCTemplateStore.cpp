@@ -12,7 +12,7 @@
 #include "platform/debug.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 
 using plat::debug::Channel;
 

@@ -10,7 +10,7 @@
 
 #include "app/QMCEventScriptService.h"
 #include "app/QMCPageWindowService.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventTarget.h"
 #include "app/QMCMainFrame.h"

@@ -13,7 +13,7 @@
 #include "app/QMCEventTarget.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCBuiltins.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCValue.h"

@@ -44,7 +44,7 @@
 #include "platform/wm.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCPopupWindow.h"

@@ -17,7 +17,7 @@
 
 #include "app/QMCEventScriptService.h"
 #include "app/QMCPageWindowService.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "stage/QMCFramePages.h"
 #include "app/QMCCaretService.h"
 #include "app/QMCDeferredQueue.h"

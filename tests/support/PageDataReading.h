@@ -8,17 +8,15 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 
 namespace pwtest {
-
-inline QMCFlag AcceptAnyVersion(const QMCVersionFile&) { return 1; }
 
 class PageDataReading {
 private:
     QMCServiceScope<QMCPageDataService> m_PageData{GetScriptPageData()};
     QMCServiceScope<QMCTitleStateService> m_TitleState{GetNoTitleState()};
-    QMCVersionCheckScope m_Version{AcceptAnyVersion};
+    QMCVersionCheckScope m_Version{AcceptAnyPageDataVersion};
 };
 
 }  // namespace pwtest

@@ -19,7 +19,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "script/QMCFactories.h"
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"

@@ -10,7 +10,7 @@
 
 #include "app/QMCEventScriptService.h"
 #include "app/QMCPageWindowService.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "stage/QMCFramePages.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"

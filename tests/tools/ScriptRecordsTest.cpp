@@ -20,7 +20,7 @@
 #include "script/QMCBuiltins.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScript.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/PageDataReading.h"

@@ -35,7 +35,7 @@
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"

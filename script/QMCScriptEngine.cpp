@@ -1,4 +1,4 @@
-#include "script/QMCScriptHooks.h"
+#include "script/QMCScriptEngine.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "script/QMCPageDataHooks.h"
+#include "script/QMCPageDataLoading.h"
 
 #include "app/QMCPageDataService.h"
 #include "app/QMCMainFrame.h"
