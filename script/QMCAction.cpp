@@ -17,12 +17,7 @@
 #include "script/QMCTemplateStore.h"
 #include "script/QMCWebActions.h"
 
-static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
-              "the watch registries' default sizes follow the keyword tables");
-
 namespace {
-
-void AllocateWatchTables() { AllocateWatchRegistries(KwEvt::LAST_EVT, KwAct::LAST_ACT); }
 
 void ClearQueue() {
     QMCMainFrame* frame = QMCMainFrame::Get();
@@ -73,7 +68,6 @@ void InstallFrameWiring();
 
 void InstallActionHooks() {
     InstallFrameWiring();
-    RegisterScriptTypeTables(AllocateWatchTables, FreeWatchRegistries);
     RegisterGenericActions();
     RegisterWebActions();
     // The script interpreter: its table and scope readers and "Command".

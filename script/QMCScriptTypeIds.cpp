@@ -2,11 +2,14 @@
 
 #include <new>
 
+#include "app/QMCWatch.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCTemplateStore.h"
 
 static_assert(KwAct::Count == 42 && KwAct::LAST_ACT == 41 && KwAct::ONLINE_SETUP == 40);
 static_assert(KwEvt::Count == 12 && KwEvt::on_clickdown == 10);
+static_assert(KwEvt::LAST_EVT == 11 && KwAct::LAST_ACT == 41,
+              "the watch registries' default sizes follow the keyword tables");
 static_assert(KwObj::Count == 40 && KwObj::Include == 38);
 static_assert(KwPanel::Count == 20 && KwPanel::LogBookMapPanel == 18);
 static_assert(KwPage::Count == 8 && KwPage::SPECIAL_POPUP_PAGE == 6);
@@ -38,14 +41,6 @@ std::int16_t* g_ActionFlags = nullptr;  // LAST_ACT entries
 std::int16_t* g_ObjectFlags = nullptr;  // LAST_OBJ - NULL_OBJ entries
 std::int32_t g_ActionFlagCount = 0;
 std::int32_t g_ObjectFlagCount = 0;
-
-struct TableHook {
-    QMCScriptTableHook allocate;
-    QMCScriptTableHook release;
-};
-constexpr int kMaxTableHooks = 8;
-TableHook g_TableHooks[kMaxTableHooks] = {};
-int g_TableHookCount = 0;
 
 // Index of the keyword in the first `searched` entries of the table, or -1.
 int FindKeyword(const char* const* table, int searched, const QMCBaseString& keyword) {
@@ -87,9 +82,8 @@ void AssignScriptTypeIds() {
     g_ActionFlagCount = g_Act_LAST_ACT.GetValue();
     g_ActionFlags = new (std::nothrow) std::int16_t[g_ActionFlagCount]();
     if (g_ActionFlags == nullptr) g_ActionFlagCount = 0;
-    for (int i = 0; i < g_TableHookCount; ++i) {
-        if (g_TableHooks[i].allocate != nullptr) g_TableHooks[i].allocate();
-    }
+    // The watch lists of the event machinery, one per event id and per action type.
+    AllocateWatchRegistries(KwEvt::LAST_EVT, KwAct::LAST_ACT);
     g_ObjectFlagCount = g_Obj_LAST_OBJ.GetValue() - g_Obj_NULL_OBJ.GetValue();
     g_ObjectFlags = new (std::nothrow) std::int16_t[g_ObjectFlagCount]();
     if (g_ObjectFlags == nullptr) g_ObjectFlagCount = 0;
@@ -99,19 +93,10 @@ void FreeScriptTypeTables() {
     delete[] g_ActionFlags;
     g_ActionFlags = nullptr;
     g_ActionFlagCount = 0;
-    for (int i = 0; i < g_TableHookCount; ++i) {
-        if (g_TableHooks[i].release != nullptr) g_TableHooks[i].release();
-    }
+    FreeWatchRegistries();
     delete[] g_ObjectFlags;
     g_ObjectFlags = nullptr;
     g_ObjectFlagCount = 0;
-}
-
-void RegisterScriptTypeTables(QMCScriptTableHook allocate, QMCScriptTableHook release) {
-    for (int i = 0; i < g_TableHookCount; ++i) {
-        if (g_TableHooks[i].allocate == allocate && g_TableHooks[i].release == release) return;
-    }
-    if (g_TableHookCount < kMaxTableHooks) g_TableHooks[g_TableHookCount++] = {allocate, release};
 }
 
 QMCActionTypeId FindActionType(const QMCBaseString& keyword) {

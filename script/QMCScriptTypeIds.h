@@ -3,8 +3,8 @@
 // of five keyword tables, so the order of the tables below is part of the
 // page data format. Each keyword has one global id object; start-up
 // (AssignScriptTypeIds) numbers them in keyword order and allocates the
-// per-type tables (action suppression flags, display-object type flags and,
-// through a registered hook, the watch-list arrays).
+// per-type tables (action suppression flags, display-object type flags and
+// the watch-list arrays of the event machinery).
 //
 // The globals already hold their final numbers from static initialisation,
 // so code that runs before start-up (registration at load time, tests)
@@ -135,12 +135,6 @@ void AssignScriptTypeIds();
 // Frees the tables (shut-down).
 void FreeScriptTypeTables();
 
-// Other areas keep tables sized by the keyword numbers (the watch-list
-// arrays of the event machinery): AssignScriptTypeIds calls each
-// registered allocator after its own tables, FreeScriptTypeTables each
-// release function. Registering the same pair twice keeps one.
-using QMCScriptTableHook = void (*)();
-void RegisterScriptTypeTables(QMCScriptTableHook allocate, QMCScriptTableHook release);
 
 // Keyword lookups: case-insensitive, first match; the NULL entry can match,
 // the LAST entry never does.

@@ -2,6 +2,7 @@
 // with their answers for unknown keywords, and the per-type flag tables.
 #include <gtest/gtest.h>
 
+#include "app/QMCWatch.h"
 #include "core/QMCErrorReport.h"
 #include "script/QMCScriptTypeIds.h"
 
@@ -163,19 +164,13 @@ TEST_F(KeywordTables, SuppressionAndObjectFlagsCoverTheirNumbersOnly) {
     EXPECT_EQ(GetActionFlagCount(), 0);
 }
 
-int g_Allocated = 0;
-int g_Released = 0;
-
-TEST_F(KeywordTables, RegisteredTablesFollowStartUpAndShutDown) {
-    RegisterScriptTypeTables([] { ++g_Allocated; }, [] { ++g_Released; });
-    RegisterScriptTypeTables(nullptr, nullptr);
-    const int allocated = g_Allocated;
-    const int released = g_Released;
-    AssignScriptTypeIds();  // frees the old tables first, then allocates
-    EXPECT_EQ(g_Allocated, allocated + 1);
-    EXPECT_EQ(g_Released, released + 1);
-    FreeScriptTypeTables();
-    EXPECT_EQ(g_Released, released + 2);
+// The watch lists of the event machinery are sized by the keyword tables
+// at start-up.
+TEST_F(KeywordTables, StartUpSizesTheWatchListsByTheKeywordTables) {
+    AllocateWatchRegistries(2, 2);
+    AssignScriptTypeIds();
+    EXPECT_EQ(GetEventWatchIdCount(), KwEvt::LAST_EVT);
+    EXPECT_EQ(GetActionWatchIdCount(), KwAct::LAST_ACT);
 }
 
 }  // namespace
