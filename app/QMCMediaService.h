@@ -59,6 +59,12 @@ public:
     // or at once with `now` (while a transition runs). Nothing without
     // players.
     virtual void PlayNavigationSound(const QMCString& /*name*/, QMCFlag /*now*/) {}
+    // A panel's arrival sound: a PLAYWAVE action set up for the name and
+    // owner without the owner's data path, to sit in the owner's on_open
+    // actions. Null when it cannot be set up (always, without players).
+    virtual std::unique_ptr<QMCActionBase> MakeArrivalSound(const QMCString& /*name*/, QMCEventTarget* /*owner*/) {
+        return nullptr;
+    }
 };
 
 inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }

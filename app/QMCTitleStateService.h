@@ -14,6 +14,7 @@
 #include "core/QMCService.h"
 
 class QMCArchive;
+class QMCString;
 
 class QMCTitleStateService {
 public:
@@ -34,6 +35,10 @@ public:
     // store stopped; 0 refuses the file. Without a title state nothing is
     // read (1).
     virtual QMCFlag ReadPageDataBlock(QMCArchive& archive) = 0;
+    // A panel of the page opens: when a GoTo marked this arrival (and the
+    // page is not the one the state recorded), clears the mark and gives
+    // the sound to play on arrival; 0 otherwise (always, without a state).
+    virtual QMCFlag TakeArrivalSound(std::uint32_t /*pageId*/, QMCString& /*name*/) { return 0; }
 };
 
 inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }

@@ -74,6 +74,16 @@ public:
             PW_DEBUG(Media, "navigation sound %s did not play", name.CStr());
     }
 
+    std::unique_ptr<QMCActionBase> MakeArrivalSound(const QMCString& name, QMCEventTarget* owner) override {
+        auto sound = std::make_unique<QMCPlayWaveAction>();
+        sound->SetUseOwnerPath(0);
+        if (sound->SetupWave(name, -1, -1, 1, 1, 0, owner) == 0) {
+            PW_DEBUG(Media, "arrival sound %s: no player", name.CStr());
+            return nullptr;
+        }
+        return sound;
+    }
+
 private:
     std::unique_ptr<QMCPlayWaveAction> m_NowSound;
 };

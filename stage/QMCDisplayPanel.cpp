@@ -2,16 +2,23 @@
 #include "stage/QMCDisplayPanel.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCDibImages.h"
 #include "platform/debug.h"
+#include "platform/win_messages.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCEditBox.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
@@ -21,6 +28,8 @@ using plat::debug::Channel;
 
 QMCDisplay::~QMCDisplay() {
     QMCDisplay::OnClosing();
+    // A queued copy of the arrival sound may outlive the panel.
+    RemoveReceiverWatches(this);
     m_Bitmap.Delete();
 }
 
@@ -158,6 +167,182 @@ QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
 QMCFlag QMCDisplay::RepaintDirty() {
     if (m_NoRepaint != 0) return 1;
     return QMCSpritePanel::RepaintDirty();
+}
+
+// ---- arrival sound --------------------------------------------------------------
+
+QMCFlag QMCDisplay::OnOpen() {
+    QMCString name;
+    if (m_PageWindow != nullptr && TitleState().TakeArrivalSound(m_PageWindow->GetPageId(), name) != 0)
+        PlayArrivalSound(name);
+    return QMCSpritePanel::OnOpen();
+}
+
+QMCObList* QMCDisplay::OnOpenActions() {
+    const auto onOpen = static_cast<std::int16_t>(g_Evt_on_open.GetValue());
+    for (QMCEventHandler* h = GetHandlers().GetHead(); h != nullptr; h = GetHandlers().GetNext(h))
+        if (h->GetEventId() == onOpen) return h->GetActions();
+    return nullptr;
+}
+
+void QMCDisplay::DropArrivalSound() {
+    if (m_OpenSound == nullptr) return;
+    if (QMCObList* actions = OnOpenActions()) actions->Remove(m_OpenSound);
+    m_OpenSound = nullptr;
+}
+
+QMCFlag QMCDisplay::PlayArrivalSound(const QMCString& name) {
+    QMCObList* actions = OnOpenActions();
+    if (actions == nullptr) {
+        return plat::debug::Fail(Channel::Media, "display panel %d: no on_open actions for the arrival sound %s",
+                                 GetId(), name.CStr());
+    }
+    // One arrival sound at a time; the on_open actions own it, so that it
+    // is deleted once whichever way it goes.
+    DropArrivalSound();
+    std::unique_ptr<QMCActionBase> sound = Media().MakeArrivalSound(name, this);
+    if (sound == nullptr) {
+        return plat::debug::Fail(Channel::Media, "display panel %d: arrival sound %s not set up", GetId(),
+                                 name.CStr());
+    }
+    if (actions->AddTail(sound.get()) == 0) {
+        return plat::debug::Fail(Channel::Media, "display panel %d: no room for the arrival sound", GetId());
+    }
+    m_OpenSound = sound.release();
+    m_OpenSound->AddDoneWatch(this);
+    return 1;
+}
+
+void QMCDisplay::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
+    // The sound played: it plays once per arrival.
+    if (watch == nullptr || value == 0 || watch->IsActionWatch() == 0) return;
+    DropArrivalSound();
+}
+
+// ---- edit-field chain ------------------------------------------------------------
+
+QMCFlag QMCDisplay::AddEditField(QMCEditBox* box, QMCFlag flowsOn) {
+    if (box == nullptr) return 0;
+    m_EditFields.push_back(QMCEditFieldRec{box, flowsOn != 0 ? QMCFlag{1} : QMCFlag{0}, 1});
+    return 1;
+}
+
+QMCDisplay::QMCEditFieldRec* QMCDisplay::FindField(QMCDisplayObject* box) {
+    if (box == nullptr) return nullptr;
+    for (QMCEditFieldRec& field : m_EditFields)
+        if (field.box == box) return &field;
+    return nullptr;
+}
+
+QMCDisplay::QMCEditFieldRec* QMCDisplay::StepField(QMCEditFieldRec* field, std::int32_t step) {
+    if (field == nullptr || m_EditFields.empty()) return nullptr;
+    const auto count = static_cast<std::int32_t>(m_EditFields.size());
+    const auto index = static_cast<std::int32_t>(field - m_EditFields.data());
+    return &m_EditFields[static_cast<std::size_t>((index + step + count) % count)];
+}
+
+QMCEditBox* QMCDisplay::NextEditField(QMCEditBox* box) {
+    QMCEditFieldRec* next = StepField(FindField(box), 1);
+    return next != nullptr ? next->box : nullptr;
+}
+
+QMCEditBox* QMCDisplay::PrevEditField(QMCEditBox* box) {
+    QMCEditFieldRec* prev = StepField(FindField(box), -1);
+    return prev != nullptr ? prev->box : nullptr;
+}
+
+QMCFlag QMCDisplay::FlowsOn(QMCEditBox* box) {
+    const QMCEditFieldRec* field = FindField(box);
+    return field != nullptr ? field->flowsOn : QMCFlag{0};
+}
+
+QMCFlag QMCDisplay::IsFieldEnabled(QMCEditBox* box) {
+    const QMCEditFieldRec* field = FindField(box);
+    return field != nullptr ? field->enabled : QMCFlag{0};
+}
+
+void QMCDisplay::EnableEditField(QMCEditBox* box, QMCFlag enable, QMCFlag redraw) {
+    QMCEditFieldRec* field = FindField(box);
+    if (field == nullptr) {
+        PW_DEBUG(Pages, "display panel %d: the edit box is not in the chain", GetId());
+        return;
+    }
+    field->enabled = enable != 0 ? 1 : 0;
+    if (enable == 0) {
+        box->SetSelection(0, 0, 0);
+        box->OnKillFocus();
+        box->Disable(redraw);
+    } else {
+        box->Enable(redraw);
+        box->OnSetFocus();
+    }
+}
+
+void QMCDisplay::FocusField(QMCEditFieldRec& field) {
+    SetFocusObject(field.box);
+    field.enabled = 1;
+    field.box->Enable(1);
+    field.box->OnSetFocus();
+}
+
+QMCFlag QMCDisplay::WrapWord(QMCEditFieldRec& field, QMCEditFieldRec& next, char character) {
+    const std::string text = field.box->GetText().GetData();
+    const std::size_t blank = text.rfind(' ');
+    if (blank == std::string::npos) return 1;  // one long word: the character is dropped
+    const std::string word = text.substr(blank + 1) + character;
+    const std::string moved = word + next.box->GetText().GetData();
+    // The next field must hold what moves into it; otherwise the character
+    // is dropped and both fields keep their text.
+    if (next.box->Fits(QMCString(moved.c_str())) == 0) {
+        PW_DEBUG(Pages, "display panel %d: no room to wrap into the next field", GetId());
+        return 1;
+    }
+    field.box->SetText(QMCString(text.substr(0, blank).c_str()), 1);
+    field.box->MoveCaretToEnd();
+    next.box->SetText(QMCString(moved.c_str()), 1);
+    field.box->OnKillFocus();
+    FocusField(next);
+    const auto caret = static_cast<std::int32_t>(word.size());
+    next.box->SetSelection(caret, caret, 1);
+    return 1;
+}
+
+QMCFlag QMCDisplay::OnKey(QMCKeyMessage& key) {
+    if (m_EditFields.empty()) return QMCPanel::OnKey(key);  // NOLINT(bugprone-parent-virtual-call)
+    if (IsAnyMediaPlaying() != 0) StopAllMedia(0);
+    QMCEditFieldRec* field = FindField(m_FocusObject);
+    if (field == nullptr) return QMCPanel::OnKey(key);  // NOLINT(bugprone-parent-virtual-call)
+    QMCEditBox* box = field->box;
+    const std::uint16_t code = key.m_KeyCode;
+    if (code == 13 || code == 9) {
+        if (key.m_KeyDown != 0) {
+            box->MoveCaretToEnd();
+            box->OnKillFocus();
+            QMCEditFieldRec* next = StepField(field, 1);
+            while (next != field && next->enabled == 0) next = StepField(next, 1);
+            FocusField(*next);
+        }
+        return 1;
+    }
+    if (code == 8) {
+        if (key.m_KeyDown != 0) return 1;
+        std::int32_t caret = 0;
+        std::int32_t anchor = 0;
+        box->GetSelection(caret, anchor);
+        if (caret != 0 || anchor != 0) return QMCPanel::OnKey(key);  // NOLINT(bugprone-parent-virtual-call)
+        QMCEditFieldRec* prev = StepField(field, -1);
+        if (prev != field && prev->flowsOn != 0 && prev->enabled != 0) {
+            EnableEditField(box, 0, 1);
+            FocusField(*prev);
+        }
+        return 1;
+    }
+    m_Typed = 1;
+    QMCEditFieldRec* next = StepField(field, 1);
+    if (key.m_Message == plat::WM_CHAR && field->flowsOn != 0 && next != field && next->enabled != 0 &&
+        box->WouldOverflow(static_cast<char>(code)) != 0)
+        return WrapWord(*field, *next, static_cast<char>(code));
+    return QMCPanel::OnKey(key);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void InstallDisplayPanel() {

@@ -5,14 +5,21 @@
 // closes the topmost popup when the user clicks outside it, passes clicks
 // on transparent pixels of its backdrop (its first object) to the page
 // below, can hold back its sprite repaints (DeferUpdate), and fires
-// on_load when created and on_panelclose when it closes.
+// on_load when created and on_panelclose when it closes. It plays the
+// sound of a GoTo's arrival once through its on_open actions, and chains
+// edit fields: Tab and Enter move to the next enabled field, Backspace at
+// the start of a field goes back into a field whose text flows on, and a
+// word typed past the end of a flowing field wraps into the next one.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
 #include "stage/QMCSpritePanel.h"
+
+class QMCEditBox;
 
 class QMCDisplay : public QMCSpritePanel {
 public:
@@ -28,6 +35,25 @@ public:
     QMCFlag OnClick(QMCPoint& point) override;
     QMCFlag RepaintDirty() override;
     void OnClosing() override;
+    QMCFlag OnOpen() override;
+    QMCFlag OnKey(QMCKeyMessage& key) override;
+    void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
+
+    // The edit-field chain, in the order fields were added. A flowing
+    // field's text continues in the next field.
+    QMCFlag AddEditField(QMCEditBox* box, QMCFlag flowsOn);
+    void EnableEditField(QMCEditBox* box, QMCFlag enable, QMCFlag redraw);
+    // Cyclic; null for a box not in the chain.
+    QMCEditBox* NextEditField(QMCEditBox* box);
+    QMCEditBox* PrevEditField(QMCEditBox* box);
+    // Both 0 for a box not in the chain.
+    QMCFlag FlowsOn(QMCEditBox* box);
+    QMCFlag IsFieldEnabled(QMCEditBox* box);
+    // Puts the sound into the first on_open handler's actions until it has
+    // played; 0 when it cannot be set up or there is no on_open handler.
+    QMCFlag PlayArrivalSound(const QMCString& name);
+    // The arrival sound waiting in the on_open actions; null when none.
+    QMCActionBase* GetArrivalSound() const { return m_OpenSound; }
 
     // Derived panels answer 0 to keep clicks from the pages below.
     virtual QMCFlag AllowsClicksBelow() { return 1; }
@@ -43,6 +69,24 @@ public:
     void SetInputHeld(QMCFlag on) { m_InputHeld = on; }
 
 protected:
+    struct QMCEditFieldRec {
+        QMCEditBox* box;  // not owned
+        QMCFlag flowsOn;
+        QMCFlag enabled;
+    };
+    QMCEditFieldRec* FindField(QMCDisplayObject* box);
+    // Neighbouring record in the chain, cyclic; null for a record not in it.
+    QMCEditFieldRec* StepField(QMCEditFieldRec* field, std::int32_t step);
+    // Gives the field the panel's focus, enabled.
+    void FocusField(QMCEditFieldRec& field);
+    // The character reached a full flowing field: its last word and the
+    // character go to the next field. The key is consumed either way.
+    QMCFlag WrapWord(QMCEditFieldRec& field, QMCEditFieldRec& next, char character);
+    // The action list of the first on_open handler; null when none.
+    QMCObList* OnOpenActions();
+    // Takes the arrival sound out of the on_open actions (which own it).
+    void DropArrivalSound();
+
     QMCFlag m_InputHeld = 0;
     QMCFlag m_Typed = 0;
     QMCString m_DefinitionText;
@@ -52,6 +96,9 @@ protected:
     QMCFlag m_NoRepaint = 0;
     QMCFlag m_Creating = 0;
     bool m_CloseFired = false;
+    std::vector<QMCEditFieldRec> m_EditFields;
+    // Owned by the on_open actions while there; only this panel removes it.
+    QMCActionBase* m_OpenSound = nullptr;
 };
 
 // Registers the display panel with the panel factory.

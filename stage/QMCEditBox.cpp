@@ -183,11 +183,13 @@ void QMCEditBox::UpdateNoGrowth() {
 }
 
 QMCFlag QMCEditBox::WouldOverflow(char character) {
-    if (m_CaretHeight < 0) LayoutText();
-    QMCString longer = m_Model.GetText();
     const char add[2] = {character, '\0'};
-    const std::string text = std::string(longer.GetData()) + add;
-    return MeasureText(text.c_str(), static_cast<std::int32_t>(text.size())) > m_TextRect.Width() ? 1 : 0;
+    return Fits(QMCString((std::string(m_Model.GetText().GetData()) + add).c_str())) != 0 ? 0 : 1;
+}
+
+QMCFlag QMCEditBox::Fits(const QMCString& text) {
+    if (m_CaretHeight < 0) LayoutText();
+    return MeasureText(text.GetData(), text.GetLength()) <= m_TextRect.Width() ? 1 : 0;
 }
 
 void QMCEditBox::PlaceCaret() {

@@ -66,6 +66,8 @@ public:
     QMCDisplayObject* GetLinkedObject() const { return m_Linked; }
     // Whether the text with the character appended would be wider than the box.
     QMCFlag WouldOverflow(char character);
+    // Whether the text fits the box's width.
+    QMCFlag Fits(const QMCString& text);
     QMCTextModel& GetModel() { return m_Model; }
     const QMCRect& GetTextRect() const { return m_TextRect; }
     std::int32_t GetCaretHeight() const { return m_CaretHeight; }

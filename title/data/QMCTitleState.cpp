@@ -320,6 +320,13 @@ void QMCTitleState::SetGoToPending(const QMCBaseString& name) {
     m_GoToPending = 1;
 }
 
+QMCFlag QMCTitleState::TakeArrivalSound(std::uint32_t pageId, QMCString& name) {
+    if (m_GoToPending == 0 || pageId == m_ReturnPage) return 0;
+    m_GoToPending = 0;
+    name = m_GoToName;
+    return 1;
+}
+
 void QMCTitleState::HandOverGoTo() {
     QMCPageWindow* front = QMCFramePages::GetFirstPage();
     if (front == nullptr || front->GetPage() == nullptr) return;

@@ -156,6 +156,9 @@ public:
     std::uint32_t GetPageToClose() const { return m_PageToClose; }
     void SetGoToPending(const QMCBaseString& name);
     QMCFlag IsGoToPending() const { return m_GoToPending; }
+    // When a GoTo is pending and the page is not the recorded return page:
+    // clears the mark and answers 1 with the GoTo's sound name.
+    QMCFlag TakeArrivalSound(std::uint32_t pageId, QMCString& name);
     void ClearWorldMapReturn() { m_WorldMapReturn = 0; }
     void SetWorldMapReturn(std::uint32_t page) {
         m_WorldMapPage = page;

@@ -17,6 +17,10 @@ public:
         return title != nullptr ? title->FadeToPage(pageId) : 0;
     }
     QMCFlag ReadPageDataBlock(QMCArchive& archive) override { return ReadTitleStateBlock(archive); }
+    QMCFlag TakeArrivalSound(std::uint32_t pageId, QMCString& name) override {
+        QMCTitleState* title = QMCTitleState::Get();
+        return title != nullptr ? title->TakeArrivalSound(pageId, name) : 0;
+    }
 };
 
 }  // namespace
