@@ -13,7 +13,6 @@
 #include "app/QMCMainFrame.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCTitleStateService.h"
-#include "graphics/QMCTextBlock.h"
 #include "platform/keys.h"
 #include "platform/win_messages.h"
 #include "script/QMCFactories.h"
@@ -23,44 +22,23 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeServices.h"
 
 using namespace pwtest;
 
 namespace {
 
-std::int32_t PlainWidth(const char* text) {
-    plat::HDC dc = plat::GetDC(nullptr);
-    std::int32_t w = 0;
-    {
-        QMCTextBlock block(dc, &PlainTextStyle(), QMCPoint(), nullptr);
-        w = block.MeasureText(text, -1, 0);
-    }
-    plat::ReleaseDC(nullptr, dc);
-    return w;
-}
-
-QMCKeyMessage Down(std::uint16_t vk) { return QMCKeyMessage(plat::WM_KEYDOWN, vk, 0); }
-QMCKeyMessage Char(char c) {
-    return QMCKeyMessage(plat::WM_CHAR, static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0);
-}
-
-class DisplayPanelTest : public StageTest {
+class DisplayPanelTest : public TypingTest {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
-        GetStageCaret().Reset();
-        caretScope_ = std::make_unique<QMCServiceScope<QMCCaretService>>(GetStageCaret());
-        window->SetHwnd(QMCMainFrame::GetMainWindow());
-        QMCFramePages::SetActivePage(window.get());
+        TypingTest::SetUp();
         display = std::make_unique<QMCDisplay>();
         display->SetRect(QMCRect(0, 0, 64, 48));
         display->BindPage(window.get());
     }
     void TearDown() override {
         display.reset();
-        GetStageCaret().Reset();
-        caretScope_.reset();
-        StageTest::TearDown();
+        TypingTest::TearDown();
     }
 
     QMCEditBox* AddField(std::int32_t id, std::int32_t width, QMCFlag flowsOn) {
@@ -89,14 +67,13 @@ protected:
     }
     void Type(const char* text) {
         for (const char* p = text; *p != 0; ++p) {
-            QMCKeyMessage key = Char(*p);
+            QMCKeyMessage key = CharMessage(*p);
             display->OnKey(key);
         }
     }
     QMCFlag Key(QMCKeyMessage key) { return display->OnKey(key); }
     static std::string Text(QMCEditBox* box) { return box->GetText().GetData(); }
 
-    std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope_;
     std::unique_ptr<QMCDisplay> display;
 };
 
@@ -116,11 +93,11 @@ TEST_F(DisplayPanelTest, TabAndEnterMoveToTheNextEnabledFieldCyclically) {
     Focus(a);
     Type("hi");
     EXPECT_EQ(Text(a), "hi");
-    EXPECT_EQ(Key(Down(plat::VK_TAB)), 1);  // b is disabled: straight to c
+    EXPECT_EQ(Key(KeyDownMessage(plat::VK_TAB)), 1);  // b is disabled: straight to c
     EXPECT_EQ(display->GetFocusObject(), c);
-    EXPECT_EQ(Key(Char(9)), 1);  // the character message of the same key does nothing more
+    EXPECT_EQ(Key(CharMessage(9)), 1);  // the character message of the same key does nothing more
     EXPECT_EQ(display->GetFocusObject(), c);
-    EXPECT_EQ(Key(Down(plat::VK_RETURN)), 1);  // from the last to the first
+    EXPECT_EQ(Key(KeyDownMessage(plat::VK_RETURN)), 1);  // from the last to the first
     EXPECT_EQ(display->GetFocusObject(), a);
     EXPECT_EQ(Text(a), "hi");  // the keys did not reach the text
     EXPECT_EQ(Text(c), "");
@@ -132,19 +109,19 @@ TEST_F(DisplayPanelTest, BackspaceAtTheStartGoesBackOnlyIntoAFlowingField) {
     ASSERT_TRUE(a != nullptr && b != nullptr);
     Focus(b);
     Type("xy");
-    EXPECT_EQ(Key(Down(plat::VK_BACK)), 1);  // the key-down is consumed without effect
+    EXPECT_EQ(Key(KeyDownMessage(plat::VK_BACK)), 1);  // the key-down is consumed without effect
     EXPECT_EQ(Text(b), "xy");
-    Key(Char(8));
+    Key(CharMessage(8));
     EXPECT_EQ(Text(b), "x");  // inside the text: ordinary Backspace
-    Key(Char(8));
+    Key(CharMessage(8));
     EXPECT_EQ(display->GetFocusObject(), b);
-    Key(Char(8));  // at the start: back into a, which flows on; b is disabled
+    Key(CharMessage(8));  // at the start: back into a, which flows on; b is disabled
     EXPECT_EQ(display->GetFocusObject(), a);
     EXPECT_EQ(display->IsFieldEnabled(b), 0);
 
     // b does not flow on: from a's start Backspace stays in a.
     display->SetFocusObject(a);
-    Key(Char(8));
+    Key(CharMessage(8));
     EXPECT_EQ(display->GetFocusObject(), a);
 }
 
@@ -195,12 +172,8 @@ TEST_F(DisplayPanelTest, AWrapThatWouldOverflowTheNextFieldDropsTheCharacter) {
 // ---- the arrival sound -------------------------------------------------------------------------
 
 // The title state's arrival mark: set for one page by the test.
-class MarkedArrival : public QMCTitleStateService {
+class MarkedArrival : public FakeTitleState {
 public:
-    std::unique_ptr<QMCObject> CreateState() override { return nullptr; }
-    QMCFlag CreateStateActions(QMCObject&) override { return 1; }
-    QMCFlag FadeToPage(QMCObject&, std::uint32_t) override { return 0; }
-    QMCFlag ReadPageDataBlock(QMCArchive&) override { return 1; }
     QMCFlag TakeArrivalSound(std::uint32_t pageId, QMCString& name) override {
         if (marked == 0 || pageId == recorded) return 0;
         marked = 0;

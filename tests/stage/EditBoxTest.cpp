@@ -113,32 +113,11 @@ public:
     }
 };
 
-// Width of the text in the plain style on the screen.
-std::int32_t PlainWidth(const char* text) {
-    plat::HDC dc = plat::GetDC(nullptr);
-    std::int32_t w = 0;
-    {
-        QMCTextBlock block(dc, &PlainTextStyle(), QMCPoint(), nullptr);
-        w = block.MeasureText(text, -1, 0);
-    }
-    plat::ReleaseDC(nullptr, dc);
-    return w;
-}
-
-class EditBoxTest : public StageTest {
+class EditBoxTest : public TypingTest {
 protected:
-    void SetUp() override {
-        StageTest::SetUp();
-        GetStageCaret().Reset();
-        caretScope_ = std::make_unique<QMCServiceScope<QMCCaretService>>(GetStageCaret());
-        window->SetHwnd(QMCMainFrame::GetMainWindow());
-        QMCFramePages::SetActivePage(window.get());
-    }
     void TearDown() override {
         panel->GetObjectList().RemoveAll();
-        GetStageCaret().Reset();
-        caretScope_.reset();
-        StageTest::TearDown();
+        TypingTest::TearDown();
     }
 
     // A box of the rectangle; pictures by string index (0 none).
@@ -157,15 +136,11 @@ protected:
         return box;
     }
 
-    static QMCKeyMessage Down(std::uint16_t vk) { return QMCKeyMessage(plat::WM_KEYDOWN, vk, 0); }
-    static QMCKeyMessage Char(char c) {
-        return QMCKeyMessage(plat::WM_CHAR, static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0);
-    }
+    static QMCKeyMessage Down(std::uint16_t vk) { return KeyDownMessage(vk); }
+    static QMCKeyMessage Char(char c) { return CharMessage(c); }
     static void Type(QMCEditBox& box, const char* text) {
         for (const char* p = text; *p != 0; ++p) box.OnKey(Char(*p));
     }
-
-    std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope_;
 };
 
 TEST_F(EditBoxTest, KeysMoveAndExtendWithShiftAndCtrl) {

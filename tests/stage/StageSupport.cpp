@@ -7,13 +7,16 @@
 #include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCTextBlock.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "stage/QMCBasicHotspot.h"
 #include "stage/QMCButton.h"
+#include "stage/QMCCaret.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPlainStyles.h"
 #include "tests/support/DibRows.h"
 
 namespace pwtest {
@@ -37,6 +40,23 @@ plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, pla
 std::vector<std::string>& Log() {
     static std::vector<std::string> log;
     return log;
+}
+
+std::int32_t PlainWidth(const char* text) {
+    plat::HDC dc = plat::GetDC(nullptr);
+    std::int32_t w = 0;
+    {
+        QMCTextBlock block(dc, &PlainTextStyle(), QMCPoint(), nullptr);
+        w = block.MeasureText(text, -1, 0);
+    }
+    plat::ReleaseDC(nullptr, dc);
+    return w;
+}
+
+QMCKeyMessage KeyDownMessage(std::uint16_t vk) { return QMCKeyMessage(plat::WM_KEYDOWN, vk, 0); }
+
+QMCKeyMessage CharMessage(char c) {
+    return QMCKeyMessage(plat::WM_CHAR, static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0);
 }
 
 LogAction::LogAction() { m_TypeId = g_Act_CHANGEPAGE; }
@@ -298,6 +318,20 @@ void StageTest::PumpQueue() {
     plat::MSG msg{};
     while (plat::PeekMessageA(&msg, g_Main, plat::WM_USER, plat::WM_USER, plat::PM_REMOVE) != 0)
         plat::DispatchMessageA(&msg);
+}
+
+void TypingTest::SetUp() {
+    StageTest::SetUp();
+    GetStageCaret().Reset();
+    caretScope_ = std::make_unique<QMCServiceScope<QMCCaretService>>(GetStageCaret());
+    window->SetHwnd(QMCMainFrame::GetMainWindow());
+    QMCFramePages::SetActivePage(window.get());
+}
+
+void TypingTest::TearDown() {
+    GetStageCaret().Reset();
+    caretScope_.reset();
+    StageTest::TearDown();
 }
 
 }  // namespace pwtest

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/QMCEventScriptService.h"
+#include "app/QMCKeyMessage.h"
 #include "app/QMCPageWindowService.h"
 #include "script/QMCScriptEngine.h"
 #include "stage/QMCFramePages.h"
@@ -41,6 +42,12 @@ Bytes CanvasPixels(QMCOffscreenCanvas& canvas);
 
 // Everything the test actions did, in order.
 std::vector<std::string>& Log();
+
+// Width of the text in the plain style on the screen.
+std::int32_t PlainWidth(const char* text);
+// The key-down message of a virtual key; the character message of a byte.
+QMCKeyMessage KeyDownMessage(std::uint16_t vk);
+QMCKeyMessage CharMessage(char c);
 
 // CHANGEPAGE in these tests: reads a 32-bit number and logs "run:<n>".
 class LogAction : public QMCAction {
@@ -168,6 +175,16 @@ protected:
     std::unique_ptr<QMCFactoryRegistrationsSaver> saver;
     StageEnvironment testEnvironment;
     std::unique_ptr<QMCObjectEnvironmentScope> environment;
+};
+
+// A stage test with the program's caret and the fixture's window active,
+// for typing into edit boxes.
+class TypingTest : public StageTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope_;
 };
 
 }  // namespace pwtest
