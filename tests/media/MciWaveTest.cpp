@@ -1,6 +1,7 @@
 // Whole wave files played through the media control device on the headless
 // wave output: what is heard, spans, status, pause and seek, the end
-// notifications, refused files; and the reusable memory block.
+// notifications, refused files; the arrival sound the media service sets up
+// for a panel; and the reusable memory block.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCMainFrame.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
 #include "media/QMCMciWave.h"
+#include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptTypeIds.h"
 #include "media/QMCMemoryBlock.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
@@ -21,6 +27,7 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "tests/media/WaveFiles.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace pwtest {
@@ -191,6 +198,30 @@ TEST_F(MciWaveTest, EndsAreNotifiedToTheCallbackWindow) {
     EXPECT_EQ(MciGetWaveLength(id), -1);
     EXPECT_EQ(MciGetWaveLength(other), -1);
     EXPECT_NE(mciSendStringA("play everything", nullptr, 0, nullptr), 0u);
+}
+
+TEST_F(MciWaveTest, APanelsArrivalSoundPlaysTheWholeFile) {
+    const QMCFactoryRegistrationsSaver saver;
+    AssignScriptTypeIds();
+    RegisterWaveClasses();
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    // The players' notifications go to the main frame's window.
+    QMCMainFrame frame;
+    const MainFrameScope frameScope(frame);
+    QMCMainFrame::SetMainWindow(window_);
+    samples_ = Ramp(4000);
+    // Named without the extension the player adds.
+    Write("arrive.wav", PcmWave(1, 8000, 8, samples_));
+    const std::string name = (dir_ / "arrive").string();
+    std::unique_ptr<QMCActionBase> sound = GetMediaPlayers().MakeArrivalSound(QMCString(name.c_str()), nullptr);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->Execute(), 1);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(Heard(), Samples(0, 4000));
+    sound.reset();
+    // A file that is not there sets up nothing.
+    EXPECT_EQ(GetMediaPlayers().MakeArrivalSound(QMCString((dir_ / "none").string().c_str()), nullptr), nullptr);
+    QMCMainFrame::SetMainWindow(nullptr);
 }
 
 TEST_F(MciWaveTest, RefusedFilesAnswerTheirStatus) {
