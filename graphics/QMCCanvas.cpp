@@ -9,6 +9,7 @@
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPen.h"
 #include "graphics/QMCRunLength.h"
+#include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "platform/wing.h"
@@ -253,6 +254,27 @@ QMCFlag QMCWindowCanvas::RemapColours(const QMCRect& rect, const std::uint16_t* 
 
 // ---- off-screen canvas -----------------------------------------------------
 
+namespace {
+
+// The DC an off-screen canvas draws through: its own, or one from the pool.
+HDC AcquireSurfaceDC(QMCFlag own) {
+    if (own == 0) return GetDCPool().Acquire();
+    HDC dc = WinGCreateDC();
+    if (dc == nullptr) PW_DEBUG(Graphics, "off-screen canvas: no DC of its own");
+    return dc;
+}
+
+void ReleaseSurfaceDC(HDC dc, QMCFlag own) {
+    if (dc == nullptr) return;
+    if (own != 0) {
+        DeleteDC(dc);
+    } else {
+        GetDCPool().Release(dc);
+    }
+}
+
+}  // namespace
+
 QMCOffscreenCanvas::QMCOffscreenCanvas() { SelectPalette(gfx::AppPalette(), 0); }
 
 QMCOffscreenCanvas::QMCOffscreenCanvas(std::int32_t w, std::int32_t h) { CreateSurface(nullptr, w, h, 0, 0, 0); }
@@ -278,6 +300,10 @@ QMCOffscreenCanvas::QMCOffscreenCanvas(const QMCGraphicsPort& port) : QMCCanvas(
     CreateSurface(nullptr, l.Width(), l.Height(), l.left, l.top, 0);
 }
 
+QMCOffscreenCanvas::QMCOffscreenCanvas(std::int32_t w, std::int32_t h, OwnDC) : m_OwnsDC(1) {
+    CreateSurface(nullptr, w, h, 0, 0, 0);
+}
+
 QMCOffscreenCanvas::QMCOffscreenCanvas(const QMCDibSection& bitmap, const QMCGraphicsPort& port) : QMCCanvas(port) {
     const QMCRect& l = port.m_LogicalRect;
     CreateSurface(&bitmap, BitmapWidth(bitmap), BitmapHeight(bitmap), l.left, l.top, 0);
@@ -290,7 +316,7 @@ void QMCOffscreenCanvas::CreateSurface(const QMCDibSection* bitmap, std::int32_t
         topDown = 1;
     }
     SetMapping(QMCRect(0, 0, width, height), QMCRect(x, y, x + width, y + height));
-    m_DC = GetDCPool().Acquire();
+    m_DC = AcquireSurfaceDC(m_OwnsDC);
     if (bitmap != nullptr) {
         m_Bitmap = *bitmap;
         m_OwnsBitmap = 0;
@@ -316,7 +342,7 @@ void QMCOffscreenCanvas::CreateSurface(const QMCDibSection* bitmap, std::int32_t
 void QMCOffscreenCanvas::ReleaseSurface() {
     if (m_DC != nullptr && m_PrevObject != nullptr) SelectObject(m_DC, m_PrevObject);
     if (m_OwnsBitmap && !m_Bitmap.IsNull()) DeleteObject(m_Bitmap.m_Handle);
-    if (m_DC != nullptr) GetDCPool().Release(m_DC);
+    ReleaseSurfaceDC(m_DC, m_OwnsDC);
     m_Bitmap = QMCDibSection();
     m_PrevBitmap = QMCDibSection();
     m_PrevObject = nullptr;
@@ -336,7 +362,7 @@ void QMCOffscreenCanvas::SetBitmap(const QMCDibSection& bitmap) {
     // pool DC or owned bitmap is lost.
     const QMCPoint origin = GetRect().TopLeft();
     ReleaseSurface();
-    m_DC = GetDCPool().Acquire();
+    m_DC = AcquireSurfaceDC(m_OwnsDC);
     m_Bitmap = bitmap;
     if (m_DC != nullptr && !bitmap.IsNull()) {
         m_PrevObject = SelectObject(m_DC, bitmap.m_Handle);
@@ -466,7 +492,9 @@ void QMCDCPool::Destroy() {
 }
 
 QMCOffscreenCanvas* GetScratchCanvas() {
-    static QMCOffscreenCanvas* scratch = new QMCOffscreenCanvas(8, 8);
+    // Kept for the run: through a DC of its own, so that it never holds one
+    // of the pool's few DCs.
+    static QMCOffscreenCanvas* scratch = new QMCOffscreenCanvas(8, 8, QMCOffscreenCanvas::OwnDC{});
     return scratch;
 }
 

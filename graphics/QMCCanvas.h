@@ -153,6 +153,11 @@ public:
     explicit QMCOffscreenCanvas(const QMCDibSection& bitmap);
     explicit QMCOffscreenCanvas(const QMCGraphicsPort& port);
     QMCOffscreenCanvas(const QMCDibSection& bitmap, const QMCGraphicsPort& port);
+    // A canvas that draws through a DC of its own instead of one from the
+    // pool: for canvases kept for the whole run, which would otherwise take
+    // a pool DC from every other drawing for good.
+    struct OwnDC {};
+    QMCOffscreenCanvas(std::int32_t width, std::int32_t height, OwnDC);
     ~QMCOffscreenCanvas() override;
 
     QMCFlag IsWindow() const override { return 0; }
@@ -173,6 +178,7 @@ protected:
     void ReleaseSurface();
 
     QMCDibSection m_Bitmap;
+    QMCFlag m_OwnsDC = 0;
     QMCDibSection m_PrevBitmap;
     QMCFlag m_OwnsBitmap = 0;
     QMCFlag m_HasBitmap = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -608,7 +609,7 @@ TEST_F(Pictures, CaptionedCopiesForPrintingAndTheClipboard) {
     QMCDibSection copy = MakeCaptionedCopy(picture);
     check(copy, 1, "copy");
     copy.Delete();
-    GetScratchCanvas();  // the text measuring canvas keeps one DC for the run
+    GetScratchCanvas();
     const int poolInUse = GetDCPool().InUse();
 
     QMCDibSection print = MakeCaptionedPrint(picture, "Hello world", "Second line", 0);
@@ -637,6 +638,36 @@ TEST_F(Pictures, CaptionedCopiesForPrintingAndTheClipboard) {
     gone.Delete();
     EXPECT_TRUE(MakeCaptionedCopy(QMCDibSection()).IsNull());
     EXPECT_EQ(GetDCPool().InUse(), poolInUse);
+}
+
+// The text measuring canvas lives for the whole run: it must not keep one of
+// the pool's DCs, or a copy or print of a page (the first caption measured)
+// leaves a redraw that needs all of them short, whose failure stops all media.
+TEST_F(Pictures, TheTextMeasuringCanvasKeepsNoPoolDC) {
+    GetDCPool().Create(4);
+    ASSERT_EQ(GetDCPool().InUse(), 0);
+    const Bytes packed = PackedFiveByThree(100);
+    QMCDibSection picture = MakeDibSection(packed.data(), packed.size(), palette);
+    ASSERT_FALSE(picture.IsNull());
+    QMCDibSection copy = MakeCaptionedCopy(picture);
+    EXPECT_FALSE(copy.IsNull());
+    copy.Delete();
+    picture.Delete();
+    QMCOffscreenCanvas* scratch = GetScratchCanvas();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_NE(scratch->GetDC(), nullptr);
+    EXPECT_GT(scratch->GetTextWidth("Wide", -1), 0);
+    EXPECT_EQ(GetDCPool().InUse(), 0);
+    {
+        // Four canvases at once (a slate, a picture, a strip part, a frame).
+        std::vector<std::unique_ptr<QMCOffscreenCanvas>> canvases;
+        for (int i = 0; i < 4; ++i) {
+            canvases.push_back(std::make_unique<QMCOffscreenCanvas>(8, 8));
+            EXPECT_NE(canvases.back()->GetDC(), nullptr) << "canvas " << i;
+            EXPECT_NE(canvases.back()->GetDC(), scratch->GetDC()) << "canvas " << i;
+        }
+    }
+    EXPECT_EQ(GetDCPool().InUse(), 0);
 }
 
 }  // namespace
