@@ -130,7 +130,7 @@ World& GetWorld() {
         gfx::SetDefaultAppPalette(plat::CreatePalette(lp));
         GetDCPool().Create(4);
 
-        InstallActionHooks();
+        InstallScriptActions();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();

@@ -35,7 +35,7 @@ QMCPageData* Strings() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool ready = [] {
-        InstallActionHooks();
+        InstallScriptActions();
         AssignScriptTypeIds();
         return true;
     }();

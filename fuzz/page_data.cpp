@@ -62,7 +62,7 @@ void WalkTitleState(const QMCTitleState& state) {
 bool Setup() {
     // The action classes built so far read their parameters from the
     // handler records.
-    InstallActionHooks();
+    InstallScriptActions();
     AssignScriptTypeIds();
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.

@@ -66,11 +66,11 @@ QMCFlag RemoveListedWatch(QMCWatchHolder& list, QMCReceiver* receiver) {
 
 void InstallFrameWiring();
 
-void InstallActionHooks() {
+void InstallScriptActions() {
     InstallFrameWiring();
     RegisterGenericActions();
     RegisterWebActions();
-    // The script interpreter: its table and scope readers and "Command".
+    // The script interpreter and its "Command" action.
     InstallScriptEngine();
 }
 

@@ -138,11 +138,11 @@ public:
 // action list. Null when the list cannot be read.
 QMCEventHandler* ReadEventHandler(QMCArchive& archive, QMCEventTarget* owner);
 
-// Installs what the framework needs of actions (the suppression test, the
-// stop-all-media hook, the handler reader of the template store and the
-// sizing of the watch registries). The program calls it at start; calling it again is
-// harmless.
-void InstallActionHooks();
+// Points the framework's data directory at the current template store's,
+// registers the generic and web action classes and installs the script
+// interpreter. The program calls it at
+// start; calling it again is harmless.
+void InstallScriptActions();
 
 // The script engine's service to the framework (app/QMCScriptEngineService.h).
 QMCScriptEngineService& GetScriptEngine();

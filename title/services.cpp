@@ -88,7 +88,7 @@ std::vector<ServiceEntry> AllServices() {
 void InstallProgramServices() {
     // The framework's window objects, dialogs and cursors; the actions and
     // the script interpreter in the layers below them.
-    InstallActionHooks();
+    InstallScriptActions();
     InstallScriptEngine();
     // The see-through palette index of the page data loaded.
     gfx::SetTransparentColourSource([]() -> std::optional<int> {

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         g_Log.clear();
-        InstallActionHooks();
+        InstallScriptActions();
         AssignScriptTypeIds();  // the suppression flags and the watch lists
         RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<LogAction>());
         RegisterGenericActions();

@@ -92,7 +92,7 @@ protected:
         gfx::SetDefaultAppPalette(palette_);
         GetDCPool().Create(4);
 
-        InstallActionHooks();
+        InstallScriptActions();
         InstallScriptEngine();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();

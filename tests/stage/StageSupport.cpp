@@ -173,7 +173,7 @@ void StageTest::SetUp() {
     GetDCPool().Create(4);
 
     saver = std::make_unique<QMCFactoryRegistrationsSaver>();
-    InstallActionHooks();
+    InstallScriptActions();
     AssignScriptTypeIds();
     RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<LogAction>());
     RegisterStageDisplayObjects();

@@ -35,7 +35,7 @@ using pwtest::NumberAction;
 class DisplayObjectRecords : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallActionHooks();
+        InstallScriptActions();
         AssignScriptTypeIds();
         RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
         // Strings 1 "Hand", 2 "map", 3 "up", 4 "down".

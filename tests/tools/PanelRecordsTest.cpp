@@ -58,7 +58,7 @@ protected:
     QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     void SetUp() override {
-        InstallActionHooks();
+        InstallScriptActions();
         AssignScriptTypeIds();
         RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
         RegisterStageDisplayObjects();

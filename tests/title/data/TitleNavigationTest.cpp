@@ -91,7 +91,7 @@ protected:
         palette_ = plat::CreatePalette(lp);
         gfx::SetDefaultAppPalette(palette_);
         GetDCPool().Create(4);
-        InstallActionHooks();
+        InstallScriptActions();
         InstallScriptEngine();
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
