@@ -27,6 +27,7 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "tests/media/WaveFiles.h"
+#include "tests/media/WaveFolderTest.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -51,20 +52,12 @@ LRESULT NotifyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
-class MciWaveTest : public HeadlessTest {
+class MciWaveTest : public WaveFolderTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         g_Notices.clear();
-        char tmpl[] = "/tmp/pw_mci_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = NotifyProc;
-        wc.lpszClassName = "MciWaveTest";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "MciWaveTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
+        OpenFolderAndWindow("pw_mci", "MciWaveTest", NotifyProc);
         SetStartedFlag(1);
         SetMessageBoxBackend(nullptr);
         ClearMessageBoxLog();
@@ -72,14 +65,7 @@ protected:
     void TearDown() override {
         mciSendStringA("close all", nullptr, 0, nullptr);
         SetStartedFlag(0);
-        HeadlessTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Write(const std::string& name, const std::vector<char>& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        WaveFolderTest::TearDown();
     }
     // A sound of `bytes` bytes at 8 kHz, 8-bit mono (8 bytes a millisecond).
     MCIDEVICEID OpenRamp(std::size_t bytes, std::int32_t bufferSeconds = -1) {
@@ -97,8 +83,6 @@ protected:
     std::vector<std::uint8_t> Samples(std::size_t from, std::size_t to) const {
         return {samples_.begin() + static_cast<std::ptrdiff_t>(from), samples_.begin() + static_cast<std::ptrdiff_t>(to)};
     }
-    fs::path dir_;
-    HWND window_ = nullptr;
     std::vector<char> samples_;
 };
 

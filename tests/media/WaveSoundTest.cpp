@@ -20,6 +20,7 @@
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "tests/media/WaveFiles.h"
+#include "tests/media/WaveFolderTest.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace pwtest {
@@ -42,32 +43,17 @@ LRESULT SoundProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
-class WaveSoundTest : public HeadlessTest {
+class WaveSoundTest : public WaveFolderTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         g_Waves.clear();
         g_DoneAt.clear();
-        char tmpl[] = "/tmp/pw_wave_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = SoundProc;
-        wc.lpszClassName = "WaveSoundTest";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "WaveSoundTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
+        OpenFolderAndWindow("pw_wave", "WaveSoundTest", SoundProc);
     }
     void TearDown() override {
         g_Waves.clear();
-        HeadlessTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Write(const std::string& name, const std::vector<char>& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        WaveFolderTest::TearDown();
     }
     std::unique_ptr<QMCLoadedWave> Load(const std::vector<char>& bytes, std::int16_t* status = nullptr) {
         std::int16_t s = -1;
@@ -75,8 +61,6 @@ protected:
         if (status != nullptr) *status = s;
         return w;
     }
-    fs::path dir_;
-    HWND window_ = nullptr;
 };
 
 std::vector<std::uint8_t> Bytes(const std::vector<char>& v, std::size_t from = 0, std::size_t n = SIZE_MAX) {
