@@ -50,6 +50,7 @@
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCMediaControls.h"
+#include "title/screens/QMCNavSoundAction.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void InstallProgramServices() {
     QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
+    RegisterNavSoundAction();
     RegisterPicsActions();
     RegisterMovieActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());

@@ -1,0 +1,176 @@
+// A headless fixture for the title's small actions: a main frame with its
+// window and deferred queue (so that triggered actions run as in the
+// program), the stage's pages, panels and objects, the wave and animation
+// classes and the title's actions registered, and a scratch folder for the
+// sounds a test writes. A test may load page data of its own and open its
+// pages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCCaretService.h"
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventScriptService.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
+#include "app/QMCPageData.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "core/QMCService.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "media/QMCMediaServices.h"
+#include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
+#include "platform/gdi.h"
+#include "platform/headless.h"
+#include "platform/paths.h"
+#include "platform/wave_capture.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptEngine.h"
+#include "script/QMCScriptServices.h"
+#include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCButton.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCSprite.h"
+#include "tests/media/WaveFiles.h"
+#include "tests/media/WaveFolderTest.h"
+#include "tests/support/PageDataReading.h"
+#include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavSoundAction.h"
+#include "tools/lib/PageDataWriter.h"
+
+namespace pwtest {
+
+class TitleActionsTest : public WaveFolderTest {
+protected:
+    void SetUp() override {
+        WaveFolderTest::SetUp();
+        SetStartedFlag(1);
+        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
+        std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
+        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 256;
+        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        palette_ = plat::CreatePalette(lp);
+        gfx::SetDefaultAppPalette(palette_);
+        GetDCPool().Create(4);
+        InstallScriptActions();
+        InstallScriptEngine();
+        AssignScriptTypeIds();
+        RegisterStageDisplayObjects();
+        RegisterTitleDisplayObjects();
+        RegisterWaveClasses();
+        RegisterPicsActions();
+        RegisterNavSoundAction();
+        InstallStagePanels();
+        InstallStagePages();
+        OpenFolderAndWindow("pw_title_actions", "TitleActionsTest", plat::DefWindowProcA);
+        frame_ = new QMCMainFrame();
+        QMCMainFrame::Set(frame_);
+        frame_->m_PageDataMode = 1;
+        frame_->SetDeferredQueue(new QMCDeferredQueue());
+        QMCStartupInfo startup(nullptr, nullptr, nullptr);
+        RegisterTitleWindowClasses(startup);
+        main_ = CreateMainWindow("actions", 640, 480);
+        ASSERT_NE(main_, nullptr);
+        QMCMainFrame::SetMainWindow(main_);
+        plat::headless::ClearCapturedWaves();
+    }
+    void TearDown() override {
+        StopAllMedia(0);
+        QMCFramePages::Reset();
+        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
+        QMCMainFrame::SetMainWindow(nullptr);
+        QMCMainFrame::Set(nullptr);
+        delete frame_;
+        QMCPageData::SetCurrent(nullptr);
+        data_.reset();
+        saver_.reset();
+        GetDCPool().Destroy();
+        SetStartedFlag(0);
+        WaveFolderTest::TearDown();
+    }
+
+    // Writes the page data, loads it as the current one and points its data
+    // directory at the scratch folder.
+    void LoadPageData(const pwtools::PageDataWriter& writer) {
+        const std::string path = (dir_ / "title.png").string();
+        ASSERT_TRUE(writer.Write(path));
+        data_ = std::make_unique<QMCPageData>();
+        ASSERT_EQ(data_->Load(path.c_str()), 1);
+        QMCPageData::SetCurrent(data_.get());
+        GetCurrentTemplateStore()->SetDataDirectory(QMCString(plat::ToWindowsPath(dir_.string()).c_str()));
+    }
+    static void Pump() {
+        for (int i = 0; i < 20; ++i) plat::headless::PumpMessages();
+    }
+
+    // A sound of `bytes` bytes at 8 kHz, 8-bit mono in the scratch folder
+    // (the stem may name a folder under it); answers its path without the
+    // extension.
+    std::string WriteSound(const std::string& stem, std::size_t bytes, int seed = 0) {
+        const std::filesystem::path file = dir_ / (stem + ".wav");
+        std::filesystem::create_directories(file.parent_path());
+        Write(stem + ".wav", PcmWave(1, 8000, 8, Ramp(bytes, seed)));
+        return (dir_ / stem).string();
+    }
+    static std::vector<std::uint8_t> Samples(std::size_t bytes, int seed = 0) {
+        const std::vector<char> r = Ramp(bytes, seed);
+        return {r.begin(), r.end()};
+    }
+    // The samples each wave device heard, in the order opened.
+    static std::vector<std::vector<std::uint8_t>> Heard() {
+        std::vector<std::vector<std::uint8_t>> heard;
+        for (const auto& w : plat::headless::CapturedWaves())
+            if (!w.data.empty()) heard.push_back(w.data);
+        return heard;
+    }
+    using ActionPtr = std::unique_ptr<QMCAction, void (*)(QMCAction*)>;
+    // Reads action records as the page data loader does, one after another
+    // from one stream (null for a record refused).
+    static std::vector<ActionPtr> ReadRecords(const std::vector<pwtools::ActionRecord>& records,
+                                              QMCEventTarget* owner = nullptr) {
+        const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes([&](QMCOutArchive& out) {
+            for (const pwtools::ActionRecord& r : records) pwtools::PageDataWriter::WriteAction(out, r);
+        });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        std::vector<ActionPtr> actions;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            actions.emplace_back(ReadActionRecord(archive, owner), [](QMCAction* a) { DeleteAction(a); });
+        return actions;
+    }
+    static ActionPtr ReadRecord(const pwtools::ActionRecord& record, QMCEventTarget* owner = nullptr) {
+        return std::move(ReadRecords({record}, owner).front());
+    }
+
+    QMCMainFrame* frame_ = nullptr;
+    plat::HWND main_ = nullptr;
+    plat::HPALETTE palette_ = nullptr;
+    std::unique_ptr<QMCPageData> data_;
+    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
+    PageDataReading reading_;
+    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
+    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
+    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
+    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
+    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
+    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
+    QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
+    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
+};
+
+}  // namespace pwtest
