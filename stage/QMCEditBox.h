@@ -72,6 +72,8 @@ public:
     const QMCRect& GetTextRect() const { return m_TextRect; }
     std::int32_t GetCaretHeight() const { return m_CaretHeight; }
     QMCTextStyle* GetTextStyle() const { return m_TextStyle; }
+    // The picture drawn while the box has no focus.
+    const QMCDibSection& GetUnfocusedImage() const { return m_UnfocusedImage; }
     std::int32_t GetTextStyleId() const { return m_TextStyleId; }
     // Whether the box is its page's focus object.
     QMCFlag HasFocus();

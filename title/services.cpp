@@ -49,8 +49,10 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCMediaControls.h"
 #include "title/screens/QMCNavSoundAction.h"
+#include "title/screens/QMCNonEditBox.h"
 
 namespace {
 
@@ -101,6 +103,7 @@ void InstallProgramServices() {
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
     RegisterMediaControls();
+    RegisterNonEditBoxes();
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
     RegisterOptionAction();
@@ -136,6 +139,7 @@ void InstallProgramServices() {
     // The title state and its block of the page data.
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
     RegisterOptionPanel();
+    RegisterLoginPanel();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.

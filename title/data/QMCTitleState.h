@@ -169,6 +169,12 @@ public:
     // Narration is on while its toggle's command (8) is on.
     QMCFlag IsNarrationOn() const { return m_Narration; }
     void SetNarration(QMCFlag on) { m_Narration = on; }
+    // Set when a user logs in; every later passport shows read-only.
+    QMCFlag IsLoggedIn() const { return m_LoggedIn; }
+    void SetLoggedIn(QMCFlag on) { m_LoggedIn = on; }
+    // Set at each log-in, cleared by the page that greets the user.
+    QMCFlag GetUserChanged() const { return m_UserChanged; }
+    void SetUserChanged(QMCFlag on) { m_UserChanged = on; }
 
     // The state of the running program (the main frame's application state);
     // null when there is none.
@@ -238,6 +244,8 @@ private:
     std::uint32_t m_PlacesPage = 0;
     QMCFlag m_PlacesOpen = 0;
     QMCFlag m_Narration = 1;
+    QMCFlag m_LoggedIn = 0;
+    QMCFlag m_UserChanged = 0;
     std::int32_t m_CurrentPlace = -1;
 };
 

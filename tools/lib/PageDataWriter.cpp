@@ -60,6 +60,15 @@ std::int32_t PageDataWriter::AddBlockBytes(std::vector<std::uint8_t> bytes) {
     return static_cast<std::int32_t>(m_Blocks.size()) - 1;
 }
 
+bool PageDataWriter::SetBlock(std::int32_t index, const RecordWriter& writer) {
+    if (index < 0) return false;
+    const auto at = static_cast<std::size_t>(index);
+    if (at < m_Blocks.size() && !m_Blocks[at].empty()) return false;
+    if (at >= m_Blocks.size()) m_Blocks.resize(at + 1);
+    m_Blocks[at] = CaptureBytes(writer);
+    return true;
+}
+
 void PageDataWriter::WriteVersion(QMCOutArchive& out, const VersionBlock& v) {
     WriteText(out, v.productCode);
     WriteText(out, v.version);

@@ -99,6 +99,9 @@ public:
     // table (0-based, in order of adding).
     std::int32_t AddBlock(RecordWriter writer);
     std::int32_t AddBlockBytes(std::vector<std::uint8_t> bytes);
+    // Puts a block at the index (a page id), the blocks before it that
+    // nobody added left empty; false when the index already has a block.
+    bool SetBlock(std::int32_t index, const RecordWriter& writer);
 
     // Writes the whole file; false when it could not be written.
     bool Write(const std::string& path) const;

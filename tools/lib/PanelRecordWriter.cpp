@@ -13,12 +13,13 @@ void WritePanelInstance(QMCOutArchive& out, const PanelInstanceRecord& record) {
 
 void WritePanelRecordOfType(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record) {
     WritePanelInstance(out, record);
-    if (type == KwPanel::Display) {
+    if (type == KwPanel::Display || record.displayBased) {
         out.WriteInt32(static_cast<std::int32_t>(record.definitionText.size()));
         if (!record.definitionText.empty()) {
             out.Write(record.definitionText.data(), static_cast<std::int32_t>(record.definitionText.size()));
         }
     }
+    if (record.extra) record.extra(out);
 }
 
 std::vector<std::uint8_t> PanelInstanceBytes(const PanelInstanceRecord& record) {

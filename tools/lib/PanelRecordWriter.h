@@ -26,6 +26,9 @@ struct PanelInstanceRecord {
     std::vector<HandlerRecord> handlers;
     std::optional<ScopeRecord> scope;
     std::string definitionText;  // written for Display panels only
+    // A panel type built on Display: its record is Display's, then `extra`.
+    bool displayBased = false;
+    RecordWriter extra;
 };
 
 // The record common to every panel.

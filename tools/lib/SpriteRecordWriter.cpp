@@ -81,23 +81,6 @@ constexpr std::int32_t kOctagonCell = 4;
 constexpr int kOctagonCut = 20;
 constexpr std::int32_t kAllSides = 1 | 2 | 4 | 8;  // a collision script runs for a hit on any side
 
-// A sprite script of one statement: the sprite's property becomes the
-// expression.
-ScriptRecord SetOwnProperty(std::int32_t eventCode, std::int32_t property, ExpressionRecord value) {
-    ScriptRecord script;
-    script.eventCode = eventCode;
-    script.code = {kOpStatement, 0};
-    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(-1, property, 1)), std::move(value)}};
-    return script;
-}
-
-ExpressionRecord Tokens(std::vector<std::int32_t> tokens, std::vector<ValueRecord> operands) {
-    ExpressionRecord e;
-    e.tokens = std::move(tokens);
-    e.operands = std::move(operands);
-    return e;
-}
-
 // Half the octagon's width on line y (page coordinates), -1 off it: a
 // diamond with its four tips cut, so that no corner is narrower than the
 // ball's step.
@@ -116,6 +99,21 @@ std::string FrameName(const std::string& file, int n) {
 }
 
 }  // namespace
+
+ScriptRecord SetOwnProperty(std::int32_t eventCode, std::int32_t property, ExpressionRecord value) {
+    ScriptRecord script;
+    script.eventCode = eventCode;
+    script.code = {kOpStatement, 0};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(-1, property, 1)), std::move(value)}};
+    return script;
+}
+
+ExpressionRecord Tokens(std::vector<std::int32_t> tokens, std::vector<ValueRecord> operands) {
+    ExpressionRecord e;
+    e.tokens = std::move(tokens);
+    e.operands = std::move(operands);
+    return e;
+}
 
 bool AddSampleSpritePage(PageDataWriter& w) {
     PanelInstanceRecord panel;

@@ -55,6 +55,10 @@ void WriteSprite(QMCOutArchive& out, const SpriteRecord& record);
 void WriteClipRect(QMCOutArchive& out, const ClipRectRecord& record);
 PanelObjectRecord SpriteObject(SpriteRecord record);
 PanelObjectRecord ClipRectObject(ClipRectRecord record);
+// A sprite script of one statement: the sprite's property becomes the
+// expression (its tokens over its operands).
+ScriptRecord SetOwnProperty(std::int32_t eventCode, std::int32_t property, ExpressionRecord value);
+ExpressionRecord Tokens(std::vector<std::int32_t> tokens, std::vector<ValueRecord> operands);
 
 // The sprite page of the sample title: a walking sprite that turns round
 // when clicked, a draggable one that can be thrown inside its pen, two that
