@@ -4,13 +4,19 @@
 // (movie_speed_vs_ffmpeg: the fraction of FFmpeg's frame rate reached).
 // The clip is made by ffmpeg when the benchmark runs.
 //
-// Recorded (Release, 8 shared cores under load, --benchmark_repetitions=3,
-// medians): 60 frames, 40 of them changing the screen; our player about
-// 2600 frames a second beside FFmpeg's 9500, movie_speed_vs_ffmpeg 0.27
-// (target 0.5: not reached). Before the palette blit's table path, the
-// nearest-colour cell search and the reuse of a neighbour's colour it was
-// 0.075 once the clock was reset for every run (earlier runs drew nothing
-// after the first and their figure did not count drawing).
+// The clock is set to the first millisecond at or after each frame's time,
+// so every one of the 60 frames is decoded and drawn (frames_drawn).
+//
+// Recorded (Release, 8 shared cores under heavy load, --benchmark_repetitions=5,
+// medians): our player about 6200 frames a second beside FFmpeg's 10600,
+// movie_speed_vs_ffmpeg 0.59 (target 0.5). Before, 2300 beside 11500, 0.21:
+// every frame went through a 32-bit RGB conversion and a copy, the 8-bit
+// rows through a colour table of the screen's own colours, and every pixel
+// through the nearest-colour look-up. Now packed RGB frames are reduced as
+// the decoder gives them, only the runs that differ from the last frame are
+// reduced again, and rows in the screen's own colours are copied as they are.
+// (Earlier records of 0.27 set the clock to the millisecond before a third
+// of the frames and so skipped drawing them.)
 #include <benchmark/benchmark.h>
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -97,7 +103,9 @@ double PlayOnce(long* frames) {
     long changed = 0;
     double seconds = 0;
     for (long k = 0; k < *frames; ++k) {
-        headless::SetClock(static_cast<DWORD>(k * step * 1000 / GetMovieTimeScale(m)));
+        // The first millisecond at or after frame k's time: frame k is due then.
+        const TimeScale scale = GetMovieTimeScale(m);
+        headless::SetClock(static_cast<DWORD>((k * step * 1000 + scale - 1) / scale));
         const std::uint64_t before = area();
         const auto start = std::chrono::steady_clock::now();
         MoviesTask(m, 0);

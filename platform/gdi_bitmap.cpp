@@ -89,6 +89,13 @@ Converter DibConverter(const DibView& v, UINT usage, const DcObj* dc, const Surf
             c.lut[i] = RgbToValue(s, dt, rgb, static_cast<int>(i));
         }
     }
+    // A full table that maps every index to itself (a DIB in the surface's
+    // own colours) copies the indexes as they are.
+    if (s.bitCount == v.bitCount && c.lut.size() == (std::size_t{1} << v.bitCount)) {
+        bool same = true;
+        for (std::size_t i = 0; i < c.lut.size() && same; ++i) same = c.lut[i] == i;
+        if (same) c.mode = Converter::Identity;
+    }
     return c;
 }
 

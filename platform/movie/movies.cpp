@@ -31,7 +31,7 @@ extern "C" {
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "platform/movie/movie_sound.h"
-#include "platform/movie/nearest_cache.h"
+#include "platform/movie/frame_reducer.h"
 
 #define MOVIE_FAIL(...) PW_DEBUG(Media, __VA_ARGS__)
 
@@ -113,11 +113,14 @@ struct MovieRecord {
     bool clipped = false;
     Rect clip;
 
-    // The decoded frame (its index in frameTimes) and the frame last drawn.
+    // The frame the decoder reached, the frame held in `frame` (its index in
+    // frameTimes, or -1) and the frame last drawn.
     int decodedFrame = -1;
-    std::vector<std::uint32_t> picture;
+    int heldFrame = -1;
+    std::vector<std::uint32_t> picture;  // the decoded frame as 0xRRGGBB, when asked for
+    int pictureFrame = -1;               // the frame the picture holds
     int shownFrame = -1;
-    NearestCache nearest;
+    FrameReducer reducer;  // the frames drawn, as screen palette indexes
 };
 
 namespace {
@@ -184,18 +187,27 @@ int FrameOfPts(const MovieRecord& m, std::int64_t pts) {
     return static_cast<int>(it - m.frameTimes.begin());
 }
 
-bool ConvertFrame(MovieRecord& m) {
+// The held frame as 0xRRGGBB rows in the picture, converted once per frame.
+const std::uint32_t* PictureOf(MovieRecord& m) {
+    if (m.pictureFrame == m.heldFrame && m.heldFrame >= 0) return m.picture.data();
     AVFrame* f = m.frame;
-    if (f->width != m.width || f->height != m.height) return debug::Fail(debug::Channel::Media, "movie: frame size changed");
+    if (m.heldFrame < 0 || f->data[0] == nullptr) {
+        debug::Fail(debug::Channel::Media, "movie: no frame held");
+        return nullptr;
+    }
     m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
                                     m.height, AV_PIX_FMT_0RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (m.scaler == nullptr) return debug::Fail(debug::Channel::Media, "movie: no pixel conversion");
-    m.picture.assign(static_cast<std::size_t>(m.width) * m.height, 0);
+    if (m.scaler == nullptr) {
+        debug::Fail(debug::Channel::Media, "movie: no pixel conversion");
+        return nullptr;
+    }
+    m.picture.resize(static_cast<std::size_t>(m.width) * m.height);
     std::array<std::uint8_t*, 4> dst{reinterpret_cast<std::uint8_t*>(m.picture.data()), nullptr, nullptr, nullptr};
     std::array<int, 4> stride{m.width * 4, 0, 0, 0};
     sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst.data(), stride.data());
     for (auto& p : m.picture) p &= 0xFFFFFFu;
-    return true;
+    m.pictureFrame = m.heldFrame;
+    return m.picture.data();
 }
 
 bool SeekToKey(MovieRecord& m, int key) {
@@ -204,19 +216,25 @@ bool SeekToKey(MovieRecord& m, int key) {
         av_seek_frame(m.format, m.videoStream, pts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
         return debug::Fail(debug::Channel::Media, "movie: seek to %lld failed", static_cast<long long>(pts));
     }
+    av_frame_unref(m.frame);
+    m.heldFrame = -1;
     avcodec_flush_buffers(m.decoder);
     m.decodedFrame = -1;
     m.drained = false;
     return true;
 }
 
-// Decodes frame k into the picture.
+// Decodes frame k and holds it in m.frame until the next frame is decoded
+// (the decoder may draw each frame over its last: holding it while decoding
+// on would make it copy).
 bool DecodeFrame(MovieRecord& m, int k) {
     if (k < 0 || k >= static_cast<int>(m.frameTimes.size())) return false;
-    if (k == m.decodedFrame) return true;
+    if (k == m.heldFrame) return true;
+    av_frame_unref(m.frame);
+    m.heldFrame = -1;
     int key = k;
     while (key > 0 && !m.keyFrames[key]) --key;
-    if (m.decodedFrame < 0 || k < m.decodedFrame || key > m.decodedFrame) {
+    if (m.decodedFrame < 0 || k <= m.decodedFrame || key > m.decodedFrame) {
         if (!SeekToKey(m, key)) return false;
     }
     // A hostile file may never give the frame: bound the work by the frame count.
@@ -226,10 +244,13 @@ bool DecodeFrame(MovieRecord& m, int k) {
         if (r == 0) {
             const int idx = FrameOfPts(m, m.frame->best_effort_timestamp);
             if (idx >= k || (idx < 0 && m.decodedFrame + 1 >= k)) {
-                const bool ok = ConvertFrame(m);
-                av_frame_unref(m.frame);
-                if (!ok) return false;
+                if (m.frame->width != m.width || m.frame->height != m.height) {
+                    av_frame_unref(m.frame);
+                    m.decodedFrame = -1;
+                    return debug::Fail(debug::Channel::Media, "movie: frame size changed");
+                }
                 m.decodedFrame = k;
+                m.heldFrame = k;
                 return true;
             }
             m.decodedFrame = idx >= 0 ? idx : m.decodedFrame + 1;
@@ -256,30 +277,11 @@ bool DecodeFrame(MovieRecord& m, int k) {
 
 // ---- drawing --------------------------------------------------------------------
 
-// Draws pixels (0xRRGGBB rows) into the window at dest, reduced to the
-// screen's palette and clipped to `clip` when given.
-void DrawRgb(NearestCache& nearest, HWND window, const std::uint32_t* pixels, int width, int height, const Rect& dest,
-             const Rect* clip) {
-    if (window == nullptr || !IsWindow(window) || width <= 0 || height <= 0) return;
+// Draws rows of screen palette indexes (a DIB of width x height) into the
+// window at dest, clipped to `clip` when given.
+void DrawIndexes(HWND window, const std::vector<BYTE>& rows, int width, int height, const Rect& dest,
+                 const Rect* clip) {
     const Screen& screen = GetScreen();
-    nearest.Use(screen.palette);
-    const int stride = (width + 3) & ~3;
-    std::vector<BYTE> rows(static_cast<std::size_t>(stride) * height);
-    // Neighbouring pixels of a frame are often the same colour (the codecs
-    // draw in blocks): the last answer serves again.
-    std::uint32_t last = 0xFF000000u;
-    BYTE lastIndex = 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
-        BYTE* out = rows.data() + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (src[x] != last) {
-                last = src[x];
-                lastIndex = nearest.Lookup(last);
-            }
-            out[x] = lastIndex;
-        }
-    }
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
@@ -294,7 +296,10 @@ void DrawRgb(NearestCache& nearest, HWND window, const std::uint32_t* pixels, in
         info.colours[i] = RGBQUAD{screen.palette[i].peBlue, screen.palette[i].peGreen, screen.palette[i].peRed, 0};
     }
     HDC dc = GetDC(window);
-    if (dc == nullptr) return;
+    if (dc == nullptr) {
+        debug::Fail(debug::Channel::Media, "movie: no DC to draw in");
+        return;
+    }
     if (clip != nullptr) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
     const int dw = dest.right - dest.left;
@@ -307,12 +312,29 @@ void DrawRgb(NearestCache& nearest, HWND window, const std::uint32_t* pixels, in
     ReleaseDC(window, dc);
 }
 
+bool CanDraw(HWND window, int width, int height) {
+    return window != nullptr && IsWindow(window) && width > 0 && height > 0;
+}
+
 void DrawMovie(MovieRecord& m, bool force) {
     if (m.port == nullptr || m.hidden || m.frameTimes.empty()) return;
     const int k = FrameAt(m, m.time);
     if (!force && k == m.shownFrame) return;
-    if (!DecodeFrame(m, k)) return;
-    DrawRgb(m.nearest, m.port->window, m.picture.data(), m.width, m.height, m.box, m.clipped ? &m.clip : nullptr);
+    if (!CanDraw(m.port->window, m.width, m.height) || !DecodeFrame(m, k)) return;
+    const AVFrame* f = m.frame;
+    const std::vector<BYTE>* rows = nullptr;
+    if (f->format == AV_PIX_FMT_RGB24) {
+        // Packed RGB (the period codecs' own output) is read as it is.
+        rows = &m.reducer.Reduce(GetScreen().palette, FrameReducer::Layout::Rgb24, f->data[0], f->linesize[0], m.width,
+                                 m.height);
+    } else {
+        const std::uint32_t* pixels = PictureOf(m);
+        if (pixels == nullptr) return;
+        rows = &m.reducer.Reduce(GetScreen().palette, FrameReducer::Layout::Xrgb32,
+                                 reinterpret_cast<const std::uint8_t*>(pixels), std::ptrdiff_t{m.width} * 4, m.width,
+                                 m.height);
+    }
+    DrawIndexes(m.port->window, *rows, m.width, m.height, m.box, m.clipped ? &m.clip : nullptr);
     m.shownFrame = k;
 }
 
@@ -727,14 +749,16 @@ PicHandle GetMoviePict(Movie movie, TimeValue time) {
         SetError(paramErr);
         return nullptr;
     }
-    if (!DecodeFrame(*m, FrameAt(*m, std::clamp<TimeValue>(time, 0, m->duration)))) {
+    const std::uint32_t* pixels = nullptr;
+    if (DecodeFrame(*m, FrameAt(*m, std::clamp<TimeValue>(time, 0, m->duration)))) pixels = PictureOf(*m);
+    if (pixels == nullptr) {
         SetError(invalidMovie);
         return nullptr;
     }
     auto p = std::make_unique<PictureRecord>();
     p->width = m->width;
     p->height = m->height;
-    p->pixels = m->picture;
+    p->pixels.assign(pixels, pixels + static_cast<std::size_t>(m->width) * m->height);
     PictureRecord* raw = p.get();
     T().pictures.emplace(raw, std::move(p));
     SetError(noErr);
@@ -745,8 +769,13 @@ void DrawPicture(PicHandle picture, const Rect* destination) {
     PictureRecord* p = FindPicture(picture);
     CGrafPtr port = T().currentPort;
     if (p == nullptr || destination == nullptr || !KnownPort(port)) return;
-    NearestCache nearest;
-    DrawRgb(nearest, port->window, p->pixels.data(), p->width, p->height, *destination, nullptr);
+    if (!CanDraw(port->window, p->width, p->height)) return;
+    FrameReducer reducer;
+    const std::vector<BYTE>& rows =
+        reducer.Reduce(GetScreen().palette, FrameReducer::Layout::Xrgb32,
+                       reinterpret_cast<const std::uint8_t*>(p->pixels.data()), std::ptrdiff_t{p->width} * 4, p->width,
+                       p->height);
+    DrawIndexes(port->window, rows, p->width, p->height, *destination, nullptr);
 }
 
 void KillPicture(PicHandle picture) { T().pictures.erase(picture); }

@@ -17,14 +17,15 @@ namespace plat {
 
 class NearestCache {
 public:
-    // Uses this palette from now on.
-    void Use(const std::array<PALETTEENTRY, 256>& palette) {
-        if (valid_ && SamePalette(palette)) return;
+    // Uses this palette from now on; false when it differs from the last.
+    bool Use(const std::array<PALETTEENTRY, 256>& palette) {
+        if (valid_ && SamePalette(palette)) return true;
         palette_ = palette;
         valid_ = true;
         keys_.assign(kSize, kEmpty);
         values_.assign(kSize, 0);
         BuildCells();
+        return false;
     }
 
     // The palette index nearest 0xRRGGBB.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/movie/frame_reducer.h"
 #include "platform/movie/movies.h"
 #include "platform/movie/nearest_cache.h"
 #include "platform/screen.h"
@@ -55,6 +57,19 @@ std::vector<std::uint32_t> FfmpegFrame(int k, int pixels) {
         rgb.push_back((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
     }
     return rgb;
+}
+
+// ffmpeg's decode of every frame, each as 0xRRGGBB values.
+std::vector<std::vector<std::uint32_t>> FfmpegFrames(int pixels) {
+    const std::string raw = Capture("ffmpeg -v error -i '" + kClip + "' -f rawvideo -pix_fmt rgb24 -");
+    std::vector<std::vector<std::uint32_t>> frames;
+    const std::size_t size = static_cast<std::size_t>(pixels) * 3;
+    for (std::size_t at = 0; at + size <= raw.size(); at += size) {
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + at;
+        std::vector<std::uint32_t>& rgb = frames.emplace_back();
+        for (int i = 0; i < pixels; ++i, p += 3) rgb.push_back((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+    }
+    return frames;
 }
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
@@ -209,6 +224,52 @@ TEST_F(MoviesTest, PlayingDrawsEachFrameReducedToTheScreenPalette) {
     // Nothing outside the movie's place was touched.
     EXPECT_EQ(s.Row(39)[100], 0);
     EXPECT_EQ(s.Row(100)[29], 0);
+    DisposeMovieController(mc);
+    DisposeMovie(m);
+    DestroyPortAssociation(port);
+}
+
+// Every frame of a movie played through, each drawn over the last, equals
+// ffmpeg's decode reduced by the drawing layer's rule; so do frames drawn
+// again after a change of palette and after stepping back.
+TEST_F(MoviesTest, EveryFramePlayedEqualsFfmpegsDecodeReduced) {
+    CubePalette();
+    HWND w = MakeWindow();
+    CGrafPtr port = CreatePortAssociation(w, nullptr, 0);
+    Movie m = Open(kClip);
+    ASSERT_NE(m, nullptr);
+    SetMovieGWorld(m, port, nullptr);
+    Rect place{0, 0, 120, 160};
+    MovieController mc = NewMovieController(m, &place, mcTopLeftMovie);
+    const auto frames = FfmpegFrames(160 * 120);
+    ASSERT_EQ(static_cast<long>(frames.size()), GetMovieFrameCount(m));
+    const Screen& s = GetScreen();
+    auto wrongPixels = [&s](const std::vector<std::uint32_t>& rgb) {
+        int wrong = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t c = rgb[static_cast<std::size_t>(y) * 160 + x];
+                const int want = detail::NearestIndex(s.palette.data(), 256, static_cast<BYTE>(c >> 16),
+                                                      static_cast<BYTE>(c >> 8), static_cast<BYTE>(c));
+                if (s.Row(y)[x] != want) ++wrong;
+            }
+        }
+        return wrong;
+    };
+    const TimeValue frame = GetMovieDuration(m) / GetMovieFrameCount(m);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        TimeRecord at = At(m, static_cast<TimeValue>(k) * frame);
+        ASSERT_EQ(MCDoAction(mc, mcActionGoToTime, &at), noErr);
+        ASSERT_EQ(wrongPixels(frames[k]), 0) << "frame " << k;
+    }
+    // Another palette: the same frame drawn again follows it.
+    auto& pal = GetScreen().palette;
+    for (int i = 10; i < 246; ++i) pal[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 128, 0};
+    ASSERT_EQ(UpdateMovie(m), noErr);
+    EXPECT_EQ(wrongPixels(frames.back()), 0);
+    long back = -7;
+    ASSERT_EQ(MCDoAction(mc, mcActionStep, &back), noErr);
+    EXPECT_EQ(wrongPixels(frames[frames.size() - 8]), 0);
     DisposeMovieController(mc);
     DisposeMovie(m);
     DestroyPortAssociation(port);
@@ -438,6 +499,84 @@ TEST(NearestColour, TheCellSearchAgreesWithTheWholePaletteSearch) {
             ASSERT_EQ(cache.Lookup(rgb & 0xFFFFFFu), expected) << std::hex << rgb;  // from the cache
         }
     }
+}
+
+// The frame reducer keeps the last frame and reduces only what changed:
+// frames of either layout (rows with padding, a width that is no multiple
+// of the run length) that change in places, in whole, in size and in
+// palette all come out as the whole-palette search answers.
+TEST(FrameReducer, EachFrameEqualsTheWholeSearchWhateverChanged) {
+    std::array<plat::PALETTEENTRY, 256> palette{};
+    for (int i = 0; i < 256; ++i) {
+        palette[static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>(i / 36 * 51 % 256),
+                                                                  static_cast<plat::BYTE>(i / 6 % 6 * 51),
+                                                                  static_cast<plat::BYTE>(i % 6 * 51), 0};
+    }
+    std::array<plat::PALETTEENTRY, 256> other = palette;
+    for (auto& e : other) e.peGreen = static_cast<plat::BYTE>(255 - e.peGreen);
+    struct Step {
+        const char* what;
+        int width;
+        int height;
+        plat::FrameReducer::Layout layout;
+        bool otherPalette;
+        int changeEvery;  // pixels changed: every n-th (1 = all, 0 = none)
+    };
+    using L = plat::FrameReducer::Layout;
+    const Step steps[] = {
+        {"first", 37, 9, L::Rgb24, false, 1},     {"a few pixels", 37, 9, L::Rgb24, false, 53},
+        {"nothing", 37, 9, L::Rgb24, false, 0},   {"every other", 37, 9, L::Rgb24, false, 2},
+        {"new palette", 37, 9, L::Rgb24, true, 0}, {"words", 37, 9, L::Xrgb32, true, 0},
+        {"some words", 37, 9, L::Xrgb32, true, 7}, {"smaller", 20, 4, L::Xrgb32, true, 5},
+        {"bytes again", 20, 4, L::Rgb24, true, 3},
+    };
+    plat::FrameReducer reducer;
+    std::vector<std::uint32_t> colours(37 * 9);
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (auto& c : colours) c = next() & 0xFFFFFFu;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int n = step.width * step.height;
+        if (step.changeEvery > 0) {
+            for (int i = 0; i < n; i += step.changeEvery) colours[static_cast<std::size_t>(i)] = next() & 0xFFFFFFu;
+        }
+        const int bytes = step.layout == L::Rgb24 ? 3 : 4;
+        const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(step.width) * bytes + 5;
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch) * step.height, 0xEE);
+        for (int y = 0; y < step.height; ++y) {
+            for (int x = 0; x < step.width; ++x) {
+                const std::uint32_t c = colours[static_cast<std::size_t>(y) * step.width + x];
+                std::uint8_t* p = bits.data() + y * pitch + x * bytes;
+                if (step.layout == L::Rgb24) {
+                    p[0] = static_cast<std::uint8_t>(c >> 16);
+                    p[1] = static_cast<std::uint8_t>(c >> 8);
+                    p[2] = static_cast<std::uint8_t>(c);
+                } else {
+                    const std::uint32_t word = c | 0xAB000000u;  // the top byte is not a colour
+                    std::memcpy(p, &word, 4);
+                }
+            }
+        }
+        const auto& use = step.otherPalette ? other : palette;
+        const std::vector<plat::BYTE>& rows = reducer.Reduce(use, step.layout, bits.data(), pitch, step.width, step.height);
+        const int stride = (step.width + 3) & ~3;
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(stride) * step.height);
+        for (int y = 0; y < step.height; ++y) {
+            for (int x = 0; x < step.width; ++x) {
+                const std::uint32_t c = colours[static_cast<std::size_t>(y) * step.width + x];
+                const int want = plat::detail::NearestIndex(use.data(), 256, static_cast<plat::BYTE>(c >> 16),
+                                                            static_cast<plat::BYTE>(c >> 8), static_cast<plat::BYTE>(c));
+                ASSERT_EQ(rows[static_cast<std::size_t>(y) * stride + x], want) << x << "," << y;
+            }
+        }
+    }
+    // Nothing to reduce: no rows.
+    EXPECT_TRUE(reducer.Reduce(palette, L::Rgb24, nullptr, 0, 10, 10).empty());
+    EXPECT_TRUE(reducer.Reduce(palette, L::Rgb24, reinterpret_cast<const std::uint8_t*>(colours.data()), 0, 0, 3).empty());
 }
 
 }  // namespace
