@@ -46,7 +46,7 @@ public:
                          std::int16_t p5, QMCEventTarget* owner, std::int16_t extra1, std::int16_t extra2);
     QMCFlag Setup(const QMCString& name, std::int16_t p1, std::int16_t p2, std::int16_t p3, std::int16_t p4,
                   std::int16_t p5, QMCEventTarget* owner, std::int16_t extra1, std::int16_t extra2);
-    void SetPlayPicsFlag() { m_PicsFlag = 1; }
+    void SetPlayPicsFlag(QMCFlag on = 1) { m_PicsFlag = on; }
     void SetOffset(const QMCPoint& offset) { m_Offset = offset; }
     void CopyFrom(const QMCMoviePlayPicsAction& source);
     const QMCString& GetName() const { return m_Name; }

@@ -53,6 +53,8 @@
 #include "title/screens/QMCMediaControls.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCNonEditBox.h"
+#include "title/screens/QMCRandomMediaActions.h"
+#include "title/screens/QMCSmallTitleActions.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ void InstallProgramServices() {
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
     RegisterOptionAction();
+    RegisterRandomMediaActions();
+    RegisterSmallTitleActions();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,

@@ -12,9 +12,11 @@
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 #include "media/QMCWaveActions.h"
+#include "media/QMCWaveSound.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/messages.h"
+#include "platform/waveout.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCScriptVariable.h"
@@ -158,6 +160,7 @@ QMCFlag QMCTitleState::Load(QMCArchive& archive) {
     m_StickerSound1 = QMCString("SBOOK\\sb021n");
     m_StickerSound2 = QMCString("SBOOK\\sb011s");
     if (QMCScriptVariable* first = GetScopeRegistry().FindVariable(m_VariableIds[3], -1, -1)) first->SetNumber(1);
+    SetSoundOutput(HasWaveVolume(), HasWaveStereoVolume());
     OpenUserTables();
     SetDefaultStyleSheet(m_StyleSheet.get());
     SetDefaultBitmapFonts(m_Fonts.get());
@@ -510,6 +513,10 @@ void QMCTitleState::PlayArrivalMedia() {
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearBusy();
     OpenPage(m_OpenPage);
     ResetNavigationTarget();
+}
+
+plat::HWAVEOUT QMCTitleState::GetWaveDevice() const {
+    return plat::waveOutGetNumDevs() > 0 ? plat::WaveMapperHandle() : nullptr;
 }
 
 QMCFlag QMCTitleState::PlaySoundAndWait(QMCPageWindow* window) {

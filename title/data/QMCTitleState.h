@@ -23,6 +23,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCObject.h"
 #include "core/QMCString.h"
+#include "platform/win_types.h"
 #include "stage/QMCCellGrid.h"
 #include "title/data/QMCOptionState.h"
 #include "title/data/QMCScriptUserHost.h"
@@ -175,6 +176,16 @@ public:
     // Set at each log-in, cleared by the page that greets the user.
     QMCFlag GetUserChanged() const { return m_UserChanged; }
     void SetUserChanged(QMCFlag on) { m_UserChanged = on; }
+    // The sound output, as found when the user data opens: whether its
+    // volume can be set, and whether per channel. The device is the one
+    // whose level new sounds start with; null when there is no output.
+    QMCFlag HasSoundOutput() const { return m_WaveVolume; }
+    QMCFlag HasStereoVolume() const { return m_WaveStereoVolume; }
+    void SetSoundOutput(QMCFlag volume, QMCFlag stereo) {
+        m_WaveVolume = volume;
+        m_WaveStereoVolume = stereo;
+    }
+    plat::HWAVEOUT GetWaveDevice() const;
 
     // The state of the running program (the main frame's application state);
     // null when there is none.
@@ -247,6 +258,8 @@ private:
     QMCFlag m_LoggedIn = 0;
     QMCFlag m_UserChanged = 0;
     std::int32_t m_CurrentPlace = -1;
+    QMCFlag m_WaveVolume = 0;
+    QMCFlag m_WaveStereoVolume = 0;
 };
 
 // The page data loader's reader of the title-state block: the running

@@ -1,0 +1,246 @@
+#include "title/screens/QMCRandomMediaActions.h"
+
+#include "app/QMCPageData.h"
+#include "core/QMCArchive.h"
+#include "platform/debug.h"
+#include "script/QMCConversions.h"
+#include "script/QMCFactories.h"
+
+namespace {
+
+// The choices of each class, shared by all its actions.
+struct PicsChoices {
+    bool firstPlay = true;
+    QMCRandomChoice name;
+};
+struct OffsetChoices {
+    bool firstRun = true;
+    QMCRandomChoice name;
+    QMCRandomChoice offset;
+};
+PicsChoices g_PicsChoices;
+PicsChoices g_WaveChoices;
+OffsetChoices g_OffsetChoices;
+
+// Reads `count` list entries with `read`, keeping the first `capacity` in
+// `kept` (entries past it are read and dropped so that the record ends
+// where the data says). 0 for a negative count or data cut short.
+template <class Read>
+QMCFlag ReadCountedList(QMCArchive& archive, std::int32_t count, std::int32_t capacity, std::int32_t& kept,
+                        const char* what, Read read) {
+    kept = 0;
+    if (count < 0) {
+        PW_DEBUG(Script, "%s: list count %d refused", what, count);
+        return 0;
+    }
+    if (count > capacity) PW_DEBUG(Script, "%s: %d entries, the first %d kept", what, count, capacity);
+    for (std::int32_t i = 0; i < count && archive.Fail() == 0; ++i) read(i < capacity ? kept++ : -1);
+    if (archive.Fail() != 0) {
+        PW_DEBUG(Script, "%s: record cut short", what);
+        kept = 0;
+        return 0;
+    }
+    return 1;
+}
+
+bool HasBackslash(const QMCBaseString& name) { return name.FindChar('\\') >= 0; }
+
+}  // namespace
+
+std::int32_t QMCRandomChoice::Choose(std::int32_t count, bool mayRepeat) {
+    std::int32_t index = Random(count) - 1;
+    if (!mayRepeat && count > 1) {
+        // The generator may keep answering the same; the redraws are bounded.
+        for (std::int32_t tries = 0; index == m_Last && tries < kMaxRedraws; ++tries) index = Random(count) - 1;
+        if (index == m_Last) index = (m_Last + 1) % count;
+    }
+    m_Last = index;
+    return index;
+}
+
+// ---- PlayRandomPics ----
+
+QMCPlayRandomPicsAction::QMCPlayRandomPicsAction() { SetTypeId(g_Act_PlayRandomPics); }
+
+QMCPlayRandomPicsAction::~QMCPlayRandomPicsAction() = default;
+
+void QMCPlayRandomPicsAction::ResetChoices() { g_PicsChoices = PicsChoices(); }
+
+QMCFlag QMCPlayRandomPicsAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    SetOwner(owner);
+    std::int32_t count = 0;
+    archive.ReadInt32(count);
+    if (archive.Fail() != 0) {
+        PW_DEBUG(Script, "random pictures: no count");
+        return 0;
+    }
+    return ReadCountedList(archive, count, kCapacity, m_Count, "random pictures", [&](std::int32_t slot) {
+        QMCString name;
+        archive.ReadString(name);
+        if (slot >= 0) m_Names[slot] = name;
+    });
+}
+
+void QMCPlayRandomPicsAction::CopyFrom(const QMCPlayRandomPicsAction& source) {
+    if (&source == this) return;
+    QMCAction::CopyFrom(source);
+    m_Count = source.m_Count;
+    for (std::int32_t i = 0; i < m_Count; ++i) m_Names[i] = source.m_Names[i];
+}
+
+QMCFlag QMCPlayRandomPicsAction::Execute() {
+    if (m_Count <= 0) {
+        PW_DEBUG(Media, "random pictures: no names to choose from");
+        return 0;
+    }
+    const std::int32_t index = g_PicsChoices.name.Choose(m_Count, g_PicsChoices.firstPlay);
+    g_PicsChoices.firstPlay = false;
+    m_Inner = std::make_unique<QMCPlayPicsAction>();
+    const QMCFlag ready = m_Inner->Setup(m_Names[index], -1, -1, 0, 1, 1, GetOwner(), 0, 0);
+    if (ready == 0) {
+        PW_DEBUG(Media, "random pictures: %s could not be set up", m_Names[index].CStr());
+        return 0;
+    }
+    m_Inner->SetPlayPicsFlag(0);
+    m_Inner->Trigger();
+    return ready;
+}
+
+// ---- PlayRandomWave ----
+
+QMCPlayRandomWaveAction::QMCPlayRandomWaveAction() { SetTypeId(g_Act_PlayRandomWave); }
+
+QMCPlayRandomWaveAction::~QMCPlayRandomWaveAction() = default;
+
+void QMCPlayRandomWaveAction::ResetChoices() { g_WaveChoices = PicsChoices(); }
+
+QMCFlag QMCPlayRandomWaveAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    SetOwner(owner);
+    std::int32_t count = 0;
+    archive.ReadInt32(count);
+    if (archive.Fail() != 0) {
+        PW_DEBUG(Script, "random sounds: no count");
+        return 0;
+    }
+    return ReadCountedList(archive, count, kCapacity, m_Count, "random sounds", [&](std::int32_t slot) {
+        QMCBaseString name;
+        ReadTableString(archive, name);
+        if (slot >= 0) m_Names[slot] = name;
+    });
+}
+
+void QMCPlayRandomWaveAction::CopyFrom(const QMCPlayRandomWaveAction& source) {
+    if (&source == this) return;
+    QMCAction::CopyFrom(source);
+    m_Count = source.m_Count;
+    for (std::int32_t i = 0; i < m_Count; ++i) m_Names[i] = source.m_Names[i];
+}
+
+QMCFlag QMCPlayRandomWaveAction::Execute() {
+    m_Word1 = 0;
+    if (m_Count <= 0) {
+        PW_DEBUG(Media, "random sounds: no names to choose from");
+        return 0;
+    }
+    const std::int32_t index = g_WaveChoices.name.Choose(m_Count, g_WaveChoices.firstPlay);
+    g_WaveChoices.firstPlay = false;
+    const QMCString name(m_Names[index]);
+    // A name with a folder is the data directory's; the next name decides
+    // afresh.
+    const QMCFlag useOwnerPath = (GetUseOwnerPath() != 0 && !HasBackslash(name)) ? 1 : 0;
+    if (useOwnerPath != 0 && GetOwner() != nullptr) {
+        ClearOwnerCheckBypass();
+        if (IsOwnerOpen() == 0) {
+            PW_DEBUG(Media, "random sounds: the owner of %s has closed", name.CStr());
+            return 0;
+        }
+    }
+    // A fresh inner action for each play: a set-up opens a player, and one
+    // action set up twice would stay listed with the first player.
+    m_Inner = std::make_unique<QMCPlayWaveAction>();
+    m_Inner->SetUseOwnerPath(useOwnerPath);
+    const QMCFlag ready = m_Inner->SetupWave(name, -1, -1, 0, 1, 1, GetOwner());
+    if (ready == 0) {
+        PW_DEBUG(Media, "random sounds: %s could not be set up", name.CStr());
+        return 0;
+    }
+    m_Inner->Trigger();
+    return ready;
+}
+
+// ---- PlayRandomOffsetPics ----
+
+QMCPlayRandomOffsetPicsAction::QMCPlayRandomOffsetPicsAction() { SetTypeId(g_Act_PlayRandomOffsetPics); }
+
+QMCPlayRandomOffsetPicsAction::~QMCPlayRandomOffsetPicsAction() = default;
+
+void QMCPlayRandomOffsetPicsAction::ResetChoices() { g_OffsetChoices = OffsetChoices(); }
+
+QMCFlag QMCPlayRandomOffsetPicsAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
+    SetOwner(owner);
+    std::int32_t names = 0;
+    std::int32_t offsets = 0;
+    archive.ReadInt32(names);
+    archive.ReadInt32(offsets);
+    if (archive.Fail() != 0) {
+        PW_DEBUG(Script, "random offsets: no counts");
+        return 0;
+    }
+    if (ReadCountedList(archive, names, kCapacity, m_NameCount, "random offset names", [&](std::int32_t slot) {
+            QMCString name;
+            archive.ReadString(name);
+            if (slot >= 0) m_Names[slot] = name;
+        }) == 0) {
+        return 0;
+    }
+    return ReadCountedList(archive, offsets, kCapacity, m_OffsetCount, "random offsets", [&](std::int32_t slot) {
+        QMCPoint point;
+        archive.ReadPoint(point);
+        if (slot >= 0) m_Offsets[slot] = point;
+    });
+}
+
+void QMCPlayRandomOffsetPicsAction::CopyFrom(const QMCPlayRandomOffsetPicsAction& source) {
+    if (&source == this) return;
+    QMCAction::CopyFrom(source);
+    m_NameCount = source.m_NameCount;
+    m_OffsetCount = source.m_OffsetCount;
+    for (std::int32_t i = 0; i < kCapacity; ++i) {
+        m_Names[i] = source.m_Names[i];
+        m_Offsets[i] = source.m_Offsets[i];
+    }
+    m_Pics.CopyFrom(source.m_Pics);
+}
+
+QMCFlag QMCPlayRandomOffsetPicsAction::Trigger() {
+    if (Random(4) != 1) return 1;
+    return QMCAction::Trigger();
+}
+
+QMCFlag QMCPlayRandomOffsetPicsAction::Execute() {
+    if (m_NameCount <= 0) {
+        PW_DEBUG(Media, "random offsets: no names to choose from");
+        return 0;
+    }
+    const bool mayRepeat = g_OffsetChoices.firstRun;
+    const std::int32_t name = g_OffsetChoices.name.Choose(m_NameCount, mayRepeat);
+    const std::int32_t at = g_OffsetChoices.offset.Choose(m_OffsetCount, mayRepeat);
+    g_OffsetChoices.firstRun = false;
+    const QMCPoint offset = m_OffsetCount > 0 ? m_Offsets[at] : QMCPoint();
+    m_Pics.SetUseOwnerPath(0);
+    const QMCFlag ready = m_Pics.Setup(m_Names[name], -1, -1, 0, 1, 1, GetOwner(), offset.x, offset.y);
+    if (ready == 0) {
+        PW_DEBUG(Media, "random offsets: %s could not be set up", m_Names[name].CStr());
+        return 0;
+    }
+    m_Pics.SetOffset(offset);
+    m_Pics.SetPlayPicsFlag(1);
+    m_Pics.Trigger();
+    return ready;
+}
+
+void RegisterRandomMediaActions() {
+    RegisterActionClass(KwAct::PlayRandomPics, MakeActionClass<QMCPlayRandomPicsAction>());
+    RegisterActionClass(KwAct::PlayRandomWave, MakeActionClass<QMCPlayRandomWaveAction>());
+    RegisterActionClass(KwAct::PlayRandomOffsetPics, MakeActionClass<QMCPlayRandomOffsetPicsAction>());
+}
