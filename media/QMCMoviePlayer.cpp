@@ -289,7 +289,9 @@ QMCFlag QMCMoviePlayer::IsStopped() {
     if (m_Controller.GetTime() > m_StartTime) return 0;
     return IsPlaying() ? 0 : 1;
 }
-QMCFlag QMCMoviePlayer::IsAtEnd() { return m_Controller.IsDone(); }
+// A paused movie has stopped but is not at its end: the media monitor and the
+// control strip would take the pause for the end and finish its action.
+QMCFlag QMCMoviePlayer::IsAtEnd() { return m_Paused != 0 ? 0 : m_Controller.IsDone(); }
 QMCFlag QMCMoviePlayer::IsOpen() { return m_Controller.GetMovie() != nullptr ? 1 : 0; }
 
 QMCFlag QMCMoviePlayer::Pause() {

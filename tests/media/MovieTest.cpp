@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/QMCMainFrame.h"
+#include "app/QMCMediaMonitor.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "media/QMCMovie.h"
@@ -14,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "tests/app/FakeAction.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tools/lib/MovieActionRecords.h"
 
@@ -23,6 +26,15 @@ namespace pwtest {
 namespace {
 
 const QMCString kClip((std::string(PW_MOVIE_DIR) + "/clip.mov").c_str());
+
+// The main window as far as timers go: its ticks reach the main frame.
+LRESULT TickingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_TIMER && QMCMainFrame::Get() != nullptr) {
+        QMCMainFrame::Get()->OnTimer(QMCWindowMessage{m, static_cast<WORD>(w), l});
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
 
 int g_OwnMessages = 0;
 LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -194,6 +206,50 @@ TEST_F(MovieTest, PlayerFramesAndAnEndWithNoOwner) {
     EXPECT_EQ(player.HandlePlayerMessage(QMCWindowMessage{}, nullptr), 1);
     EXPECT_EQ(headless::Clock() - before, static_cast<DWORD>(QMCMoviePlayer::kStopPauseMs));
     EXPECT_EQ(player.IsPlaying(), 0);
+}
+
+// A movie paused (as its control strip's pause does) is not at its end: the
+// media monitor of the action that plays it waits through the timer ticks,
+// long past the movie's length, and the action is not finished (what is
+// queued after it does not run). Stopped, the movie is at its end and the
+// next tick finishes the action.
+TEST_F(MovieTest, APausedMovieIsNotAtItsEnd) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TickingProc;
+    wc.lpszClassName = "MovieTestMain";
+    RegisterClassA(&wc);
+    HWND main = CreateWindowExA(0, "MovieTestMain", "main", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    QMCTitleFrame frame;
+    QMCMainFrame::SetMainWindow(main);
+    QMCMainFrame::Set(&frame);
+    {
+        HWND w = MakeWindow();
+        QMCMoviePlayer player;
+        ASSERT_EQ(player.GetController().Open(kClip), 1);
+        Log log;
+        FakeAction video(log, "video");
+        video.player = &player;
+        QMCMediaMonitor monitor;
+        ASSERT_EQ(monitor.Bind(&video), 1);
+        ASSERT_EQ(player.GetController().Play(w, 0, -1), 0);
+        headless::RunFor(500);
+        EXPECT_EQ(player.IsAtEnd(), 0);
+        ASSERT_EQ(player.Pause(), 1);
+        EXPECT_EQ(player.IsPlaying(), 0);
+        EXPECT_EQ(player.IsAtEnd(), 0);
+        headless::RunFor(3000);
+        EXPECT_EQ(video.finishes, 0);
+        EXPECT_EQ(player.IsPaused(), 1);
+        EXPECT_EQ(monitor.IsAttached(), 1);
+        player.Stop();
+        EXPECT_EQ(player.IsAtEnd(), 1);
+        headless::RunFor(100);
+        EXPECT_EQ(video.finishes, 1);
+        EXPECT_EQ(monitor.IsAttached(), 0);
+    }
+    frame.KillAllTimers();
+    QMCMainFrame::Set(nullptr);
+    QMCMainFrame::SetMainWindow(nullptr);
 }
 
 TEST_F(MovieTest, PlayVideoReadsTheWritersRecordAndStoresARepeatOfOnce) {
