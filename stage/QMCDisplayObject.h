@@ -234,6 +234,11 @@ public:
     const QMCRect& GetFixedRect() const { return m_FixedRect; }
     // Whether the panel's capture object is this object.
     QMCFlag HasCapture();
+    // Whether a click on the object may act (and so close its page's child
+    // pages); 0 keeps the object quiet. Property PageCloseIfClicked, 1 at
+    // first.
+    QMCFlag GetPageCloseIfClicked() const { return m_PageCloseIfClicked; }
+    void SetPageCloseIfClicked(QMCFlag on) { m_PageCloseIfClicked = on != 0 ? 1 : 0; }
 
     // Draws the picture into the rectangle (null: the object's bounds); the
     // source offset is the rectangle's top-left minus the object's, so a
@@ -288,6 +293,7 @@ protected:
     QMCFlag m_Visible = 1;
     std::int32_t m_ZOrder = 0;
     QMCFlag m_Transparent = 0;
+    QMCFlag m_PageCloseIfClicked = 1;
 };
 
 // The panel's owning list of its objects, in ascending Z order.

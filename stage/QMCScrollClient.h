@@ -117,6 +117,8 @@ public:
     // The picture, loaded first when it is not (the pane keeps it).
     QMCDibSection GetImage();
     const QMCString& GetImageName() const { return m_ImageName; }
+    // The picture Create loads next.
+    void SetImageName(const QMCString& name) { m_ImageName = name; }
     const QMCRect& GetImageRect() const { return m_ImageRect; }
 
 private:

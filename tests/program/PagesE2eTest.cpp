@@ -322,9 +322,10 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
         for (int x = 40; x < 200 && !differs; ++x) differs = first.At(x, y) != moved.At(x, y);
     EXPECT_TRUE(differs);
     // The goldens of the two list shots, looked at (the edit box beside the
-    // list shows the entry selected, and a paragraph says how to use it).
-    EXPECT_EQ(ContentHash(first, top), 0xdc331ddau);
-    EXPECT_EQ(ContentHash(moved, top), 0xc3925d19u);
+    // list shows the entry selected, a paragraph says how to use it, and the
+    // HELP link is under the list).
+    EXPECT_EQ(ContentHash(first, top), 0xbcaa3d4au);
+    EXPECT_EQ(ContentHash(moved, top), 0x8ab6f6d1u);
     fs::remove_all(dir);
 }
 

@@ -132,6 +132,8 @@ public:
     std::int32_t GetTitleValue(std::int32_t n) const;  // 1..8; 0 outside
     std::int32_t GetExtraValue(std::int32_t n) const;  // values 9..11; 0 outside
     std::int32_t GetVariableId(std::int32_t n) const;  // 1..11; 0 outside
+    // The script number variable of the user's journey count (the third id).
+    std::int32_t GetJourneyCountVarId() const { return m_VariableIds[2]; }
     std::int32_t GetHubTemplate(std::int32_t n) const;  // 0..3
     std::int32_t GetPlacesTemplate() const { return m_PlacesTemplate; }
     std::uint32_t GetReopenPage() const { return m_ReopenPage; }

@@ -7,6 +7,7 @@
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
+#include "title/screens/QMCTechHelp.h"
 
 QMCFlag QMCHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) {
     if (QMCBasicHotspot::ReadDefinition(archive, panel, typeId) == 0) return 0;
@@ -27,4 +28,5 @@ void RegisterTitleDisplayObjects() {
     RegisterDisplayObjectClass(KwObj::Hotspot, hotspot);
     RegisterDisplayObjectClass(KwObj::NoCloseHotspot, hotspot);
     RegisterDisplayObjectClass(KwObj::NavBarHotspot, hotspot);
+    RegisterHelpDisplayObjects();
 }

@@ -17,6 +17,7 @@ public:
 };
 
 // Registers the title's display-object classes with the display-object
-// factory (today QMCHotspot for its three keywords). The program calls it
+// factory (QMCHotspot for its three keywords, then the help and option
+// screens' objects). The program calls it
 // after the stage's own registration.
 void RegisterTitleDisplayObjects();

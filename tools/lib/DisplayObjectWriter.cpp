@@ -146,6 +146,12 @@ void WriteScrollBar(QMCOutArchive& out, const ScrollBarRecord& r) {
     out.WriteInt32(r.pageSize);
 }
 
+void WriteTitleScrollBar(QMCOutArchive& out, const ScrollBarRecord& r) {
+    WriteScrollBar(out, r);
+    out.WriteString(r.pressSound.c_str());
+    out.WriteString(r.releaseSound.c_str());
+}
+
 void WriteScrollPane(QMCOutArchive& out, const ScrollPaneRecord& r) {
     WriteScrollClient(out, r.client);
     out.WriteUInt32(r.image);
@@ -162,7 +168,7 @@ PanelObjectRecord LocatorObject(LocatorRecord record) {
 }
 
 PanelObjectRecord ScrollBarObject(ScrollBarRecord record) {
-    return {KwObj::ScrollBar, [record](QMCOutArchive& out) { WriteScrollBar(out, record); }};
+    return {KwObj::ScrollBar, [record](QMCOutArchive& out) { WriteTitleScrollBar(out, record); }};
 }
 
 void WriteEditBox(QMCOutArchive& out, const EditBoxRecord& r) {

@@ -168,6 +168,11 @@ struct ScrollBarRecord {
     std::array<std::int32_t, 4> repeat{1, 1, 1, 1};
     std::int16_t dragNotify = 1;
     std::int32_t pageSize = 1;
+    // The title's ScrollBar adds its press and release sounds (archive
+    // strings; empty for none). WriteScrollBar writes the stage's record
+    // without them; WriteTitleScrollBar and ScrollBarObject with them.
+    std::string pressSound;
+    std::string releaseSound;
 };
 
 // A scroll pane: the scroll record and the picture's name.
@@ -216,6 +221,7 @@ void WriteGroupCollage(QMCOutArchive& out, const GroupCollageRecord& record);
 void WriteCollageButton(QMCOutArchive& out, const CollageButtonRecord& record);
 void WriteScrollClient(QMCOutArchive& out, const ScrollClientRecord& record);
 void WriteScrollBar(QMCOutArchive& out, const ScrollBarRecord& record);
+void WriteTitleScrollBar(QMCOutArchive& out, const ScrollBarRecord& record);
 void WriteScrollPane(QMCOutArchive& out, const ScrollPaneRecord& record);
 void WriteLocator(QMCOutArchive& out, const LocatorRecord& record);
 void WriteEditBox(QMCOutArchive& out, const EditBoxRecord& record);

@@ -1,5 +1,6 @@
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
+#include "tools/lib/SampleAtlasHelp.h"
 
 #include <cstdio>
 #include <string>
@@ -152,6 +153,7 @@ void AddSampleListPage(PageDataWriter& w) {
     content.objects.push_back(HotspotObject(toMap));
     content.objects.push_back(EditBoxObject(box));
     content.objects.push_back(ParaTextObject(help));
+    content.objects.push_back(SampleHelpLink(w));
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("index");
@@ -511,6 +513,7 @@ bool WriteSamplePictures(const std::string& dir) {
     listPage.FillRect(help.left - 4, help.top - 4, help.right + 4, help.bottom + 4, CubeIndex(5, 5, 4));
     ok = listPage.Write(dir + "/listpage.dib") && ok;
     ok = WriteScrollBarPictures(dir) && ok;
+    ok = WriteSampleAtlasHelpFiles(dir) && ok;
     ok = WriteSampleMapPictures(dir) && ok;
     const int boxWidth = kSampleEditBox.right - kSampleEditBox.left;
     const int boxHeight = kSampleEditBox.bottom - kSampleEditBox.top;
@@ -662,6 +665,7 @@ void BuildSamplePageData(PageDataWriter& w) {
 
     AddSamplePages(w);
     AddSampleTitleState(w);
+    AddSampleAtlasHelp(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

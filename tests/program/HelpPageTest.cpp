@@ -1,0 +1,121 @@
+// The atlas's help and options pages through the real pw32, headless, on
+// the sample title: the help replay scrolls the help pane by its bar's
+// arrows, track and thumb (each press and release heard as the bar's two
+// click sounds), flips option switches (each heard as the switch click),
+// and comes back to the help pane at its top; the sounds switch silences
+// the clicks while it is off; a toggle changed on the
+// options page is still as left after the program is started again, and the
+// settings file holds it. The user's folders are temporary ones.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/WaveChunks.h"
+
+namespace fs = std::filesystem;
+using pwtest::DataChunk;
+using pwtest::ReadAll;
+
+namespace {
+
+class HelpPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_help");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs pw32 on the replay with the user's folders under the test's own.
+    void Run(const fs::path& replay, const std::string& extra = "") {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                replay.string() + " --shots " + dir_.string() + " " + extra + " >> " +
+                                (dir_ / "out.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    fs::path Replay(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+    std::vector<unsigned char> Shot(const std::string& name) {
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+        return ReadAll(dir_ / name);
+    }
+    // The settings files under the config folder that have a toggles section.
+    std::string TogglesSection() {
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "config")) {
+            if (!entry.is_regular_file()) continue;
+            std::stringstream text;
+            text << std::ifstream(entry.path()).rdbuf();
+            const std::string all = text.str();
+            const std::size_t at = all.find("[Toggles]");
+            if (at != std::string::npos) return all.substr(at);
+        }
+        return {};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
+    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "help.replay", "--sound run.wav");
+    const auto page = Shot("help-page.png");
+    const auto arrows = Shot("help-arrows.png");
+    const auto end = Shot("help-end.png");
+    const auto track = Shot("help-track.png");
+    // Each move shows another band of the help picture; back from the
+    // options page the pane is at its top again.
+    EXPECT_NE(page, end);
+    EXPECT_NE(end, arrows);
+    EXPECT_NE(arrows, track);
+    EXPECT_EQ(Shot("options-help.png"), page);
+    // The switches show what they were set to.
+    EXPECT_NE(Shot("options-page.png"), Shot("options-sounds-off.png"));
+    EXPECT_NE(Shot("options-sounds-off.png"), Shot("options-narration-off.png"));
+
+    // Heard: press and release sounds of the bar for its six presses, then
+    // the switches' clicks (at the press and after the release): none while
+    // the navigation sounds are off, so the SOUNDS switch is heard once as
+    // it goes off and once as it comes on again; then NARRATION and HELP
+    // twice each.
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const auto press = DataChunk(ReadAll(data / "sbpress.wav"));
+    const auto release = DataChunk(ReadAll(data / "sbrelease.wav"));
+    const auto click = DataChunk(ReadAll(data / "tbclick.wav"));
+    ASSERT_FALSE(press.empty());
+    std::vector<std::vector<unsigned char>> expected;
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back(press);
+        expected.push_back(release);
+    }
+    for (int i = 0; i < 6; ++i) expected.push_back(click);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const fs::path heard = dir_ / ("run-" + std::to_string(i + 1) + ".wav");
+        ASSERT_TRUE(fs::exists(heard)) << heard;
+        EXPECT_EQ(DataChunk(ReadAll(heard)), expected[i]) << heard;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / ("run-" + std::to_string(expected.size() + 1) + ".wav")));
+}
+
+TEST_F(HelpPage, AToggleLeftOffIsStillOffAfterARestart) {
+    const std::string toOptions = "wait 800\nclick 590 470\nwait 1500\nclick 230 425\nwait 1500\nclick 120 450\nwait 1500\n";
+    Run(Replay("first.replay", toOptions + "shot before.png\nclick 420 140\nwait 400\nshot after.png\nquit\n"));
+    EXPECT_NE(Shot("before.png"), Shot("after.png"));
+    const std::string section = TogglesSection();
+    EXPECT_NE(section.find("1=0"), std::string::npos) << section;
+    EXPECT_NE(section.find("2=1"), std::string::npos) << section;
+
+    Run(Replay("second.replay", toOptions + "shot again.png\nquit\n"));
+    EXPECT_EQ(Shot("again.png"), Shot("after.png"));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "tools/lib/SampleAtlasHelp.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/HelpObjectRecords.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+constexpr std::uint32_t kAtlasStartPageId = 200;
+constexpr int kPanelHeight = 460;
+// The sample's scroll bar pictures (written with the index page's).
+const char* const kBarPictures[8] = {"sbup", "sbdown", "sbthumb", "sbtrack", "sbupdn", "sbdowndn", "sbthumbdn",
+                                     "sbtrackdn"};
+// The toggles, top to bottom, with their labels.
+const std::pair<std::int32_t, const char*> kToggles[] = {
+    {kSampleSoundsToggle, "SOUNDS"}, {kSampleNarrationToggle, "NARRATION"}, {kSampleEffectsToggle, "PAGE EFFECTS"}};
+
+QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+
+DisplayObjectRecord Object(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::int32_t z,
+                           const char* cursor) {
+    DisplayObjectRecord r;
+    r.id = id;
+    r.rect = RectOf(at);
+    r.zOrder = z;
+    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    return r;
+}
+
+PanelObjectRecord Backdrop(PageDataWriter& w, std::int32_t id, const char* picture) {
+    BitmapRecord b;
+    b.common = Object(w, id, SampleControl{0, 0, 640, kPanelHeight}, 0, nullptr);
+    b.image = w.AddString(picture);
+    return BitmapObject(b);
+}
+
+// A button named by its picture stem (stem + "up", stem + "dn").
+PanelObjectRecord LabelButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem,
+                              ActionRecord action) {
+    ButtonRecord b;
+    b.common = Object(w, id, at, 2, "Hand");
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    b.up = w.AddString(stem + "up");
+    b.down = w.AddString(stem + "dn");
+    return ButtonObject(b);
+}
+
+void AddPage(PageDataWriter& w, std::uint32_t id, const char* name, PanelInstanceRecord content) {
+    PageRecord page;
+    page.templateId = kSampleHelpTemplate;
+    page.name = w.AddString(name);
+    page.panels = {PagePanelRecord{KwPanel::Display, std::move(content)}};
+    w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+void AddHelpPage(PageDataWriter& w) {
+    PanelInstanceRecord content;
+    content.id = 1;
+    TechHelpRecord pane;
+    pane.client.id = 2;
+    pane.client.rect = RectOf(kSampleHelpPane);
+    pane.pictures = {w.AddString("helptext1"), w.AddString("helptext2")};
+    pane.scrollBarId = 3;
+    ScrollBarRecord bar;
+    bar.client.id = 3;
+    bar.client.rect = RectOf(kSampleHelpBar);
+    bar.client.cursor = w.AddString("Hand");
+    for (std::size_t i = 0; i < bar.bitmaps.size(); ++i) bar.bitmaps[i] = w.AddString(kBarPictures[i]);
+    bar.repeat = {1, 1, 1, 2};
+    bar.pressSound = kSampleHelpPressSound;
+    bar.releaseSound = kSampleHelpReleaseSound;
+    content.objects = {Backdrop(w, 1, "helpbg"), TechHelpObject(pane), ScrollBarObject(bar),
+                       LabelButton(w, 4, kSampleHelpTogglesButton, "helptog", ChangePageAction(kSampleTogglesPageId, 0)),
+                       LabelButton(w, 5, kSampleHelpBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0))};
+    AddPage(w, kSampleHelpPageId, "help", std::move(content));
+}
+
+void AddTogglesPage(PageDataWriter& w) {
+    PanelInstanceRecord content;
+    content.id = 1;
+    content.objects = {Backdrop(w, 10, "togglesbg")};
+    int row = 0;
+    for (const auto& [toggle, label] : kToggles) {
+        (void)label;
+        ToggleButtonRecord button;
+        const int top = kSampleToggleButton0.top + row * kSampleToggleStep;
+        button.button.button.common = Object(
+            w, toggle, SampleControl{kSampleToggleButton0.left, top, kSampleToggleButton0.right, top + 60}, 2, "Hand");
+        button.button.button.up = w.AddString("toggleon");
+        button.button.button.down = w.AddString("toggleoff");
+        button.mode = 2;
+        button.clickSound = kSampleToggleClickSound;
+        content.objects.push_back(ToggleButtonObject(button));
+        ++row;
+    }
+    // A momentary toggle button: it springs back and goes to the help page.
+    ToggleButtonRecord help;
+    help.button.button.common = Object(w, 11, kSampleTogglesHelpButton, 2, "Hand");
+    help.button.button.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleHelpPageId, 0)}}};
+    help.button.button.up = w.AddString("togglehelpup");
+    help.button.button.down = w.AddString("togglehelpdn");
+    help.clickSound = kSampleToggleClickSound;
+    content.objects.push_back(ToggleButtonObject(help));
+    // The index's entries, the first chosen as the page opens.
+    CollageRecord list;
+    list.common = Object(w, 12, kSampleTogglesList, 1, nullptr);
+    list.background = QMCColour(255, 255, 204);
+    list.sourceFields = IndexDataWriter(IndexDataFields{1, "sample", "", 100});
+    GroupCollageRecord group;
+    group.common = Object(w, 13, kSampleTogglesList, 2, nullptr);
+    group.collage = 12;
+    content.objects.push_back(CollageObject(list));
+    content.objects.push_back(
+        PanelObjectRecord{KwObj::SetFirstGroupCollage, [group](QMCOutArchive& out) { WriteGroupCollage(out, group); }});
+    content.objects.push_back(
+        LabelButton(w, 14, kSampleTogglesBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0)));
+    AddPage(w, kSampleTogglesPageId, "options", std::move(content));
+}
+
+// ---- pictures and sounds ------------------------------------------------------------------
+
+constexpr std::uint8_t Ink() { return 0; }
+
+// Words of a help line: blocks of letters of varied length, like text.
+void TextLine(TitleBitmap& b, int x, int y, int width, int seed) {
+    static const char* const kWords[] = {"THE",   "MAP",  "OF",    "WORLD", "CLICK", "A",     "PLACE", "TO",
+                                         "SEE",   "ITS",  "FLAG",  "AND",   "FACTS", "USE",   "ARROWS", "ON",
+                                         "EVERY", "PAGE", "TRAVEL", "FAR",  "YOUR",  "PASSPORT", "KEEPS", "STAMPS"};
+    constexpr int kWordCount = static_cast<int>(sizeof(kWords) / sizeof(kWords[0]));
+    int at = x;
+    for (int i = 0;; ++i) {
+        const std::string word = kWords[(seed * 7 + i * 5) % kWordCount];
+        const int w = TitleBitmap::TextWidth(word, 1);
+        if (at + w > x + width) break;
+        b.DrawText(at, y, word, 1, CubeIndex(1, 1, 1));
+        at += w + 6;
+    }
+}
+
+void Heading(TitleBitmap& b, int y, const std::string& text) {
+    b.FillRect(16, y, b.Width() - 16, y + 26, CubeIndex(1, 2, 4));
+    b.DrawText(24, y + 6, text, 2, CubeIndex(5, 5, 5));
+}
+
+// A small diagram: a map with land, a marker and an arrow; or a button row.
+void Diagram(TitleBitmap& b, int y, int kind) {
+    const int left = 40;
+    b.FillRect(left, y, left + 200, y + 110, CubeIndex(0, 1, 4));
+    b.FrameRect(left, y, left + 200, y + 110, 2, Ink());
+    if (kind == 0) {
+        b.FillCircle(left + 60, y + 50, 30, CubeIndex(1, 3, 0));
+        b.FillCircle(left + 140, y + 65, 24, CubeIndex(1, 3, 0));
+        b.FillCircle(left + 140, y + 60, 5, CubeIndex(5, 0, 0));
+        b.FillRect(left + 240, y + 52, left + 300, y + 58, Ink());
+        b.DrawText(left + 240, y + 30, "<", 3, Ink());
+        b.DrawText(left + 310, y + 46, "CLICK A PLACE", 1, Ink());
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            b.FillRect(left + 14 + i * 62, y + 36, left + 66 + i * 62, y + 74, CubeIndex(4, 4, 2));
+            b.FrameRect(left + 14 + i * 62, y + 36, left + 66 + i * 62, y + 74, 1, Ink());
+        }
+        b.DrawText(left + 24, y + 50, "ON", 1, Ink());
+        b.DrawText(left + 84, y + 50, "OFF", 1, Ink());
+        b.DrawText(left + 146, y + 50, "ON", 1, Ink());
+        b.DrawText(left + 230, y + 50, "ONE CLICK FLIPS A SWITCH", 1, Ink());
+    }
+}
+
+bool WriteHelpText(const std::string& dir) {
+    const int width = kSampleHelpPane.right - kSampleHelpPane.left;
+    TitleBitmap page(width, kSampleHelpPictureHeight, CubeIndex(5, 5, 4));
+    const char* const kHeadings[] = {"GETTING ABOUT", "THE WORLD MAP", "PLACES", "YOUR PASSPORT", "OPTIONS"};
+    int y = 12;
+    int seed = 0;
+    for (int section = 0; section < 5; ++section) {
+        Heading(page, y, std::to_string(section + 1) + " " + kHeadings[section]);
+        y += 40;
+        for (int line = 0; line < 9; ++line) {
+            TextLine(page, 24, y, width - 60 - (line == 8 ? 200 : 0), seed++);
+            y += 14;
+        }
+        y += 10;
+        if (section % 2 == 0) {
+            Diagram(page, y, section / 2 % 2);
+            y += 124;
+        }
+    }
+    page.DrawText(24, kSampleHelpPictureHeight - 24, "- END OF HELP -", 2, CubeIndex(3, 0, 0));
+    // The second picture: shorter than the pane, so it does not scroll.
+    TitleBitmap brief(width, 300, CubeIndex(5, 5, 4));
+    Heading(brief, 12, "QUICK HELP");
+    for (int line = 0; line < 12; ++line) TextLine(brief, 24, 60 + line * 16, width - 60, line);
+    return page.Write(dir + "/helptext1.dib") && brief.Write(dir + "/helptext2.dib");
+}
+
+bool WriteLabel(const std::string& dir, const std::string& stem, int width, int height, const std::string& text,
+                std::uint8_t face) {
+    bool ok = true;
+    for (int pressed = 0; pressed < 2; ++pressed) {
+        TitleBitmap b(width, height, pressed != 0 ? CubeIndex(1, 1, 2) : face);
+        b.FrameRect(0, 0, width, height, 2, CubeIndex(5, 5, 5));
+        const int textWidth = TitleBitmap::TextWidth(text, 2);
+        b.DrawText((width - textWidth) / 2 + pressed, (height - 14) / 2 + pressed, text, 2, CubeIndex(5, 5, 5));
+        ok = b.Write(dir + "/" + stem + (pressed != 0 ? "dn" : "up") + ".dib") && ok;
+    }
+    return ok;
+}
+
+bool WriteBackdrops(const std::string& dir) {
+    TitleBitmap help(640, kPanelHeight, CubeIndex(0, 0, 2));
+    help.DrawText(40, 16, "HELP", 3, CubeIndex(5, 5, 3));
+    help.DrawText(160, 24, "SCROLL WITH THE BAR", 1, CubeIndex(4, 4, 5));
+    help.FrameRect(kSampleHelpPane.left - 4, kSampleHelpPane.top - 4, kSampleHelpBar.right + 4,
+                   kSampleHelpPane.bottom + 4, 2, CubeIndex(3, 3, 5));
+    TitleBitmap options(640, kPanelHeight, CubeIndex(0, 1, 1));
+    options.DrawText(40, 16, "OPTIONS", 3, CubeIndex(5, 5, 3));
+    int row = 0;
+    for (const auto& [toggle, label] : kToggles) {
+        (void)toggle;
+        const int top = kSampleToggleButton0.top + row * kSampleToggleStep;
+        options.FillRect(40, top, 340, top + 60, CubeIndex(0, 2, 2));
+        options.DrawText(56, top + 23, label, 2, CubeIndex(5, 5, 5));
+        ++row;
+    }
+    options.DrawText(kSampleTogglesList.left, kSampleTogglesList.top - 20, "PLACES", 2, CubeIndex(5, 5, 3));
+    return help.Write(dir + "/helpbg.dib") && options.Write(dir + "/togglesbg.dib");
+}
+
+bool WriteToggleFaces(const std::string& dir) {
+    const int w = kSampleToggleButton0.right - kSampleToggleButton0.left;
+    const int h = kSampleToggleButton0.bottom - kSampleToggleButton0.top;
+    bool ok = true;
+    for (int on = 0; on < 2; ++on) {
+        TitleBitmap b(w, h, on != 0 ? CubeIndex(0, 4, 0) : CubeIndex(4, 0, 0));
+        b.FrameRect(0, 0, w, h, 3, CubeIndex(5, 5, 5));
+        b.FillCircle(on != 0 ? w - 20 : 20, h / 2, 12, CubeIndex(5, 5, 5));
+        const std::string text = on != 0 ? "ON" : "OFF";
+        b.DrawText(on != 0 ? 16 : w - 16 - TitleBitmap::TextWidth(text, 2), (h - 14) / 2, text, 2, CubeIndex(5, 5, 5));
+        ok = b.Write(dir + (on != 0 ? "/toggleon.dib" : "/toggleoff.dib")) && ok;
+    }
+    return ok;
+}
+
+// A short click: a falling tone of a few hundredths of a second.
+Samples Click(std::uint32_t rate, double frequency, double seconds) {
+    Samples s;
+    const auto n = static_cast<std::size_t>(seconds * rate);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double envelope = std::exp(-6.0 * t / seconds);
+        s.push_back(static_cast<std::int16_t>(10000 * envelope * std::sin(2 * M_PI * frequency * (1 - t) * t)));
+    }
+    return s;
+}
+
+}  // namespace
+
+PanelObjectRecord SampleHelpLink(PageDataWriter& w) {
+    return LabelButton(w, 20, kSampleHelpLink, "helplink", ChangePageAction(kSampleHelpPageId, 0));
+}
+
+void AddSampleAtlasHelp(PageDataWriter& w) {
+    TemplateRecord t;
+    t.pageType = KwPage::BASE_PAGE;
+    t.id = kSampleHelpTemplate;
+    t.size = QMCSize(640, 480);
+    t.panelIds = {1};
+    PanelRecord panel;
+    panel.type = KwPanel::Display;
+    panel.id = 1;
+    panel.colour = QMCColour(0, 0, 64);
+    panel.size = QMCSize(640, kPanelHeight);
+    t.panels = {panel};
+    t.handlers = {HandlerRecord{KwEvt::on_open, {}}};
+    w.templates.push_back(t);
+    AddHelpPage(w);
+    AddTogglesPage(w);
+}
+
+bool WriteSampleAtlasHelpFiles(const std::string& dir) {
+    bool ok = WriteHelpText(dir);
+    ok = WriteBackdrops(dir) && ok;
+    ok = WriteToggleFaces(dir) && ok;
+    ok = WriteLabel(dir, "helptog", 160, 40, "OPTIONS", CubeIndex(0, 2, 4)) && ok;
+    ok = WriteLabel(dir, "helpback", 160, 40, "BACK", CubeIndex(0, 2, 4)) && ok;
+    ok = WriteLabel(dir, "togglehelp", 160, 40, "HELP", CubeIndex(2, 0, 3)) && ok;
+    ok = WriteLabel(dir, "helplink", kSampleHelpLink.right - kSampleHelpLink.left,
+                    kSampleHelpLink.bottom - kSampleHelpLink.top, "HELP", CubeIndex(2, 0, 3)) && ok;
+    ok = WriteBytes(dir + "/" + kSampleHelpPressSound + ".wav", PcmWaveFile(1, 22050, 16, Click(22050, 1800, 0.06))) && ok;
+    ok = WriteBytes(dir + "/" + kSampleHelpReleaseSound + ".wav", PcmWaveFile(1, 22050, 16, Click(22050, 1200, 0.05))) &&
+         ok;
+    ok = WriteBytes(dir + "/" + kSampleToggleClickSound + ".wav", PcmWaveFile(1, 22050, 16, Click(22050, 2400, 0.04))) &&
+         ok;
+    return ok;
+}
+
+}  // namespace pwtools

@@ -1,0 +1,58 @@
+// The atlas's help and options screens in the sample title (page ids
+// 260-269, template ids 60-69).
+//
+// Page 260, the help page: a tall help picture (headings, lines of text and
+// small diagrams) in a help pane with a scroll bar beside it; the bar clicks
+// as it is pressed and released. A TOGGLES button opens page 261 and BACK
+// the atlas's start page (200). The index page's HELP link opens it.
+//
+// Page 261, the options page: one option-toggle button for each of the
+// sample's toggles (sounds, narration, page effects), each showing ON or
+// OFF and clicking as it flips; a momentary HELP button back to page 260;
+// a list of the index's entries whose first entry is chosen as the page
+// opens; BACK to page 200.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kSampleHelpPageId = 260;
+constexpr std::uint32_t kSampleTogglesPageId = 261;
+constexpr std::int32_t kSampleHelpTemplate = 60;
+
+// The help page's pane and its bar (window client coordinates), the
+// help picture's height and the bar's sounds.
+constexpr SampleControl kSampleHelpPane{40, 56, 560, 400};
+constexpr SampleControl kSampleHelpBar{566, 56, 582, 400};
+constexpr int kSampleHelpPictureHeight = 1400;
+constexpr const char* kSampleHelpPressSound = "sbpress";
+constexpr const char* kSampleHelpReleaseSound = "sbrelease";
+constexpr SampleControl kSampleHelpTogglesButton{40, 410, 200, 450};
+constexpr SampleControl kSampleHelpBackButton{440, 410, 600, 450};
+// The index page's HELP link to the help page.
+constexpr SampleControl kSampleHelpLink{160, 384, 300, 426};
+
+// The options page's toggle buttons, top to bottom: sounds, narration,
+// effects (the object ids are the toggle ids); the HELP button, the list.
+constexpr SampleControl kSampleToggleButton0{360, 90, 480, 150};
+constexpr int kSampleToggleStep = 90;
+constexpr SampleControl kSampleTogglesHelpButton{40, 410, 200, 450};
+constexpr SampleControl kSampleTogglesBackButton{440, 410, 600, 450};
+constexpr const char* kSampleToggleClickSound = "tbclick";
+constexpr SampleControl kSampleTogglesList{520, 90, 620, 330};
+
+// The index page's HELP link (a button, object id 20).
+struct PanelObjectRecord;
+PanelObjectRecord SampleHelpLink(PageDataWriter& w);
+// Adds the template and the two pages.
+void AddSampleAtlasHelp(PageDataWriter& w);
+// Writes the pictures and sounds of the two pages and of the HELP link;
+// false when one could not be written.
+bool WriteSampleAtlasHelpFiles(const std::string& dataDirectory);
+
+}  // namespace pwtools
