@@ -78,6 +78,12 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     EXPECT_NE(end, arrows);
     EXPECT_NE(arrows, track);
     EXPECT_EQ(Shot("options-help.png"), page);
+    // The quick help is shorter than the pane: shown, it does not scroll;
+    // the guide is shown again from its top.
+    const auto quick = Shot("help-quick.png");
+    EXPECT_NE(quick, page);
+    EXPECT_EQ(Shot("help-quick-pressed.png"), quick);
+    EXPECT_EQ(Shot("help-guide.png"), page);
     // The switches show what they were set to.
     EXPECT_NE(Shot("options-page.png"), Shot("options-sounds-off.png"));
     EXPECT_NE(Shot("options-sounds-off.png"), Shot("options-narration-off.png"));
@@ -86,7 +92,7 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     // the switches' clicks (at the press and after the release): none while
     // the navigation sounds are off, so the SOUNDS switch is heard once as
     // it goes off and once as it comes on again; then NARRATION and HELP
-    // twice each.
+    // twice each; last the press on the quick help's bar.
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
     const auto press = DataChunk(ReadAll(data / "sbpress.wav"));
     const auto release = DataChunk(ReadAll(data / "sbrelease.wav"));
@@ -98,6 +104,8 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
         expected.push_back(release);
     }
     for (int i = 0; i < 6; ++i) expected.push_back(click);
+    expected.push_back(press);
+    expected.push_back(release);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const fs::path heard = dir_ / ("run-" + std::to_string(i + 1) + ".wav");
         ASSERT_TRUE(fs::exists(heard)) << heard;

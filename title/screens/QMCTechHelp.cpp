@@ -115,6 +115,9 @@ QMCFlag QMCTechHelp::OnObjectMessage(std::int32_t message, std::int32_t, std::in
 QMCFlag QMCTechHelp::FollowBar() { return SetPosition(m_ScrollBar->GetPosition()); }
 
 QMCFlag QMCTechHelp::Refresh() {
+    // A picture shorter than the pane: the panel draws its ground under it
+    // too, so nothing of the picture before stays below.
+    if (GetImageRect().Height() < m_Rect.Height()) return RedrawThroughPanel(m_Rect, 1);
     QMCCanvas* canvas = GetCanvas();
     if (canvas == nullptr) return 0;
     const QMCFlag result = Draw(canvas, &m_Rect);

@@ -47,7 +47,8 @@ public:
     QMCFlag PageUp() override { return m_ScrollBar != nullptr ? FollowBar() : QMCScrollPane::PageUp(); }
     QMCFlag PageDown() override { return m_ScrollBar != nullptr ? FollowBar() : QMCScrollPane::PageDown(); }
 
-    // Draws the pane at once into its canvas; 0 without one.
+    // Draws the pane at once into its canvas (through the panel when the
+    // picture is shorter than the pane); 0 without a canvas.
     QMCFlag Refresh();
 
     std::int32_t GetPictureCount() const { return m_PictureCount; }

@@ -8,6 +8,7 @@
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -80,7 +81,11 @@ void AddHelpPage(PageDataWriter& w) {
     bar.releaseSound = kSampleHelpReleaseSound;
     content.objects = {Backdrop(w, 1, "helpbg"), TechHelpObject(pane), ScrollBarObject(bar),
                        LabelButton(w, 4, kSampleHelpTogglesButton, "helptog", ChangePageAction(kSampleTogglesPageId, 0)),
-                       LabelButton(w, 5, kSampleHelpBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0))};
+                       LabelButton(w, 5, kSampleHelpBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0)),
+                       LabelButton(w, 6, kSampleHelpGuideButton, "helpguide",
+                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 0)),
+                       LabelButton(w, 7, kSampleHelpQuickButton, "helpquick",
+                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 1))};
     AddPage(w, kSampleHelpPageId, "help", std::move(content));
 }
 
@@ -292,6 +297,8 @@ bool WriteSampleAtlasHelpFiles(const std::string& dir) {
     ok = WriteToggleFaces(dir) && ok;
     ok = WriteLabel(dir, "helptog", 160, 40, "OPTIONS", CubeIndex(0, 2, 4)) && ok;
     ok = WriteLabel(dir, "helpback", 160, 40, "BACK", CubeIndex(0, 2, 4)) && ok;
+    ok = WriteLabel(dir, "helpguide", 120, 36, "GUIDE", CubeIndex(0, 3, 2)) && ok;
+    ok = WriteLabel(dir, "helpquick", 120, 36, "QUICK", CubeIndex(0, 3, 2)) && ok;
     ok = WriteLabel(dir, "togglehelp", 160, 40, "HELP", CubeIndex(2, 0, 3)) && ok;
     ok = WriteLabel(dir, "helplink", kSampleHelpLink.right - kSampleHelpLink.left,
                     kSampleHelpLink.bottom - kSampleHelpLink.top, "HELP", CubeIndex(2, 0, 3)) && ok;

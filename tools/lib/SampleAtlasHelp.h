@@ -4,7 +4,9 @@
 // Page 260, the help page: a tall help picture (headings, lines of text and
 // small diagrams) in a help pane with a scroll bar beside it; the bar clicks
 // as it is pressed and released. A TOGGLES button opens page 261 and BACK
-// the atlas's start page (200). The index page's HELP link opens it.
+// the atlas's start page (200). GUIDE and QUICK switch the pane between the
+// tall guide and a quick help shorter than the pane (which does not
+// scroll). The index page's HELP link opens it.
 //
 // Page 261, the options page: one option-toggle button for each of the
 // sample's toggles (sounds, narration, page effects), each showing ON or
@@ -34,6 +36,8 @@ constexpr const char* kSampleHelpPressSound = "sbpress";
 constexpr const char* kSampleHelpReleaseSound = "sbrelease";
 constexpr SampleControl kSampleHelpTogglesButton{40, 410, 200, 450};
 constexpr SampleControl kSampleHelpBackButton{440, 410, 600, 450};
+constexpr SampleControl kSampleHelpGuideButton{330, 10, 450, 46};
+constexpr SampleControl kSampleHelpQuickButton{462, 10, 582, 46};
 // The index page's HELP link to the help page.
 constexpr SampleControl kSampleHelpLink{160, 384, 300, 426};
 

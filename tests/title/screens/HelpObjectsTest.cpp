@@ -183,7 +183,13 @@ TEST_F(HelpTest, ScrollRangeIsInSeventeenRowStepsAndNeverNegative) {
         bar->SetPosition(1000);
         EXPECT_EQ(pane->GetCurrentPosition(), k.highest);
         ClearScreen(0);
+        panel->redraws.clear();
         ASSERT_EQ(pane->Refresh(), 1);
+        if (k.height < 20) {
+            // Shorter than the pane: the panel draws it with its ground.
+            EXPECT_EQ(panel->redraws, (std::vector<QMCRect>{QMCRect(0, 0, 20, 20)}));
+            ASSERT_EQ(pane->Draw(screen.get(), nullptr), 1);
+        }
         const int row = k.highest == 0 ? 0 : pane->ValueToPixels(k.highest);
         EXPECT_EQ(PaneTop(), 1 + row % 250);
         EXPECT_GE(row, 0);
