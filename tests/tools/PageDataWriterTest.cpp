@@ -211,7 +211,8 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    EXPECT_EQ(store->GetTemplates().GetCount(), 6);
+    EXPECT_EQ(store->GetTemplates().GetCount(), 7);
+    EXPECT_NE(store->FindTemplate(70), nullptr);  // the ambient page's
     ASSERT_NE(store->FindTemplate(4), nullptr);
     // The map page's template: a scrolly panel beside a display panel.
     ASSERT_NE(store->FindPanelDef(5, 1, 1), nullptr);

@@ -11,6 +11,7 @@
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -239,6 +240,7 @@ void AddSoundPage(PageDataWriter& w) {
     // sound-only transition "@nswhsh1s").
     panel.objects = {BitmapObject(picture), HotspotObject(chime), HotspotObject(tune),
                      ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(1, kSampleWhooshTransition))};
+    panel.objects.push_back(AtlasActionsLink(w, 5));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {PlayWaveRecord("\\hum")}}};
     PageRecord page;
     page.templateId = 1;
@@ -664,6 +666,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     w.globalHandlers = {HandlerRecord{KwEvt::on_activateapp, {}}, HandlerRecord{KwEvt::on_deactivateapp, {}}};
 
     AddSamplePages(w);
+    AddAtlasActionsPages(w);
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
 }

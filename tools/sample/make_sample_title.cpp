@@ -6,6 +6,7 @@
 
 #include "core/QMCByteOrder.h"
 #include "tools/lib/AniWriter.h"
+#include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     // fuzz target.
     if (!pwtools::WriteSampleSounds(data.string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the sounds\n");
+        return 1;
+    }
+    if (!pwtools::WriteAtlasActionsMedia(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the ambient page's media\n");
         return 1;
     }
     const std::filesystem::path waveSeeds = out.parent_path() / "fuzz_corpus" / "wave_file";
