@@ -84,6 +84,15 @@ void SaveClip(const Command& c) {
     namespace fs = std::filesystem;
     fs::path p(c.text);
     if (p.is_relative() && !R().options.shotsDir.empty()) p = fs::path(R().options.shotsDir) / p;
+    std::error_code ec;
+    if (p.extension() == ".txt") {
+        // The clipboard's text, as it holds it.
+        if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+        std::ofstream out(p, std::ios::binary);
+        out << GetClipboardTextForTest();
+        if (!out) detail::ReportFatal("replay line " + std::to_string(c.line) + ": cannot write " + p.string());
+        return;
+    }
     const std::vector<BYTE> dib = GetClipboardDibForTest();
     if (dib.size() < sizeof(BITMAPINFOHEADER)) {
         detail::ReportFatal("replay line " + std::to_string(c.line) + ": the clipboard holds no picture for " + p.string());
@@ -96,7 +105,6 @@ void SaveClip(const Command& c) {
     file.bfType = 0x4D42;
     file.bfSize = static_cast<DWORD>(sizeof(file) + dib.size());
     file.bfOffBits = static_cast<DWORD>(sizeof(file) + h.biSize + colours * 4);
-    std::error_code ec;
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));

@@ -23,6 +23,7 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCPageWindow.h"
+#include "stage/QMCParaText.h"
 
 using plat::debug::Channel;
 
@@ -59,6 +60,20 @@ QMCFlag QMCDisplay::ReadDefinition(QMCArchive& archive, QMCPage* page) {
     archive.Read(text.data(), length);
     m_DefinitionText = QMCString(QMCBaseString(text.data(), length));
     return 1;
+}
+
+QMCString QMCDisplay::GetPanelText() {
+    QMCString text;
+    bool any = false;
+    QMCDisplayObjectList& objects = GetObjectList();
+    for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+        const auto* paragraph = dynamic_cast<const QMCParaText*>(o);
+        if (paragraph == nullptr || paragraph->GetTextLength() == 0) continue;
+        if (any) text.Append("\r");
+        text.Append(paragraph->GetText());
+        any = true;
+    }
+    return any ? text : m_DefinitionText;
 }
 
 QMCFlag QMCDisplay::Create() {

@@ -17,11 +17,12 @@
 
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
+#include "stage/QMCPanelTextSource.h"
 #include "stage/QMCSpritePanel.h"
 
 class QMCEditBox;
 
-class QMCDisplay : public QMCSpritePanel {
+class QMCDisplay : public QMCSpritePanel, public QMCPanelTextSource {
 public:
     QMCDisplay() = default;
     ~QMCDisplay() override;
@@ -62,6 +63,9 @@ public:
 
     // The definition text; empty when the record has none.
     const QMCString& GetDefinitionText() const { return m_DefinitionText; }
+    // The text the panel shows: its paragraph texts in object order, one
+    // carriage return between them; the definition text when it has none.
+    QMCString GetPanelText() override;
     void SetNoRepaint(std::int16_t value) { m_NoRepaint = value != 0 ? 1 : 0; }
     QMCFlag GetNoRepaint() const { return m_NoRepaint; }
     void SetDimmed(QMCFlag on) { m_Dimmed = on; }

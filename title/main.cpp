@@ -57,7 +57,8 @@ void Usage(std::FILE* out) {
         "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see README.md).\n"
         "\n"
         "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, key NAME,\n"
-        "type TEXT, shot FILE.png, command ID (1901 print, 1903 copy), clip FILE.bmp, quit.\n"
+        "type TEXT, shot FILE.png, command ID (1901 print, 1903 copy), clip FILE.bmp (the\n"
+        "clipboard's picture) or clip FILE.txt (its text), quit.\n"
         "Without --replay a headless run closes its main\n"
         "window as soon as it is idle.\n",
         out);

@@ -177,10 +177,11 @@ TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
     EXPECT_EQ(page->GetPageId(), 1u);
     // Panel 1 from the page record, then the navigation bar (template panel
     // 2) built from its data block: its picture, the INDEX hotspot, the
-    // ANIMATION and SOUNDS links, the SPRITES hotspot and the MOVIE link.
+    // ANIMATION and SOUNDS links, the SPRITES hotspot, the MOVIE link and
+    // the FACTS link.
     ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
     EXPECT_EQ(page->GetPage()->GetPanels().GetHead()->GetId(), 1);
-    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 6);
+    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 7);
     QMCSize size;
     page->GetSize(size);
     EXPECT_EQ(size, QMCSize(640, 480));

@@ -211,8 +211,12 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    EXPECT_EQ(store->GetTemplates().GetCount(), 7);
+    // Five of the sample pages, the help page's, the ambient page's and
+    // three of the atlas's options screen.
+    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3);
     EXPECT_NE(store->FindTemplate(70), nullptr);  // the ambient page's
+    ASSERT_NE(store->FindTemplate(80), nullptr);
+    EXPECT_EQ(store->FindPanelDef(80, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::OptionPanel));
     ASSERT_NE(store->FindTemplate(4), nullptr);
     // The map page's template: a scrolly panel beside a display panel.
     ASSERT_NE(store->FindPanelDef(5, 1, 1), nullptr);

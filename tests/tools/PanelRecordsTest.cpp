@@ -207,6 +207,44 @@ TEST_F(PanelRecords, TheDisplayPanelsDefinitionTextFollowsThePanelRecord) {
     EXPECT_EQ(other, common);
 }
 
+// The text a Display panel offers for printing and copying: its paragraphs
+// in object order, else its definition text.
+TEST_F(PanelRecords, ADisplayPanelsTextIsItsParagraphsElseItsDefinitionText) {
+    PanelRecord def;
+    def.id = 5;
+    MakeStore({def});
+    const auto paragraph = [](std::int32_t id, const char* text) {
+        ParaTextRecord r;
+        r.common.id = id;
+        r.common.rect = QMCRect(0, 0, 100, 40);
+        r.text = text;
+        return ParaTextObject(r);
+    };
+    const struct {
+        std::vector<PanelObjectRecord> objects;
+        const char* definition;
+        const char* text;
+    } cases[] = {
+        {{}, "", ""},
+        {{}, "def", "def"},
+        {{paragraph(1, "One.\rTwo."), paragraph(2, ""), paragraph(3, "Three.")}, "def", "One.\rTwo.\rThree."},
+        {{paragraph(1, "Only")}, "", "Only"},
+    };
+    for (const auto& c : cases) {
+        PanelInstanceRecord record;
+        record.id = 5;
+        record.objects = c.objects;
+        record.definitionText = c.definition;
+        const Bytes bytes =
+            CaptureBytes([&](QMCOutArchive& out) { WritePanelRecordOfType(out, KwPanel::Display, record); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        QMCDisplay panel;
+        ASSERT_EQ(panel.ReadDefinition(archive, TemplatePage()), 1);
+        QMCPanelTextSource& source = panel;
+        EXPECT_STREQ(source.GetPanelText().CStr(), c.text);
+    }
+}
+
 TEST_F(PanelRecords, ARecordWhoseDefinitionIsMissingFails) {
     PanelRecord def;
     def.id = 5;

@@ -27,6 +27,8 @@ public:
     virtual std::int32_t GetNoneValue() = 0;
     // The stem of the picture file the options page prints; empty when none.
     virtual QMCString GetPictureStem(std::uint32_t optionsPage) = 0;
+    // The options page whose print and copy render their page off-screen.
+    virtual std::int32_t GetRenderPageId() = 0;
     virtual void SetNarration(QMCFlag on) = 0;
     virtual std::int32_t GetPlaceCount() = 0;
 

@@ -8,6 +8,7 @@
 #include "graphics/QMCGraphicsEnv.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
+#include "script/QMCScriptTypeIds.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCPrinting.h"
 
@@ -124,10 +125,24 @@ QMCFlag QMCPrintData::PrintItem(std::int32_t index) {
     return printed;
 }
 
-std::int32_t QMCPrintData::ItemEvent(std::int32_t index, std::int32_t kind) {
-    if (kind == 3 && !m_ChoiceSound.IsEmpty()) {
-        QMCWaveAction wave;
-        if (wave.SetupWave(m_ChoiceSound, -1, -1, 1, 1, 1, GetOwner())) wave.Trigger();
+std::unique_ptr<QMCPlayWaveAction> QMCPrintData::MakeChoiceSound() const {
+    if (m_ChoiceSound.IsEmpty()) return nullptr;
+    // A navigation sound: found in the title's data folder, not the folder
+    // of the page that shows the list, and silent while those are off.
+    auto sound = std::make_unique<QMCPlayWaveAction>();
+    sound->SetTypeId(g_Act_PlayNavSound);
+    sound->SetUseOwnerPath(0);
+    if (sound->SetupWave(m_ChoiceSound, -1, -1, 1, 1, 1, nullptr) == 0) {
+        PW_DEBUG(UserData, "picture list: choice sound %s has no player", m_ChoiceSound.CStr());
+        return nullptr;
     }
+    return sound;
+}
+
+std::int32_t QMCPrintData::ItemEvent(std::int32_t index, std::int32_t kind) {
+    if (kind != 3 || m_ChoiceSound.IsEmpty() || IsActionTypeSuppressed(g_Act_PlayNavSound) != 0) return index;
+    // The sound is kept until the next choice so that it plays to its end.
+    m_ChoicePlaying = MakeChoiceSound();
+    if (m_ChoicePlaying != nullptr) m_ChoicePlaying->Execute();
     return index;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
+#include "media/QMCWaveActions.h"
 #include "stage/QMCListDataSource.h"
 
 class QMCPrintData : public QMCListData {
@@ -21,7 +23,10 @@ public:
 
     QMCFlag DrawItem(std::int32_t index, QMCCanvas* canvas, const QMCRect& rect, QMCFlag selected);
     QMCFlag PrintItem(std::int32_t index);
+    // Kind 3 (chosen) plays the choice sound; every kind answers the index.
     std::int32_t ItemEvent(std::int32_t index, std::int32_t kind);
+    // The choice sound's action, set up and not yet played; null without one.
+    std::unique_ptr<QMCPlayWaveAction> MakeChoiceSound() const;
 
     std::int32_t GetItemCount() const { return static_cast<std::int32_t>(m_Thumbnails.size()); }
     // The picture file of a name: folder + "\" + name + ".dib".
@@ -45,5 +50,6 @@ private:
     QMCDibSection m_Highlight;
     QMCString m_Directory;
     QMCString m_ChoiceSound;
+    std::unique_ptr<QMCPlayWaveAction> m_ChoicePlaying;
     std::int16_t m_ItemSize[2] = {};
 };

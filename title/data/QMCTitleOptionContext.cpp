@@ -46,6 +46,11 @@ QMCString QMCTitleOptionContext::GetPictureStem(std::uint32_t optionsPage) {
     return stem;
 }
 
+std::int32_t QMCTitleOptionContext::GetRenderPageId() {
+    QMCTitleState* state = QMCTitleState::Get();
+    return state != nullptr ? state->GetRenderPageId() : kTitleNoneValue;
+}
+
 void QMCTitleOptionContext::SetNarration(QMCFlag on) {
     if (QMCTitleState* state = QMCTitleState::Get()) state->SetNarration(on);
 }

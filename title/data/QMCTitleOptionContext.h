@@ -16,6 +16,7 @@ public:
     std::int32_t GetCopyPage(std::uint32_t optionsPage) override;
     std::int32_t GetNoneValue() override;
     QMCString GetPictureStem(std::uint32_t optionsPage) override;
+    std::int32_t GetRenderPageId() override;
     void SetNarration(QMCFlag on) override;
     std::int32_t GetPlaceCount() override;
 };

@@ -9,9 +9,11 @@
 #include "app/QMCWatch.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCBitmapFont.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 #include "media/QMCWaveActions.h"
+#include "media/QMCWavePlayer.h"
 #include "media/QMCWaveSound.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -28,6 +30,14 @@
 using plat::debug::Channel;
 
 namespace {
+
+// How long the action's wave plays, in milliseconds; 0 when unknown.
+std::uint32_t SoundLengthMs(QMCWaveAction& sound) {
+    const auto* player = dynamic_cast<QMCWavePlayer*>(sound.GetPlayer());
+    const QMCLoadedWave* wave = player != nullptr ? player->GetWave() : nullptr;
+    if (wave == nullptr || wave->format.wfx.nAvgBytesPerSec == 0) return 0;
+    return static_cast<std::uint32_t>(std::uint64_t{wave->dataSize} * 1000 / wave->format.wfx.nAvgBytesPerSec);
+}
 
 // The page that bounds the pages a return marks behind the front one.
 constexpr const char* kBedroomPage = "\\bedroom\\Bed3\\";
@@ -67,6 +77,7 @@ QMCTitleState::~QMCTitleState() {
     RemoveReceiverWatches(this);
     CloseUserData();
     if (QMCPageHistory::GetRecording() == &m_History) QMCPageHistory::SetRecording(nullptr);
+    for (QMCDibSection& picture : m_NameBitmaps) picture.Delete();
 }
 
 QMCTitleState* QMCTitleState::Get() {
@@ -532,9 +543,7 @@ QMCFlag QMCTitleState::PlaySoundAndWait(QMCPageWindow* window) {
     }
     // Only sound-done messages are dispatched while the sound finishes; the
     // wait ends with the sound or at the bound, whichever comes first.
-    const std::int32_t length = sound.GetLength();
-    const std::uint32_t bound =
-        std::min<std::uint32_t>(kSoundWaitCap, (length > 0 ? static_cast<std::uint32_t>(length) : 0) + kSoundWaitMargin);
+    const std::uint32_t bound = std::min<std::uint32_t>(kSoundWaitCap, SoundLengthMs(sound) + kSoundWaitMargin);
     const plat::DWORD start = plat::GetTickCount();
     while (sound.IsRunning() != 0) {
         if (plat::GetTickCount() - start >= bound) {
@@ -551,6 +560,22 @@ QMCFlag QMCTitleState::PlaySoundAndWait(QMCPageWindow* window) {
         }
     }
     return 1;
+}
+
+void QMCTitleState::LoadNameBitmaps(const QMCBaseString& baseName) {
+    m_NameBitmapBase = baseName;
+    const char* const suffixes[2] = {"1d", "2d"};
+    for (std::size_t i = 0; i < m_NameBitmaps.size(); ++i) {
+        m_NameBitmaps[i].Delete();
+        QMCString name = m_NameBitmapBase;
+        name.Append(suffixes[i]);
+        m_NameBitmaps[i] = LoadBitmapResourceByName(name.CStr(), 1);
+        if (m_NameBitmaps[i].IsNull()) PW_DEBUG(UserData, "name picture %s: no such bitmap resource", name.CStr());
+    }
+}
+
+QMCDibSection QMCTitleState::GetNameBitmap(std::int32_t n) const {
+    return n >= 0 && n < 2 ? m_NameBitmaps[static_cast<std::size_t>(n)] : QMCDibSection();
 }
 
 // ---- places and treks ---------------------------------------------------------

@@ -35,6 +35,9 @@ class QMCStyleSheet;
 class QMCBitmapFontList;
 class QMCWatch;
 
+// The name pictures' base name until the screens choose another.
+constexpr const char* kNameBitmapBase = "name";
+
 enum : std::int32_t {
     kMsgTitleDataDamaged = 1141,  // "The title data is damaged (%s).\n\nThe program will now end."
 };
@@ -130,6 +133,9 @@ public:
     // ---- accessors --------------------------------------------------------------
     std::int32_t GetNoneValue() const { return m_NoneValue; }
     std::int32_t GetTitleValue(std::int32_t n) const;  // 1..8; 0 outside
+    // The options page whose print and copy render another page (title
+    // value 8).
+    std::int32_t GetRenderPageId() const { return m_TitleValues[7]; }
     std::int32_t GetExtraValue(std::int32_t n) const;  // values 9..11; 0 outside
     std::int32_t GetVariableId(std::int32_t n) const;  // 1..11; 0 outside
     // The script number variable of the user's journey count (the third id).
@@ -188,6 +194,14 @@ public:
         m_WaveStereoVolume = stereo;
     }
     plat::HWAVEOUT GetWaveDevice() const;
+
+    // ---- name pictures ----------------------------------------------------------
+    // Keeps the base name and loads the bitmap resources base + "1d" and
+    // base + "2d", deleting the pictures loaded before.
+    void LoadNameBitmaps(const QMCBaseString& baseName);
+    const QMCString& GetNameBitmapBase() const { return m_NameBitmapBase; }
+    // The first (0) or second (1) name picture; null when not loaded.
+    QMCDibSection GetNameBitmap(std::int32_t n) const;
 
     // The state of the running program (the main frame's application state);
     // null when there is none.
@@ -262,6 +276,8 @@ private:
     std::int32_t m_CurrentPlace = -1;
     QMCFlag m_WaveVolume = 0;
     QMCFlag m_WaveStereoVolume = 0;
+    QMCString m_NameBitmapBase{kNameBitmapBase};
+    std::array<QMCDibSection, 2> m_NameBitmaps;
 };
 
 // The page data loader's reader of the title-state block: the running

@@ -1,7 +1,9 @@
 #include "title/screens/QMCOptionAction.h"
 
 #include <cstring>
+#include <memory>
 
+#include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "graphics/QMCDibImages.h"
 #include "platform/debug.h"
@@ -15,7 +17,9 @@
 #include "stage/QMCPagePicture.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
+#include "stage/QMCPanelTextSource.h"
 #include "stage/QMCPrinting.h"
+#include "script/QMCScriptTypeIds.h"
 #include "title/data/QMCOptionContext.h"
 #include "title/data/QMCUserSession.h"
 
@@ -61,6 +65,60 @@ QMCUserSession* Session() {
         return nullptr;
     }
     return session;
+}
+
+// A navigation action's record as a page stores it: the command, no
+// parameter text, limit 0 and no pages (the none page id each).
+constexpr std::uint8_t kFillNameAndDateRecord[24] = {0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE};
+
+// Fills the name and date boxes of the page (the navigation action's
+// command 50, owned by the page's first panel).
+void FillNameAndDate(QMCPageWindow& window) {
+    QMCPage* page = window.GetPage();
+    QMCPanel* first = page != nullptr ? page->GetPanels().GetHead() : nullptr;
+    if (first == nullptr) {
+        PW_DEBUG(UserData, "option command: page %u has no panel for its name and date", window.GetPageId());
+        return;
+    }
+    if (IsActionClassRegistered(g_Act_navcontrol) == 0) {
+        PW_DEBUG(UserData, "option command: no navigation action fills the name and date");
+        return;
+    }
+    std::unique_ptr<QMCAction> fill(CreateActionById(g_Act_navcontrol));
+    QMCArchive record(kFillNameAndDateRecord, sizeof kFillNameAndDateRecord);
+    if (fill == nullptr || fill->ReadParameters(record, first) == 0) {
+        PW_DEBUG(UserData, "option command: the name and date action could not be made");
+        return;
+    }
+    fill->Execute();
+}
+
+// Opens the page, fills its name and date, paints it off-screen and closes
+// it again; the picture (null when any step failed) is the caller's.
+QMCDibSection RenderClosedPage(std::int32_t pageId) {
+    const auto id = static_cast<std::uint32_t>(pageId);
+    if (QMCFramePages::OpenPage(id, 0, 1) == 0) {
+        PW_DEBUG(UserData, "option command: page %d to render does not open", int(pageId));
+        return {};
+    }
+    QMCPageWindow* window = QMCFramePages::FindPageById(id);
+    if (window == nullptr) {
+        PW_DEBUG(UserData, "option command: page %d to render is not open", int(pageId));
+        return {};
+    }
+    FillNameAndDate(*window);
+    QMCDibSection picture = RenderPagePicture(window);
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearDeferredActions(0);
+    ClosePageWindow(window);
+    return picture;
+}
+
+void PrintOrCopyPicture(const QMCDibSection& picture, bool print) {
+    if (print)
+        PrintBitmap(picture, 0);
+    else
+        CopyPictureToClipboard(picture, 0);
 }
 
 void CloseFirstPageChildren() {
@@ -162,10 +220,7 @@ void QMCOptionAction::PictureFile(bool print) {
         PW_DEBUG(UserData, "option command: picture %s does not load", path.GetData());
         return;
     }
-    if (print)
-        PrintBitmap(picture, 0);
-    else
-        CopyPictureToClipboard(picture, 0);
+    PrintOrCopyPicture(picture, print);
     picture.Delete();
 }
 
@@ -175,13 +230,18 @@ void QMCOptionAction::OptionsPage(bool print) {
     QMCOptionContext& options = *Options();
     const std::uint32_t p = page->GetPageId();
     const std::int32_t r = print ? options.GetPrintPage(p) : options.GetCopyPage(p);
+    // The page that is printed as another page filled in for the user (a
+    // certificate), rendered while it is open for a moment.
+    if (static_cast<std::int32_t>(p) == options.GetRenderPageId()) {
+        QMCDibSection picture = RenderClosedPage(r);
+        if (picture.IsNull()) return;
+        PrintOrCopyPicture(picture, print);
+        picture.Delete();
+        return;
+    }
     if (r == options.GetNoneValue()) {
         const QMCDibSection stashed = options.GetStashedPicture();
-        if (stashed.IsNull()) return;
-        if (print)
-            PrintBitmap(stashed, 0);
-        else
-            CopyPictureToClipboard(stashed, 0);
+        if (!stashed.IsNull()) PrintOrCopyPicture(stashed, print);
         return;
     }
     // The page that offers its own print or copy.
@@ -206,10 +266,7 @@ QMCFlag QMCOptionAction::Execute() {
                 PW_DEBUG(UserData, "option command %d: no picture", int(m_Command));
                 break;
             }
-            if (m_Command == kPrintSecondPicture || m_Command == kPrintStashedPicture)
-                PrintBitmap(picture, 0);
-            else
-                CopyPictureToClipboard(picture, 0);
+            PrintOrCopyPicture(picture, m_Command == kPrintSecondPicture || m_Command == kPrintStashedPicture);
             break;
         }
         case kNavigationSounds: {

@@ -11,13 +11,6 @@
 #include "platform/win_types.h"
 #include "script/QMCAction.h"
 
-// A panel whose text the options screen prints and copies.
-class QMCPanelTextSource {
-public:
-    virtual ~QMCPanelTextSource() = default;
-    virtual QMCString GetPanelText() = 0;
-};
-
 class QMCPageWindow;
 
 class QMCOptionAction : public QMCAction {

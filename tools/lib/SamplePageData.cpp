@@ -12,6 +12,7 @@
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
+#include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -306,6 +307,7 @@ void AddSamplePages(PageDataWriter& w) {
     toMovie.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMoviePageId, 2)}}};
     bar.objects = {BitmapObject(strip),         HotspotObject(index),       HotspotObject(toAnimation),
                    HotspotObject(toSounds),     SampleSpritesHotspot(w, 5), HotspotObject(toMovie)};
+    bar.objects.push_back(SampleFactsLink(w, 7));
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -502,6 +504,7 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.DrawText(kSampleSpritesHotspot.left + 2, 3, "SPRITES", 2, CubeIndex(5, 5, 5));
     bar.FillRect(kSampleMovieLink.left, 0, kSampleMovieLink.right, 20, CubeIndex(1, 0, 1));
     bar.DrawText(kSampleMovieLink.left + 4, 3, "MOVIE>", 2, CubeIndex(5, 5, 3));
+    DrawSampleFactsLink(bar);
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -567,6 +570,7 @@ bool WriteSamplePictures(const std::string& dir) {
     screen.FrameRect(m.left - 8, m.top - 8, m.right + 8, m.bottom + 8, 4, white);
     screen.DrawText(60, 330, "CLICK TO PLAY AGAIN", 3, white);
     ok = screen.Write(dir + "/movie.dib") && ok;
+    ok = WriteSampleOptionsPictures(dir) && ok;
     return ok;
 }
 
@@ -667,6 +671,7 @@ void BuildSamplePageData(PageDataWriter& w) {
 
     AddSamplePages(w);
     AddAtlasActionsPages(w);
+    AddSampleOptionsPages(w);
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
 }

@@ -1,5 +1,6 @@
 #include "tools/lib/SampleTitleState.h"
 
+#include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -85,6 +86,7 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
         trek.lastValue = 5 + t;
         block.treks.push_back(trek);
     }
+    AddSampleOptionsTables(block);
     return block;
 }
 

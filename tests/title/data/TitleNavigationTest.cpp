@@ -32,6 +32,9 @@
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
@@ -47,12 +50,18 @@
 #include "stage/QMCSprite.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/PageDataReading.h"
+#include "tests/support/PrintTools.h"
+#include "media/QMCMediaPlayer.h"
+#include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "title/data/QMCOptionPanel.h"
+#include "title/data/QMCPrintData.h"
 #include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCOptionAction.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
@@ -318,6 +327,168 @@ TEST_F(TitleNavigationTest, TheFirstPlacesPageAnswersUntilThePlacesAreOpen) {
     EXPECT_EQ(state_->GetPlacesSwitchSide(), 1);
     state_->SetPlacesMode(1);
     EXPECT_EQ(state_->GetPlacesSwitchSide(), 2);
+}
+
+// The closing sound of a page holds the close back while it plays, and a
+// sound whose device never answers is cut at its length and the margin.
+TEST_F(TitleNavigationTest, TheClosingSoundIsWaitedForNoLongerThanItsBound) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    OpenChild();
+    QMCPageWindow* child = QMCFramePages::FindPageById(kChild);
+    ASSERT_NE(child, nullptr);
+    plat::DWORD start = plat::headless::Clock();
+    ASSERT_EQ(state_->PlaySoundAndWait(child), 1);
+    const plat::DWORD played = plat::headless::Clock() - start;
+    ASSERT_GT(played, 0u);
+
+    plat::headless::ScriptWaveDevice({{}, true});
+    plat::debug::Capture capture({plat::debug::Channel::Media});
+    start = plat::headless::Clock();
+    ASSERT_EQ(state_->PlaySoundAndWait(child), 1);
+    const plat::DWORD waited = plat::headless::Clock() - start;
+    plat::headless::ScriptWaveDevice({});
+    // The sound's length and half a second, not the ten-second cap.
+    EXPECT_GE(waited, played + 400);
+    EXPECT_LE(waited, played + 600);
+    int cut = 0;
+    for (const std::string& line : capture.Lines()) cut += line.find("still playing") != std::string::npos;
+    EXPECT_EQ(cut, 1);
+    // Without a page or with the navigation sounds off nothing waits.
+    EXPECT_EQ(state_->PlaySoundAndWait(nullptr), 0);
+    DisableActionType(g_Act_PlayNavSound);
+    start = plat::headless::Clock();
+    EXPECT_EQ(state_->PlaySoundAndWait(child), 0);
+    EXPECT_EQ(plat::headless::Clock(), start);
+    EnableActionType(g_Act_PlayNavSound);
+}
+
+// The options page of the title value for rendering prints and copies the
+// page its tables name, filled in and painted while open for a moment.
+class RenderingOptionsTest : public TitleNavigationTest {
+protected:
+    void SetUp() override {
+        TitleNavigationTest::SetUp();
+        plat::ClearFinishedPrintJobs();
+        plat::SetPrintFolder(folder_.Path());
+        QMCOptionContext::SetCurrent(&GetTitleOptionContext());
+        state_->GetOptionState().SetOptionPage(Front());
+        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+    }
+    void TearDown() override {
+        QMCMainFrame::SetPalette(previousPalette_, 0);
+        QMCOptionContext::SetCurrent(nullptr);
+        plat::SetPrintFolder("");
+        plat::ClearFinishedPrintJobs();
+        TitleNavigationTest::TearDown();
+    }
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override {
+        block.titleValues[7] = static_cast<std::int32_t>(kStart);
+    }
+    static void Run(std::int32_t command) {
+        QMCOptionAction action;
+        action.SetCommand(command);
+        EXPECT_EQ(action.Execute(), 1);
+        Pump();
+    }
+    static bool ClipboardHolds(plat::UINT format) {
+        if (!plat::OpenClipboard(nullptr)) return false;
+        const bool held = plat::GetClipboardData(format) != nullptr;
+        plat::EmptyClipboard();
+        plat::CloseClipboard();
+        return held;
+    }
+    PrintFolder folder_;
+    plat::HPALETTE previousPalette_ = nullptr;
+};
+
+TEST_F(RenderingOptionsTest, TheRenderPagePrintsAndCopiesThePageItNamesAndClosesIt) {
+    constexpr plat::UINT kDib = 8;  // CF_DIB
+    ASSERT_EQ(state_->GetRenderPageId(), static_cast<std::int32_t>(kStart));
+    ASSERT_EQ(state_->GetOptionTable(QMCTitleState::kCopyPages).LookupNumber(kStart), 2);
+    ASSERT_FALSE(ClipboardHolds(kDib));
+    Run(QMCOptionAction::kCopyOptionsPage);
+    EXPECT_TRUE(ClipboardHolds(kDib));
+    EXPECT_EQ(QMCFramePages::FindPageById(2), nullptr);
+    EXPECT_EQ(FrontId(), kStart);
+
+    Run(QMCOptionAction::kPrintOptionsPage);
+    ASSERT_EQ(plat::FinishedPrintJobs().size(), 1u);
+    EXPECT_EQ(PdfPageCount(plat::FinishedPrintJobs()[0].file), 1);
+    EXPECT_EQ(QMCFramePages::FindPageById(2), nullptr);
+    EXPECT_EQ(FrontId(), kStart);
+}
+
+TEST_F(RenderingOptionsTest, APageThatCannotBeRenderedPrintsNothing) {
+    // The options page named by the title value maps to no page at all.
+    state_->GetOptionState().SetOptionPage(nullptr);
+    Run(QMCOptionAction::kPrintOptionsPage);
+    OpenChild();
+    Pump();
+    state_->GetOptionState().SetOptionPage(QMCFramePages::FindPageById(kChild));
+    Run(QMCOptionAction::kPrintOptionsPage);
+    EXPECT_TRUE(plat::FinishedPrintJobs().empty());
+}
+
+// Any other options page opens the page that offers its own print.
+TEST_F(TitleNavigationTest, PrintOfAnOrdinaryOptionsPageOpensThePageThatPrintsIt) {
+    PrintFolder folder;
+    plat::ClearFinishedPrintJobs();
+    plat::SetPrintFolder(folder.Path());
+    QMCOptionContext::SetCurrent(&GetTitleOptionContext());
+    state_->GetOptionState().SetOptionPage(Front());
+    QMCOptionAction action;
+    action.SetCommand(QMCOptionAction::kPrintOptionsPage);
+    EXPECT_EQ(action.Execute(), 1);
+    Pump();
+    EXPECT_NE(QMCFramePages::FindPageById(2), nullptr);
+    EXPECT_TRUE(plat::FinishedPrintJobs().empty());
+    QMCOptionContext::SetCurrent(nullptr);
+    plat::SetPrintFolder("");
+}
+
+// The picture list's choice sound is a navigation sound from the title's
+// data folder (not its page's), silent while navigation sounds are off.
+TEST_F(TitleNavigationTest, ThePictureListsChoiceSoundIsANavigationSoundOfTheDataFolder) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    const std::vector<std::uint8_t> definition = pwtools::CaptureBytes([](QMCOutArchive& out) {
+        for (int list = 0; list < 2; ++list) out.WriteCount(1).WriteString("pic");
+        out.WriteInt16(10).WriteInt16(40).WriteString("pics").WriteString("").WriteString("chime");
+    });
+    QMCPrintData list;
+    QMCArchive archive(definition.data(), static_cast<std::uint32_t>(definition.size()));
+    ASSERT_EQ(list.ReadDefinition(archive, nullptr), 1);
+    std::unique_ptr<QMCPlayWaveAction> sound = list.MakeChoiceSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetTypeId(), g_Act_PlayNavSound);
+    EXPECT_EQ(sound->GetOwner(), nullptr);
+    EXPECT_EQ(sound->GetUseOwnerPath(), 0);
+    QMCString expected;
+    GetCurrentTemplateStore()->GetDataDirectory(expected);
+    expected.Append("\\chime.wav");
+    EXPECT_STREQ(ResolveMediaPath(QMCBaseString("chime"), ".wav", sound.get()).CStr(), expected.CStr());
+    sound.reset();
+
+    plat::headless::ClearCapturedWaves();
+    EXPECT_EQ(list.ItemEvent(0, 1), 0);
+    EXPECT_TRUE(plat::headless::CapturedWaves().empty());
+    EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
+    DisableActionType(g_Act_PlayNavSound);
+    EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
+    EnableActionType(g_Act_PlayNavSound);
+}
+
+TEST_F(TitleNavigationTest, NamePicturesAreTheBitmapResourcesOfTheBaseName) {
+    EXPECT_STREQ(state_->GetNameBitmapBase().CStr(), kNameBitmapBase);
+    plat::debug::Capture capture({plat::debug::Channel::UserData});
+    state_->LoadNameBitmaps(QMCBaseString("nosuch"));
+    EXPECT_STREQ(state_->GetNameBitmapBase().CStr(), "nosuch");
+    EXPECT_TRUE(state_->GetNameBitmap(0).IsNull());
+    EXPECT_TRUE(state_->GetNameBitmap(1).IsNull());
+    EXPECT_TRUE(state_->GetNameBitmap(2).IsNull());
+    EXPECT_TRUE(capture.Contains("nosuch1d"));
+    EXPECT_TRUE(capture.Contains("nosuch2d"));
 }
 
 // The size of a picture and its pixels through a canvas on it.

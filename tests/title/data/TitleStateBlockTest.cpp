@@ -18,6 +18,7 @@
 #include "tests/title/data/UserTablesFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -103,7 +104,7 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetTitleValue(5), 104);
     EXPECT_EQ(state.GetTitleValue(6), 105);
     EXPECT_EQ(state.GetTitleValue(7), 106);
-    EXPECT_EQ(state.GetTitleValue(8), 107);
+    EXPECT_EQ(state.GetTitleValue(8), static_cast<std::int32_t>(pwtools::kSampleFactPageId));
     EXPECT_EQ(state.GetPlacesTemplate(), 3);
     EXPECT_EQ(state.GetVariableId(1), 9000);
     EXPECT_EQ(state.GetVariableId(11), 9010);

@@ -1,0 +1,134 @@
+// The atlas's options screen as a user meets it (tools/sample/options.replay
+// on the headless program): the fact page and the options pop-up over it
+// with the printable pictures and the users, the fact text printed and
+// copied, the certificate rendered for print and copy, a picture of the
+// list printed; the PDFs read back by poppler, the clipboard's text and
+// picture as saved by the replay, and the shots' content hashes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/config_dir.h"
+#include "tests/support/PrintTools.h"
+#include "title/data/QMCUsersTable.h"
+
+namespace fs = std::filesystem;
+
+namespace pwtest {
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The text with every run of blanks and line ends made one blank.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::vector<fs::path> PdfsIn(const fs::path& dir) {
+    std::vector<fs::path> pdfs;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    std::sort(pdfs.begin(), pdfs.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::last_write_time(a) < fs::last_write_time(b) ||
+               (fs::last_write_time(a) == fs::last_write_time(b) && a < b);
+    });
+    return pdfs;
+}
+
+TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "config");
+    // Two users to list.
+    plat::SetUserDataDirectory((dir / "data").c_str());
+    plat::SetUserConfigDirectory((dir / "config").c_str());
+    {
+        QMCUsersTable users;
+        ASSERT_EQ(users.Open(), 1);
+        for (const char* name : {"Ann", "Bob"}) {
+            QMCUserRow row;
+            row.name = name;
+            ASSERT_GE(users.AddUser(row), 0);
+        }
+        users.Close();
+    }
+    plat::SetUserDataDirectory(nullptr);
+    plat::SetUserConfigDirectory(nullptr);
+
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                            " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR "/tools/sample/options.replay --shots " +
+                            (dir / "shots").string() + " --debug=userdata";
+    const std::string output = RunCommand(cmd);
+    const fs::path shots = dir / "shots";
+    ASSERT_TRUE(fs::exists(shots / "options-closed.png")) << output;
+
+    // The copied text: the fact page's text with a line feed after each
+    // return, then a blank line and the notice line.
+    const std::string copied = ReadText(shots / "options-text.txt");
+    EXPECT_EQ(copied.rfind("KENYA\r\nCapital: Nairobi\r\nKenya lies on the equator in East Africa.", 0), 0u)
+        << copied;
+    EXPECT_NE(copied.find("continent.\r\n\r\n"), std::string::npos) << copied;
+
+    // The copied certificate: a picture of its size.
+    const std::string identify = RunCommand("identify -format '%w %h' '" + (shots / "options-page.bmp").string() + "'");
+    EXPECT_EQ(identify, "400 320");  // with the notice line under it
+
+    // Four print jobs, in order: the text, the certificate, the fact page's
+    // picture and the chosen list picture; one page each.
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    ASSERT_EQ(pdfs.size(), 4u) << output;
+    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
+    const std::string printedText = Squeezed(PdfPageText(pdfs[0].string(), 1));
+    EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
+    EXPECT_NE(printedText.find("Capital: Nairobi"), std::string::npos) << printedText;
+
+    // The shots: the pop-up stands over the fact page, and once closed the
+    // fact page is as it was before it opened, pixel for pixel.
+    for (const char* shot : {"options-fact.png", "options-open.png", "options-chosen.png", "options-closed.png"})
+        EXPECT_EQ(RunCommand("identify -format '%w %h' '" + (shots / shot).string() + "'"), "640 480") << shot;
+    const auto differing = [&](const char* a, const char* b) {
+        return RunCommand("compare -metric AE '" + (shots / a).string() + "' '" + (shots / b).string() + "' null:");
+    };
+    EXPECT_EQ(differing("options-fact.png", "options-closed.png"), "0");
+    EXPECT_NE(differing("options-fact.png", "options-open.png"), "0");
+
+    // Nothing failed on the way.
+    EXPECT_EQ(output.find("does not load"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no options page is open"), std::string::npos) << output;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,98 @@
+// The atlas's options screen in the sample title: a fact page about a
+// country (its first panel's text is what the options print and copy), the
+// options pop-up over it (an OptionPanel with the list of printable
+// pictures, the list of users and the print and copy buttons) and the
+// certificate that the fact page's page print renders off-screen; with the
+// page data records of the two user-data lists and the Option action.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtools {
+
+class TitleBitmap;
+
+// Pages (data-region blocks) and their templates.
+constexpr std::uint32_t kSampleOptionsPageId = 280;      // the pop-up, template 80
+constexpr std::uint32_t kSampleFactPageId = 281;         // template 81 (the base page's panels)
+constexpr std::uint32_t kSampleCertificatePageId = 282;  // template 82
+constexpr std::int32_t kSampleOptionsTemplate = 80;
+constexpr std::int32_t kSampleFactTemplate = 81;
+constexpr std::int32_t kSampleCertificateTemplate = 82;
+
+// The FACTS link on the navigation bar (to the fact page).
+constexpr SampleControl kSampleFactsLink{64, 440, 148, 460};
+// On the fact page: its text, and the OPTIONS button that opens the pop-up.
+constexpr SampleControl kSampleFactText{340, 80, 620, 330};
+constexpr SampleControl kSampleOptionsButton{500, 380, 630, 430};
+// The pop-up's size and where it stands (window client coordinates).
+constexpr int kSampleOptionsWidth = 560;
+constexpr int kSampleOptionsHeight = 400;
+constexpr int kSampleOptionsLeft = 40;
+constexpr int kSampleOptionsTop = 20;
+// Inside the pop-up (panel coordinates): the picture list (three thumbnails
+// of 160 x 60, one line each) with its PRINT button, the user list, the
+// Option buttons (one column, top to bottom in kSampleOptionCommands order)
+// and the X that closes it.
+constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
+constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
+constexpr SampleControl kSampleUserList{210, 70, 390, 230};
+constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
+constexpr int kSampleOptionButtonLeft = 410;
+constexpr int kSampleOptionButtonTop = 70;
+constexpr int kSampleOptionButtonWidth = 130;
+constexpr int kSampleOptionButtonHeight = 32;
+constexpr int kSampleOptionButtonStep = 40;
+struct SampleOptionCommand {
+    std::int32_t command;
+    const char* label;
+};
+constexpr SampleOptionCommand kSampleOptionCommands[] = {
+    {4, "PRINT TEXT"}, {1, "COPY TEXT"}, {16, "PRINT PAGE"}, {17, "COPY PAGE"}, {15, "PRINT PIC"}, {14, "COPY PIC"}};
+// Where the nth button stands in the pop-up.
+SampleControl SampleOptionButton(int n);
+// The paragraphs of the fact page's text, top to bottom (the last grows
+// to hold its lines).
+const std::vector<std::string>& SampleFactParagraphs();
+// The printable pictures: thumbnails and full pictures in OPTIONS\PRINT.
+constexpr int kSamplePrintableCount = 3;
+
+// The records.
+struct PrintDataFields {
+    std::vector<std::string> thumbnails;
+    std::vector<std::string> printNames;
+    std::int16_t itemWidth = 0;
+    std::int16_t itemHeight = 0;
+    std::string directory;
+    std::string highlight;
+    std::string choiceSound;
+};
+RecordWriter PrintDataWriter(PrintDataFields fields);
+struct UserDataFields {
+    std::int32_t textStyleId = 0;
+    std::uint32_t mode = 0;
+    std::string picture;
+    std::string clickSound;
+    std::uint32_t pageId = 0;
+};
+RecordWriter UserDataWriter(UserDataFields fields);
+ActionRecord OptionActionRecord(std::int32_t command);
+
+// The templates and pages (blocks 280-282).
+void AddSampleOptionsPages(PageDataWriter& w);
+// The FACTS link's hotspot on the navigation bar, and its label on the bar.
+PanelObjectRecord SampleFactsLink(PageDataWriter& w, std::int32_t id);
+void DrawSampleFactsLink(TitleBitmap& bar);
+// The option tables and the title value that the pages use.
+void AddSampleOptionsTables(TitleStateBlock& block);
+// The pictures, into the data folder (and its OPTIONS\PRINT folder).
+bool WriteSampleOptionsPictures(const std::string& dataDirectory);
+
+}  // namespace pwtools
