@@ -27,8 +27,9 @@ public:
     virtual std::int32_t GetNoneValue() = 0;
     // The stem of the picture file the options page prints; empty when none.
     virtual QMCString GetPictureStem(std::uint32_t optionsPage) = 0;
-    // The options page whose print and copy render their page off-screen.
-    virtual std::int32_t GetRenderPageId() = 0;
+    // The options page whose print and copy render their page off-screen;
+    // the none value when no page does.
+    virtual std::int32_t GetRenderPageId() { return GetNoneValue(); }
     virtual void SetNarration(QMCFlag on) = 0;
     virtual std::int32_t GetPlaceCount() = 0;
 

@@ -30,7 +30,6 @@ public:
     std::int32_t GetCopyPage(std::uint32_t) override { return -2; }
     std::int32_t GetNoneValue() override { return -2; }
     QMCString GetPictureStem(std::uint32_t) override { return {}; }
-    std::int32_t GetRenderPageId() override { return -2; }
     void SetNarration(QMCFlag on) override { narration = on; }
     std::int32_t GetPlaceCount() override { return 60; }
 
