@@ -31,14 +31,10 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// What the command prints on its standard output and error.
 std::string RunCommand(const std::string& command) {
     std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        std::size_t n = 0;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        pclose(p);
-    }
+    RunCapture(command + " 2>&1", &out);
     return out;
 }
 
