@@ -323,9 +323,9 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     EXPECT_TRUE(differs);
     // The goldens of the two list shots, looked at (the edit box beside the
     // list shows the entry selected, a paragraph says how to use it, and the
-    // HELP link is under the list).
-    EXPECT_EQ(ContentHash(first, top), 0xbcaa3d4au);
-    EXPECT_EQ(ContentHash(moved, top), 0x8ab6f6d1u);
+    // HELP link is under the list; the scroll bar's arrows point up and down).
+    EXPECT_EQ(ContentHash(first, top), 0x5737f3d2u);
+    EXPECT_EQ(ContentHash(moved, top), 0x74d7def1u);
     fs::remove_all(dir);
 }
 

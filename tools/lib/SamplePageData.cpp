@@ -84,7 +84,7 @@ bool WriteScrollBarPictures(const std::string& dir) {
             TitleBitmap arrow(kScrollBarWidth, kScrollArrowHeight, face);
             arrow.FrameRect(0, 0, kScrollBarWidth, kScrollArrowHeight, 1, ink);
             for (int row = 0; row < 5; ++row) {
-                const int y = down != 0 ? 5 + row : 10 - row;
+                const int y = down != 0 ? 10 - row : 5 + row;  // the point toward its end of the bar
                 arrow.FillRect(8 - row - 1, y, 8 + row + 1, y + 1, ink);
             }
             ok = arrow.Write(dir + "/" + kScrollBarPictures[down + 4 * pressed] + ".dib") && ok;
