@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptScope.h"
+#include "script/QMCScriptVariable.h"
 #include "stage/QMCScrollBar.h"
 #include "tests/stage/StageSupport.h"
 #include "title/data/QMCOptionState.h"
@@ -392,12 +395,23 @@ TEST_F(ToggleTest, DisabledOrNotOnTheTopPageTheButtonIsQuiet) {
     Press(button);
     EXPECT_EQ(Log().size(), 2u);
 
-    // The journey message: no journey count (fewer than 19) disables and
-    // asks the panel to redraw the button.
+    // The journey message: no journey count disables and asks the panel to
+    // redraw the button; then 18 journeys disable, 19 and more enable.
     panel->redraws.clear();
     button->OnSendMessage(105);
     EXPECT_EQ(button->GetPageCloseIfClicked(), 0);
     EXPECT_FALSE(panel->redraws.empty());
+    auto* journeys = new QMCScriptVariable(state_->GetJourneyCountVarId(), ValueNumber);
+    QMCArray<std::int32_t> scalar;
+    scalar.Add(1);
+    journeys->SetDimensions(scalar);
+    GetScopeRegistry().GetGlobalScope(0)->GetVariables().AddTail(journeys);
+    for (const auto& [count, enabled] : {std::pair{18, 0}, std::pair{19, 1}, std::pair{25, 1}, std::pair{-1, 0}}) {
+        journeys->SetNumber(count);
+        button->OnSendMessage(105);
+        EXPECT_EQ(button->GetPageCloseIfClicked(), enabled) << count;
+    }
+    GetScopeRegistry().RemoveGlobalScopes();
     button->OnSendMessage(103);
 
     // Not the top page: the press and click do nothing, the click ends the
