@@ -22,12 +22,12 @@ PicsChoices g_PicsChoices;
 PicsChoices g_WaveChoices;
 OffsetChoices g_OffsetChoices;
 
-// Reads `count` list entries with `read`, keeping the first `capacity` in
-// `kept` (entries past it are read and dropped so that the record ends
-// where the data says). 0 for a negative count or data cut short.
-template <class Read>
-QMCFlag ReadCountedList(QMCArchive& archive, std::int32_t count, std::int32_t capacity, std::int32_t& kept,
-                        const char* what, Read read) {
+bool HasBackslash(const QMCBaseString& name) { return name.FindChar('\\') >= 0; }
+
+}  // namespace
+
+QMCFlag ReadRandomList(QMCArchive& archive, std::int32_t count, std::int32_t capacity, std::int32_t& kept,
+                       const char* what, const std::function<void(std::int32_t slot)>& read) {
     kept = 0;
     if (count < 0) {
         PW_DEBUG(Script, "%s: list count %d refused", what, count);
@@ -42,10 +42,6 @@ QMCFlag ReadCountedList(QMCArchive& archive, std::int32_t count, std::int32_t ca
     }
     return 1;
 }
-
-bool HasBackslash(const QMCBaseString& name) { return name.FindChar('\\') >= 0; }
-
-}  // namespace
 
 std::int32_t QMCRandomChoice::Choose(std::int32_t count, bool mayRepeat) {
     std::int32_t index = Random(count) - 1;
@@ -74,31 +70,27 @@ QMCFlag QMCPlayRandomPicsAction::ReadParameters(QMCArchive& archive, QMCEventTar
         PW_DEBUG(Script, "random pictures: no count");
         return 0;
     }
-    return ReadCountedList(archive, count, kCapacity, m_Count, "random pictures", [&](std::int32_t slot) {
-        QMCString name;
-        archive.ReadString(name);
-        if (slot >= 0) m_Names[slot] = name;
-    });
+    return m_Names.Read(archive, count, "random pictures",
+                        [](QMCArchive& in, QMCString& name) { in.ReadString(name); });
 }
 
 void QMCPlayRandomPicsAction::CopyFrom(const QMCPlayRandomPicsAction& source) {
     if (&source == this) return;
     QMCAction::CopyFrom(source);
-    m_Count = source.m_Count;
-    for (std::int32_t i = 0; i < m_Count; ++i) m_Names[i] = source.m_Names[i];
+    m_Names.CopyFrom(source.m_Names);
 }
 
 QMCFlag QMCPlayRandomPicsAction::Execute() {
-    if (m_Count <= 0) {
+    if (m_Names.GetCount() <= 0) {
         PW_DEBUG(Media, "random pictures: no names to choose from");
         return 0;
     }
-    const std::int32_t index = g_PicsChoices.name.Choose(m_Count, g_PicsChoices.firstPlay);
+    const QMCString& name = m_Names.Get(g_PicsChoices.name.Choose(m_Names.GetCount(), g_PicsChoices.firstPlay));
     g_PicsChoices.firstPlay = false;
     m_Inner = std::make_unique<QMCPlayPicsAction>();
-    const QMCFlag ready = m_Inner->Setup(m_Names[index], -1, -1, 0, 1, 1, GetOwner(), 0, 0);
+    const QMCFlag ready = m_Inner->Setup(name, -1, -1, 0, 1, 1, GetOwner(), 0, 0);
     if (ready == 0) {
-        PW_DEBUG(Media, "random pictures: %s could not be set up", m_Names[index].CStr());
+        PW_DEBUG(Media, "random pictures: %s could not be set up", name.CStr());
         return 0;
     }
     m_Inner->SetPlayPicsFlag(0);
@@ -122,29 +114,24 @@ QMCFlag QMCPlayRandomWaveAction::ReadParameters(QMCArchive& archive, QMCEventTar
         PW_DEBUG(Script, "random sounds: no count");
         return 0;
     }
-    return ReadCountedList(archive, count, kCapacity, m_Count, "random sounds", [&](std::int32_t slot) {
-        QMCBaseString name;
-        ReadTableString(archive, name);
-        if (slot >= 0) m_Names[slot] = name;
-    });
+    return m_Names.Read(archive, count, "random sounds",
+                        [](QMCArchive& in, QMCBaseString& name) { ReadTableString(in, name); });
 }
 
 void QMCPlayRandomWaveAction::CopyFrom(const QMCPlayRandomWaveAction& source) {
     if (&source == this) return;
     QMCAction::CopyFrom(source);
-    m_Count = source.m_Count;
-    for (std::int32_t i = 0; i < m_Count; ++i) m_Names[i] = source.m_Names[i];
+    m_Names.CopyFrom(source.m_Names);
 }
 
 QMCFlag QMCPlayRandomWaveAction::Execute() {
     m_Word1 = 0;
-    if (m_Count <= 0) {
+    if (m_Names.GetCount() <= 0) {
         PW_DEBUG(Media, "random sounds: no names to choose from");
         return 0;
     }
-    const std::int32_t index = g_WaveChoices.name.Choose(m_Count, g_WaveChoices.firstPlay);
+    const QMCString name(m_Names.Get(g_WaveChoices.name.Choose(m_Names.GetCount(), g_WaveChoices.firstPlay)));
     g_WaveChoices.firstPlay = false;
-    const QMCString name(m_Names[index]);
     // A name with a folder is the data directory's; the next name decides
     // afresh.
     const QMCFlag useOwnerPath = (GetUseOwnerPath() != 0 && !HasBackslash(name)) ? 1 : 0;
@@ -186,29 +173,18 @@ QMCFlag QMCPlayRandomOffsetPicsAction::ReadParameters(QMCArchive& archive, QMCEv
         PW_DEBUG(Script, "random offsets: no counts");
         return 0;
     }
-    if (ReadCountedList(archive, names, kCapacity, m_NameCount, "random offset names", [&](std::int32_t slot) {
-            QMCString name;
-            archive.ReadString(name);
-            if (slot >= 0) m_Names[slot] = name;
-        }) == 0) {
+    if (m_Names.Read(archive, names, "random offset names",
+                     [](QMCArchive& in, QMCString& name) { in.ReadString(name); }) == 0) {
         return 0;
     }
-    return ReadCountedList(archive, offsets, kCapacity, m_OffsetCount, "random offsets", [&](std::int32_t slot) {
-        QMCPoint point;
-        archive.ReadPoint(point);
-        if (slot >= 0) m_Offsets[slot] = point;
-    });
+    return m_Offsets.Read(archive, offsets, "random offsets", [](QMCArchive& in, QMCPoint& point) { in.ReadPoint(point); });
 }
 
 void QMCPlayRandomOffsetPicsAction::CopyFrom(const QMCPlayRandomOffsetPicsAction& source) {
     if (&source == this) return;
     QMCAction::CopyFrom(source);
-    m_NameCount = source.m_NameCount;
-    m_OffsetCount = source.m_OffsetCount;
-    for (std::int32_t i = 0; i < kCapacity; ++i) {
-        m_Names[i] = source.m_Names[i];
-        m_Offsets[i] = source.m_Offsets[i];
-    }
+    m_Names.CopyFrom(source.m_Names);
+    m_Offsets.CopyFrom(source.m_Offsets);
     m_Pics.CopyFrom(source.m_Pics);
 }
 
@@ -218,19 +194,19 @@ QMCFlag QMCPlayRandomOffsetPicsAction::Trigger() {
 }
 
 QMCFlag QMCPlayRandomOffsetPicsAction::Execute() {
-    if (m_NameCount <= 0) {
+    if (m_Names.GetCount() <= 0) {
         PW_DEBUG(Media, "random offsets: no names to choose from");
         return 0;
     }
     const bool mayRepeat = g_OffsetChoices.firstRun;
-    const std::int32_t name = g_OffsetChoices.name.Choose(m_NameCount, mayRepeat);
-    const std::int32_t at = g_OffsetChoices.offset.Choose(m_OffsetCount, mayRepeat);
+    const QMCString& name = m_Names.Get(g_OffsetChoices.name.Choose(m_Names.GetCount(), mayRepeat));
+    const std::int32_t at = g_OffsetChoices.offset.Choose(m_Offsets.GetCount(), mayRepeat);
     g_OffsetChoices.firstRun = false;
-    const QMCPoint offset = m_OffsetCount > 0 ? m_Offsets[at] : QMCPoint();
+    const QMCPoint offset = m_Offsets.GetCount() > 0 ? m_Offsets.Get(at) : QMCPoint();
     m_Pics.SetUseOwnerPath(0);
-    const QMCFlag ready = m_Pics.Setup(m_Names[name], -1, -1, 0, 1, 1, GetOwner(), offset.x, offset.y);
+    const QMCFlag ready = m_Pics.Setup(name, -1, -1, 0, 1, 1, GetOwner(), offset.x, offset.y);
     if (ready == 0) {
-        PW_DEBUG(Media, "random offsets: %s could not be set up", m_Names[name].CStr());
+        PW_DEBUG(Media, "random offsets: %s could not be set up", name.CStr());
         return 0;
     }
     m_Pics.SetOffset(offset);

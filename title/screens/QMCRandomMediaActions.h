@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/QMCGeometry.h"
 #include "core/QMCString.h"
@@ -34,6 +34,40 @@ private:
     std::int32_t m_Last = 0;
 };
 
+// Reads `count` list entries with `read` (given the slot to fill, or -1 for
+// an entry past the capacity, which is read and dropped so that the record
+// ends where the data says); `kept` is the number held. 0 for a negative
+// count or data cut short (nothing is then held).
+QMCFlag ReadRandomList(QMCArchive& archive, std::int32_t count, std::int32_t capacity, std::int32_t& kept,
+                       const char* what, const std::function<void(std::int32_t slot)>& read);
+
+// Up to `Capacity` entries to choose from, as read from the page data.
+template <class Entry, std::int32_t Capacity>
+class QMCRandomList {
+public:
+    static constexpr std::int32_t kCapacity = Capacity;
+
+    std::int32_t GetCount() const { return m_Count; }
+    const Entry& Get(std::int32_t index) const { return m_Entries[index]; }
+    // `count` entries, each read by read(archive, entry).
+    template <class ReadEntry>
+    QMCFlag Read(QMCArchive& archive, std::int32_t count, const char* what, ReadEntry readEntry) {
+        return ReadRandomList(archive, count, Capacity, m_Count, what, [&](std::int32_t slot) {
+            Entry entry;
+            readEntry(archive, entry);
+            if (slot >= 0) m_Entries[slot] = entry;
+        });
+    }
+    void CopyFrom(const QMCRandomList& source) {
+        m_Count = source.m_Count;
+        for (std::int32_t i = 0; i < Capacity; ++i) m_Entries[i] = source.m_Entries[i];
+    }
+
+private:
+    Entry m_Entries[Capacity];
+    std::int32_t m_Count = 0;
+};
+
 class QMCPlayRandomPicsAction : public QMCAction {
 public:
     static constexpr std::int32_t kCapacity = 7;
@@ -48,16 +82,15 @@ public:
     QMCFlag Execute() override;
     void CopyFrom(const QMCPlayRandomPicsAction& source);
 
-    std::int32_t GetCount() const { return m_Count; }
-    const QMCString& GetName(std::int32_t index) const { return m_Names[index]; }
+    std::int32_t GetCount() const { return m_Names.GetCount(); }
+    const QMCString& GetName(std::int32_t index) const { return m_Names.Get(index); }
     // The PLAYPICS action of the last play (null before the first).
     QMCPlayPicsAction* GetInnerAction() const { return m_Inner.get(); }
     // Forgets the class's choices, as at start-up.
     static void ResetChoices();
 
 private:
-    QMCString m_Names[kCapacity];
-    std::int32_t m_Count = 0;
+    QMCRandomList<QMCString, kCapacity> m_Names;
     std::unique_ptr<QMCPlayPicsAction> m_Inner;
 };
 
@@ -77,15 +110,14 @@ public:
     QMCFlag NeedsOwner() override { return 1; }
     void CopyFrom(const QMCPlayRandomWaveAction& source);
 
-    std::int32_t GetCount() const { return m_Count; }
-    const QMCBaseString& GetName(std::int32_t index) const { return m_Names[index]; }
+    std::int32_t GetCount() const { return m_Names.GetCount(); }
+    const QMCBaseString& GetName(std::int32_t index) const { return m_Names.Get(index); }
     // The PLAYWAVE action of the last play (null before the first).
     QMCPlayWaveAction* GetInnerAction() const { return m_Inner.get(); }
     static void ResetChoices();
 
 private:
-    QMCBaseString m_Names[kCapacity];
-    std::int32_t m_Count = 0;
+    QMCRandomList<QMCBaseString, kCapacity> m_Names;
     std::unique_ptr<QMCPlayWaveAction> m_Inner;
 };
 
@@ -105,18 +137,16 @@ public:
     QMCFlag Execute() override;
     void CopyFrom(const QMCPlayRandomOffsetPicsAction& source);
 
-    std::int32_t GetNameCount() const { return m_NameCount; }
-    std::int32_t GetOffsetCount() const { return m_OffsetCount; }
-    const QMCString& GetName(std::int32_t index) const { return m_Names[index]; }
-    const QMCPoint& GetOffset(std::int32_t index) const { return m_Offsets[index]; }
+    std::int32_t GetNameCount() const { return m_Names.GetCount(); }
+    std::int32_t GetOffsetCount() const { return m_Offsets.GetCount(); }
+    const QMCString& GetName(std::int32_t index) const { return m_Names.Get(index); }
+    const QMCPoint& GetOffset(std::int32_t index) const { return m_Offsets.Get(index); }
     QMCPlayPicsAction& GetInnerAction() { return m_Pics; }
     static void ResetChoices();
 
 private:
-    QMCPoint m_Offsets[kCapacity];
-    QMCString m_Names[kCapacity];
-    std::int32_t m_NameCount = 0;
-    std::int32_t m_OffsetCount = 0;
+    QMCRandomList<QMCPoint, kCapacity> m_Offsets;
+    QMCRandomList<QMCString, kCapacity> m_Names;
     QMCPlayPicsAction m_Pics;
 };
 
