@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include "platform/backend.h"
 #include "platform/platform_internal.h"
 
 namespace plat {
@@ -35,5 +36,12 @@ void RealSleep(DWORD ms) {
 DWORD GetTickCount() { return detail::ActiveBackend().Now(); }
 DWORD timeGetTime() { return detail::ActiveBackend().Now(); }
 void Sleep(DWORD ms) { detail::ActiveBackend().Sleep(ms); }
+
+std::time_t time(std::time_t* out) {
+    constexpr std::time_t kHeadlessDay = 1777896000;  // 2026-05-04 12:00 UTC
+    const std::time_t now = IsHeadless() ? kHeadlessDay + static_cast<std::time_t>(detail::ActiveBackend().Now() / 1000u) : ::time(nullptr);
+    if (out != nullptr) *out = now;
+    return now;
+}
 
 }  // namespace plat

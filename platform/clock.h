@@ -4,6 +4,8 @@
 // on SDL it is the real monotonic clock in milliseconds.
 #pragma once
 
+#include <ctime>
+
 #include "platform/win_types.h"
 
 namespace plat {
@@ -12,5 +14,9 @@ DWORD GetTickCount();
 DWORD timeGetTime();
 // Headless: moves the virtual clock on by `ms` at once.
 void Sleep(DWORD ms);
+// The calendar time in seconds (the C library's time). Headless it is a
+// fixed day, 4 May 2026 at noon UTC, plus the virtual clock, so that a
+// replay shows the same dates whenever it runs.
+std::time_t time(std::time_t* out);
 
 }  // namespace plat

@@ -58,7 +58,8 @@ QMCFlag QMCPage::Read(QMCArchive& archive) {
         m_Panels.AddTail(panel);
     }
     if (ReadEventHandlerList(GetHandlers(), archive, this) == 0) return 0;
-    return archive ? 1 : 0;
+    if (!archive) return 0;
+    return ReadAfterBase(archive);
 }
 
 QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {

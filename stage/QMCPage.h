@@ -35,7 +35,8 @@ public:
     // Answers the read's result.
     virtual QMCFlag Load(std::uint32_t pageId);
     // The record at the archive's position (see the file comment of
-    // QMCPage.cpp); 0 at the first part that fails.
+    // QMCPage.cpp), then what a derived page keeps after it
+    // (ReadAfterBase); 0 at the first part that fails.
     QMCFlag Read(QMCArchive& archive);
     // Seeks the page's block and reads it; 1039 when there is no block.
     QMCFlag ReadDefinition(std::uint32_t pageId);
@@ -54,6 +55,11 @@ public:
     void SetOpenArgument(std::int32_t argument) { m_OpenArgument = argument; }
     QMCPanelList& GetPanels() { return m_Panels; }
     QMCPanel* FindPanelById(std::int32_t id);
+
+protected:
+    // Reads what a page class of the program stores after the base record;
+    // the plain page stores nothing.
+    virtual QMCFlag ReadAfterBase(QMCArchive& /*archive*/) { return 1; }
 
 private:
     std::uint32_t m_PageId = 0;

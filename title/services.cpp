@@ -55,6 +55,7 @@
 #include "title/screens/QMCNonEditBox.h"
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
+#include "title/screens/QMCTitlePage.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void InstallProgramServices() {
     // and the pages: page windows,
     // the open-page bookkeeping and the page actions.
     InstallStagePanels();
+    RegisterTitlePageClass();
     InstallStagePages();
     // What the core asks of the main frame, the data disc checks and the
     // template store.

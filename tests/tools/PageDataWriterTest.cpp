@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/QMCEventHandler.h"
@@ -199,6 +200,35 @@ TEST_F(PageDataWriterTest, WholeFilesReadBack) {
     data.SeekPageData(2)->ReadInt16(v16);
     EXPECT_EQ(v16, 222);
     EXPECT_EQ(data.GetBlockOffset(1), 4u);
+    std::remove(path.c_str());
+}
+
+// Blocks at fixed page ids: the ids skipped below them hold no data (their
+// offsets lie past it), an id already written is refused.
+TEST_F(PageDataWriterTest, BlocksAtFixedIndexesLeaveTheSkippedOnesEmpty) {
+    PageDataWriter w;
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(7); }), 0);
+    EXPECT_TRUE(w.SetBlock(4, [](QMCOutArchive& out) { out.WriteInt32(44); }));
+    EXPECT_TRUE(w.SetBlock(2, [](QMCOutArchive& out) { out.WriteInt32(22); }));
+    EXPECT_FALSE(w.SetBlock(4, [](QMCOutArchive& out) { out.WriteInt32(0); }));
+    EXPECT_FALSE(w.SetBlock(0, [](QMCOutArchive& out) { out.WriteInt32(0); }));
+    EXPECT_FALSE(w.SetBlock(-1, [](QMCOutArchive& out) { out.WriteInt32(0); }));
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(55); }), 5);
+    const std::string path = TempFile("writer_fixed_blocks.png");
+    ASSERT_TRUE(w.Write(path));
+
+    QMCPageData data;
+    ASSERT_EQ(data.Load(path.c_str()), 1);
+    ASSERT_EQ(data.GetBlockCount(), 6);
+    for (const auto& [block, value] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 7}, {2, 22}, {4, 44}, {5, 55}}) {
+        QMCArchive* archive = data.SeekPageData(block);
+        ASSERT_NE(archive, nullptr) << block;
+        std::int32_t v = 0;
+        archive->ReadInt32(v);
+        EXPECT_EQ(v, value) << block;
+    }
+    EXPECT_EQ(data.SeekPageData(1), nullptr);
+    EXPECT_EQ(data.SeekPageData(3), nullptr);
     std::remove(path.c_str());
 }
 

@@ -158,9 +158,10 @@ TEST_F(PageRecordTest, APageRecordReadsBackThroughThePageObject) {
     EXPECT_EQ(static_cast<QMCDisplay*>(read)->GetDefinitionText().GetLength(), 3);
     ASSERT_EQ(p.GetHandlers().GetCount(), 1);
 
-    // Every cut of the record fails without reading past it.
+    // Every cut of the record fails without reading past it (the last two
+    // bytes are the title page's links flag, which the plain page leaves).
     const std::vector<std::uint8_t> record = Bytes([&page](QMCOutArchive& out) { WritePage(out, page); });
-    for (std::size_t n = 0; n < record.size(); ++n) {
+    for (std::size_t n = 0; n + 2 < record.size(); ++n) {
         QMCArchive cut(record.data(), static_cast<std::int32_t>(n));
         QMCPage partial;
         EXPECT_EQ(partial.Read(cut), 0) << n;

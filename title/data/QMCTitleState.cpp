@@ -364,6 +364,7 @@ void QMCTitleState::SwitchPlacesAndNavigate(std::uint32_t placesStartPage, std::
     m_ReturnPage = returnPage;
     m_PlacesMode = 2;
     m_PlacesPage = placesStartPage;
+    m_SwitchSide = 1;
     m_Step = kStepPlaces;
     DisableActionType(g_Act_PlayRandomWave);
     DisableActionType(g_Act_PlayRandomOffsetPics);

@@ -114,6 +114,12 @@ public:
     std::int32_t GetPlacesSwitchSide() const { return m_PlacesMode == 0 ? 1 : 2; }
     void SetPlacesOpen(QMCFlag on) { m_PlacesOpen = on; }
     QMCFlag GetPlacesOpen() const { return m_PlacesOpen; }
+    // The PlacesSwitch side: 0 first, 1 second.
+    void SetSwitchSide(std::int32_t side) { m_SwitchSide = side; }
+    std::int32_t GetSwitchSide() const { return m_SwitchSide; }
+    // The page recorded as the places page (navigation bar, command 1).
+    void SetPlacesPage(std::uint32_t page) { m_PlacesPage = page; }
+    std::uint32_t GetPlacesPage() const { return m_PlacesPage; }
 
     // ---- treks (index -1: the current user's current place) -----------------
     std::int32_t GetTrekCount() const { return m_Treks.GetCount(); }
@@ -174,6 +180,8 @@ public:
         m_WorldMapReturn = 1;
     }
     QMCFlag GetWorldMapReturn() const { return m_WorldMapReturn; }
+    // The map page a world-map scroll left (kept with the return flag).
+    std::uint32_t GetWorldMapPage() const { return m_WorldMapPage; }
     void SetBusyPending() { m_BusyPending = 1; }
     // Narration is on while its toggle's command (8) is on.
     QMCFlag IsNarrationOn() const { return m_Narration; }
@@ -270,6 +278,7 @@ private:
     std::int32_t m_PlacesMode = 0;
     std::uint32_t m_PlacesPage = 0;
     QMCFlag m_PlacesOpen = 0;
+    std::int32_t m_SwitchSide = 0;
     QMCFlag m_Narration = 1;
     QMCFlag m_LoggedIn = 0;
     QMCFlag m_UserChanged = 0;

@@ -57,15 +57,20 @@ std::int32_t PageDataWriter::AddBlock(RecordWriter writer) { return AddBlockByte
 
 std::int32_t PageDataWriter::AddBlockBytes(std::vector<std::uint8_t> bytes) {
     m_Blocks.push_back(std::move(bytes));
+    m_Unused.push_back(false);
     return static_cast<std::int32_t>(m_Blocks.size()) - 1;
 }
 
 bool PageDataWriter::SetBlock(std::int32_t index, const RecordWriter& writer) {
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
-    if (at < m_Blocks.size() && !m_Blocks[at].empty()) return false;
-    if (at >= m_Blocks.size()) m_Blocks.resize(at + 1);
+    if (at < m_Blocks.size() && !m_Unused[at]) return false;
+    while (m_Blocks.size() <= at) {
+        m_Blocks.emplace_back();
+        m_Unused.push_back(true);
+    }
     m_Blocks[at] = CaptureBytes(writer);
+    m_Unused[at] = false;
     return true;
 }
 
@@ -179,9 +184,9 @@ bool PageDataWriter::Write(const std::string& path) const {
     if (!templateBlock.empty()) out.Write(templateBlock.data(), static_cast<std::int32_t>(templateBlock.size()));
     out.WriteCount(static_cast<std::uint32_t>(m_Blocks.size()));
     std::uint32_t offset = 0;
-    for (const auto& block : m_Blocks) {
-        out.WriteUInt32(offset);
-        offset += static_cast<std::uint32_t>(block.size());
+    for (std::size_t i = 0; i < m_Blocks.size(); ++i) {
+        out.WriteUInt32(m_Unused[i] ? kUnusedBlockOffset : offset);
+        offset += static_cast<std::uint32_t>(m_Blocks[i].size());
     }
     for (const auto& block : m_Blocks) {
         if (!block.empty()) out.Write(block.data(), static_cast<std::int32_t>(block.size()));

@@ -99,8 +99,10 @@ public:
     // table (0-based, in order of adding).
     std::int32_t AddBlock(RecordWriter writer);
     std::int32_t AddBlockBytes(std::vector<std::uint8_t> bytes);
-    // Puts a block at the index (a page id), the blocks before it that
-    // nobody added left empty; false when the index already has a block.
+    // Puts a block at a fixed index (a page id), leaving the indexes below
+    // it that hold no block unused: their offsets point past the data, so a
+    // page change to one of them finds no data. False when the index is
+    // negative or already holds a block.
     bool SetBlock(std::int32_t index, const RecordWriter& writer);
 
     // Writes the whole file; false when it could not be written.
@@ -140,6 +142,8 @@ private:
     std::vector<std::string> m_Strings;
     std::map<std::string, std::uint32_t, std::less<>> m_Index;
     std::vector<std::vector<std::uint8_t>> m_Blocks;
+    std::vector<bool> m_Unused;  // indexes SetBlock skipped
+    static constexpr std::uint32_t kUnusedBlockOffset = 0xFFFFFFFFu;
 };
 
 // What the writer writes, as bytes (written through a scratch file).

@@ -15,6 +15,11 @@ void WritePage(QMCOutArchive& out, const PageRecord& r) {
         WritePanelRecordOfType(out, p.type, p.panel);
     }
     PageDataWriter::WriteHandlers(out, r.handlers);
+    out.WriteInt16(r.links ? 1 : 0);
+    if (!r.links) return;
+    const PageLinksRecord& l = *r.links;
+    for (const std::int16_t flag : {l.upEnabled, l.downEnabled, l.leftEnabled, l.rightEnabled}) out.WriteInt16(flag);
+    for (const std::uint32_t page : {l.up, l.down, l.left, l.right, l.first, l.second}) out.WriteUInt32(page);
 }
 
 void WritePanelBlock(QMCOutArchive& out, std::int16_t type, const PanelInstanceRecord& record) {

@@ -1,7 +1,9 @@
 // Writer of the page records of the page data (the block a page id names):
 // page type, template id, origin, name, local scope behind its flag, the
 // counted panels (each its panel type id and the record of that type) and
-// the counted handler records; and of the parameters of the page actions
+// the counted handler records, then the title page's links record behind
+// its 16-bit presence flag (always written, 0 when absent); and of the
+// parameters of the page actions
 // CHANGEPAGE, OPENPAGE and ClosePage.
 #pragma once
 
@@ -22,6 +24,13 @@ struct PagePanelRecord {
     PanelInstanceRecord panel;
 };
 
+// The title page's links: neighbouring map pages, which edges scroll, and
+// the two pages of the places switch.
+struct PageLinksRecord {
+    std::uint32_t up = 0, down = 0, left = 0, right = 0, first = 0, second = 0;
+    std::int16_t upEnabled = 0, downEnabled = 0, leftEnabled = 0, rightEnabled = 0;
+};
+
 struct PageRecord {
     std::int16_t pageType = KwPage::BASE_PAGE;
     std::int32_t templateId = 0;
@@ -30,6 +39,7 @@ struct PageRecord {
     std::optional<ScopeRecord> scope;
     std::vector<PagePanelRecord> panels;
     std::vector<HandlerRecord> handlers;
+    std::optional<PageLinksRecord> links;
 };
 
 void WritePage(QMCOutArchive& out, const PageRecord& record);

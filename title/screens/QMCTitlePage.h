@@ -1,0 +1,62 @@
+// QMCTitlePage: the script page object of the title. Besides the base page
+// it keeps three page references (the pages shown for either side of the
+// places switch and while the places-open flag is set) and an optional
+// page links record: the neighbouring pages of a map page, which of its
+// edges scroll, and the two pages the places switch moves between.
+//
+// Stored after the base page record (big-endian): a 16-bit presence flag;
+// when it is non-zero, upEnabled, downEnabled, leftEnabled, rightEnabled
+// (16-bit, signed), then up, down, left, right, first, second (32-bit).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "stage/QMCPage.h"
+
+class QMCPageWindow;
+
+struct QMCPageLinks {
+    std::uint32_t up = 0, down = 0, left = 0, right = 0, first = 0, second = 0;
+    std::int16_t upEnabled = 0, downEnabled = 0, leftEnabled = 0, rightEnabled = 0;
+};
+
+class QMCTitlePage : public QMCPage {
+public:
+    QMCTitlePage();
+    ~QMCTitlePage() override;
+    QMCTitlePage(const QMCTitlePage&) = delete;
+    QMCTitlePage& operator=(const QMCTitlePage&) = delete;
+
+    // Null when the page has no record.
+    const QMCPageLinks* GetLinks() const { return m_Links.get(); }
+    // The record of the page the window shows; null when the window shows no
+    // title page or its page has no record.
+    static const QMCPageLinks* LinksOf(QMCPageWindow* window);
+
+    // The page references for switch side 0, switch side 1 and the
+    // places-open flag, and the one chosen by the title state when the page
+    // was read.
+    void SetSidePages(std::uint32_t side0, std::uint32_t side1, std::uint32_t placesOpen);
+    std::uint32_t GetShownPage() const { return m_ShownPage; }
+
+protected:
+    // Chooses the page shown, gives the panels of a places page the
+    // rectangles of their definitions, then reads the links record. 0 when
+    // the flag promises a record that the data cuts short.
+    QMCFlag ReadAfterBase(QMCArchive& archive) override;
+
+private:
+    void ChooseShownPage();
+    void TakePanelRectsFromTemplate();
+
+    std::uint32_t m_SidePage0 = 0;
+    std::uint32_t m_SidePage1 = 0;
+    std::uint32_t m_PlacesOpenPage = 0;
+    std::uint32_t m_ShownPage = 0;
+    std::unique_ptr<QMCPageLinks> m_Links;
+};
+
+// Makes QMCTitlePage the page object class of the program (pw32 calls it
+// before the stage's pages are installed, which keep a class registered).
+void RegisterTitlePageClass();
