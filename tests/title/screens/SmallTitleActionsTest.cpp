@@ -11,6 +11,7 @@
 #include "platform/waveout.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -172,6 +173,40 @@ TEST_F(SmallTitleActionsTest, TheAmbientVolumeSetsTheOutputsLevel) {
     ASSERT_FALSE(plat::headless::CapturedWaves().empty());
     ASSERT_FALSE(plat::headless::CapturedWaves().back().volumes.empty());
     EXPECT_EQ(plat::headless::CapturedWaves().back().volumes.front().volume, 0x00007FFFu);
+}
+
+}  // namespace
+}  // namespace pwtest
+
+namespace pwtest {
+namespace {
+
+// Every record of the title's actions cut short at any byte is refused
+// whole; read to its end it is taken.
+TEST_F(SmallTitleActionsTest, RecordsCutShortAnywhereAreRefused) {
+    RegisterRandomMediaActions();
+    pwtools::PageDataWriter writer;
+    const std::uint32_t sound = writer.AddString("amb\\wind");
+    LoadPageData(writer);
+    const pwtools::ActionRecord records[] = {
+        pwtools::PlayNavSoundRecord("\\chime", -1),
+        pwtools::PlayRandomPicsRecord({"p0", "p1"}),
+        pwtools::PlayRandomWaveRecord({sound, sound}),
+        pwtools::PlayRandomOffsetPicsRecord({"p0"}, {QMCPoint(1, 2), QMCPoint(3, 4)}),
+        pwtools::SendMessageIntRecord(kPage, kPanel, kObject, 5),
+        pwtools::SendMessageExRecord(kPage, kPanel, kObject, 6),
+        pwtools::SetAmbientVolumeRecord(1, 2),
+    };
+    for (const pwtools::ActionRecord& record : records) {
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::PageDataWriter::WriteAction(out, record); });
+        for (std::size_t size = 0; size <= bytes.size(); ++size) {
+            QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(size));
+            QMCAction* action = ReadActionRecord(archive, nullptr);
+            EXPECT_EQ(action != nullptr, size == bytes.size()) << "type " << record.type << ", " << size << " bytes";
+            DeleteAction(action);
+        }
+    }
 }
 
 }  // namespace
