@@ -232,4 +232,31 @@ TEST(Program, TheMoviePagePlaysItsMovieWithItsSound) {
     fs::remove_all(dir);
 }
 
+// The movie paused by its control strip stays on its frame long past the
+// movie's length; played on, it moves again and its end is found (the
+// player says it is done and stops).
+TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
+    const fs::path dir = TempDir("moviepause");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 187 470\nwait 500\nclick 486 236\nwait 300\nshot a.png\nwait 3500\nshot b.png\n"
+             "click 486 236\nwait 700\nshot c.png\nwait 3000\nshot d.png\nquit\n";
+    }
+    const Result r = RunPw32(std::string("--headless --debug=media --data ") + PW_SAMPLE_DIR + " --replay " +
+                             (dir / "r.replay").string() + " --shots " + dir.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto frame = [&dir](const char* shot) {
+        return Capture("convert '" + (dir / shot).string() + "' -crop 160x120+240+180 -format %# info:");
+    };
+    EXPECT_EQ(frame("a.png"), frame("b.png"));
+    EXPECT_NE(frame("b.png"), frame("c.png"));
+    EXPECT_NE(frame("c.png"), frame("d.png"));
+    // Done once: at the end after playing on (not at the pause).
+    const std::string done = "movie player: \\globe is done";
+    const std::size_t at = r.output.find(done);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(done, at + 1), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
 }  // namespace
