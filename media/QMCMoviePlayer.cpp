@@ -289,9 +289,13 @@ QMCFlag QMCMoviePlayer::IsStopped() {
     if (m_Controller.GetTime() > m_StartTime) return 0;
     return IsPlaying() ? 0 : 1;
 }
-// A paused movie has stopped but is not at its end: the media monitor and the
-// control strip would take the pause for the end and finish its action.
-QMCFlag QMCMoviePlayer::IsAtEnd() { return m_Paused != 0 ? 0 : m_Controller.IsDone(); }
+// A movie paused before its end time has stopped but is not at its end (the
+// media monitor would take the pause for the end and finish its action); one
+// paused at its end time (a control strip stops it so at the end) is.
+QMCFlag QMCMoviePlayer::IsAtEnd() {
+    if (m_Paused != 0 && m_Controller.GetTime() != m_EndTime) return 0;
+    return m_Controller.IsDone();
+}
 QMCFlag QMCMoviePlayer::IsOpen() { return m_Controller.GetMovie() != nullptr ? 1 : 0; }
 
 QMCFlag QMCMoviePlayer::Pause() {

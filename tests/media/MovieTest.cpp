@@ -247,6 +247,25 @@ TEST_F(MovieTest, APausedMovieIsNotAtItsEnd) {
         EXPECT_EQ(video.finishes, 1);
         EXPECT_EQ(monitor.IsAttached(), 0);
     }
+    {
+        // Paused once it has reached its end time: at its end.
+        HWND w = MakeWindow();
+        QMCMoviePlayer player;
+        ASSERT_EQ(player.GetController().Open(kClip), 1);
+        player.SetEndFrame(10);
+        Log log;
+        FakeAction video(log, "video");
+        video.player = &player;
+        QMCMediaMonitor monitor;
+        ASSERT_EQ(monitor.Bind(&video), 1);
+        ASSERT_EQ(player.GetController().Play(w, 0, player.GetEndTime()), 0);
+        headless::AdvanceClock(1050);
+        ASSERT_EQ(player.GetController().GetTime(), player.GetEndTime());
+        ASSERT_EQ(player.Pause(), 1);
+        EXPECT_EQ(player.IsAtEnd(), 1);
+        headless::RunFor(100);
+        EXPECT_EQ(video.finishes, 1);
+    }
     frame.KillAllTimers();
     QMCMainFrame::Set(nullptr);
     QMCMainFrame::SetMainWindow(nullptr);
