@@ -102,6 +102,25 @@ void QMCControlStrip::OnWatchStart(QMCWatch* watch, std::intptr_t value) {
 void QMCControlStrip::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
     if (watch == nullptr || value == 0 || watch->IsActionWatch() == 0) return;
     StopPolling(this);
+    // The play action ended before a tick saw it (its media monitor found the
+    // end first): the strip ends the play as the tick would, or it would show
+    // its pause button for ever.
+    if (m_Playing != 0 && m_PlayAction != nullptr && m_PlayAction->IsRunning() == 0 && m_PlayAction->IsPaused() == 0) {
+        EndPlay();
+        Redraw();
+    }
+}
+
+void QMCControlStrip::EndPlay() {
+    // Not playing first: marking the play action done tells the end watch.
+    m_Playing = 0;
+    StopPolling(this);
+    m_PlayAction->SetDone(1);
+    RunAction(m_StopAction.get());
+    if (m_RewindAtEnd != 0) {
+        RunAction(m_RewindAction.get());
+        m_Rewound = 1;
+    }
 }
 
 QMCFlag QMCControlStrip::OnMediaEnd() {
@@ -231,16 +250,7 @@ void QMCControlStrip::HandleMessage(const QMCWindowMessage& message) {
     if (m_PlayAction == nullptr) return;
     m_PlayAction->HandleMediaMessage(message);
     m_Rewound = 0;
-    if (m_PlayAction->IsRunning() == 0) {
-        StopPolling(this);
-        m_PlayAction->SetDone(1);
-        RunAction(m_StopAction.get());
-        if (m_RewindAtEnd != 0) {
-            RunAction(m_RewindAction.get());
-            m_Rewound = 1;
-        }
-        m_Playing = 0;
-    }
+    if (m_PlayAction->IsRunning() == 0) EndPlay();
     Redraw();
 }
 

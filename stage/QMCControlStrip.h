@@ -105,6 +105,9 @@ private:
     Picture ChoosePlayPicture();
     Picture ChooseRewindPicture();
     QMCFlag RunAction(QMCAction* action);
+    // The end of the play: polling ends, the play action is done, the stop
+    // action runs and, with rewind at the end, the rewind action.
+    void EndPlay();
     QMCPoint Relative(const QMCPoint& point) const { return QMCPoint(point.x - m_Rect.left, point.y - m_Rect.top); }
 
     std::array<QMCDibSection, kPictureCount> m_Pictures{};

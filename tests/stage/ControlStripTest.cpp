@@ -308,6 +308,48 @@ TEST_F(ControlStripTest, PlayOnlyStopsOtherMediaAndDoesNothingAtTheEnd) {
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"play:done", "rewind:execute"}));
 }
 
+// The play action's end comes through the strip's end watch before any
+// tick sees it (the media's own monitor finished the action): the strip
+// ends the play as the tick would, shows play again, and does so once.
+// A pause or a rewind, which end nothing, leave the strip as they set it.
+TEST_F(ControlStripTest, AnEndHeardThroughTheWatchEndsThePlay) {
+    TestStrip* s = Add(true, 1);
+    ASSERT_NE(s, nullptr);
+    StripAction& play = *s->play_;
+    ASSERT_EQ(play.AddDoneWatch(s), 1);
+    ClickPlay(s);
+    play.position = 50;
+    TakeLog();
+    // Paused, then marked done by the rewind button: no end steps.
+    ClickPlay(s);
+    play.running = 0;
+    play.paused = 1;
+    ClickPlay(s);
+    play.running = 1;
+    play.paused = 0;
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"stop:execute", "play:resume"}));
+    EXPECT_EQ(s->IsShowingPause(), 1);
+    // Ended: the monitor stopped the media and finished the action.
+    play.running = 0;
+    play.position = play.length;
+    play.SetDone(1);
+    // (The second marking is the strip's own end step; on a done action it does nothing.)
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"play:done", "play:done", "stop:execute", "rewind:execute"}));
+    EXPECT_EQ(s->IsShowingPause(), 0);
+    EXPECT_EQ(s->IsRewound(), 1);
+    EXPECT_EQ(frame.timers.back(), "kill:-1");
+    s->Draw(screen.get(), nullptr);
+    EXPECT_NE(s->GetShownPlay(), QMCControlStrip::kPauseNormal);
+    // Started again and rewound while it runs: the rewind button's steps only.
+    play.position = 0;
+    play.SetDone(0);
+    ClickPlay(s);
+    play.position = 20;
+    TakeLog();
+    ClickRewind(s);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"play:done", "rewind:execute"}));
+}
+
 TEST_F(ControlStripTest, MeterIsNeverDrawnPastItsPicture) {
     struct Case {
         std::int32_t position, length, width, fill;
