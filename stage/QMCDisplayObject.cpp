@@ -158,6 +158,7 @@ std::int32_t QMCDisplayObject::GetPropertyInfo(std::int32_t id, std::int32_t& na
         case kPropOverButton:
         case kPropSelected:
         case kPropVisible:
+        case kPropPageCloseIfClicked:
             nameStringId = kPropNameBase + id;
             return kPropTypeLogical;
         case kPropName:
@@ -244,6 +245,7 @@ std::int32_t QMCDisplayObject::GetLogicalProperty(std::int32_t id, QMCFlag& valu
         case kPropTransparent: value = m_Transparent; return kPropOk;
         case kPropPolyRegion: value = TestStyleFlags(kStylePolyRegion); return kPropOk;
         case kPropVisible: value = m_Visible; return kPropOk;
+        case kPropPageCloseIfClicked: value = m_PageCloseIfClicked; return kPropOk;
         default:
             if (id >= kPropAlwaysActive && id <= kPropNoRefresh) {
                 value = TestStyleFlags(StyleBitOf(id));
@@ -282,6 +284,7 @@ std::int32_t QMCDisplayObject::SetLogicalProperty(std::int32_t id, QMCFlag value
             m_Visible = on ? 1 : 0;
             RedrawThroughPanel(GetRect(), 1);
             return kPropOk;
+        case kPropPageCloseIfClicked: m_PageCloseIfClicked = on ? 1 : 0; return kPropOk;
         default:
             if (id >= kPropAlwaysActive && id <= kPropNoRefresh) {
                 if (on) {

@@ -69,6 +69,7 @@ enum : std::int32_t {
     kPropSelected = 10,
     kPropAlwaysActive = 11,
     kPropNoRefresh = 21,
+    kPropPageCloseIfClicked = 22,
     kPropName = 23,
     kPropFile = 24,
     kPropOnClick = 25,

@@ -56,6 +56,7 @@
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
 #include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCPlaces.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void InstallProgramServices() {
     RegisterOptionAction();
     RegisterRandomMediaActions();
     RegisterSmallTitleActions();
+    RegisterPlacesScreens();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,

@@ -366,6 +366,10 @@ void QMCTitleState::SwitchPlacesAndNavigate(std::uint32_t placesStartPage, std::
     m_PlacesPage = placesStartPage;
     m_SwitchSide = 1;
     m_Step = kStepPlaces;
+    if (m_Switch != nullptr) {
+        m_Switch->SetSide(2, 1);
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->RunDeferredActions();
+    }
     DisableActionType(g_Act_PlayRandomWave);
     DisableActionType(g_Act_PlayRandomOffsetPics);
     QMCChangePageAction change;

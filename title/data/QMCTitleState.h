@@ -21,6 +21,7 @@
 
 #include "app/QMCPageHistory.h"
 #include "core/QMCArchive.h"
+#include "core/QMCGeometry.h"
 #include "core/QMCObject.h"
 #include "core/QMCString.h"
 #include "platform/win_types.h"
@@ -31,6 +32,7 @@
 #include "title/data/QMCUserSession.h"
 
 class QMCPageWindow;
+class QMCPanel;
 class QMCStyleSheet;
 class QMCBitmapFontList;
 class QMCWatch;
@@ -40,6 +42,15 @@ constexpr const char* kNameBitmapBase = "name";
 
 enum : std::int32_t {
     kMsgTitleDataDamaged = 1141,  // "The title data is damaged (%s).\n\nThe program will now end."
+};
+
+// The places switch as the title state knows it: the switch registers
+// itself and is turned from here (side 0 rest, 1 first side, 2 second side).
+class QMCPlacesSwitchLink {
+public:
+    virtual ~QMCPlacesSwitchLink() = default;
+    // Turns the switch to the side; with `sound` the move is heard.
+    virtual void SetSide(std::int32_t side, QMCFlag sound) = 0;
 };
 
 class QMCTitleState : public QMCReceiver {
@@ -120,6 +131,42 @@ public:
     // The page recorded as the places page (navigation bar, command 1).
     void SetPlacesPage(std::uint32_t page) { m_PlacesPage = page; }
     std::uint32_t GetPlacesPage() const { return m_PlacesPage; }
+
+    // ---- places screens -----------------------------------------------------
+    // The switch, the places panel and the places page register themselves
+    // while they live; an unregister by another object than the one
+    // registered changes nothing.
+    void RegisterPlacesSwitch(QMCPlacesSwitchLink* placesSwitch) { m_Switch = placesSwitch; }
+    void UnregisterPlacesSwitch(const QMCPlacesSwitchLink* placesSwitch) {
+        if (m_Switch == placesSwitch) m_Switch = nullptr;
+    }
+    QMCPlacesSwitchLink* GetPlacesSwitch() const { return m_Switch; }
+    void RegisterPlacesPanel(QMCPanel* panel) { m_PlacesPanel = panel; }
+    void UnregisterPlacesPanel(const QMCPanel* panel) {
+        if (m_PlacesPanel == panel) m_PlacesPanel = nullptr;
+    }
+    QMCPanel* GetPlacesPanel() const { return m_PlacesPanel; }
+    void RegisterPlacesWindow(QMCPageWindow* window) { m_PlacesWindow = window; }
+    void UnregisterPlacesWindow(const QMCPageWindow* window) {
+        if (m_PlacesWindow == window) m_PlacesWindow = nullptr;
+    }
+    QMCPageWindow* GetPlacesWindow() const { return m_PlacesWindow; }
+    // Where the places page stood when it last moved (main-window client
+    // coordinates); the next places page opens there.
+    void SetPlacesPosition(const QMCPoint& point) {
+        m_PlacesPosition = point;
+        m_HasPlacesPosition = 1;
+    }
+    QMCFlag GetPlacesPosition(QMCPoint& point) const {
+        if (m_HasPlacesPosition != 0) point = m_PlacesPosition;
+        return m_HasPlacesPosition;
+    }
+    // The name the places panel hands over with its list.
+    void SetPlacesListName(const QMCBaseString& name) { m_PlacesListName = QMCString(name); }
+    const QMCString& GetPlacesListName() const { return m_PlacesListName; }
+    // The single-places state: the title has one place, so the places
+    // panel has nothing to list.
+    QMCFlag IsSinglePlace() const { return m_Places.GetCount() == 1 ? 1 : 0; }
 
     // ---- treks (index -1: the current user's current place) -----------------
     std::int32_t GetTrekCount() const { return m_Treks.GetCount(); }
@@ -287,6 +334,14 @@ private:
     QMCFlag m_WaveStereoVolume = 0;
     QMCString m_NameBitmapBase{kNameBitmapBase};
     std::array<QMCDibSection, 2> m_NameBitmaps;
+
+    // Places screens (not owned).
+    QMCPlacesSwitchLink* m_Switch = nullptr;
+    QMCPanel* m_PlacesPanel = nullptr;
+    QMCPageWindow* m_PlacesWindow = nullptr;
+    QMCPoint m_PlacesPosition;
+    QMCFlag m_HasPlacesPosition = 0;
+    QMCString m_PlacesListName;
 };
 
 // The page data loader's reader of the title-state block: the running

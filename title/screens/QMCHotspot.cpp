@@ -9,6 +9,29 @@
 #include "script/QMCScriptTypeIds.h"
 #include "title/screens/QMCTechHelp.h"
 
+QMCFlag QMCHotspot::Create() {
+    SetLogicalProperty(kPropAlwaysActive, 1);
+    return QMCBasicHotspot::Create();
+}
+
+QMCFlag QMCHotspot::OnMouseDown(const QMCPoint& point) {
+    return GetPageCloseIfClicked() != 0 ? QMCBasicHotspot::OnMouseDown(point) : 1;
+}
+
+QMCFlag QMCHotspot::OnClick(const QMCPoint& point, std::int32_t flags) {
+    return GetPageCloseIfClicked() != 0 ? QMCBasicHotspot::OnClick(point, flags) : 1;
+}
+
+QMCFlag QMCHotspot::OnMouseMove(const QMCPoint& point) {
+    if (GetPageCloseIfClicked() == 0) return 1;
+    const QMCObjectTypeId type = GetTypeId();
+    if (type == g_Obj_NoCloseHotspot || type == g_Obj_NavBarHotspot || type == g_Obj_PlacesSwitch) {
+        ObjectEnvironment().SetCursorByName(GetCursorName().CStr());
+        return 1;
+    }
+    return QMCBasicHotspot::OnMouseMove(point);
+}
+
 QMCFlag QMCHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) {
     if (QMCBasicHotspot::ReadDefinition(archive, panel, typeId) == 0) return 0;
     std::int16_t disabled = 0;

@@ -1,7 +1,10 @@
 // QMCHotspot: the title's hotspot, made for the keywords Hotspot,
 // NoCloseHotspot and NavBarHotspot (the type id tells them apart). It keeps
 // the generic hotspot's definition and behaviour and adds one stored word:
-// the object starts disabled when it is non-zero.
+// the object starts disabled when it is non-zero. It is always active (it
+// answers while media play), and only while its PageCloseIfClicked flag is
+// set does it take the mouse: NoCloseHotspot, NavBarHotspot and the places
+// switch then show their own cursor, the others the roll-over cursor.
 //
 // Stored after the generic hotspot's fields: disabled (16, signed).
 #pragma once
@@ -13,7 +16,11 @@ public:
     QMCHotspot() = default;
     ~QMCHotspot() override = default;
 
+    QMCFlag Create() override;
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
+    QMCFlag OnMouseDown(const QMCPoint& point) override;
+    QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
+    QMCFlag OnMouseMove(const QMCPoint& point) override;
 };
 
 // Registers the title's display-object classes with the display-object

@@ -9,6 +9,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
@@ -672,6 +673,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSamplePages(w);
     AddAtlasActionsPages(w);
     AddSampleOptionsPages(w);
+    AddAtlasPlaces(w);
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
 }

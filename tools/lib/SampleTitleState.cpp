@@ -1,6 +1,7 @@
 #include "tools/lib/SampleTitleState.h"
 
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -87,6 +88,7 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
         block.treks.push_back(trek);
     }
     AddSampleOptionsTables(block);
+    AddAtlasPlaceEntries(block);
     return block;
 }
 

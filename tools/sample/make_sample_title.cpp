@@ -7,6 +7,7 @@
 #include "core/QMCByteOrder.h"
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     // The pictures of the linked pages, their buttons and the navigation bar.
     if (!pwtools::WriteSamplePictures(data.string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the pictures\n");
+        return 1;
+    }
+    if (!pwtools::WriteAtlasPlacesPictures(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the places' pictures\n");
         return 1;
     }
 

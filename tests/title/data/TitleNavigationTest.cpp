@@ -53,6 +53,7 @@
 #include "tests/support/PrintTools.h"
 #include "media/QMCMediaPlayer.h"
 #include "media/QMCMediaServices.h"
+#include "tests/support/TitleSampleFixture.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "title/data/QMCOptionPanel.h"
@@ -86,117 +87,25 @@ void RecordChange(QMCWatch*, std::intptr_t sender) {
     g_Changes.push_back({change->GetPageId(), PageTransitionValue(change->GetTransitionIndex())});
 }
 
-class TitleNavigationTest : public HeadlessTest {
+class TitleNavigationTest : public TitleSampleTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        SetStartedFlag(1);
-        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
-        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
-        lp->palVersion = 0x300;
-        lp->palNumEntries = 256;
-        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-        palette_ = plat::CreatePalette(lp);
-        gfx::SetDefaultAppPalette(palette_);
-        GetDCPool().Create(4);
-        InstallScriptActions();
-        InstallScriptEngine();
-        AssignScriptTypeIds();
-        RegisterStageDisplayObjects();
-        RegisterTitleDisplayObjects();
-        RegisterWaveClasses();
-        RegisterPicsActions();
-        InstallStagePanels();
-        InstallStagePages();
-
-        frame_ = new QMCMainFrame();
-        QMCMainFrame::Set(frame_);
-        frame_->m_PageDataMode = 1;
-        frame_->SetDeferredQueue(new QMCDeferredQueue());
-        QMCStartupInfo startup(nullptr, nullptr, nullptr);
-        RegisterTitleWindowClasses(startup);
-        main_ = CreateMainWindow("navigation", 640, 480);
-        ASSERT_NE(main_, nullptr);
-        QMCMainFrame::SetMainWindow(main_);
-        data_ = std::make_unique<QMCPageData>();
-        {
-            const QMCServiceScope<QMCTitleStateService> noState(GetNoTitleState());
-            ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
-        }
-        QMCPageData::SetCurrent(data_.get());
-        GetCurrentTemplateStore()->SetDataDirectory(
-            QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
-
-        // The state, its block (hub template 1, places template 3) and its watches.
-        auto state = std::make_unique<QMCTitleState>();
-        state_ = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        ConfigureBlock(block);
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(state_->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(state_->InstallWatches(), 1);
+        TitleSampleTest::SetUp();
         changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
         g_Changes.clear();
-
-        if (std::getenv("NAV_DEBUG") != nullptr) plat::debug::EnableList("all", nullptr);
-        ASSERT_EQ(QMCFramePages::OpenPage(kStart, 0, 0), 1);
-        Pump();
-        frame_->SetBusyCount(0);  // the opening's busy state, which start-up would end
     }
-
     void TearDown() override {
         RemoveWatch(changeWatch_);
-        QMCFramePages::Reset();
-        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
-        QMCMainFrame::SetMainWindow(nullptr);
-        QMCMainFrame::Set(nullptr);
-        delete frame_;
-        QMCPageData::SetCurrent(nullptr);
-        data_.reset();
-        saver_.reset();
-        GetDCPool().Destroy();
-        HeadlessTest::TearDown();
+        TitleSampleTest::TearDown();
     }
-
-    virtual void ConfigureBlock(pwtools::TitleStateBlock& block) { (void)block; }
-
-    static void Pump() {
-        for (int i = 0; i < 20; ++i) plat::headless::PumpMessages();
-    }
-    static QMCPageWindow* Front() { return QMCFramePages::GetFirstPage(); }
-    static std::uint32_t FrontId() { return Front() != nullptr ? Front()->GetPageId() : 0; }
     static void OpenChild() {
         QMCOpenPageAction open;
         open.SetTarget(kChild, 0);
         ASSERT_EQ(open.Execute(), 1);
     }
 
-    QMCMainFrame* frame_ = nullptr;
-    QMCTitleState* state_ = nullptr;
-    plat::HWND main_ = nullptr;
-    plat::HPALETTE palette_ = nullptr;
-    std::unique_ptr<QMCPageData> data_;
-    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    // The page data reads any version; its title-state block is skipped
-    // (the state reads its own block below).
-    pwtest::PageDataReading reading_;
     QMCWatch* changeWatch_ = nullptr;
-    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
-    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
-    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
-    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
-    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
-    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
-    QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
-    QMCServiceScope<QMCTitleStateService> titleState_{GetTitleStateService()};
-    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
+};
 };
 
 // The start page's template (1) is no hub here.

@@ -1,0 +1,276 @@
+// The places screens on the headless engine over the sample title: the
+// places switch's three clicks (positions, sounds, places modes and the
+// pages they lead to), a switch with a missing position picture, the
+// places panel's object block (skipped whole for a single place, damaged
+// blocks refused), and the title hotspot's gating by PageCloseIfClicked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/QMCWatch.h"
+#include "core/QMCArrayArchive.h"
+#include "media/QMCMediaServices.h"
+#include "platform/headless.h"
+#include "platform/wave_capture.h"
+#include "tests/support/TitleSampleFixture.h"
+#include "title/screens/QMCPlaces.h"
+#include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasPlaces.h"
+
+namespace pwtest {
+namespace {
+
+using pwtools::kAtlasPlaceFactsPageId;
+using pwtools::kAtlasPlacePageId;
+using pwtools::kAtlasPlacesPageId;
+
+std::vector<std::string> g_Sounds;
+
+void RecordSound(QMCWatch*, std::intptr_t sender) {
+    g_Sounds.emplace_back(reinterpret_cast<const QMCWaveAction*>(sender)->GetWaveName().CStr());
+}
+
+class PlacesTest : public TitleSampleTest {
+protected:
+    void SetUp() override {
+        TitleSampleTest::SetUp();
+        soundWatch_ = AddActionStartCallback(RecordSound, g_Act_PlayNavSound.GetValue(), 0, 0);
+        g_Sounds.clear();
+    }
+    void TearDown() override {
+        RemoveWatch(soundWatch_);
+        TitleSampleTest::TearDown();
+    }
+    std::uint32_t StartPage() const override { return kAtlasPlacePageId; }
+
+    // The switch of the page in front.
+    static QMCPlacesSwitch* Switch() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        if (front == nullptr || front->GetPage() == nullptr) return nullptr;
+        QMCPanel* panel = front->GetPage()->GetPanels().GetHead();
+        QMCDisplayObject* object = panel != nullptr ? panel->FindObjectById(2) : nullptr;
+        return dynamic_cast<QMCPlacesSwitch*>(object);
+    }
+    static void Click(QMCPlacesSwitch* placesSwitch) {
+        ASSERT_NE(placesSwitch, nullptr);
+        placesSwitch->OnClick(QMCPoint(placesSwitch->GetRect().left + 4, placesSwitch->GetRect().top + 4), 0);
+        Pump();
+    }
+
+    QMCWatch* soundWatch_ = nullptr;
+    // The switch's sounds play through the program's media players.
+    QMCServiceScope<QMCMediaService> players_{GetMediaPlayers()};
+};
+
+TEST_F(PlacesTest, ThreeClicksCycleTheSwitchWithItsSoundsAndPlacesModes) {
+    QMCPlacesSwitch* first = Switch();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPosition(), 0);
+    EXPECT_EQ(state_->GetPlacesSwitch(), first);
+    for (int p = 0; p < QMCPlacesSwitch::kPositionCount; ++p) EXPECT_EQ(first->HasPicture(p), 1) << p;
+
+    // To the first side: the places page opens over the place.
+    Click(first);
+    EXPECT_EQ(first->GetPosition(), 2);
+    EXPECT_EQ(state_->GetPlacesMode(), 1);
+    EXPECT_EQ(FrontId(), kAtlasPlacePageId);
+    QMCPageWindow* places = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(state_->GetPlacesWindow(), places);
+    EXPECT_NE(state_->GetPlacesPanel(), nullptr);
+    EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsplac1s"}));
+
+    // To the second side: the facts page, whose switch stands on the side.
+    Click(first);
+    EXPECT_EQ(state_->GetPlacesMode(), 2);
+    EXPECT_EQ(FrontId(), kAtlasPlaceFactsPageId);
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    EXPECT_EQ(state_->GetPlacesWindow(), nullptr);
+    QMCPlacesSwitch* second = Switch();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetPosition(), 4);
+    EXPECT_EQ(state_->GetPlacesSwitch(), second);
+    EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsplac1s", "@nsplac1s"}));
+
+    // Back to the place.
+    Click(second);
+    EXPECT_EQ(state_->GetPlacesMode(), 0);
+    EXPECT_EQ(FrontId(), kAtlasPlacePageId);
+    ASSERT_NE(Switch(), nullptr);
+    EXPECT_EQ(Switch()->GetPosition(), 0);
+    EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsplac1s", "@nsplac1s", "@nsplac2s"}));
+    // The sounds are the program's own: each one reached the wave output.
+    EXPECT_EQ(plat::headless::CapturedWaves().size(), 3u);
+}
+
+TEST_F(PlacesTest, SetSideMovesTheSwitchAndOnlyAChangeIsHeard) {
+    QMCPlacesSwitch* placesSwitch = Switch();
+    ASSERT_NE(placesSwitch, nullptr);
+    const struct {
+        std::int32_t side;
+        QMCFlag sound;
+        std::int32_t position;
+        std::size_t sounds;
+    } cases[] = {{1, 1, 2, 1}, {1, 1, 2, 1}, {2, 0, 4, 1}, {0, 1, 0, 2}, {7, 1, 0, 2}};
+    for (const auto& c : cases) {
+        placesSwitch->SetSide(c.side, c.sound);
+        Pump();
+        EXPECT_EQ(placesSwitch->GetPosition(), c.position) << c.side;
+        EXPECT_EQ(g_Sounds.size(), c.sounds) << c.side;
+    }
+}
+
+TEST_F(PlacesTest, AMissingPositionPictureLeavesItUndrawnAndTheSwitchWorks) {
+    QMCPlacesSwitch* placesSwitch = Switch();
+    ASSERT_NE(placesSwitch, nullptr);
+    ASSERT_EQ(placesSwitch->SetSource(QMCString("plnone"), 0), 1);
+    ASSERT_EQ(placesSwitch->Create(), 1);
+    for (int p = 0; p < QMCPlacesSwitch::kPositionCount; ++p) EXPECT_EQ(placesSwitch->HasPicture(p), 0) << p;
+    EXPECT_EQ(placesSwitch->Draw(nullptr, nullptr), 1);
+    Click(placesSwitch);
+    EXPECT_EQ(placesSwitch->GetPosition(), 2);
+    EXPECT_EQ(state_->GetPlacesMode(), 1);
+}
+
+TEST(PlacesSwitchNameTest, PictureNamesAreBoundedByTheNameLength) {
+    QMCString name;
+    EXPECT_EQ(QMCPlacesSwitch::PictureName(QMCBaseString("plswitch"), 3, name), 1);
+    EXPECT_STREQ(name.CStr(), "plswitch3");
+    const std::string longest(QMCPlacesSwitch::kMaxBaseName, 'x');
+    EXPECT_EQ(QMCPlacesSwitch::PictureName(QMCBaseString(longest.c_str()), 4, name), 1);
+    EXPECT_EQ(name.GetLength(), QMCPlacesSwitch::kMaxBaseName + 1);
+    const std::string tooLong(QMCPlacesSwitch::kMaxBaseName + 1, 'x');
+    EXPECT_EQ(QMCPlacesSwitch::PictureName(QMCBaseString(tooLong.c_str()), 0, name), 0);
+    EXPECT_EQ(name.GetLength(), 0);
+    EXPECT_EQ(QMCPlacesSwitch::PictureName(QMCBaseString("a"), 5, name), 0);
+    QMCPlacesSwitch placesSwitch;
+    EXPECT_EQ(placesSwitch.SetSource(QMCString(tooLong.c_str()), 0), 0);
+}
+
+// The places panel's record read on its own, with the title having one
+// place or several.
+class PlacesPanelTest : public PlacesTest {
+protected:
+    void SetUp() override {
+        PlacesTest::SetUp();
+        page_ = Front()->GetPage();
+        ASSERT_NE(page_, nullptr);
+    }
+
+    // The panel's record: the common part with no objects, then the object
+    // block (its count, the hotspots) under the given byte length, and
+    // the name; `count` replaces the block's count when not -1.
+    std::vector<std::uint8_t> Record(int hotspots, std::int32_t lengthChange = 0, std::int32_t count = -1) {
+        std::vector<pwtools::PanelObjectRecord> objects;
+        for (int i = 0; i < hotspots; ++i) {
+            pwtools::HotspotRecord h;
+            h.common.id = 10 + i;
+            h.common.rect = QMCRect(0, 40 * i, 100, 40 * i + 30);
+            objects.push_back(pwtools::HotspotObject(h, KwObj::NoCloseHotspot));
+        }
+        const std::vector<std::uint8_t> block = pwtools::CaptureBytes([&](QMCOutArchive& out) {
+            out.WriteInt32(count == -1 ? hotspots : count);
+            for (const auto& o : objects) pwtools::WritePanelObject(out, o);
+        });
+        pwtools::PanelInstanceRecord panel;
+        panel.id = 1;
+        return pwtools::CaptureBytes([&](QMCOutArchive& out) {
+            pwtools::WritePanelInstance(out, panel);
+            out.WriteInt32(static_cast<std::int32_t>(block.size()) + lengthChange);
+            out.Write(block.data(), static_cast<std::int32_t>(block.size()));
+            out.WriteUInt32(0);
+        });
+    }
+
+    QMCPage* page_ = nullptr;
+};
+
+class SinglePlacePanelTest : public PlacesPanelTest {
+protected:
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override {
+        block.places = {pwtools::PlaceRecord{static_cast<std::int32_t>(kAtlasPlacePageId), kAtlasPlacesPageId,
+                                             kAtlasPlaceFactsPageId}};
+    }
+};
+
+TEST_F(PlacesPanelTest, ThePanelListsTheObjectsOfItsBlockAndGrowsToThem) {
+    ASSERT_EQ(state_->IsSinglePlace(), 0);
+    const std::vector<std::uint8_t> bytes = Record(3);
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCPlaces panel;
+    ASSERT_EQ(panel.ReadDefinition(archive, page_), 1);
+    EXPECT_EQ(archive.Tell(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(panel.GetObjectList().GetCount(), 3);
+    EXPECT_EQ(panel.GetExtent().y, 110);
+    EXPECT_EQ(panel.GetExtent().x, 100);
+}
+
+TEST_F(SinglePlacePanelTest, ASinglePlaceSkipsExactlyTheObjectBlock) {
+    ASSERT_EQ(state_->IsSinglePlace(), 1);
+    for (int hotspots : {0, 1, 4}) {
+        std::vector<std::uint8_t> bytes = Record(hotspots);
+        // A marker after the record shows where the read stopped.
+        bytes.push_back(0x5A);
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        QMCPlaces panel;
+        ASSERT_EQ(panel.ReadDefinition(archive, page_), 1) << hotspots;
+        EXPECT_EQ(archive.Tell(), static_cast<std::int32_t>(bytes.size()) - 1) << hotspots;
+        EXPECT_EQ(panel.GetObjectList().GetCount(), 0) << hotspots;
+    }
+}
+
+TEST_F(PlacesPanelTest, DamagedBlocksAreRefused) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"a block longer than the data", Record(2, 1000)},
+        {"a negative block length", Record(2, -1000)},
+        {"a block shorter than its objects", Record(2, -4)},
+        {"a block longer than its objects", Record(2, 4)},
+        {"a count past the data", Record(2, 0, 100000)},
+        {"a negative count", Record(2, 0, -1)},
+        {"a count of more objects than there are", Record(2, 0, 3)},
+    };
+    for (const auto& c : cases) {
+        QMCArchive archive(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()));
+        QMCPlaces panel;
+        EXPECT_EQ(panel.ReadDefinition(archive, page_), 0) << c.what;
+    }
+    // Cut anywhere, the record is refused, and what was read goes with the panel.
+    const std::vector<std::uint8_t> whole = Record(2);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        QMCArchive archive(whole.data(), static_cast<std::uint32_t>(cut));
+        QMCPlaces panel;
+        EXPECT_EQ(panel.ReadDefinition(archive, page_), 0) << cut;
+    }
+}
+
+int g_Clicks = 0;
+
+TEST_F(PlacesTest, TheHotspotActsOnlyWhileItsClickMayClosePages) {
+    QMCPanel* panel = Front()->GetPage()->GetPanels().GetHead();
+    auto* back = dynamic_cast<QMCHotspot*>(panel->FindObjectById(3));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TestStyleFlags(kStyleAlwaysActive), 1);
+    QMCFlag flag = 0;
+    EXPECT_EQ(back->GetLogicalProperty(kPropPageCloseIfClicked, flag), 0);
+    EXPECT_EQ(flag, 1);
+    g_Clicks = 0;
+    QMCWatch* watch = AddEventStartCallback([](QMCWatch*, std::intptr_t) { ++g_Clicks; }, g_Evt_on_click.GetValue(),
+                                            0, 0);
+    const QMCPoint inside(back->GetRect().left + 2, back->GetRect().top + 2);
+    for (QMCFlag closes : {0, 1, 0}) {
+        ASSERT_EQ(back->SetLogicalProperty(kPropPageCloseIfClicked, closes), 0);
+        g_Clicks = 0;
+        back->OnMouseDown(inside);
+        back->OnClick(inside, 0);
+        EXPECT_EQ(g_Clicks, closes) << closes;
+    }
+    RemoveWatch(watch);
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,144 @@
+// The title's places screens: the places page (PLACES_PAGE), a movable page
+// that floats over the page in front and opens where it was last left; the
+// places panel (Places), a scrolly panel that lists the places as display
+// objects; and the places switch (PlacesSwitch), a three-position switch
+// between the page of a place (position 0), the places page over it
+// (position 2, places mode 1) and the place's second side (position 4,
+// places mode 2). The title state keeps the places mode and knows the
+// switch, the panel and the page while they live.
+//
+// Places panel record, after the common panel record: the byte length of
+// its object block (32), the block (a 32-bit count, then each object's
+// 16-bit type id and record) and the list's name (string index). While the
+// title has a single place the block is skipped whole.
+//
+// Places switch record: the title hotspot's record, then the base name of
+// its five position pictures (string index); position n shows the picture
+// named base name followed by n.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/QMCGeometry.h"
+#include "core/QMCString.h"
+#include "graphics/QMCDibSection.h"
+#include "stage/QMCFramedPage.h"
+#include "stage/QMCScrollyPanel.h"
+#include "title/data/QMCTitleState.h"
+#include "title/screens/QMCHotspot.h"
+
+class QMCWatch;
+
+class QMCPlacesPage : public QMCMovablePage {
+public:
+    QMCPlacesPage();
+    ~QMCPlacesPage() override;
+    QMCPlacesPage(const QMCPlacesPage&) = delete;
+    QMCPlacesPage& operator=(const QMCPlacesPage&) = delete;
+
+    // The base page's window, then moved to where the last places page
+    // was left.
+    QMCFlag Create() override;
+    // A move of this page's own window is kept in the title state.
+    QMCFlag OnMove(plat::HWND window) override;
+    // The page stays while the page beneath it is clicked (the switch
+    // there works with it open).
+    QMCFlag ClosesOnParentClick() override { return 0; }
+
+    const QMCString& GetHoverCursorName() const { return m_HoverCursorName; }
+    const QMCString& GetDragCursorName() const { return m_DragCursorName; }
+    const QMCPoint& GetSavedPosition() const { return m_SavedPosition; }
+
+    // A screen point in the main window's client coordinates (unchanged
+    // without a main window).
+    static QMCPoint ToMainClient(const plat::POINT& screen);
+
+private:
+    QMCString m_HoverCursorName{"Hand"};
+    QMCString m_DragCursorName{"Grab"};
+    QMCPoint m_SavedPosition;
+    QMCPoint m_RestorePosition;
+    QMCFlag m_PlacesCreating = 0;
+};
+
+class QMCPlaces : public QMCScrollyPanel {
+public:
+    QMCPlaces() = default;
+    ~QMCPlaces() override;
+    QMCPlaces(const QMCPlaces&) = delete;
+    QMCPlaces& operator=(const QMCPlaces&) = delete;
+
+    QMCFlag Create() override;
+    QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
+    // A click while the panel holds the capture on a page that is not in
+    // front closes the front page; otherwise the scrolly panel's click.
+    QMCFlag OnClick(QMCPoint& point) override;
+
+    const QMCString& GetListName() const { return m_Name; }
+
+private:
+    QMCPoint m_Point;
+    QMCString m_Name;
+};
+
+class QMCPlacesSwitch : public QMCHotspot, public QMCPlacesSwitchLink {
+public:
+    static constexpr std::int32_t kPositionCount = 5;
+    // The longest base name of the position pictures.
+    static constexpr std::int32_t kMaxBaseName = 200;
+
+    QMCPlacesSwitch();
+    ~QMCPlacesSwitch() override;
+    QMCPlacesSwitch(const QMCPlacesSwitch&) = delete;
+    QMCPlacesSwitch& operator=(const QMCPlacesSwitch&) = delete;
+
+    void OnWatchStart(QMCWatch* watch, std::intptr_t value) override;
+    void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
+    QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
+    // Loads the five position pictures (a missing one leaves its position
+    // undrawn) and takes the position the title state's places mode gives.
+    QMCFlag Create() override;
+    QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
+    QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
+    // Takes the size of the first position picture there is.
+    QMCFlag OnOpen() override;
+    QMCFlag SetSource(const QMCString& name, std::int32_t argument) override;
+
+    // Side 0, 1 or 2 turns the switch to position 0, 2 or 4 (side 2 also
+    // ends the narration watch); a change is drawn and, with `sound`,
+    // heard.
+    void SetSide(std::int32_t side, QMCFlag sound) override;
+
+    std::int32_t GetPosition() const { return m_Position; }
+    std::int32_t GetWatchMode() const { return m_WatchMode; }
+    const QMCString& GetBaseName() const { return m_BaseName; }
+    QMCFlag HasPicture(std::int32_t position) const;
+    // The name of a position's picture: the base name and the position; 0
+    // (with the name empty) when the base name is too long to take one.
+    static QMCFlag PictureName(const QMCBaseString& base, std::int32_t position, QMCString& name);
+
+    // The sounds of the moves: to the first or second side, and back.
+    static constexpr const char* kToSideSound = "@nsplac1s";
+    static constexpr const char* kBackSound = "@nsplac2s";
+
+private:
+    void PlayMoveSound(const char* name);
+    void Redraw();
+    void EnableNarration();
+    // The page the switch's page is a place of (its own id when it is one).
+    std::int32_t FrontPlace(QMCTitleState& state, std::uint32_t& front) const;
+    void LeavePlaces(QMCTitleState& state);
+    void EnterFirstSide(QMCTitleState& state);
+    void EnterSecondSide(QMCTitleState& state);
+
+    std::array<QMCDibSection, kPositionCount> m_Pictures;
+    std::int32_t m_Position = 0;
+    std::int32_t m_WatchMode = 0;
+    std::array<QMCWatch*, 6> m_Watches{};
+    QMCString m_BaseName;
+    bool m_NarrationDisabled = false;
+};
+
+// Registers PLACES_PAGE, Places and PlacesSwitch with their factories.
+void RegisterPlacesScreens();

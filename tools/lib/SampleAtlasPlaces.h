@@ -1,0 +1,61 @@
+// The atlas of the sample title, its places part: the two sides of one
+// place (Riverton: its landscape on page 240, its facts and flag on page
+// 241, each with a places switch) and the places page 242, a movable
+// window with a Places panel listing places to go to. The switch moves
+// from the place (position 0) to the places page over it (position 2) and
+// to the facts side (position 4), and back to the place, with its sounds
+// (the program's wave resources). Also the records of the places classes,
+// for the sample and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kAtlasPlacePageId = 240;       // the place's first side
+constexpr std::uint32_t kAtlasPlaceFactsPageId = 241;  // its second side
+constexpr std::uint32_t kAtlasPlacesPageId = 242;      // the places page (PLACES_PAGE)
+constexpr std::int32_t kAtlasPlaceTemplate = 50;
+constexpr std::int32_t kAtlasPlacesTemplate = 51;
+// Pages of the other screens the places link to.
+constexpr std::uint32_t kAtlasPlacesStartPageId = 200;
+constexpr std::uint32_t kAtlasPlacesBedroomPageId = 201;
+constexpr std::uint32_t kAtlasPlacesWorldMapPageId = 220;
+
+// On both sides (window client coordinates): the switch and the way back
+// to the atlas start page.
+constexpr SampleControl kPlacesSwitchBox{500, 396, 620, 436};
+constexpr SampleControl kPlaceBackBox{20, 396, 150, 436};
+// The places page: where it opens (window client coordinates), its size,
+// and its rows (page coordinates), each a hotspot that goes to a place.
+constexpr SampleControl kPlacesPageBox{380, 40, 600, 320};
+constexpr int kPlacesRowTop = 70;
+constexpr int kPlacesRowHeight = 50;
+struct AtlasPlaceRow {
+    const char* label;
+    std::uint32_t page;
+};
+const std::vector<AtlasPlaceRow>& AtlasPlaceRows();
+SampleControl PlacesRowRect(int row);  // window client coordinates
+
+// The PlacesSwitch record: the title hotspot's, then the base name of its
+// position pictures (string index).
+PanelObjectRecord PlacesSwitchObject(HotspotRecord record, std::uint32_t baseName);
+// What the Places panel stores after the common panel record: its object
+// block (byte length, count, objects) and the list's name (string index).
+RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint32_t name);
+
+// The templates, the three pages and the place table's entry.
+void AddAtlasPlaces(PageDataWriter& w);
+void AddAtlasPlaceEntries(TitleStateBlock& block);
+// The pictures, into the data folder.
+bool WriteAtlasPlacesPictures(const std::string& dataDirectory);
+
+}  // namespace pwtools
