@@ -54,6 +54,7 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCPlaces.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleTitleState.h"
@@ -81,6 +82,7 @@ protected:
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
         RegisterPlacesScreens();
+        RegisterNavSoundAction();
         RegisterWaveClasses();
         RegisterPicsActions();
         InstallStagePanels();

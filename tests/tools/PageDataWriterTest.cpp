@@ -241,12 +241,15 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    // Five of the sample pages, the help page's, the ambient page's and
-    // three of the atlas's options screen.
-    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3);
+    // Five of the sample pages, the help page's, the ambient page's, three
+    // of the atlas's options screen and two of its places.
+    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3 + 2);
     EXPECT_NE(store->FindTemplate(70), nullptr);  // the ambient page's
     ASSERT_NE(store->FindTemplate(80), nullptr);
     EXPECT_EQ(store->FindPanelDef(80, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::OptionPanel));
+    EXPECT_NE(store->FindTemplate(50), nullptr);  // the place's sides'
+    ASSERT_NE(store->FindTemplate(51), nullptr);  // the places page's
+    EXPECT_EQ(store->FindPanelDef(51, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::Places));
     ASSERT_NE(store->FindTemplate(4), nullptr);
     // The map page's template: a scrolly panel beside a display panel.
     ASSERT_NE(store->FindPanelDef(5, 1, 1), nullptr);

@@ -8,7 +8,6 @@
 #include "app/QMCPageData.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
-#include "media/QMCWaveActions.h"
 #include "platform/debug.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
@@ -18,6 +17,7 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCPageWindow.h"
+#include "title/screens/QMCNavSoundAction.h"
 
 using plat::debug::Channel;
 
@@ -309,8 +309,7 @@ void QMCPlacesSwitch::Redraw() { RedrawThroughPanel(m_Rect, 1); }
 void QMCPlacesSwitch::PlayMoveSound(const char* name) {
     // A throw-away navigation sound: set up, triggered (a copy is queued)
     // and gone.
-    QMCPlayWaveAction sound;
-    sound.SetTypeId(g_Act_PlayNavSound);
+    QMCPlayNavSoundAction sound;
     if (sound.SetupWave(QMCString(name), -1, -1, 1, 1, 0, this) == 0 || sound.Trigger() == 0) {
         PW_DEBUG(Media, "places switch %d: sound %s not started", GetId(), name);
     }

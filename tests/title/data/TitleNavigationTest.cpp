@@ -106,7 +106,6 @@ protected:
 
     QMCWatch* changeWatch_ = nullptr;
 };
-};
 
 // The start page's template (1) is no hub here.
 class NoHubNavigationTest : public TitleNavigationTest {

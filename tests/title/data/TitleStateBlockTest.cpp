@@ -130,7 +130,7 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetStickerCatalogue().GetPageId(30), 1u + 30u % pwtools::kSamplePageCount);
     ASSERT_EQ(state.GetOptionState().GetToggles().size(), 3u);
     EXPECT_EQ(state.GetOptionState().GetToggles()[1].command, 8);
-    EXPECT_EQ(state.GetPlaceTable().GetCount(), 4);
+    EXPECT_EQ(state.GetPlaceTable().GetCount(), 5);
     EXPECT_EQ(state.GetPlacePage(2), 4u);
     EXPECT_EQ(state.FindPlaceByPage(5), 2);  // page 5 is place 2's second page
     ASSERT_EQ(state.GetTrekCount(), 2);

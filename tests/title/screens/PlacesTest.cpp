@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ protected:
     static void Click(QMCPlacesSwitch* placesSwitch) {
         ASSERT_NE(placesSwitch, nullptr);
         placesSwitch->OnClick(QMCPoint(placesSwitch->GetRect().left + 4, placesSwitch->GetRect().top + 4), 0);
+        // The sound plays out before the page actions queued after it run.
+        plat::headless::RunFor(1000);
         Pump();
     }
 
@@ -116,6 +119,7 @@ TEST_F(PlacesTest, SetSideMovesTheSwitchAndOnlyAChangeIsHeard) {
     } cases[] = {{1, 1, 2, 1}, {1, 1, 2, 1}, {2, 0, 4, 1}, {0, 1, 0, 2}, {7, 1, 0, 2}};
     for (const auto& c : cases) {
         placesSwitch->SetSide(c.side, c.sound);
+        plat::headless::RunFor(1000);
         Pump();
         EXPECT_EQ(placesSwitch->GetPosition(), c.position) << c.side;
         EXPECT_EQ(g_Sounds.size(), c.sounds) << c.side;
@@ -161,8 +165,9 @@ protected:
 
     // The panel's record: the common part with no objects, then the object
     // block (its count, the hotspots) under the given byte length, and
-    // the name; `count` replaces the block's count when not -1.
-    std::vector<std::uint8_t> Record(int hotspots, std::int32_t lengthChange = 0, std::int32_t count = -1) {
+    // the name; `count` replaces the block's count when given.
+    static constexpr std::int32_t kNoCount = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::uint8_t> Record(int hotspots, std::int32_t lengthChange = 0, std::int32_t count = kNoCount) {
         std::vector<pwtools::PanelObjectRecord> objects;
         for (int i = 0; i < hotspots; ++i) {
             pwtools::HotspotRecord h;
@@ -171,7 +176,7 @@ protected:
             objects.push_back(pwtools::HotspotObject(h, KwObj::NoCloseHotspot));
         }
         const std::vector<std::uint8_t> block = pwtools::CaptureBytes([&](QMCOutArchive& out) {
-            out.WriteInt32(count == -1 ? hotspots : count);
+            out.WriteInt32(count == kNoCount ? hotspots : count);
             for (const auto& o : objects) pwtools::WritePanelObject(out, o);
         });
         pwtools::PanelInstanceRecord panel;
