@@ -60,8 +60,7 @@ void SetNarrationTypes(bool enabled) {
 
 // ---- places page -------------------------------------------------------------------
 
-QMCPlacesPage::QMCPlacesPage()
-    : QMCMovablePage(QMCPanelTypeId(KwPanel::Places), QMCPanelTypeId(KwPanel::Display)) {
+QMCPlacesPage::QMCPlacesPage() : QMCMovablePage(QMCPanelTypeId(KwPanel::Places), QMCPanelTypeId(KwPanel::Display)) {
     if (QMCTitleState* state = QMCTitleState::Get()) state->RegisterPlacesWindow(this);
 }
 
@@ -159,8 +158,8 @@ QMCFlag QMCPlaces::ReadDefinition(QMCArchive& archive, QMCPage* page) {
             AddObject(object.release());
         }
         if (archive.Tell() != start + length) {
-            return plat::debug::Fail(Channel::PageData, "places panel %d: objects took %d bytes of a block of %d",
-                                     m_Id, archive.Tell() - start, length);
+            return plat::debug::Fail(Channel::PageData, "places panel %d: objects took %d bytes of a block of %d", m_Id,
+                                     archive.Tell() - start, length);
         }
     }
     QMCBaseString name;
@@ -266,9 +265,8 @@ QMCFlag QMCPlacesSwitch::SetSource(const QMCString& name, std::int32_t) {
 }
 
 QMCFlag QMCPlacesSwitch::HasPicture(std::int32_t position) const {
-    return position >= 0 && position < kPositionCount && !m_Pictures[static_cast<std::size_t>(position)].IsNull()
-               ? 1
-               : 0;
+    return position >= 0 && position < kPositionCount && !m_Pictures[static_cast<std::size_t>(position)].IsNull() ? 1
+                                                                                                                  : 0;
 }
 
 QMCFlag QMCPlacesSwitch::Create() {

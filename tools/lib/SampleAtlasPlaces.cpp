@@ -19,26 +19,16 @@ QMCRect RectIn(const SampleControl& c, int dx = 0, int dy = 0) {
     return QMCRect(c.left - dx, c.top - dy, c.right - dx, c.bottom - dy);
 }
 
-DisplayObjectRecord Object(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
-                           const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = rect;
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
-}
-
 PanelObjectRecord Picture(PageDataWriter& w, const char* name, int width, int height) {
     BitmapRecord picture;
-    picture.common = Object(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
+    picture.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
     picture.image = w.AddString(name);
     return BitmapObject(picture);
 }
 
 HotspotRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::uint32_t page) {
     HotspotRecord link;
-    link.common = Object(w, id, rect, 1, "Hand");
+    link.common = Common(w, id, rect, 1, "Hand");
     link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(page, 0)}}};
     return link;
 }
@@ -48,7 +38,7 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     PanelInstanceRecord panel;
     panel.id = 1;
     HotspotRecord placesSwitch;
-    placesSwitch.common = Object(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
+    placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
                      PlacesSwitchObject(placesSwitch, w.AddString(kSwitchPictures)),
                      HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kAtlasPlacesStartPageId))};
@@ -96,7 +86,8 @@ void DrawBox(TitleBitmap& b, const SampleControl& c, std::uint8_t fill, const ch
 // water with the towers' reflections.
 TitleBitmap Landscape() {
     TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(2, 4, 5));
-    for (int band = 0; band < 6; ++band) b.FillRect(0, band * 30, kClientWidth, band * 30 + 30, CubeIndex(band / 2, 3 + band / 3, 5));
+    for (int band = 0; band < 6; ++band)
+        b.FillRect(0, band * 30, kClientWidth, band * 30 + 30, CubeIndex(band / 2, 3 + band / 3, 5));
     b.FillCircle(520, 70, 34, CubeIndex(5, 5, 1));
     b.FillCircle(120, 90, 18, White());
     b.FillCircle(145, 84, 22, White());
@@ -105,8 +96,8 @@ TitleBitmap Landscape() {
         b.FillCircle(hill[0], hill[1], hill[2], CubeIndex(1, 3, 1));
     b.FillRect(0, 300, kClientWidth, 330, CubeIndex(1, 3, 0));
     // The town: towers of several heights with lit windows.
-    const int towers[][3] = {{180, 40, 120}, {226, 30, 90}, {262, 46, 150}, {314, 34, 100}, {354, 28, 130},
-                             {388, 44, 80}, {438, 36, 110}};
+    const int towers[][3] = {{180, 40, 120}, {226, 30, 90}, {262, 46, 150}, {314, 34, 100},
+                             {354, 28, 130}, {388, 44, 80}, {438, 36, 110}};
     for (const auto& t : towers) {
         const int left = t[0];
         const int right = t[0] + t[1];
@@ -118,7 +109,8 @@ TitleBitmap Landscape() {
     // The river and the reflections.
     b.FillRect(0, 330, kClientWidth, 390, CubeIndex(0, 2, 4));
     for (const auto& t : towers) b.FillRect(t[0] + 4, 334, t[0] + t[1] - 4, 334 + t[2] / 4, CubeIndex(1, 2, 4));
-    for (int x = 0; x < kClientWidth; x += 40) b.FillRect(x, 350 + (x / 40 % 3) * 10, x + 24, 352 + (x / 40 % 3) * 10, White());
+    for (int x = 0; x < kClientWidth; x += 40)
+        b.FillRect(x, 350 + (x / 40 % 3) * 10, x + 24, 352 + (x / 40 % 3) * 10, White());
     b.FillRect(0, 390, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
     b.DrawText(24, 20, "RIVERTON", 6, White());
     DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<ATLAS");
@@ -225,31 +217,17 @@ RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint3
 }
 
 void AddAtlasPlaces(PageDataWriter& w) {
-    TemplateRecord side;
-    side.pageType = KwPage::BASE_PAGE;
-    side.id = kAtlasPlaceTemplate;
-    side.size = QMCSize(kClientWidth, kClientHeight);
-    side.panelIds = {1};
-    PanelRecord display;
-    display.type = KwPanel::Display;
-    display.id = 1;
-    display.size = side.size;
-    side.panels = {display};
-    w.templates.push_back(side);
-
-    TemplateRecord places;
-    places.pageType = KwPage::PLACES_PAGE;
-    places.id = kAtlasPlacesTemplate;
-    places.size = QMCSize(kPlacesPageBox.right - kPlacesPageBox.left, kPlacesPageBox.bottom - kPlacesPageBox.top);
+    w.templates.push_back(
+        OnePanelTemplate(KwPage::BASE_PAGE, kAtlasPlaceTemplate, QMCSize(kClientWidth, kClientHeight)));
+    // The places page opens where the page box is, once at a time; its one
+    // panel lists the places.
+    TemplateRecord places = OnePanelTemplate(
+        KwPage::PLACES_PAGE, kAtlasPlacesTemplate,
+        QMCSize(kPlacesPageBox.right - kPlacesPageBox.left, kPlacesPageBox.bottom - kPlacesPageBox.top));
     places.positionFlag = 1;
     places.position = QMCPoint(kPlacesPageBox.left, kPlacesPageBox.top);
     places.singleInstance = 1;
-    places.panelIds = {1};
-    PanelRecord list;
-    list.type = KwPanel::Places;
-    list.id = 1;
-    list.size = places.size;
-    places.panels = {list};
+    places.panels[0].type = KwPanel::Places;
     w.templates.push_back(places);
 
     AddPlaceSide(w, kAtlasPlacePageId, "place1");
@@ -260,15 +238,16 @@ void AddAtlasPlaces(PageDataWriter& w) {
 void AddAtlasPlaceEntries(TitleStateBlock& block) {
     // The place is known by its first side: the places page opens over it,
     // its second side shows the facts.
-    block.places.push_back(PlaceRecord{static_cast<std::int32_t>(kAtlasPlacePageId), kAtlasPlacesPageId,
-                                       kAtlasPlaceFactsPageId});
+    block.places.push_back(
+        PlaceRecord{static_cast<std::int32_t>(kAtlasPlacePageId), kAtlasPlacesPageId, kAtlasPlaceFactsPageId});
 }
 
 bool WriteAtlasPlacesPictures(const std::string& dir) {
     bool ok = Landscape().Write(dir + "/place1.dib");
     ok = Facts().Write(dir + "/place2.dib") && ok;
     ok = PlaceList().Write(dir + "/placelist.dib") && ok;
-    for (int p = 0; p < 5; ++p) ok = SwitchPicture(p).Write(dir + "/" + kSwitchPictures + std::to_string(p) + ".dib") && ok;
+    for (int p = 0; p < 5; ++p)
+        ok = SwitchPicture(p).Write(dir + "/" + kSwitchPictures + std::to_string(p) + ".dib") && ok;
     return ok;
 }
 

@@ -37,16 +37,6 @@ QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
     return QMCRect(c.left, c.top - panelTop, c.right, c.bottom - panelTop);
 }
 
-DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
-                           const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = rect;
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
-}
-
 PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* up,
                            const char* down, ActionRecord action) {
     ButtonRecord b;
@@ -251,21 +241,6 @@ void AddSoundPage(PageDataWriter& w) {
     w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
-// A template of the type whose one panel (Display, id 1) is the page's size.
-TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size) {
-    TemplateRecord t;
-    t.pageType = pageType;
-    t.id = id;
-    t.size = size;
-    t.panelIds = {1};
-    PanelRecord panel;
-    panel.type = KwPanel::Display;
-    panel.id = 1;
-    panel.size = size;
-    t.panels = {panel};
-    return t;
-}
-
 // A page of one panel: the picture of the name and a 40 x 40 X hotspot at
 // its top right that closes the page.
 void AddClosablePage(PageDataWriter& w, std::int16_t pageType, std::int32_t templateId, std::uint32_t pageId,
@@ -427,6 +402,30 @@ void AddSamplePages(PageDataWriter& w) {
 }
 
 }  // namespace
+
+DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
+                           const char* cursor) {
+    DisplayObjectRecord r;
+    r.id = id;
+    r.rect = rect;
+    r.zOrder = z;
+    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    return r;
+}
+
+TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size) {
+    TemplateRecord t;
+    t.pageType = pageType;
+    t.id = id;
+    t.size = size;
+    t.panelIds = {1};
+    PanelRecord panel;
+    panel.type = KwPanel::Display;
+    panel.id = 1;
+    panel.size = size;
+    t.panels = {panel};
+    return t;
+}
 
 int SampleTransitionAfter(int page) {
     return page >= 1 && page <= kSamplePageCount ? kTransitions[page - 1] : 0;

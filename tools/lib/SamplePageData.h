@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
 
 namespace pwtools {
@@ -124,6 +125,13 @@ constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
 constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
+
+// The common record of a sample object: id, bounds, Z order and the cursor's
+// name (none when null).
+DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
+                           const char* cursor);
+// A template of the type whose one panel (Display, id 1) is the page's size.
+TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size);
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.

@@ -264,8 +264,8 @@ TEST_F(PlacesTest, TheHotspotActsOnlyWhileItsClickMayClosePages) {
     EXPECT_EQ(back->GetLogicalProperty(kPropPageCloseIfClicked, flag), 0);
     EXPECT_EQ(flag, 1);
     g_Clicks = 0;
-    QMCWatch* watch = AddEventStartCallback([](QMCWatch*, std::intptr_t) { ++g_Clicks; }, g_Evt_on_click.GetValue(),
-                                            0, 0);
+    QMCWatch* watch =
+        AddEventStartCallback([](QMCWatch*, std::intptr_t) { ++g_Clicks; }, g_Evt_on_click.GetValue(), 0, 0);
     const QMCPoint inside(back->GetRect().left + 2, back->GetRect().top + 2);
     for (QMCFlag closes : {0, 1, 0}) {
         ASSERT_EQ(back->SetLogicalProperty(kPropPageCloseIfClicked, closes), 0);
