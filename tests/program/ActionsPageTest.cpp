@@ -14,35 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ShotTools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// What the command writes on its standard output.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-// The RGB bytes of a rectangle of a picture, as a hash (so that a failure
-// prints something short).
-std::size_t Rgb(const fs::path& picture, int x, int y, int width, int height) {
-    const std::string bytes =
-        Output("convert '" + picture.string() + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
-               "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage rgb:-");
-    return bytes.size() == static_cast<std::size_t>(width) * height * 3 ? std::hash<std::string>()(bytes) : 0;
-}
-
-// The samples of a wave file.
-std::string Samples(const fs::path& wave) { return Output("sox '" + wave.string() + "' -t raw - 2>/dev/null"); }
-
-constexpr int kCaption = 20;  // a shot holds the caption above the client area
+using pwtest::Rgb;
+using pwtest::Samples;
+constexpr int kCaption = pwtest::kShotCaption;
 
 TEST(ActionsPage, TheAmbientPagesRandomSoundsAnimationsAndTheBell) {
     if (std::system("command -v convert >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0) {

@@ -13,6 +13,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
+#include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
@@ -69,6 +70,17 @@ QMCPlacesPage::~QMCPlacesPage() {
         state->UnregisterPlacesWindow(this);
         state->SetPlacesOpen(0);
     }
+}
+
+QMCFlag QMCPlacesPage::BindPage(QMCPage* page) {
+    const QMCFlag bound = QMCMovablePage::BindPage(page);
+    QMCTemplateDef* def = Template();
+    if (def != nullptr && def->m_RectFlag != 0) {
+        SetGrabAreas({def->m_Rect});
+    } else {
+        SetGrabAreas({});
+    }
+    return bound;
 }
 
 QMCPoint QMCPlacesPage::ToMainClient(const plat::POINT& screen) {

@@ -40,6 +40,9 @@ public:
     // The base page's window, then moved to where the last places page
     // was left.
     QMCFlag Create() override;
+    // The drag starts only in the template's rectangle (the list's header);
+    // clicks elsewhere reach the list.
+    QMCFlag BindPage(QMCPage* page) override;
     // A move of this page's own window is kept in the title state.
     QMCFlag OnMove(plat::HWND window) override;
     // The page stays while the page beneath it is clicked (the switch

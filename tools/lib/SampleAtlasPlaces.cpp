@@ -41,7 +41,7 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
                      PlacesSwitchObject(placesSwitch, w.AddString(kSwitchPictures)),
-                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kAtlasPlacesStartPageId))};
+                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kSampleMapPageId))};
     PageRecord page;
     page.templateId = kAtlasPlaceTemplate;
     page.name = w.AddString(name);
@@ -113,7 +113,7 @@ TitleBitmap Landscape() {
         b.FillRect(x, 350 + (x / 40 % 3) * 10, x + 24, 352 + (x / 40 % 3) * 10, White());
     b.FillRect(0, 390, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
     b.DrawText(24, 20, "RIVERTON", 6, White());
-    DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<ATLAS");
+    DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<MAP");
     return b;
 }
 
@@ -141,7 +141,7 @@ TitleBitmap Facts() {
         b.DrawText(40, y, fact, 2, Ink());
         y += 18;
     }
-    DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<ATLAS");
+    DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<MAP");
     return b;
 }
 
@@ -216,6 +216,16 @@ RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint3
     };
 }
 
+PanelObjectRecord AtlasPlacesLink(PageDataWriter& w, std::int32_t id, int panelLeft) {
+    return HotspotObject(Link(w, id, RectIn(kAtlasPlacesLink, panelLeft), kAtlasPlacePageId));
+}
+
+void DrawAtlasPlacesLink(TitleBitmap& picture, int panelLeft) {
+    const SampleControl& l = kAtlasPlacesLink;
+    DrawBox(picture, SampleControl{l.left - panelLeft, l.top, l.right - panelLeft, l.bottom}, CubeIndex(0, 3, 1),
+            "PLACES>");
+}
+
 void AddAtlasPlaces(PageDataWriter& w) {
     w.templates.push_back(
         OnePanelTemplate(KwPage::BASE_PAGE, kAtlasPlaceTemplate, QMCSize(kClientWidth, kClientHeight)));
@@ -227,6 +237,9 @@ void AddAtlasPlaces(PageDataWriter& w) {
     places.positionFlag = 1;
     places.position = QMCPoint(kPlacesPageBox.left, kPlacesPageBox.top);
     places.singleInstance = 1;
+    // The header band is where the page is dragged.
+    places.rectFlag = 1;
+    places.rect = QMCRect(0, 0, kPlacesPageBox.right - kPlacesPageBox.left, 50);
     places.panels[0].type = KwPanel::Places;
     w.templates.push_back(places);
 

@@ -15,6 +15,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -25,12 +26,11 @@ constexpr std::uint32_t kAtlasPlacesPageId = 242;      // the places page (PLACE
 constexpr std::int32_t kAtlasPlaceTemplate = 50;
 constexpr std::int32_t kAtlasPlacesTemplate = 51;
 // Pages of the other screens the places link to.
-constexpr std::uint32_t kAtlasPlacesStartPageId = 200;
 constexpr std::uint32_t kAtlasPlacesBedroomPageId = 201;
 constexpr std::uint32_t kAtlasPlacesWorldMapPageId = 220;
 
 // On both sides (window client coordinates): the switch and the way back
-// to the atlas start page.
+// to the sample's map page.
 constexpr SampleControl kPlacesSwitchBox{500, 396, 620, 436};
 constexpr SampleControl kPlaceBackBox{20, 396, 150, 436};
 // The places page: where it opens (window client coordinates), its size,
@@ -51,6 +51,13 @@ PanelObjectRecord PlacesSwitchObject(HotspotRecord record, std::uint32_t baseNam
 // What the Places panel stores after the common panel record: its object
 // block (byte length, count, objects) and the list's name (string index).
 RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint32_t name);
+
+// The PLACES> link to the place on the sample's map page (window client
+// coordinates), in a panel whose left edge stands at `panelLeft`: its
+// hotspot and its look on the panel's picture.
+constexpr SampleControl kAtlasPlacesLink{480, 290, 610, 340};
+PanelObjectRecord AtlasPlacesLink(PageDataWriter& w, std::int32_t id, int panelLeft);
+void DrawAtlasPlacesLink(TitleBitmap& picture, int panelLeft);
 
 // The templates, the three pages and the place table's entry.
 void AddAtlasPlaces(PageDataWriter& w);

@@ -176,6 +176,7 @@ void AddSampleMapPage(PageDataWriter& w) {
     constexpr SampleControl back{40, 380, 150, 430};  // panel coordinates
     side.objects = {BitmapObject(backdrop), LocatorObject(locator),
                     ButtonTo(w, 3, back, "backup", "backdn", ChangePageAction(kSampleListPageId, 0))};
+    side.objects.push_back(AtlasPlacesLink(w, 4, kSampleMapView));
     PageRecord page;
     page.templateId = 5;
     page.name = w.AddString("map");
@@ -210,6 +211,7 @@ bool WriteSampleMapPictures(const std::string& dir) {
     side.FrameRect(l.left - kSampleMapView - 4, l.top - 4, l.right - kSampleMapView + 4, l.bottom + 4, 2, white);
     side.DrawText(20, 200, "DRAG THE", 2, white);
     side.DrawText(20, 224, "FRAME", 2, white);
+    DrawAtlasPlacesLink(side, kSampleMapView);
     ok = side.Write(dir + "/mapside.dib") && ok;
     return ok;
 }

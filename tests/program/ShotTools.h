@@ -1,0 +1,42 @@
+// Reading what a headless run of pw32 left behind with tools nobody here
+// wrote: a command's output, a rectangle of a picture (ImageMagick) and the
+// samples of a wave file (sox).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace pwtest {
+
+// What the command writes on its standard output.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[65536];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The RGB bytes of a rectangle of a picture, as a hash (so that a failure
+// prints something short); 0 when the rectangle could not be read.
+inline std::size_t Rgb(const std::filesystem::path& picture, int x, int y, int width, int height) {
+    const std::string bytes =
+        Output("convert '" + picture.string() + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
+               "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage rgb:-");
+    return bytes.size() == static_cast<std::size_t>(width) * height * 3 ? std::hash<std::string>()(bytes) : 0;
+}
+
+// The samples of a wave file.
+inline std::string Samples(const std::filesystem::path& wave) {
+    return Output("sox '" + wave.string() + "' -t raw - 2>/dev/null");
+}
+
+// A shot holds the caption above the client area.
+constexpr int kShotCaption = 20;
+
+}  // namespace pwtest
