@@ -396,7 +396,7 @@ TEST(PagesEndToEnd, TheScrollBarMovesTheListAndTheLocatorScrollsTheMap) {
     };
     EXPECT_TRUE(showsMapAt(m0, 0, 0));
     EXPECT_TRUE(showsMapAt(m1, 1280 * 60 / 159, 880 * 40 / 110));
-    EXPECT_EQ(ContentHash(m1, top), 0x4673999du);  // the golden of the scrolled map, looked at
+    EXPECT_EQ(ContentHash(m1, top), 0xfa77da59u);  // the golden of the scrolled map (with PLACES>), looked at
     fs::remove_all(dir);
 }
 
