@@ -495,6 +495,17 @@ void QMCMovablePage::GetCursorClientPoint(QMCPoint& point) {
     point = QMCPoint(p.x, p.y);
 }
 
+void QMCMovablePage::GrabByTemplateRect() {
+    // The template's rectangle is where a drag may start; without one the
+    // page moves only by its title bar.
+    QMCTemplateDef* def = Template();
+    if (def != nullptr && def->m_RectFlag != 0) {
+        SetGrabAreas({def->m_Rect});
+    } else {
+        SetGrabAreas({});
+    }
+}
+
 QMCFlag QMCMovablePage::Open() {
     const QMCFlag opened = QMCFramedPage::Open();
     QMCPoint point;
@@ -628,14 +639,7 @@ QMCPopupPage::~QMCPopupPage() = default;
 
 QMCFlag QMCPopupPage::BindPage(QMCPage* page) {
     const QMCFlag bound = QMCMovablePage::BindPage(page);
-    // The template's rectangle is where a drag may start; without one the
-    // page moves only by its title bar.
-    QMCTemplateDef* def = Template();
-    if (def != nullptr && def->m_RectFlag != 0) {
-        SetGrabAreas({def->m_Rect});
-    } else {
-        SetGrabAreas({});
-    }
+    GrabByTemplateRect();
     return bound;
 }
 

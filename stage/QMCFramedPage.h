@@ -110,6 +110,9 @@ public:
         m_GrabAreas = std::make_unique<std::vector<QMCRect>>(std::move(areas));
     }
     void ClearGrabAreas() { m_GrabAreas.reset(); }
+    // The drag starts only in the template's rectangle, or (without one)
+    // only by the title bar.
+    void GrabByTemplateRect();
     QMCFlag IsInGrabArea(const QMCPoint& point) const;
     void SetDragBounds(const QMCRect& bounds) { m_DragBounds = bounds; }
     const QMCRect& GetDragBounds() const { return m_DragBounds; }

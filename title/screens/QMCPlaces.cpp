@@ -13,7 +13,6 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
-#include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
@@ -74,12 +73,7 @@ QMCPlacesPage::~QMCPlacesPage() {
 
 QMCFlag QMCPlacesPage::BindPage(QMCPage* page) {
     const QMCFlag bound = QMCMovablePage::BindPage(page);
-    QMCTemplateDef* def = Template();
-    if (def != nullptr && def->m_RectFlag != 0) {
-        SetGrabAreas({def->m_Rect});
-    } else {
-        SetGrabAreas({});
-    }
+    GrabByTemplateRect();
     return bound;
 }
 
