@@ -129,6 +129,22 @@ protected:
         }
     }
 
+    // The screen pixels of a 160 x 120 frame drawn at (left, top) that are not
+    // the drawing layer's nearest palette colour of ffmpeg's pixel.
+    static int WrongPixels(const std::vector<std::uint32_t>& rgb, int top, int left) {
+        const Screen& s = GetScreen();
+        int wrong = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t c = rgb[static_cast<std::size_t>(y) * 160 + x];
+                const int want = detail::NearestIndex(s.palette.data(), 256, static_cast<BYTE>(c >> 16),
+                                                      static_cast<BYTE>(c >> 8), static_cast<BYTE>(c));
+                if (s.Row(top + y)[left + x] != want) ++wrong;
+            }
+        }
+        return wrong;
+    }
+
     static TimeRecord At(Movie m, TimeValue t) {
         return TimeRecord{static_cast<std::uint32_t>(t), 0, GetMovieTimeScale(m), GetMovieTimeBase(m)};
     }
@@ -210,17 +226,8 @@ TEST_F(MoviesTest, PlayingDrawsEachFrameReducedToTheScreenPalette) {
     EXPECT_EQ(GetMovieTime(m, nullptr), 750 * GetMovieTimeScale(m) / 1000);
     const std::vector<std::uint32_t> rgb = FfmpegFrame(7, 160 * 120);
     ASSERT_EQ(rgb.size(), 160u * 120u);
+    EXPECT_EQ(WrongPixels(rgb, 40, 30), 0);
     const Screen& s = GetScreen();
-    int wrong = 0;
-    for (int y = 0; y < 120; ++y) {
-        for (int x = 0; x < 160; ++x) {
-            const std::uint32_t c = rgb[y * 160 + x];
-            const int want = detail::NearestIndex(s.palette.data(), 256, static_cast<BYTE>(c >> 16),
-                                                  static_cast<BYTE>(c >> 8), static_cast<BYTE>(c));
-            if (s.Row(40 + y)[30 + x] != want) ++wrong;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
     // Nothing outside the movie's place was touched.
     EXPECT_EQ(s.Row(39)[100], 0);
     EXPECT_EQ(s.Row(100)[29], 0);
@@ -243,33 +250,20 @@ TEST_F(MoviesTest, EveryFramePlayedEqualsFfmpegsDecodeReduced) {
     MovieController mc = NewMovieController(m, &place, mcTopLeftMovie);
     const auto frames = FfmpegFrames(160 * 120);
     ASSERT_EQ(static_cast<long>(frames.size()), GetMovieFrameCount(m));
-    const Screen& s = GetScreen();
-    auto wrongPixels = [&s](const std::vector<std::uint32_t>& rgb) {
-        int wrong = 0;
-        for (int y = 0; y < 120; ++y) {
-            for (int x = 0; x < 160; ++x) {
-                const std::uint32_t c = rgb[static_cast<std::size_t>(y) * 160 + x];
-                const int want = detail::NearestIndex(s.palette.data(), 256, static_cast<BYTE>(c >> 16),
-                                                      static_cast<BYTE>(c >> 8), static_cast<BYTE>(c));
-                if (s.Row(y)[x] != want) ++wrong;
-            }
-        }
-        return wrong;
-    };
     const TimeValue frame = GetMovieDuration(m) / GetMovieFrameCount(m);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         TimeRecord at = At(m, static_cast<TimeValue>(k) * frame);
         ASSERT_EQ(MCDoAction(mc, mcActionGoToTime, &at), noErr);
-        ASSERT_EQ(wrongPixels(frames[k]), 0) << "frame " << k;
+        ASSERT_EQ(WrongPixels(frames[k], 0, 0), 0) << "frame " << k;
     }
     // Another palette: the same frame drawn again follows it.
     auto& pal = GetScreen().palette;
     for (int i = 10; i < 246; ++i) pal[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 128, 0};
     ASSERT_EQ(UpdateMovie(m), noErr);
-    EXPECT_EQ(wrongPixels(frames.back()), 0);
+    EXPECT_EQ(WrongPixels(frames.back(), 0, 0), 0);
     long back = -7;
     ASSERT_EQ(MCDoAction(mc, mcActionStep, &back), noErr);
-    EXPECT_EQ(wrongPixels(frames[frames.size() - 8]), 0);
+    EXPECT_EQ(WrongPixels(frames[frames.size() - 8], 0, 0), 0);
     DisposeMovieController(mc);
     DisposeMovie(m);
     DestroyPortAssociation(port);
