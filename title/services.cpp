@@ -51,12 +51,14 @@
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCMediaControls.h"
+#include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCNonEditBox.h"
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCPlaces.h"
+#include "title/screens/QMCTitlePanels.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ void InstallProgramServices() {
     RegisterRandomMediaActions();
     RegisterSmallTitleActions();
     RegisterPlacesScreens();
+    RegisterNavControlAction();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
@@ -148,6 +151,7 @@ void InstallProgramServices() {
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
     RegisterOptionPanel();
     RegisterLoginPanel();
+    RegisterTitlePanels();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.

@@ -177,11 +177,11 @@ TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
     EXPECT_EQ(page->GetPageId(), 1u);
     // Panel 1 from the page record, then the navigation bar (template panel
     // 2) built from its data block: its picture, the INDEX hotspot, the
-    // ANIMATION and SOUNDS links, the SPRITES hotspot, the MOVIE link and
-    // the FACTS link.
+    // ANIMATION and SOUNDS links, the SPRITES hotspot, the MOVIE link, the
+    // FACTS link and the ATLAS link.
     ASSERT_EQ(page->GetPage()->GetPanels().GetCount(), 2);
     EXPECT_EQ(page->GetPage()->GetPanels().GetHead()->GetId(), 1);
-    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 7);
+    EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 8);
     QMCSize size;
     page->GetSize(size);
     EXPECT_EQ(size, QMCSize(640, 480));

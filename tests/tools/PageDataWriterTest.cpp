@@ -242,8 +242,9 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
     // Five of the sample pages, the help page's, the ambient page's, three
-    // of the atlas's options screen and two of its places.
-    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3 + 2);
+    // of the atlas's options screen, two of its places and three of its
+    // navigation.
+    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3 + 2 + 3);
     EXPECT_NE(store->FindTemplate(70), nullptr);  // the ambient page's
     ASSERT_NE(store->FindTemplate(80), nullptr);
     EXPECT_EQ(store->FindPanelDef(80, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::OptionPanel));

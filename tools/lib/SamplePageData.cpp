@@ -1,6 +1,7 @@
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/SampleAtlasHelp.h"
+#include "tools/lib/SampleAtlasNav.h"
 
 #include <cstdio>
 #include <string>
@@ -286,6 +287,7 @@ void AddSamplePages(PageDataWriter& w) {
     bar.objects = {BitmapObject(strip),         HotspotObject(index),       HotspotObject(toAnimation),
                    HotspotObject(toSounds),     SampleSpritesHotspot(w, 5), HotspotObject(toMovie)};
     bar.objects.push_back(SampleFactsLink(w, 7));
+    bar.objects.push_back(AtlasLinkHotspot(w, 8));
     w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
@@ -507,6 +509,7 @@ bool WriteSamplePictures(const std::string& dir) {
     bar.FillRect(kSampleMovieLink.left, 0, kSampleMovieLink.right, 20, CubeIndex(1, 0, 1));
     bar.DrawText(kSampleMovieLink.left + 4, 3, "MOVIE>", 2, CubeIndex(5, 5, 3));
     DrawSampleFactsLink(bar);
+    DrawAtlasLink(bar);
     ok = bar.Write(dir + "/navbar.dib") && ok;
     // The index page: a frame around the list and the OPEN button.
     TitleBitmap listPage(640, 440, CubeIndex(0, 1, 3));
@@ -573,6 +576,7 @@ bool WriteSamplePictures(const std::string& dir) {
     screen.DrawText(60, 330, "CLICK TO PLAY AGAIN", 3, white);
     ok = screen.Write(dir + "/movie.dib") && ok;
     ok = WriteSampleOptionsPictures(dir) && ok;
+    ok = WriteSampleAtlasNavPictures(dir) && ok;
     return ok;
 }
 
@@ -677,6 +681,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddAtlasPlaces(w);
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
+    AddSampleAtlasNav(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -1,0 +1,82 @@
+// The atlas's navigation screens through the real pw32, headless, on the
+// sample title (tools/sample/nav.replay): the ATLAS link of the sample's
+// navigation bar opens the atlas start page, its BEDROOM box the bedroom
+// with the title's navigation bar, and the bar's DIPLOMA box the
+// certificate, which shows the date of the headless day and no name (nobody
+// has logged in). Each shot is read through ImageMagick and compared with a
+// hash of its pixels, looked at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.
+std::vector<std::uint8_t> Pixels(const fs::path& shot) {
+    const fs::path raw = shot.string() + ".rgb";
+    if (std::system(("convert '" + shot.string() + "' -depth 8 'rgb:" + raw.string() + "' 2>/dev/null").c_str()) != 0)
+        return {};
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t Fnv(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t h = 2166136261u;
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+// Whether the rectangle of the 640-wide picture holds a pixel of the colour.
+bool HasColour(const std::vector<std::uint8_t>& rgb, int left, int top, int right, int bottom,
+               std::array<std::uint8_t, 3> colour) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 640 + x) * 3;
+            if (at + 2 < rgb.size() && rgb[at] == colour[0] && rgb[at + 1] == colour[1] && rgb[at + 2] == colour[2])
+                return true;
+        }
+    return false;
+}
+
+TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_nav");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                            (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " " +
+                            PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                            (fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "nav.replay").string() + " --shots " +
+                            dir.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    struct Shot {
+        const char* name;
+        std::uint32_t golden;
+    };
+    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0x596b45ecu}, {"nav-certificate.png", 0x6fd3287bu}};
+    std::vector<std::vector<std::uint8_t>> pixels;
+    for (const Shot& s : shots) {
+        pixels.push_back(Pixels(dir / s.name));
+        ASSERT_EQ(pixels.back().size(), 640u * 480u * 3u) << s.name;
+        EXPECT_EQ(Fnv(pixels.back()), s.golden) << s.name << " " << std::hex << Fnv(pixels.back());
+    }
+    // The certificate (its panel at 120, 136 of the screen): the date box
+    // holds black text, the name box none.
+    const std::array<std::uint8_t, 3> black = {0, 0, 0};
+    EXPECT_TRUE(HasColour(pixels[2], 222, 308, 458, 330, black));
+    EXPECT_FALSE(HasColour(pixels[2], 222, 258, 458, 280, black));
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+// The navigation control action on the headless engine, over page data
+// made here: the places mode cycle, the user-count branches, the
+// certificate's name and date, the trend animation by trek number, which
+// commands run at once and which are queued, and commands whose page,
+// record or object is missing doing nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCCaretService.h"
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventScriptService.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
+#include "app/QMCPageData.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
+#include "platform/gdi.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptEngine.h"
+#include "script/QMCScriptServices.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCEditBox.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCSprite.h"
+#include "tests/title/screens/TitleActionsFixture.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavControlAction.h"
+#include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCTitlePanels.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtest {
+namespace {
+
+
+// The pages: 1 (links: first 2, second 3) holds the certificate's edit
+// boxes and a hotspot; 2 and 3 are the two sides of a place (page 2's links
+// point at 4 and 5); 4 and 5 plain; 6 the page of nothing. The place table
+// of the state: place 0 on pages 2 and 3.
+constexpr std::uint32_t kLinked = 1;
+constexpr std::uint32_t kSideOne = 2;
+constexpr std::uint32_t kSideTwo = 3;
+constexpr std::uint32_t kPlain = 4;
+constexpr std::uint32_t kPlainToo = 5;
+constexpr std::uint32_t kBare = 6;
+constexpr std::int32_t kNameBox = 100;  // title values 1 and 2 of the sample state
+constexpr std::int32_t kDateBox = 101;
+
+struct Asked {
+    bool open;
+    std::uint32_t page;
+    bool operator==(const Asked& o) const { return open == o.open && page == o.page; }
+};
+std::vector<Asked> g_Asked;
+
+void RecordChange(QMCWatch*, std::intptr_t sender) {
+    g_Asked.push_back({false, reinterpret_cast<const QMCChangePageAction*>(sender)->GetPageId()});
+}
+void RecordOpen(QMCWatch*, std::intptr_t sender) {
+    g_Asked.push_back({true, reinterpret_cast<const QMCOpenPageAction*>(sender)->GetPageId()});
+}
+
+class NoHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable, std::int32_t) override {}
+    std::int32_t GetNumber(Variable) override { return 0; }
+    std::int32_t GetElementCount(Variable) override { return 0; }
+    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
+    void SetElement(Variable, std::int32_t, std::int32_t) override {}
+    std::int32_t GetSlotCount() override { return 0; }
+    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t) override {}
+};
+
+class NavControlTest : public TitleActionsTest {
+protected:
+    void SetUp() override {
+        TitleActionsTest::SetUp();
+        RegisterNavControlAction();
+        RegisterTitlePanels();
+        RegisterTitlePageClass();
+        ASSERT_NO_FATAL_FAILURE(WritePageData());
+        titleState_.emplace(GetTitleStateService());
+
+        auto state = std::make_unique<QMCTitleState>();
+        state_ = state.get();
+        pwtools::PageDataWriter scratch;
+        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+        block.titleValues[0] = kNameBox;
+        block.titleValues[1] = kDateBox;
+        block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(state_->ReadBlock(archive), 1);
+        frame_->SetAppState(state.release());
+        ASSERT_EQ(state_->InstallWatches(), 1);
+        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
+        openWatch_ = AddActionStartCallback(RecordOpen, g_Act_OPENPAGE.GetValue(), 0, 0);
+        ASSERT_EQ(QMCFramePages::OpenPage(kLinked, 0, 0), 1);
+        Pump();
+        frame_->SetBusyCount(0);
+        g_Asked.clear();
+    }
+
+    void TearDown() override {
+        RemoveWatch(changeWatch_);
+        RemoveWatch(openWatch_);
+        QMCFramePages::Reset();
+        titleState_.reset();
+        TitleActionsTest::TearDown();
+    }
+
+    void WritePageData() {
+        pwtools::PageDataWriter w;
+        pwtools::TemplateRecord t;
+        t.id = 1;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        pwtools::PanelRecord def;
+        def.type = KwPanel::Display;
+        def.id = 1;
+        def.size = QMCSize(640, 440);
+        t.panels = {def};
+        w.templates.push_back(t);
+        w.startPageIds = {kLinked};
+        const auto page = [&w](std::uint32_t id, std::optional<pwtools::PageLinksRecord> links,
+                               std::vector<pwtools::PanelObjectRecord> objects) {
+            pwtools::PanelInstanceRecord panel;
+            panel.id = 1;
+            panel.objects = std::move(objects);
+            pwtools::PageRecord record;
+            record.templateId = 1;
+            record.name = w.AddString("p" + std::to_string(id));
+            record.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+            record.links = links;
+            ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id), [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));
+        };
+        const auto box = [](std::int32_t id, int top) {
+            pwtools::EditBoxRecord r;
+            r.common.id = id;
+            r.common.rect = QMCRect(100, top, 340, top + 26);
+            return pwtools::EditBoxObject(r);
+        };
+        pwtools::HotspotRecord spot;
+        spot.common.id = 1;
+        spot.common.rect = QMCRect(0, 0, 50, 50);
+        pwtools::PageLinksRecord linked;
+        linked.first = kSideOne;
+        linked.second = kSideTwo;
+        pwtools::PageLinksRecord sides;
+        sides.first = kPlain;
+        sides.second = kPlainToo;
+        page(kLinked, linked, {pwtools::HotspotObject(spot), box(kNameBox, 100), box(kDateBox, 150)});
+        page(kSideOne, sides, {});
+        page(kSideTwo, sides, {});
+        page(kPlain, std::nullopt, {});
+        page(kPlainToo, std::nullopt, {});
+        page(kBare, std::nullopt, {});
+        LoadPageData(w);
+    }
+
+    static std::uint32_t FrontId() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        return front != nullptr ? front->GetPageId() : 0;
+    }
+    // The first panel of the front page: the owner of the actions run here.
+    static QMCPanel* FrontPanel() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
+        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
+    }
+    static void Run(std::int32_t command, std::uint32_t limit = 0, std::uint32_t a = 0xFFFFFFFEu,
+                    std::uint32_t b = 0xFFFFFFFEu, std::uint32_t c = 0xFFFFFFFEu) {
+        QMCNavControlAction action;
+        action.SetParameters(command, QMCString(), limit, a, b, c);
+        action.SetOwner(FrontPanel());
+        EXPECT_EQ(action.Trigger(), 1);
+        Pump();
+    }
+    void GoBackTo(std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Execute();
+        Pump();
+        frame_->SetBusyCount(0);
+        g_Asked.clear();
+    }
+    void AddUsers(int count) {
+        for (int i = 0; i < count; ++i) {
+            QMCUserRow row;
+            row.name = "user" + std::to_string(i);
+            ASSERT_GE(state_->GetUserSession().GetUsersTable().AddUser(row), 0);
+        }
+    }
+
+    QMCTitleState* state_ = nullptr;
+    NoHost host_;
+    QMCWatch* changeWatch_ = nullptr;
+    QMCWatch* openWatch_ = nullptr;
+    std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
+};
+
+// Command 1 three times from the linked page: mode 0 opens the first side
+// and records the page, mode 1 changes to the side the places-open flag
+// names, mode 2 changes back to the recorded page and then (command 8) opens
+// the side again.
+TEST_F(NavControlTest, ThePlacesCommandCyclesThroughTheThreeModes) {
+    for (const QMCFlag placesOpen : {0, 1}) {
+        GoBackTo(kLinked);
+        QMCFramePages::GetFirstPage()->CloseChildPages(1);
+        state_->SetPlacesMode(0);
+        state_->SetPlacesOpen(placesOpen);
+        const std::uint32_t side = placesOpen != 0 ? kSideTwo : kSideOne;
+
+        Run(1);
+        EXPECT_EQ(g_Asked, (std::vector<Asked>{{true, kSideOne}})) << placesOpen;
+        EXPECT_EQ(state_->GetPlacesMode(), 1);
+        EXPECT_EQ(state_->GetPlacesPage(), kLinked);
+        EXPECT_EQ(state_->GetSwitchSide(), 0);
+
+        GoBackTo(kLinked);
+        Run(1);
+        EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, side}})) << placesOpen;
+        EXPECT_EQ(state_->GetPlacesMode(), 2);
+        EXPECT_EQ(state_->GetSwitchSide(), 1);
+        EXPECT_EQ(FrontId(), side);
+
+        // From the place's side (whose links are pages 4 and 5).
+        g_Asked.clear();
+        Run(1);
+        const std::uint32_t opened = placesOpen != 0 ? kSideTwo : kSideOne;
+        EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, kLinked}, {true, opened}})) << placesOpen;
+        EXPECT_EQ(state_->GetPlacesMode(), 1);
+        EXPECT_EQ(state_->GetSwitchSide(), 0);
+    }
+}
+
+// Commands 30 and 31 by the number of users, with a limit of 2: fewer than
+// the limit open pageA, the limit or more pageB; 31 opens pageC for exactly
+// one user.
+TEST_F(NavControlTest, TheUserCountChoosesThePage) {
+    struct Case {
+        int users;
+        std::uint32_t by30;
+        std::uint32_t by31;
+    };
+    const Case cases[] = {{0, kSideOne, kSideOne}, {1, kSideOne, kBare}, {2, kSideTwo, kSideTwo}, {3, kSideTwo, kSideTwo}};
+    int users = 0;
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(AddUsers(c.users - users));
+        users = c.users;
+        ASSERT_EQ(state_->GetUserSession().GetUsersTable().GetRecordCount(), c.users);
+        for (const std::int32_t command : {30, 31}) {
+            GoBackTo(kLinked);
+            QMCFramePages::GetFirstPage()->CloseChildPages(1);
+            g_Asked.clear();
+            Run(command, 2, kSideOne, kSideTwo, kBare);
+            const std::uint32_t expected = command == 30 ? c.by30 : c.by31;
+            EXPECT_EQ(g_Asked, (std::vector<Asked>{{true, expected}})) << c.users << " users, command " << command;
+        }
+    }
+}
+
+TEST_F(NavControlTest, TheDateIsWrittenInTheLanguagesOrder) {
+    const std::time_t may4 = 1777896000;  // 2026-05-04 12:00 UTC
+    struct Case {
+        std::uint16_t language;
+        const char* text;
+    };
+    const Case cases[] = {{0x0407, "4May 2026"},
+                          {0x0411, "2026\x94\x4e" "5\x8c\x8e" "4\x93\xfa"},
+                          {0x0409, "May 4, 2026"},
+                          {0x040C, "May 4, 2026"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(QMCNavControlAction::DateText(may4, c.language).CStr(), c.text) << std::hex << c.language;
+    // A clock before 1970 counts as the largest 32-bit time.
+    EXPECT_STREQ(QMCNavControlAction::DateText(-5, 0x0409).CStr(), "January 19, 2038");
+}
+
+TEST_F(NavControlTest, TheCertificateGetsTheNameAndDateAndIsLocked) {
+    QMCUserRecord* user = state_->GetCurrentUser();
+    ASSERT_NE(user, nullptr);
+    user->SetName("Alice");
+    Run(50);
+    auto* name = dynamic_cast<QMCEditBox*>(FrontPanel()->FindObjectById(kNameBox));
+    auto* date = dynamic_cast<QMCEditBox*>(FrontPanel()->FindObjectById(kDateBox));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(date, nullptr);
+    EXPECT_STREQ(name->GetText().CStr(), "Alice");
+    EXPECT_STREQ(date->GetText().CStr(), "May 4, 2026");  // the headless day
+    EXPECT_NE(name->TestStateFlags(kStateDisabled), 0);
+    EXPECT_NE(date->TestStateFlags(kStateDisabled), 0);
+    // An empty name gives the first address line.
+    user->SetName("");
+    user->SetAddress1("A. Smith");
+    Run(50);
+    EXPECT_STREQ(name->GetText().CStr(), "A. Smith");
+    // On a page without the boxes nothing is touched.
+    GoBackTo(kBare);
+    Run(50);
+    EXPECT_EQ(FrontId(), kBare);
+}
+
+TEST_F(NavControlTest, TheTrendAnimationFollowsTheTrekNumber) {
+    const std::map<std::int32_t, const char*> cases = {{-1, "trend01"}, {0, "trend01"}, {1, "trend02"}, {2, "trend03"},
+                                                       {3, "trend04"},  {4, "trend05"}, {5, "trend01"}, {99, "trend01"}};
+    for (const auto& [trek, name] : cases)
+        EXPECT_STREQ(QMCNavControlAction::TrendAnimationName(trek).CStr(), name) << trek;
+    // No animation file and a panel whose first object is no picture: the
+    // command gives up without a crash.
+    Run(668);
+    GoBackTo(kBare);
+    Run(668);
+}
+
+// Only 666 runs inside Trigger; every other command waits for the queue.
+TEST_F(NavControlTest, OnlyStopAllMediaRunsAtOnce) {
+    for (const std::int32_t command : {26, 9, 1, 666}) {
+        frame_->SetBusyCount(3);
+        QMCNavControlAction action;
+        action.SetParameters(command, QMCString(), 0, 0xFFFFFFFEu, 0xFFFFFFFEu, 0xFFFFFFFEu);
+        action.SetOwner(FrontPanel());
+        const std::int32_t before = frame_->GetDeferredQueue()->GetPendingCount();
+        ASSERT_EQ(action.Trigger(), 1);
+        EXPECT_EQ(frame_->GetDeferredQueue()->GetPendingCount(), before + (command == 666 ? 0 : 1)) << command;
+        Pump();
+        GoBackTo(kLinked);
+    }
+    // Command 26 ends the busy state once the queue runs.
+    frame_->SetBusyCount(3);
+    QMCNavControlAction endBusy;
+    endBusy.SetParameters(26, QMCString(), 0, 0, 0, 0);
+    endBusy.Trigger();
+    EXPECT_NE(frame_->IsBusy(), 0);
+    Pump();
+    EXPECT_EQ(frame_->IsBusy(), 0);
+}
+
+// Commands that look something up do nothing when it is not there: no
+// page links, a postcard index unset or past the catalogue, no place for
+// the page, no list of users, no city button.
+TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
+    QMCUserRecord* user = state_->GetCurrentUser();
+    ASSERT_NE(user, nullptr);
+    for (const std::int32_t index : {-1, 3, 1000}) {
+        user->SetCurrentPostcard(index);
+        for (const std::int32_t command : {3, 33}) {
+            g_Asked.clear();
+            Run(command);
+            EXPECT_TRUE(g_Asked.empty()) << "command " << command << ", index " << index;
+        }
+    }
+    GoBackTo(kBare);
+    for (const std::int32_t command : {1, 7, 8, 20, 21, 22, 100, 101, 34}) {
+        state_->SetPlacesMode(0);
+        state_->SetPlacesOpen(command == 100 ? 1 : 0);
+        g_Asked.clear();
+        Run(command);
+        EXPECT_TRUE(g_Asked.empty()) << command;
+        EXPECT_EQ(state_->GetPlacesMode(), 0) << command;
+        EXPECT_EQ(FrontId(), kBare) << command;
+    }
+    // An unknown command does nothing and still answers 1.
+    Run(12345);
+    EXPECT_EQ(FrontId(), kBare);
+}
+
+// The place commands on a place's page: 20 changes to the place's first
+// page with places mode 0, 22 to the page of the place for the front page's
+// id (none here: nothing).
+TEST_F(NavControlTest, ThePlaceCommandsFindThePlaceOfThePage) {
+    GoBackTo(kSideTwo);
+    state_->SetPlacesMode(2);
+    Run(20);
+    EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, kSideOne}}));
+    EXPECT_EQ(state_->GetPlacesMode(), 0);
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,305 @@
+#include "tools/lib/SampleAtlasNav.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
+    return QMCRect(c.left, c.top - panelTop, c.right, c.bottom - panelTop);
+}
+
+PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, int width, int height, const char* name) {
+    BitmapRecord picture;
+    picture.common = Common(w, id, QMCRect(0, 0, width, height), 0, nullptr);
+    picture.image = w.AddString(name);
+    return BitmapObject(picture);
+}
+
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::vector<ActionRecord> actions,
+                       std::int16_t type = KwObj::Hotspot) {
+    HotspotRecord link;
+    link.common = Common(w, id, rect, 1, "Hand");
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
+    return HotspotObject(link, type);
+}
+
+PanelRecord PanelDef(std::int16_t type, std::int32_t id, const QMCSize& size, const QMCPoint& at = QMCPoint(0, 0)) {
+    PanelRecord def;
+    def.type = type;
+    def.id = id;
+    def.size = size;
+    def.position = at;
+    def.colour = QMCColour(0, 0, 0);
+    return def;
+}
+
+constexpr const char* kNavBarLabels[kNavBarButtons] = {"PASSPORT", "WORLD MAP", "PLACES", "HELP",
+                                                       "OPTIONS",  "DIPLOMA",   "START"};
+
+// The templates: the start page (one Display panel), the bedroom (its
+// panel above the navigation bar) and the certificate pop-up.
+void AddTemplates(PageDataWriter& w) {
+    TemplateRecord start;
+    start.id = kAtlasStartTemplate;
+    start.size = QMCSize(640, 480);
+    start.panelIds = {1};
+    start.panels = {PanelDef(KwPanel::Display, 1, QMCSize(640, 460))};
+    w.templates.push_back(start);
+
+    TemplateRecord bedroom;
+    bedroom.id = kAtlasBedroomTemplate;
+    bedroom.size = QMCSize(640, 480);
+    bedroom.panelIds = {1, 2};
+    bedroom.panels = {PanelDef(KwPanel::BedroomPanel, 1, QMCSize(640, kBedroomHeight)),
+                      PanelDef(KwPanel::NavPanel, 2, QMCSize(640, kNavBarHeight), QMCPoint(0, kBedroomHeight))};
+    w.templates.push_back(bedroom);
+
+    TemplateRecord certificate;
+    certificate.pageType = KwPage::POPUP_PAGE;
+    certificate.id = kAtlasCertificateTemplate;
+    certificate.size = QMCSize(kCertificateWidth, kCertificateHeight);
+    certificate.miscValue = 18;  // title bar
+    certificate.edgeValue = 8;   // drop shadow
+    certificate.singleInstance = 1;
+    certificate.panelIds = {1};
+    certificate.panels = {PanelDef(KwPanel::CertificatePanel, 1, certificate.size)};
+    w.templates.push_back(certificate);
+}
+
+void AddStartPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, 640, 460, "atlas"),
+                     Link(w, 2, RectOf(kAtlasPassportBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
+                     Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasBedroomPageId, 2)}),
+                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)})};
+    PageRecord page;
+    page.templateId = kAtlasStartTemplate;
+    page.name = w.AddString("atlas");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasStartPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+void AddBedroomPage(PageDataWriter& w) {
+    PanelInstanceRecord room;
+    room.id = 1;
+    room.objects = {Picture(w, 1, 640, kBedroomHeight, "bedroom"),
+                    Link(w, 2, RectOf(kBedroomGlobe), {ChangePageAction(kAtlasWorldMapPageId, 2)}),
+                    Link(w, 3, RectOf(kBedroomShelf), {ChangePageAction(kAtlasHelpPageId, 2)}),
+                    Link(w, 4, RectOf(kBedroomPoster), {NavControlRecord(w, 668)}),
+                    Link(w, 5, RectOf(kBedroomDoor), {ChangePageAction(kAtlasStartPageId, 0)})};
+    room.displayBased = true;
+    room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\bounce");
+
+    PanelInstanceRecord bar;
+    bar.id = 2;
+    const std::vector<ActionRecord> actions[kNavBarButtons] = {
+        {ChangePageAction(kAtlasPassportPageId, 0)},
+        {ChangePageAction(kAtlasWorldMapPageId, 2)},
+        {NavControlRecord(w, 1)},
+        {ChangePageAction(kAtlasHelpPageId, 0)},
+        {ChangePageAction(kAtlasOptionsPageId, 0)},
+        {OpenPageAction(kAtlasCertificatePageId, 1)},
+        {NavControlRecord(w, 9), ChangePageAction(kAtlasStartPageId, 0)},
+    };
+    bar.objects = {Picture(w, 1, 640, kNavBarHeight, "navpanel")};
+    for (int i = 0; i < kNavBarButtons; ++i)
+        bar.objects.push_back(Link(w, 10 + i, RectOf(NavBarButtonRect(i), kBedroomHeight), actions[i], KwObj::NavBarHotspot));
+    bar.displayBased = true;
+
+    PageRecord page;
+    page.templateId = kAtlasBedroomTemplate;
+    page.name = w.AddString("bedroom");
+    page.panels = {PagePanelRecord{KwPanel::BedroomPanel, room}, PagePanelRecord{KwPanel::NavPanel, bar}};
+    // The places switch of the bedroom moves between the two sides of a place.
+    PageLinksRecord links;
+    links.first = kAtlasPlaceFirstPageId;
+    links.second = kAtlasPlaceSecondPageId;
+    page.links = links;
+    w.SetBlock(static_cast<std::int32_t>(kAtlasBedroomPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+void AddCertificatePage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    EditBoxRecord name;
+    name.common = Common(w, kCertificateNameBoxId, RectOf(kCertificateNameBox), 1, nullptr);
+    name.focused = w.AddString("certbox");
+    name.unfocused = w.AddString("certbox");
+    name.disabled = w.AddString("certbox");
+    EditBoxRecord date = name;
+    date.common = Common(w, kCertificateDateBoxId, RectOf(kCertificateDateBox), 1, nullptr);
+    panel.objects = {Picture(w, 1, kCertificateWidth, kCertificateHeight, "certificate"), EditBoxObject(name),
+                     EditBoxObject(date),
+                     Link(w, 2, QMCRect(kCertificateWidth - 40, 0, kCertificateWidth, 40),
+                          {ClosePageAction(kAtlasCertificatePageId)})};
+    // The name and today's date are filled in as the certificate opens.
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {NavControlRecord(w, 50)}}};
+    panel.displayBased = true;
+    panel.extra = CertificatePanelExtra(kCertificateNameBoxId, kCertificateDateBoxId);
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kAtlasCertificateTemplate;
+    page.name = w.AddString("certificate");
+    page.panels = {PagePanelRecord{KwPanel::CertificatePanel, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasCertificatePageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+}  // namespace
+
+ActionRecord NavControlRecord(PageDataWriter& w, std::int32_t command, const std::string& parameter,
+                              std::uint32_t limit, std::uint32_t pageA, std::uint32_t pageB, std::uint32_t pageC) {
+    const std::uint32_t text = w.AddString(parameter);
+    return ActionRecord{KwAct::navcontrol, [=](QMCOutArchive& out) {
+                            out.WriteInt32(command);
+                            out.WriteUInt32(text);
+                            out.WriteUInt32(limit);
+                            out.WriteUInt32(pageA);
+                            out.WriteUInt32(pageB);
+                            out.WriteUInt32(pageC);
+                        }};
+}
+
+RecordWriter CertificatePanelExtra(std::int32_t firstId, std::int32_t secondId) {
+    return [=](QMCOutArchive& out) {
+        out.WriteInt32(firstId);
+        out.WriteInt32(secondId);
+    };
+}
+
+RecordWriter BedroomPanelExtra(std::uint32_t value1, std::int32_t value2, const std::string& sound,
+                               const std::string& animation) {
+    return [=](QMCOutArchive& out) {
+        out.WriteUInt32(value1);
+        out.WriteInt32(value2);
+        out.WriteString(sound.c_str());
+        out.WriteString(animation.c_str());
+    };
+}
+
+SampleControl NavBarButtonRect(int index) {
+    const int width = 640 / kNavBarButtons;
+    const int left = index * width;
+    return SampleControl{left + 3, kBedroomHeight + 8, left + width - 3, kBedroomHeight + kNavBarHeight - 8};
+}
+
+PanelObjectRecord AtlasLinkHotspot(PageDataWriter& w, std::int32_t id) {
+    return Link(w, id, RectOf(kAtlasLink, 440), {ChangePageAction(kAtlasStartPageId, 2)});
+}
+
+void DrawAtlasLink(TitleBitmap& bar) {
+    bar.FillRect(kAtlasLink.left, 0, kAtlasLink.right, 20, CubeIndex(0, 3, 1));
+    bar.DrawText(kAtlasLink.left + 4, 6, "ATLAS>", 1, CubeIndex(5, 5, 5));
+}
+
+void AddSampleAtlasNav(PageDataWriter& w) {
+    AddTemplates(w);
+    AddStartPage(w);
+    AddBedroomPage(w);
+    AddCertificatePage(w);
+}
+
+bool WriteSampleAtlasNavPictures(const std::string& dir) {
+    const std::uint8_t white = CubeIndex(5, 5, 5);
+    const std::uint8_t black = CubeIndex(0, 0, 0);
+    const std::uint8_t ink = CubeIndex(1, 1, 2);
+    bool ok = true;
+
+    // The atlas start page: a night sky with a globe and three panels.
+    TitleBitmap atlas(640, 460, CubeIndex(0, 0, 1));
+    for (int i = 0; i < 60; ++i) atlas.Set((i * 97) % 640, (i * 53) % 280, white);
+    atlas.FillCircle(320, 170, 110, CubeIndex(0, 1, 4));
+    const int land[][3] = {{280, 130, 40}, {250, 170, 30}, {360, 120, 35}, {380, 200, 45}, {310, 240, 25}};
+    for (const auto& l : land) atlas.FillCircle(l[0], l[1], l[2], CubeIndex(1, 3, 0));
+    atlas.DrawText((640 - TitleBitmap::TextWidth("WORLD ATLAS", 5)) / 2, 20, "WORLD ATLAS", 5, CubeIndex(5, 5, 2));
+    const struct {
+        const SampleControl& box;
+        const char* label;
+        std::uint8_t colour;
+    } boxes[] = {{kAtlasPassportBox, "PASSPORT", CubeIndex(4, 1, 0)},
+                 {kAtlasBedroomBox, "BEDROOM", CubeIndex(1, 2, 4)},
+                 {kAtlasBackBox, "BACK", CubeIndex(2, 2, 2)}};
+    for (const auto& b : boxes) {
+        atlas.FillRect(b.box.left, b.box.top, b.box.right, b.box.bottom, b.colour);
+        atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);
+        atlas.DrawText(b.box.CentreX() - TitleBitmap::TextWidth(b.label, 3) / 2, b.box.CentreY() - 10, b.label, 3, white);
+    }
+    ok = atlas.Write(dir + "/atlas.dib") && ok;
+
+    // The bedroom: wall and floor, a window with sky and sun, a bookshelf,
+    // a bed, a desk with a globe, a poster of the world and a door.
+    TitleBitmap room(640, kBedroomHeight, CubeIndex(4, 4, 3));
+    room.FillRect(0, 300, 640, kBedroomHeight, CubeIndex(3, 2, 1));            // floor
+    for (int x = 0; x < 640; x += 40) room.FillRect(x, 300, x + 2, kBedroomHeight, CubeIndex(2, 1, 0));
+    room.FillRect(0, 296, 640, 300, CubeIndex(2, 1, 0));                       // skirting
+    room.FillRect(200, 160, 420, 290, CubeIndex(5, 5, 5));                       // bed: sheet
+    room.FillRect(200, 200, 420, 300, CubeIndex(1, 2, 4));                       // cover
+    room.FillRect(196, 150, 206, 310, CubeIndex(2, 1, 0));                       // head board
+    room.FillRect(210, 170, 260, 195, CubeIndex(5, 5, 4));                       // pillow
+    const SampleControl& s = kBedroomShelf;                                       // bookshelf
+    room.FillRect(s.left, s.top, s.right, s.bottom, CubeIndex(2, 1, 0));
+    for (int shelf = 0; shelf < 4; ++shelf) {
+        const int y = s.top + 10 + shelf * 58;
+        room.FillRect(s.left + 6, y, s.right - 6, y + 44, CubeIndex(1, 0, 0));
+        for (int book = 0; book < 9; ++book)
+            room.FillRect(s.left + 8 + book * 14, y + 6 + (book % 3) * 3, s.left + 19 + book * 14, y + 44,
+                          CubeIndex(1 + book % 5, (book * 2) % 5, 5 - book % 4));
+    }
+    room.FillRect(420, 270, 560, 278, CubeIndex(2, 1, 0));                       // desk
+    room.FillRect(430, 278, 440, 300, CubeIndex(2, 1, 0));
+    room.FillRect(540, 278, 550, 300, CubeIndex(2, 1, 0));
+    const SampleControl& g = kBedroomGlobe;                                       // globe
+    room.FillRect(g.CentreX() - 3, g.bottom - 20, g.CentreX() + 3, g.bottom, CubeIndex(1, 1, 1));
+    room.FillCircle(g.CentreX(), g.CentreY() - 5, 40, CubeIndex(0, 1, 4));
+    room.FillCircle(g.CentreX() - 12, g.CentreY() - 15, 14, CubeIndex(1, 3, 0));
+    room.FillCircle(g.CentreX() + 15, g.CentreY() + 5, 11, CubeIndex(1, 3, 0));
+    const SampleControl& p = kBedroomPoster;                                      // poster
+    room.FillRect(p.left, p.top, p.right, p.bottom, CubeIndex(0, 2, 4));
+    room.FrameRect(p.left, p.top, p.right, p.bottom, 3, white);
+    room.FillCircle(p.left + 40, p.top + 45, 22, CubeIndex(1, 3, 0));
+    room.FillCircle(p.left + 95, p.top + 55, 28, CubeIndex(1, 3, 0));
+    room.FillRect(460, 30, 560, 120, CubeIndex(3, 5, 5));                         // window
+    room.FillCircle(530, 55, 14, CubeIndex(5, 5, 0));
+    room.FrameRect(460, 30, 560, 120, 4, white);
+    room.FillRect(508, 30, 512, 120, white);
+    const SampleControl& d = kBedroomDoor;                                        // door
+    room.FillRect(d.left, d.top, d.right, d.bottom - 40, CubeIndex(3, 1, 0));
+    room.FillCircle(d.left + 12, (d.top + d.bottom) / 2, 4, CubeIndex(5, 4, 0));
+    ok = room.Write(dir + "/bedroom.dib") && ok;
+
+    // The navigation bar: seven labelled boxes.
+    TitleBitmap bar(640, kNavBarHeight, CubeIndex(1, 1, 2));
+    for (int i = 0; i < kNavBarButtons; ++i) {
+        const SampleControl r = NavBarButtonRect(i);
+        const int top = r.top - kBedroomHeight;
+        const int bottom = r.bottom - kBedroomHeight;
+        bar.FillRect(r.left, top, r.right, bottom, CubeIndex(i % 2 == 0 ? 0 : 1, 2, 4 - i % 3));
+        bar.FrameRect(r.left, top, r.right, bottom, 2, white);
+        bar.DrawText(r.CentreX() - TitleBitmap::TextWidth(kNavBarLabels[i], 1) / 2, (top + bottom) / 2 - 4,
+                     kNavBarLabels[i], 1, white);
+    }
+    ok = bar.Write(dir + "/navpanel.dib") && ok;
+
+    // The certificate: a parchment with a border, its title and two lines.
+    TitleBitmap certificate(kCertificateWidth, kCertificateHeight, CubeIndex(5, 5, 4));
+    certificate.FrameRect(6, 6, kCertificateWidth - 6, kCertificateHeight - 6, 4, CubeIndex(4, 3, 0));
+    certificate.DrawText((kCertificateWidth - TitleBitmap::TextWidth("CERTIFICATE", 3)) / 2, 40, "CERTIFICATE", 3, ink);
+    certificate.DrawText(kCertificateNameBox.left - 70, kCertificateNameBox.top + 6, "NAME", 2, ink);
+    certificate.DrawText(kCertificateDateBox.left - 70, kCertificateDateBox.top + 6, "DATE", 2, ink);
+    certificate.FillCircle(330, 225, 20, CubeIndex(5, 1, 0));
+    certificate.DrawText(kCertificateWidth - 30, 12, "X", 2, black);
+    ok = certificate.Write(dir + "/certificate.dib") && ok;
+    TitleBitmap box(kCertificateNameBox.right - kCertificateNameBox.left,
+                    kCertificateNameBox.bottom - kCertificateNameBox.top, CubeIndex(5, 5, 5));
+    box.FrameRect(0, 0, box.Width(), box.Height(), 1, ink);
+    ok = box.Write(dir + "/certbox.dib") && ok;
+    return ok;
+}
+
+}  // namespace pwtools

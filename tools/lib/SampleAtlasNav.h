@@ -1,0 +1,84 @@
+// The atlas of the sample title, its navigation part: the atlas start page
+// (reached from the ATLAS link of the sample's navigation bar), the bedroom
+// with the title's navigation bar, and the certificate pop-up that the
+// navigation bar's command 50 fills with the user's name and the date.
+// Also the records of the navigation action and of the small title panels,
+// for the sample, the tests and the fuzz seeds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleBitmapWriter.h"
+
+namespace pwtools {
+
+// navcontrol: command (int32), parameter (string index), limit, pageA,
+// pageB, pageC (uint32 each).
+ActionRecord NavControlRecord(PageDataWriter& w, std::int32_t command, const std::string& parameter = "",
+                              std::uint32_t limit = 0, std::uint32_t pageA = 0xFFFFFFFEu,
+                              std::uint32_t pageB = 0xFFFFFFFEu, std::uint32_t pageC = 0xFFFFFFFEu);
+// What the certificate and bedroom panels store after the Display record.
+RecordWriter CertificatePanelExtra(std::int32_t firstId, std::int32_t secondId);
+RecordWriter BedroomPanelExtra(std::uint32_t value1, std::int32_t value2, const std::string& sound,
+                               const std::string& animation);
+
+// The pages (data-region blocks) and templates of the navigation screens.
+constexpr std::uint32_t kAtlasStartPageId = 200;
+constexpr std::uint32_t kAtlasBedroomPageId = 201;
+constexpr std::uint32_t kAtlasCertificatePageId = 202;
+constexpr std::int32_t kAtlasStartTemplate = 20;
+constexpr std::int32_t kAtlasBedroomTemplate = 21;
+constexpr std::int32_t kAtlasCertificateTemplate = 22;
+// Pages of the other screens the navigation links to.
+constexpr std::uint32_t kAtlasPassportPageId = 210;
+constexpr std::uint32_t kAtlasWorldMapPageId = 220;
+constexpr std::uint32_t kAtlasPlaceFirstPageId = 240;
+constexpr std::uint32_t kAtlasPlaceSecondPageId = 241;
+constexpr std::uint32_t kAtlasHelpPageId = 260;
+constexpr std::uint32_t kAtlasOptionsPageId = 280;
+
+// The ATLAS link at the left of the sample's navigation bar (window client
+// coordinates) changes to the atlas start page.
+constexpr SampleControl kAtlasLink{0, 440, 60, 460};
+// On the atlas start page: the passport, the bedroom and the way back to
+// the sample's start page.
+constexpr SampleControl kAtlasPassportBox{60, 300, 230, 380};
+constexpr SampleControl kAtlasBedroomBox{235, 300, 405, 380};
+constexpr SampleControl kAtlasBackBox{410, 300, 580, 380};
+// The bedroom: its picture above the navigation bar (a NavPanel 80 rows
+// high); the bar's seven boxes, left to right.
+constexpr int kBedroomHeight = 380;
+constexpr int kNavBarHeight = 80;
+constexpr int kNavBarButtons = 7;
+enum NavBarButton : int { kNavPassport, kNavWorldMap, kNavPlaces, kNavHelp, kNavOptions, kNavCertificate, kNavStart };
+SampleControl NavBarButtonRect(int index);  // window client coordinates
+// Hotspots of the bedroom picture: the globe on the desk (world map), the
+// bookshelf (help), the poster (the trend animation) and the door (start).
+constexpr SampleControl kBedroomGlobe{440, 170, 540, 270};
+constexpr SampleControl kBedroomShelf{40, 60, 180, 300};
+constexpr SampleControl kBedroomPoster{250, 40, 390, 140};
+constexpr SampleControl kBedroomDoor{570, 80, 640, 340};
+// The certificate pop-up, centred; its name and date edit boxes carry the
+// ids the title state keeps for them (title values 1 and 2), its X hotspot
+// closes it.
+constexpr int kCertificateWidth = 400;
+constexpr int kCertificateHeight = 260;
+constexpr std::int32_t kCertificateNameBoxId = 100;
+constexpr std::int32_t kCertificateDateBoxId = 101;
+constexpr SampleControl kCertificateNameBox{100, 120, 340, 146};  // page coordinates
+constexpr SampleControl kCertificateDateBox{100, 170, 340, 196};
+
+// The ATLAS link of the sample's navigation bar (its hotspot, and its look
+// drawn onto the bar's picture).
+PanelObjectRecord AtlasLinkHotspot(PageDataWriter& w, std::int32_t id);
+void DrawAtlasLink(TitleBitmap& bar);
+// Adds the templates and the pages (after every page added in order).
+void AddSampleAtlasNav(PageDataWriter& w);
+// Writes the pictures of the pages into the data folder.
+bool WriteSampleAtlasNavPictures(const std::string& dataDirectory);
+
+}  // namespace pwtools
