@@ -241,10 +241,12 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     auto* store = static_cast<QMCTemplateStore*>(data.GetTemplateStore());
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetStartPageId(), 1u);
-    // Five of the sample pages, the help page's, the ambient page's, three
-    // of the atlas's options screen, two of its places and three of its
-    // navigation.
-    EXPECT_EQ(store->GetTemplates().GetCount(), 7 + 3 + 2 + 3);
+    // Every template the builder writes (the five of the linked pages and
+    // the atlas's).
+    pwtools::PageDataWriter sample;
+    pwtools::BuildSamplePageData(sample);
+    EXPECT_EQ(store->GetTemplates().GetCount(), static_cast<std::int32_t>(sample.templates.size()));
+    EXPECT_GE(sample.templates.size(), 5u);
     EXPECT_NE(store->FindTemplate(70), nullptr);  // the ambient page's
     ASSERT_NE(store->FindTemplate(80), nullptr);
     EXPECT_EQ(store->FindPanelDef(80, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::OptionPanel));

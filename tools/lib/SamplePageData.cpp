@@ -1,4 +1,5 @@
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SampleAtlasNav.h"
@@ -682,6 +683,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
     AddSampleAtlasNav(w);
+    AddSampleAtlasLogin(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

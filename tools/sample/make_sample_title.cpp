@@ -7,6 +7,7 @@
 #include "core/QMCByteOrder.h"
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/WaveWriter.h"
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
     }
     if (!pwtools::WriteAtlasPlacesPictures(data.string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the places' pictures\n");
+        return 1;
+    }
+
+    if (!pwtools::WriteSampleAtlasLoginPictures(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the log-in pages' pictures\n");
         return 1;
     }
 

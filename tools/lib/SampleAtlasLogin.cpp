@@ -1,0 +1,358 @@
+#include "tools/lib/SampleAtlasLogin.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "tools/lib/AniWriter.h"
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SpriteRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+// The passport page's folder of the data folder (its sounds and animations).
+constexpr const char* kLoginFolder = "\\login\\";
+constexpr int kPanelWidth = 640;
+constexpr int kPanelHeight = 460;
+constexpr std::int32_t kSpriteButtonUp = 5;
+constexpr std::int32_t kPropCurrentFrame = 61;
+constexpr std::int32_t kTokOperand = 18;
+constexpr std::int32_t kTokAdd = 7;
+constexpr std::int32_t kUserDataPickForLogIn = 0;
+
+QMCRect RectOf(const LoginControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+
+DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
+                           const char* cursor) {
+    DisplayObjectRecord r;
+    r.id = id;
+    r.rect = rect;
+    r.zOrder = z;
+    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    return r;
+}
+
+PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl& at, const char* picture,
+                         ActionRecord action) {
+    ButtonRecord b;
+    b.common = Common(w, id, RectOf(at), 2, "Hand");
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    b.up = w.AddString(std::string(picture) + "up");
+    b.down = w.AddString(std::string(picture) + "dn");
+    b.disabled = w.AddString(std::string(picture) + "off");
+    return ButtonObject(b);
+}
+
+PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at) {
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, "IBeam");
+    box.focused = w.AddString("passbox");
+    box.unfocused = w.AddString("passboxoff");
+    box.disabled = w.AddString("passboxdis");
+    return EditBoxObject(box);
+}
+
+// UserName: the edit box's record, then the alignment (centred).
+PanelObjectRecord UserNameObject(PageDataWriter& w) {
+    EditBoxRecord box;
+    box.common = Common(w, kLoginUserNameId, RectOf(kLoginUserName), 2, nullptr);
+    box.unfocused = w.AddString("passname");
+    return PanelObjectRecord{KwObj::UserName, [box](QMCOutArchive& out) {
+                                 WriteEditBox(out, box);
+                                 out.WriteInt32(1);
+                             }};
+}
+
+// The photo: 24 frames; a click shows the next (after the last, the first).
+PanelObjectRecord Photo() {
+    SpriteRecord photo;
+    photo.common.id = kLoginPhotoId;
+    photo.common.zOrder = 3;
+    photo.common.style = 0x20;  // started with the page
+    photo.frames = kLoginPhotoCount;
+    photo.file = "photo";
+    photo.loadLast = kLoginPhotoCount - 1;
+    photo.start = QMCPoint(kLoginPhoto.left, kLoginPhoto.top);
+    photo.boundary = RectOf(kLoginPhoto);
+    photo.options = 128;  // interactive
+    photo.atEnd = 1;      // frames wrap round
+    photo.runState = 1 | 2 | 16 | 64;
+    photo.scripts = {SetOwnProperty(
+        kSpriteButtonUp, kPropCurrentFrame,
+        Tokens({kTokOperand, kTokOperand, kTokAdd},
+               {ValueRecord::Object(-1, kPropCurrentFrame, 1), ValueRecord::Number(1)}))};
+    return SpriteObject(photo);
+}
+
+TemplateRecord PageTemplate(std::int16_t pageType, std::int16_t panelType, std::int32_t id, const QMCSize& size) {
+    TemplateRecord t;
+    t.pageType = pageType;
+    t.id = id;
+    t.size = size;
+    t.panelIds = {1};
+    PanelRecord panel;
+    panel.type = panelType;
+    panel.id = 1;
+    panel.size = size;
+    panel.colour = QMCColour(0, 0, 64);
+    t.panels = {panel};
+    return t;
+}
+
+void AddPassportPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.displayBased = true;
+    const std::uint32_t targetPage = kLoginTargetPageId;
+    panel.extra = [targetPage](QMCOutArchive& out) {
+        for (std::int32_t id : {kLoginChooserId, kLoginUserNameId, kLoginNameBoxId, kLoginAgeBoxId,
+                                kLoginAddress1BoxId, kLoginAddress2BoxId, kLoginAddress3BoxId, kLoginPhotoId})
+            out.WriteInt32(id);
+        out.WriteUInt32(targetPage);
+        out.WriteInt32(0);  // no photo variable
+    };
+    BitmapRecord backdrop;
+    backdrop.common = Common(w, kLoginBackdropId, QMCRect(0, 0, kPanelWidth, kPanelHeight), 0, nullptr);
+    backdrop.image = w.AddString("passport");
+    panel.objects = {BitmapObject(backdrop),
+                     Button(w, kLoginChooserId, kLoginChooser, "chooser", OpenPageAction(kUserListPageId, 0)),
+                     UserNameObject(w),
+                     Box(w, kLoginNameBoxId, kLoginNameBox),
+                     Box(w, kLoginAgeBoxId, kLoginAgeBox),
+                     Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
+                     Box(w, kLoginAddress2BoxId, kLoginAddressBoxes[1]),
+                     Box(w, kLoginAddress3BoxId, kLoginAddressBoxes[2]),
+                     Photo()};
+    PageRecord page;
+    page.templateId = kLoginTemplateId;
+    page.name = w.AddString(kLoginFolder);
+    page.panels = {PagePanelRecord{KwPanel::LoginPanel, panel}};
+    if (!w.SetBlock(static_cast<std::int32_t>(kLoginPageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", kLoginPageId);
+}
+
+void AddUserListPage(PageDataWriter& w) {
+    const int width = kUserListPopup.right - kUserListPopup.left;
+    const int height = kUserListPopup.bottom - kUserListPopup.top;
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord backdrop;
+    backdrop.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
+    backdrop.image = w.AddString("userlist");
+    // The users by name; a click picks one for the passport below.
+    CollageRecord list;
+    list.common = Common(w, 2, RectOf(kUserList), 1, "Hand");
+    list.background = QMCColour(255, 255, 224);
+    list.dataSource = "UserData";
+    list.sourceFields = [](QMCOutArchive& out) {
+        out.WriteInt32(0);  // text style: the plain look
+        out.WriteUInt32(kUserDataPickForLogIn);
+        out.WriteString("");
+        out.WriteString("");
+        out.WriteUInt32(static_cast<std::uint32_t>(-2));  // opens no page
+    };
+    HotspotRecord close;
+    close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
+    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kUserListPageId)}}};
+    panel.objects = {BitmapObject(backdrop), CollageObject(list), HotspotObject(close)};
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kUserListTemplateId;
+    page.name = w.AddString("userlist");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    if (!w.SetBlock(static_cast<std::int32_t>(kUserListPageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", kUserListPageId);
+}
+
+// A face on a coloured ground: skin, hair and shirt vary with n.
+TitleBitmap PhotoPicture(int n) {
+    const int w = kLoginPhoto.right - kLoginPhoto.left;
+    const int h = kLoginPhoto.bottom - kLoginPhoto.top;
+    TitleBitmap pic(w, h, CubeIndex(n % 3 + 2, (n / 3) % 3 + 3, 5 - n % 2));
+    const std::uint8_t skins[] = {CubeIndex(5, 4, 3), CubeIndex(4, 3, 2), CubeIndex(3, 2, 1), CubeIndex(5, 4, 4)};
+    const std::uint8_t hairs[] = {CubeIndex(1, 0, 0), CubeIndex(5, 4, 1), CubeIndex(0, 0, 0), CubeIndex(4, 1, 0),
+                                  CubeIndex(2, 1, 0), CubeIndex(3, 3, 3)};
+    const std::uint8_t skin = skins[n % 4];
+    const std::uint8_t hair = hairs[(n / 4) % 6];
+    const std::uint8_t shirt = CubeIndex((n * 2) % 6, (n * 5) % 6, (n * 3) % 6);
+    const std::uint8_t ink = CubeIndex(0, 0, 0);
+    pic.FillCircle(w / 2, h + 20, 55, shirt);                     // shoulders
+    pic.FillRect(w / 2 - 10, 88, w / 2 + 10, 110, skin);          // neck
+    const int longHair = n % 2;
+    pic.FillCircle(w / 2, 58, 38, hair);                          // hair
+    if (longHair != 0) pic.FillRect(w / 2 - 38, 58, w / 2 + 38, 104, hair);
+    pic.FillCircle(w / 2, 66, 30, skin);                          // face
+    pic.FillRect(w / 2 - 30, 30, w / 2 + 30, 44, hair);           // fringe
+    pic.FillCircle(w / 2 - 11, 62, 4, ink);                       // eyes
+    pic.FillCircle(w / 2 + 11, 62, 4, ink);
+    pic.FillRect(w / 2 - 10, 80, w / 2 + 10, 83, CubeIndex(4, 0, 0));  // mouth
+    pic.FrameRect(0, 0, w, h, 2, CubeIndex(1, 1, 1));
+    return pic;
+}
+
+bool ButtonPictures(const std::string& dir, const char* name, const char* label, int width, int height,
+                    std::uint8_t fill, std::uint8_t pressed) {
+    bool ok = true;
+    const std::pair<const char*, std::uint8_t> looks[] = {
+        {"up", fill}, {"dn", pressed}, {"off", CubeIndex(3, 3, 3)}};
+    for (const auto& [suffix, colour] : looks) {
+        TitleBitmap pic(width, height, colour);
+        pic.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
+        pic.DrawText((width - TitleBitmap::TextWidth(label, 3)) / 2, (height - 21) / 2, label, 3, CubeIndex(5, 5, 5));
+        ok = pic.Write(dir + "/" + name + suffix + ".dib") && ok;
+    }
+    return ok;
+}
+
+// A stamp pressed onto the passport's page: a ring that grows to its size
+// with the word in it, and a thump.
+AniFile StampAnimation(const std::string& word) {
+    constexpr int kSize = 96;
+    constexpr int kFrames = 8;
+    constexpr std::uint32_t kRate = 11025;
+    AniFile file;
+    file.waveFormat = PcmWaveFormat(1, kRate, 8);
+    file.prerollFactor1 = 1;
+    file.prerollFactor2 = 1;
+    file.preroll = {std::vector<std::uint8_t>(kRate / 10, 128)};
+    const std::uint8_t ink = CubeIndex(4, 0, 1);
+    for (int f = 1; f <= kFrames; ++f) {
+        TitleBitmap pic(kSize, kSize, 255);
+        const int radius = kSize / 2 * f / kFrames;
+        pic.FillCircle(kSize / 2, kSize / 2, radius, ink);
+        pic.FillCircle(kSize / 2, kSize / 2, radius * 5 / 6, 255);
+        if (f == kFrames) pic.DrawText((kSize - TitleBitmap::TextWidth(word, 1)) / 2, kSize / 2 - 4, word, 1, ink);
+        AniFrame frame;
+        frame.left = static_cast<std::int16_t>(kLoginStamp.left);
+        frame.top = static_cast<std::int16_t>(kLoginStamp.top);
+        frame.right = static_cast<std::int16_t>(kLoginStamp.left + kSize);
+        frame.bottom = static_cast<std::int16_t>(kLoginStamp.top + kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) frame.pixels.push_back(pic.At(x, y));
+        // Silence, then a thump as the stamp lands.
+        frame.sound.assign(kRate / 10, 128);
+        if (f == kFrames)
+            for (std::size_t i = 0; i < frame.sound.size(); ++i)
+                frame.sound[i] = static_cast<std::uint8_t>(128 + ((i / 20) % 2 == 0 ? 60 : -60) * (frame.sound.size() - i) /
+                                                                      frame.sound.size());
+        file.frames.push_back(std::move(frame));
+    }
+    return file;
+}
+
+// A buzz (the form is not complete) or a falling pair of tones (the name is
+// taken).
+Samples PassportSound(bool twoTones) {
+    constexpr std::uint32_t kRate = 11025;
+    Samples samples;
+    for (std::uint32_t i = 0; i < kRate / 2; ++i) {
+        const std::uint32_t period = twoTones ? (i < kRate / 4 ? 20 : 28) : 90;
+        samples.push_back(static_cast<std::int16_t>((i / (period / 2)) % 2 == 0 ? 6000 : -6000));
+    }
+    return samples;
+}
+
+}  // namespace
+
+void AddSampleAtlasLogin(PageDataWriter& w) {
+    w.templates.push_back(PageTemplate(KwPage::BASE_PAGE, KwPanel::LoginPanel, kLoginTemplateId,
+                                       QMCSize(kPanelWidth, kPanelHeight)));
+    TemplateRecord popup = PageTemplate(KwPage::POPUP_PAGE, KwPanel::Display, kUserListTemplateId,
+                                        QMCSize(kUserListPopup.right - kUserListPopup.left,
+                                                kUserListPopup.bottom - kUserListPopup.top));
+    popup.anchorFlag = 1;
+    popup.anchorTemplateId = kLoginTemplateId;
+    popup.anchorPanelId = 1;
+    popup.positionFlag = 1;
+    popup.position = QMCPoint(kUserListPopup.left, kUserListPopup.top);
+    popup.singleInstance = 1;
+    w.templates.push_back(popup);
+    AddPassportPage(w);
+    AddUserListPage(w);
+    w.startPageIds.push_back(kLoginPageId);
+}
+
+bool WriteSampleAtlasLoginPictures(const std::string& dir) {
+    const std::uint8_t cover = CubeIndex(0, 0, 2);
+    const std::uint8_t paper = CubeIndex(5, 5, 4);
+    const std::uint8_t line = CubeIndex(4, 4, 5);
+    const std::uint8_t ink = CubeIndex(1, 1, 2);
+    const std::uint8_t gold = CubeIndex(5, 4, 1);
+    bool ok = true;
+
+    // The open passport: a dark cover round a cream page with fine lines,
+    // the title, the labels of the fields and the photo frame.
+    TitleBitmap pass(kPanelWidth, kPanelHeight, cover);
+    pass.FillRect(20, 20, kPanelWidth - 20, 360, paper);
+    for (int y = 24; y < 356; y += 6) pass.FillRect(24, y, kPanelWidth - 24, y + 1, line);
+    pass.FillRect(kPanelWidth / 2 - 1, 20, kPanelWidth / 2 + 1, 30, cover);
+    pass.FrameRect(20, 20, kPanelWidth - 20, 360, 3, gold);
+    pass.DrawText((kPanelWidth - TitleBitmap::TextWidth("PASSPORT", 5)) / 2, 28, "PASSPORT", 5, ink);
+    pass.DrawText(40, kLoginNameBox.top + 6, "NAME", 2, ink);
+    pass.DrawText(40, kLoginAgeBox.top + 6, "AGE", 2, ink);
+    pass.DrawText(40, kLoginAddressBoxes[0].top + 6, "ADDRESS", 2, ink);
+    const LoginControl& p = kLoginPhoto;
+    pass.FillRect(p.left - 8, p.top - 8, p.right + 8, p.bottom + 8, CubeIndex(4, 4, 4));
+    pass.FrameRect(p.left - 8, p.top - 8, p.right + 8, p.bottom + 8, 2, ink);
+    pass.DrawText(p.left + 4, p.bottom + 14, "PHOTO", 2, ink);
+    pass.DrawText(p.left - 10, p.bottom + 36, "CLICK TO CHANGE", 1, ink);
+    // The machine-readable strip at the foot of the page.
+    for (int row = 0; row < 2; ++row)
+        pass.DrawText(40, 326 + row * 14, row == 0 ? "P<ATLAS<<<<<<<<<<<<<<<<<<<<<<<<<<<" : "0000000<0<<<<<<<<<<<<<<<<<<<<<<<<<",
+                      1, ink);
+    ok = pass.Write(dir + "/passport.dib") && ok;
+
+    // The boxes: white with a frame when typing, paper-coloured otherwise,
+    // grey when read-only.
+    const int bw = kLoginNameBox.right - kLoginNameBox.left;
+    const int bh = kLoginNameBox.bottom - kLoginNameBox.top;
+    const std::pair<const char*, std::uint8_t> boxes[] = {
+        {"passbox", CubeIndex(5, 5, 5)}, {"passboxoff", CubeIndex(5, 5, 3)}, {"passboxdis", CubeIndex(4, 4, 4)}};
+    for (const auto& [name, fill] : boxes) {
+        TitleBitmap box(bw, bh, fill);
+        box.FillRect(0, bh - 2, bw, bh, ink);
+        ok = box.Write(dir + "/" + name + ".dib") && ok;
+    }
+    TitleBitmap nameBand(kLoginUserName.right - kLoginUserName.left, kLoginUserName.bottom - kLoginUserName.top, paper);
+    ok = nameBand.Write(dir + "/passname.dib") && ok;
+
+    char file[32];
+    for (int n = 1; n <= kLoginPhotoCount; ++n) {
+        std::snprintf(file, sizeof file, "/photo%04d.dib", n);
+        ok = PhotoPicture(n).Write(dir + file) && ok;
+    }
+
+    ok = ButtonPictures(dir, "chooser", "USERS", 160, 50, CubeIndex(0, 3, 5), CubeIndex(0, 1, 3)) && ok;
+    ok = ButtonPictures(dir, "newuser", "NEW USER", 160, 50, CubeIndex(4, 2, 0), CubeIndex(2, 1, 0)) && ok;
+    ok = ButtonPictures(dir, "login", "LOG IN", 160, 50, CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
+
+    // The pop-up: a card with its title and an X.
+    const int width = kUserListPopup.right - kUserListPopup.left;
+    const int height = kUserListPopup.bottom - kUserListPopup.top;
+    TitleBitmap card(width, height, CubeIndex(1, 2, 4));
+    card.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
+    card.DrawText(20, 16, "CHOOSE A USER", 2, CubeIndex(5, 5, 5));
+    card.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
+    card.FrameRect(kUserList.left - 4, kUserList.top - 4, kUserList.right + 4, kUserList.bottom + 4, 2,
+                   CubeIndex(5, 5, 5));
+    ok = card.Write(dir + "/userlist.dib") && ok;
+
+    // The page's own sounds and animations, in its folder.
+    const std::string folder = dir + "/login";
+    std::filesystem::create_directories(folder);
+    ok = WriteBytes(folder + "/passpt2n.wav", PcmWaveFile(1, 11025, 16, PassportSound(false))) && ok;
+    ok = WriteBytes(folder + "/passpt5n.wav", PcmWaveFile(1, 11025, 16, PassportSound(true))) && ok;
+    const std::pair<const char*, const char*> stamps[] = {
+        {"login1a", "WELCOME"}, {"login2a", "HELLO"}, {"login3a", "WHO ARE YOU"}};
+    for (const auto& [name, word] : stamps) ok = WriteAniFile(StampAnimation(word), folder + "/" + name + ".ani") && ok;
+    return ok;
+}
+
+}  // namespace pwtools

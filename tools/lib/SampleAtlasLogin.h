@@ -1,0 +1,65 @@
+// The atlas's log-in pages in the sample title: the passport page (a form
+// with name, age, three address lines and a photo to choose by clicking it)
+// and the user-list pop-up that picks an existing user. LOG IN goes to the
+// bedroom page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/PageDataWriter.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kLoginPageId = 210;
+constexpr std::uint32_t kUserListPageId = 211;
+constexpr std::int32_t kLoginTemplateId = 30;
+constexpr std::int32_t kUserListTemplateId = 31;
+// Where the log-in leads.
+constexpr std::uint32_t kLoginTargetPageId = 201;
+// The panel's objects.
+enum LoginObjectId : std::int32_t {
+    kLoginBackdropId = 1,
+    kLoginChooserId = 2,
+    kLoginUserNameId = 3,
+    kLoginNameBoxId = 4,
+    kLoginAgeBoxId = 5,
+    kLoginAddress1BoxId = 6,
+    kLoginAddress2BoxId = 7,
+    kLoginAddress3BoxId = 8,
+    kLoginPhotoId = 9,
+    kLoginNewUserId = 10,
+    kLoginLogInId = 11,
+};
+constexpr std::int32_t kLoginPhotoCount = 24;
+
+// Where the controls stand (window client coordinates).
+struct LoginControl {
+    int left, top, right, bottom;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+constexpr LoginControl kLoginUserName{200, 64, 440, 88};
+constexpr LoginControl kLoginNameBox{170, 120, 430, 148};
+constexpr LoginControl kLoginAgeBox{170, 170, 250, 198};
+constexpr LoginControl kLoginAddressBoxes[3] = {
+    {170, 220, 430, 248}, {170, 256, 430, 284}, {170, 292, 430, 320}};
+constexpr LoginControl kLoginPhoto{468, 120, 588, 270};
+// Where the greeting stamp lands (96 x 96).
+constexpr LoginControl kLoginStamp{40, 16, 136, 112};
+constexpr LoginControl kLoginChooser{40, 380, 200, 430};
+constexpr LoginControl kLoginNewUser{240, 380, 400, 430};
+constexpr LoginControl kLoginLogIn{440, 380, 600, 430};
+// The pop-up (window client coordinates) and its list.
+constexpr LoginControl kUserListPopup{170, 70, 470, 370};
+constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
+constexpr int kUserListLineHeight = 20;
+
+// Adds the two templates, the two pages' blocks and the passport page as
+// the start-page list's next entry (pw32 /start=N opens it directly).
+void AddSampleAtlasLogin(PageDataWriter& writer);
+// The pictures of the pages: the passport, the boxes, the photos, the
+// buttons and the pop-up.
+bool WriteSampleAtlasLoginPictures(const std::string& dataDirectory);
+
+}  // namespace pwtools
