@@ -9,6 +9,8 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SamplePageData.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -28,16 +30,6 @@ constexpr std::int32_t kTokAdd = 7;
 constexpr std::int32_t kUserDataPickForLogIn = 0;
 
 QMCRect RectOf(const LoginControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
-
-DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
-                           const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = rect;
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
-}
 
 PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl& at, const char* picture,
                          ActionRecord action) {
@@ -129,7 +121,10 @@ void AddPassportPage(PageDataWriter& w) {
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
                      Box(w, kLoginAddress2BoxId, kLoginAddressBoxes[1]),
                      Box(w, kLoginAddress3BoxId, kLoginAddressBoxes[2]),
-                     Photo()};
+                     Photo(),
+                     // The navigation action's commands 5 (new user) and 6 (log in).
+                     Button(w, kLoginNewUserId, kLoginNewUser, "newuser", NavControlRecord(w, 5)),
+                     Button(w, kLoginLogInId, kLoginLogIn, "login", NavControlRecord(w, 6))};
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
