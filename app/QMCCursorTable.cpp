@@ -2,6 +2,7 @@
 #include "app/QMCCursorTable.h"
 
 #include "app/QMCMainFrame.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "platform/wm.h"
@@ -32,6 +33,7 @@ void QMCCursorTable::Select(const char* name) {
     const QMCBaseString key(name);
     for (QMCNamedCursor* e = GetFirst(); e != nullptr; e = GetNext(e)) {
         if (e->GetName().IsEqual(key)) {
+            if (m_Current != e) PW_DEBUG(App, "cursor %s", e->GetName().CStr());
             m_Current = e;
             Show(e->GetCursor());
             return;

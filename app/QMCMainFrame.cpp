@@ -56,6 +56,7 @@ std::int32_t WindowOrigin(std::int32_t screen, std::int32_t size) { return scree
 
 QMCMainFrame::QMCMainFrame() {
     m_IdleHandlers.SetOwnsObjects(0);
+    m_WorldMaps.SetOwnsObjects(0);
     g_WinGEnabled = 1;
 }
 
@@ -80,6 +81,7 @@ QMCMainFrame::~QMCMainFrame() {
     delete m_Library;
     m_Library = nullptr;
     m_IdleHandlers.RemoveAll();
+    m_WorldMaps.RemoveAll();
     if (g_Frame == this) g_Frame = nullptr;
     if (g_FrameForUsers == this) g_FrameForUsers = nullptr;
 }

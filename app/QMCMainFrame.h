@@ -154,6 +154,13 @@ public:
     void ForwardToHook(const QMCWindowMessage& message);
     QMCReceiver* GetMessageHook() const { return m_MessageHook; }
 
+    // ---- world-map panels (not owned) --------------------------------------
+    // A panel joins when it is created (once) and leaves when it goes.
+    void AddWorldMap(QMCReceiver* panel);
+    void RemoveWorldMap(QMCReceiver* panel);
+    QMCFlag HasWorldMap(const QMCReceiver* panel) const;
+    std::int32_t GetWorldMapCount() const { return m_WorldMaps.GetCount(); }
+
     // ---- busy state and mouse --------------------------------------------
     void SetBusy();
     void ClearBusy();
@@ -218,6 +225,7 @@ private:
     QMCLibrary* m_Library = nullptr;
     std::array<QMCTimerSlot, kTimerSlotCount> m_Timers;
     QMCObList m_IdleHandlers;
+    QMCObList m_WorldMaps;
     QMCReceiver* m_MessageHook = nullptr;
     std::int32_t m_Counter1 = 0;
     std::int32_t m_Counter2 = 0;

@@ -86,6 +86,18 @@ void QMCMainFrame::RemoveIdleHandler(QMCReceiver* handler) {
     if (handler != nullptr) m_IdleHandlers.Remove(handler);
 }
 
+void QMCMainFrame::AddWorldMap(QMCReceiver* panel) {
+    if (panel != nullptr && HasWorldMap(panel) == 0) m_WorldMaps.AddTail(panel);
+}
+
+void QMCMainFrame::RemoveWorldMap(QMCReceiver* panel) {
+    if (panel != nullptr) m_WorldMaps.Remove(panel);
+}
+
+QMCFlag QMCMainFrame::HasWorldMap(const QMCReceiver* panel) const {
+    return panel != nullptr && m_WorldMaps.FindNode(const_cast<QMCReceiver*>(panel)) != nullptr ? 1 : 0;
+}
+
 QMCFlag QMCMainFrame::SetMessageHook(QMCReceiver* hook) {
     m_MessageHook = hook;
     return 1;

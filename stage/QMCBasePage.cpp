@@ -30,6 +30,8 @@ QMCFlag PostUserMessage(void* pointer) {
 
 }  // namespace
 
+QMCFlag PostPageOpen(QMCPageWindow& window) { return PostUserMessage(&window); }
+
 QMCFlag PostFirstRedraw(QMCPageWindow& window, QMCFlag& firstRedraw) {
     if (firstRedraw == 0) return 1;
     if (PostUserMessage(&window) == 0) return 0;

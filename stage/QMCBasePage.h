@@ -39,3 +39,6 @@ private:
 // The first-redraw step of both classes: posts the window to the main
 // window once (WM_USER+1); 0 when the post failed (the flag stays set).
 QMCFlag PostFirstRedraw(QMCPageWindow& window, QMCFlag& firstRedraw);
+// Asks the main window to open the page window again (WM_USER+1, after
+// handling one such request already waiting); 0 when the post failed.
+QMCFlag PostPageOpen(QMCPageWindow& window);

@@ -59,6 +59,7 @@
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCTitlePanels.h"
+#include "title/screens/QMCWorldMap.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void InstallProgramServices() {
     RegisterSmallTitleActions();
     RegisterPlacesScreens();
     RegisterNavControlAction();
+    RegisterWorldMapClasses();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,

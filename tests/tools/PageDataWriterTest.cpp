@@ -23,6 +23,7 @@
 #include "script/QMCPageDataLoading.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SamplePageData.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/PageDataReading.h"
@@ -253,6 +254,10 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     EXPECT_NE(store->FindTemplate(50), nullptr);  // the place's sides'
     ASSERT_NE(store->FindTemplate(51), nullptr);  // the places page's
     EXPECT_EQ(store->FindPanelDef(51, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::Places));
+    ASSERT_NE(store->FindPanelDef(pwtools::kAtlasMapTemplate, 1, 1), nullptr);
+    EXPECT_EQ(store->FindPanelDef(pwtools::kAtlasMapTemplate, 1, 1)->m_PanelType, QMCPanelTypeId(KwPanel::WorldMap));
+    ASSERT_NE(store->FindTemplate(pwtools::kAtlasLocatorTemplate), nullptr);
+    EXPECT_EQ(store->FindTemplate(pwtools::kAtlasLocatorTemplate)->m_PageType, QMCPageTypeId(KwPage::POPUP_PAGE));
     ASSERT_NE(store->FindTemplate(4), nullptr);
     // The map page's template: a scrolly panel beside a display panel.
     ASSERT_NE(store->FindPanelDef(5, 1, 1), nullptr);

@@ -218,6 +218,7 @@ public:
     std::uint32_t GetPageToClose() const { return m_PageToClose; }
     void SetGoToPending(const QMCBaseString& name);
     QMCFlag IsGoToPending() const { return m_GoToPending; }
+    void ClearGoToPending() { m_GoToPending = 0; }
     // When a GoTo is pending and the page is not the recorded return page:
     // clears the mark and answers 1 with the GoTo's sound name.
     QMCFlag TakeArrivalSound(std::uint32_t pageId, QMCString& name);

@@ -3,6 +3,7 @@
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasMap.h"
 
 #include <cstdio>
 #include <string>
@@ -179,6 +180,7 @@ void AddSampleMapPage(PageDataWriter& w) {
     side.objects = {BitmapObject(backdrop), LocatorObject(locator),
                     ButtonTo(w, 3, back, "backup", "backdn", ChangePageAction(kSampleListPageId, 0))};
     side.objects.push_back(AtlasPlacesLink(w, 4, kSampleMapView));
+    side.objects.push_back(AtlasMapEntryObject(w, 5, kSampleMapView));
     PageRecord page;
     page.templateId = 5;
     page.name = w.AddString("map");
@@ -214,6 +216,7 @@ bool WriteSampleMapPictures(const std::string& dir) {
     side.DrawText(20, 200, "DRAG THE", 2, white);
     side.DrawText(20, 224, "FRAME", 2, white);
     DrawAtlasPlacesLink(side, kSampleMapView);
+    DrawAtlasMapEntry(side, kSampleMapView);
     ok = side.Write(dir + "/mapside.dib") && ok;
     return ok;
 }
@@ -526,6 +529,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = WriteScrollBarPictures(dir) && ok;
     ok = WriteSampleAtlasHelpFiles(dir) && ok;
     ok = WriteSampleMapPictures(dir) && ok;
+    ok = WriteSampleAtlasMapFiles(dir) && ok;
     const int boxWidth = kSampleEditBox.right - kSampleEditBox.left;
     const int boxHeight = kSampleEditBox.bottom - kSampleEditBox.top;
     for (const auto& [name, fill] : {std::pair<const char*, std::uint8_t>{"editbox", white},
@@ -680,6 +684,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddAtlasActionsPages(w);
     AddSampleOptionsPages(w);
     AddAtlasPlaces(w);
+    AddSampleAtlasMap(w);
     AddSampleTitleState(w);
     AddSampleAtlasHelp(w);
     AddSampleAtlasNav(w);

@@ -1,24 +1,11 @@
 #include "tools/lib/SampleTitleState.h"
 
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
-
-namespace {
-
-// A grid of one line with one run of `cells` cells.
-CellGridRecord OneRunGrid(std::int16_t width, std::int16_t height, std::uint32_t cells) {
-    CellGridRecord grid;
-    grid.size = QMCSize(width, height);
-    grid.lineCount = 1;
-    grid.cellSize = 2;
-    grid.cells = {CellGridRecord::Cell(0, cells, 0)};
-    return grid;
-}
-
-}  // namespace
 
 TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     TitleStateBlock block;
@@ -34,8 +21,8 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     block.reopenPage = 0;
     block.stickerSound1 = "SBOOK\\sb021n";
     block.stickerSound2 = "SBOOK\\sb011s";
-    for (std::size_t i = 0; i < block.grids.size(); ++i)
-        block.grids[i] = OneRunGrid(static_cast<std::int16_t>(32 + i), 2, static_cast<std::uint32_t>(16 + i));
+    // The edge zones of the world map's pages.
+    block.grids = AtlasMapEdgeGrids();
 
     block.postcardLines = 2;
     block.postcardsKept = 10;

@@ -1,4 +1,4 @@
-// The sample title's title-state block: title values, four small edge
+// The sample title's title-state block: title values, the world map's four edge
 // grids, three postcards, the sticker pages, the option toggles and tables,
 // a few places and two treks.
 #pragma once

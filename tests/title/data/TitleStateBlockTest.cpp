@@ -19,6 +19,7 @@
 #include "title/data/QMCTitleState.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -111,10 +112,13 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetExtraValue(9), 9);
     EXPECT_EQ(state.GetExtraValue(11), 11);
     EXPECT_EQ(state.GetHubTemplate(0), 1);
+    const auto edges = pwtools::AtlasMapEdgeGrids();
     for (std::int32_t g = 0; g < QMCTitleState::kGridCount; ++g) {
         ASSERT_NE(state.GetGrid(g), nullptr);
-        EXPECT_EQ(state.GetGrid(g)->m_CellCount, 1);
-        EXPECT_EQ(state.GetGrid(g)->m_Size.width, 32 + g);
+        const pwtools::CellGridRecord& expected = edges[static_cast<std::size_t>(g)];
+        EXPECT_EQ(state.GetGrid(g)->m_CellCount, expected.cells.size());
+        EXPECT_EQ(state.GetGrid(g)->m_Size.width, expected.size.width);
+        EXPECT_EQ(state.GetGrid(g)->m_Origin, expected.origin);
     }
     const QMCPostcardCatalogue& cards = state.GetPostcardCatalogue();
     ASSERT_EQ(cards.GetEntryCount(), 3);
@@ -198,7 +202,8 @@ TEST_F(TitleStateBlockTest, HostileCountsAndGridsAreRefused) {
     const Case cases[] = {
         {"a grid whose cell count runs past the data",
          [](TitleStateBlock& b) { b.grids[1].storedCellCount = 60000; }},
-        {"a grid with more lines than cells", [](TitleStateBlock& b) { b.grids[2].lineCount = 5; }},
+        {"a grid with more lines than cells",
+         [](TitleStateBlock& b) { b.grids[2].lineCount = static_cast<std::uint16_t>(b.grids[2].cells.size() + 1); }},
         {"a grid whose run chain leaves its cells",
          [](TitleStateBlock& b) { b.grids[0].cells = {pwtools::CellGridRecord::Cell(0, 4, 7)}; }},
         {"six message lines per postcard", [](TitleStateBlock& b) { b.postcardLines = 6; }},

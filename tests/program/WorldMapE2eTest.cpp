@@ -1,0 +1,80 @@
+// The world map end to end: pw32 headless on the sample title with
+// tools/sample/worldmap.replay. Every map page it reaches is on the screen
+// exactly as its picture (so no pop-up is left over it), the edges scroll
+// to the right neighbours, the detail map leads back to the section it was
+// reached from, the direction cursors are selected, and the locator wears
+// its blue frame over the current section and a red one under the mouse.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/program/ProgramShots.h"
+
+namespace pwtest {
+namespace {
+
+// Pixels of the shot whose colour is the given one.
+int CountColour(const Picture& shot, std::array<std::uint8_t, 3> colour) {
+    int count = 0;
+    for (std::uint8_t index : shot.indexes) count += shot.palette[index] == colour ? 1 : 0;
+    return count;
+}
+
+TEST(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_worldmap_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string output;
+    const int code = RunPw32(std::string("--headless --debug=app --data ") + PW_SAMPLE_DIR + " --replay " +
+                                 PW_SOURCE_DIR + "/tools/sample/worldmap.replay --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const struct {
+        const char* shot;
+        const char* picture;
+    } pages[] = {
+        {"worldmap-nw.png", "map0.dib"},     {"worldmap-ne.png", "map1.dib"},
+        {"worldmap-se.png", "map3.dib"},     {"worldmap-sw.png", "map2.dib"},
+        {"worldmap-detail.png", "mapdetail.dib"}, {"worldmap-back.png", "map3.dib"},
+        {"worldmap-goto.png", "map1.dib"},
+    };
+    int contentTop = -1;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.shot);
+        const Picture shot = ReadShot(dir / page.shot);
+        const Picture expected = ReadDib(data / page.picture);
+        ASSERT_GT(expected.width, 0);
+        ASSERT_EQ(shot.width, 640);
+        const int top = FindContentTop(shot, expected);
+        ASSERT_GE(top, 0) << "the map page's picture is not on the screen whole";
+        if (contentTop < 0) contentTop = top;
+        EXPECT_EQ(top, contentTop);
+    }
+
+    // The locator over the south-east section: its quarter framed blue; the
+    // quarter under the mouse framed red, the blue frame staying.
+    const std::array<std::uint8_t, 3> blue = {0, 0, 255};
+    const std::array<std::uint8_t, 3> red = {255, 0, 0};
+    const Picture opened = ReadShot(dir / "worldmap-locator.png");
+    const Picture rolled = ReadShot(dir / "worldmap-locator-roll.png");
+    ASSERT_FALSE(opened.indexes.empty());
+    ASSERT_FALSE(rolled.indexes.empty());
+    // Two one-pixel frames around a 128 x 88 quarter.
+    const int frame = 2 * (2 * (128 + 88) - 4) - 8;
+    EXPECT_EQ(CountColour(opened, blue), frame);
+    EXPECT_EQ(CountColour(opened, red), 0);
+    EXPECT_EQ(CountColour(rolled, blue), frame);
+    EXPECT_EQ(CountColour(rolled, red), frame);
+
+    // The direction cursors were selected over the open edges.
+    for (const char* cursor : {"cursor Right", "cursor Down", "cursor Left", "cursor Up"})
+        EXPECT_NE(output.find(cursor), std::string::npos) << cursor;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pwtest

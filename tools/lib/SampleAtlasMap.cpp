@@ -1,0 +1,357 @@
+#include "tools/lib/SampleAtlasMap.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+const std::array<const char*, 4> kAtlasMapSounds = {"\\mapup", "\\mapdown", "\\mapleft", "\\mapright"};
+
+namespace {
+
+// The whole map: the four sections side by side.
+constexpr int kWorldWidth = 2 * kAtlasMapWidth;
+constexpr int kWorldHeight = 2 * kAtlasMapHeight;
+constexpr int kMiniatureScale = 5;
+constexpr std::int16_t kGridCell = 8;
+
+const std::uint32_t kSections[4] = {kAtlasMapTopLeft, kAtlasMapTopRight, kAtlasMapBottomLeft, kAtlasMapBottomRight};
+const char* const kSectionNames[4] = {"NORTH-WEST", "NORTH-EAST", "SOUTH-WEST", "SOUTH-EAST"};
+
+// Where each map page's edges lead (0: the edge does not scroll), in the
+// order up, down, left, right.
+struct MapLinks {
+    std::uint32_t page;
+    std::uint32_t to[4];
+};
+constexpr MapLinks kLinks[] = {
+    {kAtlasMapTopLeft, {0, kAtlasMapBottomLeft, 0, kAtlasMapTopRight}},
+    {kAtlasMapTopRight, {0, kAtlasMapBottomRight, kAtlasMapTopLeft, 0}},
+    {kAtlasMapBottomLeft, {kAtlasMapTopLeft, kAtlasDetailMap, 0, kAtlasMapBottomRight}},
+    {kAtlasMapBottomRight, {kAtlasMapTopRight, kAtlasDetailMap, kAtlasMapBottomLeft, 0}},
+    // The detail map scrolls only up: back to the section it was reached from.
+    {kAtlasDetailMap, {kAtlasMapBottomLeft, 0, 0, 0}},
+};
+
+// A rectangle of the panel as a grid of one run per line (lines are rows).
+CellGridRecord BandGrid(int left, int top, int width, int height) {
+    CellGridRecord grid;
+    grid.origin = QMCPoint(left, top);
+    grid.size = QMCSize(width, height);
+    grid.cellSize = kGridCell;
+    grid.order = 1;
+    grid.lineCount = static_cast<std::uint16_t>(height / kGridCell);
+    for (int line = 0; line < grid.lineCount; ++line)
+        grid.cells.push_back(CellGridRecord::Cell(0, static_cast<std::uint32_t>(width / kGridCell), 0));
+    return grid;
+}
+
+QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+
+DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
+                           const char* cursor) {
+    DisplayObjectRecord r;
+    r.id = id;
+    r.rect = rect;
+    r.zOrder = z;
+    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    return r;
+}
+
+ActionRecord GoToAction(std::uint32_t pageId, const std::string& name) {
+    return ActionRecord{KwAct::GoTo, [pageId, name](QMCOutArchive& out) {
+                            out.WriteUInt32(pageId);
+                            out.WriteString(name.c_str());
+                        }};
+}
+
+// The locator hotspot keeps the generic hotspot's record: highlight mode
+// and value.
+PanelObjectRecord LocatorHotspotObject(const DisplayObjectRecord& common) {
+    return {KwObj::LocatorHotspot, [common](QMCOutArchive& out) {
+                WriteDisplayObject(out, common);
+                out.WriteInt32(0);
+                out.WriteInt32(0);
+            }};
+}
+
+PanelObjectRecord DraggerObject(const DisplayObjectRecord& common) {
+    return {KwObj::Dragger, [common](QMCOutArchive& out) { WriteDisplayObject(out, common); }};
+}
+
+// The sound names after the display part, in the order the panel reads them.
+RecordWriter MapSoundNames() {
+    return [](QMCOutArchive& out) {
+        for (int edge : {0, 1, 3, 2}) out.WriteString(kAtlasMapSounds[static_cast<std::size_t>(edge)]);
+    };
+}
+
+TemplateRecord MapTemplate() {
+    TemplateRecord t;
+    t.pageType = KwPage::BASE_PAGE;
+    t.id = kAtlasMapTemplate;
+    t.size = QMCSize(640, 480);
+    t.edgeValue = 4;
+    t.panelIds = {1, 2};
+    PanelRecord map;
+    map.type = KwPanel::WorldMap;
+    map.id = 1;
+    map.colour = QMCColour(0, 0, 128);
+    map.size = QMCSize(kAtlasMapWidth, kAtlasMapHeight);
+    // The sample's navigation bar (its record is data-region block 0).
+    PanelRecord nav;
+    nav.type = KwPanel::Display;
+    nav.id = 2;
+    nav.valueFlag = 1;
+    nav.value = 0;
+    nav.colour = QMCColour(192, 192, 192);
+    nav.size = QMCSize(640, 20);
+    nav.position = QMCPoint(0, kAtlasMapHeight);
+    t.panels = {map, nav};
+    return t;
+}
+
+TemplateRecord LocatorTemplate() {
+    TemplateRecord t;
+    t.pageType = KwPage::POPUP_PAGE;
+    t.id = kAtlasLocatorTemplate;
+    t.size = QMCSize(kAtlasLocatorWidth, kAtlasLocatorHeight);
+    t.singleInstance = 1;
+    t.panelIds = {1};
+    PanelRecord panel;
+    panel.type = KwPanel::Locator;
+    panel.id = 1;
+    panel.size = t.size;
+    t.panels = {panel};
+    return t;
+}
+
+// A map page: its picture, the LOCATOR and BACK buttons.
+void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& picture) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord map;
+    map.common = Common(w, 1, QMCRect(0, 0, kAtlasMapWidth, kAtlasMapHeight), 0, nullptr);
+    map.image = w.AddString(picture);
+    HotspotRecord locator;
+    locator.common = Common(w, 2, RectOf(kAtlasLocatorButton), 1, "Hand");
+    locator.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kAtlasLocatorPage, 1)}}};
+    HotspotRecord back;
+    back.common = Common(w, 3, RectOf(kAtlasBackButton), 1, "Hand");
+    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(1, 0)}}};
+    panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
+    // A GoTo's arrival sound plays through the on_open actions.
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {}}};
+    panel.displayBased = true;
+    panel.extra = MapSoundNames();
+    PageRecord page;
+    page.templateId = kAtlasMapTemplate;
+    page.name = w.AddString(picture);
+    page.panels = {PagePanelRecord{KwPanel::WorldMap, panel}};
+    const std::array<std::uint32_t, 4> to = AtlasMapLinks(pageId);
+    PageLinksRecord links;
+    links.up = to[0];
+    links.down = to[1];
+    links.left = to[2];
+    links.right = to[3];
+    links.upEnabled = to[0] != 0 ? 1 : 0;
+    links.downEnabled = to[1] != 0 ? 1 : 0;
+    links.leftEnabled = to[2] != 0 ? 1 : 0;
+    links.rightEnabled = to[3] != 0 ? 1 : 0;
+    page.links = links;
+    w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+void AddLocatorPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord backdrop;
+    backdrop.common = Common(w, 1, QMCRect(0, 0, kAtlasLocatorWidth, kAtlasLocatorHeight), 0, nullptr);
+    backdrop.image = w.AddString("maplocator");
+    panel.displayBased = true;
+    panel.objects = {BitmapObject(backdrop), DraggerObject(Common(w, 2, RectOf(kAtlasLocatorGrip), 1, "Hand"))};
+    HotspotRecord close;
+    close.common = Common(w, 3, RectOf(kAtlasLocatorClose), 1, "Hand");
+    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kAtlasLocatorPage)}}};
+    panel.objects.push_back(HotspotObject(close));
+    const SampleControl& m = kAtlasMiniature;
+    const int halfWidth = (m.right - m.left) / 2;
+    const int halfHeight = (m.bottom - m.top) / 2;
+    for (int section = 0; section < 4; ++section) {
+        const int left = m.left + (section % 2) * halfWidth;
+        const int top = m.top + (section / 2) * halfHeight;
+        DisplayObjectRecord spot = Common(w, 10 + section, QMCRect(left, top, left + halfWidth, top + halfHeight), 2,
+                                          "Hand");
+        spot.handlers = {HandlerRecord{KwEvt::on_click, {GoToAction(kSections[section], "")}}};
+        panel.objects.push_back(LocatorHotspotObject(spot));
+    }
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kAtlasLocatorTemplate;
+    page.name = w.AddString("maplocator");
+    page.panels = {PagePanelRecord{KwPanel::Locator, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasLocatorPage), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// ---- pictures --------------------------------------------------------------------------
+
+// The whole map: sea with a graticule, land masses that run across the
+// sections' borders, hills on them, a few islands.
+TitleBitmap WorldPicture() {
+    const std::uint8_t sea = CubeIndex(0, 1, 4);
+    const std::uint8_t shallows = CubeIndex(0, 2, 5);
+    const std::uint8_t land = CubeIndex(1, 3, 0);
+    const std::uint8_t hills = CubeIndex(3, 2, 0);
+    const std::uint8_t snow = CubeIndex(5, 5, 5);
+    TitleBitmap world(kWorldWidth, kWorldHeight, sea);
+    struct Blob {
+        int x, y, r;
+    };
+    const Blob masses[] = {
+        // across the middle of the north
+        {420, 250, 110}, {560, 300, 120}, {700, 250, 100}, {780, 340, 80},
+        // across the west's north-south border
+        {230, 380, 100}, {290, 500, 120}, {190, 580, 90},
+        // the south-east, across both borders
+        {620, 580, 90}, {720, 490, 90}, {900, 540, 140}, {1010, 670, 110},
+        // the far north-east
+        {1060, 180, 120}, {1160, 260, 90}, {950, 110, 70},
+        // islands
+        {110, 140, 40}, {1190, 790, 50}, {470, 770, 60}, {820, 810, 45}, {1180, 470, 35},
+    };
+    for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r + 8, shallows);
+    for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r, land);
+    for (const Blob& b : masses) world.FillCircle(b.x + b.r / 5, b.y - b.r / 6, b.r / 3, hills);
+    for (const Blob& b : masses)
+        if (b.r >= 100) world.FillCircle(b.x + b.r / 5, b.y - b.r / 6, b.r / 10, snow);
+    // The graticule, one line every 80 pixels.
+    const std::uint8_t line = CubeIndex(2, 3, 5);
+    for (int x = 0; x < kWorldWidth; x += 80) world.FillRect(x, 0, x + 1, kWorldHeight, line);
+    for (int y = 0; y < kWorldHeight; y += 80) world.FillRect(0, y, kWorldWidth, y + 1, line);
+    return world;
+}
+
+TitleBitmap Crop(const TitleBitmap& from, int left, int top, int width, int height, int scale) {
+    TitleBitmap out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.Set(x, y, from.At(left + x / scale, top + y / scale));
+    return out;
+}
+
+void Label(TitleBitmap& pic, const std::string& text) {
+    const int width = TitleBitmap::TextWidth(text, 3);
+    pic.FillRect(kAtlasEdge + 8, kAtlasEdge + 8, kAtlasEdge + 24 + width, kAtlasEdge + 44, CubeIndex(0, 0, 1));
+    pic.DrawText(kAtlasEdge + 16, kAtlasEdge + 16, text, 3, CubeIndex(5, 5, 3));
+}
+
+void Button(TitleBitmap& pic, const SampleControl& at, const std::string& text) {
+    pic.FillRect(at.left, at.top, at.right, at.bottom, CubeIndex(4, 1, 0));
+    pic.FrameRect(at.left, at.top, at.right, at.bottom, 2, CubeIndex(5, 5, 5));
+    pic.DrawText(at.CentreX() - TitleBitmap::TextWidth(text, 2) / 2, at.CentreY() - 7, text, 2, CubeIndex(5, 5, 5));
+}
+
+// A short sweep from one pitch to another (0.25 s).
+Samples Sweep(std::uint32_t rate, double from, double to) {
+    Samples s;
+    const auto n = static_cast<std::size_t>(0.25 * rate);
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n);
+        phase += 2 * M_PI * (from + (to - from) * t) / rate;
+        s.push_back(static_cast<std::int16_t>(7000 * std::sin(M_PI * t) * std::sin(phase)));
+    }
+    return s;
+}
+
+}  // namespace
+
+int AtlasSectionOf(std::uint32_t pageId) {
+    for (int section = 0; section < 4; ++section)
+        if (kSections[section] == pageId) return section;
+    return -1;
+}
+
+std::array<std::uint32_t, 4> AtlasMapLinks(std::uint32_t pageId) {
+    for (const MapLinks& links : kLinks) {
+        if (links.page == pageId) return {links.to[0], links.to[1], links.to[2], links.to[3]};
+    }
+    return {};
+}
+
+std::array<CellGridRecord, 4> AtlasMapEdgeGrids() {
+    const int w = kAtlasMapWidth;
+    const int h = kAtlasMapHeight;
+    const int e = kAtlasEdge;
+    return {BandGrid(0, 0, w, e), BandGrid(0, h - e, w, e), BandGrid(0, 0, e, h), BandGrid(w - e, 0, e, h)};
+}
+
+PanelObjectRecord AtlasMapEntryObject(PageDataWriter& w, std::int32_t id, int panelLeft) {
+    HotspotRecord entry;
+    entry.common = Common(w, id, RectOf(kAtlasMapEntry), 1, "Hand");
+    entry.common.rect.Offset(-panelLeft, 0);
+    entry.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasMapTopLeft, 0)}}};
+    return HotspotObject(entry);
+}
+
+void DrawAtlasMapEntry(TitleBitmap& backdrop, int panelLeft) {
+    SampleControl at = kAtlasMapEntry;
+    at.left -= panelLeft;
+    at.right -= panelLeft;
+    Button(backdrop, at, "ATLAS MAP>");
+}
+
+void AddSampleAtlasMap(PageDataWriter& w) {
+    w.templates.push_back(MapTemplate());
+    w.templates.push_back(LocatorTemplate());
+    for (int section = 0; section < 4; ++section) AddMapPage(w, kSections[section], "map" + std::to_string(section));
+    AddMapPage(w, kAtlasDetailMap, "mapdetail");
+    AddLocatorPage(w);
+}
+
+bool WriteSampleAtlasMapFiles(const std::string& dir) {
+    const TitleBitmap world = WorldPicture();
+    bool ok = true;
+    for (int section = 0; section < 4; ++section) {
+        TitleBitmap pic = Crop(world, (section % 2) * kAtlasMapWidth, (section / 2) * kAtlasMapHeight, kAtlasMapWidth,
+                               kAtlasMapHeight, 1);
+        Label(pic, kSectionNames[section]);
+        Button(pic, kAtlasLocatorButton, "LOCATOR");
+        Button(pic, kAtlasBackButton, "<BACK");
+        ok = pic.Write(dir + "/map" + std::to_string(section) + ".dib") && ok;
+    }
+    // The detail: the southern band of the map at twice the size.
+    TitleBitmap detail = Crop(world, kWorldWidth / 4, kWorldHeight - kAtlasMapHeight / 2, kAtlasMapWidth,
+                              kAtlasMapHeight, 2);
+    Label(detail, "DETAIL - THE SOUTH");
+    Button(detail, kAtlasLocatorButton, "LOCATOR");
+    Button(detail, kAtlasBackButton, "<BACK");
+    ok = detail.Write(dir + "/mapdetail.dib") && ok;
+    // The locator: a grip band with its close box over the miniature.
+    TitleBitmap locator(kAtlasLocatorWidth, kAtlasLocatorHeight, CubeIndex(1, 1, 2));
+    const SampleControl& g = kAtlasLocatorGrip;
+    locator.FillRect(g.left, g.top, kAtlasLocatorWidth, g.bottom, CubeIndex(0, 1, 3));
+    locator.DrawText(10, 7, "LOCATOR", 2, CubeIndex(5, 5, 5));
+    locator.DrawText(kAtlasLocatorClose.left + 14, 7, "X", 2, CubeIndex(5, 5, 5));
+    const SampleControl& m = kAtlasMiniature;
+    for (int y = 0; y < m.bottom - m.top; ++y)
+        for (int x = 0; x < m.right - m.left; ++x)
+            locator.Set(m.left + x, m.top + y, world.At(x * kMiniatureScale + 2, y * kMiniatureScale + 2));
+    locator.FrameRect(0, 0, kAtlasLocatorWidth, kAtlasLocatorHeight, 1, CubeIndex(5, 5, 5));
+    ok = locator.Write(dir + "/maplocator.dib") && ok;
+    // The direction sounds: up rises, down falls, left and right glide.
+    const std::pair<int, std::pair<double, double>> sweeps[] = {
+        {0, {500, 1100}}, {1, {1100, 500}}, {2, {800, 600}}, {3, {600, 800}}};
+    for (const auto& [edge, pitch] : sweeps) {
+        const std::string name = kAtlasMapSounds[static_cast<std::size_t>(edge)] + 1;  // past the backslash
+        ok = WriteBytes(dir + "/" + name + ".wav", PcmWaveFile(1, 22050, 16, Sweep(22050, pitch.first, pitch.second))) &&
+             ok;
+    }
+    return ok;
+}
+
+}  // namespace pwtools

@@ -1,0 +1,71 @@
+// The atlas's world map in the sample title: a 2x2 map of four sections
+// (pages 220 top-left, 221 top-right, 222 bottom-left, 223 bottom-right)
+// whose edges scroll to each other, a detail map of the south (224) below
+// the two southern sections, and the locator (225), a pop-up miniature of
+// the whole map whose hotspots go to the sections. Pictures and the four
+// direction sounds are generated.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace pwtools {
+
+class TitleBitmap;
+
+constexpr std::uint32_t kAtlasMapTopLeft = 220;
+constexpr std::uint32_t kAtlasMapTopRight = 221;
+constexpr std::uint32_t kAtlasMapBottomLeft = 222;
+constexpr std::uint32_t kAtlasMapBottomRight = 223;
+constexpr std::uint32_t kAtlasDetailMap = 224;
+constexpr std::uint32_t kAtlasLocatorPage = 225;
+constexpr std::int32_t kAtlasMapTemplate = 40;
+constexpr std::int32_t kAtlasLocatorTemplate = 41;
+
+// A map section's panel (window client coordinates = panel coordinates)
+// and the width of its edge zones.
+constexpr int kAtlasMapWidth = 640;
+constexpr int kAtlasMapHeight = 440;
+constexpr int kAtlasEdge = 32;
+// Inside the edges: the LOCATOR button of every map page, which opens the
+// locator over it, and the BACK button to the sample's start page.
+constexpr SampleControl kAtlasLocatorButton{520, 360, 600, 400};
+constexpr SampleControl kAtlasBackButton{40, 360, 120, 400};
+// The locator pop-up (centred on the main window): its grip band (the
+// Dragger), the miniature, its close box; each quarter of the miniature is
+// a hotspot for its section.
+constexpr int kAtlasLocatorWidth = 300;
+constexpr int kAtlasLocatorHeight = 240;
+constexpr SampleControl kAtlasLocatorGrip{0, 0, 260, 28};
+constexpr SampleControl kAtlasLocatorClose{260, 0, 300, 28};
+constexpr SampleControl kAtlasMiniature{22, 40, 278, 216};  // 256 x 176: the map at 1/5
+// The way in from the sample's own map page: an ATLAS MAP button on its
+// side panel (window coordinates) that changes to the north-west section.
+constexpr SampleControl kAtlasMapEntry{460, 244, 620, 284};
+// The button's hotspot on a panel whose left edge is at panelLeft, and its
+// picture drawn into that panel's backdrop.
+PanelObjectRecord AtlasMapEntryObject(PageDataWriter& w, std::int32_t id, int panelLeft);
+void DrawAtlasMapEntry(TitleBitmap& backdrop, int panelLeft);
+// The four direction sounds (data folder names), in the edge order up,
+// down, left, right.
+extern const std::array<const char*, 4> kAtlasMapSounds;
+
+// The section (0..3, reading order) of a map page; -1 for other pages.
+int AtlasSectionOf(std::uint32_t pageId);
+// Where a map page's edges lead (up, down, left, right; 0: the edge does
+// not scroll); all 0 for other pages.
+std::array<std::uint32_t, 4> AtlasMapLinks(std::uint32_t pageId);
+// The four edge zones of a map section (up, down, left, right) as the
+// title state's edge grids.
+std::array<CellGridRecord, 4> AtlasMapEdgeGrids();
+// Adds the templates and the pages 220-225.
+void AddSampleAtlasMap(PageDataWriter& w);
+// Writes the map pictures and the direction sounds into the data folder.
+bool WriteSampleAtlasMapFiles(const std::string& dataDirectory);
+
+}  // namespace pwtools
