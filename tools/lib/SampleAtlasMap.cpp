@@ -53,16 +53,6 @@ CellGridRecord BandGrid(int left, int top, int width, int height) {
 
 QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
-DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
-                           const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = rect;
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
-}
-
 ActionRecord GoToAction(std::uint32_t pageId, const std::string& name) {
     return ActionRecord{KwAct::GoTo, [pageId, name](QMCOutArchive& out) {
                             out.WriteUInt32(pageId);
@@ -117,17 +107,10 @@ TemplateRecord MapTemplate() {
 }
 
 TemplateRecord LocatorTemplate() {
-    TemplateRecord t;
-    t.pageType = KwPage::POPUP_PAGE;
-    t.id = kAtlasLocatorTemplate;
-    t.size = QMCSize(kAtlasLocatorWidth, kAtlasLocatorHeight);
+    TemplateRecord t = OnePanelTemplate(KwPage::POPUP_PAGE, kAtlasLocatorTemplate,
+                                        QMCSize(kAtlasLocatorWidth, kAtlasLocatorHeight));
     t.singleInstance = 1;
-    t.panelIds = {1};
-    PanelRecord panel;
-    panel.type = KwPanel::Locator;
-    panel.id = 1;
-    panel.size = t.size;
-    t.panels = {panel};
+    t.panels[0].type = KwPanel::Locator;
     return t;
 }
 
