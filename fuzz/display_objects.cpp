@@ -1,15 +1,18 @@
 // Fuzz target: display-object definitions over arbitrary bytes. The first
 // byte picks the class (plain object, Bitmap, the title's hotspot, Button,
-// ScrollBar, scroll pane, Locator); the rest is read as its stored
+// ScrollBar, scroll pane, Locator, the help pane, the toggle button, the
+// title's ScrollBar); the rest is read as its stored
 // definition, then the object's hit test is asked about a spread of points
 // so a hostile hit mask is walked too, and a scroll object's model is
 // driven to its extremes.
 #include <cstddef>
 #include <cstdint>
 
+#include "app/QMCEventScriptService.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "script/QMCAction.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCButton.h"
@@ -17,6 +20,9 @@
 #include "stage/QMCScrollBar.h"
 #include "stage/QMCScrollyPanel.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCTechHelp.h"
+#include "title/screens/QMCTitleScrollBar.h"
+#include "title/screens/QMCToggleButton.h"
 
 namespace {
 
@@ -37,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool ready = [] {
         InstallScriptActions();
         AssignScriptTypeIds();
+        // A definition with a local scope hands its variables to the scripts.
+        QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
         return true;
     }();
     (void)ready;
@@ -44,14 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QMCPageData::SetCurrent(Strings());
     QMCDisplayObject* object = nullptr;
     QMCObjectTypeId type = g_Obj_Hotspot;
-    switch (data[0] % 7) {
+    switch (data[0] % 10) {
         case 0: object = new QMCDisplayObject(); break;
         case 1: object = new QMCBitmap(); type = g_Obj_Bitmap; break;
         case 2: object = new QMCHotspot(); break;
         case 3: object = new QMCButton(); type = g_Obj_Button; break;
         case 4: object = new QMCScrollBar(); type = g_Obj_ScrollBar; break;
         case 5: object = new QMCScrollPane(); type = g_Obj_TechHelp; break;
-        default: object = new QMCLocator(); type = g_Obj_Locator; break;
+        case 6: object = new QMCLocator(); type = g_Obj_Locator; break;
+        case 7: object = new QMCTechHelp(); type = g_Obj_TechHelp; break;
+        case 8: object = new QMCToggleButton(); type = g_Obj_ToggleButton; break;
+        default: object = new QMCTitleScrollBar(); type = g_Obj_ScrollBar; break;
     }
     QMCArchive archive(data + 1, static_cast<std::uint32_t>(size - 1));
     if (object->ReadDefinition(archive, nullptr, type) != 0) {
@@ -70,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)bar->SetPageSize(INT32_MAX);
                 bar->SetPosition(INT32_MAX);
             }
+        }
+        if (auto* help = dynamic_cast<QMCTechHelp*>(object)) {
+            for (std::int32_t i : {INT32_MIN, -1, 0, 5, 6, INT32_MAX}) (void)help->GetPictureName(i);
+            (void)help->OnSendMessageInt(help->GetPictureCount());
+        }
+        if (auto* toggle = dynamic_cast<QMCToggleButton*>(object)) {
+            for (std::int32_t m : {0, 1, -1, INT32_MAX}) (void)toggle->OnSendMessage(m);
         }
         if (QMCCellGrid* mask = object->GetHitMask()) {
             (void)mask->IsConsistent();
