@@ -21,19 +21,10 @@ constexpr std::uint8_t kSeeThrough = 255;
 
 QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
-DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::int32_t z) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = RectOf(at);
-    r.zOrder = z;
-    r.cursor = w.AddString("Hand");
-    return r;
-}
-
 PanelObjectRecord Hotspot(PageDataWriter& w, std::int32_t id, const SampleControl& at,
                           std::vector<ActionRecord> onClick) {
     HotspotRecord h;
-    h.common = Common(w, id, at, 1);
+    h.common = Common(w, id, RectOf(at), 1, "Hand");
     h.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(onClick)}};
     return HotspotObject(h);
 }
@@ -41,7 +32,7 @@ PanelObjectRecord Hotspot(PageDataWriter& w, std::int32_t id, const SampleContro
 PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* picture,
                          std::vector<ActionRecord> onClick) {
     ButtonRecord b;
-    b.common = Common(w, id, at, 2);
+    b.common = Common(w, id, RectOf(at), 2, "Hand");
     b.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(onClick)}};
     b.up = w.AddString(std::string(picture) + "up");
     b.down = w.AddString(std::string(picture) + "dn");
@@ -291,8 +282,7 @@ void AddAtlasActionsPages(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
     BitmapRecord picture;
-    picture.common.id = 1;
-    picture.common.rect = QMCRect(0, 0, 640, 440);
+    picture.common = Common(w, 1, QMCRect(0, 0, 640, 440), 0, nullptr);
     picture.image = w.AddString("ambient");
     const ActionRecord chooseAnimation = PlayRandomPicsRecord({"\\amb\\fish", "\\amb\\cloud", "\\amb\\star"});
     panel.objects = {
