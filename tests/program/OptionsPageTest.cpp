@@ -112,13 +112,20 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
 
     // The shots: the pop-up stands over the fact page, and once closed the
     // fact page is as it was before it opened, pixel for pixel.
-    for (const char* shot : {"options-fact.png", "options-open.png", "options-chosen.png", "options-closed.png"})
+    for (const char* shot :
+         {"options-fact.png", "options-open.png", "options-chosen.png", "options-toggled.png", "options-closed.png"})
         EXPECT_EQ(RunCommand("identify -format '%w %h' '" + (shots / shot).string() + "'"), "640 480") << shot;
     const auto differing = [&](const char* a, const char* b) {
         return RunCommand("compare -metric AE '" + (shots / a).string() + "' '" + (shots / b).string() + "' null:");
     };
     EXPECT_EQ(differing("options-fact.png", "options-closed.png"), "0");
     EXPECT_NE(differing("options-fact.png", "options-open.png"), "0");
+
+    // The sounds toggle switched off is kept in the user's settings.
+    const std::string settings = ReadText(dir / "config" / "pw32.ini");
+    EXPECT_NE(settings.find("[Toggles]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("1=0"), std::string::npos) << settings;
+    EXPECT_NE(differing("options-chosen.png", "options-toggled.png"), "0");
 
     // Nothing failed on the way.
     EXPECT_EQ(output.find("does not load"), std::string::npos) << output;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
@@ -125,10 +127,10 @@ void AddOptionsPage(PageDataWriter& w) {
     // An OptionPanel's record: Display's, then its linked sprite (none).
     panel.displayBased = true;
     panel.extra = [](QMCOutArchive& out) { out.WriteInt32(-1); };
-    panel.objects.push_back(Picture(w, 1, kSampleOptionsWidth, kSampleOptionsHeight, "optpanel"));
+    panel.objects.push_back(Picture(w, 20, kSampleOptionsWidth, kSampleOptionsHeight, "optpanel"));
 
     CollageRecord pictures;
-    pictures.common = Common(w, 2, kSamplePictureList, 1, "Hand");
+    pictures.common = Common(w, 21, kSamplePictureList, 1, "Hand");
     pictures.background = QMCColour(255, 255, 255);
     pictures.dataSource = "PrintData";
     PrintDataFields fields;
@@ -142,21 +144,21 @@ void AddOptionsPage(PageDataWriter& w) {
     fields.choiceSound = "\\chime";
     pictures.sourceFields = PrintDataWriter(fields);
     CollageButtonRecord print;
-    print.button.common = Common(w, 3, kSamplePicturePrint, 2, "Hand");
+    print.button.common = Common(w, 22, kSamplePicturePrint, 2, "Hand");
     print.button.up = w.AddString("printpicup");
     print.button.down = w.AddString("printpicdn");
     GroupCollageRecord group;
-    group.common = Common(w, 4, SampleControl{kSamplePictureList.left, kSamplePictureList.top,
+    group.common = Common(w, 23, SampleControl{kSamplePictureList.left, kSamplePictureList.top,
                                               kSamplePicturePrint.right, kSamplePicturePrint.bottom},
                           2, nullptr);
-    group.collage = 2;
-    group.buttons = {3};
+    group.collage = 21;
+    group.buttons = {22};
     panel.objects.push_back(CollageObject(pictures));
     panel.objects.push_back(CollageButtonObject(print));
     panel.objects.push_back(GroupCollageObject(group));
 
     CollageRecord users;
-    users.common = Common(w, 5, kSampleUserList, 1, "Hand");
+    users.common = Common(w, 25, kSampleUserList, 1, "Hand");
     users.background = QMCColour(255, 255, 204);
     users.dataSource = "UserData";
     UserDataFields userFields;
@@ -171,8 +173,15 @@ void AddOptionsPage(PageDataWriter& w) {
             Button(w, id++, SampleOptionButton(n), OptionButtonPicture(n), OptionActionRecord(c.command)));
         ++n;
     }
+    // The navigation sounds' option toggle: the button's id is the toggle's.
+    ToggleButtonRecord sounds;
+    sounds.button.button.common = Common(w, kSampleSoundsToggle, kSampleSoundsToggleButton, 2, "Hand");
+    sounds.button.button.up = w.AddString("toggleon");
+    sounds.button.button.down = w.AddString("toggleoff");
+    sounds.mode = 2;
+    panel.objects.push_back(ToggleButtonObject(sounds));
     HotspotRecord close;
-    close.common = Common(w, 6, kSampleOptionsClose, 2, "Hand");
+    close.common = Common(w, 26, kSampleOptionsClose, 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kSampleOptionsPageId)}}};
     panel.objects.push_back(HotspotObject(close));
 
@@ -387,6 +396,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
                       kSamplePictureList.bottom + 4, 2, kWhite);
     options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserList.right + 4,
                       kSampleUserList.bottom + 4, 2, kWhite);
+    options.DrawText(kSampleSoundsToggleButton.right + 4, kSampleSoundsToggleButton.top + 22, "SOUNDS", 2, kWhite);
     options.DrawText(20, 320, "CHOOSE A PICTURE AND PRINT IT", 2, kWhite);
     options.DrawText(20, 344, "OR PRINT AND COPY THE PAGE BEHIND", 2, kWhite);
     options.FrameRect(0, 0, kSampleOptionsWidth, kSampleOptionsHeight, 2, kWhite);

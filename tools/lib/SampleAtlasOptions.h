@@ -40,11 +40,14 @@ constexpr int kSampleOptionsTop = 20;
 // Inside the pop-up (panel coordinates): the picture list (three thumbnails
 // of 160 x 60, one line each) with its PRINT button, the user list, the
 // Option buttons (one column, top to bottom in kSampleOptionCommands order)
-// and the X that closes it.
+// the X that closes it and the sounds toggle.
 constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
 constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
 constexpr SampleControl kSampleUserList{210, 70, 390, 230};
 constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
+// The navigation sounds' toggle (the help page's toggle pictures), under
+// the user list.
+constexpr SampleControl kSampleSoundsToggleButton{210, 240, 330, 300};
 constexpr int kSampleOptionButtonLeft = 410;
 constexpr int kSampleOptionButtonTop = 70;
 constexpr int kSampleOptionButtonWidth = 130;
