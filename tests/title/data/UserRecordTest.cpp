@@ -114,6 +114,15 @@ TEST_F(UserTablesTest, AUsersWholeLifeSurvivesARestartAndDeleteLeavesNothing) {
             EXPECT_EQ(t->CountUserRows(ann), 0) << t->GetFileName();
         EXPECT_EQ(s.treks.CountUserRows(bob), 5);
     }
+    // Read by a tool nobody here wrote: no row of Ann's in any table.
+    if (!HavePythonModule("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed";
+    const char* script =
+        "import sys, dbfread\n"
+        "print(sum(1 for r in dbfread.DBF(sys.argv[1]) if r.get('USERID') == int(sys.argv[2])))\n";
+    for (const char* file : {QMCUsersTable::kFileName, QMCPostcardsTable::kFileName, QMCStickersTable::kFileName,
+                             QMCJourneysTable::kFileName, QMCTreksTable::kFileName}) {
+        EXPECT_EQ(Python(script, {DataPath(file), std::to_string(ann)}), std::vector<std::string>{"0"}) << file;
+    }
 }
 
 TEST_F(UserTablesTest, RecordRules) {
