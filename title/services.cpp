@@ -56,6 +56,7 @@
 #include "title/screens/QMCNonEditBox.h"
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
+#include "title/screens/QMCStickers.h"
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCTitlePanels.h"
@@ -154,6 +155,7 @@ void InstallProgramServices() {
     RegisterOptionPanel();
     RegisterLoginPanel();
     RegisterTitlePanels();
+    RegisterStickerScreens();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.

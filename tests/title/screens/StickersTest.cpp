@@ -1,0 +1,294 @@
+// The sticker book on the headless engine, over page data made here: the
+// page a sticker lands on, a sticker held twice, the sticker places by the
+// user's progress, the rosette at thirty stickers (and not at 29, 31 or once
+// seen), the name box, and records with ids outside the stickers refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
+#include "stage/QMCEditBox.h"
+#include "stage/QMCPageActions.h"
+#include "tests/title/screens/TitleActionsFixture.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCStickers.h"
+#include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCTitlePanels.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/StickerRecords.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtest {
+namespace {
+
+// Page 1 plain; 10 holds stickers 0 and 1 and the name box, 11 sticker 2
+// (no name box), 12 the rosette. Stickers 0-1 show on 10, 2-29 on 11, the
+// rosette on 12.
+constexpr std::uint32_t kStart = 1;
+constexpr std::uint32_t kFirstBook = 10;
+constexpr std::uint32_t kSecondBook = 11;
+constexpr std::uint32_t kRosettePage = 12;
+constexpr std::int32_t kNameBox = 100;
+
+class NoHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable, std::int32_t) override {}
+    std::int32_t GetNumber(Variable) override { return 0; }
+    std::int32_t GetElementCount(Variable) override { return 0; }
+    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
+    void SetElement(Variable, std::int32_t, std::int32_t) override {}
+    std::int32_t GetSlotCount() override { return 0; }
+    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t) override {}
+};
+
+class StickersTest : public TitleActionsTest {
+protected:
+    void SetUp() override {
+        TitleActionsTest::SetUp();
+        RegisterTitlePanels();
+        RegisterTitlePageClass();
+        RegisterStickerScreens();
+        ASSERT_NO_FATAL_FAILURE(WritePageData());
+        titleState_.emplace(GetTitleStateService());
+        auto state = std::make_unique<QMCTitleState>();
+        state_ = state.get();
+        pwtools::PageDataWriter scratch;
+        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+        block.stickerPages.clear();
+        for (std::int32_t id = 0; id <= stickers::kRosette; ++id)
+            block.stickerPages.push_back(id < 2 ? kFirstBook : id < stickers::kRosette ? kSecondBook : kRosettePage);
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(state_->ReadBlock(archive), 1);
+        frame_->SetAppState(state.release());
+        ASSERT_EQ(state_->InstallWatches(), 1);
+        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        QMCUserRow row;
+        row.name = "Alice";
+        const std::int32_t id = state_->GetUserSession().GetUsersTable().AddUser(row);
+        ASSERT_GE(id, 0);
+        user_ = state_->GetCurrentUser();
+        ASSERT_NE(user_, nullptr);
+        ASSERT_EQ(user_->Load(id), 1);
+        ASSERT_EQ(QMCFramePages::OpenPage(kStart, 0, 0), 1);
+        Pump();
+    }
+    void TearDown() override {
+        QMCFramePages::Reset();
+        titleState_.reset();
+        TitleActionsTest::TearDown();
+    }
+
+    void WritePageData() {
+        pwtools::PageDataWriter w;
+        pwtools::TemplateRecord t;
+        t.id = 1;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        pwtools::PanelRecord def;
+        def.id = 1;
+        def.size = QMCSize(640, 440);
+        t.panels = {def};
+        w.templates.push_back(t);
+        pwtools::TemplateRecord book = t;
+        book.id = 2;
+        book.panels[0].type = KwPanel::StickerPanel;
+        w.templates.push_back(book);
+        w.startPageIds = {kStart};
+        const auto sticker = [&w](std::int32_t objectId, std::int32_t stickerId) {
+            pwtools::StickerRecord r;
+            r.common.id = objectId;
+            r.common.rect = QMCRect(40 * objectId, 40, 40 * objectId + 32, 72);
+            r.animation = "slap" + std::to_string(stickerId);
+            r.emptyPicture = w.AddString("empty");
+            r.stickerPicture = w.AddString("st" + std::to_string(stickerId));
+            r.stickerId = stickerId;
+            return pwtools::StickerObject(r);
+        };
+        pwtools::EditBoxRecord nameBox;
+        nameBox.common.id = kNameBox;
+        nameBox.common.rect = QMCRect(100, 300, 340, 326);
+        const auto page = [&w](std::uint32_t id, bool isBook, std::vector<pwtools::PanelObjectRecord> objects,
+                               std::int32_t nameBoxId) {
+            pwtools::PanelInstanceRecord panel;
+            panel.id = 1;
+            panel.objects = std::move(objects);
+            pwtools::PageRecord record;
+            record.templateId = isBook ? 2 : 1;
+            record.name = w.AddString("p" + std::to_string(id));
+            record.panels = {isBook ? pwtools::PagePanelRecord{KwPanel::StickerPanel,
+                                                               pwtools::StickerPanelInstance(panel, nameBoxId)}
+                                    : pwtools::PagePanelRecord{KwPanel::Display, panel}};
+            ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id), [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));
+        };
+        page(kStart, false, {}, 0);
+        page(kFirstBook, true, {sticker(1, 0), sticker(2, 1), pwtools::EditBoxObject(nameBox)}, kNameBox);
+        page(kSecondBook, true, {sticker(1, 2)}, kNameBox);
+        page(kRosettePage, true, {sticker(1, stickers::kRosette)}, 0);
+        LoadPageData(w);
+    }
+
+    void GoTo(std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Execute();
+        Pump();
+    }
+    static std::uint32_t FrontId() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        return front != nullptr ? front->GetPageId() : 0;
+    }
+    static QMCPanel* FrontPanel() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
+        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
+    }
+    static QMCSticker* FrontSticker(std::int32_t objectId) {
+        QMCPanel* panel = FrontPanel();
+        return panel != nullptr ? dynamic_cast<QMCSticker*>(panel->FindObjectById(objectId)) : nullptr;
+    }
+    void Award(std::int32_t stickerId) {
+        QMCStickerbookAction action;
+        action.SetSticker(stickerId, FrontPanel());
+        EXPECT_EQ(action.Trigger(), 1);
+        Pump();
+    }
+    // Gives the user the stickers 0..count-1, all slapped on.
+    void Hold(std::int32_t count) {
+        user_->ClearStickers();
+        for (std::int32_t id = 0; id < count; ++id) {
+            user_->AddSticker(id);
+            user_->SlapSticker(id);
+        }
+    }
+
+    QMCTitleState* state_ = nullptr;
+    QMCUserRecord* user_ = nullptr;
+    NoHost host_;
+    std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
+};
+
+TEST_F(StickersTest, AnAwardedStickerLandsOnItsCataloguePage) {
+    struct Case {
+        std::int32_t sticker;
+        std::uint32_t page;
+    };
+    // The first entry belongs to sticker 0; a sticker held already still
+    // changes to its page without growing the list.
+    const Case cases[] = {{0, kFirstBook}, {2, kSecondBook}, {29, kSecondBook}, {1, kFirstBook}, {0, kFirstBook}};
+    std::size_t held = 0;
+    for (const Case& c : cases) {
+        GoTo(kStart);
+        const bool had = user_->HasSticker(c.sticker) != 0;
+        Award(c.sticker);
+        if (!had) ++held;
+        EXPECT_EQ(FrontId(), c.page) << c.sticker;
+        EXPECT_NE(user_->HasSticker(c.sticker), 0) << c.sticker;
+        EXPECT_EQ(user_->GetStickers().size(), held) << c.sticker;
+    }
+}
+
+TEST_F(StickersTest, StickerPlacesFollowTheUsersProgress) {
+    user_->AddSticker(1);
+    GoTo(kFirstBook);
+    QMCSticker* lacking = FrontSticker(1);
+    QMCSticker* earned = FrontSticker(2);
+    ASSERT_NE(lacking, nullptr);
+    ASSERT_NE(earned, nullptr);
+    EXPECT_NE(lacking->IsLacking(), 0);
+    EXPECT_EQ(lacking->HasPendingAnimation(), 0);
+    EXPECT_EQ(lacking->GetPageCloseIfClicked(), 0);
+    EXPECT_EQ(earned->IsLacking(), 0);
+    EXPECT_NE(earned->HasPendingAnimation(), 0);
+    EXPECT_STREQ(earned->GetAnimationName().CStr(), "slap1");
+    // Opening the page slapped the earned sticker on; the next opening
+    // plays nothing.
+    EXPECT_NE(user_->IsStickerSlappedOn(1), 0);
+    EXPECT_EQ(user_->IsStickerSlappedOn(0), 0);
+    GoTo(kStart);
+    GoTo(kFirstBook);
+    ASSERT_NE(FrontSticker(2), nullptr);
+    EXPECT_EQ(FrontSticker(2)->HasPendingAnimation(), 0);
+    EXPECT_EQ(FrontSticker(2)->IsLacking(), 0);
+}
+
+TEST_F(StickersTest, TheRosetteComesAtThirtyStickersOnce) {
+    struct Case {
+        std::int32_t held;
+        QMCFlag seen;
+        bool awarded;
+    };
+    const Case cases[] = {{29, 0, false}, {30, 1, false}, {31, 0, false}, {30, 0, true}};
+    for (const Case& c : cases) {
+        GoTo(kStart);
+        Hold(c.held);
+        user_->SetSeenRosette(c.seen);
+        GoTo(kSecondBook);
+        const bool rosette = user_->HasSticker(stickers::kRosette) != 0 && c.held == 30;
+        EXPECT_EQ(rosette, c.awarded) << c.held << " held, seen " << c.seen;
+        EXPECT_EQ(FrontId(), c.awarded ? kRosettePage : kSecondBook) << c.held << " held, seen " << c.seen;
+        if (c.awarded) {
+            EXPECT_NE(user_->GetRow().seenRosette, 0);
+            EXPECT_NE(user_->IsStickerSlappedOn(stickers::kRosette), 0);
+            // Its animation has no file here: the busy state still ends.
+            EXPECT_EQ(frame_->IsBusy(), 0);
+        }
+    }
+    // SEENROSETTE kept: opening the book again awards nothing more.
+    const std::size_t count = user_->GetStickers().size();
+    GoTo(kSecondBook);
+    EXPECT_EQ(FrontId(), kSecondBook);
+    EXPECT_EQ(user_->GetStickers().size(), count);
+}
+
+TEST_F(StickersTest, TheNameBoxShowsTheUserAndIsLocked) {
+    GoTo(kFirstBook);
+    auto* box = dynamic_cast<QMCEditBox*>(FrontPanel()->FindObjectById(kNameBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetText().CStr(), "Alice");
+    EXPECT_NE(box->TestStateFlags(kStateDisabled), 0);
+    auto* panel = dynamic_cast<QMCStickerPanel*>(FrontPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetStickerIds(), (std::vector<std::int32_t>{0, 1}));
+    // A book page without the box opens all the same.
+    GoTo(kSecondBook);
+    EXPECT_EQ(FrontId(), kSecondBook);
+}
+
+TEST_F(StickersTest, IdsOutsideTheStickersAreRefused) {
+    for (const std::int32_t id : {-1, 31, 1000}) {
+        EXPECT_EQ(ReadRecord(pwtools::StickerbookRecord(id)), nullptr) << id;
+        GoTo(kStart);
+        QMCStickerbookAction action;
+        action.SetSticker(id, FrontPanel());
+        EXPECT_EQ(action.Execute(), 0) << id;
+        EXPECT_EQ(user_->HasSticker(id), 0) << id;
+    }
+    EXPECT_NE(ReadRecord(pwtools::StickerbookRecord(30)), nullptr);
+    // A Sticker whose id is past the rosette is refused with its page.
+    pwtools::PageDataWriter w;
+    pwtools::StickerRecord bad;
+    bad.stickerId = 31;
+    const std::vector<std::uint8_t> bytes =
+        pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteSticker(out, bad); });
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    QMCStickerPanel panel;
+    QMCSticker sticker;
+    EXPECT_EQ(sticker.ReadDefinition(archive, &panel, g_Obj_Sticker), 0);
+    EXPECT_TRUE(panel.GetStickerIds().empty());
+}
+
+}  // namespace
+}  // namespace pwtest
