@@ -89,19 +89,6 @@ void RecordOpen(QMCWatch*, std::intptr_t sender) {
     g_Asked.push_back({true, reinterpret_cast<const QMCOpenPageAction*>(sender)->GetPageId()});
 }
 
-class NoHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
-
 class NavControlTest : public TitleActionsTest {
 protected:
     void SetUp() override {
@@ -112,22 +99,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WritePageData());
         titleState_.emplace(GetTitleStateService());
 
-        auto state = std::make_unique<QMCTitleState>();
-        state_ = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        block.titleValues[0] = kNameBox;
-        block.titleValues[1] = kDateBox;
-        block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(state_->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(state_->InstallWatches(), 1);
-        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        ASSERT_NO_FATAL_FAILURE(InstallTitleState(
+            [](pwtools::TitleStateBlock& block) {
+                block.titleValues[0] = kNameBox;
+                block.titleValues[1] = kDateBox;
+                block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
+            },
+            host_, state_));
         changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
         openWatch_ = AddActionStartCallback(RecordOpen, g_Act_OPENPAGE.GetValue(), 0, 0);
         ASSERT_EQ(QMCFramePages::OpenPage(kLinked, 0, 0), 1);
@@ -228,7 +206,7 @@ protected:
     }
 
     QMCTitleState* state_ = nullptr;
-    NoHost host_;
+    NoUserRecordHost host_;
     QMCWatch* changeWatch_ = nullptr;
     QMCWatch* openWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;

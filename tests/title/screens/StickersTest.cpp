@@ -37,19 +37,6 @@ constexpr std::uint32_t kSecondBook = 11;
 constexpr std::uint32_t kRosettePage = 12;
 constexpr std::int32_t kNameBox = 100;
 
-class NoHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
-
 class StickersTest : public TitleActionsTest {
 protected:
     void SetUp() override {
@@ -59,22 +46,15 @@ protected:
         RegisterStickerScreens();
         ASSERT_NO_FATAL_FAILURE(WritePageData());
         titleState_.emplace(GetTitleStateService());
-        auto state = std::make_unique<QMCTitleState>();
-        state_ = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        block.stickerPages.clear();
-        for (std::int32_t id = 0; id <= stickers::kRosette; ++id)
-            block.stickerPages.push_back(id < 2 ? kFirstBook : id < stickers::kRosette ? kSecondBook : kRosettePage);
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(state_->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(state_->InstallWatches(), 1);
-        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        ASSERT_NO_FATAL_FAILURE(InstallTitleState(
+            [](pwtools::TitleStateBlock& block) {
+                block.stickerPages.clear();
+                for (std::int32_t id = 0; id <= stickers::kRosette; ++id)
+                    block.stickerPages.push_back(id < 2                   ? kFirstBook
+                                                 : id < stickers::kRosette ? kSecondBook
+                                                                           : kRosettePage);
+            },
+            host_, state_));
         QMCUserRow row;
         row.name = "Alice";
         const std::int32_t id = state_->GetUserSession().GetUsersTable().AddUser(row);
@@ -176,7 +156,7 @@ protected:
 
     QMCTitleState* state_ = nullptr;
     QMCUserRecord* user_ = nullptr;
-    NoHost host_;
+    NoUserRecordHost host_;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 

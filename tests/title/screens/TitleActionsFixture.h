@@ -6,6 +6,7 @@
 // pages.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,11 +49,29 @@
 #include "tests/media/WaveFiles.h"
 #include "tests/media/WaveFolderTest.h"
 #include "tests/support/PageDataReading.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCUserRecord.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
 
 namespace pwtest {
+
+// A user record host with no script variables behind it.
+class NoUserRecordHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable, std::int32_t) override {}
+    std::int32_t GetNumber(Variable) override { return 0; }
+    std::int32_t GetElementCount(Variable) override { return 0; }
+    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
+    void SetElement(Variable, std::int32_t, std::int32_t) override {}
+    std::int32_t GetSlotCount() override { return 0; }
+    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t) override {}
+};
 
 class TitleActionsTest : public WaveFolderTest {
 protected:
@@ -114,6 +133,26 @@ protected:
         ASSERT_EQ(data_->Load(path.c_str()), 1);
         QMCPageData::SetCurrent(data_.get());
         GetCurrentTemplateStore()->SetDataDirectory(QMCString(plat::ToWindowsPath(dir_.string()).c_str()));
+    }
+    // The sample's title state (without its postcard lines and trek names),
+    // changed by `adjust`, read into a new state that the main frame owns,
+    // with its watches and the user session in the scratch folder.
+    void InstallTitleState(const std::function<void(pwtools::TitleStateBlock&)>& adjust, QMCUserRecordHost& host,
+                           QMCTitleState*& out) {
+        auto state = std::make_unique<QMCTitleState>();
+        out = state.get();
+        pwtools::PageDataWriter scratch;
+        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+        adjust(block);
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& o) { pwtools::WriteTitleStateBlock(o, block); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(out->ReadBlock(archive), 1);
+        frame_->SetAppState(state.release());
+        ASSERT_EQ(out->InstallWatches(), 1);
+        ASSERT_EQ(out->GetUserSession().Open(host, dir_.string().c_str()), 1);
     }
     static void Pump() {
         for (int i = 0; i < 20; ++i) plat::headless::PumpMessages();
