@@ -48,6 +48,7 @@
 #include "title/data/QMCOptionPanel.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCFlyTheFlag.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCMediaControls.h"
@@ -120,6 +121,7 @@ void InstallProgramServices() {
     RegisterPlacesScreens();
     RegisterNavControlAction();
     RegisterWorldMapClasses();
+    RegisterQuizScreens();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
