@@ -61,6 +61,7 @@
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCTitlePanels.h"
+#include "title/screens/QMCTrekActions.h"
 #include "title/screens/QMCWorldMap.h"
 
 namespace {
@@ -122,6 +123,7 @@ void InstallProgramServices() {
     RegisterNavControlAction();
     RegisterWorldMapClasses();
     RegisterQuizScreens();
+    RegisterTrekClasses();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
