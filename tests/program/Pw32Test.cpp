@@ -21,8 +21,10 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result RunPw32(const std::string& args) {
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
+// `env` holds NAME=VALUE settings for the run.
+Result RunPw32(const std::string& args, const std::string& env = "") {
+    const std::string cmd =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + env + " " + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
@@ -260,3 +262,17 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
 }
 
 }  // namespace
+
+// A user who logs in arrives in the bedroom as its welcome animation plays;
+// the animation runs to its end, so the navigation bar answers after it.
+TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
+    const fs::path dir = TempDir("atlas");
+    const Result r = RunPw32(std::string("--headless --debug=pages --data ") + PW_SAMPLE_DIR +
+                                 " --replay " PW_SOURCE_DIR "/tools/sample/atlas.replay --shots " + dir.string(),
+                             "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_CONFIG_HOME=" + (dir / "config").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    ExpectInOrder(r.output, {"change to page 210 asked for", "change to page 201 asked for",
+                             "change to page 220 asked for", "change to page 221 asked for"});
+    EXPECT_TRUE(fs::exists(dir / "atlas-map-ne.png"));
+    fs::remove_all(dir);
+}

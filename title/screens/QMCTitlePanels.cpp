@@ -50,7 +50,7 @@ QMCFlag QMCBedroomPanel::Create() {
                                      m_SoundName.CStr());
     }
     if (m_AnimationDue) {
-        m_Animation.reset(new (std::nothrow) QMCMoviePlayPicsAction());
+        m_Animation.reset(new (std::nothrow) QMCPlayPicsAction());
         if (m_Animation == nullptr || m_Animation->SetupAndOpen(m_AnimationName, -1, -1, 1, 1, 0, this, 0, 0) == 0)
             return plat::debug::Fail(Channel::Media, "bedroom panel %d: welcome animation %s not set up", GetId(),
                                      m_AnimationName.CStr());

@@ -20,7 +20,7 @@
 #include "stage/QMCDisplayPanel.h"
 
 class QMCPlayWaveAction;
-class QMCMoviePlayPicsAction;
+class QMCPlayPicsAction;
 
 class QMCNavPanel : public QMCDisplay {};
 
@@ -61,7 +61,7 @@ private:
     std::uint32_t m_Value1 = 0;
     std::int32_t m_Value2 = 0;
     std::unique_ptr<QMCPlayWaveAction> m_Sound;
-    std::unique_ptr<QMCMoviePlayPicsAction> m_Animation;
+    std::unique_ptr<QMCPlayPicsAction> m_Animation;
     bool m_SoundDue = false;
     bool m_AnimationDue = false;
     QMCString m_SoundName;
