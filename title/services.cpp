@@ -49,6 +49,7 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCFlyTheFlag.h"
+#include "title/screens/QMCFacts.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCMediaControls.h"
@@ -124,6 +125,7 @@ void InstallProgramServices() {
     RegisterWorldMapClasses();
     RegisterQuizScreens();
     RegisterTrekClasses();
+    RegisterFactsScreens();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
