@@ -151,7 +151,11 @@ QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
     QMCFlag mayClose = 1;
     QMCPageWindow* top = QMCFramePages::GetPageList().GetTail();
     if (top != nullptr && m_PageWindow != nullptr && top != m_PageWindow && QMCFramePages::IsPageOpen(top) != 0) {
-        // The click is outside the topmost popup.
+        // The click is outside the topmost popup; its first panel may take it.
+        if (QMCPage* topPage = top->GetPage(); topPage != nullptr) {
+            auto* first = dynamic_cast<QMCDisplay*>(topPage->GetPanels().GetHead());
+            if (first != nullptr && first != this && first->OnClickOutside() == 0) return 1;
+        }
         if (m_CaptureObject != nullptr) {
             const QMCObjectTypeId type = m_CaptureObject->GetTypeId();
             if (type == g_Obj_NoCloseHotspot || type == g_Obj_PlacesSwitch) {

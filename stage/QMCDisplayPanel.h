@@ -56,6 +56,10 @@ public:
     // The arrival sound waiting in the on_open actions; null when none.
     QMCActionBase* GetArrivalSound() const { return m_OpenSound; }
 
+    // A click fell on another panel while this panel is the first of the
+    // topmost page: 0 when this panel used the click up, 1 to let the
+    // other panel go on with it.
+    virtual QMCFlag OnClickOutside() { return 1; }
     // Derived panels answer 0 to keep clicks from the pages below.
     virtual QMCFlag AllowsClicksBelow() { return 1; }
     // Whether the panel holds the mouse (held input and a typed key).

@@ -52,6 +52,7 @@
 #include "title/screens/QMCFacts.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCLoginPanel.h"
+#include "title/screens/QMCPostcards.h"
 #include "title/screens/QMCMediaControls.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCNavSoundAction.h"
@@ -160,6 +161,7 @@ void InstallProgramServices() {
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
     RegisterOptionPanel();
     RegisterLoginPanel();
+    RegisterPostcardScreens();
     RegisterTitlePanels();
     RegisterStickerScreens();
     // The text caret of the edit boxes.

@@ -27,6 +27,7 @@
 #include "platform/win_types.h"
 #include "stage/QMCCellGrid.h"
 #include "title/data/QMCOptionState.h"
+#include "title/data/QMCPostcardDraft.h"
 #include "title/data/QMCScriptUserHost.h"
 #include "title/data/QMCTitleData.h"
 #include "title/data/QMCUserSession.h"
@@ -208,6 +209,8 @@ public:
     const QMCString& GetStickerBookSound2() const { return m_StickerSound2; }
     QMCPageHistory& GetPageHistory() { return m_History; }
     QMCUserSession& GetUserSession() { return m_Session; }
+    // The postcard activity's words and draft (the postcard screens only).
+    QMCPostcardState& GetPostcardState() { return m_PostcardState; }
     // Null until the session opens.
     QMCUserRecord* GetCurrentUser() const { return m_Session.GetCurrentUser(); }
     std::int32_t GetPendingStep() const { return m_Step; }
@@ -289,6 +292,7 @@ private:
     QMCString m_StickerSound2;
     std::array<std::unique_ptr<QMCCellGrid>, kGridCount> m_Grids;
     QMCPostcardCatalogue m_Postcards;
+    QMCPostcardState m_PostcardState;
     QMCStickerCatalogue m_Stickers;
     std::unique_ptr<QMCStyleSheet> m_StyleSheet;
     std::unique_ptr<QMCBitmapFontList> m_Fonts;

@@ -28,6 +28,7 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserData.h"
 #include "title/screens/QMCLoginPanel.h"
+#include "title/screens/QMCPostcards.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCTitlePage.h"
 
@@ -223,8 +224,11 @@ QMCFlag QMCNavControlAction::Execute() {
             break;
         case kPostcardPage: PostcardPage(*state); break;
         case kRearPostcard:
-            // The rear postcard panel is not part of this title yet.
-            PW_DEBUG(Script, "navigation command 4: no rear postcard panel");
+            if (auto* rear = dynamic_cast<QMCRearPostcardPanel*>(OwnerPanel())) {
+                rear->SendPostcard();
+            } else {
+                PW_DEBUG(Script, "navigation command 4: the owner's panel is no rear postcard panel");
+            }
             break;
         case kNewUser:
         case kLogIn: LoginCommand(); break;

@@ -1,0 +1,406 @@
+// The postcard activity on the headless engine, over page data made here:
+// the Postcard action opening a card for writing, the back of the card
+// choosing an addressee from the user list and sending with navigation
+// command 4, the ten-card limit, reading a card back in disabled boxes, and
+// the rows of pcards.dbf as python's dbfread sees them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QMCCaretService.h"
+#include "app/QMCDeferredQueue.h"
+#include "app/QMCEventScriptService.h"
+#include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
+#include "app/QMCMenuCommandService.h"
+#include "app/QMCPageData.h"
+#include "app/QMCPageWindowService.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCStartupInfo.h"
+#include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
+#include "app/QMCWindowClass.h"
+#include "core/QMCErrorReport.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsEnv.h"
+#include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
+#include "platform/gdi.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
+#include "script/QMCScriptEngine.h"
+#include "script/QMCScriptServices.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCEditBox.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCScriptPanel.h"
+#include "stage/QMCSprite.h"
+#include "tests/dbase/DbfTestSupport.h"
+#include "tests/title/screens/TitleActionsFixture.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavControlAction.h"
+#include "title/screens/QMCPostcards.h"
+#include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCTitlePanels.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtest {
+namespace {
+
+// Page 1 is a plain page; page 3 holds the back of the card (its other
+// side is page 1). Every card of the catalogue is shown on page 3.
+constexpr std::uint32_t kPlain = 1;
+constexpr std::uint32_t kRear = 3;
+constexpr std::int32_t kObjectA = 5;
+constexpr std::int32_t kObjectB = 6;
+constexpr std::int32_t kFirstBox = 10;  // ten boxes in the record's order
+constexpr std::int32_t kStamp = 30;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::vector<std::uint32_t> g_Opened;
+void RecordOpen(QMCWatch*, std::intptr_t sender) {
+    g_Opened.push_back(reinterpret_cast<const QMCOpenPageAction*>(sender)->GetPageId());
+}
+
+// Three pin slots; a card in slot s shows line s of its entry.
+class SlotHost : public QMCUserRecordHost {
+public:
+    void SetNumber(Variable, std::int32_t) override {}
+    std::int32_t GetNumber(Variable) override { return 0; }
+    std::int32_t GetElementCount(Variable) override { return 0; }
+    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
+    void SetElement(Variable, std::int32_t, std::int32_t) override {}
+    std::int32_t GetSlotCount() override { return 3; }
+    std::int32_t GetSlotLine(std::int32_t slot) override { return slot; }
+    std::int32_t GetKeptCount() override { return 10; }
+    void SetCurrentPlace(std::int32_t) override {}
+};
+
+class PostcardsTest : public TitleActionsTest {
+protected:
+    void SetUp() override {
+        TitleActionsTest::SetUp();
+        RegisterNavControlAction();
+        RegisterTitlePanels();
+        RegisterTitlePageClass();
+        RegisterPostcardScreens();
+        ASSERT_NO_FATAL_FAILURE(WritePageData());
+        titleState_.emplace(GetTitleStateService());
+
+        auto state = std::make_unique<QMCTitleState>();
+        state_ = state.get();
+        pwtools::PageDataWriter scratch;
+        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+        block.postcardLines = 0;
+        block.postcards.resize(3);
+        for (std::size_t i = 0; i < block.postcards.size(); ++i) {
+            block.postcards[i].lines.clear();
+            block.postcards[i].pageId = kRear;
+            block.postcards[i].slotLine = static_cast<std::int32_t>(i);
+        }
+        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+        const std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(state_->ReadBlock(archive), 1);
+        frame_->SetAppState(state.release());
+        ASSERT_EQ(state_->InstallWatches(), 1);
+        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        openWatch_ = AddActionStartCallback(RecordOpen, g_Act_OPENPAGE.GetValue(), 0, 0);
+        ASSERT_EQ(QMCFramePages::OpenPage(kPlain, 0, 0), 1);
+        Pump();
+        frame_->SetBusyCount(0);
+        g_Opened.clear();
+    }
+
+    void TearDown() override {
+        RemoveWatch(openWatch_);
+        QMCFramePages::Reset();
+        titleState_.reset();
+        TitleActionsTest::TearDown();
+    }
+
+    void WritePageData() {
+        pwtools::PageDataWriter w;
+        pwtools::TemplateRecord t;
+        t.id = 1;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        pwtools::PanelRecord def;
+        def.type = KwPanel::Display;
+        def.id = 1;
+        def.size = QMCSize(640, 440);
+        t.panels = {def};
+        w.templates.push_back(t);
+        w.startPageIds = {kPlain};
+        const auto page = [&w](std::uint32_t id, std::int16_t type, pwtools::PanelInstanceRecord panel) {
+            pwtools::PageRecord record;
+            record.templateId = 1;
+            record.name = w.AddString("p" + std::to_string(id));
+            record.panels = {pwtools::PagePanelRecord{type, std::move(panel)}};
+            ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id),
+                                   [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));
+        };
+        pwtools::PanelInstanceRecord plain;
+        plain.id = 1;
+        page(kPlain, KwPanel::Display, plain);
+
+        pwtools::PanelInstanceRecord rear;
+        rear.id = 1;
+        for (std::int32_t i = 0; i < 10; ++i) {
+            pwtools::EditBoxRecord r;
+            r.common.id = kFirstBox + i;
+            r.common.rect = QMCRect(100, 20 + 30 * i, 340, 46 + 30 * i);
+            rear.objects.push_back(pwtools::EditBoxObject(r));
+        }
+        pwtools::HotspotRecord spot;
+        spot.common.id = kObjectB;
+        spot.common.rect = QMCRect(400, 0, 450, 50);
+        rear.objects.push_back(pwtools::HotspotObject(spot));
+        rear.displayBased = true;
+        rear.extra = [](QMCOutArchive& out) {
+            out.WriteInt32(kObjectA).WriteInt32(kObjectB);
+            for (std::int32_t i = 0; i < 10; ++i) out.WriteInt32(kFirstBox + i);
+            out.WriteInt32(kStamp).WriteUInt32(kPlain);
+        };
+        page(kRear, KwPanel::RearPostcardPanel, rear);
+        LoadPageData(w);
+    }
+
+    std::int32_t AddUser(const std::string& name, const std::string& street) {
+        QMCUserRow row;
+        row.name = name;
+        row.address1 = street;
+        row.address2 = "Town of " + name;
+        row.address3 = "Land";
+        return state_->GetUserSession().GetUsersTable().AddUser(row);
+    }
+    QMCUserRecord& LogIn(std::int32_t id) {
+        QMCUserRecord* user = state_->GetCurrentUser();
+        EXPECT_NE(user, nullptr);
+        EXPECT_EQ(user->Load(id), 1);
+        return *user;
+    }
+    static QMCRearPostcardPanel* Rear() {
+        QMCPageWindow* page = QMCFramePages::FindPageById(kRear);
+        QMCPage* p = page != nullptr ? page->GetPage() : nullptr;
+        return p != nullptr ? dynamic_cast<QMCRearPostcardPanel*>(p->GetPanels().GetHead()) : nullptr;
+    }
+    static std::string Text(QMCRearPostcardPanel& rear, QMCRearPostcardPanel::Box box) {
+        QMCString text;
+        if (QMCEditBox* edit = rear.GetBox(box)) edit->GetStringProperty(kPropText, text);
+        return text.GetData();
+    }
+    static void Type(QMCRearPostcardPanel& rear, QMCRearPostcardPanel::Box box, const char* text) {
+        ASSERT_NE(rear.GetBox(box), nullptr);
+        rear.GetBox(box)->SetText(QMCString(text), 0);
+    }
+    // The Postcard action for the card, then the back of the card.
+    QMCRearPostcardPanel* PickCard(std::int32_t card) {
+        QMCPostcardAction action;
+        action.SetPostcard(card);
+        action.SetOwner(nullptr);
+        EXPECT_EQ(action.Execute(), 1);
+        Pump();
+        return Rear();
+    }
+    static void Send(QMCRearPostcardPanel& rear) {
+        QMCNavControlAction action;
+        action.SetParameters(QMCNavControlAction::kRearPostcard, QMCString(), 0, 0xFFFFFFFEu, 0xFFFFFFFEu,
+                             0xFFFFFFFEu);
+        action.SetOwner(&rear);
+        EXPECT_EQ(action.Trigger(), 1);
+        Pump();
+    }
+    void CloseRear() {
+        QMCClosePageAction close;
+        ASSERT_EQ(close.SetTarget(kRear), 1);
+        close.Execute();
+        Pump();
+    }
+
+    QMCTitleState* state_ = nullptr;
+    SlotHost host_;
+    QMCWatch* openWatch_ = nullptr;
+    std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
+};
+
+TEST_F(PostcardsTest, ThePostcardActionStartsAFreshCardInWritingMode) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    state_->GetPostcardState().draft.lines[QMCPostcardDraft::kSender] = "left over";
+    state_->GetPostcardState().mode = QMCPostcardState::kReading;
+    QMCRearPostcardPanel* rear = PickCard(2);
+    ASSERT_NE(rear, nullptr);
+    EXPECT_EQ(g_Opened, std::vector<std::uint32_t>{kRear});
+    EXPECT_EQ(state_->GetCurrentUser()->GetCurrentPostcard(), 2);
+    const QMCPostcardState& postcard = state_->GetPostcardState();
+    EXPECT_EQ(postcard.mode, QMCPostcardState::kWriting);
+    EXPECT_EQ(postcard.opening, 1);
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kSender), "");
+    // A card outside the catalogue opens nothing and leaves the current card.
+    g_Opened.clear();
+    for (const std::int32_t bad : {-1, 3, 1000}) {
+        QMCPostcardAction action;
+        action.SetPostcard(bad);
+        EXPECT_EQ(action.Execute(), 0) << bad;
+    }
+    Pump();
+    EXPECT_TRUE(g_Opened.empty());
+    EXPECT_EQ(state_->GetCurrentUser()->GetCurrentPostcard(), 2);
+}
+
+TEST_F(PostcardsTest, ChoosingTheAddresseeFillsTheAddressAndClearsTheRest) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    AddUser("Bob", "2 Sea Lane");
+    LogIn(ann);
+    QMCRearPostcardPanel* rear = PickCard(0);
+    ASSERT_NE(rear, nullptr);
+    Type(*rear, QMCRearPostcardPanel::kMessage1, "written before");
+    Type(*rear, QMCRearPostcardPanel::kSender, "Ann");
+    rear->SelectUser(QMCString("Bob"));
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddressee), "Bob");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddress1), "2 Sea Lane");
+    EXPECT_EQ(Text(*rear, static_cast<QMCRearPostcardPanel::Box>(QMCRearPostcardPanel::kAddress1 + 1)),
+              "Town of Bob");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kMessage1), "");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kSender), "");
+    EXPECT_EQ(state_->GetPostcardState().draft.written, 1);
+    EXPECT_EQ(rear->GetBox(QMCRearPostcardPanel::kAddressee)->TestStateFlags(kStateDisabled), 1);
+    EXPECT_EQ(rear->GetBox(QMCRearPostcardPanel::kAddress3)->TestStateFlags(kStateDisabled), 1);
+    EXPECT_EQ(rear->GetFocusObject(), rear->GetBox(QMCRearPostcardPanel::kMessage1));
+    // A name that is nobody's gets no address, not the row found last.
+    rear->SelectUser(QMCString("Nobody"));
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddressee), "Nobody");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddress1), "");
+}
+
+TEST_F(PostcardsTest, SendingWritesTheRecipientsRowAndTheSendersCopy) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    const std::int32_t bob = AddUser("Bob", "2 Sea Lane");
+    QMCUserRecord& user = LogIn(ann);
+    QMCRearPostcardPanel* rear = PickCard(1);
+    ASSERT_NE(rear, nullptr);
+    rear->SelectUser(QMCString("Bob"));
+    Type(*rear, QMCRearPostcardPanel::kMessage1, "Hello from the sea");
+    Type(*rear, QMCRearPostcardPanel::kSender, "Ann");
+    Send(*rear);
+    ASSERT_EQ(user.GetPostcardList().size(), 1u);
+    const QMCPostcardRecord& copy = user.GetPostcardList().front();
+    EXPECT_EQ(copy.card.cardId, 1);
+    EXPECT_EQ(copy.card.destName, "Bob");
+    EXPECT_EQ(copy.card.messages[0], "Hello from the sea");
+    EXPECT_GE(copy.card.position, 0);  // a free slot of the three
+    EXPECT_LT(copy.card.position, 3);
+    EXPECT_EQ(copy.card.attitude, copy.card.position);
+    std::vector<QMCPostcardRow> rows;
+    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(bob, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fromId, ann);
+    EXPECT_EQ(rows[0].fromName, "Ann");
+    EXPECT_EQ(rows[0].attitude, -1);
+    EXPECT_EQ(rows[0].position, -1);
+    EXPECT_EQ(rows[0].addresses[0], "2 Sea Lane");
+    QMCUserRow bobRow;
+    ASSERT_EQ(state_->GetUserSession().GetUsersTable().ReadUser(bob, bobRow), 1);
+    EXPECT_EQ(bobRow.newPost, 1);
+    // Written back for Ann, the table holds both rows; dbfread agrees.
+    ASSERT_EQ(user.Save(), 1);
+    if (!HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    std::string out;
+    const std::string script = "import sys, dbfread\n"
+                               "for r in dbfread.DBF(sys.argv[1]):\n"
+                               "    print(r['USERID'], r['PCARDID'], r['FROMID'], r['ATTITUDE'], r['POSITION'], "
+                               "r['MESSAGE1'], '|', r['DESTNAME'], sep=',')\n";
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c " + Quote(script) + " " + Quote((dir_ / "pcards.dbf").string()), &out),
+              0)
+        << out;
+    const std::string bobLine = std::to_string(bob) + ",1," + std::to_string(ann) + ",-1,-1,Hello from the sea,|,Bob";
+    const std::string annLine = std::to_string(ann) + ",1," + std::to_string(ann) + "," +
+                                std::to_string(copy.card.attitude) + "," + std::to_string(copy.card.position) +
+                                ",Hello from the sea,|,Bob";
+    EXPECT_NE(out.find(bobLine), std::string::npos) << out;
+    EXPECT_NE(out.find(annLine), std::string::npos) << out;
+}
+
+TEST_F(PostcardsTest, AUserKeepsTenCardsAndTheOldestGoes) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    const std::int32_t bob = AddUser("Bob", "2 Sea Lane");
+    QMCUserRecord& user = LogIn(ann);
+    for (int i = 0; i < 12; ++i) {
+        QMCRearPostcardPanel* rear = PickCard(i % 3);
+        ASSERT_NE(rear, nullptr);
+        rear->SelectUser(QMCString("Bob"));
+        Type(*rear, QMCRearPostcardPanel::kMessage1, ("card " + std::to_string(i)).c_str());
+        Send(*rear);
+        CloseRear();
+    }
+    ASSERT_EQ(user.GetPostcardList().size(), 10u);
+    EXPECT_EQ(user.GetPostcardList().front().card.messages[0], "card 2");
+    EXPECT_EQ(user.GetPostcardList().back().card.messages[0], "card 11");
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(user.GetPostcardList()[i].position, static_cast<std::int32_t>(i));
+        // Only three slots: with none free a card shares one, never one outside.
+        EXPECT_GE(user.GetPostcardList()[i].card.position, 0);
+        EXPECT_LT(user.GetPostcardList()[i].card.position, 3);
+    }
+    std::vector<QMCPostcardRow> rows;
+    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(bob, rows));
+    EXPECT_EQ(rows.size(), 10u);
+    EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 9), 11 % 3);
+    EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 10), -1);
+}
+
+TEST_F(PostcardsTest, ACardIsReadBackInDisabledBoxes) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    AddUser("Bob", "2 Sea Lane");
+    QMCUserRecord& user = LogIn(ann);
+    std::array<std::string, 5> lines{"one", "two", "three", "four", "five"};
+    ASSERT_EQ(user.AddPostcard(2, "Bob", lines, "Ann", {"a1", "a2", "a3"}), 1);
+    ASSERT_EQ(user.AddPostcard(1, "Cy", lines, "Ann", {"b1", "b2", "b3"}), 1);
+    QMCPostcardState& postcard = state_->GetPostcardState();
+    postcard.mode = QMCPostcardState::kReading;
+    postcard.position = 1;
+    ASSERT_EQ(QMCFramePages::OpenPage(kRear, 0, 0), 1);
+    Pump();
+    QMCRearPostcardPanel* rear = Rear();
+    ASSERT_NE(rear, nullptr);
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddressee), "Cy");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kAddress1), "b1");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kMessage5), "five");
+    for (int b = 0; b < QMCRearPostcardPanel::kBoxCount; ++b)
+        EXPECT_EQ(rear->GetBox(static_cast<QMCRearPostcardPanel::Box>(b))->TestStateFlags(kStateDisabled), 1) << b;
+    // Object B never closes the page while a card is read.
+    QMCPage* page = QMCFramePages::FindPageById(kRear)->GetPage();
+    EXPECT_EQ(page->GetPanels().GetHead()->FindObjectById(kObjectB)->GetPageCloseIfClicked(), 0);
+    // A position no card has shows empty boxes.
+    CloseRear();
+    postcard.position = 7;
+    ASSERT_EQ(QMCFramePages::OpenPage(kRear, 0, 0), 1);
+    Pump();
+    ASSERT_NE(Rear(), nullptr);
+    EXPECT_EQ(Text(*Rear(), QMCRearPostcardPanel::kAddressee), "");
+}
+
+}  // namespace
+}  // namespace pwtest
