@@ -54,6 +54,7 @@
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCPostcards.h"
 #include "title/screens/QMCMediaControls.h"
+#include "title/screens/QMCMovieControl.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCNonEditBox.h"
@@ -115,6 +116,7 @@ void InstallProgramServices() {
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
     RegisterMediaControls();
+    RegisterMovieControls();
     RegisterNonEditBoxes();
     // The title's named lists of users and of printable pictures.
     RegisterUserDataSources();
