@@ -62,31 +62,38 @@
 
 namespace pwtest {
 
+// A grey default palette, the DC pool, and the script, stage, media and
+// title classes that the title's screen tests build their pages from.
+inline plat::HPALETTE InstallTitleTestClasses() {
+    std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
+    auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    const plat::HPALETTE palette = plat::CreatePalette(lp);
+    gfx::SetDefaultAppPalette(palette);
+    GetDCPool().Create(4);
+    InstallScriptActions();
+    InstallScriptEngine();
+    AssignScriptTypeIds();
+    RegisterStageDisplayObjects();
+    RegisterTitleDisplayObjects();
+    RegisterPlacesScreens();
+    RegisterNavSoundAction();
+    RegisterWaveClasses();
+    RegisterPicsActions();
+    InstallStagePanels();
+    InstallStagePages();
+    return palette;
+}
+
 class TitleSampleTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         SetStartedFlag(1);
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
-        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
-        lp->palVersion = 0x300;
-        lp->palNumEntries = 256;
-        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-        palette_ = plat::CreatePalette(lp);
-        gfx::SetDefaultAppPalette(palette_);
-        GetDCPool().Create(4);
-        InstallScriptActions();
-        InstallScriptEngine();
-        AssignScriptTypeIds();
-        RegisterStageDisplayObjects();
-        RegisterTitleDisplayObjects();
-        RegisterPlacesScreens();
-        RegisterNavSoundAction();
-        RegisterWaveClasses();
-        RegisterPicsActions();
-        InstallStagePanels();
-        InstallStagePages();
+        palette_ = InstallTitleTestClasses();
 
         frame_ = new QMCMainFrame();
         QMCMainFrame::Set(frame_);

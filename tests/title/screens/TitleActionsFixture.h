@@ -49,6 +49,7 @@
 #include "tests/media/WaveFiles.h"
 #include "tests/media/WaveFolderTest.h"
 #include "tests/support/PageDataReading.h"
+#include "tests/support/TitleSampleFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserRecord.h"
 #include "title/screens/QMCHotspot.h"
@@ -79,24 +80,7 @@ protected:
         WaveFolderTest::SetUp();
         SetStartedFlag(1);
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
-        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
-        lp->palVersion = 0x300;
-        lp->palNumEntries = 256;
-        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-        palette_ = plat::CreatePalette(lp);
-        gfx::SetDefaultAppPalette(palette_);
-        GetDCPool().Create(4);
-        InstallScriptActions();
-        InstallScriptEngine();
-        AssignScriptTypeIds();
-        RegisterStageDisplayObjects();
-        RegisterTitleDisplayObjects();
-        RegisterWaveClasses();
-        RegisterPicsActions();
-        RegisterNavSoundAction();
-        InstallStagePanels();
-        InstallStagePages();
+        palette_ = InstallTitleTestClasses();
         OpenFolderAndWindow("pw_title_actions", "TitleActionsTest", plat::DefWindowProcA);
         frame_ = new QMCMainFrame();
         QMCMainFrame::Set(frame_);
