@@ -9,6 +9,7 @@
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
+#include "title/screens/QMCMiniPhoto.h"
 #include "title/screens/QMCNavSoundAction.h"
 
 // ---- fact file -------------------------------------------------------------------------------
@@ -160,4 +161,5 @@ void QMCAZBar::ShowPosition(std::int32_t row) {
 void RegisterFactsScreens() {
     RegisterDisplayObjectClass(KwObj::FactFile, []() -> QMCDisplayObject* { return new (std::nothrow) QMCFactFile; });
     RegisterDisplayObjectClass(KwObj::AZBar, []() -> QMCDisplayObject* { return new (std::nothrow) QMCAZBar; });
+    RegisterDisplayObjectClass(KwObj::MiniPhoto, []() -> QMCDisplayObject* { return new (std::nothrow) QMCMiniPhoto; });
 }

@@ -80,5 +80,5 @@ private:
     QMCString m_ClickSound;
 };
 
-// Enters FactFile and AZBar in the display-object factory.
+// Enters FactFile, AZBar and MiniPhoto in the display-object factory.
 void RegisterFactsScreens();

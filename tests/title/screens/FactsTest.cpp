@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
+#include "core/QMCService.h"
+#include "media/QMCMediaServices.h"
 #include "script/QMCScriptTypeIds.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFacts.h"
@@ -25,13 +28,28 @@ struct Tab {
     std::int32_t first, last, left, width;
 };
 
+// A group that keeps the notices its members send.
+class NoticeGroup : public QMCGroupCollage {
+public:
+    QMCFlag OnObjectMessage(std::int32_t message, std::int32_t, std::int32_t, std::int32_t) override {
+        notices.push_back(message);
+        return 0;
+    }
+    std::vector<std::int32_t> notices;
+};
+
 class FactsTest : public StageTest {
 protected:
+    // A tab click stops the media and plays the click sound through the
+    // program's players.
+    QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
+
     void SetUp() override {
         StageTest::SetUp();
         SetStrings({"fact0", "fact1", "fact2", "fact3", "fact4", "fact5", "fact6"});
         for (int i = 0; i < 2; ++i)
-            WritePicture("fact" + std::to_string(i), 4, 4, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(10 + i)));
+            WritePicture("fact" + std::to_string(i), 4, 4,
+                         std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(10 + i)));
         WritePicture("tab", 10, 10, std::vector<std::uint8_t>(100, 7));
     }
 
@@ -67,8 +85,11 @@ protected:
                         pwtools::WriteDisplayObject(out, r);
                         out.WriteString("").WriteString("click").WriteCount(storedCount);
                         for (const Tab& t : tabs)
-                            out.WriteString(t.highlight).WriteInt32(t.first).WriteInt32(t.last).WriteInt32(t.left).WriteInt32(
-                                t.width);
+                            out.WriteString(t.highlight)
+                                .WriteInt32(t.first)
+                                .WriteInt32(t.last)
+                                .WriteInt32(t.left)
+                                .WriteInt32(t.width);
                     }),
                     KwObj::AZBar);
     }
@@ -99,28 +120,31 @@ TEST_F(FactsTest, FactFileRefusesSevenNamesAndCountsPastTheRecord) {
     EXPECT_EQ(empty->OnSendMessageInt(0), 0);
 }
 
-TEST_F(FactsTest, DISABLED_BarClicksPickTheLaterTabAndEntryZeroBetweenTabs) {
+TEST_F(FactsTest, BarClicksPickTheLaterTabAndEntryZeroBetweenTabs) {
     // A: items 0-7 at 0-9; B: 8-15 at 10-19; C overlaps B at 15-24, items 16-23.
     QMCAZBar* bar = AddBar({{"tab", 0, 7, 0, 10}, {"tab", 8, 15, 10, 10}, {"tab", 16, 23, 15, 10}}, 3);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->Create(), 1);
     EXPECT_EQ(bar->GetSelected(), 0);
+    NoticeGroup group;
+    bar->SetGroup(&group);
     struct Case {
         QMCPoint point;
         std::int32_t selected;
-        std::size_t redraws;  // total so far
+        std::size_t redraws;  // total so far; the group told as often
     };
     const Case cases[] = {
-        {QMCPoint(12, 12), 1, 1},   // B
-        {QMCPoint(12, 12), 1, 1},   // B again: nothing
-        {QMCPoint(17, 15), 2, 2},   // B and C: C wins
-        {QMCPoint(50, 15), 0, 3},   // between tabs: entry 0
-        {QMCPoint(12, 40), 0, 3},   // outside the bar
+        {QMCPoint(12, 12), 1, 1},  // B
+        {QMCPoint(12, 12), 1, 1},  // B again: nothing
+        {QMCPoint(17, 15), 2, 2},  // B and C: C wins
+        {QMCPoint(50, 15), 0, 3},  // between tabs: entry 0
+        {QMCPoint(12, 40), 0, 3},  // outside the bar
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bar->OnClick(c.point, 0), 1);
         EXPECT_EQ(bar->GetSelected(), c.selected) << c.point.x << "," << c.point.y;
         EXPECT_EQ(panel->redraws.size(), c.redraws) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(group.notices, std::vector<std::int32_t>(c.redraws, kGroupLetterChosen));
     }
     bar->OnClick(QMCPoint(20, 12), 0);
     EXPECT_EQ(bar->GetChosenPosition(), 4);  // item 16, four items a row
@@ -133,6 +157,9 @@ TEST_F(FactsTest, DISABLED_BarClicksPickTheLaterTabAndEntryZeroBetweenTabs) {
     EXPECT_EQ(bar->GetSelected(), 1);
     bar->ShowPosition(INT32_MIN);
     EXPECT_EQ(bar->GetSelected(), 1);
+    // Choosing by row tells the group nothing.
+    EXPECT_EQ(group.notices.size(), 4u);
+    bar->SetGroup(nullptr);
 }
 
 TEST_F(FactsTest, BarsWithoutTabsOrWithCountsPastTheRecord) {
