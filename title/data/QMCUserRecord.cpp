@@ -26,8 +26,14 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
             QMCPostcardRecord record;
             record.card = std::move(card);
             // A card another user sent and this one never saw gets a free
-            // pin slot now.
-            if (record.card.attitude == -1 || record.card.position == -1) {
+            // pin slot now; so does one whose stored slot is not a slot of
+            // the catalogue (a damaged row).
+            const std::int32_t slots = m_Host.GetSlotCount();
+            const bool outside = slots > 0 && (record.card.position < 0 || record.card.position >= slots);
+            if (record.card.attitude == -1 || record.card.position == -1 || outside) {
+                if (outside && record.card.position != -1)
+                    PW_DEBUG(UserData, "user %d: postcard slot %d outside the %d slots", int(id),
+                             int(record.card.position), int(slots));
                 const std::int32_t slot = ChooseFreeSlot();
                 record.card.position = slot < 0 ? 0 : slot;
                 record.card.attitude = m_Host.GetSlotLine(record.card.position);

@@ -36,11 +36,6 @@ std::int32_t PostcardMode() {
     return postcard != nullptr ? postcard->mode : static_cast<std::int32_t>(QMCPostcardState::kWriting);
 }
 
-QMCUserRecord* CurrentUser() {
-    QMCTitleState* state = QMCTitleState::Get();
-    return state != nullptr ? state->GetCurrentUser() : nullptr;
-}
-
 // Opens the page on top; 0 when the page is not accepted.
 QMCFlag OpenPage(std::uint32_t pageId) {
     QMCOpenPageAction open;
@@ -464,8 +459,10 @@ const QMCNoticeboard::Item* QMCNoticeboard::FindCard(const QMCPoint& point) {
         const QMCRect rect(board.left + item.rect.left, board.top + item.rect.top, board.left + item.rect.right,
                            board.top + item.rect.bottom);
         if (point.x < rect.left || point.x > rect.right || point.y < rect.top || point.y > rect.bottom) continue;
-        const QMCPoint inside{static_cast<std::int16_t>(point.x - rect.left),
-                              static_cast<std::int16_t>(point.y - rect.top)};
+        // The pixel test takes the point relative to the board, less the
+        // item's own offset on it.
+        const QMCPoint inside{static_cast<std::int16_t>(point.x - item.rect.left),
+                              static_cast<std::int16_t>(point.y - item.rect.top)};
         if (IsTransparentAt(item.bitmap, inside) == 0) return &item;
     }
     return nullptr;

@@ -5,8 +5,10 @@
 // the rows of pcards.dbf as python's dbfread sees them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/QMCCaretService.h"
+#include "app/QMCCursorTable.h"
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCEventScriptService.h"
 #include "app/QMCMainFrame.h"
@@ -58,15 +61,30 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtest {
 namespace {
 
-// Page 1 is a plain page; page 3 holds the back of the card (its other
-// side is page 1). Every card of the catalogue is shown on page 3.
+// Page 1 is a plain page; page 2 holds the front of a card (its other side
+// is page 3) and page 3 the back (its other side is page 1), which is also
+// the page the front turns to (title value 3); page 4 holds the noticeboard.
+// Every card of the catalogue is shown on page 3.
 constexpr std::uint32_t kPlain = 1;
+constexpr std::uint32_t kFront = 2;
 constexpr std::uint32_t kRear = 3;
+constexpr std::uint32_t kBoard = 4;
+constexpr std::int32_t kGuarded = 7;
+constexpr std::int32_t kBoardId = 40;
+// The board's place on its page and the cards' pictures (the top-left
+// corner of each is the transparent colour).
+const QMCRect kBoardRect(100, 50, 500, 350);
+constexpr int kCardWidth = 60;
+constexpr int kCardHeight = 40;
+constexpr int kCardHole = 16;
+// The three pin slots: 0 and 1 overlap, 2 stands apart.
+const QMCPoint kPins[3] = {QMCPoint(10, 10), QMCPoint(40, 20), QMCPoint(200, 100)};
 constexpr std::int32_t kObjectA = 5;
 constexpr std::int32_t kObjectB = 6;
 constexpr std::int32_t kFirstBox = 10;  // ten boxes in the record's order
@@ -112,12 +130,15 @@ protected:
         state_ = state.get();
         pwtools::PageDataWriter scratch;
         pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        block.postcardLines = 0;
+        block.titleValues[2] = static_cast<std::int32_t>(kRear);
+        block.postcardLines = 3;
         block.postcards.resize(3);
         for (std::size_t i = 0; i < block.postcards.size(); ++i) {
-            block.postcards[i].lines.clear();
+            block.postcards[i].lines = cardLines_[i];
             block.postcards[i].pageId = kRear;
             block.postcards[i].slotLine = static_cast<std::int32_t>(i);
+            block.postcards[i].pinX = kPins[i].x;
+            block.postcards[i].pinY = kPins[i].y;
         }
         for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
         const std::vector<std::uint8_t> bytes =
@@ -185,8 +206,44 @@ protected:
             out.WriteInt32(kStamp).WriteUInt32(kPlain);
         };
         page(kRear, KwPanel::RearPostcardPanel, rear);
+
+        // The front: a guarded hotspot, the sound "flip", no transition.
+        WriteSound("flip", 800);
+        pwtools::PanelInstanceRecord front;
+        front.id = 1;
+        pwtools::HotspotRecord guard;
+        guard.common.id = kGuarded;
+        guard.common.rect = QMCRect(0, 0, 50, 50);
+        front.objects.push_back(pwtools::HotspotObject(guard));
+        front.displayBased = true;
+        front.extra = [](QMCOutArchive& out) {
+            out.WriteString("flip").WriteString("").WriteUInt32(kRear).WriteInt32(kGuarded).WriteInt32(-1);
+        };
+        page(kFront, KwPanel::FrontPostcardPanel, front);
+
+        pwtools::PanelInstanceRecord board;
+        board.id = 1;
+        pwtools::DisplayObjectRecord pins;
+        pins.id = kBoardId;
+        pins.rect = kBoardRect;
+        board.objects.push_back(pwtools::PanelObjectRecord{
+            KwObj::Noticeboard, [pins](QMCOutArchive& out) { pwtools::WriteDisplayObject(out, pins); }});
+        page(kBoard, KwPanel::Display, board);
+
+        // Entry i shows picture "c<i>l<j>" at attitude j, each its own colour.
+        std::filesystem::create_directories(dir_ / "POST");
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const std::string name = "c" + std::to_string(i) + "l" + std::to_string(j);
+                cardLines_[static_cast<std::size_t>(i)].push_back(w.AddString(name));
+                pwtools::TitleBitmap picture(kCardWidth, kCardHeight, CardColour(i, j));
+                picture.FillRect(0, 0, kCardHole, kCardHole, static_cast<std::uint8_t>(gfx::TransparentColour()));
+                ASSERT_TRUE(picture.Write((dir_ / "POST" / (name + ".dib")).string()));
+            }
+        }
         LoadPageData(w);
     }
+    static std::uint8_t CardColour(int entry, int line) { return pwtools::CubeIndex(entry + 1, line + 1, 2); }
 
     std::int32_t AddUser(const std::string& name, const std::string& street) {
         QMCUserRow row;
@@ -240,7 +297,51 @@ protected:
         Pump();
     }
 
+    static QMCNoticeboard* Board() {
+        QMCPageWindow* page = QMCFramePages::FindPageById(kBoard);
+        QMCPage* p = page != nullptr ? page->GetPage() : nullptr;
+        QMCPanel* panel = p != nullptr ? p->GetPanels().GetHead() : nullptr;
+        return panel != nullptr ? dynamic_cast<QMCNoticeboard*>(panel->FindObjectById(kBoardId)) : nullptr;
+    }
+    // Opens the page and runs its panels' opening, as the main window does
+    // when the page shows.
+    static void OpenShown(std::uint32_t id) {
+        ASSERT_EQ(QMCFramePages::OpenPage(id, 0, 0), 1);
+        Pump();
+        QMCPageWindow* window = QMCFramePages::FindPageById(id);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->Open(), 1);
+        Pump();
+    }
+    static void OpenFront() { OpenShown(kFront); }
+    static QMCFrontPostcardPanel* Front() {
+        QMCPageWindow* page = QMCFramePages::FindPageById(kFront);
+        QMCPage* p = page != nullptr ? page->GetPage() : nullptr;
+        return p != nullptr ? dynamic_cast<QMCFrontPostcardPanel*>(p->GetPanels().GetHead()) : nullptr;
+    }
+    // A page point on the board (board coordinates).
+    static QMCPoint OnBoard(int x, int y) {
+        return QMCPoint(static_cast<std::int16_t>(kBoardRect.left + x), static_cast<std::int16_t>(kBoardRect.top + y));
+    }
+    static std::string CursorName() {
+        const QMCNamedCursor* cursor = GetNamedCursorTable().GetCurrent();
+        return cursor != nullptr ? cursor->GetName().GetData() : "";
+    }
+    // A row of pcards.dbf for the user, with its slot and attitude as stored.
+    void StoreCard(std::int32_t user, std::int32_t card, std::int32_t slot, std::int32_t attitude,
+                   const std::string& message) {
+        QMCPostcardRow row;
+        row.cardId = card;
+        row.fromId = user;
+        row.messages[0] = message;
+        row.position = slot;
+        row.attitude = attitude;
+        row.destName = "Bob";
+        ASSERT_EQ(state_->GetUserSession().GetPostcardsTable().WritePostcard(user, row), 1);
+    }
+
     QMCTitleState* state_ = nullptr;
+    std::array<std::vector<std::uint32_t>, 3> cardLines_;
     SlotHost host_;
     QMCWatch* openWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
@@ -400,6 +501,145 @@ TEST_F(PostcardsTest, ACardIsReadBackInDisabledBoxes) {
     Pump();
     ASSERT_NE(Rear(), nullptr);
     EXPECT_EQ(Text(*Rear(), QMCRearPostcardPanel::kAddressee), "");
+}
+
+TEST_F(PostcardsTest, TheFrontTurnsToTheBackAfterASecondOnlyWhenJustPicked) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    QMCPostcardState& postcard = state_->GetPostcardState();
+    postcard.opening = 1;
+    postcard.mode = QMCPostcardState::kWriting;
+    OpenFront();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->IsTimerRunning(), 1);
+    EXPECT_EQ(QMCFrontPostcardPanel::GetSoundName(), QMCString("flip"));
+    // While writing, the guarded object does not close the page.
+    EXPECT_EQ(Front()->FindObjectById(kGuarded)->GetPageCloseIfClicked(), 0);
+    ASSERT_TRUE(plat::headless::RunFor(900));
+    Pump();
+    EXPECT_NE(Front(), nullptr) << "turned before its second";
+    EXPECT_EQ(Heard().size(), 1u) << "the front's sound plays while writing";
+    ASSERT_TRUE(plat::headless::RunFor(200));
+    Pump();
+    EXPECT_EQ(QMCFramePages::FindPageById(kFront), nullptr);
+    ASSERT_NE(Rear(), nullptr) << "the page of title value 3";
+    EXPECT_EQ(postcard.opening, 0);
+    // Turned back, the front starts no timer: it stays.
+    OpenFront();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->IsTimerRunning(), 0);
+    ASSERT_TRUE(plat::headless::RunFor(1500));
+    Pump();
+    EXPECT_NE(Front(), nullptr);
+}
+
+TEST_F(PostcardsTest, AClickOutsideTurnsTheCardOnlyWhileWriting) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    QMCPostcardState& postcard = state_->GetPostcardState();
+    // Reading: the timer runs but no sound plays, and clicks go on.
+    postcard.opening = 1;
+    postcard.mode = QMCPostcardState::kReading;
+    OpenFront();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->IsTimerRunning(), 1);
+    EXPECT_EQ(Front()->OnClickOutside(), 1);
+    Pump();
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(g_Opened.empty());
+    QMCClosePageAction close;
+    ASSERT_EQ(close.SetTarget(kFront), 1);
+    close.Execute();
+    Pump();
+    // Writing: the click is used up, the timer stops and the back opens; the
+    // card counts as turned from then on.
+    postcard.opening = 1;
+    postcard.mode = QMCPostcardState::kWriting;
+    postcard.draft = QMCPostcardDraft();
+    OpenFront();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->OnClickOutside(), 0);
+    EXPECT_EQ(Front()->IsTimerRunning(), 0);
+    Pump();
+    EXPECT_EQ(g_Opened, std::vector<std::uint32_t>{kRear});
+    ASSERT_EQ(close.SetTarget(kFront), 1);
+    close.Execute();
+    Pump();
+    EXPECT_EQ(postcard.draft.unturned, 0);
+    EXPECT_EQ(postcard.opening, 0);
+}
+
+TEST_F(PostcardsTest, TheBoardPinsEachCardInItsSlotNewestOnTop) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    AddUser("Bob", "2 Sea Lane");
+    StoreCard(ann, 0, 0, 0, "first");
+    StoreCard(ann, 1, 1, 1, "second");
+    // A slot outside the catalogue, as a damaged table may hold: the card
+    // takes the free slot instead of reading past the slots.
+    StoreCard(ann, 2, 99, 7, "third");
+    QMCUserRecord& user = LogIn(ann);
+    ASSERT_EQ(user.GetPostcardList().size(), 3u);
+    EXPECT_EQ(user.GetPostcardList()[2].card.position, 2);
+    EXPECT_EQ(user.GetPostcardList()[2].card.attitude, 2);
+
+    OpenShown(kBoard);
+    QMCNoticeboard* board = Board();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->GetItems().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QMCNoticeboard::Item& item = *board->GetItems()[i];
+        EXPECT_EQ(item.rect, QMCRect(kPins[i].x, kPins[i].y, kPins[i].x + kCardWidth, kPins[i].y + kCardHeight)) << i;
+        EXPECT_EQ(item.position, static_cast<std::int32_t>(i));
+    }
+    // Hits, in board coordinates: the overlap takes the newer card, its
+    // transparent corner lets the card below through, edges count.
+    const struct {
+        int x, y;
+        int card;  // -1: none
+    } hits[] = {{60, 40, 1}, {45, 25, 0}, {15, 15, -1}, {25, 15, -1}, {30, 30, 0}, {99, 59, 1}, {100, 60, -1},
+                {230, 120, 2}, {150, 5, -1}, {kCardWidth + 10, kCardHeight + 10, 1}};
+    for (const auto& h : hits) {
+        const QMCNoticeboard::Item* item = board->FindCard(OnBoard(h.x, h.y));
+        EXPECT_EQ(item != nullptr ? item->position : -1, h.card) << h.x << "," << h.y;
+        board->OnMouseMove(OnBoard(h.x, h.y));
+        EXPECT_EQ(CursorName(), h.card >= 0 ? "Hand" : "Arrow") << h.x << "," << h.y;
+    }
+    // A click opens the card for reading on its catalogue page.
+    g_Opened.clear();
+    EXPECT_EQ(board->OnClick(OnBoard(60, 40), 0), 1);
+    const QMCPostcardState& postcard = state_->GetPostcardState();
+    EXPECT_EQ(postcard.mode, QMCPostcardState::kReading);
+    EXPECT_EQ(postcard.opening, 1);
+    EXPECT_EQ(postcard.position, 1);
+    EXPECT_EQ(user.GetCurrentPostcard(), 1);
+    Pump();
+    EXPECT_EQ(g_Opened, std::vector<std::uint32_t>{kRear});
+    ASSERT_NE(Rear(), nullptr);
+    EXPECT_EQ(Text(*Rear(), QMCRearPostcardPanel::kMessage1), "second");
+}
+
+TEST_F(PostcardsTest, ANewCardTakesTheSlotLeftFree) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    StoreCard(ann, 0, 0, 0, "first");
+    StoreCard(ann, 1, 2, 2, "second");
+    QMCUserRecord& user = LogIn(ann);
+    std::array<std::string, 5> lines{"hi", "", "", "", ""};
+    ASSERT_EQ(user.AddPostcard(2, "Bob", lines, "Ann", {"", "", ""}), 1);
+    ASSERT_EQ(user.GetPostcardList().size(), 3u);
+    EXPECT_EQ(user.GetPostcardList().back().card.position, 1);
+    EXPECT_EQ(user.GetPostcardList().back().card.attitude, 1);
+    EXPECT_EQ(user.GetPostcardList().back().position, 2);
+}
+
+TEST_F(PostcardsTest, AUserWithoutCardsHasAnEmptyBoard) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    OpenShown(kBoard);
+    QMCNoticeboard* board = Board();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->GetItems().empty());
+    board->OnMouseMove(OnBoard(20, 20));
+    EXPECT_EQ(CursorName(), "Arrow");
+    EXPECT_EQ(board->OnClick(OnBoard(20, 20), 0), 1);
+    Pump();
+    EXPECT_TRUE(g_Opened.empty());
 }
 
 }  // namespace
