@@ -64,7 +64,7 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         const char* name;
         std::uint32_t golden;
     };
-    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0x596b45ecu}, {"nav-certificate.png", 0x6fd3287bu}};
+    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x0f8dd994u}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
         pixels.push_back(Pixels(dir / s.name));

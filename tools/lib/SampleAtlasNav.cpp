@@ -94,6 +94,9 @@ void AddBedroomPage(PageDataWriter& w) {
                     Link(w, 3, RectOf(kBedroomShelf), {ChangePageAction(kAtlasHelpPageId, 2)}),
                     Link(w, 4, RectOf(kBedroomPoster), {NavControlRecord(w, 668)}),
                     Link(w, 5, RectOf(kBedroomDoor), {ChangePageAction(kAtlasStartPageId, 0)})};
+    for (int i = 0; i < kBedroomActivities; ++i)
+        room.objects.push_back(
+            Link(w, 6 + i, RectOf(BedroomActivityRect(i)), {ChangePageAction(kBedroomActivityPages[i].page, 2)}));
     room.displayBased = true;
     room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\bounce");
 
@@ -189,6 +192,11 @@ SampleControl NavBarButtonRect(int index) {
     return SampleControl{left + 3, kBedroomHeight + 8, left + width - 3, kBedroomHeight + kNavBarHeight - 8};
 }
 
+SampleControl BedroomActivityRect(int index) {
+    const int left = 12 + index * 80;
+    return SampleControl{left, 318, left + 74, 370};
+}
+
 PanelObjectRecord AtlasLinkHotspot(PageDataWriter& w, std::int32_t id) {
     return Link(w, id, RectOf(kAtlasLink, 440), {ChangePageAction(kAtlasStartPageId, 2)});
 }
@@ -271,6 +279,19 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     const SampleControl& d = kBedroomDoor;                                        // door
     room.FillRect(d.left, d.top, d.right, d.bottom - 40, CubeIndex(3, 1, 0));
     room.FillCircle(d.left + 12, (d.top + d.bottom) / 2, 4, CubeIndex(5, 4, 0));
+    // The activity boxes on the floor, each with its label on the lid.
+    const std::uint8_t boxColours[kBedroomActivities] = {CubeIndex(4, 0, 0), CubeIndex(3, 1, 4), CubeIndex(1, 3, 1),
+                                                         CubeIndex(0, 2, 3), CubeIndex(3, 0, 1), CubeIndex(1, 1, 4),
+                                                         CubeIndex(4, 2, 0)};
+    for (int i = 0; i < kBedroomActivities; ++i) {
+        const SampleControl b = BedroomActivityRect(i);
+        room.FillRect(b.left + 4, b.top + 4, b.right + 4, b.bottom + 4, CubeIndex(2, 1, 0));  // shadow
+        room.FillRect(b.left, b.top, b.right, b.bottom, boxColours[i]);
+        room.FillRect(b.left, b.top, b.right, b.top + 12, CubeIndex(5, 4, 2));
+        room.FrameRect(b.left, b.top, b.right, b.bottom, 2, ink);
+        const char* label = kBedroomActivityPages[i].label;
+        room.DrawText(b.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, b.CentreY() + 2, label, 1, white);
+    }
     ok = room.Write(dir + "/bedroom.dib") && ok;
 
     // The navigation bar: seven labelled boxes.

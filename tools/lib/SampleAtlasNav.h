@@ -62,6 +62,17 @@ constexpr SampleControl kBedroomGlobe{440, 170, 540, 270};
 constexpr SampleControl kBedroomShelf{40, 60, 180, 300};
 constexpr SampleControl kBedroomPoster{250, 40, 390, 140};
 constexpr SampleControl kBedroomDoor{570, 80, 640, 340};
+// Seven labelled boxes on the bedroom floor open the activities, left to
+// right: the flag quiz, the flag list, the fact files, the postcards, the
+// sticker book, the treks and the movies.
+constexpr int kBedroomActivities = 7;
+struct BedroomActivity {
+    const char* label;
+    std::uint32_t page;
+};
+constexpr BedroomActivity kBedroomActivityPages[kBedroomActivities] = {
+    {"QUIZ", 300}, {"FLAGS", 310}, {"FACTS", 320}, {"POSTCARDS", 340}, {"STICKERS", 360}, {"TREKS", 380}, {"MOVIES", 400}};
+SampleControl BedroomActivityRect(int index);  // window client coordinates
 // The certificate pop-up, centred; its name and date edit boxes carry the
 // ids the title state keeps for them (title values 1 and 2), its X hotspot
 // closes it.
