@@ -90,7 +90,8 @@ QMCFlag QMCAZBar::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObject
 
 QMCFlag QMCAZBar::Create() {
     if (m_PictureName.IsEmpty() == 0 && m_Picture.IsNull()) {
-        if (LoadBitmap(m_Picture, m_PictureName) == 0) PW_DEBUG(Pages, "A-Z bar %d: no picture %s", GetId(), m_PictureName.CStr());
+        if (LoadBitmap(m_Picture, m_PictureName) == 0)
+            PW_DEBUG(Pages, "A-Z bar %d: no picture %s", GetId(), m_PictureName.CStr());
     }
     m_Selected = 0;
     return 1;
@@ -123,18 +124,20 @@ QMCFlag QMCAZBar::OnClick(const QMCPoint& point, std::int32_t /*flags*/) {
         std::int32_t candidate = 0;
         for (std::int32_t i = 0; i < GetEntryCount(); ++i) {
             const QMCAZBarEntry& entry = m_Entries[static_cast<std::size_t>(i)];
-            if (entry.left <= point.x && static_cast<std::int64_t>(point.x) < static_cast<std::int64_t>(entry.left) + entry.width)
+            if (entry.left <= point.x &&
+                static_cast<std::int64_t>(point.x) < static_cast<std::int64_t>(entry.left) + entry.width)
                 candidate = i;
         }
         if (candidate != m_Selected) {
             Select(candidate);
             StopAllMedia(0);
+            // The sound is queued (a copy plays it): an action played here
+            // and destroyed on return would cut its own sound off, and a
+            // queued one is silenced with the other navigation sounds.
             QMCPlayNavSoundAction sound;
             sound.SetUseOwnerPath(0);
-            if (sound.SetupWave(m_ClickSound, -1, -1, 1, 1, 1, this) != 0) {
-                sound.Execute();
-            } else {
-                PW_DEBUG(Pages, "A-Z bar %d: click sound %s not set up", GetId(), m_ClickSound.CStr());
+            if (sound.SetupWave(m_ClickSound, -1, -1, 1, 1, 1, this) == 0 || sound.Trigger() == 0) {
+                PW_DEBUG(Pages, "A-Z bar %d: click sound %s not started", GetId(), m_ClickSound.CStr());
             }
             if (m_Group != nullptr) m_Group->OnObjectMessage(kGroupLetterChosen, 0, 0, 0);
         }

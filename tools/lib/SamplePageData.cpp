@@ -16,6 +16,7 @@
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
+#include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -582,6 +583,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = screen.Write(dir + "/movie.dib") && ok;
     ok = WriteSampleOptionsPictures(dir) && ok;
     ok = WriteSampleAtlasNavPictures(dir) && ok;
+    ok = WriteSampleAtlasFactsFiles(dir) && ok;
     return ok;
 }
 
@@ -689,6 +691,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasHelp(w);
     AddSampleAtlasNav(w);
     AddSampleAtlasLogin(w);
+    AddSampleAtlasFacts(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -13,11 +13,14 @@
 #include "core/QMCArchive.h"
 #include "core/QMCService.h"
 #include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
 #include "script/QMCScriptTypeIds.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFacts.h"
+#include "title/screens/QMCNavSoundAction.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/WaveWriter.h"
 
 using namespace pwtest;
 
@@ -46,11 +49,15 @@ protected:
 
     void SetUp() override {
         StageTest::SetUp();
+        RegisterWaveClasses();
+        RegisterNavSoundAction();
         SetStrings({"fact0", "fact1", "fact2", "fact3", "fact4", "fact5", "fact6"});
         for (int i = 0; i < 2; ++i)
             WritePicture("fact" + std::to_string(i), 4, 4,
                          std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(10 + i)));
         WritePicture("tab", 10, 10, std::vector<std::uint8_t>(100, 7));
+        pwtools::WriteBytes((dataDir / "click.wav").string(),
+                            pwtools::PcmWaveFile(1, 11025, 8, pwtools::Samples(64, 0)));
     }
 
     template <class T>
@@ -140,8 +147,13 @@ TEST_F(FactsTest, BarClicksPickTheLaterTabAndEntryZeroBetweenTabs) {
         {QMCPoint(50, 15), 0, 3},  // between tabs: entry 0
         {QMCPoint(12, 40), 0, 3},  // outside the bar
     };
+    std::size_t before = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(bar->OnClick(c.point, 0), 1);
+        // A new tab queues its click sound; nothing else does.
+        EXPECT_EQ(QueuePosted(), c.redraws != before) << c.point.x << "," << c.point.y;
+        PumpQueue();
+        before = c.redraws;
         EXPECT_EQ(bar->GetSelected(), c.selected) << c.point.x << "," << c.point.y;
         EXPECT_EQ(panel->redraws.size(), c.redraws) << c.point.x << "," << c.point.y;
         EXPECT_EQ(group.notices, std::vector<std::int32_t>(c.redraws, kGroupLetterChosen));

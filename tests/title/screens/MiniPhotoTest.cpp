@@ -16,6 +16,7 @@
 #include "title/screens/QMCFacts.h"
 #include "title/screens/QMCMiniPhoto.h"
 #include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/FactsRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -89,15 +90,15 @@ protected:
     // created; null when the record is refused.
     std::unique_ptr<QMCMiniPhoto> Make(std::int32_t trek, std::int32_t part, std::uint32_t picture = 0,
                                        bool cutShort = false) {
-        const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes([&](QMCOutArchive& out) {
-            pwtools::BitmapRecord r;
-            r.common.id = 1;
-            r.common.rect = QMCRect(0, 0, 4, 4);
-            r.image = picture;
-            pwtools::WriteBitmap(out, r);
-            out.WriteInt32(trek);
-            if (!cutShort) out.WriteInt32(part);
-        });
+        pwtools::MiniPhotoRecord r;
+        r.bitmap.common.id = 1;
+        r.bitmap.common.rect = QMCRect(0, 0, 4, 4);
+        r.bitmap.image = picture;
+        r.trekNumber = trek;
+        r.trekPart = part;
+        std::vector<std::uint8_t> bytes =
+            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteMiniPhoto(out, r); });
+        if (cutShort) bytes.resize(bytes.size() - 4);
         auto photo = std::make_unique<QMCMiniPhoto>();
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         if (photo->ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::MiniPhoto)) == 0) return nullptr;

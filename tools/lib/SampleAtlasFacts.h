@@ -1,0 +1,52 @@
+// The atlas's fact file in the sample title (page ids 320-339, template ids
+// 120-139).
+//
+// Page 320, the fact file (the bedroom's FACTS hotspot opens it): on the
+// left a fact card of one place (its name, flag, a small map with its
+// capital and three facts) in a FactFile picture; six tabs under it pick
+// the card of each place. On the right the index of places (the sample's
+// index list, A to Z) with its scroll bar, and over it the A-Z bar: a
+// click on a letter pair highlights it, flicks and scrolls the list to the
+// first place of those letters; scrolling the list moves the highlight.
+// In the corner a trek mini photo (trek 1, part 1): shown, and opening the
+// trek photo page, once the user has got past that part. BACK returns to
+// the bedroom (201).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kAtlasFactsPageId = 320;
+constexpr std::int32_t kAtlasFactsTemplate = 120;
+constexpr std::uint32_t kAtlasFactsBedroomPageId = 201;
+
+// Window client coordinates of the page's parts.
+constexpr SampleControl kFactsCard{30, 56, 330, 356};
+constexpr SampleControl kFactsTab0{30, 366, 80, 396};  // six tabs, 50 apart
+constexpr int kFactsTabStep = 50;
+constexpr SampleControl kFactsAZBar{360, 56, 620, 80};  // thirteen letter pairs, 20 wide
+constexpr int kFactsAZTabWidth = 20;
+constexpr SampleControl kFactsList{360, 90, 596, 340};
+constexpr SampleControl kFactsListBar{604, 90, 620, 340};
+constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
+constexpr SampleControl kFactsBack{360, 400, 460, 440};
+constexpr const char* kFactsFlickSound = "azflick";
+// The object ids of the fact card and the A-Z bar on the page's panel (1).
+constexpr std::int32_t kFactsCardId = 2;
+constexpr std::int32_t kFactsAZBarId = 3;
+
+// The places with a fact card, in their tabs' order.
+constexpr int kFactsCardCount = 6;
+
+// Adds the template and the page.
+void AddSampleAtlasFacts(PageDataWriter& w);
+// Writes the page's pictures and its flick sound; false when one could not
+// be written.
+bool WriteSampleAtlasFactsFiles(const std::string& dataDirectory);
+
+}  // namespace pwtools
