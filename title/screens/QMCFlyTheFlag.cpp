@@ -22,7 +22,9 @@
 #include "stage/QMCPanel.h"
 #include "stage/QMCSprite.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCFlagList.h"
 #include "title/screens/QMCObjectSound.h"
+#include "title/screens/QMCTrekActions.h"
 
 namespace {
 
@@ -318,6 +320,12 @@ void QMCFlyTheFlag::Win() {
     } else {
         PW_DEBUG(Media, "flag quiz %d: animation %s not set up", GetId(), kWinAnimation);
     }
+    // The end of the busy state after the animation, as the trek pages
+    // end theirs; the quiz's own busy count ends below.
+    QMCOpenTrekPopupAction endBusy;
+    endBusy.SetKind(QMCOpenTrekPopupAction::kEndBusy);
+    endBusy.SetOwner(this);
+    endBusy.Trigger();
     QMCChangePageAction change;
     if (change.SetTarget(m_WinPage, 0) == 0 || change.Trigger() == 0) {
         PW_DEBUG(Pages, "flag quiz %d: the change to win page %u was not queued", GetId(), m_WinPage);
@@ -378,6 +386,7 @@ std::int32_t QMCFlyTheFlag::GetPropertyInfo(std::int32_t id, std::int32_t& nameS
 }
 
 void RegisterQuizScreens() {
+    RegisterFlagList();
     RegisterDisplayObjectClass(KwObj::FlyTheFlag,
                                []() -> QMCDisplayObject* { return new (std::nothrow) QMCFlyTheFlag(); });
 }

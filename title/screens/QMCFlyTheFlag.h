@@ -127,5 +127,5 @@ private:
     QMCWatch* m_Watch = nullptr;
 };
 
-// Registers FlyTheFlag.
+// Registers FlyTheFlag and the flag list's FlagData and FourColumns.
 void RegisterQuizScreens();

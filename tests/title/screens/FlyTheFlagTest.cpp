@@ -4,7 +4,7 @@
 // fitting question is in it); wrong answers drawn from the right answer's
 // group, small groups included; the score raising and lowering the flag
 // sprite; and ten right answers reaching the win page with the navigation
-// sounds off and the busy state ended.
+// sounds off, the windsock played and the busy state ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCDeferredQueue.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
+#include "media/QMCMediaServices.h"
+#include "media/QMCPicsActions.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
@@ -25,6 +29,7 @@
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFlyTheFlag.h"
+#include "title/screens/QMCTrekActions.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 
@@ -171,6 +176,7 @@ protected:
 
     QMCMainFrame* frame_ = nullptr;
     QMCSprite* flag_ = nullptr;
+    QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
 };
 
 TEST_F(FlyTheFlagTest, DefinitionsWithBadCountsGroupsOrAnswersAreRefused) {
@@ -335,6 +341,8 @@ TEST_F(FlyTheFlagTest, TheScoreMovesTheFlagTwentyEightPixelsAPoint) {
 TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusyState) {
     // The program's page change (the stage tests log a stand-in's).
     RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<QMCChangePageAction>());
+    RegisterPicsActions();
+    RegisterTrekClasses();
     ChangeWatcher watcher;
     QMCFlyTheFlag* quiz = OpenQuiz(ThirtyQuestions(), 1);
     ASSERT_NE(quiz, nullptr);
@@ -348,6 +356,22 @@ TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusySta
     }
     EXPECT_EQ(quiz->GetScore(), 10);
     EXPECT_EQ(frame_->IsBusy(), 0);
+    // The prize: the windsock animation, the end of the busy state after
+    // it and the change to the win page, queued in that order.
+    std::vector<std::string> queued;
+    QMCDeferredLevelList& levels = queue->GetLevels();
+    for (QMCDeferredLevel* level = levels.GetHead(); level != nullptr; level = levels.GetNext(level)) {
+        for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
+            if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) {
+                queued.push_back(std::string("pics:") + pics->GetName().GetData());
+            } else if (auto* popup = dynamic_cast<QMCOpenTrekPopupAction*>(a)) {
+                queued.push_back("popup:" + std::to_string(popup->GetKind()));
+            } else if (auto* change = dynamic_cast<QMCChangePageAction*>(a)) {
+                queued.push_back("change:" + std::to_string(change->GetPageId()));
+            }
+        }
+    }
+    EXPECT_EQ(queued, (std::vector<std::string>{"pics:windsock", "popup:6", "change:" + std::to_string(kWinPage)}));
     PumpQueue();
     EXPECT_EQ(watcher.changes, 1);
     EXPECT_EQ(flag_->GetRect().top, kFlagStart + 8 - 280);
