@@ -121,7 +121,7 @@ protected:
 
     std::uint8_t Pixel(int x, int y) {
         const Bytes pixels = Screen();
-        return pixels[static_cast<std::size_t>(y * 64 + x)];
+        return pixels[static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)];
     }
 
     QMCMainFrame* frame_ = nullptr;
