@@ -230,6 +230,8 @@ QMCFlag QMCFlyTheFlag::NextQuestion() {
         case 2: m_Shown = {wrong1, q.answer, wrong2}; break;
         default: m_Shown = {wrong1, wrong2, q.answer}; break;
     }
+    PW_DEBUG(Pages, "flag quiz %d: question %d (answer %d) at level %d, the right answer at %d", GetId(), q.question,
+             q.answer, m_Level, m_RightPosition);
     for (std::size_t i = 0; i < m_Shown.size(); ++i) ShowPicture(m_AnswerPictures[i], kAnswerPicture, m_Shown[i]);
     if (QMCCanvas* canvas = GetCanvas()) {
         for (QMCDisplayObject* answer : m_AnswerPictures) {
