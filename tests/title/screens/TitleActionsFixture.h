@@ -30,6 +30,7 @@
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
+#include "platform/config_dir.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
@@ -82,6 +83,10 @@ protected:
         saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
         palette_ = InstallTitleTestClasses();
         OpenFolderAndWindow("pw_title_actions", "TitleActionsTest", plat::DefWindowProcA);
+        // The settings file (the next user id among them) lives in the
+        // scratch folder, not in the user's own settings.
+        std::filesystem::create_directories(dir_ / "config");
+        plat::SetUserConfigDirectory((dir_ / "config").c_str());
         frame_ = new QMCMainFrame();
         QMCMainFrame::Set(frame_);
         frame_->m_PageDataMode = 1;
@@ -105,6 +110,7 @@ protected:
         saver_.reset();
         GetDCPool().Destroy();
         SetStartedFlag(0);
+        plat::SetUserConfigDirectory(nullptr);
         WaveFolderTest::TearDown();
     }
 
