@@ -68,6 +68,21 @@ QMCFlag RegisterActionClass(const char* keyword, const QMCActionClass& actionCla
 
 QMCFlag IsActionClassRegistered(QMCActionTypeId id) { return ClassOf(id) != nullptr ? 1 : 0; }
 
+std::vector<std::string> UnregisteredKeywords() {
+    const Registry& r = TheRegistry();
+    std::vector<std::string> missing;
+    auto scan = [&](const char* table, const char* const* names, std::int32_t count, auto registered) {
+        for (std::int32_t i = 1; i < count - 1; ++i) {
+            if (!registered(i)) missing.push_back(std::string(table) + " " + names[i]);
+        }
+    };
+    scan("action", ActionKeywordTable, KwAct::Count, [&](std::int32_t i) { return r.actions[i].create != nullptr; });
+    scan("object", ObjectKeywordTable, KwObj::Count, [&](std::int32_t i) { return r.objects[i] != nullptr; });
+    scan("panel", PanelKeywordTable, KwPanel::Count, [&](std::int32_t i) { return r.panels[i] != nullptr; });
+    scan("page", PageKeywordTable, KwPage::Count, [&](std::int32_t i) { return r.pages[i] != nullptr; });
+    return missing;
+}
+
 QMCFlag RegisterDisplayObjectClass(std::int32_t keywordNumber, QMCDisplayObjectMaker maker) {
     if (!IsKeywordNumber(keywordNumber, KwObj::Count)) return 0;
     TheRegistry().objects[keywordNumber] = maker;

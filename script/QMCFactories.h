@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/QMCObject.h"
 #include "script/QMCScriptTypeIds.h"
@@ -90,6 +92,10 @@ QMCFlag RegisterPageClass(const char* keyword, QMCPageMaker maker);
 // Categories 1 (wave), 2 (animation), 3 (movie).
 QMCFlag RegisterMediaPlayerClass(std::int32_t category, QMCMediaPlayerMaker maker);
 void RegisterPageObjectClass(QMCPageObjectMaker maker);
+
+// The keywords of the action, display-object, panel and page tables that
+// have no registered class, as "table keyword" texts in table order.
+std::vector<std::string> UnregisteredKeywords();
 
 // Forgets every registration (tests).
 void ClearFactoryRegistrations();

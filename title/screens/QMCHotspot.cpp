@@ -51,5 +51,6 @@ void RegisterTitleDisplayObjects() {
     RegisterDisplayObjectClass(KwObj::Hotspot, hotspot);
     RegisterDisplayObjectClass(KwObj::NoCloseHotspot, hotspot);
     RegisterDisplayObjectClass(KwObj::NavBarHotspot, hotspot);
+    RegisterDisplayObjectClass(KwObj::Include, []() -> QMCDisplayObject* { return new (std::nothrow) QMCInclude(); });
     RegisterHelpDisplayObjects();
 }

@@ -9,7 +9,11 @@
 // Stored after the generic hotspot's fields: disabled (16, signed).
 #pragma once
 
+#include <cstdint>
+
+#include "core/QMCString.h"
 #include "stage/QMCBasicHotspot.h"
+#include "stage/QMCDisplayObject.h"
 
 class QMCHotspot : public QMCBasicHotspot {
 public:
@@ -23,8 +27,21 @@ public:
     QMCFlag OnMouseMove(const QMCPoint& point) override;
 };
 
+// QMCInclude: the object of the Include keyword. It keeps the generic
+// object's definition and shows nothing; it carries a name and a word that
+// stay empty and 0.
+class QMCInclude : public QMCDisplayObject {
+public:
+    const QMCBaseString& GetName() const { return m_Name; }
+    std::int16_t GetWord() const { return m_Word; }
+
+private:
+    QMCBaseString m_Name;
+    std::int16_t m_Word = 0;
+};
+
 // Registers the title's display-object classes with the display-object
-// factory (QMCHotspot for its three keywords, then the help and option
+// factory (QMCHotspot for its three keywords, QMCInclude, then the help and option
 // screens' objects). The program calls it
 // after the stage's own registration.
 void RegisterTitleDisplayObjects();

@@ -48,7 +48,7 @@ protected:
         g_Received.clear();
     }
     // Page 1 (template 5): a Display panel 1 holding the noting hotspot 4.
-    void OpenMessagePage() {
+    void OpenMessagePage(const std::vector<pwtools::PanelObjectRecord>& more = {}) {
         RegisterDisplayObjectClass(KwObj::Hotspot, []() -> QMCDisplayObject* { return new NotingHotspot(); });
         pwtools::PageDataWriter w;
         pwtools::TemplateRecord t;
@@ -68,6 +68,7 @@ protected:
         hotspot.common.id = kObject;
         hotspot.common.rect = QMCRect(10, 10, 60, 60);
         panel.objects = {pwtools::HotspotObject(hotspot)};
+        panel.objects.insert(panel.objects.end(), more.begin(), more.end());
         page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
         w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(0); });
         w.AddBlock([page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
@@ -99,6 +100,27 @@ TEST_F(SmallTitleActionsTest, SendMessageExArrivesAtOnceAndSendMessageIntThrough
     EXPECT_EQ(read[1]->Trigger(), 1);
     EnableActionType(g_Act_SendMessageEx);
     EXPECT_TRUE(g_Received.empty());
+}
+
+// An Include object is read with the generic object's record, takes its
+// place in the panel and leaves the objects after it readable.
+TEST_F(SmallTitleActionsTest, AnIncludeObjectIsReadAndTheNextObjectAfterIt) {
+    pwtools::DisplayObjectRecord include;
+    include.id = 7;
+    include.rect = QMCRect(100, 100, 200, 200);
+    pwtools::HotspotRecord after;
+    after.common.id = 8;
+    after.common.rect = QMCRect(300, 300, 320, 320);
+    ASSERT_NO_FATAL_FAILURE(OpenMessagePage(
+        {pwtools::PanelObjectRecord{KwObj::Include, [include](QMCOutArchive& out) { pwtools::WriteDisplayObject(out, include); }},
+         pwtools::HotspotObject(after)}));
+    QMCPanel* panel = QMCFramePages::FindPageById(kPage)->FindPanelById(kPanel);
+    ASSERT_NE(panel, nullptr);
+    auto* object = dynamic_cast<QMCInclude*>(panel->FindObjectById(7));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetTypeId(), g_Obj_Include);
+    EXPECT_EQ(object->GetWord(), 0);
+    EXPECT_NE(panel->FindObjectById(8), nullptr);
 }
 
 TEST_F(SmallTitleActionsTest, AMissingPagePanelOrObjectSendsNothingAndSaysWhich) {
