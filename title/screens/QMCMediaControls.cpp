@@ -7,6 +7,7 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "graphics/QMCDibImages.h"
+#include "media/QMCAnimationPlayer.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCPlayVideoAction.h"
 #include "platform/debug.h"
@@ -30,6 +31,23 @@ constexpr PictureName kPictures[] = {
 };
 
 constexpr std::int32_t kFileNameString = 1323;
+
+// The AnimControl's pause button: the animation holds its frame and its
+// place, so that play goes on from there. (Stopping an animation closes it
+// and loses its place.) Nothing to do when it is not playing.
+class PauseAnimationAction : public QMCAction {
+public:
+    explicit PauseAnimationAction(QMCMoviePlayPicsAction& play) : m_Play(play) {}
+    QMCFlag Execute() override {
+        auto* player = dynamic_cast<QMCAnimationPlayer*>(m_Play.GetPlayer());
+        if (player == nullptr || player->IsPlaying() == 0) return 1;
+        if (player->Pause() != 0) return 1;
+        return plat::debug::Fail(plat::debug::Channel::Media, "AnimControl: %s cannot pause", m_Play.GetName().CStr());
+    }
+
+private:
+    QMCMoviePlayPicsAction& m_Play;
+};
 
 }  // namespace
 
@@ -131,8 +149,7 @@ bool QMCAnimControl::BuildActions(const QMCString& file) {
     auto play = std::make_unique<QMCMoviePlayPicsAction>();
     play->SetPlayPicsFlag();
     if (play->SetupAndOpen(file, -1, -1, 1, 0, 0, this, 0, 0) == 0) return false;
-    auto stop = std::make_unique<QMCStopPicsAction>();
-    stop->SetTarget(file, this);
+    auto stop = std::make_unique<PauseAnimationAction>(*play);
     auto rewind = std::make_unique<QMCSeekPicsAction>();
     rewind->Setup(file, 0, this);
     play->AddDoneWatch(this);

@@ -1,8 +1,9 @@
 // The title's media control strips: QMCVideoControl (keyword videocontrol)
 // drives a movie shown at a place-holder object of the page, QMCAnimControl
 // (AnimControl) a PICS animation. Both load the strip's pictures from the
-// program's bitmap resources and make their play, stop and rewind actions
-// from the media name (the definition's, or the File property).
+// program's bitmap resources and make their play, pause and rewind actions
+// from the media name (the definition's, or the File property); the movie
+// pauses through STOPVIDEO, the animation through its player's pause.
 //
 // videocontrol stores after the strip's fields: place-holder object id and
 // place-holder panel id (32 each).

@@ -17,7 +17,10 @@ QMCMovieControl::QMCMovieControl() { m_Cursor = "Normal"; }
 
 QMCMovieControl::~QMCMovieControl() {
     Unhook();
-    if (m_Play != nullptr) m_Play->RemoveDoneWatch(this);
+    if (m_Play != nullptr) {
+        m_Play->RemoveDoneWatch(this);
+        m_Play->RemoveRunWatch(this);
+    }
 }
 
 QMCFlag QMCMovieControl::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) {
@@ -27,6 +30,7 @@ QMCFlag QMCMovieControl::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QM
     if (archive.Fail() != 0)
         return plat::debug::Fail(plat::debug::Channel::PageData, "MovieControl %d: definition cut short", GetId());
     m_Name = QMCString(name);
+    if (m_Cursor.IsEmpty() != 0) m_Cursor = "Normal";
     return 1;
 }
 
@@ -42,6 +46,9 @@ QMCFlag QMCMovieControl::Create() {
     m_Stop->SetTarget(m_Name, this);
     m_Seek = std::make_unique<QMCSeekPicsAction>();
     m_Seek->Setup(m_Name, 0, this);
+    // Its start hooks the main frame's messages (the animation's frames come
+    // with them), its end unhooks them.
+    play->AddRunWatch(this);
     play->AddDoneWatch(this);
     m_Length = play->GetLength();
     m_Play = std::move(play);
@@ -51,7 +58,15 @@ QMCFlag QMCMovieControl::Create() {
 QMCFlag QMCMovieControl::OnClick(const QMCPoint&, std::int32_t) {
     if (m_Play == nullptr) return 1;
     if (m_Play->IsRunning() != 0) return 1;
-    return m_Play->Execute();
+    // The end of a play stops the animation, which closes it: open it again.
+    QMCMediaPlayerBase* player = m_Play->GetPlayer();
+    if (player != nullptr && player->IsOpen() == 0 && player->Load(m_Play.get()) == 0)
+        return plat::debug::Fail(plat::debug::Channel::Media, "MovieControl %d: cannot open \"%s\" again", GetId(),
+                                 m_Name.CStr());
+    // Run, not Execute: its start watch hooks the messages; a play that ended
+    // before is made ready to end (and unhook) again.
+    m_Play->SetDone(0);
+    return m_Play->Run();
 }
 
 void QMCMovieControl::HandleMessage(const QMCWindowMessage& message) {

@@ -237,6 +237,21 @@ PanelObjectRecord AnimControlObject(ControlStripRecord record) {
     return {KwObj::AnimControl, [record](QMCOutArchive& out) { WriteControlStrip(out, record, false); }};
 }
 
+PanelObjectRecord MovieControlObject(MovieControlRecord record) {
+    return {KwObj::MovieControl, [record](QMCOutArchive& out) {
+                WriteDisplayObject(out, record.common);
+                out.WriteString(record.animation.c_str());
+                out.WritePoint(record.position);
+                out.WriteInt32(record.spare);
+                out.WriteInt16(record.seekAtEnd);
+                out.WriteInt16(record.spareFlag);
+            }};
+}
+
+PanelObjectRecord StashedBitmapObject(DisplayObjectRecord record) {
+    return {KwObj::StashedBitmap, [record](QMCOutArchive& out) { WriteDisplayObject(out, record); }};
+}
+
 void WritePanelObject(QMCOutArchive& out, const PanelObjectRecord& r) {
     out.WriteObjectTypeId(r.type);
     if (r.record) r.record(out);

@@ -106,6 +106,18 @@ struct ControlStripRecord {
     std::int32_t placeHolderPanel = -1;
 };
 
+// MovieControl: the common record, then the animation name (16-bit length
+// and bytes), its position on the panel, a spare 32-bit value, the
+// seek-at-end flag and a spare flag (16 each).
+struct MovieControlRecord {
+    DisplayObjectRecord common;
+    std::string animation;
+    QMCPoint position;
+    std::int32_t spare = 0;
+    std::int16_t seekAtEnd = 0;
+    std::int16_t spareFlag = 0;
+};
+
 // The list data source IndexData's fields: paragraph style id, index file
 // name and a second name (16-bit length and bytes each), maximum count.
 struct IndexDataFields {
@@ -238,6 +250,9 @@ PanelObjectRecord ButtonObject(ButtonRecord record);
 PanelObjectRecord AnimHotspotObject(AnimHotspotRecord record);
 PanelObjectRecord VideoControlObject(ControlStripRecord record);
 PanelObjectRecord AnimControlObject(ControlStripRecord record);
+PanelObjectRecord MovieControlObject(MovieControlRecord record);
+// A StashedBitmap is the common record alone.
+PanelObjectRecord StashedBitmapObject(DisplayObjectRecord record);
 PanelObjectRecord CollageObject(CollageRecord record);
 PanelObjectRecord GroupCollageObject(GroupCollageRecord record);
 PanelObjectRecord CollageButtonObject(CollageButtonRecord record);

@@ -1,0 +1,389 @@
+// The movie page's objects on the headless engine with real players: the
+// videocontrol strip over a movie made by ffmpeg and the AnimControl strip
+// over a generated animation (play, pause, play on, rewind, the meter, the
+// end), MovieControl (its record, a click that plays its animation through
+// the main frame's message hook, the end that stops and rewinds it, an
+// animation that does not open), and StashedBitmap (draws the option
+// state's kept picture and leaves it to the option state).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/QMCTitleStateService.h"
+#include "core/QMCArchive.h"
+#include "media/QMCMovie.h"
+#include "media/QMCPlayVideoAction.h"
+#include "tests/title/screens/TitleActionsFixture.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCMediaControls.h"
+#include "title/screens/QMCMovieControl.h"
+#include "tools/lib/AniWriter.h"
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+
+namespace pwtest {
+namespace {
+
+constexpr std::uint32_t kPage = 1;
+constexpr std::int32_t kScreen = 2;  // the movie's place-holder
+constexpr std::int32_t kVideoStrip = 3;
+constexpr std::int32_t kAnimStrip = 4;
+constexpr std::int32_t kMovieControl = 5;
+constexpr std::int32_t kStashed = 6;
+const QMCRect kStashedRect(400, 300, 440, 330);
+
+class MovieControlsTest : public TitleActionsTest {
+protected:
+    void SetUp() override {
+        TitleActionsTest::SetUp();
+        RegisterMovieActions();
+        RegisterMediaControls();
+        RegisterMovieControls();
+        std::filesystem::copy_file(std::string(PW_MOVIE_DIR) + "/clip.mov", dir_ / "clip.mov");
+        ASSERT_TRUE(pwtools::WriteAniFile(pwtools::SampleAnimation(), (dir_ / "bounce.ani").string()));
+    }
+    void TearDown() override {
+        QMCFramePages::Reset();
+        titleState_.reset();
+        TitleActionsTest::TearDown();
+        for (int i = GetMovieWindowList().GetCount(); i > 0; --i) PruneMovieWindows();
+    }
+
+    // One page: the movie's screen, its strip, the animation's strip, a
+    // MovieControl (of `movieControl`) and a StashedBitmap.
+    void OpenPage(const pwtools::MovieControlRecord& movieControl) {
+        pwtools::PageDataWriter w;
+        pwtools::TemplateRecord t;
+        t.id = 1;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        pwtools::PanelRecord def;
+        def.id = 1;
+        def.size = QMCSize(640, 440);
+        t.panels = {def};
+        w.templates.push_back(t);
+        w.startPageIds = {kPage};
+        pwtools::HotspotRecord screen;
+        screen.common.id = kScreen;
+        screen.common.rect = QMCRect(20, 20, 180, 140);
+        const auto strip = [&w](std::int32_t id, const QMCRect& rect, const char* media) {
+            pwtools::ControlStripRecord s;
+            s.common.id = id;
+            s.common.rect = rect;
+            s.rect = rect;
+            s.style = 2;
+            s.mediaName = media;
+            s.cursor = w.AddString("Hand");
+            s.rewindAtEnd = 1;
+            return s;
+        };
+        pwtools::ControlStripRecord video = strip(kVideoStrip, QMCRect(200, 20, 360, 68), "\\clip");
+        video.placeHolderObject = kScreen;
+        video.placeHolderPanel = 1;
+        pwtools::DisplayObjectRecord stashed;
+        stashed.id = kStashed;
+        stashed.rect = kStashedRect;
+        pwtools::PanelInstanceRecord panel;
+        panel.id = 1;
+        panel.objects = {pwtools::HotspotObject(screen), pwtools::VideoControlObject(video),
+                         pwtools::AnimControlObject(strip(kAnimStrip, QMCRect(200, 100, 360, 148), "\\bounce")),
+                         pwtools::MovieControlObject(movieControl), pwtools::StashedBitmapObject(stashed)};
+        pwtools::PageRecord page;
+        page.templateId = 1;
+        page.name = w.AddString("movies");
+        page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+        ASSERT_TRUE(w.SetBlock(kPage, [page](QMCOutArchive& out) { pwtools::WritePage(out, page); }));
+        ASSERT_NO_FATAL_FAILURE(LoadPageData(w));
+        titleState_.emplace(GetTitleStateService());
+        ASSERT_NO_FATAL_FAILURE(InstallTitleState([](pwtools::TitleStateBlock&) {}, host_, state_));
+        ASSERT_EQ(QMCFramePages::OpenPage(kPage, 0, 0), 1);
+        Pump();
+    }
+    static pwtools::MovieControlRecord Spinner(const char* animation = "\\bounce", std::int16_t seekAtEnd = 1) {
+        pwtools::MovieControlRecord r;
+        r.common.id = kMovieControl;
+        r.common.rect = QMCRect(400, 200, 560, 300);
+        r.animation = animation;
+        r.position = QMCPoint(400, 200);
+        r.seekAtEnd = seekAtEnd;
+        return r;
+    }
+
+    static QMCPanel* Panel() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
+        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
+    }
+    template <class T>
+    static T* Find(std::int32_t id) {
+        QMCPanel* panel = Panel();
+        return panel != nullptr ? dynamic_cast<T*>(panel->FindObjectById(id)) : nullptr;
+    }
+    // A press and release on the strip's button (its rectangle in strip
+    // coordinates).
+    static void Press(QMCMediaControl& strip, const QMCRect& button) {
+        const QMCRect at = strip.GetRect();
+        const QMCPoint point(static_cast<std::int16_t>(at.left + (button.left + button.right) / 2),
+                             static_cast<std::int16_t>(at.top + (button.top + button.bottom) / 2));
+        strip.OnMouseDown(point);
+        strip.OnClick(point, 0);
+        Pump();
+    }
+    static void Run(plat::DWORD ms) {
+        plat::headless::RunFor(ms);
+        Pump();
+    }
+    // The meter drawn now.
+    std::int32_t Meter(QMCMediaControl& strip) {
+        QMCOffscreenCanvas canvas(640, 440);
+        strip.Draw(&canvas, nullptr);
+        return strip.GetShownMeterWidth();
+    }
+
+    QMCTitleState* state_ = nullptr;
+    NoUserRecordHost host_;
+    std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
+};
+
+// The strips' pictures come from the program's resources, so their
+// buttons have the sizes of those pictures and the meter its width.
+TEST_F(MovieControlsTest, TheStripsLoadTheirPicturesAndMakeTheirActions) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    for (std::int32_t id : {kVideoStrip, kAnimStrip}) {
+        auto* strip = Find<QMCMediaControl>(id);
+        ASSERT_NE(strip, nullptr) << id;
+        EXPECT_EQ(strip->GetPlayRect().IsEmpty(), 0) << id;
+        EXPECT_EQ(strip->GetRewindRect().IsEmpty(), 0) << id;
+        EXPECT_EQ(strip->GetMeterPosition(), QMCPoint(1, 35)) << id;
+        ASSERT_NE(strip->GetPlayAction(), nullptr) << id;
+        EXPECT_NE(strip->GetPlayAction()->GetPlayer(), nullptr) << id;
+        EXPECT_GT(strip->GetPlayAction()->GetLength(), 0) << id;
+    }
+    EXPECT_EQ(Find<QMCVideoControl>(kVideoStrip)->GetPlaceHolderObject(), kScreen);
+    EXPECT_EQ(Find<QMCVideoControl>(kVideoStrip)->GetPlaceHolderPanel(), 1);
+}
+
+// Play, pause, play on and rewind drive the real player; the meter follows
+// the position; at the end the strip stops, rewinds (rewind at end) and
+// shows play again.
+TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    struct Case {
+        std::int32_t id;
+        plat::DWORD toEnd;  // long enough for the rest of the media
+    };
+    for (const Case& c : {Case{kVideoStrip, 4000}, Case{kAnimStrip, 4000}}) {
+        SCOPED_TRACE(c.id);
+        auto* strip = Find<QMCMediaControl>(c.id);
+        ASSERT_NE(strip, nullptr);
+        QMCAction* play = strip->GetPlayAction();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->GetPosition(), 0);
+        EXPECT_EQ(Meter(*strip), 0);
+
+        Press(*strip, strip->GetPlayRect());
+        Run(600);
+        EXPECT_EQ(strip->IsShowingPause(), 1);
+        EXPECT_EQ(play->IsRunning(), 1);
+        const std::int32_t early = play->GetPosition();
+        EXPECT_GT(early, 0);
+        const std::int32_t earlyMeter = Meter(*strip);
+        EXPECT_GT(earlyMeter, 0);
+
+        // Pause: the position holds however long it waits.
+        Press(*strip, strip->GetPlayRect());
+        EXPECT_EQ(strip->IsShowingPause(), 0);
+        const std::int32_t paused = play->GetPosition();
+        Run(2000);
+        EXPECT_EQ(play->GetPosition(), paused);
+        EXPECT_EQ(play->IsRunning(), 0);
+
+        // Play on: it moves again from where it stood, the meter with it.
+        Press(*strip, strip->GetPlayRect());
+        Run(500);
+        EXPECT_EQ(strip->IsShowingPause(), 1);
+        EXPECT_GT(play->GetPosition(), paused);
+        EXPECT_GT(Meter(*strip), earlyMeter);
+
+        // Rewind: back to the start.
+        Press(*strip, strip->GetRewindRect());
+        Run(200);
+        EXPECT_EQ(strip->IsShowingPause(), 0);
+        EXPECT_EQ(play->IsRunning(), 0);
+        EXPECT_EQ(play->GetPosition(), 0);
+        EXPECT_EQ(Meter(*strip), 0);
+
+        // Played to its end: stopped, rewound, play shown (greyed) again.
+        Press(*strip, strip->GetPlayRect());
+        Run(c.toEnd);
+        EXPECT_EQ(strip->IsShowingPause(), 0);
+        EXPECT_EQ(strip->IsRewound(), 1);
+        ASSERT_NE(strip->GetPlayAction(), nullptr);
+        EXPECT_EQ(strip->GetPlayAction()->IsRunning(), 0);
+        EXPECT_EQ(strip->GetPlayAction()->GetPosition(), 0);
+        Meter(*strip);
+        EXPECT_EQ(strip->GetShownPlay(), QMCControlStrip::kPlayAlternate);
+    }
+}
+
+// The File property names new media: the actions are made again for it;
+// a name that cannot be played leaves the strip without actions.
+TEST_F(MovieControlsTest, TheFilePropertyMakesTheActionsAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCMediaControl>(kAnimStrip);
+    ASSERT_NE(strip, nullptr);
+    std::int32_t nameString = 0;
+    EXPECT_EQ(strip->GetPropertyInfo(kPropFile, nameString), kPropTypeString);
+    EXPECT_EQ(nameString, 1323);
+    EXPECT_EQ(strip->SetStringProperty(kPropFile, QMCString("\\nothing")), kPropOk);
+    EXPECT_EQ(strip->GetPlayAction(), nullptr);
+    Press(*strip, strip->GetPlayRect());  // nothing to play: no harm
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    EXPECT_EQ(strip->SetStringProperty(kPropFile, QMCString("\\bounce")), kPropOk);
+    ASSERT_NE(strip->GetPlayAction(), nullptr);
+    QMCString name;
+    strip->GetStringProperty(kPropFile, name);
+    EXPECT_STREQ(name.CStr(), "\\bounce");
+    Press(*strip, strip->GetPlayRect());
+    Run(500);
+    EXPECT_GT(strip->GetPlayAction()->GetPosition(), 0);
+}
+
+TEST_F(MovieControlsTest, MovieControlReadsItsRecordAndRefusesACutOne) {
+    pwtools::MovieControlRecord r = Spinner("\\bounce", 1);
+    r.spare = 77;
+    r.spareFlag = 3;
+    const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes([&](QMCOutArchive& out) {
+        pwtools::WritePanelObject(out, pwtools::MovieControlObject(r));
+    });
+    ASSERT_GT(bytes.size(), 10u);
+    // (after the 16-bit type id)
+    {
+        QMCArchive archive(bytes.data() + 2, static_cast<std::uint32_t>(bytes.size() - 2));
+        QMCMovieControl control;
+        ASSERT_EQ(control.ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::MovieControl)), 1);
+        EXPECT_EQ(archive.Remaining(), 0u);
+        EXPECT_STREQ(control.GetAnimationName().CStr(), "\\bounce");
+        EXPECT_EQ(control.GetSeekAtEnd(), 1);
+        EXPECT_EQ(control.GetLength(), 0);  // until Create
+        EXPECT_EQ(control.GetCursorName(), QMCString("Normal"));
+    }
+    for (std::size_t cut : {bytes.size() - 1, bytes.size() - 3, bytes.size() - 8, bytes.size() - 16}) {
+        QMCArchive archive(bytes.data() + 2, static_cast<std::uint32_t>(cut - 2));
+        QMCMovieControl control;
+        EXPECT_EQ(control.ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::MovieControl)), 0) << cut;
+    }
+}
+
+// A click plays the animation; while it plays the main frame hands its
+// messages to the object; at the end the hook is gone, the play is done
+// and, with seek at end, the animation is back at its start.
+TEST_F(MovieControlsTest, MovieControlPlaysOnAClickAndRewindsAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner("\\bounce", 1)));
+    auto* control = Find<QMCMovieControl>(kMovieControl);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetPlayAction(), nullptr);
+    EXPECT_EQ(control->GetLength(), pwtools::kSampleAniFrames);
+    EXPECT_EQ(frame_->GetMessageHook(), nullptr);
+
+    control->OnClick(QMCPoint(450, 250), 0);
+    Run(500);
+    EXPECT_EQ(control->GetPlayAction()->IsRunning(), 1);
+    EXPECT_EQ(frame_->GetMessageHook(), control);
+    const std::int32_t at = control->GetPlayAction()->GetPosition();
+    EXPECT_GT(at, 0);
+    // A second click while it plays changes nothing.
+    control->OnClick(QMCPoint(450, 250), 0);
+    Run(100);
+    EXPECT_GE(control->GetPlayAction()->GetPosition(), at);
+
+    Run(4000);
+    EXPECT_EQ(control->GetPlayAction()->IsRunning(), 0);
+    EXPECT_EQ(frame_->GetMessageHook(), nullptr);
+    EXPECT_EQ(control->GetPlayAction()->GetPosition(), 0);
+    // And it plays again.
+    control->OnClick(QMCPoint(450, 250), 0);
+    Run(500);
+    EXPECT_GT(control->GetPlayAction()->GetPosition(), 0);
+}
+
+// Without seek at end the end stops the animation, and a click plays it
+// again; the page closing while it plays leaves no hook behind.
+TEST_F(MovieControlsTest, MovieControlWithoutSeekPlaysAgainAndLeavesNoHook) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner("\\bounce", 0)));
+    auto* control = Find<QMCMovieControl>(kMovieControl);
+    ASSERT_NE(control, nullptr);
+    control->OnClick(QMCPoint(450, 250), 0);
+    Run(4000);
+    EXPECT_EQ(control->GetPlayAction()->IsRunning(), 0);
+    EXPECT_EQ(frame_->GetMessageHook(), nullptr);
+
+    control->OnClick(QMCPoint(450, 250), 0);
+    Run(500);
+    EXPECT_EQ(control->GetPlayAction()->IsRunning(), 1);
+    EXPECT_GT(control->GetPlayAction()->GetPosition(), 0);
+    EXPECT_EQ(frame_->GetMessageHook(), control);
+    QMCFramePages::Reset();
+    Pump();
+    EXPECT_EQ(frame_->GetMessageHook(), nullptr);
+}
+
+// An animation that cannot be opened: Create fails and the page reads on
+// without it.
+TEST_F(MovieControlsTest, MovieControlWithAMissingAnimationFailsItsCreate) {
+    QMCMovieControl control;
+    const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes(
+        [&](QMCOutArchive& out) { pwtools::WritePanelObject(out, pwtools::MovieControlObject(Spinner("\\gone"))); });
+    QMCArchive archive(bytes.data() + 2, static_cast<std::uint32_t>(bytes.size() - 2));
+    ASSERT_EQ(control.ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::MovieControl)), 1);
+    EXPECT_EQ(control.Create(), 0);
+    EXPECT_EQ(control.GetPlayAction(), nullptr);
+    EXPECT_EQ(control.OnClick(QMCPoint(0, 0), 0), 1);
+    control.HandleMessage(QMCWindowMessage{});
+}
+
+// StashedBitmap draws the kept picture into its rectangle, nothing when
+// there is none, and never frees it: the option state, which the option
+// panel and the Option action read too, keeps it after the page closes.
+TEST_F(MovieControlsTest, StashedBitmapDrawsTheKeptPictureAndLeavesItToTheOptionState) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* stashed = Find<QMCStashedBitmap>(kStashed);
+    ASSERT_NE(stashed, nullptr);
+    QMCOffscreenCanvas screen(640, 440);
+    screen.FillRectangle(QMCRect(0, 0, 640, 440), QMCColour(0, 0, 0));
+    const auto at = [&screen](int x, int y) { return plat::GetPixel(screen.GetDC(), x, y); };
+    // Nothing kept: nothing drawn.
+    EXPECT_EQ(stashed->Draw(&screen, nullptr), 1);
+    EXPECT_EQ(at(kStashedRect.left + 5, kStashedRect.top + 5), at(0, 0));
+
+    QMCOptionState& options = state_->GetOptionState();
+    {
+        QMCOffscreenCanvas kept(40, 30);
+        kept.FillRectangle(QMCRect(0, 0, 40, 30), QMCColour(255, 255, 255));
+        const QMCDibSection bitmap = kept.GetBitmap();
+        kept.SetBitmap(bitmap);  // the bitmap outlives the canvas
+        options.SetStashedBitmap(bitmap);
+    }
+    const QMCDibSection kept = options.GetStashedBitmap();
+    ASSERT_FALSE(kept.IsNull());
+    EXPECT_EQ(stashed->Draw(&screen, nullptr), 1);
+    EXPECT_NE(at(kStashedRect.left + 5, kStashedRect.top + 5), at(0, 0));
+    EXPECT_EQ(at(kStashedRect.right + 2, kStashedRect.top + 5), at(0, 0));
+
+    // The page closes: the picture is still the option state's, whole.
+    QMCFramePages::Reset();
+    Pump();
+    EXPECT_EQ(options.GetStashedBitmap().GetHandle(), kept.GetHandle());
+    plat::BITMAP info{};
+    EXPECT_NE(plat::GetObjectA(kept.GetHandle(), sizeof info, &info), 0);
+    EXPECT_EQ(info.bmWidth, 40);
+    EXPECT_EQ(options.FreeStashedBitmap(), 1);
+}
+
+}  // namespace
+}  // namespace pwtest
