@@ -58,15 +58,7 @@ protected:
     // MovieControl (of `movieControl`) and a StashedBitmap.
     void OpenPage(const pwtools::MovieControlRecord& movieControl) {
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord t;
-        t.id = 1;
-        t.size = QMCSize(640, 480);
-        t.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.id = 1;
-        def.size = QMCSize(640, 440);
-        t.panels = {def};
-        w.templates.push_back(t);
+        w.templates.push_back(PlainTemplate(1));
         w.startPageIds = {kPage};
         pwtools::HotspotRecord screen;
         screen.common.id = kScreen;

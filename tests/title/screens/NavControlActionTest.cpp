@@ -124,16 +124,7 @@ protected:
 
     void WritePageData() {
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord t;
-        t.id = 1;
-        t.size = QMCSize(640, 480);
-        t.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.type = KwPanel::Display;
-        def.id = 1;
-        def.size = QMCSize(640, 440);
-        t.panels = {def};
-        w.templates.push_back(t);
+        w.templates.push_back(PlainTemplate(1));
         w.startPageIds = {kLinked};
         const auto page = [&w](std::uint32_t id, std::optional<pwtools::PageLinksRecord> links,
                                std::vector<pwtools::PanelObjectRecord> objects) {

@@ -164,16 +164,7 @@ protected:
 
     void WritePageData() {
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord t;
-        t.id = 1;
-        t.size = QMCSize(640, 480);
-        t.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.type = KwPanel::Display;
-        def.id = 1;
-        def.size = QMCSize(640, 440);
-        t.panels = {def};
-        w.templates.push_back(t);
+        w.templates.push_back(PlainTemplate(1));
         w.startPageIds = {kPlain};
         const auto page = [&w](std::uint32_t id, std::int16_t type, pwtools::PanelInstanceRecord panel) {
             pwtools::PageRecord record;

@@ -73,14 +73,7 @@ protected:
 
     void WritePageData() {
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord t;
-        t.id = 1;
-        t.size = QMCSize(640, 480);
-        t.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.id = 1;
-        def.size = QMCSize(640, 440);
-        t.panels = {def};
+        const pwtools::TemplateRecord t = PlainTemplate(1);
         w.templates.push_back(t);
         pwtools::TemplateRecord book = t;
         book.id = 2;

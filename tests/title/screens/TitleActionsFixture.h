@@ -124,6 +124,19 @@ protected:
         QMCPageData::SetCurrent(data_.get());
         GetCurrentTemplateStore()->SetDataDirectory(QMCString(plat::ToWindowsPath(dir_.string()).c_str()));
     }
+    // A 640 x 480 template with one display panel (id 1, 640 x 440).
+    static pwtools::TemplateRecord PlainTemplate(std::int32_t id) {
+        pwtools::TemplateRecord t;
+        t.id = id;
+        t.size = QMCSize(640, 480);
+        t.panelIds = {1};
+        pwtools::PanelRecord def;
+        def.type = KwPanel::Display;
+        def.id = 1;
+        def.size = QMCSize(640, 440);
+        t.panels = {def};
+        return t;
+    }
     // The sample's title state (without its postcard lines and trek names),
     // changed by `adjust`, read into a new state that the main frame owns,
     // with its watches and the user session in the scratch folder.
