@@ -119,9 +119,13 @@ QMCFlag QMCScriptPanel::IsBackdropTransparentAt(const QMCPoint& content) {
     QMCDisplayObject* first = m_Objects->GetHead();
     // Only a picture-bearing object has pixels to look through.
     if (first == nullptr || first->GetTypeId() != g_Obj_Bitmap) return 0;
-    const QMCDibSection image = static_cast<QMCBitmap*>(first)->GetImage();
+    return IsBitmapClearAt(*first, content);
+}
+
+QMCFlag QMCScriptPanel::IsBitmapClearAt(QMCDisplayObject& bitmap, const QMCPoint& content) {
+    const QMCDibSection image = static_cast<QMCBitmap&>(bitmap).GetImage();
     // Outside the picture counts as clear: the page below shows there.
-    return first->IsTransparentAt(image, content);
+    return bitmap.IsTransparentAt(image, content);
 }
 
 QMCPageWindow* QMCScriptPanel::FindPageBelow(const QMCPoint& point) {

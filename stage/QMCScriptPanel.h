@@ -29,6 +29,9 @@ public:
     // Whether the first object is a picture that is clear (the transparent
     // colour, or outside the picture) at the content point.
     QMCFlag IsBackdropTransparentAt(const QMCPoint& content);
+    // Whether a Bitmap object's picture is clear (the transparent colour, or
+    // outside the picture) at the content point.
+    static QMCFlag IsBitmapClearAt(QMCDisplayObject& bitmap, const QMCPoint& content);
 };
 
 class QMCTransparentPanel : public QMCScriptPanel {

@@ -61,6 +61,7 @@
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
 #include "title/screens/QMCStickers.h"
+#include "title/screens/QMCTransSpritePanel.h"
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCTitlePanels.h"
@@ -166,6 +167,7 @@ void InstallProgramServices() {
     RegisterPostcardScreens();
     RegisterTitlePanels();
     RegisterStickerScreens();
+    RegisterTransSpritePanel();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.
