@@ -226,6 +226,28 @@ TEST_F(StickersTest, TheRosetteComesAtThirtyStickersOnce) {
     EXPECT_EQ(user_->GetStickers().size(), count);
 }
 
+TEST_F(StickersTest, TheRosetteSeenIsKeptAcrossASave) {
+    Hold(30);
+    user_->SetSeenRosette(0);
+    GoTo(kSecondBook);
+    ASSERT_EQ(FrontId(), kRosettePage);
+    GoTo(kStart);
+    // Saved and read back: SEENROSETTE, the rosette and its slap are kept,
+    // so a later opening of the book awards nothing.
+    const std::int32_t id = user_->GetUserId();
+    ASSERT_EQ(user_->Save(), 1);
+    user_->Forget();
+    ASSERT_EQ(user_->Load(id), 1);
+    EXPECT_NE(user_->GetRow().seenRosette, 0);
+    EXPECT_EQ(user_->GetStickers().size(), 31u);
+    EXPECT_NE(user_->IsStickerSlappedOn(stickers::kRosette), 0);
+    user_->ClearStickers();
+    Hold(30);
+    GoTo(kSecondBook);
+    EXPECT_EQ(FrontId(), kSecondBook);
+    EXPECT_EQ(user_->HasSticker(stickers::kRosette), 0);
+}
+
 TEST_F(StickersTest, TheNameBoxShowsTheUserAndIsLocked) {
     GoTo(kFirstBook);
     auto* box = dynamic_cast<QMCEditBox*>(FrontPanel()->FindObjectById(kNameBox));
