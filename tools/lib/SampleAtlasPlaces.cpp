@@ -5,6 +5,7 @@
 
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
@@ -41,7 +42,8 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
                      PlacesSwitchObject(placesSwitch, w.AddString(kSwitchPictures)),
-                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kSampleMapPageId))};
+                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kSampleMapPageId)),
+                     AtlasStickerButton(w, 4, pageId == kAtlasPlacePageId ? 0 : 1)};
     PageRecord page;
     page.templateId = kAtlasPlaceTemplate;
     page.name = w.AddString(name);

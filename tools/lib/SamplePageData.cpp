@@ -13,6 +13,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
@@ -692,6 +693,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasNav(w);
     AddSampleAtlasLogin(w);
     AddSampleAtlasFacts(w);
+    AddSampleAtlasStickers(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -39,8 +40,9 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
         card.slotLine = i % 2;
         block.postcards.push_back(card);
     }
-    // Stickers 0..29 and the rosette (30), each shown on a sample page.
-    for (std::uint32_t id = 0; id <= kSampleStickerCount; ++id) block.stickerPages.push_back(1 + id % kSamplePageCount);
+    // Stickers 0..29 and the rosette (30), each shown on its sticker-book page.
+    for (std::uint32_t id = 0; id <= kSampleStickerCount; ++id)
+        block.stickerPages.push_back(AtlasStickerPage(static_cast<std::int32_t>(id)));
 
     block.toggles = {ToggleRecord{kSampleSoundsToggle, 1, 7}, ToggleRecord{kSampleNarrationToggle, 1, 8},
                      ToggleRecord{kSampleEffectsToggle, 1, 9}};

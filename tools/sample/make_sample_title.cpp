@@ -9,6 +9,7 @@
 #include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!pwtools::WriteSampleAtlasStickersMedia(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the sticker book's pictures\n");
+        return 1;
+    }
     if (!pwtools::WriteSampleAtlasLoginPictures(data.string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the log-in pages' pictures\n");
         return 1;

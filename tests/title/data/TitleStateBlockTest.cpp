@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/QMCPageData.h"
@@ -20,6 +21,7 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -131,7 +133,14 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(cards.GetSlotLine(1), 1);
     EXPECT_STREQ(cards.GetEntry(0)->name.CStr(), "Postcard 1");
     EXPECT_EQ(state.GetStickerCatalogue().GetCount(), 31);
-    EXPECT_EQ(state.GetStickerCatalogue().GetPageId(30), 1u + 30u % pwtools::kSamplePageCount);
+    // The sticker book: 0-14 on its first page, 15-29 on the second, the
+    // rosette on its own page.
+    for (const auto& [sticker, page] : {std::pair{0, pwtools::kAtlasStickerBookPageId},
+                                        std::pair{14, pwtools::kAtlasStickerBookPageId},
+                                        std::pair{15, pwtools::kAtlasStickerSecondPageId},
+                                        std::pair{29, pwtools::kAtlasStickerSecondPageId},
+                                        std::pair{30, pwtools::kAtlasStickerRosettePageId}})
+        EXPECT_EQ(state.GetStickerCatalogue().GetPageId(sticker), page) << sticker;
     ASSERT_EQ(state.GetOptionState().GetToggles().size(), 3u);
     EXPECT_EQ(state.GetOptionState().GetToggles()[1].command, 8);
     EXPECT_EQ(state.GetPlaceTable().GetCount(), 5);

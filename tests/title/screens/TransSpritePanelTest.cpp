@@ -78,8 +78,8 @@ protected:
         SetStrings({"glass", "tile"});
         const auto clear = static_cast<std::uint8_t>(gfx::TransparentColour());
         std::vector<std::uint8_t> glass(64, 40);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 4; ++x) glass[static_cast<std::size_t>(y * 8 + x)] = clear;
+        for (std::size_t y = 0; y < 8; ++y)
+            for (std::size_t x = 0; x < 4; ++x) glass[y * 8 + x] = clear;
         WritePicture("glass", 8, 8, glass);
         WritePicture("tile", 4, 4, std::vector<std::uint8_t>(16, 41));
     }
@@ -139,7 +139,7 @@ TEST_F(TransSpritePanelTest, ItOpensOverWhatLiesBeneath) {
     // The page below painted the panel's whole place; the glass's clear
     // half shows it, its solid half its own colour.
     const Bytes pixels = Screen();
-    const auto at = [&pixels](int x, int y) { return pixels[static_cast<std::size_t>(y * 64 + x)]; };
+    const auto at = [&pixels](std::size_t x, std::size_t y) { return pixels[y * 64 + x]; };
     EXPECT_EQ(at(kLeft + 1, kTop + 1), 90);
     EXPECT_EQ(at(kLeft + 6, kTop + 1), 40);
     EXPECT_EQ(at(kLeft + 20, kTop + 20), 90);

@@ -1,0 +1,103 @@
+// The sticker book through the real pw32, headless, on the sample title
+// (tools/sample/stickers.replay, started at the passport): a new user
+// visits Riverton and earns its sticker there, the book opens on the page
+// that shows it with the sticker in its place and the others empty, the
+// tips sheet lies over the book without hiding it, a click on its bubble
+// keeps it while one on its clear glass reaches the book (which closes
+// it), NEXT> turns the page, and the user's sticker row (read by
+// Python's dbfread) holds the town sticker, slapped on. Pictures are read
+// by ImageMagick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/program/ShotTools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using pwtest::Output;
+using pwtest::Rgb;
+constexpr int kCaption = pwtest::kShotCaption;
+constexpr int kSticker = 80;
+// Where stickers 0 and 1 stand on the book's first page; the sticker button
+// of the place; the tips bubble.
+constexpr int kFirstX = 50, kFirstY = 70, kSecondX = 166;
+constexpr int kButtonX = 280, kButtonY = 396, kButtonW = 120, kButtonH = 44;
+constexpr int kBubbleX = 150, kBubbleY = 120, kBubbleW = 340, kBubbleH = 130;
+
+class StickersPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_stickers");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config" / "pw32");
+        fs::create_directories(dir_ / "data" / "pw32");
+    }
+    void TearDown() override {
+        if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+    }
+    fs::path dir_;
+};
+
+TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                            (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                            PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " + PW_SOURCE_DIR +
+                            "/tools/sample/stickers.replay --shots " + dir_.string() + " /start=2 > " +
+                            (dir_ / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+
+    // Riverton with its sticker button.
+    EXPECT_EQ(Rgb(dir_ / "stickers-place.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
+    EXPECT_EQ(Rgb(dir_ / "stickers-place.png", kButtonX, kButtonY + kCaption, kButtonW, kButtonH),
+              Rgb(data / "stkbtn.dib", 0, 0, kButtonW, kButtonH));
+
+    // The book's first page: the town sticker in its place, the next place
+    // still empty; the bottom band as the sheet draws it.
+    const std::size_t town = Rgb(data / "stk00.dib", 0, 0, kSticker, kSticker);
+    const std::size_t empty = Rgb(data / "stkempty.dib", 0, 0, kSticker, kSticker);
+    ASSERT_NE(town, 0u);
+    const std::size_t band = Rgb(data / "stkbook1.dib", 0, 396, 640, 50);
+    for (const char* shot : {"stickers-book.png", "stickers-again.png"}) {
+        EXPECT_EQ(Rgb(dir_ / shot, kFirstX, kFirstY + kCaption, kSticker, kSticker), town) << shot;
+        EXPECT_EQ(Rgb(dir_ / shot, kSecondX, kFirstY + kCaption, kSticker, kSticker), empty) << shot;
+        EXPECT_EQ(Rgb(dir_ / shot, 0, 396 + kCaption, 640, 50), band) << shot;
+    }
+
+    // The tips sheet: its bubble over the book, the book showing through
+    // its glass elsewhere.
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH),
+              Rgb(data / "stktips.dib", kBubbleX, kBubbleY, kBubbleW, kBubbleH));
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", kFirstX, kFirstY + kCaption, kSticker, kSticker), town);
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", 0, 396 + kCaption, 640, 50), band);
+
+    // A click on the bubble keeps the sheet; one on the glass reaches the
+    // book beneath, which closes it.
+    const std::size_t bubble = Rgb(data / "stktips.dib", kBubbleX, kBubbleY, kBubbleW, kBubbleH);
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips-kept.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH), bubble);
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips-gone.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH),
+              Rgb(dir_ / "stickers-book.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH));
+    EXPECT_NE(Rgb(dir_ / "stickers-tips-gone.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH), bubble);
+
+    // NEXT> turned the book to its second page.
+    EXPECT_EQ(Rgb(dir_ / "stickers-second.png", 0, 396 + kCaption, 640, 50),
+              Rgb(data / "stkbook2.dib", 0, 396, 640, 50));
+    EXPECT_EQ(Rgb(dir_ / "stickers-second.png", kFirstX, kFirstY + kCaption, kSticker, kSticker), empty);
+
+    // The user's rows of the stickers table: the town sticker, slapped on.
+    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "dbfread is needed";
+    const std::string rows = Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\n"
+        "for r in dbfread.DBF(sys.argv[1]): print(int(r['USERID']), int(r['STICKERID']), int(r['SLAPPEDON']))\" " +
+        (dir_ / "data" / "pw32" / "stickers.dbf").string());
+    EXPECT_EQ(rows, "0 0 1\n");
+}
+
+}  // namespace

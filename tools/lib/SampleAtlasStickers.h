@@ -1,0 +1,64 @@
+// The atlas's sticker book in the sample title (page ids 360-379, template
+// ids 160-179).
+//
+// Page 360, the sticker book's first page: fifteen sticker places (stickers
+// 0-14) on a cream sheet, the user's name at the top (locked), NEXT> to page
+// 361, TIPS opening the tips sheet 363 over the book and <BEDROOM back to
+// the bedroom (201). Page 361 holds stickers 15-29, with <PREV back to 360.
+// Page 362 is the rosette's page (sticker 30), reached when the thirtieth
+// sticker is earned; <BOOK goes back to 360.
+//
+// Page 363, the tips sheet: a transparent sprite panel over the book. Its
+// backdrop is a speech bubble on clear glass and a bee; a click on the glass
+// reaches the book beneath, a click on the bubble's X closes the sheet.
+//
+// Stickers are earned on the places: a sticker button on each side of
+// Riverton (240: sticker 0, 241: sticker 1) runs the Stickerbook action,
+// which awards the sticker and opens the book page that shows it, where it
+// is slapped on with its animation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kAtlasStickerBookPageId = 360;
+constexpr std::uint32_t kAtlasStickerSecondPageId = 361;
+constexpr std::uint32_t kAtlasStickerRosettePageId = 362;
+constexpr std::uint32_t kAtlasStickerTipsPageId = 363;
+constexpr std::int32_t kAtlasStickerBookTemplate = 160;
+constexpr std::int32_t kAtlasStickerTipsTemplate = 161;
+constexpr std::int32_t kAtlasStickersPerPage = 15;
+
+// The page that shows the sticker (0-29 the ordinary ones, 30 the rosette).
+std::uint32_t AtlasStickerPage(std::int32_t stickerId);
+// Where the sticker stands on its page (window client coordinates).
+SampleControl AtlasStickerPlace(std::int32_t stickerId);
+
+// The book pages' controls (window client coordinates).
+constexpr SampleControl kStickerBackBox{20, 400, 170, 444};
+constexpr SampleControl kStickerTipsBox{245, 400, 395, 444};
+constexpr SampleControl kStickerTurnBox{470, 400, 620, 444};
+constexpr SampleControl kStickerNameBox{380, 12, 620, 40};
+// The tips sheet's bubble, its X and the bee (window client coordinates).
+constexpr SampleControl kStickerTipsBubble{150, 120, 490, 250};
+constexpr SampleControl kStickerTipsClose{452, 124, 486, 158};
+constexpr SampleControl kStickerTipsBee{490, 250, 546, 292};
+
+// The sticker button of a place, in the bottom band between its <MAP box
+// and its switch (window client coordinates): it awards the sticker when
+// clicked.
+constexpr SampleControl kStickerButtonBox{280, 396, 400, 440};
+PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId);
+
+// Adds the templates and the four pages.
+void AddSampleAtlasStickers(PageDataWriter& w);
+// Writes the pictures, the slap-on animations and the book's sounds.
+bool WriteSampleAtlasStickersMedia(const std::string& dataDirectory);
+
+}  // namespace pwtools
