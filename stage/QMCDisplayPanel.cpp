@@ -37,10 +37,7 @@ QMCDisplay::~QMCDisplay() {
 void QMCDisplay::OnClosing() {
     // Fired while the whole panel still stands: the list that removes it
     // calls this before deleting it.
-    if (m_CloseFired) return;
-    m_CloseFired = true;
-    FireEvent(static_cast<std::int16_t>(g_Evt_on_panelclose.GetValue()),
-              static_cast<std::int16_t>(g_Panel_Display.GetValue()));
+    FirePanelCloseOnce();
 }
 
 QMCFlag QMCDisplay::ReadDefinition(QMCArchive& archive, QMCPage* page) {

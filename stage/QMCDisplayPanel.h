@@ -103,7 +103,6 @@ protected:
     QMCFlag m_ShowUnderlay = 1;
     QMCFlag m_NoRepaint = 0;
     QMCFlag m_Creating = 0;
-    bool m_CloseFired = false;
     std::vector<QMCEditFieldRec> m_EditFields;
     // Owned by the on_open actions while there; only this panel removes it.
     QMCActionBase* m_OpenSound = nullptr;

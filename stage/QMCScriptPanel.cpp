@@ -84,6 +84,13 @@ QMCFlag QMCScriptPanel::OnClick(QMCPoint& point) {
     return result;
 }
 
+void QMCScriptPanel::FirePanelCloseOnce() {
+    if (m_CloseFired) return;
+    m_CloseFired = true;
+    FireEvent(static_cast<std::int16_t>(g_Evt_on_panelclose.GetValue()),
+              static_cast<std::int16_t>(g_Panel_Display.GetValue()));
+}
+
 // ---- transparent panel ----------------------------------------------------------------
 
 QMCTransparentPanel::~QMCTransparentPanel() { m_Handle.Delete(); }

@@ -32,6 +32,14 @@ public:
     // Whether a Bitmap object's picture is clear (the transparent colour, or
     // outside the picture) at the content point.
     static QMCFlag IsBitmapClearAt(QMCDisplayObject& bitmap, const QMCPoint& content);
+
+protected:
+    // Fires on_panelclose once, with the Display panel's type as the value,
+    // while the whole panel still stands.
+    void FirePanelCloseOnce();
+
+private:
+    bool m_CloseFired = false;
 };
 
 class QMCTransparentPanel : public QMCScriptPanel {

@@ -56,6 +56,7 @@
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCPlaces.h"
+#include "title/screens/QMCStickers.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -79,6 +80,8 @@ inline plat::HPALETTE InstallTitleTestClasses() {
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
     RegisterPlacesScreens();
+    // The places award stickers.
+    RegisterStickerScreens();
     RegisterNavSoundAction();
     RegisterWaveClasses();
     RegisterPicsActions();

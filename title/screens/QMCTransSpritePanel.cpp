@@ -11,14 +11,8 @@ using plat::debug::Channel;
 
 QMCTransSpritePanel::~QMCTransSpritePanel() { QMCTransSpritePanel::OnClosing(); }
 
-void QMCTransSpritePanel::OnClosing() {
-    // Fired once, while the panel still stands, with the Display panel's
-    // type as the value (scripts treat both panels alike).
-    if (m_CloseFired) return;
-    m_CloseFired = true;
-    FireEvent(static_cast<std::int16_t>(g_Evt_on_panelclose.GetValue()),
-              static_cast<std::int16_t>(g_Panel_Display.GetValue()));
-}
+// Scripts hear this panel close as a Display panel.
+void QMCTransSpritePanel::OnClosing() { FirePanelCloseOnce(); }
 
 QMCFlag QMCTransSpritePanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
     return QMCSpritePanel::ReadDefinition(archive, page);

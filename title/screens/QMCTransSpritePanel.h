@@ -34,9 +34,6 @@ public:
     // The click goes to the capturing object when it owns the capture, else
     // to the page below (0 when there is none).
     QMCFlag PassClickThrough(QMCPoint& point) { return PassClickBelow(point); }
-
-private:
-    bool m_CloseFired = false;
 };
 
 // Registers TransSpritePanel with the panel factory.
