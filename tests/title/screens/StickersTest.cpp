@@ -47,9 +47,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WritePageData());
         titleState_.emplace(GetTitleStateService());
         ASSERT_NO_FATAL_FAILURE(InstallTitleState(
-            [](pwtools::TitleStateBlock& block) {
+            [this](pwtools::TitleStateBlock& block) {
                 block.stickerPages.clear();
-                for (std::int32_t id = 0; id <= stickers::kRosette; ++id)
+                for (std::int32_t id = 0; id < CatalogueEntries(); ++id)
                     block.stickerPages.push_back(id < 2                   ? kFirstBook
                                                  : id < stickers::kRosette ? kSecondBook
                                                                            : kRosettePage);
@@ -65,6 +65,8 @@ protected:
         ASSERT_EQ(QMCFramePages::OpenPage(kStart, 0, 0), 1);
         Pump();
     }
+    // How many stickers the catalogue has pages for.
+    virtual std::int32_t CatalogueEntries() const { return stickers::kRosette + 1; }
     void TearDown() override {
         QMCFramePages::Reset();
         titleState_.reset();
@@ -283,6 +285,27 @@ TEST_F(StickersTest, IdsOutsideTheStickersAreRefused) {
     QMCSticker sticker;
     EXPECT_EQ(sticker.ReadDefinition(archive, &panel, g_Obj_Sticker), 0);
     EXPECT_TRUE(panel.GetStickerIds().empty());
+}
+
+// A catalogue shorter than the stickers: a sticker past its end is kept but
+// has no page to change to, and nothing is looked up past the list.
+class ShortCatalogueTest : public StickersTest {
+protected:
+    std::int32_t CatalogueEntries() const override { return 2; }
+};
+
+TEST_F(ShortCatalogueTest, AStickerPastTheCatalogueIsKeptWithoutAPage) {
+    for (const std::int32_t id : {2, 29, stickers::kRosette}) {
+        GoTo(kStart);
+        QMCStickerbookAction action;
+        action.SetSticker(id, FrontPanel());
+        EXPECT_EQ(action.Execute(), 0) << id;
+        Pump();
+        EXPECT_EQ(FrontId(), kStart) << id;
+        EXPECT_NE(user_->HasSticker(id), 0) << id;
+    }
+    Award(1);
+    EXPECT_EQ(FrontId(), kFirstBook);
 }
 
 }  // namespace
