@@ -1,7 +1,8 @@
 // The sticker book through the real pw32, headless, on the sample title
 // (tools/sample/stickers.replay, started at the passport): a new user
 // visits Riverton and earns its sticker there, the book opens on the page
-// that shows it with the sticker in its place and the others empty, the
+// that shows it with the sticker in its place and the others empty (and
+// so again from the bedroom's STICKERS box), the
 // tips sheet lies over the book without hiding it, a click on its bubble
 // keeps it while one on its clear glass reaches the book (which closes
 // it), NEXT> turns the page, and the user's sticker row (read by
@@ -65,7 +66,7 @@ TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
     const std::size_t empty = Rgb(data / "stkempty.dib", 0, 0, kSticker, kSticker);
     ASSERT_NE(town, 0u);
     const std::size_t band = Rgb(data / "stkbook1.dib", 0, 396, 640, 50);
-    for (const char* shot : {"stickers-book.png", "stickers-again.png"}) {
+    for (const char* shot : {"stickers-book.png", "stickers-opened.png", "stickers-again.png"}) {
         EXPECT_EQ(Rgb(dir_ / shot, kFirstX, kFirstY + kCaption, kSticker, kSticker), town) << shot;
         EXPECT_EQ(Rgb(dir_ / shot, kSecondX, kFirstY + kCaption, kSticker, kSticker), empty) << shot;
         EXPECT_EQ(Rgb(dir_ / shot, 0, 396 + kCaption, 640, 50), band) << shot;
