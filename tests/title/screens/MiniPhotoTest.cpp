@@ -33,16 +33,7 @@ protected:
         TitleActionsTest::SetUp();
         RegisterFactsScreens();
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord t;
-        t.id = 1;
-        t.size = QMCSize(640, 480);
-        t.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.type = KwPanel::Display;
-        def.id = 1;
-        def.size = QMCSize(640, 440);
-        t.panels = {def};
-        w.templates.push_back(t);
+        w.templates.push_back(PlainTemplate(1));
         pwtools::PageRecord photoPage;
         photoPage.templateId = 1;
         photoPage.name = w.AddString("photopage");

@@ -1,0 +1,184 @@
+// The atlas's fact file through the real pw32, headless, on the sample
+// title (started at the passport: /start=2): tools/sample/facts.replay logs
+// a new user in and opens the fact file from the bedroom. The card tabs
+// show each place's card, the A-Z bar's letter pairs scroll the index
+// (each change heard as one flick, a repeat click silent) and follow the
+// index when its scroll bar moves it; the trek photo of a part not yet
+// passed shows nothing and opens nothing. With the user's trek moved past
+// that part in the tables, the photo shows and opens the trek photo page.
+// The user's folders are temporary ones.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/ProgramShots.h"
+#include "tests/program/WaveChunks.h"
+#include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasFacts.h"
+
+namespace pwtest {
+namespace {
+
+using pwtools::SampleControl;
+
+class FactsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_facts");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config" / "pw32");
+        fs::create_directories(dir_ / "data" / "pw32");
+    }
+    void TearDown() override {
+        if (std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+    }
+
+    void Run(const fs::path& replay) {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                replay.string() + " --shots " + dir_.string() + " --sound " +
+                                (dir_ / "run.wav").string() + " /start=2 >> " + (dir_ / "out.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    Picture Shot(const std::string& name) {
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+        return ReadShot(dir_ / name);
+    }
+    static Picture Data(const std::string& name) { return ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / name); }
+
+    // Whether the shot shows the picture's part at `from` (the whole picture
+    // by default) at the client point `at`, below the caption's `top` rows.
+    static bool Shows(const Picture& shot, int top, const Picture& picture, SampleControl at, int fromX = 0,
+                      int fromY = 0) {
+        if (picture.indexes.empty() || shot.indexes.empty()) return false;
+        const int w = at.right - at.left;
+        const int h = at.bottom - at.top;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shot.At(at.left + x, top + at.top + y) != picture.At(fromX + x, fromY + y)) return false;
+        return true;
+    }
+    static bool ShowsWhole(const Picture& shot, int top, const Picture& picture, int x, int y) {
+        return Shows(shot, top, picture, SampleControl{x, y, x + picture.width, y + picture.height});
+    }
+    // The pixels of a client rectangle.
+    static std::vector<std::uint8_t> Area(const Picture& shot, int top, SampleControl at) {
+        std::vector<std::uint8_t> pixels;
+        for (int y = at.top; y < at.bottom; ++y)
+            for (int x = at.left; x < at.right; ++x) pixels.push_back(shot.At(x, top + y));
+        return pixels;
+    }
+    // How many of the sounds heard are the picture flick.
+    int FlicksHeard() {
+        const auto flick = DataChunk(ReadAll(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "azflick.wav"));
+        EXPECT_FALSE(flick.empty());
+        int count = 0;
+        for (int n = 1; fs::exists(dir_ / ("run-" + std::to_string(n) + ".wav")); ++n)
+            count += DataChunk(ReadAll(dir_ / ("run-" + std::to_string(n) + ".wav"))) == flick ? 1 : 0;
+        return count;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
+    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "facts.replay");
+    const Picture open = Shot("facts-open.png");
+    const Picture first = Data("factcard0.dib");
+    int top = -1;
+    for (int t = 0; t <= 40 && top < 0; ++t)
+        if (ShowsWhole(open, t, first, pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
+    ASSERT_GE(top, 0) << "the first card is not on the fact file page";
+
+    const auto tab = [](int pair) {
+        const int left = pwtools::kFactsAZBar.left + pair * pwtools::kFactsAZTabWidth;
+        return SampleControl{left, pwtools::kFactsAZBar.top, left + pwtools::kFactsAZTabWidth,
+                             pwtools::kFactsAZBar.bottom};
+    };
+    const auto highlighted = [&](const Picture& shot, int pair) {
+        return Shows(shot, top, Data("azhi" + std::to_string(pair) + ".dib"), tab(pair));
+    };
+    // Opened: AB highlighted, the trek photo's mount empty (its part is not
+    // passed).
+    EXPECT_TRUE(highlighted(open, 0));
+    const Picture backdrop = Data("factsbg.dib");
+    const SampleControl photo = pwtools::kFactsMiniPhoto;
+    EXPECT_TRUE(Shows(open, top, backdrop, photo, photo.left, photo.top));
+
+    // CD: highlighted, the list scrolled; again: nothing changes.
+    const Picture cd = Shot("facts-cd.png");
+    EXPECT_TRUE(highlighted(cd, 1));
+    EXPECT_FALSE(highlighted(cd, 0));
+    EXPECT_NE(Area(cd, top, pwtools::kFactsList), Area(open, top, pwtools::kFactsList));
+    EXPECT_TRUE(ShowsWhole(cd, top, first, pwtools::kFactsCard.left, pwtools::kFactsCard.top));
+    EXPECT_EQ(Shot("facts-cd-again.png").indexes, cd.indexes);
+
+    // The tabs: Japan's card, then Norway's.
+    EXPECT_TRUE(ShowsWhole(Shot("facts-japan.png"), top, Data("factcard3.dib"), pwtools::kFactsCard.left,
+                           pwtools::kFactsCard.top));
+    const Picture norway = Shot("facts-norway.png");
+    EXPECT_TRUE(ShowsWhole(norway, top, Data("factcard5.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top));
+    EXPECT_TRUE(highlighted(norway, 1));
+
+    // The list's up arrow takes it back a row, into the Bs: the bar follows.
+    const Picture up = Shot("facts-up.png");
+    EXPECT_TRUE(highlighted(up, 0));
+    EXPECT_NE(Area(up, top, pwtools::kFactsList), Area(cd, top, pwtools::kFactsList));
+    EXPECT_NE(Area(up, top, pwtools::kFactsList), Area(open, top, pwtools::kFactsList));
+    // The photo of a part not passed opens nothing.
+    EXPECT_EQ(Shot("facts-photo.png").indexes, up.indexes);
+    // BACK leaves the fact file.
+    EXPECT_FALSE(ShowsWhole(Shot("facts-back.png"), top, Data("factcard5.dib"), pwtools::kFactsCard.left,
+                            pwtools::kFactsCard.top));
+    // One flick: CD's first click; a repeat and the scrolling are silent.
+    EXPECT_EQ(FlicksHeard(), 1);
+}
+
+// The user's trek moved past trek 1's first part in the tables (its place
+// the first trek record's): started again and logged in, the fact file
+// shows the trek photo, and a click on it opens the trek photo page.
+TEST_F(FactsPage, APassedTrekPartShowsItsPhotoWhichOpensThePhotoPage) {
+    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "facts.replay");
+    const Picture before = Shot("facts-open.png");
+    {
+        const std::string folder = (dir_ / "data" / "pw32").string();
+        QMCUsersTable users;
+        ASSERT_EQ(users.OpenIn(folder), 1);
+        const std::int32_t id = users.FindUserByName("Fay");
+        ASSERT_GE(id, 0);
+        QMCUserRow row;
+        ASSERT_EQ(users.ReadUser(id, row), 1);
+        row.trekNum = 1;
+        row.trekPart = 2;
+        ASSERT_EQ(users.WriteUser(id, row), 1);
+        users.Close();
+        QMCTreksTable treks;
+        ASSERT_EQ(treks.OpenIn(folder), 1);
+        ASSERT_EQ(treks.WriteTrek(id, 1, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 1);
+        treks.Close();
+    }
+    std::ofstream(dir_ / "again.replay") << "wait 1500\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n"
+                                            "shot passed.png\nclick 580 410\nwait 1500\nshot photo-page.png\nquit\n";
+    Run(dir_ / "again.replay");
+    int top = -1;
+    for (int t = 0; t <= 40 && top < 0; ++t)
+        if (ShowsWhole(before, t, Data("factcard0.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
+    ASSERT_GE(top, 0);
+    const Picture passed = Shot("passed.png");
+    const SampleControl photo = pwtools::kFactsMiniPhoto;
+    EXPECT_TRUE(ShowsWhole(passed, top, Data("factphoto.dib"), photo.left, photo.top));
+    // Apart from the photo, the page is as before.
+    EXPECT_EQ(Area(passed, top, pwtools::kFactsCard), Area(before, top, pwtools::kFactsCard));
+    // The photo page opens over the fact file.
+    EXPECT_NE(Shot("photo-page.png").indexes, passed.indexes);
+}
+
+}  // namespace
+}  // namespace pwtest
