@@ -13,6 +13,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr std::uint32_t kToneRate = 11025;
+constexpr std::uint32_t kToneChunk = kToneRate / 10;  // the sound of one frame
+
+Bytes Tone(double hertz, std::uint32_t samples, double level, std::uint32_t& phase) {
+    Bytes out(samples);
+    for (auto& s : out) {
+        s = static_cast<std::uint8_t>(128 + level * std::sin(2 * M_PI * hertz * phase / kToneRate));
+        ++phase;
+    }
+    return out;
+}
+
 void AppendChunkHeader(Bytes& out, std::uint32_t soundBytes, const AniFrame* frame) {
     QMCByteOrder::AppendLE16(out, 1);
     QMCByteOrder::AppendLE32(out, soundBytes);
@@ -139,6 +151,30 @@ ActionRecord PicsActionRecord(std::int16_t keyword, const std::string& name, std
         out.WriteInt16(y);
     };
     return r;
+}
+
+AniFile ToneAnimation(int frames, int left, int top, int width, int height, double hertz,
+                      const std::function<void(int, TitleBitmap&)>& draw) {
+    AniFile file;
+    file.waveFormat = PcmWaveFormat(1, kToneRate, 8);
+    file.prerollFactor1 = 1;
+    file.prerollFactor2 = 2;
+    std::uint32_t phase = 0;
+    for (int i = 0; i < 2; ++i) file.preroll.push_back(Tone(hertz, kToneChunk, 20, phase));
+    for (int k = 0; k < frames; ++k) {
+        TitleBitmap picture(width, height, 255);
+        draw(k, picture);
+        AniFrame frame;
+        frame.left = static_cast<std::int16_t>(left);
+        frame.top = static_cast<std::int16_t>(top);
+        frame.right = static_cast<std::int16_t>(left + width);
+        frame.bottom = static_cast<std::int16_t>(top + height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) frame.pixels.push_back(picture.At(x, y));
+        frame.sound = Tone(hertz * (1 + 0.05 * (k % 4)), kToneChunk, 20, phase);
+        file.frames.push_back(std::move(frame));
+    }
+    return file;
 }
 
 }  // namespace pwtools

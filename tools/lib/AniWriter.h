@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ constexpr int kSampleAniFrames = 20;
 constexpr std::uint32_t kSampleAniRate = 11025;
 constexpr std::uint32_t kSampleAniSoundPerFrame = kSampleAniRate / 10;
 AniFile SampleAnimation();
+
+class TitleBitmap;
+// An animation of `frames` pictures, each `width` x `height` placed at
+// (left, top) and painted by `draw` (frame index, picture filled with the
+// see-through index 255), with a soft 8-bit 11025 Hz tone per frame (its
+// pitch stepping a little frame by frame) and a pre-roll of two chunks.
+AniFile ToneAnimation(int frames, int left, int top, int width, int height, double hertz,
+                      const std::function<void(int, TitleBitmap&)>& draw);
 
 // The record of an animation action (MOVIEPLAYPICS, PLAYPRELOADPICS,
 // PLAYPICS): the name, five play values, the transparent flag, the play

@@ -16,8 +16,6 @@ namespace pwtools {
 namespace {
 
 constexpr std::uint32_t kRate = 11025;
-constexpr std::uint32_t kChunk = kRate / 10;  // the sound of one animation frame
-constexpr std::uint8_t kSeeThrough = 255;
 
 QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
@@ -51,15 +49,6 @@ ActionRecord IdleBird() {
 }
 
 // ---- media -------------------------------------------------------------------
-
-std::vector<std::uint8_t> Tone(double hertz, std::uint32_t samples, double level, std::uint32_t& phase) {
-    std::vector<std::uint8_t> out(samples);
-    for (auto& s : out) {
-        s = static_cast<std::uint8_t>(128 + level * std::sin(2 * M_PI * hertz * phase / kRate));
-        ++phase;
-    }
-    return out;
-}
 
 // A short noise generator, the same every build.
 struct Noise {
@@ -109,32 +98,6 @@ Samples Water() {
     return out;
 }
 
-// An animation of `frames` pictures drawn by `draw` (frame index, picture),
-// each `width` x `height` placed at (left, top), with a soft tone per frame.
-template <class Draw>
-AniFile Animation(int frames, int left, int top, int width, int height, double hertz, Draw draw) {
-    AniFile file;
-    file.waveFormat = PcmWaveFormat(1, kRate, 8);
-    file.prerollFactor1 = 1;
-    file.prerollFactor2 = 2;
-    std::uint32_t phase = 0;
-    for (int i = 0; i < 2; ++i) file.preroll.push_back(Tone(hertz, kChunk, 20, phase));
-    for (int k = 0; k < frames; ++k) {
-        TitleBitmap picture(width, height, kSeeThrough);
-        draw(k, picture);
-        AniFrame frame;
-        frame.left = static_cast<std::int16_t>(left);
-        frame.top = static_cast<std::int16_t>(top);
-        frame.right = static_cast<std::int16_t>(left + width);
-        frame.bottom = static_cast<std::int16_t>(top + height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) frame.pixels.push_back(picture.At(x, y));
-        frame.sound = Tone(hertz * (1 + 0.05 * (k % 4)), kChunk, 20, phase);
-        file.frames.push_back(std::move(frame));
-    }
-    return file;
-}
-
 // A bird (or bat) with its wings up or down.
 void DrawFlyer(TitleBitmap& p, int k, std::uint8_t colour) {
     const int cx = kAmbientBirdWidth / 2;
@@ -157,7 +120,7 @@ bool WriteAnimations(const std::string& amb) {
     const std::uint8_t white = CubeIndex(5, 5, 5);
     bool ok = true;
     // A fish leaping over the sea.
-    ok = WriteAniFile(Animation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 440,
+    ok = WriteAniFile(ToneAnimation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 440,
                                 [&](int k, TitleBitmap& p) {
                                     p.FillRect(0, 0, fw, fh, sky);
                                     p.FillRect(0, fh * 2 / 3, fw, fh, sea);
@@ -170,7 +133,7 @@ bool WriteAnimations(const std::string& amb) {
                       amb + "/fish.ani") &&
          ok;
     // A cloud drifting across the sky.
-    ok = WriteAniFile(Animation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 330,
+    ok = WriteAniFile(ToneAnimation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 330,
                                 [&](int k, TitleBitmap& p) {
                                     p.FillRect(0, 0, fw, fh, sky);
                                     const int x = k * fw / 11;
@@ -179,7 +142,7 @@ bool WriteAnimations(const std::string& amb) {
                       amb + "/cloud.ani") &&
          ok;
     // Stars coming out at night.
-    ok = WriteAniFile(Animation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 660,
+    ok = WriteAniFile(ToneAnimation(12, kAmbientFrame.left, kAmbientFrame.top, fw, fh, 660,
                                 [&](int k, TitleBitmap& p) {
                                     p.FillRect(0, 0, fw, fh, night);
                                     for (int s = 0; s <= k; ++s)
@@ -189,11 +152,11 @@ bool WriteAnimations(const std::string& amb) {
                       amb + "/star.ani") &&
          ok;
     // The idle flyers: see-through around them.
-    ok = WriteAniFile(Animation(8, 0, 0, kAmbientBirdWidth, kAmbientBirdHeight, 880,
+    ok = WriteAniFile(ToneAnimation(8, 0, 0, kAmbientBirdWidth, kAmbientBirdHeight, 880,
                                 [](int k, TitleBitmap& p) { DrawFlyer(p, k, CubeIndex(0, 0, 0)); }),
                       amb + "/bird.ani") &&
          ok;
-    ok = WriteAniFile(Animation(8, 0, 0, kAmbientBirdWidth, kAmbientBirdHeight, 990,
+    ok = WriteAniFile(ToneAnimation(8, 0, 0, kAmbientBirdWidth, kAmbientBirdHeight, 990,
                                 [](int k, TitleBitmap& p) { DrawFlyer(p, k, CubeIndex(3, 0, 2)); }),
                       amb + "/bat.ani") &&
          ok;

@@ -4,6 +4,7 @@
 #include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasMovies.h"
 
 #include <cstdio>
 #include <string>
@@ -694,6 +695,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasLogin(w);
     AddSampleAtlasFacts(w);
     AddSampleAtlasStickers(w);
+    AddSampleAtlasMovies(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasMovies.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SamplePageData.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     }
     if (!pwtools::WriteAtlasActionsMedia(data.string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the ambient page's media\n");
+        return 1;
+    }
+    if (!pwtools::WriteSampleAtlasMoviesMedia(data.string())) {
+        std::fprintf(stderr, "make_sample_title: cannot write the movies page's media\n");
         return 1;
     }
     const std::filesystem::path waveSeeds = out.parent_path() / "fuzz_corpus" / "wave_file";

@@ -1,0 +1,105 @@
+// The atlas's movies page through a headless run of pw32 on
+// tools/sample/movies.replay: reached from the atlas start page through the
+// bedroom's MOVIES box, the page as its picture shows it where nothing
+// moves; the movie moving on while its strip plays it, holding its frame
+// while paused, moving again when played on and back at its first frame
+// after a rewind; the cartoon likewise; the projector's reel spinning at a
+// click and gone after; the snapshot pop-up showing the top left of the
+// screen as it was when it opened; BACK to the bedroom. Pictures are read
+// by ImageMagick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/program/ShotTools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using pwtest::Output;
+using pwtest::Rgb;
+constexpr int kCaption = pwtest::kShotCaption;
+
+struct Area {
+    int left, top, right, bottom;
+};
+// Page coordinates (the shots add the caption above).
+constexpr Area kMovie{40, 70, 200, 190};
+constexpr Area kCartoon{240, 70, 400, 190};
+constexpr Area kReel{440, 70, 600, 190};
+constexpr Area kTitle{0, 0, 640, 60};
+constexpr Area kSeats{240, 310, 420, 450};
+constexpr Area kSnapshot{410, 226, 630, 426};  // the pop-up's kept picture
+
+std::size_t Shot(const fs::path& shot, const Area& a, int dx = 0, int dy = 0) {
+    return Rgb(shot, a.left + dx, a.top + dy + kCaption, a.right - a.left, a.bottom - a.top);
+}
+
+TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_movies");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                            (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " " +
+                            PW_BINARY_DIR "/pw32 --headless --debug=pages,media --data " + PW_SAMPLE_DIR +
+                            " --replay " PW_SOURCE_DIR "/tools/sample/movies.replay --shots " + dir.string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string out = Output("cat '" + (dir / "out.txt").string() + "'");
+    const auto at = [&dir](const char* name) { return dir / name; };
+
+    // The pages, in order: the atlas, the bedroom, the movies page, the
+    // snapshot pop-up over it, the bedroom again.
+    std::size_t from = 0;
+    for (const char* step : {"change to page 200 asked for", "change to page 201 asked for",
+                             "change to page 400 asked for", "open page 401 asked for", "change to page 201 asked for"}) {
+        const std::size_t found = out.find(step, from);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << out;
+        from = found + 1;
+    }
+
+    // Where nothing moves the page is its picture.
+    const fs::path picture = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "movies.dib";
+    for (const Area& still : {kTitle, kSeats}) {
+        const std::size_t expected = Rgb(picture, still.left, still.top, still.right - still.left, still.bottom - still.top);
+        ASSERT_NE(expected, 0u);
+        for (const char* shot : {"movies-page.png", "movies-playing.png", "cartoon-paused.png", "projector-done.png"})
+            EXPECT_EQ(Shot(at(shot), still), expected) << shot;
+    }
+
+    // The movie: it moves while it plays, holds while paused, moves when
+    // played on, and the rewind brings back its first frame.
+    EXPECT_NE(Shot(at("movies-page.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
+    EXPECT_NE(Shot(at("movies-playing.png"), kMovie), Shot(at("movies-playing-later.png"), kMovie));
+    EXPECT_EQ(Shot(at("movies-paused.png"), kMovie), Shot(at("movies-paused-later.png"), kMovie));
+    EXPECT_NE(Shot(at("movies-paused-later.png"), kMovie), Shot(at("movies-resumed.png"), kMovie));
+    EXPECT_EQ(Shot(at("movies-rewound.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+
+    // The cartoon likewise, in its own frame; the movie stays as it was.
+    EXPECT_NE(Shot(at("cartoon-playing.png"), kCartoon), Shot(at("movies-page.png"), kCartoon));
+    EXPECT_EQ(Shot(at("cartoon-paused.png"), kCartoon), Shot(at("cartoon-paused-later.png"), kCartoon));
+    EXPECT_NE(Shot(at("cartoon-paused-later.png"), kCartoon), Shot(at("cartoon-resumed.png"), kCartoon));
+    EXPECT_EQ(Shot(at("cartoon-rewound.png"), kMovie), Shot(at("movies-rewound.png"), kMovie));
+
+    // The reel turns at a click; at its end the projector is as before.
+    EXPECT_NE(Shot(at("projector-spinning.png"), kReel), Shot(at("movies-page.png"), kReel));
+    EXPECT_EQ(Shot(at("projector-done.png"), kReel), Shot(at("movies-page.png"), kReel));
+
+    // SNAPSHOT stops the paused movie and opens the pop-up, which shows the
+    // top left of the screen as it was then (the page with the movie
+    // stopped); closed by a click, the page is as before.
+    const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
+    EXPECT_NE(Shot(at("movies-before-snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
+    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
+    EXPECT_EQ(Shot(at("snapshot-closed.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
+    EXPECT_TRUE(fs::exists(at("movies-back.png")));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace

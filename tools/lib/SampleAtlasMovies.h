@@ -1,0 +1,46 @@
+// The atlas's movies page (page 400, template 200), reached from the
+// bedroom's MOVIES hotspot: the sample movie (globe.mov) on a screen with
+// its videocontrol strip under it, a cartoon with its AnimControl strip, a
+// projector whose film reel spins when it is clicked (MovieControl), a
+// SNAPSHOT box that stops the media and opens the snapshot pop-up (page 401,
+// template 201: an OptionPanel whose StashedBitmap shows the top left of
+// the screen as it was when the pop-up opened) and a BACK box to the
+// bedroom. A click on the pop-up closes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
+namespace pwtools {
+
+constexpr std::uint32_t kAtlasMoviesPageId = 400;
+constexpr std::uint32_t kAtlasSnapshotPageId = 401;
+constexpr std::int32_t kAtlasMoviesTemplate = 200;
+constexpr std::int32_t kAtlasSnapshotTemplate = 201;
+// Window client coordinates (the page's panel starts at the top left).
+constexpr SampleControl kMoviesScreen{40, 70, 200, 190};  // the movie, 160 x 120
+constexpr SampleControl kMoviesScreenStrip{40, 200, 200, 248};
+constexpr SampleControl kMoviesCartoon{240, 70, 400, 190};
+constexpr SampleControl kMoviesCartoonStrip{240, 200, 400, 248};
+constexpr SampleControl kMoviesProjector{440, 70, 600, 190};
+constexpr SampleControl kMoviesSnapshotBox{40, 300, 200, 340};
+constexpr SampleControl kMoviesBackBox{40, 390, 200, 430};
+// The snapshot pop-up and, in it, the kept picture above its caption.
+constexpr SampleControl kMoviesSnapshot{410, 226, 630, 450};
+constexpr int kMoviesSnapshotPictureHeight = 200;
+// The animations: the cartoon's frames are placed on the page by the file,
+// the reel's at the projector by MovieControl.
+constexpr const char* kMoviesCartoonName = "\\mvtoon";
+constexpr const char* kMoviesReelName = "\\mvreel";
+constexpr int kMoviesCartoonFrames = 20;
+constexpr int kMoviesReelFrames = 12;
+
+// The templates and the two pages.
+void AddSampleAtlasMovies(PageDataWriter& w);
+// Their pictures and animations in the data folder.
+bool WriteSampleAtlasMoviesMedia(const std::string& dataDirectory);
+
+}  // namespace pwtools
