@@ -33,17 +33,6 @@ PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, const SampleContro
     return BitmapObject(picture);
 }
 
-// A strip for the media under it; it goes back to the start at the end.
-ControlStripRecord Strip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media) {
-    ControlStripRecord strip;
-    strip.common = Common(w, id, RectOf(at), 1, "Hand");
-    strip.rect = RectOf(at);
-    strip.style = strip.common.style;
-    strip.mediaName = media;
-    strip.cursor = w.AddString("Hand");
-    strip.rewindAtEnd = 1;
-    return strip;
-}
 
 void AddMoviesPage(PageDataWriter& w) {
     PanelInstanceRecord panel;
@@ -54,11 +43,11 @@ void AddMoviesPage(PageDataWriter& w) {
     HotspotRecord screen;
     screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, nullptr);
     panel.objects.push_back(HotspotObject(screen));
-    ControlStripRecord movie = Strip(w, 3, kMoviesScreenStrip, "\\globe");
+    ControlStripRecord movie = MediaStrip(w, 3, kMoviesScreenStrip, "\\globe");
     movie.placeHolderObject = 2;
     movie.placeHolderPanel = 1;
     panel.objects.push_back(VideoControlObject(movie));
-    panel.objects.push_back(AnimControlObject(Strip(w, 4, kMoviesCartoonStrip, kMoviesCartoonName)));
+    panel.objects.push_back(AnimControlObject(MediaStrip(w, 4, kMoviesCartoonStrip, kMoviesCartoonName)));
     // The projector: a click spins its reel once.
     MovieControlRecord projector;
     projector.common = Common(w, 5, RectOf(kMoviesProjector), 1, "Hand");

@@ -97,18 +97,6 @@ bool WriteScrollBarPictures(const std::string& dir) {
     return ok;
 }
 
-// A media control strip for the media, at the place; it rewinds by itself
-// when the media ends.
-ControlStripRecord MediaStrip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media) {
-    ControlStripRecord strip;
-    strip.common = Common(w, id, RectOf(at), 2, "Hand");
-    strip.rect = RectOf(at);
-    strip.style = strip.common.style;
-    strip.mediaName = media;
-    strip.cursor = w.AddString("Hand");
-    strip.rewindAtEnd = 1;
-    return strip;
-}
 
 // The index page: a picture, the list of sample.ind, its group with the
 // OPEN button, a word box and the Back button to the start page.
@@ -413,6 +401,19 @@ void AddSamplePages(PageDataWriter& w) {
 }
 
 }  // namespace
+
+// A media control strip for the media, at the place; it rewinds by itself
+// when the media ends.
+ControlStripRecord MediaStrip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media) {
+    ControlStripRecord strip;
+    strip.common = Common(w, id, RectOf(at), 2, "Hand");
+    strip.rect = RectOf(at);
+    strip.style = strip.common.style;
+    strip.mediaName = media;
+    strip.cursor = w.AddString("Hand");
+    strip.rewindAtEnd = 1;
+    return strip;
+}
 
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
                            const char* cursor) {

@@ -130,6 +130,9 @@ constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordin
 // name (none when null).
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
                            const char* cursor);
+// A media control strip for the media, at the place; it rewinds by itself
+// when the media ends.
+ControlStripRecord MediaStrip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media);
 // A template of the type whose one panel (Display, id 1) is the page's size.
 TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size);
 
