@@ -90,6 +90,16 @@ inline int FindContentTop(const Picture& shot, const Picture& expected) {
     return -1;
 }
 
+// FNV-1a over a shot's palette indexes: its content, for comparing with a
+// hash taken once the shot was looked at. 0 when the shot cannot be read.
+inline std::uint32_t ShotHash(const fs::path& path) {
+    const Picture shot = ReadShot(path);
+    if (shot.indexes.empty()) return 0;
+    std::uint32_t h = 2166136261u;
+    for (const std::uint8_t index : shot.indexes) h = (h ^ index) * 16777619u;
+    return h;
+}
+
 inline int RunPw32(const std::string& args, std::string& output) {
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ProgramShots.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -264,15 +266,54 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
 }  // namespace
 
 // A user who logs in arrives in the bedroom as its welcome animation plays;
-// the animation runs to its end, so the navigation bar answers after it.
+// the animation runs to its end, so the navigation bar answers after it. The
+// replay walks on: the map's way home, the places page over the bedroom, the
+// place and its facts by the places switch, back to the bedroom and the same
+// user logged in again. Each shot is compared with the hash of its content,
+// looked at once; the users table holds the user once, and a second run of
+// the program (at the passport) finds the user.
 TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const fs::path dir = TempDir("atlas");
+    const std::string env = "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_CONFIG_HOME=" + (dir / "config").string();
     const Result r = RunPw32(std::string("--headless --debug=pages --data ") + PW_SAMPLE_DIR +
                                  " --replay " PW_SOURCE_DIR "/tools/sample/atlas.replay --shots " + dir.string(),
-                             "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_CONFIG_HOME=" + (dir / "config").string());
+                             env);
     EXPECT_EQ(r.code, 0) << r.output;
     ExpectInOrder(r.output, {"change to page 210 asked for", "change to page 201 asked for",
-                             "change to page 220 asked for", "change to page 221 asked for"});
-    EXPECT_TRUE(fs::exists(dir / "atlas-map-ne.png"));
+                             "change to page 220 asked for", "change to page 221 asked for",
+                             "change to page 201 asked for", "open page 242 asked for", "change to page 240 asked for",
+                             "open page 242 asked for", "change to page 241 asked for", "change to page 240 asked for",
+                             "open page 242 asked for", "change to page 201 asked for", "change to page 210 asked for",
+                             "change to page 201 asked for"});
+    EXPECT_EQ(r.output.find("does not open over"), std::string::npos) << r.output;
+    const struct {
+        const char* name;
+        std::uint32_t golden;
+    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0xa26c7086u},
+                 {"atlas-map.png", 0xd64e3487u},            {"atlas-map-ne.png", 0x13a7e435u},
+                 {"atlas-home.png", 0xe957717cu},           {"atlas-places.png", 0x40e0c234u},
+                 {"atlas-place.png", 0x12c9fc7fu},          {"atlas-facts.png", 0xbd898c95u},
+                 {"atlas-place-again.png", 0xe4616213u},    {"atlas-back.png", 0xe957717cu},
+                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0xa26c7086u}};
+    for (const auto& shot : shots) {
+        const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
+        EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
+    }
+    // The user is in the table once: the second log-in found the first.
+    const std::string users = Capture("/usr/bin/python3 -c \"from dbfread import DBF; "
+                                      "print([r['NAME'].strip() for r in DBF('" +
+                                      (dir / "data" / "pw32" / "users.dbf").string() + "')])\"");
+    EXPECT_EQ(users, "['Ann']\n");
+    // Started again at the passport, the program shows the user.
+    {
+        std::ofstream again(dir / "again.replay");
+        again << "wait 1500\nshot again.png\nquit\n";
+    }
+    const Result second = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                                      (dir / "again.replay").string() + " --shots " + dir.string() + " /start=2",
+                                  env);
+    EXPECT_EQ(second.code, 0) << second.output;
+    const std::uint32_t again = pwtest::ShotHash(dir / "again.png");
+    EXPECT_EQ(again, 0xb770c359u) << "0x" << std::hex << again;
     fs::remove_all(dir);
 }

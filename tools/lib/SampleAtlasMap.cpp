@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -126,7 +127,8 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     locator.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kAtlasLocatorPage, 1)}}};
     HotspotRecord back;
     back.common = Common(w, 3, RectOf(kAtlasBackButton), 1, "Hand");
-    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(1, 0)}}};
+    // Back to the bedroom, the atlas's home.
+    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasBedroomPageId, 0)}}};
     panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
     // A GoTo's arrival sound plays through the on_open actions.
     panel.handlers = {HandlerRecord{KwEvt::on_open, {}}};

@@ -120,9 +120,11 @@ void AddBedroomPage(PageDataWriter& w) {
     page.templateId = kAtlasBedroomTemplate;
     page.name = w.AddString("bedroom");
     page.panels = {PagePanelRecord{KwPanel::BedroomPanel, room}, PagePanelRecord{KwPanel::NavPanel, bar}};
-    // The places switch of the bedroom moves between the two sides of a place.
+    // The bar's PLACES opens the places page over the bedroom (the first
+    // link), a second press shows it in the bedroom's place; the second link
+    // is the place's second side, shown while its places-open flag is set.
     PageLinksRecord links;
-    links.first = kAtlasPlaceFirstPageId;
+    links.first = kAtlasPlacesListPageId;
     links.second = kAtlasPlaceSecondPageId;
     page.links = links;
     w.SetBlock(static_cast<std::int32_t>(kAtlasBedroomPageId), [page](QMCOutArchive& out) { WritePage(out, page); });

@@ -36,7 +36,7 @@ constexpr std::int32_t kAtlasCertificateTemplate = 22;
 // Pages of the other screens the navigation links to.
 constexpr std::uint32_t kAtlasPassportPageId = 210;
 constexpr std::uint32_t kAtlasWorldMapPageId = 220;
-constexpr std::uint32_t kAtlasPlaceFirstPageId = 240;
+constexpr std::uint32_t kAtlasPlacesListPageId = 242;  // the places page (a window over the page)
 constexpr std::uint32_t kAtlasPlaceSecondPageId = 241;
 constexpr std::uint32_t kAtlasHelpPageId = 260;
 constexpr std::uint32_t kAtlasOptionsPageId = 280;
