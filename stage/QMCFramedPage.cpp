@@ -454,6 +454,15 @@ QMCFlag QMCMovablePage::Create() {
             for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
                 if (p->GetTypeId() != m_ParentPanelType) continue;
                 const QMCRect& r = p->GetRect();
+                // A panel smaller than this window could never hold it: the
+                // window would never move. The client area bounds it then.
+                plat::RECT mine{};
+                if (m_Hwnd != nullptr) plat::GetWindowRect(m_Hwnd, &mine);
+                if (r.Width() < mine.right - mine.left || r.Height() < mine.bottom - mine.top) {
+                    PW_DEBUG(Pages, "pop-up page %u: panel %d of the page below cannot hold it; dragged within that page",
+                             GetPageId(), static_cast<int>(p->GetId()));
+                    break;
+                }
                 const std::int32_t top = bounds.top + parent->GetTopInset();
                 bounds = plat::RECT{bounds.left + r.left, top + r.top, bounds.left + r.right, top + r.bottom};
                 break;
@@ -564,7 +573,11 @@ bool QMCMovablePage::DragTo(const QMCPoint& point) {
     plat::RECT window{};
     plat::GetWindowRect(m_Hwnd, &window);
     plat::POINT topLeft{};
-    if (!DragTarget(window, point.x - m_GrabPoint.x, point.y - m_GrabPoint.y, m_DragBounds, topLeft)) return false;
+    if (!DragTarget(window, point.x - m_GrabPoint.x, point.y - m_GrabPoint.y, m_DragBounds, topLeft)) {
+        PW_DEBUG(Pages, "pop-up page %u: no move to %d,%d within %d,%d-%d,%d", GetPageId(), point.x, point.y,
+                 m_DragBounds.left, m_DragBounds.top, m_DragBounds.right, m_DragBounds.bottom);
+        return false;
+    }
     plat::SetWindowPos(m_Hwnd, nullptr, topLeft.x, topLeft.y, 0, 0,
                        plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOREDRAW);
     RepaintUncovered(window);
@@ -574,6 +587,8 @@ bool QMCMovablePage::DragTo(const QMCPoint& point) {
 QMCFlag QMCMovablePage::OnLButtonDown(QMCPoint point) {
     PW_DEBUG(Pages, "pop-up page %u: press at %d,%d", GetPageId(), point.x, point.y);
     if (QMCFramePages::GetPageList().GetTail() != this || IsInGrabArea(point) == 0) {
+        PW_DEBUG(Pages, "pop-up page %u: no drag (%s)", GetPageId(),
+                 IsInGrabArea(point) == 0 ? "outside its grab areas" : "not the topmost page");
         return QMCFramedPage::OnLButtonDown(point);
     }
     m_Dragging = 1;

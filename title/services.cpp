@@ -137,6 +137,7 @@ void InstallProgramServices() {
     InstallStagePanels();
     RegisterTitlePageClass();
     InstallStagePages();
+    RegisterTitlePopupPages();
     // What the core asks of the main frame, the data disc checks and the
     // template store.
     QMCService<QMCMainFrameService>::Register(&GetAppMainFrame());

@@ -127,6 +127,8 @@ QMCPlaces::~QMCPlaces() {
 QMCFlag QMCPlaces::Create() {
     const QMCFlag created = QMCScrollyPanel::Create();
     QMCTitleState* state = QMCTitleState::Get();
+    // The state's places list is this panel's from now on.
+    if (state != nullptr && created != 0) state->SetPlacesListName(m_Name);
     if (state != nullptr && m_PageWindow != nullptr && m_PageWindow->GetPageType() == g_Page_PLACES_PAGE) {
         state->RegisterPlacesPanel(this);
     }
@@ -214,8 +216,10 @@ QMCPlacesSwitch::~QMCPlacesSwitch() {
     for (QMCWatch* watch : m_Watches) {
         if (watch != nullptr) RemoveWatch(watch);
     }
-    // Nothing held back outlives the switch.
+    // Nothing held back outlives the switch, nor the busy cursor it started.
     EnableNarration();
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (m_BusyHeld && frame != nullptr && frame->IsBusy() != 0) frame->SetBusyCount(0);
 }
 
 void QMCPlacesSwitch::EnableNarration() {
@@ -236,7 +240,30 @@ void QMCPlacesSwitch::OnWatchEnd(QMCWatch* watch, std::intptr_t) {
         m_WatchMode = 0;
         EnableNarration();
         SetSide(0, 0);
+        return;
     }
+    // A sound or narration that ended ends the busy cursor the switch started.
+    const bool soundEnd = watch == m_Watches[2] || watch == m_Watches[3] || watch == m_Watches[4];
+    if (!soundEnd || !m_BusyHeld) return;
+    m_BusyHeld = false;
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame != nullptr && frame->IsBusy() != 0) frame->SetBusyCount(0);
+}
+
+void QMCPlacesSwitch::BeginSoundBusy(QMCTitleState* state) {
+    QMCMainFrame* frame = QMCMainFrame::Get();
+    if (frame == nullptr) return;
+    frame->BeginBusy();
+    if (state != nullptr) {
+        const QMCOptionTable& narration = state->GetOptionTable(QMCTitleState::kNarration);
+        QMCPageList& open = QMCFramePages::GetPageList();
+        for (QMCPageWindow* page = open.GetHead(); page != nullptr; page = open.GetNext(page)) {
+            QMCString sound;
+            narration.LookupString(sound, page->GetPageId());
+            if (sound.IsEmpty() == 0) frame->BeginBusy();
+        }
+    }
+    m_BusyHeld = true;
 }
 
 QMCFlag QMCPlacesSwitch::PictureName(const QMCBaseString& base, std::int32_t position, QMCString& name) {
@@ -371,7 +398,10 @@ QMCFlag QMCPlacesSwitch::OnClick(const QMCPoint& point, std::int32_t flags) {
             if (state != nullptr) LeavePlaces(*state);
             break;
         case 2:
-            if (IsActionTypeSuppressed(g_Act_PlayNavSound) == 0) PlayMoveSound(kToSideSound);
+            if (IsActionTypeSuppressed(g_Act_PlayNavSound) == 0) {
+                BeginSoundBusy(state);
+                PlayMoveSound(kToSideSound);
+            }
             Redraw();
             if (m_Panel != nullptr && m_Panel->GetPage() != nullptr) m_Panel->GetPage()->CloseChildPages(1);
             if (state != nullptr) EnterFirstSide(*state);

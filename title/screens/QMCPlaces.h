@@ -115,6 +115,9 @@ public:
 
     std::int32_t GetPosition() const { return m_Position; }
     std::int32_t GetWatchMode() const { return m_WatchMode; }
+    // Whether the busy cursor the move to the first side started still
+    // waits for a sound to end.
+    bool HoldsBusy() const { return m_BusyHeld; }
     const QMCString& GetBaseName() const { return m_BaseName; }
     QMCFlag HasPicture(std::int32_t position) const;
     // The name of a position's picture: the base name and the position; 0
@@ -127,6 +130,9 @@ public:
 
 private:
     void PlayMoveSound(const char* name);
+    // The busy cursor for the first side's sound: once, and once more for
+    // every open page the narration table has a sound for.
+    void BeginSoundBusy(QMCTitleState* state);
     void Redraw();
     void EnableNarration();
     // The page the switch's page is a place of (its own id when it is one).
@@ -141,6 +147,7 @@ private:
     std::array<QMCWatch*, 6> m_Watches{};
     QMCString m_BaseName;
     bool m_NarrationDisabled = false;
+    bool m_BusyHeld = false;
 };
 
 // Registers PLACES_PAGE, Places and PlacesSwitch with their factories.

@@ -4,6 +4,7 @@
 
 #include "core/QMCArchive.h"
 #include "platform/debug.h"
+#include "platform/windows.h"
 #include "script/QMCFactories.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
@@ -83,6 +84,36 @@ QMCFlag QMCTitlePage::ReadAfterBase(QMCArchive& archive) {
     if (!archive) return plat::debug::Fail(plat::debug::Channel::PageData, "page %u: page links cut short", GetPageId());
     m_Links = std::move(links);
     return 1;
+}
+
+QMCTitlePopupPage::~QMCTitlePopupPage() {
+    QMCTemplateStore* store = PageTemplateStore();
+    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(GetTemplateIdValue(), 0) : nullptr;
+    if (def != nullptr && def->m_MiscWord4 == kTopPopupMark) def->m_MiscWord4 = 0;
+    if (QMCTitleState* state = QMCTitleState::Get()) state->UnregisterPlacesWindow(this);
+    // The window below paints again where this one stood; the parent when
+    // it stays open, else the page in front.
+    QMCPageWindow* below = m_Parent;
+    if (QMCFramePages::IsValidPage(below) == 0 || below->IsClosing() != 0) below = QMCFramePages::GetFirstPage();
+    if (below != nullptr && below != this && below->GetHwnd() != nullptr && below->GetHwnd() != m_Hwnd) {
+        plat::InvalidateRect(below->GetHwnd(), nullptr, plat::FALSE);
+    }
+}
+
+QMCFlag QMCTitlePopupPage::Redraw() {
+    plat::RECT pending{};
+    // Within a paint message (or with one due) the base paints the area
+    // that asks for it.
+    if (m_Hwnd == nullptr || plat::GetUpdateRect(m_Hwnd, &pending, plat::FALSE) != 0) return QMCPopupPage::Redraw();
+    plat::InvalidateRect(m_Hwnd, nullptr, plat::FALSE);
+    plat::UpdateWindow(m_Hwnd);
+    return 1;
+}
+
+void RegisterTitlePopupPages() {
+    for (const std::int32_t popup : {KwPage::POPUP_PAGE, KwPage::TRANSPOPUP_PAGE, KwPage::SPECIAL_POPUP_PAGE}) {
+        RegisterPageClass(popup, []() -> QMCPageWindow* { return new (std::nothrow) QMCTitlePopupPage(); });
+    }
 }
 
 void RegisterTitlePageClass() {

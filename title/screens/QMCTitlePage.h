@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "stage/QMCFramedPage.h"
 #include "stage/QMCPage.h"
 
 class QMCPageWindow;
@@ -57,6 +58,27 @@ private:
     std::unique_ptr<QMCPageLinks> m_Links;
 };
 
+// The title's pop-up page window (POPUP_PAGE, TRANSPOPUP_PAGE,
+// SPECIAL_POPUP_PAGE). Closing, it clears its template's top pop-up mark
+// (the template's misc word 4 set to 1), leaves the title state's places
+// window slot when it holds it and has the page window below repaint where
+// it stood. A repaint asked for outside a paint message invalidates and
+// updates its own window, so that the whole window paints at once.
+class QMCTitlePopupPage : public QMCPopupPage {
+public:
+    static constexpr std::int16_t kTopPopupMark = 1;
+
+    QMCTitlePopupPage() = default;
+    ~QMCTitlePopupPage() override;
+    QMCTitlePopupPage(const QMCTitlePopupPage&) = delete;
+    QMCTitlePopupPage& operator=(const QMCTitlePopupPage&) = delete;
+
+    QMCFlag Redraw() override;
+};
+
 // Makes QMCTitlePage the page object class of the program (pw32 calls it
 // before the stage's pages are installed, which keep a class registered).
 void RegisterTitlePageClass();
+// Makes QMCTitlePopupPage the window of the three pop-up page types; after
+// the stage's page classes, which it replaces.
+void RegisterTitlePopupPages();

@@ -1,0 +1,185 @@
+// The bedroom's navigation bar over the sample title, clicked as a user
+// clicks it: PLACES floats the places page over the bedroom, a second press
+// keeps it and a third comes back to the bedroom with it; a base page opened
+// over the bedroom leaves the bar answering;
+// the certificate pop-up clears its template's top pop-up mark and has the
+// bedroom repaint where it stood as it closes, and a repaint asked for
+// outside a paint message paints the whole pop-up at once; the locator over
+// the map, whose only Display panel is a strip far smaller than it, is
+// dragged by its grip within the map page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/gdi.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCPageActions.h"
+#include "tests/support/TitleSampleFixture.h"
+#include "title/screens/QMCNavControlAction.h"
+#include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCTitlePanels.h"
+#include "title/screens/QMCWorldMap.h"
+#include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasPlaces.h"
+
+namespace pwtest {
+namespace {
+
+using pwtools::kAtlasBedroomPageId;
+using pwtools::kAtlasCertificatePageId;
+using pwtools::kAtlasCertificateTemplate;
+using pwtools::kAtlasPlacePageId;
+using pwtools::kAtlasPlacesPageId;
+using pwtools::kAtlasStartPageId;
+
+class NavBarTest : public TitleSampleTest {
+protected:
+    void SetUp() override {
+        TitleSampleTest::SetUp();
+        RegisterNavControlAction();
+        RegisterTitlePanels();
+        RegisterTitlePageClass();
+        RegisterTitlePopupPages();
+        RegisterWorldMapClasses();
+        plat::ShowWindow(main_, plat::SW_SHOW);
+        QMCChangePageAction change;
+        ASSERT_NE(change.SetTarget(kAtlasBedroomPageId, -1), 0);
+        change.Execute();
+        Settle();
+        ASSERT_EQ(FrontId(), kAtlasBedroomPageId);
+    }
+
+    // Queued actions run and the sounds they start play out.
+    void Settle() {
+        Pump();
+        plat::headless::RunFor(1500);
+        Pump();
+        frame_->SetBusyCount(0);
+        frame_->EnableMouse();
+    }
+    // A click on the bar's button, through the main window as a user's.
+    void ClickBar(int button) {
+        const pwtools::SampleControl r = pwtools::NavBarButtonRect(button);
+        plat::POINT at{r.CentreX(), r.CentreY()};
+        plat::ClientToScreen(main_, &at);
+        plat::headless::InjectMouseMove(at.x, at.y);
+        plat::headless::InjectClick(at.x, at.y);
+        Settle();
+    }
+
+    // The pop-ups' drop shadows read the palette.
+    QMCServiceScope<QMCPaletteService> palettes_{GetGraphicsPalettes()};
+};
+
+TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
+    ClickBar(pwtools::kNavPlaces);
+    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
+    QMCPageWindow* places = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(QMCFramePages::GetLastPage(), places);
+    EXPECT_EQ(state_->GetPlacesMode(), 1);
+    EXPECT_EQ(state_->GetPlacesPage(), kAtlasBedroomPageId);
+
+    // The second press: places mode 2, the places page stays.
+    ClickBar(pwtools::kNavPlaces);
+    EXPECT_EQ(state_->GetPlacesMode(), 2);
+    EXPECT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    // The third: back to the bedroom with the places page over it.
+    ClickBar(pwtools::kNavPlaces);
+    EXPECT_EQ(state_->GetPlacesMode(), 1);
+    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
+    EXPECT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+}
+
+// Links that name a place's own page first (a base page) open it as a
+// window over the bedroom, as the bar's PLACES did: the bedroom keeps the
+// main window's input and the bar answers.
+TEST_F(NavBarTest, ABasePageOpenedOverTheBedroomLeavesTheBarAnswering) {
+    QMCOpenPageAction open;
+    ASSERT_NE(open.SetTarget(kAtlasPlacePageId, 0), 0);
+    EXPECT_EQ(open.Execute(), 1);
+    Settle();
+    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
+    EXPECT_EQ(QMCFramePages::FindPageByWindow(main_), QMCFramePages::GetFirstPage());
+    ClickBar(pwtools::kNavStart);
+    EXPECT_EQ(FrontId(), kAtlasStartPageId);
+}
+
+TEST_F(NavBarTest, TheCertificateClosingRepaintsTheBedroomAndClearsItsTopMark) {
+    ClickBar(pwtools::kNavCertificate);
+    auto* certificate = dynamic_cast<QMCTitlePopupPage*>(QMCFramePages::FindPageById(kAtlasCertificatePageId));
+    ASSERT_NE(certificate, nullptr);
+    const plat::HWND window = certificate->GetHwnd();
+    ASSERT_NE(window, nullptr);
+
+    // Its window, blotted and with nothing due to paint, paints whole at
+    // a repaint.
+    plat::InvalidateRect(window, nullptr, plat::FALSE);
+    plat::UpdateWindow(window);
+    plat::HDC dc = plat::GetDC(window);
+    const plat::COLORREF painted = plat::GetPixel(dc, 100, 150);
+    const plat::COLORREF white = plat::RGB(255, 255, 255);
+    plat::SetPixel(dc, 100, 150, painted == white ? plat::RGB(0, 0, 0) : white);
+    plat::ValidateRect(window, nullptr);
+    ASSERT_NE(plat::GetPixel(dc, 100, 150), painted);
+    EXPECT_EQ(certificate->Redraw(), 1);
+    EXPECT_EQ(plat::GetPixel(dc, 100, 150), painted);
+    plat::ReleaseDC(window, dc);
+    plat::RECT due{};
+    EXPECT_EQ(plat::GetUpdateRect(window, &due, plat::FALSE), plat::FALSE);
+
+    QMCTemplateDef* def = GetCurrentTemplateStore()->FindTemplate(kAtlasCertificateTemplate, 0);
+    ASSERT_NE(def, nullptr);
+    def->m_MiscWord4 = QMCTitlePopupPage::kTopPopupMark;
+    // A blot on the bedroom far from the certificate goes as it closes.
+    plat::HDC room = plat::GetDC(main_);
+    const plat::COLORREF wall = plat::GetPixel(room, 10, 10);
+    plat::SetPixel(room, 10, 10, wall == white ? plat::RGB(0, 0, 0) : white);
+    plat::ValidateRect(main_, nullptr);
+    QMCClosePageAction close;
+    ASSERT_NE(close.SetTarget(kAtlasCertificatePageId), 0);
+    close.Execute();
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasCertificatePageId), nullptr);
+    EXPECT_EQ(def->m_MiscWord4, 0);
+    Settle();
+    EXPECT_EQ(plat::GetPixel(room, 10, 10), wall);
+    plat::ReleaseDC(main_, room);
+    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
+}
+
+TEST_F(NavBarTest, TheLocatorIsDraggedByItsGripOverTheMap) {
+    QMCChangePageAction change;
+    ASSERT_NE(change.SetTarget(pwtools::kAtlasWorldMapPageId, -1), 0);
+    change.Execute();
+    Settle();
+    QMCOpenPageAction open;
+    ASSERT_NE(open.SetTarget(pwtools::kAtlasLocatorPage, 0), 0);
+    open.Execute();
+    Settle();
+    QMCPageWindow* locator = QMCFramePages::FindPageById(pwtools::kAtlasLocatorPage);
+    ASSERT_NE(locator, nullptr);
+    plat::RECT start{};
+    plat::GetWindowRect(locator->GetHwnd(), &start);
+    // A press on the grip (the top band), two moves up and left, a release.
+    const int x = start.left + 80;
+    const int y = start.top + 15;
+    plat::headless::InjectMouseMove(x, y);
+    plat::headless::InjectMousePress(x, y);
+    plat::headless::PumpMessages();
+    for (const int step : {1, 2}) {
+        plat::headless::InjectMouseMove(x - 50 * step, y - 20 * step);
+        plat::headless::PumpMessages();
+    }
+    plat::headless::InjectMouseRelease(x - 100, y - 40);
+    Settle();
+    plat::RECT moved{};
+    plat::GetWindowRect(locator->GetHwnd(), &moved);
+    EXPECT_EQ(moved.left, start.left - 100);
+    EXPECT_EQ(moved.top, start.top - 40);
+}
+
+}  // namespace
+}  // namespace pwtest
