@@ -274,7 +274,8 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
 // the program (at the passport) finds the user.
 TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const fs::path dir = TempDir("atlas");
-    const std::string env = "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_CONFIG_HOME=" + (dir / "config").string();
+    const std::string env = "-u PW_CONFIG_DIR -u PW_DATA_DIR XDG_DATA_HOME=" + (dir / "data").string() +
+                            " XDG_CONFIG_HOME=" + (dir / "config").string();
     const Result r = RunPw32(std::string("--headless --debug=pages --data ") + PW_SAMPLE_DIR +
                                  " --replay " PW_SOURCE_DIR "/tools/sample/atlas.replay --shots " + dir.string(),
                              env);
@@ -289,12 +290,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0xa26c7086u},
+    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0x3ccdd1f6u},
                  {"atlas-map.png", 0xd64e3487u},            {"atlas-map-ne.png", 0x13a7e435u},
-                 {"atlas-home.png", 0xe957717cu},           {"atlas-places.png", 0x40e0c234u},
+                 {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
                  {"atlas-place.png", 0x12c9fc7fu},          {"atlas-facts.png", 0xbd898c95u},
-                 {"atlas-place-again.png", 0xe4616213u},    {"atlas-back.png", 0xe957717cu},
-                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0xa26c7086u}};
+                 {"atlas-place-again.png", 0xe4616213u},    {"atlas-back.png", 0x3e06897cu},
+                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0x3ccdd1f6u}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
