@@ -293,8 +293,8 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0x3ccdd1f6u},
                  {"atlas-map.png", 0xd64e3487u},            {"atlas-map-ne.png", 0x13a7e435u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
-                 {"atlas-place.png", 0x12c9fc7fu},          {"atlas-facts.png", 0xbd898c95u},
-                 {"atlas-place-again.png", 0xe4616213u},    {"atlas-back.png", 0x3e06897cu},
+                 {"atlas-place.png", 0x32f0c10fu},          {"atlas-facts.png", 0xf2b87a85u},
+                 {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
                  {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0x3ccdd1f6u}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
