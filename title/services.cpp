@@ -51,6 +51,7 @@
 #include "title/screens/QMCFlyTheFlag.h"
 #include "title/screens/QMCFacts.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCLogBook.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCPostcards.h"
 #include "title/screens/QMCMediaControls.h"
@@ -169,6 +170,7 @@ void InstallProgramServices() {
     RegisterTitlePanels();
     RegisterStickerScreens();
     RegisterTransSpritePanel();
+    RegisterLogBookPanel();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.

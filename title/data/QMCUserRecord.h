@@ -115,6 +115,11 @@ public:
     std::int32_t GetTrekSkill() const { return m_Row.trekSkill; }
     std::int32_t GetCurrentPlace() const { return m_CurrentPlace; }
     std::int32_t GetPreviousPlace() const { return m_PreviousPlace; }
+    // Whether part 1..10 of trek `trek` is behind the user: a later trek, or
+    // a later part of this one.
+    QMCFlag HasPassedTrekPart(std::int32_t trek, std::int32_t part) const {
+        return m_UserId >= 0 && (m_Row.trekNum > trek || (m_Row.trekNum == trek && m_Row.trekPart > part)) ? 1 : 0;
+    }
     QMCFlag NextTrekPart();
     void SetTrekPart(std::int32_t part);
     QMCFlag RefreshTrekPlaces();

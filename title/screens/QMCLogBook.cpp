@@ -1,0 +1,117 @@
+#include "title/screens/QMCLogBook.h"
+
+#include <new>
+
+#include "core/QMCArchive.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCGraphicsPort.h"
+#include "platform/debug.h"
+#include "script/QMCFactories.h"
+#include "script/QMCPropertyStatus.h"
+#include "script/QMCScriptTypeIds.h"
+#include "stage/QMCSprite.h"
+#include "title/data/QMCTitleState.h"
+#include "title/data/QMCUserRecord.h"
+
+using plat::debug::Channel;
+
+namespace {
+
+// The sprite's current frame: a marker shows the frame of its part number.
+constexpr std::int32_t kPropMarkerFrame = 61;
+// The route is drawn dotted, in black.
+constexpr std::int32_t kRoutePenStyle = 2;
+constexpr int kRouteColour = 0;
+
+}  // namespace
+
+QMCFlag QMCLogBookMapPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
+    if (QMCDisplay::ReadDefinition(archive, page) == 0) return 0;
+    archive.ReadInt32(m_TrekNumber);
+    for (std::int32_t& id : m_MarkerIds) archive.ReadInt32(id);
+    if (archive.Fail() != 0)
+        return plat::debug::Fail(Channel::PageData, "log-book map %d: its trek and markers are cut short", GetId());
+    if (m_TrekNumber < 1 || m_TrekNumber > QMCTreksTable::kTreks)
+        return plat::debug::Fail(Channel::PageData, "log-book map %d: trek %d is not one of the user's treks", GetId(),
+                                 m_TrekNumber);
+    return 1;
+}
+
+QMCSprite* QMCLogBookMapPanel::FindMarker(std::int32_t index) {
+    if (index < 0 || index >= kMarkers) return nullptr;
+    const std::int32_t id = m_MarkerIds[static_cast<std::size_t>(index)];
+    if (id == -1) return nullptr;
+    return dynamic_cast<QMCSprite*>(FindObjectById(id));
+}
+
+QMCFlag QMCLogBookMapPanel::Create() {
+    if (QMCDisplay::Create() == 0) return 0;
+    QMCTitleState* state = QMCTitleState::Get();
+    const QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
+    for (std::int32_t i = 0; i < kMarkers; ++i) {
+        QMCSprite* marker = FindMarker(i);
+        if (marker == nullptr) continue;
+        const std::int32_t part = i + 1;
+        // The place is looked up by its number only: index -1 would be taken
+        // for the user's current place, which a part without a place is not.
+        const QMCTrekRecord* place = nullptr;
+        if (user != nullptr && user->HasPassedTrekPart(m_TrekNumber, part) != 0) {
+            const std::int32_t number =
+                state->GetUserSession().GetTreksTable().GetPlace(user->GetUserId(), m_TrekNumber, part);
+            if (number >= 0) place = state->GetTrek(number);
+            if (place == nullptr)
+                PW_DEBUG(Pages, "log-book map %d: part %d of trek %d has no place on the map (%d); hidden", GetId(),
+                         part, m_TrekNumber, number);
+        }
+        if (place == nullptr) {
+            marker->SetLogicalProperty(kPropVisible, 0);
+            continue;
+        }
+        marker->SetLogicalProperty(kPropVisible, 1);
+        if (marker->SetNumberProperty(kPropMarkerFrame, part) != kPropOk)
+            PW_DEBUG(Pages, "log-book map %d: marker %d has no frame %d", GetId(), marker->GetId(), part);
+        marker->MoveTo(QMCPoint(place->x, place->y));
+    }
+    return 1;
+}
+
+std::vector<QMCPoint> QMCLogBookMapPanel::RoutePoints() {
+    std::vector<QMCPoint> points;
+    for (std::int32_t i = 0; i < kMarkers; ++i) {
+        QMCSprite* marker = FindMarker(i);
+        QMCFlag visible = 0;
+        if (marker == nullptr || marker->GetLogicalProperty(kPropVisible, visible) != kPropOk || visible == 0) continue;
+        const QMCPoint at = marker->GetPosition();
+        points.emplace_back(at.x + kLineOffsetX, at.y + kLineOffsetY);
+    }
+    return points;
+}
+
+QMCFlag QMCLogBookMapPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
+    const QMCFlag result = QMCDisplay::Draw(canvas, rect, useSlate);
+    QMCCanvas* target = canvas;
+    if (target == nullptr) {
+        target = GetCanvas();
+        if (target == nullptr) return plat::debug::Fail(Channel::Pages, "log-book map %d: no canvas for the route", GetId());
+        // Content coordinates, as the base drawing uses them.
+        target->OffsetOrigin(m_ScrollPos.x, m_ScrollPos.y);
+    }
+    const std::vector<QMCPoint> route = RoutePoints();
+    if (route.size() >= 2) {
+        const QMCDrawState saved(target);
+        QMCRect area(m_ScrollPos.x, m_ScrollPos.y, m_ScrollPos.x + m_Rect.Width(), m_ScrollPos.y + m_Rect.Height());
+        if (rect != nullptr) area.IntersectWith(*rect);
+        target->GetPort().SetClipRect(area);
+        target->GetPort().SetPenStyle(QMCPenStyle(1, QMCColour(kRouteColour), kRoutePenStyle));
+        target->DrawPolyline(route.data(), static_cast<std::int32_t>(route.size()));
+    }
+    if (canvas == nullptr) {
+        target->OffsetOrigin(-m_ScrollPos.x, -m_ScrollPos.y);
+        ReleaseCanvas(target);
+    }
+    return result;
+}
+
+void RegisterLogBookPanel() {
+    RegisterPanelClass(KwPanel::LogBookMapPanel, []() -> QMCPanel* { return new (std::nothrow) QMCLogBookMapPanel(); });
+}
