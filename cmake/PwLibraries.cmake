@@ -42,8 +42,12 @@ function(pw_test_dir lib)
   # program's user tables stay in the build tree too.
   set(_tmp ${CMAKE_BINARY_DIR}/test-tmp)
   file(MAKE_DIRECTORY ${_tmp})
+  # The tests run through env with these variables (the settings file with
+  # its user id counter stays in the build tree too). A list of variables
+  # given as the discovered tests' ENVIRONMENT property would reach them cut
+  # to its first entry: the discovery's script expands the list once more.
+  set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp};PW_DATA_DIR=${CMAKE_BINARY_DIR}/test-userdata;PW_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
   gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp};PW_DATA_DIR=${CMAKE_BINARY_DIR}/test-userdata;PW_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
