@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/QMCTitleStateService.h"
-#include "stage/QMCPageActions.h"
 #include "tests/support/DibRows.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
@@ -204,21 +203,7 @@ protected:
         user_->SetTrekNum(trek);
         user_->SetTrekPart(part);
     }
-    static void GoTo(std::uint32_t page) {
-        QMCChangePageAction change;
-        change.SetTarget(page, -1);
-        change.Execute();
-        Pump();
-    }
-    static std::uint32_t FrontId() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        return front != nullptr ? front->GetPageId() : 0;
-    }
-    static QMCLogBookMapPanel* FrontMap() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
-        return page != nullptr ? dynamic_cast<QMCLogBookMapPanel*>(page->GetPanels().GetHead()) : nullptr;
-    }
+    static QMCLogBookMapPanel* FrontMap() { return dynamic_cast<QMCLogBookMapPanel*>(FrontPanel()); }
     // Opens the map page and answers its panel.
     QMCLogBookMapPanel* Open(std::uint32_t page) {
         GoTo(kStart);
@@ -244,7 +229,7 @@ protected:
         std::vector<QMCPoint> black;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (pixels[static_cast<std::size_t>(y * kWidth + x)] == 0) black.emplace_back(x, y);
+                if (pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] == 0) black.emplace_back(x, y);
         return black;
     }
     // Every black pixel lies on one of the segments joining the points, and

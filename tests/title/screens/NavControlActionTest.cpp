@@ -162,16 +162,6 @@ protected:
         LoadPageData(w);
     }
 
-    static std::uint32_t FrontId() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        return front != nullptr ? front->GetPageId() : 0;
-    }
-    // The first panel of the front page: the owner of the actions run here.
-    static QMCPanel* FrontPanel() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
-        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
-    }
     static void Run(std::int32_t command, std::uint32_t limit = 0, std::uint32_t a = 0xFFFFFFFEu,
                     std::uint32_t b = 0xFFFFFFFEu, std::uint32_t c = 0xFFFFFFFEu) {
         QMCNavControlAction action;

@@ -115,21 +115,6 @@ protected:
         LoadPageData(w);
     }
 
-    void GoTo(std::uint32_t page) {
-        QMCChangePageAction change;
-        change.SetTarget(page, -1);
-        change.Execute();
-        Pump();
-    }
-    static std::uint32_t FrontId() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        return front != nullptr ? front->GetPageId() : 0;
-    }
-    static QMCPanel* FrontPanel() {
-        QMCPageWindow* front = QMCFramePages::GetFirstPage();
-        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
-        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
-    }
     static QMCSticker* FrontSticker(std::int32_t objectId) {
         QMCPanel* panel = FrontPanel();
         return panel != nullptr ? dynamic_cast<QMCSticker*>(panel->FindObjectById(objectId)) : nullptr;

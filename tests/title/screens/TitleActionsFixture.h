@@ -45,6 +45,9 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "stage/QMCPageActions.h"
+#include "stage/QMCPageWindow.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "tests/media/WaveFiles.h"
@@ -159,6 +162,23 @@ protected:
     }
     static void Pump() {
         for (int i = 0; i < 20; ++i) plat::headless::PumpMessages();
+    }
+    // Changes to the page as a CHANGEPAGE does, and lets it open.
+    static void GoTo(std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Execute();
+        Pump();
+    }
+    // The front page's id (0 when none) and its first panel (null when none).
+    static std::uint32_t FrontId() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        return front != nullptr ? front->GetPageId() : 0;
+    }
+    static QMCPanel* FrontPanel() {
+        QMCPageWindow* front = QMCFramePages::GetFirstPage();
+        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
+        return page != nullptr ? page->GetPanels().GetHead() : nullptr;
     }
 
     // A sound of `bytes` bytes at 8 kHz, 8-bit mono in the scratch folder
