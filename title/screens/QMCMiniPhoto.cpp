@@ -35,10 +35,7 @@ QMCFlag QMCMiniPhoto::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCOb
 QMCFlag QMCMiniPhoto::IsPassed() const {
     const QMCTitleState* state = QMCTitleState::Get();
     const QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
-    if (user == nullptr || user->GetUserId() == QMCUserRecord::kNoUser) return 0;
-    return user->GetTrekNum() > m_TrekNumber || (user->GetTrekNum() == m_TrekNumber && user->GetTrekPart() > m_TrekPart)
-               ? 1
-               : 0;
+    return user != nullptr ? user->HasPassedTrekPart(m_TrekNumber, m_TrekPart) : 0;
 }
 
 QMCFlag QMCMiniPhoto::Create() {
