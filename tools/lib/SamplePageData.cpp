@@ -1,4 +1,5 @@
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/SampleAtlasHelp.h"
@@ -587,6 +588,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = WriteSampleOptionsPictures(dir) && ok;
     ok = WriteSampleAtlasNavPictures(dir) && ok;
     ok = WriteSampleAtlasFactsFiles(dir) && ok;
+    ok = WriteAtlasLogbookPictures(dir) && ok;
     return ok;
 }
 
@@ -697,6 +699,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasFacts(w);
     AddSampleAtlasStickers(w);
     AddSampleAtlasMovies(w);
+    AddAtlasLogbook(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "tools/lib/SampleTitleState.h"
 
+#include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
@@ -78,6 +79,7 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     }
     AddSampleOptionsTables(block);
     AddAtlasPlaceEntries(block);
+    PlaceTreksOnLogbookMap(block);
     return block;
 }
 

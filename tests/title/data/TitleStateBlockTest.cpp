@@ -23,6 +23,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
 #include "tests/support/FakeServices.h"
@@ -146,7 +147,9 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetPlaceTable().GetCount(), 5);
     EXPECT_EQ(state.GetPlacePage(2), 4u);
     EXPECT_EQ(state.FindPlaceByPage(5), 2);  // page 5 is place 2's second page
-    ASSERT_EQ(state.GetTrekCount(), 2);
+    // A trek record for every place, each on its place of the log book's map.
+    ASSERT_EQ(state.GetTrekCount(), state.GetPlaceTable().GetCount());
+    EXPECT_EQ(state.GetTrekY(4), pwtools::kLogbookPlaces[4].top);
     QMCString name;
     state.GetTrekName(name, 1);
     EXPECT_STREQ(name.CStr(), "Rivers");
