@@ -121,17 +121,8 @@ protected:
 
     void WritePageData() {
         pwtools::PageDataWriter w;
-        pwtools::TemplateRecord plain;
-        plain.id = 1;
-        plain.size = QMCSize(kWidth, 480);
-        plain.panelIds = {1};
-        pwtools::PanelRecord def;
-        def.id = 1;
-        def.size = QMCSize(kWidth, kHeight);
-        plain.panels = {def};
-        w.templates.push_back(plain);
-        pwtools::TemplateRecord book = plain;
-        book.id = 2;
+        w.templates.push_back(PlainTemplate(1));
+        pwtools::TemplateRecord book = PlainTemplate(2);
         book.panels[0].type = KwPanel::LogBookMapPanel;
         w.templates.push_back(book);
         w.startPageIds = {kStart};
