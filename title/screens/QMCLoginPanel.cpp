@@ -202,6 +202,10 @@ void QMCLoginPanel::NewUser(QMCFlag redraw) {
     QMCLoginForm form;
     form.photo = Random(kPhotoCount);
     ShowForm(form, redraw);
+    // A logged-in user's passport is read-only; a new user's blank form is
+    // written in whole, so every box takes typing again.
+    for (const BoxField& field : kBoxes)
+        if (QMCEditBox* box = GetBox(field.slot); box != nullptr && field.slot != kNameBox) box->Enable(redraw);
     if (QMCEditBox* name = GetBox(kNameBox)) {
         EnableEditField(name, 1, redraw);
         FocusBox(name);

@@ -107,7 +107,7 @@ void AddBedroomPage(PageDataWriter& w) {
         {ChangePageAction(kAtlasWorldMapPageId, 2)},
         {NavControlRecord(w, 1)},
         {ChangePageAction(kAtlasHelpPageId, 0)},
-        {ChangePageAction(kAtlasOptionsPageId, 0)},
+        {OpenPageAction(kAtlasOptionsPageId, 1)},
         {OpenPageAction(kAtlasCertificatePageId, 1)},
         {NavControlRecord(w, 9), ChangePageAction(kAtlasStartPageId, 0)},
     };

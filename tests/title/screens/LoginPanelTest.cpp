@@ -257,6 +257,27 @@ TEST_F(LoginPanelTest, ANewUsersFormIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(user->GetName(), "Ann");
 }
 
+// NEW USER on a read-only passport (a user is logged in, so every box was
+// disabled): the blank form takes typing in every box again, the name box
+// has the focus, and the new user's whole form logs in.
+TEST_F(LoginPanelTest, NewUserOnAReadOnlyPassportOpensEveryBox) {
+    QMCLoginPanel& panel = MakePanel();
+    Queued();
+    const QMCLoginPanel::ObjectSlot boxes[] = {QMCLoginPanel::kNameBox, QMCLoginPanel::kAgeBox,
+                                               QMCLoginPanel::kAddress1Box, QMCLoginPanel::kAddress2Box,
+                                               QMCLoginPanel::kAddress3Box};
+    for (QMCLoginPanel::ObjectSlot slot : boxes) panel.GetBox(slot)->Disable(0);
+    panel.NewUser(0);
+    for (QMCLoginPanel::ObjectSlot slot : boxes)
+        EXPECT_EQ(panel.GetBox(slot)->TestStateFlags(kStateDisabled), 0) << "box " << static_cast<int>(slot);
+    EXPECT_EQ(window->GetFocusObject(), panel.GetBox(QMCLoginPanel::kNameBox));
+    Type({"Bob", "12", "5 Mill Ln", "", "Ford"});
+    EXPECT_EQ(panel.LogIn(), QMCLoginPanel::kLoggedIn);
+    const std::vector<QMCUserRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].age, "12");
+}
+
 // An existing user picked from the list keeps their progress while the
 // changed passport fields are written; the photo chosen is kept.
 TEST_F(LoginPanelTest, AnExistingUserKeepsTheirProgressAndTakesTheNewPassport) {
