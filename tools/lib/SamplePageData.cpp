@@ -6,6 +6,7 @@
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasMovies.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 
 #include <cstdio>
 #include <string>
@@ -589,6 +590,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = WriteSampleAtlasNavPictures(dir) && ok;
     ok = WriteSampleAtlasFactsFiles(dir) && ok;
     ok = WriteAtlasLogbookPictures(dir) && ok;
+    ok = WriteSampleAtlasPostcardFiles(dir) && ok;
     return ok;
 }
 
@@ -700,6 +702,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasStickers(w);
     AddSampleAtlasMovies(w);
     AddAtlasLogbook(w);
+    AddSampleAtlasPostcards(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

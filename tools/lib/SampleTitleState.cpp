@@ -4,6 +4,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/TitleStateWriter.h"
 
@@ -26,21 +27,7 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     // The edge zones of the world map's pages.
     block.grids = AtlasMapEdgeGrids();
 
-    block.postcardLines = 2;
-    block.postcardsKept = 10;
-    for (std::int32_t i = 0; i < 3; ++i) {
-        PostcardRecord card;
-        card.lines = {w.AddString("card" + std::to_string(i) + "a"), w.AddString("card" + std::to_string(i) + "b")};
-        card.value1 = i;
-        card.pageId = static_cast<std::uint32_t>(2 + i);
-        card.value3 = 10 * i;
-        card.name = "Postcard " + std::to_string(i + 1);
-        card.flag = static_cast<std::int16_t>(i % 2);
-        card.pinX = 40 + 100 * i;
-        card.pinY = 60;
-        card.slotLine = i % 2;
-        block.postcards.push_back(card);
-    }
+    AddSamplePostcardCatalogue(w, block);
     // Stickers 0..29 and the rosette (30), each shown on its sticker-book page.
     for (std::uint32_t id = 0; id <= kSampleStickerCount; ++id)
         block.stickerPages.push_back(AtlasStickerPage(static_cast<std::int32_t>(id)));

@@ -22,6 +22,7 @@
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasStickers.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleTitleState.h"
@@ -129,8 +130,8 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     QMCString line;
     cards.GetMessage(line, 2, 1);
     EXPECT_STREQ(line.CStr(), "card2b");
-    EXPECT_EQ(cards.GetPageId(1), 3u);
-    EXPECT_EQ(cards.GetPinPosition(2).x, 240);
+    EXPECT_EQ(cards.GetPageId(1), pwtools::kPostcardFrontPageId + 1);
+    EXPECT_EQ(cards.GetPinPosition(2).x, pwtools::kPinX[2]);
     EXPECT_EQ(cards.GetSlotLine(1), 1);
     EXPECT_STREQ(cards.GetEntry(0)->name.CStr(), "Postcard 1");
     EXPECT_EQ(state.GetStickerCatalogue().GetCount(), 31);

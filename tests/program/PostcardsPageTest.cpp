@@ -1,0 +1,224 @@
+// The atlas's postcards through the real pw32, headless, on the sample title
+// (tools/sample/postcards.replay, then postcards-read.replay in the same
+// user folders): Bob and Ann are made, Ann writes the seaside card to Bob
+// and sends it; started again, Bob logs in and reads it. The pages follow
+// each other as the debug lines tell, the pcards.dbf rows are read by
+// python's dbfread, the shots of the fixed pages match hashes of their
+// pixels (looked at once) and each board shows its card's pin in the slot
+// its row names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/dbase/DbfTestSupport.h"
+#include "tools/lib/SampleAtlasPostcards.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCaption = 20;  // the shot's rows above the page
+
+// The shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.
+std::vector<std::uint8_t> Pixels(const fs::path& shot) {
+    const fs::path raw = shot.string() + ".rgb";
+    if (std::system(("convert '" + shot.string() + "' -depth 8 'rgb:" + raw.string() + "' 2>/dev/null").c_str()) != 0)
+        return {};
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t Fnv(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t h = 2166136261u;
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+std::array<std::uint8_t, 3> PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+    if (at + 2 >= rgb.size()) return {0, 0, 0};
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+// One pcards.dbf row as dbfread gives it.
+struct CardRow {
+    int user = -1, card = -1, from = -1, attitude = -9, position = -9;
+    std::string message1, fromName, address1, address3, destName;
+};
+
+class PostcardsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_postcards");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config" / "pw32");
+        fs::create_directories(dir_ / "data" / "pw32");
+    }
+    void TearDown() override {
+        if (std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+    }
+
+    // Runs the replay of tools/sample; answers what pw32 wrote.
+    std::string Run(const std::string& replay) {
+        const fs::path out = dir_ / (replay + ".txt");
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                                PW_BINARY_DIR "/pw32 --headless --debug=pages,script --data " + PW_SAMPLE_DIR +
+                                " --replay " + (fs::path(PW_SOURCE_DIR) / "tools" / "sample" / replay).string() +
+                                " --shots " + dir_.string() + " /start=2 > " + out.string() + " 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(out);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Whether the lines come in this order in the output.
+    static ::testing::AssertionResult InOrder(const std::string& output, const std::vector<std::string>& lines) {
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            const std::size_t found = output.find(line, at);
+            if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" missing or early";
+            at = found + line.size();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The table's rows as dbfread reads them, one line each, fields by '|'.
+    std::vector<std::vector<std::string>> ReadTable(const std::string& table, const std::string& fields) {
+        const std::string script = "import sys, dbfread\n"
+                                   "for r in dbfread.DBF(sys.argv[1]):\n"
+                                   "    print('|'.join(str(r[f]) for f in sys.argv[2].split(',')))\n";
+        std::string out;
+        EXPECT_EQ(pwtest::RunCommand("/usr/bin/python3 -c \"" + script + "\" " +
+                                         (dir_ / "data" / "pw32" / table).string() + " " + fields,
+                                     &out),
+                  0)
+            << out;
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> row;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '|');) row.push_back(cell);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::map<std::string, int> UserIds() {
+        std::map<std::string, int> ids;
+        for (const auto& row : ReadTable("users.dbf", "NAME,USERID"))
+            if (row.size() == 2) ids[row[0]] = std::stoi(row[1]);
+        return ids;
+    }
+    std::vector<CardRow> Cards() {
+        std::vector<CardRow> cards;
+        for (const auto& r : ReadTable("pcards.dbf",
+                                       "USERID,PCARDID,FROMID,ATTITUDE,POSITION,MESSAGE1,FROMNAME,ADDRESS1,ADDRESS3,"
+                                       "DESTNAME")) {
+            if (r.size() != 10) continue;
+            cards.push_back(CardRow{std::stoi(r[0]), std::stoi(r[1]), std::stoi(r[2]), std::stoi(r[3]), std::stoi(r[4]),
+                                    r[5], r[6], r[7], r[8], r[9]});
+        }
+        return cards;
+    }
+    // The red pin of a card pinned straight in the slot (board coordinates
+    // of the pin point plus the pin's place on the picture).
+    static bool ShowsPinAt(const std::vector<std::uint8_t>& shot, int slot) {
+        const int x = pwtools::kPostcardBoard.left + pwtools::kPinX[slot] + pwtools::kPinnedWidth / 2;
+        const int y = kCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[slot] + 12;
+        return PixelAt(shot, x, y) == std::array<std::uint8_t, 3>{204, 0, 0};
+    }
+    void CheckShot(const char* name, std::uint32_t golden) {
+        const std::vector<std::uint8_t> pixels = Pixels(dir_ / name);
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u) << name;
+        EXPECT_EQ(Fnv(pixels), golden) << name << " " << std::hex << Fnv(pixels);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    // The writing: the board, the seaside card's front, its back (title
+    // value 3), the list of the other users, sending, the board again.
+    const std::string written = Run("postcards.replay");
+    EXPECT_TRUE(InOrder(written, {"change to page 340", "open page 342", "change to page 344", "open page 345",
+                                  "navigation command 4", "change to page 340"}))
+        << written;
+    std::map<std::string, int> ids = UserIds();
+    ASSERT_EQ(ids.size(), 2u);
+    const int ann = ids["Ann"];
+    const int bob = ids["Bob"];
+    std::vector<CardRow> cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    const CardRow* sent = nullptr;
+    const CardRow* copy = nullptr;
+    for (const CardRow& c : cards) (c.user == bob ? sent : copy) = &c;
+    ASSERT_NE(sent, nullptr);
+    ASSERT_NE(copy, nullptr);
+    // Bob's card is not pinned yet; Ann's copy is, in a slot whose line
+    // gives its attitude.
+    EXPECT_EQ(sent->from, ann);
+    EXPECT_EQ(sent->card, 1);
+    EXPECT_EQ(sent->attitude, -1);
+    EXPECT_EQ(sent->position, -1);
+    EXPECT_EQ(sent->message1, "Hello from the sea");
+    EXPECT_EQ(sent->fromName, "Ann");
+    EXPECT_EQ(sent->destName, "Bob");
+    EXPECT_EQ(sent->address1, "2 Sea Lane");
+    EXPECT_EQ(sent->address3, "Bay");
+    EXPECT_EQ(copy->user, ann);
+    EXPECT_EQ(copy->from, ann);
+    EXPECT_EQ(copy->message1, "Hello from the sea");
+    ASSERT_GE(copy->position, 0);
+    ASSERT_LT(copy->position, pwtools::kPostcardCount);
+    EXPECT_EQ(copy->attitude, copy->position % 2);
+    for (const auto& row : ReadTable("users.dbf", "NAME,NEWPOST"))
+        if (row.size() == 2 && row[0] == "Bob") {
+            EXPECT_EQ(row[1], "1");
+        }
+
+    CheckShot("pc-board-empty.png", 0x7b4178d2u);
+    CheckShot("pc-write-front.png", 0xda089d95u);
+    CheckShot("pc-write-rear.png", 0xbbab662au);
+    CheckShot("pc-users.png", 0x86e2510fu);
+    CheckShot("pc-written.png", 0x8b4ab184u);
+    const std::vector<std::uint8_t> annBoard = Pixels(dir_ / "pc-board-ann.png");
+    if (copy->attitude == 0) {
+        EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
+    }
+    EXPECT_NE(annBoard, Pixels(dir_ / "pc-board-empty.png"));
+
+    // The reading: Bob picked in the user list; the card from his board.
+    const std::string read = Run("postcards-read.replay");
+    EXPECT_TRUE(InOrder(read, {"open page 211", "navigation command 6", "change to page 340", "open page 342",
+                               "change to page 344", "change to page 340"}))
+        << read;
+    cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    for (const CardRow& c : cards) {
+        if (c.user != bob) continue;
+        // Pinned at last, and kept so.
+        ASSERT_GE(c.position, 0);
+        ASSERT_LT(c.position, pwtools::kPostcardCount);
+        EXPECT_EQ(c.attitude, c.position % 2);
+        const std::vector<std::uint8_t> bobBoard = Pixels(dir_ / "pc-board-bob.png");
+        if (c.attitude == 0) {
+            EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
+        }
+    }
+    CheckShot("pc-read-rear.png", 0x0c1052c4u);
+    // The back read is the back written, locked, with the sender's mark.
+    const std::vector<std::uint8_t> rear = Pixels(dir_ / "pc-read-rear.png");
+    EXPECT_NE(rear, Pixels(dir_ / "pc-written.png"));
+    EXPECT_EQ(PixelAt(rear, 280, kCaption + 20), (std::array<std::uint8_t, 3>{153, 153, 204}));
+}
+
+}  // namespace

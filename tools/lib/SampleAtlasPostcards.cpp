@@ -1,0 +1,457 @@
+#include "tools/lib/SampleAtlasPostcards.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SpriteRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+constexpr int kPageWidth = 640;
+constexpr int kPageHeight = 460;
+constexpr int kFrontWidth = kPostcardFront.right - kPostcardFront.left;
+constexpr int kFrontHeight = kPostcardFront.bottom - kPostcardFront.top;
+constexpr std::uint32_t kNoPage = 0xFFFFFFFEu;
+constexpr std::uint32_t kUserDataPickOthers = 2;
+constexpr std::uint8_t kClear = 255;  // the transparent colour of the pinned pictures
+// The folder of the pinned pictures under the data folder.
+constexpr const char* kPinnedFolder = "POST";
+constexpr const char* kFlipSound = "pcflip";
+constexpr const char* kCardNames[kPostcardCount] = {"MOUNTAINS", "SEASIDE", "CITY"};
+
+// The objects of the back of the card.
+enum RearObjectId : std::int32_t {
+    kRearPictureId = 1,
+    kRearSendId = 2,     // object A
+    kRearChooserId = 3,  // object B
+    kRearBackId = 4,
+    kRearAddresseeId = 10,
+    kRearMessage1Id = 11,
+    kRearSenderId = 16,
+    kRearAddress1Id = 17,
+    kRearStampId = 20,
+};
+
+QMCRect RectOf(const PostcardControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+
+PanelRecord PanelDef(std::int16_t type, const QMCSize& size) {
+    PanelRecord def;
+    def.type = type;
+    def.id = 1;
+    def.size = size;
+    def.colour = QMCColour(0, 0, 0);
+    return def;
+}
+
+TemplateRecord Template(std::int16_t pageType, std::int16_t panelType, std::int32_t id, const QMCSize& size) {
+    TemplateRecord t;
+    t.pageType = pageType;
+    t.id = id;
+    t.size = size;
+    t.panelIds = {1};
+    t.panels = {PanelDef(panelType, size)};
+    return t;
+}
+
+// A pop-up over a page of the anchor template, at a fixed place on it.
+TemplateRecord Popup(std::int16_t panelType, std::int32_t id, const PostcardControl& at, std::int32_t anchor) {
+    TemplateRecord t = Template(KwPage::POPUP_PAGE, panelType, id,
+                                QMCSize(at.right - at.left, at.bottom - at.top));
+    t.anchorFlag = 1;
+    t.anchorTemplateId = anchor;
+    t.anchorPanelId = 1;
+    t.positionFlag = 1;
+    t.position = QMCPoint(at.left, at.top);
+    t.singleInstance = 1;
+    return t;
+}
+
+PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, int width, int height, const std::string& name) {
+    BitmapRecord picture;
+    picture.common = Common(w, id, QMCRect(0, 0, width, height), 0, nullptr);
+    picture.image = w.AddString(name);
+    return BitmapObject(picture);
+}
+
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::vector<ActionRecord> actions) {
+    HotspotRecord link;
+    link.common = Common(w, id, rect, 1, "Hand");
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
+    return HotspotObject(link);
+}
+
+PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const PostcardControl& at) {
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, "IBeam");
+    box.focused = w.AddString("pcbox");
+    box.unfocused = w.AddString("pcboxoff");
+    box.disabled = w.AddString("pcboxdis");
+    return EditBoxObject(box);
+}
+
+// Postcard: the catalogue entry to write.
+ActionRecord PostcardAction(std::int32_t card) {
+    return ActionRecord{KwAct::Postcard, [card](QMCOutArchive& out) { out.WriteInt32(card); }};
+}
+
+void SetPage(PageDataWriter& w, std::uint32_t id, const PageRecord& page) {
+    if (!w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", id);
+}
+
+void AddBoardPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    DisplayObjectRecord board = Common(w, 2, RectOf(kPostcardBoard), 1, "Hand");
+    panel.objects = {Picture(w, 1, kPageWidth, kPageHeight, "pcboard"),
+                     PanelObjectRecord{KwObj::Noticeboard,
+                                       [board](QMCOutArchive& out) { WriteDisplayObject(out, board); }}};
+    for (int i = 0; i < kPostcardCount; ++i)
+        panel.objects.push_back(Link(w, 3 + i, RectOf(kPostcardRack[i]), {PostcardAction(i)}));
+    panel.objects.push_back(Link(w, 6, RectOf(kPostcardBoardBack), {ChangePageAction(kAtlasBedroomPageId, 0)}));
+    PageRecord page;
+    page.templateId = kPostcardBoardTemplate;
+    page.name = w.AddString("noticeboard");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    SetPage(w, kPostcardBoardPageId, page);
+}
+
+// The front: its picture; after a second it turns to the back (title
+// value 3); the flip's sound plays as a card is picked to write.
+void AddFrontPage(PageDataWriter& w, int card) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, kFrontWidth, kFrontHeight, "pcfront" + std::to_string(card))};
+    panel.displayBased = true;
+    panel.extra = [](QMCOutArchive& out) {
+        out.WriteString(kFlipSound).WriteString("").WriteUInt32(kPostcardRearPageId);
+        out.WriteInt32(-1).WriteInt32(-1);  // no guarded objects
+    };
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kPostcardFrontTemplate;
+    page.name = w.AddString("pcfront" + std::to_string(card));
+    page.panels = {PagePanelRecord{KwPanel::FrontPostcardPanel, panel}};
+    SetPage(w, kPostcardFrontPageId + static_cast<std::uint32_t>(card), page);
+}
+
+SpriteRecord Stamp() {
+    SpriteRecord stamp;
+    stamp.common.id = kRearStampId;
+    stamp.common.zOrder = 3;
+    stamp.common.style = 0x20;  // shown with the page
+    stamp.frames = kPostcardCount;
+    stamp.file = "pcstamp";
+    stamp.loadLast = kPostcardCount - 1;
+    stamp.start = QMCPoint(kPostcardStamp.left, kPostcardStamp.top);
+    stamp.boundary = RectOf(kPostcardStamp);
+    stamp.options = 0;
+    stamp.atEnd = 1;
+    stamp.runState = 1 | 2 | 16 | 64;
+    return stamp;
+}
+
+void AddRearPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, kRearPictureId, kPageWidth, kPageHeight, "pcrear"),
+                     Box(w, kRearAddresseeId, kPostcardAddresseeBox)};
+    for (int i = 0; i < 5; ++i) panel.objects.push_back(Box(w, kRearMessage1Id + i, kPostcardMessageBoxes[i]));
+    panel.objects.push_back(Box(w, kRearSenderId, kPostcardSenderBox));
+    for (int i = 0; i < 3; ++i) panel.objects.push_back(Box(w, kRearAddress1Id + i, kPostcardAddressBoxes[i]));
+    panel.objects.push_back(SpriteObject(Stamp()));
+    // SEND: navigation command 4, then back to the board, where the copy
+    // is pinned.
+    panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend),
+                                 {NavControlRecord(w, 4), ChangePageAction(kPostcardBoardPageId, 0)}));
+    panel.objects.push_back(Link(w, kRearChooserId, RectOf(kPostcardChooser),
+                                 {OpenPageAction(kPostcardUsersPageId, 0)}));
+    panel.objects.push_back(Link(w, kRearBackId, RectOf(kPostcardRearBack),
+                                 {ChangePageAction(kPostcardBoardPageId, 0)}));
+    panel.displayBased = true;
+    panel.extra = [](QMCOutArchive& out) {
+        out.WriteInt32(kRearSendId).WriteInt32(kRearChooserId).WriteInt32(kRearAddresseeId);
+        for (std::int32_t i = 0; i < 5; ++i) out.WriteInt32(kRearMessage1Id + i);
+        out.WriteInt32(kRearSenderId);
+        for (std::int32_t i = 0; i < 3; ++i) out.WriteInt32(kRearAddress1Id + i);
+        out.WriteInt32(kRearStampId).WriteUInt32(kPostcardFrontPageId);
+    };
+    PageRecord page;
+    page.templateId = kPostcardRearTemplate;
+    page.name = w.AddString("pcrear");
+    page.panels = {PagePanelRecord{KwPanel::RearPostcardPanel, panel}};
+    SetPage(w, kPostcardRearPageId, page);
+}
+
+// The other users by name; a click addresses the card to one.
+void AddUsersPage(PageDataWriter& w) {
+    const int width = kPostcardUsersPopup.right - kPostcardUsersPopup.left;
+    const int height = kPostcardUsersPopup.bottom - kPostcardUsersPopup.top;
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    CollageRecord list;
+    list.common = Common(w, 2, RectOf(kPostcardUserList), 1, "Hand");
+    list.background = QMCColour(255, 255, 224);
+    list.dataSource = "UserData";
+    list.sourceFields = [](QMCOutArchive& out) {
+        out.WriteInt32(0);  // text style: the plain look
+        out.WriteUInt32(kUserDataPickOthers);
+        out.WriteString("");
+        out.WriteString("");
+        out.WriteUInt32(kNoPage);
+    };
+    panel.objects = {Picture(w, 1, width, height, "pcusers"), CollageObject(list),
+                     Link(w, 3, QMCRect(width - 40, 0, width, 40), {ClosePageAction(kPostcardUsersPageId)})};
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kPostcardUsersTemplate;
+    page.name = w.AddString("pcusers");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    SetPage(w, kPostcardUsersPageId, page);
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+// The scene of a card's front, drawn into a picture of any size.
+TitleBitmap Scene(int card, int width, int height, int textScale) {
+    const std::uint8_t white = CubeIndex(5, 5, 5);
+    TitleBitmap pic(width, height, CubeIndex(2, 4, 5));
+    const int horizon = height * 3 / 5;
+    switch (card) {
+        case 0:  // mountains under a blue sky
+            pic.FillRect(0, horizon, width, height, CubeIndex(1, 3, 0));
+            for (int k = 0; k < 3; ++k) {
+                const int cx = width * (1 + 2 * k) / 6;
+                const int peak = height / 5 + (k % 2) * height / 10;
+                for (int y = peak; y < horizon; ++y) {
+                    const int half = (y - peak) * width / (3 * (horizon - peak)) + 1;
+                    pic.FillRect(cx - half, y, cx + half, y + 1,
+                                 y < peak + (horizon - peak) / 4 ? white : CubeIndex(2, 2, 2));
+                }
+            }
+            break;
+        case 1:  // the sea, the sand and the sun
+            pic.FillCircle(width * 3 / 4, height / 4, height / 8, CubeIndex(5, 5, 0));
+            pic.FillRect(0, horizon - height / 8, width, horizon + height / 10, CubeIndex(0, 1, 4));
+            pic.FillRect(0, horizon + height / 10, width, height, CubeIndex(5, 4, 2));
+            for (int x = 0; x < width; x += width / 8 + 1)
+                pic.FillRect(x, horizon, x + width / 16, horizon + 2, white);
+            break;
+        default:  // a city at night
+            pic.FillRect(0, 0, width, height, CubeIndex(0, 0, 1));
+            pic.FillCircle(width / 5, height / 5, height / 10, CubeIndex(5, 5, 4));
+            for (int k = 0; k < 7; ++k) {
+                const int left = k * width / 7;
+                const int top = height / 3 + ((k * 37) % 5) * height / 12;
+                pic.FillRect(left + 2, top, left + width / 7 - 2, height, CubeIndex(1, 1, 2));
+                for (int y = top + 6; y < height - 6; y += 12)
+                    for (int x = left + 6; x < left + width / 7 - 8; x += 10)
+                        if (((x + y + k) / 10) % 3 != 0) pic.FillRect(x, y, x + 4, y + 5, CubeIndex(5, 5, 2));
+            }
+            break;
+    }
+    const std::string name = kCardNames[card];
+    pic.DrawText((width - TitleBitmap::TextWidth(name, textScale)) / 2, height - 9 * textScale - 4, name, textScale,
+                 white);
+    return pic;
+}
+
+// A pinned card: straight (attitude 0) or leaning (attitude 1), a white
+// edge and a red pin, on the transparent colour.
+TitleBitmap Pinned(int card, int attitude) {
+    constexpr int kLean = 20;
+    const int width = kPinnedWidth - kLean;
+    const int height = kPinnedHeight - 12;
+    TitleBitmap scene = Scene(card, width - 8, height - 8, 1);
+    TitleBitmap face(width, height, CubeIndex(5, 5, 5));
+    for (int y = 0; y < scene.Height(); ++y)
+        for (int x = 0; x < scene.Width(); ++x) face.Set(x + 4, y + 4, scene.At(x, y));
+    TitleBitmap pic(kPinnedWidth, kPinnedHeight, kClear);
+    for (int y = 0; y < height; ++y) {
+        const int shift = attitude == 0 ? kLean / 2 : (height - y) * kLean / height;
+        for (int x = 0; x < width; ++x) pic.Set(x + shift, y + 12, face.At(x, y));
+    }
+    pic.FillCircle(kPinnedWidth / 2, 12, 6, CubeIndex(4, 0, 0));
+    pic.FillCircle(kPinnedWidth / 2 - 2, 10, 2, CubeIndex(5, 3, 3));
+    return pic;
+}
+
+bool WriteBoard(const std::string& dir) {
+    const std::uint8_t wall = CubeIndex(4, 4, 3);
+    const std::uint8_t wood = CubeIndex(2, 1, 0);
+    const std::uint8_t ink = CubeIndex(1, 1, 1);
+    TitleBitmap pic(kPageWidth, kPageHeight, wall);
+    pic.DrawText(kPostcardBoard.left, 12, "NOTICEBOARD", 4, ink);
+    const PostcardControl& b = kPostcardBoard;
+    pic.FillRect(b.left - 10, b.top - 10, b.right + 10, b.bottom + 10, wood);
+    pic.FillRect(b.left, b.top, b.right, b.bottom, CubeIndex(4, 3, 1));
+    // The cork's speckles.
+    for (int y = b.top + 3; y < b.bottom; y += 7)
+        for (int x = b.left + ((y / 7) % 2) * 4; x < b.right; x += 9) pic.FillRect(x, y, x + 2, y + 2, CubeIndex(3, 2, 1));
+    pic.DrawText(kPostcardRack[0].left, 30, "WRITE A CARD", 2, ink);
+    for (int i = 0; i < kPostcardCount; ++i) {
+        const PostcardControl& r = kPostcardRack[i];
+        const TitleBitmap scene = Scene(i, r.right - r.left - 8, r.bottom - r.top - 8, 1);
+        pic.FillRect(r.left, r.top, r.right, r.bottom, CubeIndex(5, 5, 5));
+        for (int y = 0; y < scene.Height(); ++y)
+            for (int x = 0; x < scene.Width(); ++x) pic.Set(r.left + 4 + x, r.top + 4 + y, scene.At(x, y));
+        pic.FrameRect(r.left, r.top, r.right, r.bottom, 1, ink);
+    }
+    const PostcardControl& back = kPostcardBoardBack;
+    pic.FillRect(back.left, back.top, back.right, back.bottom, CubeIndex(0, 2, 4));
+    pic.FrameRect(back.left, back.top, back.right, back.bottom, 2, CubeIndex(5, 5, 5));
+    pic.DrawText(back.CentreX() - TitleBitmap::TextWidth("BEDROOM", 2) / 2, back.CentreY() - 7, "BEDROOM", 2,
+                 CubeIndex(5, 5, 5));
+    return pic.Write(dir + "/pcboard.dib");
+}
+
+void Button(TitleBitmap& pic, const PostcardControl& at, const char* label, std::uint8_t fill) {
+    pic.FillRect(at.left, at.top, at.right, at.bottom, fill);
+    pic.FrameRect(at.left, at.top, at.right, at.bottom, 2, CubeIndex(5, 5, 5));
+    pic.DrawText(at.CentreX() - TitleBitmap::TextWidth(label, 2) / 2, at.CentreY() - 7, label, 2, CubeIndex(5, 5, 5));
+}
+
+bool WriteRear(const std::string& dir) {
+    const std::uint8_t paper = CubeIndex(5, 5, 4);
+    const std::uint8_t ink = CubeIndex(1, 1, 2);
+    TitleBitmap pic(kPageWidth, kPageHeight, CubeIndex(2, 1, 0));
+    pic.FillRect(20, 10, 620, 400, paper);
+    pic.FrameRect(20, 10, 620, 400, 2, CubeIndex(3, 3, 3));
+    pic.FillRect(319, 60, 321, 380, ink);  // the message and the address sides
+    pic.DrawText(40, 30, "POSTCARD", 3, ink);
+    pic.DrawText(kPostcardMessageBoxes[0].left, kPostcardMessageBoxes[0].top - 20, "MESSAGE", 2, ink);
+    pic.DrawText(kPostcardSenderBox.left, kPostcardSenderBox.top - 20, "FROM", 2, ink);
+    pic.DrawText(kPostcardAddresseeBox.left, kPostcardAddresseeBox.top - 20, "TO", 2, ink);
+    const PostcardControl& s = kPostcardStamp;
+    pic.FrameRect(s.left - 4, s.top - 4, s.right + 4, s.bottom + 4, 1, ink);
+    Button(pic, kPostcardChooser, "CHOOSE WHO", CubeIndex(0, 3, 5));
+    Button(pic, kPostcardSend, "SEND", CubeIndex(0, 3, 0));
+    Button(pic, kPostcardRearBack, "NOTICEBOARD", CubeIndex(0, 2, 4));
+    bool ok = pic.Write(dir + "/pcrear.dib");
+    const int bw = kPostcardSenderBox.right - kPostcardSenderBox.left;
+    const int bh = kPostcardSenderBox.bottom - kPostcardSenderBox.top;
+    const std::pair<const char*, std::uint8_t> boxes[] = {
+        {"pcbox", CubeIndex(5, 5, 5)}, {"pcboxoff", paper}, {"pcboxdis", paper}};
+    for (const auto& [name, fill] : boxes) {
+        TitleBitmap box(bw, bh, fill);
+        box.FillRect(0, bh - 2, bw, bh, CubeIndex(3, 3, 4));
+        ok = box.Write(dir + "/" + name + ".dib") && ok;
+    }
+    return ok;
+}
+
+// A stamp a card: a serrated edge round the card's colour and its value.
+bool WriteStamps(const std::string& dir) {
+    const int w = kPostcardStamp.right - kPostcardStamp.left;
+    const int h = kPostcardStamp.bottom - kPostcardStamp.top;
+    const std::uint8_t colours[kPostcardCount] = {CubeIndex(0, 2, 4), CubeIndex(4, 1, 0), CubeIndex(2, 0, 3)};
+    const char* values[kPostcardCount] = {"10", "20", "30"};
+    bool ok = true;
+    char file[32];
+    for (int i = 0; i < kPostcardCount; ++i) {
+        TitleBitmap pic(w, h, CubeIndex(5, 5, 5));
+        pic.FillRect(6, 6, w - 6, h - 6, colours[i]);
+        for (int x = 0; x < w; x += 8) {
+            pic.FillCircle(x, 0, 3, CubeIndex(5, 5, 4));
+            pic.FillCircle(x, h - 1, 3, CubeIndex(5, 5, 4));
+        }
+        pic.DrawText((w - TitleBitmap::TextWidth(values[i], 3)) / 2, h / 2 - 10, values[i], 3, CubeIndex(5, 5, 5));
+        std::snprintf(file, sizeof file, "/pcstamp%04d.dib", i + 1);
+        ok = pic.Write(dir + file) && ok;
+    }
+    return ok;
+}
+
+bool WriteUsersPopup(const std::string& dir) {
+    const int width = kPostcardUsersPopup.right - kPostcardUsersPopup.left;
+    const int height = kPostcardUsersPopup.bottom - kPostcardUsersPopup.top;
+    TitleBitmap pic(width, height, CubeIndex(0, 3, 2));
+    pic.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
+    pic.DrawText(20, 16, "SEND TO", 2, CubeIndex(5, 5, 5));
+    pic.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
+    const PostcardControl& l = kPostcardUserList;
+    pic.FrameRect(l.left - 4, l.top - 4, l.right + 4, l.bottom + 4, 2, CubeIndex(5, 5, 5));
+    return pic.Write(dir + "/pcusers.dib");
+}
+
+// The flip of a card: a short rising swish.
+Samples FlipSound() {
+    constexpr std::uint32_t kRate = 11025;
+    Samples samples;
+    for (std::uint32_t i = 0; i < kRate / 4; ++i) {
+        const std::uint32_t period = 40 - i * 30 / (kRate / 4);
+        const int level = static_cast<int>(5000 * (kRate / 4 - i) / (kRate / 4));
+        samples.push_back(static_cast<std::int16_t>((i / (period / 2)) % 2 == 0 ? level : -level));
+    }
+    return samples;
+}
+
+}  // namespace
+
+void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block) {
+    block.titleValues[2] = static_cast<std::int32_t>(kPostcardRearPageId);
+    block.postcardLines = 2;
+    block.postcardsKept = 10;
+    block.postcards.clear();
+    for (std::int32_t i = 0; i < kPostcardCount; ++i) {
+        PostcardRecord card;
+        card.lines = {w.AddString("card" + std::to_string(i) + "a"), w.AddString("card" + std::to_string(i) + "b")};
+        card.value1 = i;
+        card.pageId = kPostcardFrontPageId + static_cast<std::uint32_t>(i);
+        card.value3 = 10 * i;
+        card.name = "Postcard " + std::to_string(i + 1);
+        card.flag = static_cast<std::int16_t>(i % 2);
+        card.pinX = kPinX[i];
+        card.pinY = kPinY[i];
+        card.slotLine = i % 2;
+        block.postcards.push_back(card);
+    }
+}
+
+void AddSampleAtlasPostcards(PageDataWriter& w) {
+    w.templates.push_back(Template(KwPage::BASE_PAGE, KwPanel::Display, kPostcardBoardTemplate,
+                                   QMCSize(kPageWidth, kPageHeight)));
+    w.templates.push_back(Popup(KwPanel::FrontPostcardPanel, kPostcardFrontTemplate, kPostcardFront,
+                                kPostcardBoardTemplate));
+    w.templates.push_back(Template(KwPage::BASE_PAGE, KwPanel::RearPostcardPanel, kPostcardRearTemplate,
+                                   QMCSize(kPageWidth, kPageHeight)));
+    w.templates.push_back(Popup(KwPanel::Display, kPostcardUsersTemplate, kPostcardUsersPopup, kPostcardRearTemplate));
+    AddBoardPage(w);
+    for (int card = 0; card < kPostcardCount; ++card) AddFrontPage(w, card);
+    AddRearPage(w);
+    AddUsersPage(w);
+}
+
+bool WriteSampleAtlasPostcardFiles(const std::string& dir) {
+    bool ok = WriteBoard(dir);
+    ok = WriteRear(dir) && ok;
+    ok = WriteStamps(dir) && ok;
+    ok = WriteUsersPopup(dir) && ok;
+    const std::string pinned = dir + "/" + kPinnedFolder;
+    std::filesystem::create_directories(pinned);
+    for (int card = 0; card < kPostcardCount; ++card) {
+        TitleBitmap front = Scene(card, kFrontWidth, kFrontHeight, 3);
+        front.FrameRect(0, 0, kFrontWidth, kFrontHeight, 6, CubeIndex(5, 5, 5));
+        ok = front.Write(dir + "/pcfront" + std::to_string(card) + ".dib") && ok;
+        for (int attitude = 0; attitude < 2; ++attitude) {
+            const std::string name = "card" + std::to_string(card) + (attitude == 0 ? "a" : "b");
+            ok = Pinned(card, attitude).Write(pinned + "/" + name + ".dib") && ok;
+        }
+    }
+    ok = WriteBytes(dir + "/" + kFlipSound + ".wav", PcmWaveFile(1, 11025, 16, FlipSound())) && ok;
+    return ok;
+}
+
+}  // namespace pwtools
