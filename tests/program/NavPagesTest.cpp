@@ -18,24 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ShotTools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.
-std::vector<std::uint8_t> Pixels(const fs::path& shot) {
-    const fs::path raw = shot.string() + ".rgb";
-    if (std::system(("convert '" + shot.string() + "' -depth 8 'rgb:" + raw.string() + "' 2>/dev/null").c_str()) != 0)
-        return {};
-    std::ifstream in(raw, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t Fnv(const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t h = 2166136261u;
-    for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
-    return h;
-}
 
 // Whether the rectangle of the 640-wide picture holds a pixel of the colour.
 bool HasColour(const std::vector<std::uint8_t>& rgb, int left, int top, int right, int bottom,
@@ -67,9 +54,9 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
     const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x0f8dd994u}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
-        pixels.push_back(Pixels(dir / s.name));
+        pixels.push_back(pwtest::ShotPixels(dir / s.name));
         ASSERT_EQ(pixels.back().size(), 640u * 480u * 3u) << s.name;
-        EXPECT_EQ(Fnv(pixels.back()), s.golden) << s.name << " " << std::hex << Fnv(pixels.back());
+        EXPECT_EQ(pwtest::Fnv(pixels.back()), s.golden) << s.name << " " << std::hex << pwtest::Fnv(pixels.back());
     }
     // The certificate (its panel at 120, 136 of the screen): the date box
     // holds black text, the name box none.

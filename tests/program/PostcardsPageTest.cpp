@@ -23,26 +23,11 @@
 #include "tests/dbase/DbfTestSupport.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 
+#include "tests/program/ShotTools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kCaption = 20;  // the shot's rows above the page
-
-// The shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.
-std::vector<std::uint8_t> Pixels(const fs::path& shot) {
-    const fs::path raw = shot.string() + ".rgb";
-    if (std::system(("convert '" + shot.string() + "' -depth 8 'rgb:" + raw.string() + "' 2>/dev/null").c_str()) != 0)
-        return {};
-    std::ifstream in(raw, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t Fnv(const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t h = 2166136261u;
-    for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
-    return h;
-}
 
 std::array<std::uint8_t, 3> PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
@@ -132,13 +117,13 @@ protected:
     // of the pin point plus the pin's place on the picture).
     static bool ShowsPinAt(const std::vector<std::uint8_t>& shot, int slot) {
         const int x = pwtools::kPostcardBoard.left + pwtools::kPinX[slot] + pwtools::kPinnedWidth / 2;
-        const int y = kCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[slot] + 12;
+        const int y = pwtest::kShotCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[slot] + 12;
         return PixelAt(shot, x, y) == std::array<std::uint8_t, 3>{204, 0, 0};
     }
     void CheckShot(const char* name, std::uint32_t golden) {
-        const std::vector<std::uint8_t> pixels = Pixels(dir_ / name);
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(dir_ / name);
         ASSERT_EQ(pixels.size(), 640u * 480u * 3u) << name;
-        EXPECT_EQ(Fnv(pixels), golden) << name << " " << std::hex << Fnv(pixels);
+        EXPECT_EQ(pwtest::Fnv(pixels), golden) << name << " " << std::hex << pwtest::Fnv(pixels);
     }
 
     fs::path dir_;
@@ -190,11 +175,11 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-write-rear.png", 0xbbab662au);
     CheckShot("pc-users.png", 0x86e2510fu);
     CheckShot("pc-written.png", 0x8b4ab184u);
-    const std::vector<std::uint8_t> annBoard = Pixels(dir_ / "pc-board-ann.png");
+    const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
         EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
     }
-    EXPECT_NE(annBoard, Pixels(dir_ / "pc-board-empty.png"));
+    EXPECT_NE(annBoard, pwtest::ShotPixels(dir_ / "pc-board-empty.png"));
 
     // The reading: Bob picked in the user list; the card from his board.
     const std::string read = Run("postcards-read.replay");
@@ -209,16 +194,16 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
         ASSERT_GE(c.position, 0);
         ASSERT_LT(c.position, pwtools::kPostcardCount);
         EXPECT_EQ(c.attitude, c.position % 2);
-        const std::vector<std::uint8_t> bobBoard = Pixels(dir_ / "pc-board-bob.png");
+        const std::vector<std::uint8_t> bobBoard = pwtest::ShotPixels(dir_ / "pc-board-bob.png");
         if (c.attitude == 0) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
     CheckShot("pc-read-rear.png", 0x0c1052c4u);
     // The back read is the back written, locked, with the sender's mark.
-    const std::vector<std::uint8_t> rear = Pixels(dir_ / "pc-read-rear.png");
-    EXPECT_NE(rear, Pixels(dir_ / "pc-written.png"));
-    EXPECT_EQ(PixelAt(rear, 280, kCaption + 20), (std::array<std::uint8_t, 3>{153, 153, 204}));
+    const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
+    EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
+    EXPECT_EQ(PixelAt(rear, 280, pwtest::kShotCaption + 20), (std::array<std::uint8_t, 3>{153, 153, 204}));
 }
 
 }  // namespace

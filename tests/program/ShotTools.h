@@ -3,10 +3,15 @@
 // samples of a wave file (sox).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace pwtest {
 
@@ -29,6 +34,22 @@ inline std::size_t Rgb(const std::filesystem::path& picture, int x, int y, int w
         Output("convert '" + picture.string() + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
                "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage rgb:-");
     return bytes.size() == static_cast<std::size_t>(width) * height * 3 ? std::hash<std::string>()(bytes) : 0;
+}
+
+// A shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.
+inline std::vector<std::uint8_t> ShotPixels(const std::filesystem::path& shot) {
+    const std::filesystem::path raw = shot.string() + ".rgb";
+    if (std::system(("convert '" + shot.string() + "' -depth 8 'rgb:" + raw.string() + "' 2>/dev/null").c_str()) != 0)
+        return {};
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// FNV-1a over the bytes: the hash the shot goldens are kept as.
+inline std::uint32_t Fnv(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t h = 2166136261u;
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    return h;
 }
 
 // The samples of a wave file.
