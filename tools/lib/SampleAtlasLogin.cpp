@@ -43,12 +43,7 @@ PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl&
 }
 
 PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at) {
-    EditBoxRecord box;
-    box.common = Common(w, id, RectOf(at), 2, "IBeam");
-    box.focused = w.AddString("passbox");
-    box.unfocused = w.AddString("passboxoff");
-    box.disabled = w.AddString("passboxdis");
-    return EditBoxObject(box);
+    return PictureEditBox(w, id, at, "passbox");
 }
 
 // UserName: the edit box's record, then the alignment (centred).
@@ -64,18 +59,8 @@ PanelObjectRecord UserNameObject(PageDataWriter& w) {
 
 // The photo: 24 frames; a click shows the next (after the last, the first).
 PanelObjectRecord Photo() {
-    SpriteRecord photo;
-    photo.common.id = kLoginPhotoId;
-    photo.common.zOrder = 3;
-    photo.common.style = 0x20;  // started with the page
-    photo.frames = kLoginPhotoCount;
-    photo.file = "photo";
-    photo.loadLast = kLoginPhotoCount - 1;
-    photo.start = QMCPoint(kLoginPhoto.left, kLoginPhoto.top);
-    photo.boundary = RectOf(kLoginPhoto);
+    SpriteRecord photo = FramesSprite(kLoginPhotoId, kLoginPhoto, "photo", kLoginPhotoCount);
     photo.options = 128;  // interactive
-    photo.atEnd = 1;      // frames wrap round
-    photo.runState = 1 | 2 | 16 | 64;
     photo.scripts = {SetOwnProperty(
         kSpriteButtonUp, kPropCurrentFrame,
         Tokens({kTokOperand, kTokOperand, kTokAdd},
@@ -131,39 +116,6 @@ void AddPassportPage(PageDataWriter& w) {
     page.panels = {PagePanelRecord{KwPanel::LoginPanel, panel}};
     if (!w.SetBlock(static_cast<std::int32_t>(kLoginPageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
         std::fprintf(stderr, "sample title: block %u is taken\n", kLoginPageId);
-}
-
-void AddUserListPage(PageDataWriter& w) {
-    const int width = kUserListPopup.right - kUserListPopup.left;
-    const int height = kUserListPopup.bottom - kUserListPopup.top;
-    PanelInstanceRecord panel;
-    panel.id = 1;
-    BitmapRecord backdrop;
-    backdrop.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
-    backdrop.image = w.AddString("userlist");
-    // The users by name; a click picks one for the passport below.
-    CollageRecord list;
-    list.common = Common(w, 2, RectOf(kUserList), 1, "Hand");
-    list.background = QMCColour(255, 255, 224);
-    list.dataSource = "UserData";
-    list.sourceFields = [](QMCOutArchive& out) {
-        out.WriteInt32(0);  // text style: the plain look
-        out.WriteUInt32(kUserDataPickForLogIn);
-        out.WriteString("");
-        out.WriteString("");
-        out.WriteUInt32(static_cast<std::uint32_t>(-2));  // opens no page
-    };
-    HotspotRecord close;
-    close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
-    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kUserListPageId)}}};
-    panel.objects = {BitmapObject(backdrop), CollageObject(list), HotspotObject(close)};
-    PageRecord page;
-    page.pageType = KwPage::POPUP_PAGE;
-    page.templateId = kUserListTemplateId;
-    page.name = w.AddString("userlist");
-    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
-    if (!w.SetBlock(static_cast<std::int32_t>(kUserListPageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
-        std::fprintf(stderr, "sample title: block %u is taken\n", kUserListPageId);
 }
 
 // A face on a coloured ground: skin, hair and shirt vary with n.
@@ -256,6 +208,64 @@ Samples PassportSound(bool twoTones) {
 
 }  // namespace
 
+SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* file, std::int32_t frames) {
+    SpriteRecord sprite;
+    sprite.common.id = id;
+    sprite.common.zOrder = 3;
+    sprite.common.style = 0x20;  // started with the page
+    sprite.frames = frames;
+    sprite.file = file;
+    sprite.loadLast = static_cast<std::int16_t>(frames - 1);
+    sprite.start = QMCPoint(at.left, at.top);
+    sprite.boundary = RectOf(at);
+    sprite.options = 0;
+    sprite.atEnd = 1;  // frames wrap round
+    sprite.runState = 1 | 2 | 16 | 64;
+    return sprite;
+}
+
+PanelObjectRecord PictureEditBox(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem) {
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, "IBeam");
+    box.focused = w.AddString(stem);
+    box.unfocused = w.AddString(stem + "off");
+    box.disabled = w.AddString(stem + "dis");
+    return EditBoxObject(box);
+}
+
+void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, const char* picture,
+                      const LoginControl& popup, const LoginControl& list, std::uint32_t mode) {
+    const int width = popup.right - popup.left;
+    const int height = popup.bottom - popup.top;
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    BitmapRecord backdrop;
+    backdrop.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
+    backdrop.image = w.AddString(picture);
+    CollageRecord names;
+    names.common = Common(w, 2, RectOf(list), 1, "Hand");
+    names.background = QMCColour(255, 255, 224);
+    names.dataSource = "UserData";
+    names.sourceFields = [mode](QMCOutArchive& out) {
+        out.WriteInt32(0);  // text style: the plain look
+        out.WriteUInt32(mode);
+        out.WriteString("");
+        out.WriteString("");
+        out.WriteUInt32(static_cast<std::uint32_t>(-2));  // opens no page
+    };
+    HotspotRecord close;
+    close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
+    close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
+    panel.objects = {BitmapObject(backdrop), CollageObject(names), HotspotObject(close)};
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = templateId;
+    page.name = w.AddString(picture);
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    if (!w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", pageId);
+}
+
 void AddSampleAtlasLogin(PageDataWriter& w) {
     w.templates.push_back(PageTemplate(KwPage::BASE_PAGE, KwPanel::LoginPanel, kLoginTemplateId,
                                        QMCSize(kPanelWidth, kPanelHeight)));
@@ -270,7 +280,8 @@ void AddSampleAtlasLogin(PageDataWriter& w) {
     popup.singleInstance = 1;
     w.templates.push_back(popup);
     AddPassportPage(w);
-    AddUserListPage(w);
+    AddUserListPopup(w, kUserListPageId, kUserListTemplateId, "userlist", kUserListPopup, kUserList,
+                     kUserDataPickForLogIn);
     w.startPageIds.push_back(kLoginPageId);
 }
 

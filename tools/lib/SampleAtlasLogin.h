@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SpriteRecordWriter.h"
 
 namespace pwtools {
 
@@ -34,11 +37,7 @@ enum LoginObjectId : std::int32_t {
 constexpr std::int32_t kLoginPhotoCount = 24;
 
 // Where the controls stand (window client coordinates).
-struct LoginControl {
-    int left, top, right, bottom;
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-};
+using LoginControl = SampleControl;
 constexpr LoginControl kLoginUserName{200, 64, 440, 88};
 constexpr LoginControl kLoginNameBox{170, 120, 430, 148};
 constexpr LoginControl kLoginAgeBox{170, 170, 250, 198};
@@ -55,6 +54,17 @@ constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
 
+// A sprite of numbered frames (file0001.dib ...) at the control, shown
+// with the page, not interactive.
+SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* file, std::int32_t frames);
+// An edit box (Z order 2, the I-beam) drawn with the pictures stem (with
+// the focus), stem + "off" (without) and stem + "dis" (disabled).
+PanelObjectRecord PictureEditBox(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem);
+// A pop-up page (Display panel) listing the users by name ("UserData" in
+// the mode) over its picture, with an X at its top right that closes it;
+// the popup and list rectangles as the log-in page's.
+void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, const char* picture,
+                      const LoginControl& popup, const LoginControl& list, std::uint32_t mode);
 // Adds the two templates, the two pages' blocks and the passport page as
 // the start-page list's next entry (pw32 /start=N opens it directly).
 void AddSampleAtlasLogin(PageDataWriter& writer);

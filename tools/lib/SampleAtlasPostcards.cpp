@@ -9,6 +9,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SpriteRecordWriter.h"
@@ -23,7 +24,6 @@ constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 460;
 constexpr int kFrontWidth = kPostcardFront.right - kPostcardFront.left;
 constexpr int kFrontHeight = kPostcardFront.bottom - kPostcardFront.top;
-constexpr std::uint32_t kNoPage = 0xFFFFFFFEu;
 constexpr std::uint32_t kUserDataPickOthers = 2;
 constexpr std::uint8_t kClear = 255;  // the transparent colour of the pinned pictures
 // The folder of the pinned pictures under the data folder.
@@ -44,31 +44,17 @@ enum RearObjectId : std::int32_t {
     kRearStampId = 20,
 };
 
-QMCRect RectOf(const PostcardControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
-
-PanelRecord PanelDef(std::int16_t type, const QMCSize& size) {
-    PanelRecord def;
-    def.type = type;
-    def.id = 1;
-    def.size = size;
-    def.colour = QMCColour(0, 0, 0);
-    return def;
-}
+QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
 TemplateRecord Template(std::int16_t pageType, std::int16_t panelType, std::int32_t id, const QMCSize& size) {
-    TemplateRecord t;
-    t.pageType = pageType;
-    t.id = id;
-    t.size = size;
-    t.panelIds = {1};
-    t.panels = {PanelDef(panelType, size)};
+    TemplateRecord t = OnePanelTemplate(pageType, id, size);
+    t.panels[0].type = panelType;
     return t;
 }
 
 // A pop-up over a page of the anchor template, at a fixed place on it.
-TemplateRecord Popup(std::int16_t panelType, std::int32_t id, const PostcardControl& at, std::int32_t anchor) {
-    TemplateRecord t = Template(KwPage::POPUP_PAGE, panelType, id,
-                                QMCSize(at.right - at.left, at.bottom - at.top));
+TemplateRecord Popup(std::int16_t panelType, std::int32_t id, const SampleControl& at, std::int32_t anchor) {
+    TemplateRecord t = Template(KwPage::POPUP_PAGE, panelType, id, QMCSize(at.right - at.left, at.bottom - at.top));
     t.anchorFlag = 1;
     t.anchorTemplateId = anchor;
     t.anchorPanelId = 1;
@@ -92,13 +78,8 @@ PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, 
     return HotspotObject(link);
 }
 
-PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const PostcardControl& at) {
-    EditBoxRecord box;
-    box.common = Common(w, id, RectOf(at), 2, "IBeam");
-    box.focused = w.AddString("pcbox");
-    box.unfocused = w.AddString("pcboxoff");
-    box.disabled = w.AddString("pcboxdis");
-    return EditBoxObject(box);
+PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const SampleControl& at) {
+    return PictureEditBox(w, id, at, "pcbox");
 }
 
 // Postcard: the catalogue entry to write.
@@ -147,22 +128,6 @@ void AddFrontPage(PageDataWriter& w, int card) {
     SetPage(w, kPostcardFrontPageId + static_cast<std::uint32_t>(card), page);
 }
 
-SpriteRecord Stamp() {
-    SpriteRecord stamp;
-    stamp.common.id = kRearStampId;
-    stamp.common.zOrder = 3;
-    stamp.common.style = 0x20;  // shown with the page
-    stamp.frames = kPostcardCount;
-    stamp.file = "pcstamp";
-    stamp.loadLast = kPostcardCount - 1;
-    stamp.start = QMCPoint(kPostcardStamp.left, kPostcardStamp.top);
-    stamp.boundary = RectOf(kPostcardStamp);
-    stamp.options = 0;
-    stamp.atEnd = 1;
-    stamp.runState = 1 | 2 | 16 | 64;
-    return stamp;
-}
-
 void AddRearPage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
@@ -171,7 +136,7 @@ void AddRearPage(PageDataWriter& w) {
     for (int i = 0; i < 5; ++i) panel.objects.push_back(Box(w, kRearMessage1Id + i, kPostcardMessageBoxes[i]));
     panel.objects.push_back(Box(w, kRearSenderId, kPostcardSenderBox));
     for (int i = 0; i < 3; ++i) panel.objects.push_back(Box(w, kRearAddress1Id + i, kPostcardAddressBoxes[i]));
-    panel.objects.push_back(SpriteObject(Stamp()));
+    panel.objects.push_back(SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardCount)));
     // SEND: navigation command 4, then back to the board, where the copy
     // is pinned.
     panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend),
@@ -193,33 +158,6 @@ void AddRearPage(PageDataWriter& w) {
     page.name = w.AddString("pcrear");
     page.panels = {PagePanelRecord{KwPanel::RearPostcardPanel, panel}};
     SetPage(w, kPostcardRearPageId, page);
-}
-
-// The other users by name; a click addresses the card to one.
-void AddUsersPage(PageDataWriter& w) {
-    const int width = kPostcardUsersPopup.right - kPostcardUsersPopup.left;
-    const int height = kPostcardUsersPopup.bottom - kPostcardUsersPopup.top;
-    PanelInstanceRecord panel;
-    panel.id = 1;
-    CollageRecord list;
-    list.common = Common(w, 2, RectOf(kPostcardUserList), 1, "Hand");
-    list.background = QMCColour(255, 255, 224);
-    list.dataSource = "UserData";
-    list.sourceFields = [](QMCOutArchive& out) {
-        out.WriteInt32(0);  // text style: the plain look
-        out.WriteUInt32(kUserDataPickOthers);
-        out.WriteString("");
-        out.WriteString("");
-        out.WriteUInt32(kNoPage);
-    };
-    panel.objects = {Picture(w, 1, width, height, "pcusers"), CollageObject(list),
-                     Link(w, 3, QMCRect(width - 40, 0, width, 40), {ClosePageAction(kPostcardUsersPageId)})};
-    PageRecord page;
-    page.pageType = KwPage::POPUP_PAGE;
-    page.templateId = kPostcardUsersTemplate;
-    page.name = w.AddString("pcusers");
-    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
-    SetPage(w, kPostcardUsersPageId, page);
 }
 
 // ---- pictures -----------------------------------------------------------------------------
@@ -294,7 +232,7 @@ bool WriteBoard(const std::string& dir) {
     const std::uint8_t ink = CubeIndex(1, 1, 1);
     TitleBitmap pic(kPageWidth, kPageHeight, wall);
     pic.DrawText(kPostcardBoard.left, 12, "NOTICEBOARD", 4, ink);
-    const PostcardControl& b = kPostcardBoard;
+    const SampleControl& b = kPostcardBoard;
     pic.FillRect(b.left - 10, b.top - 10, b.right + 10, b.bottom + 10, wood);
     pic.FillRect(b.left, b.top, b.right, b.bottom, CubeIndex(4, 3, 1));
     // The cork's speckles.
@@ -302,14 +240,14 @@ bool WriteBoard(const std::string& dir) {
         for (int x = b.left + ((y / 7) % 2) * 4; x < b.right; x += 9) pic.FillRect(x, y, x + 2, y + 2, CubeIndex(3, 2, 1));
     pic.DrawText(kPostcardRack[0].left, 30, "WRITE A CARD", 2, ink);
     for (int i = 0; i < kPostcardCount; ++i) {
-        const PostcardControl& r = kPostcardRack[i];
+        const SampleControl& r = kPostcardRack[i];
         const TitleBitmap scene = Scene(i, r.right - r.left - 8, r.bottom - r.top - 8, 1);
         pic.FillRect(r.left, r.top, r.right, r.bottom, CubeIndex(5, 5, 5));
         for (int y = 0; y < scene.Height(); ++y)
             for (int x = 0; x < scene.Width(); ++x) pic.Set(r.left + 4 + x, r.top + 4 + y, scene.At(x, y));
         pic.FrameRect(r.left, r.top, r.right, r.bottom, 1, ink);
     }
-    const PostcardControl& back = kPostcardBoardBack;
+    const SampleControl& back = kPostcardBoardBack;
     pic.FillRect(back.left, back.top, back.right, back.bottom, CubeIndex(0, 2, 4));
     pic.FrameRect(back.left, back.top, back.right, back.bottom, 2, CubeIndex(5, 5, 5));
     pic.DrawText(back.CentreX() - TitleBitmap::TextWidth("BEDROOM", 2) / 2, back.CentreY() - 7, "BEDROOM", 2,
@@ -317,7 +255,7 @@ bool WriteBoard(const std::string& dir) {
     return pic.Write(dir + "/pcboard.dib");
 }
 
-void Button(TitleBitmap& pic, const PostcardControl& at, const char* label, std::uint8_t fill) {
+void Button(TitleBitmap& pic, const SampleControl& at, const char* label, std::uint8_t fill) {
     pic.FillRect(at.left, at.top, at.right, at.bottom, fill);
     pic.FrameRect(at.left, at.top, at.right, at.bottom, 2, CubeIndex(5, 5, 5));
     pic.DrawText(at.CentreX() - TitleBitmap::TextWidth(label, 2) / 2, at.CentreY() - 7, label, 2, CubeIndex(5, 5, 5));
@@ -334,7 +272,7 @@ bool WriteRear(const std::string& dir) {
     pic.DrawText(kPostcardMessageBoxes[0].left, kPostcardMessageBoxes[0].top - 20, "MESSAGE", 2, ink);
     pic.DrawText(kPostcardSenderBox.left, kPostcardSenderBox.top - 20, "FROM", 2, ink);
     pic.DrawText(kPostcardAddresseeBox.left, kPostcardAddresseeBox.top - 20, "TO", 2, ink);
-    const PostcardControl& s = kPostcardStamp;
+    const SampleControl& s = kPostcardStamp;
     pic.FrameRect(s.left - 4, s.top - 4, s.right + 4, s.bottom + 4, 1, ink);
     Button(pic, kPostcardChooser, "CHOOSE WHO", CubeIndex(0, 3, 5));
     Button(pic, kPostcardSend, "SEND", CubeIndex(0, 3, 0));
@@ -381,7 +319,7 @@ bool WriteUsersPopup(const std::string& dir) {
     pic.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
     pic.DrawText(20, 16, "SEND TO", 2, CubeIndex(5, 5, 5));
     pic.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
-    const PostcardControl& l = kPostcardUserList;
+    const SampleControl& l = kPostcardUserList;
     pic.FrameRect(l.left - 4, l.top - 4, l.right + 4, l.bottom + 4, 2, CubeIndex(5, 5, 5));
     return pic.Write(dir + "/pcusers.dib");
 }
@@ -431,7 +369,9 @@ void AddSampleAtlasPostcards(PageDataWriter& w) {
     AddBoardPage(w);
     for (int card = 0; card < kPostcardCount; ++card) AddFrontPage(w, card);
     AddRearPage(w);
-    AddUsersPage(w);
+    // The other users by name; a click addresses the card to one.
+    AddUserListPopup(w, kPostcardUsersPageId, kPostcardUsersTemplate, "pcusers", kPostcardUsersPopup,
+                     kPostcardUserList, kUserDataPickOthers);
 }
 
 bool WriteSampleAtlasPostcardFiles(const std::string& dir) {

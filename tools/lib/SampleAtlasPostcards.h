@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -24,17 +25,12 @@ constexpr std::int32_t kPostcardRearTemplate = 142;
 constexpr std::int32_t kPostcardUsersTemplate = 143;
 constexpr int kPostcardCount = 3;
 
-// Where the controls stand (page coordinates; the window's client area
+// Where the controls stand: page coordinates (the window's client area
 // adds the 20-row caption above them).
-struct PostcardControl {
-    int left, top, right, bottom;
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-};
 // The board and, on it, where the three slots pin a card (board
 // coordinates); the slots overlap, all three round kPinnedCommon, so a card
 // in any slot shows there.
-constexpr PostcardControl kPostcardBoard{20, 50, 440, 440};
+constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
 constexpr int kPinnedWidth = 170;
 constexpr int kPinnedHeight = 120;
 constexpr int kPinX[kPostcardCount] = {20, 100, 60};
@@ -42,25 +38,25 @@ constexpr int kPinY[kPostcardCount] = {30, 80, 110};
 constexpr int kPinnedCommonX = 150;
 constexpr int kPinnedCommonY = 136;
 // The rack of cards to write, and the way back to the bedroom.
-constexpr PostcardControl kPostcardRack[kPostcardCount] = {
+constexpr SampleControl kPostcardRack[kPostcardCount] = {
     {470, 60, 610, 150}, {470, 170, 610, 260}, {470, 280, 610, 370}};
-constexpr PostcardControl kPostcardBoardBack{470, 395, 610, 440};
+constexpr SampleControl kPostcardBoardBack{470, 395, 610, 440};
 // The front pop-up (page coordinates of the board under it).
-constexpr PostcardControl kPostcardFront{120, 100, 520, 360};
+constexpr SampleControl kPostcardFront{120, 100, 520, 360};
 // The back: the boxes of the card and its buttons.
-constexpr PostcardControl kPostcardMessageBoxes[5] = {
+constexpr SampleControl kPostcardMessageBoxes[5] = {
     {40, 110, 300, 138}, {40, 146, 300, 174}, {40, 182, 300, 210}, {40, 218, 300, 246}, {40, 254, 300, 282}};
-constexpr PostcardControl kPostcardSenderBox{40, 330, 300, 358};
-constexpr PostcardControl kPostcardAddresseeBox{340, 130, 600, 158};
-constexpr PostcardControl kPostcardAddressBoxes[3] = {
+constexpr SampleControl kPostcardSenderBox{40, 330, 300, 358};
+constexpr SampleControl kPostcardAddresseeBox{340, 130, 600, 158};
+constexpr SampleControl kPostcardAddressBoxes[3] = {
     {340, 180, 600, 208}, {340, 216, 600, 244}, {340, 252, 600, 280}};
-constexpr PostcardControl kPostcardStamp{520, 30, 600, 100};
-constexpr PostcardControl kPostcardChooser{340, 300, 600, 350};
-constexpr PostcardControl kPostcardSend{40, 410, 240, 455};
-constexpr PostcardControl kPostcardRearBack{400, 410, 600, 455};
+constexpr SampleControl kPostcardStamp{520, 30, 600, 100};
+constexpr SampleControl kPostcardChooser{340, 300, 600, 350};
+constexpr SampleControl kPostcardSend{40, 410, 240, 455};
+constexpr SampleControl kPostcardRearBack{400, 410, 600, 455};
 // The pop-up of the other users (page coordinates) and its list.
-constexpr PostcardControl kPostcardUsersPopup{170, 70, 470, 370};
-constexpr PostcardControl kPostcardUserList{20, 60, 280, 260};  // pop-up coordinates
+constexpr SampleControl kPostcardUsersPopup{170, 70, 470, 370};
+constexpr SampleControl kPostcardUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kPostcardUserLineHeight = 20;
 
 // The catalogue of the title state: three cards with two attitudes each,
