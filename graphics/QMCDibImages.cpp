@@ -459,3 +459,25 @@ QMCWaveResource::QMCWaveResource(WORD id) {
 }
 
 QMCWaveResource::~QMCWaveResource() = default;
+
+void QMCKeptPictures::Reset(std::size_t count) {
+    for (Slot& slot : m_Slots) slot.picture.Delete();
+    m_Slots.clear();
+    m_Slots.resize(count);
+}
+
+const QMCDibSection* QMCKeptPictures::Get(std::size_t index, const char* path) {
+    if (index >= m_Slots.size()) return nullptr;
+    Slot& slot = m_Slots[index];
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.picture = LoadImageFile(path);
+        if (slot.picture.IsNull()) plat::debug::Fail(m_Channel, "list picture %s does not load", path);
+    }
+    return slot.picture.IsNull() ? nullptr : &slot.picture;
+}
+
+std::int32_t QMCKeptPictures::GetLoadedCount() const {
+    return static_cast<std::int32_t>(
+        std::count_if(m_Slots.begin(), m_Slots.end(), [](const Slot& slot) { return !slot.picture.IsNull(); }));
+}

@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/QMCObject.h"
 #include "graphics/QMCDibSection.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 
 class QMCCanvas;
@@ -83,6 +85,33 @@ QMCDibSection LoadBitmapByName(const char* name);
 // failures as ReadDibFile, and 1035 for a depth other than 8), GIF or PNG;
 // null on failure.
 QMCDibSection LoadImageFile(const char* name);
+
+// The pictures of a list's items, each loaded from its file on first use
+// and kept until the list is reset or goes: one slot an item. A file that
+// does not load is reported once and its slot stays empty.
+class QMCKeptPictures {
+public:
+    // Files that do not load are reported on the channel.
+    explicit QMCKeptPictures(plat::debug::Channel channel = plat::debug::Channel::Graphics) : m_Channel(channel) {}
+    ~QMCKeptPictures() { Reset(0); }
+    QMCKeptPictures(const QMCKeptPictures&) = delete;
+    QMCKeptPictures& operator=(const QMCKeptPictures&) = delete;
+
+    // Deletes every picture; `count` empty slots follow.
+    void Reset(std::size_t count);
+    // The slot's picture, loaded from `path` the first time it is asked for;
+    // null for a slot outside the list or a file that did not load.
+    const QMCDibSection* Get(std::size_t index, const char* path);
+    std::int32_t GetLoadedCount() const;
+
+private:
+    struct Slot {
+        QMCDibSection picture;
+        bool tried = false;
+    };
+    std::vector<Slot> m_Slots;
+    plat::debug::Channel m_Channel;
+};
 
 // Draws the whole bitmap with its top-left at the position, through a
 // temporary off-screen canvas, the palette exchanged into the canvas around

@@ -42,6 +42,15 @@ std::vector<std::string>& Log() {
     return log;
 }
 
+std::vector<QMCActionBase*> QueuedActions(QMCDeferredQueue& queue) {
+    std::vector<QMCActionBase*> actions;
+    QMCDeferredLevelList& levels = queue.GetLevels();
+    for (QMCDeferredLevel* level = levels.GetHead(); level != nullptr; level = levels.GetNext(level)) {
+        for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) actions.push_back(a);
+    }
+    return actions;
+}
+
 std::int32_t PlainWidth(const char* text) {
     plat::HDC dc = plat::GetDC(nullptr);
     std::int32_t w = 0;

@@ -43,6 +43,9 @@ Bytes CanvasPixels(QMCOffscreenCanvas& canvas);
 // Everything the test actions did, in order.
 std::vector<std::string>& Log();
 
+// The actions waiting in the deferred queue, in the order they will run.
+std::vector<QMCActionBase*> QueuedActions(QMCDeferredQueue& queue);
+
 // Width of the text in the plain style on the screen.
 std::int32_t PlainWidth(const char* text);
 // The key-down message of a virtual key; the character message of a byte.

@@ -43,10 +43,7 @@ std::vector<QMCString> ReadNames(QMCArchive& archive) {
 
 QMCPrintData::QMCPrintData() { SetItemCallbacks(DrawPicture, PrintPicture, HitPicture, HoverPicture, PictureEvent); }
 
-QMCPrintData::~QMCPrintData() {
-    for (Thumb& t : m_Loaded) t.picture.Delete();
-    m_Highlight.Delete();
-}
+QMCPrintData::~QMCPrintData() { m_Highlight.Delete(); }
 
 QMCFlag QMCPrintData::ReadDefinition(QMCArchive& archive, QMCDisplayObject*) {
     m_Thumbnails = ReadNames(archive);
@@ -65,8 +62,7 @@ QMCFlag QMCPrintData::ReadDefinition(QMCArchive& archive, QMCDisplayObject*) {
         PW_DEBUG(UserData, "picture list: %zu thumbnails but %zu print names", m_Thumbnails.size(), m_PrintNames.size());
     m_Thumbnails.resize(count);
     m_PrintNames.resize(count);
-    m_Loaded.clear();
-    m_Loaded.resize(count);
+    m_Loaded.Reset(count);
     SetCount(static_cast<std::int32_t>(count));
     return archive.Fail() ? 0 : 1;
 }
@@ -88,20 +84,11 @@ QMCFlag QMCPrintData::Load(QMCDisplayObject* owner) {
 
 const QMCDibSection* QMCPrintData::Thumbnail(std::int32_t index) {
     if (index < 0 || index >= GetItemCount()) return nullptr;
-    Thumb& t = m_Loaded[static_cast<std::size_t>(index)];
-    if (!t.tried) {
-        t.tried = true;
-        const QMCString path = PicturePath(m_Thumbnails[static_cast<std::size_t>(index)]);
-        t.picture = LoadImageFile(path.GetData());
-        if (t.picture.IsNull()) PW_DEBUG(UserData, "picture list: thumbnail %s does not load", path.GetData());
-    }
-    return t.picture.IsNull() ? nullptr : &t.picture;
+    const QMCString path = PicturePath(m_Thumbnails[static_cast<std::size_t>(index)]);
+    return m_Loaded.Get(static_cast<std::size_t>(index), path.GetData());
 }
 
-std::int32_t QMCPrintData::GetLoadedThumbnailCount() const {
-    return static_cast<std::int32_t>(
-        std::count_if(m_Loaded.begin(), m_Loaded.end(), [](const Thumb& t) { return !t.picture.IsNull(); }));
-}
+std::int32_t QMCPrintData::GetLoadedThumbnailCount() const { return m_Loaded.GetLoadedCount(); }
 
 QMCFlag QMCPrintData::DrawItem(std::int32_t index, QMCCanvas* canvas, const QMCRect& rect, QMCFlag selected) {
     const QMCDibSection* picture = Thumbnail(index);

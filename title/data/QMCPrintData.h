@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/QMCString.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCDibSection.h"
 #include "media/QMCWaveActions.h"
 #include "stage/QMCListDataSource.h"
@@ -39,13 +40,9 @@ private:
     // is reported once and its item stays blank.
     const QMCDibSection* Thumbnail(std::int32_t index);
 
-    struct Thumb {
-        QMCDibSection picture;
-        bool tried = false;
-    };
     std::vector<QMCString> m_Thumbnails;
     std::vector<QMCString> m_PrintNames;
-    std::vector<Thumb> m_Loaded;
+    QMCKeptPictures m_Loaded{plat::debug::Channel::UserData};
     QMCString m_HighlightName;
     QMCDibSection m_Highlight;
     QMCString m_Directory;

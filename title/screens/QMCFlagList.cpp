@@ -38,10 +38,7 @@ std::int32_t ActivateFlag(const QMCListItem& item, std::int32_t code, std::int32
 
 QMCFlagData::QMCFlagData() { SetItemCallbacks(DrawFlag, ChooseFlag, nullptr, FlagCursor, ActivateFlag); }
 
-QMCFlagData::~QMCFlagData() {
-    for (Loaded& loaded : m_Pictures) loaded.picture.Delete();
-    m_Highlight.Delete();
-}
+QMCFlagData::~QMCFlagData() { m_Highlight.Delete(); }
 
 QMCFlag QMCFlagData::ReadDefinition(QMCArchive& archive, QMCDisplayObject*) {
     std::int32_t count = 0;
@@ -68,9 +65,7 @@ QMCFlag QMCFlagData::ReadDefinition(QMCArchive& archive, QMCDisplayObject*) {
     m_HighlightName = highlight.GetData();
     m_Prefix = prefix.GetData();
     m_ClickSound = sound.GetData();
-    for (Loaded& loaded : m_Pictures) loaded.picture.Delete();
-    m_Pictures.clear();
-    m_Pictures.resize(m_Flags.size());
+    m_Pictures.Reset(m_Flags.size());
     SetCount(count);
     return 1;
 }
@@ -109,20 +104,11 @@ const QMCFlagData::Flag* QMCFlagData::GetFlag(std::int32_t index) const {
 const QMCDibSection* QMCFlagData::Picture(std::int32_t index) {
     const Flag* flag = GetFlag(index);
     if (flag == nullptr) return nullptr;
-    Loaded& loaded = m_Pictures[static_cast<std::size_t>(index)];
-    if (!loaded.tried) {
-        loaded.tried = true;
-        const QMCString path = PicturePath(flag->name);
-        loaded.picture = LoadImageFile(path.GetData());
-        if (loaded.picture.IsNull()) PW_DEBUG(Graphics, "flag list: picture %s does not load", path.GetData());
-    }
-    return loaded.picture.IsNull() ? nullptr : &loaded.picture;
+    const QMCString path = PicturePath(flag->name);
+    return m_Pictures.Get(static_cast<std::size_t>(index), path.GetData());
 }
 
-std::int32_t QMCFlagData::GetLoadedPictureCount() const {
-    return static_cast<std::int32_t>(
-        std::count_if(m_Pictures.begin(), m_Pictures.end(), [](const Loaded& l) { return !l.picture.IsNull(); }));
-}
+std::int32_t QMCFlagData::GetLoadedPictureCount() const { return m_Pictures.GetLoadedCount(); }
 
 QMCFlag QMCFlagData::DrawItem(std::int32_t index, QMCCanvas* canvas, const QMCRect& rect, QMCFlag highlighted) {
     const QMCDibSection* picture = Picture(index);

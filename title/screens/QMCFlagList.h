@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/QMCString.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCDibSection.h"
 #include "stage/QMCListDataSource.h"
 
@@ -70,12 +71,8 @@ private:
     // (reported once).
     const QMCDibSection* Picture(std::int32_t index);
 
-    struct Loaded {
-        QMCDibSection picture;
-        bool tried = false;
-    };
     std::vector<Flag> m_Flags;
-    std::vector<Loaded> m_Pictures;
+    QMCKeptPictures m_Pictures;
     QMCString m_Prefix;
     QMCString m_ClickSound;
     QMCString m_HighlightName;

@@ -107,12 +107,7 @@ protected:
     // The navigation sounds queued since the last call; the queue is emptied.
     int QueuedWaves() {
         int waves = 0;
-        QMCDeferredLevelList& levels = queue->GetLevels();
-        for (QMCDeferredLevel* level = levels.GetHead(); level != nullptr; level = levels.GetNext(level)) {
-            for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
-                if (dynamic_cast<QMCPlayNavSoundAction*>(a) != nullptr) ++waves;
-            }
-        }
+        for (QMCActionBase* a : QueuedActions(*queue)) waves += dynamic_cast<QMCPlayNavSoundAction*>(a) != nullptr ? 1 : 0;
         queue->Clear();
         return waves;
     }

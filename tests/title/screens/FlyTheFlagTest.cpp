@@ -359,16 +359,13 @@ TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusySta
     // The prize: the windsock animation, the end of the busy state after
     // it and the change to the win page, queued in that order.
     std::vector<std::string> queued;
-    QMCDeferredLevelList& levels = queue->GetLevels();
-    for (QMCDeferredLevel* level = levels.GetHead(); level != nullptr; level = levels.GetNext(level)) {
-        for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
-            if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) {
-                queued.push_back(std::string("pics:") + pics->GetName().GetData());
-            } else if (auto* popup = dynamic_cast<QMCOpenTrekPopupAction*>(a)) {
-                queued.push_back("popup:" + std::to_string(popup->GetKind()));
-            } else if (auto* change = dynamic_cast<QMCChangePageAction*>(a)) {
-                queued.push_back("change:" + std::to_string(change->GetPageId()));
-            }
+    for (QMCActionBase* a : QueuedActions(*queue)) {
+        if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) {
+            queued.push_back(std::string("pics:") + pics->GetName().GetData());
+        } else if (auto* popup = dynamic_cast<QMCOpenTrekPopupAction*>(a)) {
+            queued.push_back("popup:" + std::to_string(popup->GetKind()));
+        } else if (auto* change = dynamic_cast<QMCChangePageAction*>(a)) {
+            queued.push_back("change:" + std::to_string(change->GetPageId()));
         }
     }
     EXPECT_EQ(queued, (std::vector<std::string>{"pics:windsock", "popup:6", "change:" + std::to_string(kWinPage)}));

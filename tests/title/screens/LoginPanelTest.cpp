@@ -172,16 +172,13 @@ protected:
     // "wave:<name>", "change:<page>"); the queue is emptied.
     std::vector<std::string> Queued() {
         std::vector<std::string> all;
-        QMCDeferredLevelList& levels = queue->GetLevels();
-        for (QMCDeferredLevel* level = levels.GetHead(); level != nullptr; level = levels.GetNext(level)) {
-            for (QMCActionBase* a = level->GetHead(); a != nullptr; a = level->GetNext(a)) {
-                if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) {
-                    all.push_back(std::string("pics:") + pics->GetName().GetData());
-                } else if (auto* wave = dynamic_cast<QMCWaveAction*>(a)) {
-                    all.push_back(std::string("wave:") + wave->GetWaveName().GetData());
-                } else if (auto* change = dynamic_cast<QMCChangePageAction*>(a)) {
-                    all.push_back("change:" + std::to_string(change->GetPageId()));
-                }
+        for (QMCActionBase* a : QueuedActions(*queue)) {
+            if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) {
+                all.push_back(std::string("pics:") + pics->GetName().GetData());
+            } else if (auto* wave = dynamic_cast<QMCWaveAction*>(a)) {
+                all.push_back(std::string("wave:") + wave->GetWaveName().GetData());
+            } else if (auto* change = dynamic_cast<QMCChangePageAction*>(a)) {
+                all.push_back("change:" + std::to_string(change->GetPageId()));
             }
         }
         queue->Clear();
