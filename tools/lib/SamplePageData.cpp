@@ -17,6 +17,7 @@
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasStickers.h"
+#include "tools/lib/SampleAtlasQuiz.h"
 #include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasActions.h"
@@ -591,6 +592,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = WriteSampleAtlasFactsFiles(dir) && ok;
     ok = WriteAtlasLogbookPictures(dir) && ok;
     ok = WriteSampleAtlasPostcardFiles(dir) && ok;
+    ok = WriteSampleAtlasQuizFiles(dir) && ok;
     return ok;
 }
 
@@ -703,6 +705,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasMovies(w);
     AddAtlasLogbook(w);
     AddSampleAtlasPostcards(w);
+    AddSampleAtlasQuiz(w);
 }
 
 bool WriteSamplePageData(const std::string& path) {

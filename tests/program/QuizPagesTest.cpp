@@ -1,0 +1,159 @@
+// The flag quiz and the flag list through a headless run of pw32 on
+// tools/sample/quiz.replay, started at the passport (/start=2) with
+// temporary user folders: the pages in the order a user meets them, the
+// questions of the new user's level with the question card and the flag
+// on its pole as their pictures show them, the win page after ten right
+// answers, and on the flag list the flags, the mark over a chosen flag (not
+// over the disabled one) and the place a double click goes to. Pictures
+// are read by ImageMagick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/ShotTools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using pwtest::Rgb;
+constexpr int kCaption = pwtest::kShotCaption;
+// The quiz page (window client coordinates): the question card, the three
+// answer flags, the flag on its pole (its top at score 0, 28 pixels a point).
+constexpr int kCardX = 40, kCardY = 70, kCardW = 360, kCardH = 120;
+constexpr int kAnswerY = 230, kAnswerW = 110, kAnswerH = 74;
+constexpr int kFlagX = 470, kFlagW = 70, kFlagH = 44, kFlagBottom = 340;
+// The flag list: four columns of 120 pixels, rows of 90, from (80, 90).
+constexpr int kListX = 80, kListY = 90, kColumn = 120, kRow = 90, kItemW = 110, kItemH = 84;
+constexpr int kPlacesX = 380, kPlacesY = 40, kPlacesW = 220, kPlacesH = 280;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The lines in the order given, each after the one before.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing in order: " << line;
+        at = found + line.size();
+    }
+}
+
+// A rectangle of one of the sample's pictures, which must be readable (so
+// that two unreadable rectangles never compare equal).
+std::size_t Want(const fs::path& picture, int x, int y, int width, int height) {
+    const std::size_t hash = Rgb(picture, x, y, width, height);
+    EXPECT_NE(hash, 0u) << picture;
+    return hash;
+}
+
+struct Asked {
+    int question, answer, level, right;
+};
+
+class QuizPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_quiz");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config" / "pw32");
+        fs::create_directories(dir_ / "data" / "pw32");
+    }
+    void TearDown() override {
+        if (!dir_.empty() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    const fs::path data_ = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+};
+
+TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                            (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                            PW_BINARY_DIR "/pw32 --headless --debug=pages --data " + PW_SAMPLE_DIR + " --replay " +
+                            PW_SOURCE_DIR + "/tools/sample/quiz.replay --shots " + dir_.string() + " /start=2 > " +
+                            (dir_ / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string out = ReadText(dir_ / "out.txt");
+
+    // The pages: the bedroom, the quiz, its win page, the bedroom again, the
+    // flag list and the place the flag leads to, with the places page.
+    ExpectInOrder(out, {"page 201: change done", "change to page 300 asked for", "page 300: change done",
+                        "change to page 301 asked for", "page 301: change done", "page 201: change done",
+                        "page 310: change done", "change to page 240 asked for", "page 240: change done",
+                        "open page 242 asked for"});
+
+    // The questions asked: a new user's level is 1, so only level-1
+    // questions (1..10), none asked twice; eleven of them, the first
+    // answered wrong, right, wrong before ten right in a row.
+    const std::regex line("question (\\d+) \\(answer (\\d+)\\) at level (\\d+), the right answer at (\\d)");
+    std::vector<Asked> asked;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+        asked.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+    }
+    ASSERT_EQ(asked.size(), 11u) << out;
+    std::vector<int> questions;
+    for (const Asked& a : asked) {
+        EXPECT_EQ(a.level, 1);
+        EXPECT_GE(a.question, 1);
+        EXPECT_LE(a.question, 10);
+        questions.push_back(a.question);
+    }
+    std::sort(questions.begin(), questions.end() - 1);
+    EXPECT_EQ(std::unique(questions.begin(), questions.end() - 1), questions.end() - 1) << "a question repeated";
+
+    // The first question's card and its right answer's flag where the
+    // replay clicked; the flag furled at the foot of its pole.
+    char name[32];
+    std::snprintf(name, sizeof name, "TOQU/qdib%04d.dib", asked[0].question);
+    EXPECT_EQ(Rgb(dir_ / "quiz-start.png", kCardX, kCardY + kCaption, kCardW, kCardH),
+              Want(data_ / name, 0, 0, kCardW, kCardH));
+    std::snprintf(name, sizeof name, "TOAN/adib%04d.dib", asked[0].answer);
+    const int answerX = 40 + (asked[0].right - 1) * (kAnswerW + 20);
+    EXPECT_EQ(Rgb(dir_ / "quiz-start.png", answerX, kAnswerY + kCaption, kAnswerW, kAnswerH),
+              Want(data_ / name, 0, 0, kAnswerW, kAnswerH));
+    const std::size_t furled = Want(data_ / "qflag0001.dib", 0, 0, kFlagW, kFlagH);
+    const std::size_t flying = Want(data_ / "qflag0002.dib", 0, 0, kFlagW, kFlagH);
+    ASSERT_NE(furled, flying);
+    auto flagAt = [&](const char* shot, int score) {
+        return Rgb(dir_ / shot, kFlagX, kFlagBottom - 28 * score + kCaption, kFlagW, kFlagH);
+    };
+    EXPECT_EQ(flagAt("quiz-start.png", 0), furled);
+    EXPECT_EQ(flagAt("quiz-wrong0.png", 0), furled);  // a wrong answer at nought
+    EXPECT_EQ(flagAt("quiz-right1.png", 1), flying);  // one point up, flying
+    EXPECT_EQ(flagAt("quiz-wrong1.png", 0), furled);  // and down again
+    EXPECT_EQ(flagAt("quiz-right5.png", 5), flying);
+    EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 0, kCaption, 640, 460), Want(data_ / "quizwin.dib", 0, 0, 640, 460));
+
+    // The flag list: the ten flags in rows of four; the chosen flag carries
+    // the mark at its corner, the disabled one never does.
+    for (int n = 0; n < 10; ++n) {
+        std::snprintf(name, sizeof name, "FLAGS/flag%02d.dib", n + 1);
+        const int x = kListX + (n % 4) * kColumn;
+        const int y = kListY + (n / 4) * kRow + kCaption;
+        EXPECT_EQ(Rgb(dir_ / "flags-list.png", x, y, kItemW, kItemH), Want(data_ / name, 0, 0, kItemW, kItemH)) << n;
+    }
+    const std::size_t mark = Want(data_ / "FLAGS/flaghi.dib", 0, 0, 22, 22);
+    EXPECT_EQ(Rgb(dir_ / "flags-marked.png", kListX + kColumn, kListY + kCaption, 22, 22), mark);
+    EXPECT_EQ(Rgb(dir_ / "flags-disabled.png", kListX + 2 * kColumn, kListY + kRow + kCaption, kItemW, kItemH),
+              Want(data_ / "FLAGS/flag07.dib", 0, 0, kItemW, kItemH));
+    // The place, with the places page over it.
+    EXPECT_EQ(Rgb(dir_ / "flags-place.png", 0, kCaption, kPlacesX, 390), Want(data_ / "place1.dib", 0, 0, kPlacesX, 390));
+    EXPECT_EQ(Rgb(dir_ / "flags-place.png", kPlacesX, kPlacesY + kCaption, kPlacesW, kPlacesH),
+              Want(data_ / "placelist.dib", 0, 0, kPlacesW, kPlacesH));
+}
+
+}  // namespace

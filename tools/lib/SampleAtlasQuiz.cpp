@@ -1,0 +1,416 @@
+#include "tools/lib/SampleAtlasQuiz.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/lib/AniWriter.h"
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/ScriptRecordWriter.h"
+#include "tools/lib/SpriteRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 460;
+constexpr std::uint32_t kBedroomPageId = 201;
+constexpr std::uint32_t kPlacePageId = 240;
+constexpr std::uint32_t kPlacesPageId = 242;
+constexpr std::int32_t kQuizId = 10;
+constexpr std::int32_t kQuestionId = 11;
+constexpr std::int32_t kFlagSpriteId = 15;
+constexpr std::int32_t kPropQuizAnswer = 113;
+constexpr std::int32_t kOpStatement = 4;
+// The page's name without its first character starts the quiz's sound names.
+constexpr const char* kQuizPageName = "\\quiz\\";
+constexpr const char* kQuizSoundFolder = "quiz";
+
+QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+
+std::uint8_t White() { return CubeIndex(5, 5, 5); }
+std::uint8_t Ink() { return CubeIndex(0, 0, 1); }
+
+PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, const QMCRect& rect, const std::string& name,
+                          std::int32_t z) {
+    BitmapRecord picture;
+    picture.common = Common(w, id, rect, z, nullptr);
+    picture.image = w.AddString(name);
+    return BitmapObject(picture);
+}
+
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const SampleControl& box, ActionRecord action) {
+    HotspotRecord link;
+    link.common = Common(w, id, RectOf(box), 5, "Hand");
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    return HotspotObject(link);
+}
+
+// A click on answer flag p tells the quiz: its number property 113 = p.
+ActionRecord Answer(int position) {
+    ScriptRecord script;
+    script.code = {kOpStatement, 0};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kQuizId, kPropQuizAnswer, 1)),
+                           ExpressionRecord::Of(ValueRecord::Number(position))}};
+    return CommandAction(script);
+}
+
+// The answer numbers: group g (1..9) holds g001..g003.
+std::int32_t AnswerNumber(int group, int item) { return group * 1000 + item; }
+
+// Question q (1..30) asks for the flag of answer ((q - 1) % 27): groups in
+// turn, then the next item of each group; levels by tens.
+std::int32_t QuestionAnswer(int q) {
+    const int n = (q - 1) % (kQuizGroupCount * kQuizGroupSize);
+    return AnswerNumber(n % kQuizGroupCount + 1, n / kQuizGroupCount + 1);
+}
+
+PanelObjectRecord Quiz(PageDataWriter& w) {
+    const DisplayObjectRecord common = Common(w, kQuizId, QMCRect(0, 0, 1, 1), 0, nullptr);
+    return PanelObjectRecord{KwObj::FlyTheFlag, [common](QMCOutArchive& out) {
+                                 WriteDisplayObject(out, common);
+                                 out.WriteInt32(kQuestionId);
+                                 for (std::int32_t id : {12, 13, 14}) out.WriteInt32(id);
+                                 out.WriteInt32(kFlagSpriteId);
+                                 for (int g = 0; g < 10; ++g) {
+                                     out.WriteInt32(g >= 1 && g <= kQuizGroupCount ? kQuizGroupSize : 0);
+                                 }
+                                 out.WriteInt16(kQuizQuestionCount);
+                                 for (int q = 1; q <= kQuizQuestionCount; ++q) {
+                                     out.WriteInt16(static_cast<std::int16_t>(q));
+                                     out.WriteInt16(static_cast<std::int16_t>(QuestionAnswer(q)));
+                                     out.WriteInt16(static_cast<std::int16_t>(1 + (q - 1) / 10));
+                                     out.WriteUInt32(kAtlasQuizPageId);
+                                 }
+                                 out.WriteUInt32(kAtlasQuizWinPageId);
+                             }};
+}
+
+PanelObjectRecord FlagSprite() {
+    SpriteRecord flag;
+    flag.common.id = kFlagSpriteId;
+    flag.common.style = 0x20;  // started with the page
+    flag.common.zOrder = 4;
+    flag.frames = 2;
+    flag.file = "qflag";
+    flag.start = QMCPoint(kQuizFlagLeft, kQuizFlagBottom - kQuizFlagHeight);
+    flag.boundary = QMCRect(0, 0, kClientWidth, kClientHeight);
+    flag.options = 0;
+    flag.runState = 1 | 2 | 16 | 64;
+    return SpriteObject(flag);
+}
+
+void AddQuizPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects.push_back(Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "quizback", 0));
+    panel.objects.push_back(Picture(w, kQuestionId, RectOf(kQuizQuestion), "TOQU\\qdib0000", 1));
+    for (int p = 1; p <= 3; ++p) {
+        panel.objects.push_back(Picture(w, 11 + p, RectOf(QuizAnswerRect(p)), "TOAN\\adib0000", 1));
+        panel.objects.push_back(Link(w, 20 + p, QuizAnswerRect(p), Answer(p)));
+    }
+    panel.objects.push_back(FlagSprite());
+    panel.objects.push_back(Link(w, 30, kQuizBackBox, ChangePageAction(kBedroomPageId, 2)));
+    panel.objects.push_back(Quiz(w));
+    PageRecord page;
+    page.templateId = kAtlasQuizTemplate;
+    page.name = w.AddString(kQuizPageName);
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasQuizPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+
+    PanelInstanceRecord win;
+    win.id = 1;
+    win.objects = {Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "quizwin", 0),
+                   Link(w, 2, kQuizBackBox, ChangePageAction(kBedroomPageId, 2)),
+                   Link(w, 3, kQuizAgainBox, ChangePageAction(kAtlasQuizPageId, 2))};
+    PageRecord winPage;
+    winPage.templateId = kAtlasQuizTemplate;
+    winPage.name = w.AddString("quizwin");
+    winPage.panels = {PagePanelRecord{KwPanel::Display, win}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasQuizWinPageId),
+               [winPage](QMCOutArchive& out) { WritePage(out, winPage); });
+}
+
+std::string FlagName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "flag%02d", n + 1);
+    return name;
+}
+
+void AddFlagListPage(PageDataWriter& w) {
+    CollageRecord list;
+    list.common = Common(w, 20, RectOf(kFlagList), 2, "Hand");
+    list.background = QMCColour(255, 255, 204);
+    list.dataSource = "FlagData";
+    list.listStyle = "FourColumns";
+    list.sourceFields = [](QMCOutArchive& out) {
+        auto text = [&out](const std::string& s) {
+            out.WriteInt16(static_cast<std::int16_t>(s.size()));
+            out.Write(s.data(), static_cast<std::int32_t>(s.size()));
+        };
+        out.WriteInt32(kFlagCount);
+        for (int n = 0; n < kFlagCount; ++n) {
+            text(FlagName(n));
+            out.WriteUInt32(kPlacePageId).WriteUInt32(kPlacesPageId).WriteUInt32(kPlacePageId);
+            out.WriteInt16(n == kFlagDisabled ? 0 : 1);
+        }
+        out.WriteInt16(0).WriteInt16(kFlagRowHeight - 1);
+        text("flaghi");
+        text("FLAGS\\");
+        text("\\chime");
+    };
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "flaglist", 0), CollageObject(list),
+                     Link(w, 30, kQuizBackBox, ChangePageAction(kBedroomPageId, 2))};
+    PageRecord page;
+    page.templateId = kAtlasFlagListTemplate;
+    page.name = w.AddString("flaglist");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kAtlasFlagListPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// ---- pictures --------------------------------------------------------------------------------
+
+// Flag n's look: stripes across or down in two or three colours, and
+// sometimes a disc; the same n always gives the same flag.
+void DrawFlag(TitleBitmap& b, int left, int top, int width, int height, int n) {
+    const std::array<std::uint8_t, 8> colours = {CubeIndex(5, 0, 0), CubeIndex(0, 1, 4), White(),
+                                                 CubeIndex(0, 3, 1), CubeIndex(5, 4, 0), CubeIndex(0, 0, 0),
+                                                 CubeIndex(0, 3, 5), CubeIndex(4, 0, 2)};
+    const int stripes = 2 + n % 2;
+    const bool down = (n / 2) % 2 == 1;
+    for (int s = 0; s < stripes; ++s) {
+        const std::uint8_t c = colours[static_cast<std::size_t>((n * 3 + s * 5) % 8)];
+        if (down) {
+            b.FillRect(left + s * width / stripes, top, left + (s + 1) * width / stripes, top + height, c);
+        } else {
+            b.FillRect(left, top + s * height / stripes, left + width, top + (s + 1) * height / stripes, c);
+        }
+    }
+    if (n % 3 == 0) b.FillCircle(left + width / 2, top + height / 2, height / 5, colours[(n + 4) % 8]);
+    if (n % 4 == 1) b.FillRect(left, top, left + width / 3, top + height / 2, colours[(n + 1) % 8]);
+    b.FrameRect(left, top, left + width, top + height, 1, Ink());
+}
+
+// The look of a country's flag, the same in the quiz and the list.
+int FlagLook(std::int32_t answer) { return (answer / 1000) * 3 + answer % 1000; }
+
+// The countries' names, one for each answer flag.
+std::string CountryName(std::int32_t answer) {
+    static const char* const first[] = {"NOR", "SAL", "VER", "KAL", "MAR", "TOR", "BEL", "ORA", "DUN"};
+    static const char* const last[] = {"LAND", "ANIA", "OVIA"};
+    const int group = answer / 1000;
+    const int item = answer % 1000;
+    return std::string(first[group - 1]) + last[item - 1];
+}
+
+TitleBitmap QuestionCard(int q) {
+    const int width = kQuizQuestion.right - kQuizQuestion.left;
+    const int height = kQuizQuestion.bottom - kQuizQuestion.top;
+    TitleBitmap b(width, height, CubeIndex(5, 5, 4));
+    b.FrameRect(0, 0, width, height, 3, Ink());
+    if (q == 0) {
+        b.DrawText(20, 50, "READY", 4, Ink());
+        return b;
+    }
+    b.DrawText(16, 14, "WHICH IS THE FLAG OF", 2, Ink());
+    b.DrawText(16, 50, CountryName(QuestionAnswer(q)), 5, CubeIndex(4, 0, 0));
+    b.DrawText(16, 100, "LEVEL " + std::to_string(1 + (q - 1) / 10), 2, CubeIndex(2, 2, 2));
+    return b;
+}
+
+TitleBitmap AnswerFlag(std::int32_t answer) {
+    TitleBitmap b(kQuizAnswerWidth, kQuizAnswerHeight, CubeIndex(5, 5, 4));
+    if (answer != 0) DrawFlag(b, 0, 0, kQuizAnswerWidth, kQuizAnswerHeight, FlagLook(answer));
+    return b;
+}
+
+TitleBitmap QuizBackground(bool won) {
+    TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(2, 4, 5));
+    for (int band = 0; band < 5; ++band)
+        b.FillRect(0, band * 40, kClientWidth, band * 40 + 40, CubeIndex(band / 2, 3 + band / 3, 5));
+    b.FillCircle(580, 40, 22, CubeIndex(5, 5, 1));
+    b.FillRect(0, 390, kClientWidth, kClientHeight, CubeIndex(1, 3, 0));
+    // The pole and its base.
+    b.FillRect(kQuizFlagLeft - 6, kQuizFlagBottom - 28 * 10 - 4, kQuizFlagLeft, 430, CubeIndex(3, 3, 3));
+    b.FillCircle(kQuizFlagLeft - 3, kQuizFlagBottom - 28 * 10 - 6, 6, CubeIndex(5, 4, 0));
+    b.FillRect(kQuizFlagLeft - 26, 424, kQuizFlagLeft + 20, 436, CubeIndex(2, 1, 0));
+    // The ten steps beside the pole.
+    for (int s = 0; s <= 10; ++s) {
+        const int y = kQuizFlagBottom - 28 * s;
+        b.FillRect(kQuizFlagLeft - 20, y, kQuizFlagLeft - 8, y + 2, White());
+        if (s % 5 == 0) b.DrawText(kQuizFlagLeft - 50, y - 6, std::to_string(s), 2, Ink());
+    }
+    b.DrawText(24, 16, won ? "YOU WIN" : "FLY THE FLAG", 5, Ink());
+    auto box = [&b](const SampleControl& c, const char* label) {
+        b.FillRect(c.left, c.top, c.right, c.bottom, CubeIndex(0, 1, 3));
+        b.FrameRect(c.left, c.top, c.right, c.bottom, 2, White());
+        b.DrawText(c.CentreX() - TitleBitmap::TextWidth(label, 2) / 2, c.CentreY() - 7, label, 2, White());
+    };
+    box(kQuizBackBox, "BEDROOM");
+    if (won) {
+        DrawFlag(b, kQuizFlagLeft, kQuizFlagBottom - 28 * 10, kQuizFlagWidth, kQuizFlagHeight, 4);
+        b.DrawText(40, 120, "TEN RIGHT ANSWERS", 3, Ink());
+        b.DrawText(40, 170, "YOUR FLAG FLIES", 3, Ink());
+        b.DrawText(40, 220, "AT THE TOP", 3, Ink());
+        box(kQuizAgainBox, "PLAY AGAIN");
+    } else {
+        b.DrawText(40, 330, "CLICK THE RIGHT FLAG", 2, Ink());
+    }
+    return b;
+}
+
+TitleBitmap FlagListBackground() {
+    TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(1, 1, 3));
+    b.DrawText((kClientWidth - TitleBitmap::TextWidth("FLAGS OF THE WORLD", 4)) / 2, 24, "FLAGS OF THE WORLD", 4,
+               White());
+    b.FrameRect(kFlagList.left - 6, kFlagList.top - 6, kFlagList.right + 6, kFlagList.bottom + 6, 3, White());
+    b.DrawText(kFlagList.left, kFlagList.bottom + 14, "DOUBLE CLICK A FLAG TO GO THERE", 2, White());
+    b.FillRect(kQuizBackBox.left, kQuizBackBox.top, kQuizBackBox.right, kQuizBackBox.bottom, CubeIndex(0, 1, 2));
+    b.FrameRect(kQuizBackBox.left, kQuizBackBox.top, kQuizBackBox.right, kQuizBackBox.bottom, 2, White());
+    b.DrawText(kQuizBackBox.CentreX() - TitleBitmap::TextWidth("BEDROOM", 2) / 2, kQuizBackBox.CentreY() - 7,
+               "BEDROOM", 2, White());
+    return b;
+}
+
+// A flag of the list with its name under it; the disabled one greyed.
+TitleBitmap ListFlag(int n) {
+    TitleBitmap b(kFlagWidth, kFlagHeight, CubeIndex(5, 5, 4));
+    const std::int32_t country = AnswerNumber(n % kQuizGroupCount + 1, n / kQuizGroupCount + 1);
+    DrawFlag(b, 6, 4, kFlagWidth - 12, 60, FlagLook(country));
+    if (n == kFlagDisabled) {
+        for (int y = 4; y < 64; ++y)
+            for (int x = 6 + (y % 2); x < kFlagWidth - 6; x += 2) b.Set(x, y, CubeIndex(3, 3, 3));
+    }
+    const std::string name = CountryName(country);
+    b.DrawText((kFlagWidth - TitleBitmap::TextWidth(name, 1)) / 2, 70, name, 1,
+               n == kFlagDisabled ? CubeIndex(3, 3, 3) : Ink());
+    return b;
+}
+
+// The mark over a chosen flag: a gold star badge at its top-left corner.
+TitleBitmap FlagHighlight() {
+    TitleBitmap b(22, 22, CubeIndex(5, 5, 4));
+    b.FillCircle(11, 11, 10, CubeIndex(5, 4, 0));
+    b.FillCircle(11, 11, 5, CubeIndex(5, 5, 2));
+    return b;
+}
+
+// The flag sprite: limp and shaded before the first point (frame 1),
+// flying once the child scores (frame 2).
+TitleBitmap PoleFlag(bool flying) {
+    TitleBitmap b(kQuizFlagWidth, kQuizFlagHeight, CubeIndex(2, 4, 5));
+    DrawFlag(b, 0, 0, kQuizFlagWidth, kQuizFlagHeight, 4);
+    if (!flying) {
+        for (int y = 0; y < kQuizFlagHeight; ++y)
+            for (int x = y % 2; x < kQuizFlagWidth; x += 2) b.Set(x, y, CubeIndex(2, 2, 2));
+    }
+    return b;
+}
+
+// The windsock: a striped cone that fills and swings over eight frames.
+AniFile Windsock() {
+    constexpr int width = 120;
+    constexpr int height = 60;
+    AniFile file;
+    file.waveFormat = PcmWaveFormat(1, kSampleAniRate, 8);
+    file.prerollFactor1 = 1;
+    file.prerollFactor2 = 1;
+    file.preroll = {std::vector<std::uint8_t>(kSampleAniSoundPerFrame, 128)};
+    for (int f = 0; f < 8; ++f) {
+        AniFrame frame;
+        frame.right = width;
+        frame.bottom = height;
+        frame.pixels.assign(static_cast<std::size_t>(width) * height, 255);
+        const int lift = (f % 4) * 4;
+        for (int x = 0; x < width; ++x) {
+            const int half = 24 - x / 6;
+            const int centre = height / 2 + (x * (12 - lift)) / width;
+            const std::uint8_t colour = (x / 20) % 2 == 0 ? CubeIndex(5, 0, 0) : White();
+            for (int y = centre - half; y <= centre + half; ++y) {
+                if (y >= 0 && y < height) frame.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = colour;
+            }
+        }
+        frame.sound.assign(kSampleAniSoundPerFrame, 128);
+        file.frames.push_back(std::move(frame));
+    }
+    return file;
+}
+
+// A short tone (16-bit mono), fading out.
+Samples Tone(std::uint32_t rate, int milliseconds, double frequency) {
+    const std::size_t count = rate * static_cast<std::uint32_t>(milliseconds) / 1000u;
+    Samples samples(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = 1.0 - static_cast<double>(i) / static_cast<double>(count);
+        samples[i] = static_cast<std::int16_t>(9000.0 * fade * std::sin(6.283185307 * frequency * t));
+    }
+    return samples;
+}
+
+}  // namespace
+
+SampleControl QuizAnswerRect(int position) {
+    const int left = 40 + (position - 1) * (kQuizAnswerWidth + 20);
+    return SampleControl{left, 230, left + kQuizAnswerWidth, 230 + kQuizAnswerHeight};
+}
+
+void AddSampleAtlasQuiz(PageDataWriter& w) {
+    w.templates.push_back(
+        OnePanelTemplate(KwPage::BASE_PAGE, kAtlasQuizTemplate, QMCSize(kClientWidth, kClientHeight)));
+    w.templates.push_back(
+        OnePanelTemplate(KwPage::BASE_PAGE, kAtlasFlagListTemplate, QMCSize(kClientWidth, kClientHeight)));
+    AddQuizPage(w);
+    AddFlagListPage(w);
+}
+
+bool WriteSampleAtlasQuizFiles(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const char* folder : {"TOQU", "TOAN", "FLAGS", kQuizSoundFolder}) fs::create_directories(fs::path(dir) / folder, error);
+    fs::create_directories(fs::path(dir) / kQuizSoundFolder / "TOQU", error);
+    fs::create_directories(fs::path(dir) / kQuizSoundFolder / "TOAN", error);
+    char name[64];
+    bool ok = QuizBackground(false).Write(dir + "/quizback.dib");
+    ok = QuizBackground(true).Write(dir + "/quizwin.dib") && ok;
+    ok = PoleFlag(false).Write(dir + "/qflag0001.dib") && ok;
+    ok = PoleFlag(true).Write(dir + "/qflag0002.dib") && ok;
+    const std::uint32_t rate = 11025;
+    for (int q = 0; q <= kQuizQuestionCount; ++q) {
+        std::snprintf(name, sizeof name, "/TOQU/qdib%04d.dib", q);
+        ok = QuestionCard(q).Write(dir + name) && ok;
+        std::snprintf(name, sizeof name, "/%s/TOQU/qwav%04d.wav", kQuizSoundFolder, q);
+        ok = WriteBytes(dir + name, PcmWaveFile(1, rate, 16, Tone(rate, 120, 330.0 + 10 * q))) && ok;
+    }
+    ok = AnswerFlag(0).Write(dir + "/TOAN/adib0000.dib") && ok;
+    for (int g = 1; g <= kQuizGroupCount; ++g) {
+        for (int i = 1; i <= kQuizGroupSize; ++i) {
+            const std::int32_t answer = AnswerNumber(g, i);
+            std::snprintf(name, sizeof name, "/TOAN/adib%04d.dib", static_cast<int>(answer));
+            ok = AnswerFlag(answer).Write(dir + name) && ok;
+            std::snprintf(name, sizeof name, "/%s/TOAN/awav%04d.wav", kQuizSoundFolder, static_cast<int>(answer));
+            ok = WriteBytes(dir + name, PcmWaveFile(1, rate, 16, Tone(rate, 80, 440.0 + 30 * i))) && ok;
+        }
+    }
+    ok = WriteBytes(dir + "/" + kQuizSoundFolder + "/ftfright.wav", PcmWaveFile(1, rate, 16, Tone(rate, 250, 880.0))) &&
+         ok;
+    ok = WriteBytes(dir + "/" + kQuizSoundFolder + "/ftfwrong.wav", PcmWaveFile(1, rate, 16, Tone(rate, 250, 180.0))) &&
+         ok;
+    ok = WriteAniFile(Windsock(), dir + "/windsock.ani") && ok;
+    ok = FlagListBackground().Write(dir + "/flaglist.dib") && ok;
+    ok = FlagHighlight().Write(dir + "/FLAGS/flaghi.dib") && ok;
+    for (int n = 0; n < kFlagCount; ++n) ok = ListFlag(n).Write(dir + "/FLAGS/" + FlagName(n) + ".dib") && ok;
+    return ok;
+}
+
+}  // namespace pwtools
