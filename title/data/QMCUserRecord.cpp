@@ -151,6 +151,8 @@ QMCFlag QMCUserRecord::NextTrekPart() {
     RefreshTrekPlaces();
     m_Host.SetNumber(QMCUserRecordHost::kTrekPart, m_Row.trekPart);
     m_Host.SetNumber(QMCUserRecordHost::kTrekNumber, m_Row.trekNum);
+    // The part reached is kept at once, so that it outlives the program.
+    if (m_UserId >= 0 && Save() == 0) PW_DEBUG(UserData, "user %d: trek part %d not saved", int(m_UserId), int(m_Row.trekPart));
     return 1;
 }
 

@@ -120,6 +120,8 @@ public:
     QMCFlag HasPassedTrekPart(std::int32_t trek, std::int32_t part) const {
         return m_UserId >= 0 && (m_Row.trekNum > trek || (m_Row.trekNum == trek && m_Row.trekPart > part)) ? 1 : 0;
     }
+    // Moves on to the next trek part (past part 10: part 0 of the next
+    // trek), updates the trek variables and saves the user.
     QMCFlag NextTrekPart();
     void SetTrekPart(std::int32_t part);
     QMCFlag RefreshTrekPlaces();

@@ -8,19 +8,25 @@
 #include "platform/debug.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptScope.h"
+#include "script/QMCScriptVariable.h"
 #include "script/QMCScriptTypeIds.h"
+#include "stage/QMCDisplayObject.h"
 #include "stage/QMCPageActions.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserRecord.h"
 #include "title/screens/QMCNavSoundAction.h"
+#include "title/screens/QMCTrekObjects.h"
 
 using plat::debug::Channel;
 
-namespace {
+QMCUserRecord* treks::CurrentUser() {
+    QMCTitleState* state = QMCTitleState::Get();
+    QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
+    return user != nullptr && user->GetUserId() != QMCUserRecord::kNoUser ? user : nullptr;
+}
 
-// Plays a trek sound as a navigation sound, from the title's sound folder
-// rather than the owner's.
-void PlayTrekSound(const QMCString& name) {
+void treks::PlaySound(const QMCString& name) {
     QMCPlayNavSoundAction sound;
     sound.SetUseOwnerPath(0);
     if (sound.SetupWave(name, -1, -1, 1, 1, 1, nullptr) == 0 || sound.Trigger() == 0) {
@@ -28,7 +34,26 @@ void PlayTrekSound(const QMCString& name) {
     }
 }
 
-}  // namespace
+void treks::ClearAnswerVariable() {
+    const QMCTitleState* state = QMCTitleState::Get();
+    if (state == nullptr) return;
+    QMCScriptVariable* variable = GetScopeRegistry().FindVariable(state->GetVariableId(kAnswerVariable), -1, -1);
+    if (variable != nullptr) {
+        variable->SetNumber(0);
+    } else {
+        PW_DEBUG(Script, "trek: no answer variable %d", state->GetVariableId(kAnswerVariable));
+    }
+}
+
+QMCFlag treks::LoadPicture(QMCDisplayObject& object, QMCDibSection& dib, const QMCString& name) {
+    if (name.GetLength() > 0 && name.GetAt(0) == '\\') {
+        QMCString path;
+        GetStageDataDirectory(path);
+        path.Append(name.GetData());
+        return object.LoadImage(dib, path, 1, 1);
+    }
+    return object.LoadImage(dib, name, 0, 1);
+}
 
 // ---- SetTrekSkill ----
 
@@ -52,8 +77,7 @@ void QMCSetTrekSkillAction::CopyFrom(const QMCSetTrekSkillAction& source) {
 }
 
 QMCFlag QMCSetTrekSkillAction::Execute() {
-    QMCTitleState* state = QMCTitleState::Get();
-    QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
+    QMCUserRecord* user = treks::CurrentUser();
     if (user == nullptr) {
         PW_DEBUG(Script, "trek skill: no user logged in; nothing stored");
         return 1;
@@ -121,8 +145,8 @@ QMCFlag QMCOpenTrekPopupAction::Execute() {
         return 0;
     }
     QMCTitleState* state = QMCTitleState::Get();
-    QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
-    if (user == nullptr) return plat::debug::Fail(Channel::Script, "trek popup: no user logged in");
+    QMCUserRecord* user = treks::CurrentUser();
+    if (state == nullptr || user == nullptr) return plat::debug::Fail(Channel::Script, "trek popup: no user logged in");
     const std::int64_t page = PopupPage(*state, m_Kind, user->GetTrekPart(), user->GetTrekSkill());
     if (page == state->GetNoneValue() || page < 0) {
         return plat::debug::Fail(Channel::Script, "trek popup: place %d has no page of kind %d",
@@ -137,7 +161,7 @@ QMCFlag QMCOpenTrekPopupAction::Execute() {
     if (m_Kind == kPhotoWithSound) {
         QMCString name;
         PhotoSoundName(name, user->GetTrekPart());
-        PlayTrekSound(name);
+        treks::PlaySound(name);
     }
     return 1;
 }
@@ -149,8 +173,7 @@ QMCFlag QMCTrekHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMC
     if (archive.ReadInt32(m_TrekNumber).Fail() != 0) {
         return plat::debug::Fail(Channel::PageData, "trek hotspot %d: trek number cut short", GetId());
     }
-    const QMCTitleState* state = QMCTitleState::Get();
-    const QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
+    const QMCUserRecord* user = treks::CurrentUser();
     const std::int32_t userTrek = user != nullptr ? user->GetTrekNum() : 0;
     if (m_TrekNumber >= userTrek) SetNumberProperty(kPropZOrder, kBehindAll);
     return 1;
@@ -161,4 +184,5 @@ void RegisterTrekClasses() {
     RegisterActionClass(KwAct::OpenTrekPopup, MakeActionClass<QMCOpenTrekPopupAction>());
     RegisterDisplayObjectClass(KwObj::TrekHotspot,
                                []() -> QMCDisplayObject* { return new (std::nothrow) QMCTrekHotspot(); });
+    RegisterTrekObjects();
 }

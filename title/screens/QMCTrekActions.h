@@ -10,7 +10,26 @@
 #include "script/QMCAction.h"
 #include "title/screens/QMCHotspot.h"
 
+class QMCDibSection;
+class QMCDisplayObject;
 class QMCTitleState;
+class QMCUserRecord;
+
+namespace treks {
+// The script variable (the tenth id of the title state) that the clue and
+// the answer set to 0 when clicked.
+constexpr std::int32_t kAnswerVariable = 10;
+// The user logged in now; null when none.
+QMCUserRecord* CurrentUser();
+// Plays a trek sound as a navigation sound, from the title's sound folder
+// rather than the owner's.
+void PlaySound(const QMCString& name);
+// Sets the trek-answer variable to 0.
+void ClearAnswerVariable();
+// Loads one of an object's pictures: a name starting with a backslash is
+// under the data folder, any other goes through the object's image loader.
+QMCFlag LoadPicture(QMCDisplayObject& object, QMCDibSection& dib, const QMCString& name);
+}  // namespace treks
 
 class QMCSetTrekSkillAction : public QMCAction {
 public:
@@ -80,5 +99,6 @@ private:
     std::int32_t m_TrekNumber = 0;
 };
 
-// Registers SetTrekSkill, OpenTrekPopup and TrekHotspot.
+// Registers SetTrekSkill, OpenTrekPopup and TrekHotspot, and the trek's
+// clue and answer objects.
 void RegisterTrekClasses();

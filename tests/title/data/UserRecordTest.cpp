@@ -169,3 +169,47 @@ TEST_F(UserTablesTest, RecordRules) {
     EXPECT_EQ(s.record.AddSticker(3), 1);
     EXPECT_EQ(s.record.GetStickers().size(), 1u);
 }
+
+// Each trek part reached is written at once: a program that ends without
+// saving the user (it was stopped) still finds the part next time, and the
+// users table holds it for any reader.
+TEST_F(UserTablesTest, ATrekPartIsKeptWithoutASave) {
+    std::int32_t id = -1;
+    {
+        Session s;
+        ASSERT_TRUE(s.Open());
+        id = NewUser(s, "Di");
+        ASSERT_EQ(s.record.Load(id), 1);
+        s.record.SetTrekSkill(2);
+        s.record.NextTrekPart();
+        s.record.NextTrekPart();
+        EXPECT_EQ(s.record.GetTrekPart(), 2);
+        EXPECT_GE(s.record.GetCurrentPlace(), 0);
+    }
+    {
+        Session s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_EQ(s.record.Load(id), 1);
+        EXPECT_EQ(s.record.GetTrekPart(), 2);
+        EXPECT_EQ(s.record.GetTrekNum(), 1);
+        EXPECT_EQ(s.record.GetTrekSkill(), 2);
+        EXPECT_EQ(s.host.currentPlace, s.treks.GetPlace(id, 1, 2));
+        // Past part 10 the next trek starts, kept the same way.
+        s.record.SetTrekPart(10);
+        s.record.NextTrekPart();
+    }
+    {
+        Session s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_EQ(s.record.Load(id), 1);
+        EXPECT_EQ(s.record.GetTrekPart(), 0);
+        EXPECT_EQ(s.record.GetTrekNum(), 2);
+    }
+    if (!HavePythonModule("dbfread")) GTEST_SKIP() << "python3-dbfread is not installed";
+    const char* script =
+        "import sys, dbfread\n"
+        "r = [r for r in dbfread.DBF(sys.argv[1]) if r['USERID'] == int(sys.argv[2])][0]\n"
+        "print(r['TREKNUM'], r['TREKPART'], r['TREKSKILL'])\n";
+    EXPECT_EQ(Python(script, {DataPath(QMCUsersTable::kFileName), std::to_string(id)}),
+              std::vector<std::string>{"2 0 2"});
+}
