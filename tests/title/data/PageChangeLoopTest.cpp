@@ -57,10 +57,9 @@ TEST_F(PageChangeLoopTest, TenThousandChangesKeepTheHeapFlat) {
         QMCChangePageAction change;
         change.SetTarget(page, -1);
         if (change.Execute() == 0) ++failed;
-        plat::headless::PumpMessages();
+        Pump();
         if (FrontId() != page) ++failed;
     }
-    Pump();
     const std::size_t after = HeapInUse();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
