@@ -1,6 +1,7 @@
 // pw32 run as a child process by the whole-program benchmarks: headless, on
 // the sample title the build makes, with the pages debug channel on so that
-// every page window opened is seen (and timed) as it happens. Header-only:
+// every page window opened and page change done is seen (and timed) as it
+// happens. Header-only:
 // each benchmark program is one source.
 #pragma once
 
@@ -25,7 +26,7 @@ struct ChildRun {
     int exitCode = -1;           // -1 when it did not exit by itself
     double seconds = 0;          // start to exit, wall clock
     double firstPageSeconds = -1;  // start to the first page window open
-    int pagesOpened = 0;         // page windows opened (page changes and pop-ups)
+    int pagesShown = 0;          // page windows opened and page changes done
     long peakRssKb = 0;          // the child's peak resident size
     std::string lastLines;       // its last lines besides the debug channel's, for errors
 };
@@ -90,10 +91,14 @@ inline ChildRun RunPw32(const std::vector<std::string>& args, const std::filesys
     std::vector<std::string> others;
     while (in != nullptr && getline(&line, &cap, in) >= 0) {
         const std::string text(line);
-        if (text.find("pw32[pages]: page ") == 0 && text.find(": window open") != std::string::npos) {
-            if (run.pagesOpened++ == 0) {
+        const bool page = text.find("pw32[pages]: page ") == 0;
+        if (page && text.find(": window open") != std::string::npos) {
+            if (run.firstPageSeconds < 0) {
                 run.firstPageSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             }
+            ++run.pagesShown;
+        } else if (page && text.find(": change done") != std::string::npos) {
+            ++run.pagesShown;
         } else if (text.find("pw32[") != 0) {
             others.push_back(text);
             if (others.size() > 20) others.erase(others.begin());

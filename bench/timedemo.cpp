@@ -1,9 +1,9 @@
 // The title as a timedemo: pw32 plays the walkthrough replay (or, without
 // one, the longest replays of the sample one after another) headless, where
 // the replay's waits pass on the virtual clock at once, so the run is as fast
-// as the program itself. Counters: the total time, the page windows opened,
-// the time per page opened and the same in full-screen blits, and the peak
-// resident size of the largest run.
+// as the program itself. Counters: the total time, the pages shown (windows
+// opened and page changes), the time per page and the same in full-screen
+// blits, and the peak resident size of the largest run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,7 +66,7 @@ void BM_Timedemo(benchmark::State& state) {
                 return;
             }
             iteration += run.seconds;
-            pages += run.pagesOpened;
+            pages += run.pagesShown;
             peakKb = std::max(peakKb, static_cast<double>(run.peakRssKb));
         }
         state.SetIterationTime(iteration);
@@ -76,7 +76,7 @@ void BM_Timedemo(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["replays"] = static_cast<double>(replays.size());
     state.counters["total_s"] = seconds / runs;
-    state.counters["pages_opened"] = pages / runs;
+    state.counters["pages_shown"] = pages / runs;
     state.counters["ms_per_page"] = pages > 0 ? seconds * 1000.0 / pages : 0;
     state.counters["blits_per_page"] = pages > 0 && blit > 0 ? seconds / pages / blit : 0;
     state.counters["peak_rss_mb"] = peakKb / 1024.0;

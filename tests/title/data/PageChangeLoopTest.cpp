@@ -1,4 +1,4 @@
-// Ten thousand page changes between two of the sample title's pages: the
+// Thousands of page changes between two of the sample title's pages: the
 // heap in use stays flat (no page, panel, object or picture is kept past its
 // page) and the leak checker finds nothing at exit.
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@
 #endif
 #endif
 #if defined(PW_HEAP_FROM_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "stage/QMCFramePages.h"
@@ -40,9 +41,11 @@ std::size_t HeapInUse() {
 
 using PageChangeLoopTest = TitleSampleTest;
 
-TEST_F(PageChangeLoopTest, TenThousandChangesKeepTheHeapFlat) {
+TEST_F(PageChangeLoopTest, ThousandsOfChangesKeepTheHeapFlat) {
     constexpr std::uint32_t kPages[] = {1, 2};
-    constexpr int kChanges = 10000;
+    // A change of these pages costs about 24 ms in the sanitized debug build:
+    // 2,500 of them keep the test near a minute.
+    constexpr int kChanges = 2500;
     constexpr int kWarmUp = 50;
     // Far above what one page holds, far below what a page kept per change
     // would add up to over the loop.
@@ -57,7 +60,7 @@ TEST_F(PageChangeLoopTest, TenThousandChangesKeepTheHeapFlat) {
         QMCChangePageAction change;
         change.SetTarget(page, -1);
         if (change.Execute() == 0) ++failed;
-        Pump();
+        plat::headless::PumpMessages();
         if (FrontId() != page) ++failed;
     }
     const std::size_t after = HeapInUse();
