@@ -1,9 +1,14 @@
 // Loads any bytes as the compiled page data: version block, header, string
 // block, template store (templates, panel definitions, handlers with their
 // actions), the title-state block, offsets block; then walks what was built
-// (templates, every block, the title state's lookups).
+// (templates, every block, the title state's lookups) and reads every block
+// as a page the way a page change does, with the program's own classes:
+// the page record, its panels with their display objects and handlers, the
+// title page's links, and the template's panels that live in blocks of
+// their own. No window is made.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "app/QMCPageData.h"
 #include "script/QMCAction.h"
@@ -15,7 +20,11 @@
 #include "app/QMCTitleStateService.h"
 #include "core/QMCService.h"
 #include "script/QMCPageDataLoading.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
+#include "tests/support/FakeCoreServices.h"
 #include "tests/support/FakeServices.h"
+#include "title/services.h"
 
 namespace {
 
@@ -59,15 +68,31 @@ void WalkTitleState(const QMCTitleState& state) {
     state.FindPlaceByPage(1);
 }
 
+// Reads block K as a page, then builds the template panels it lacks, as a
+// page change does before the window is made.
+void ReadPage(QMCPageData& pageData, QMCTemplateStore* store, std::int32_t k) {
+    if (pageData.SeekPageData(k) == nullptr) return;
+    std::unique_ptr<QMCPage> page(NewPageObject());
+    if (page == nullptr || page->Load(static_cast<std::uint32_t>(k)) == 0) return;
+    QMCTemplateDef* def = store != nullptr ? store->FindTemplate(page->GetTemplateIdValue()) : nullptr;
+    if (def == nullptr) return;
+    for (QMCPanelDef* d = def->m_PanelDefs.GetHead(); d != nullptr; d = def->m_PanelDefs.GetNext(d)) {
+        if (page->FindPanelById(d->m_PanelId) != nullptr) continue;
+        if (QMCFramePages::BuildPanel(*d, page->GetPanels(), page.get()) == 0) return;
+    }
+}
+
 bool Setup() {
-    // The action classes built so far read their parameters from the
-    // handler records.
-    InstallScriptActions();
+    // Every class pw32 registers (actions, display objects, panels, pages,
+    // the title's records) reads its part of the file.
+    InstallProgramServices();
     AssignScriptTypeIds();
+    // No main frame and no disc to ask about: the quiet stand-ins again in
+    // place of the program's.
+    static pwtest::FakeCoreServices core;
     // The version block is compared with the running program by a box that
     // asks again on Retry; the fuzzer goes past it.
     SetPageDataVersionCheck(AcceptAnyPageDataVersion);
-    QMCService<QMCPageDataService>::Register(&GetScriptPageData());
     static FuzzTitleState titleState;
     QMCService<QMCTitleStateService>::Register(&titleState);
     return true;
@@ -106,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (std::int32_t i = 0; i < pageData.GetStringCount(); ++i) pageData.GetTableString(i).GetLength();
+    for (std::int32_t k = 0; k < pageData.GetBlockCount(); ++k) ReadPage(pageData, store, k);
     QMCPageData::SetCurrent(nullptr);
     return 0;
 }

@@ -80,6 +80,12 @@ std::vector<std::string> UnregisteredKeywords() {
     scan("object", ObjectKeywordTable, KwObj::Count, [&](std::int32_t i) { return r.objects[i] != nullptr; });
     scan("panel", PanelKeywordTable, KwPanel::Count, [&](std::int32_t i) { return r.panels[i] != nullptr; });
     scan("page", PageKeywordTable, KwPage::Count, [&](std::int32_t i) { return r.pages[i] != nullptr; });
+    // The media kinds the play actions name by number.
+#define PW_CATEGORY_TEXT(name) #name,
+    static const char* const categories[KwCat::Count] = {PW_CATEGORY_NAMES(PW_CATEGORY_TEXT)};
+#undef PW_CATEGORY_TEXT
+    scan("player", categories, KwCat::Count, [&](std::int32_t i) { return r.players[i] != nullptr; });
+    if (r.pageObject == nullptr) missing.emplace_back("page object");
     return missing;
 }
 

@@ -93,8 +93,10 @@ QMCFlag RegisterPageClass(const char* keyword, QMCPageMaker maker);
 QMCFlag RegisterMediaPlayerClass(std::int32_t category, QMCMediaPlayerMaker maker);
 void RegisterPageObjectClass(QMCPageObjectMaker maker);
 
-// The keywords of the action, display-object, panel and page tables that
-// have no registered class, as "table keyword" texts in table order.
+// The keywords of the action, display-object, panel and page tables and the
+// media categories that have no registered class, as "table keyword" texts
+// in table order, then "page object" when no page object class is
+// registered.
 std::vector<std::string> UnregisteredKeywords();
 
 // Forgets every registration (tests).

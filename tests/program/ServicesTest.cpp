@@ -9,6 +9,7 @@
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
 #include "core/QMCService.h"
+#include "script/QMCFactories.h"
 #include "platform/gdi.h"
 #include "tests/support/HeadlessFixture.h"
 #include "title/services.h"
@@ -20,6 +21,13 @@ TEST(ProgramServices, TheProgramsInstallationRegistersEveryService) {
     // Nothing is left out of the check: services awaiting their subsystem
     // are registered too.
     EXPECT_EQ(MissingProgramServices(), std::vector<std::string>{});
+}
+
+// A page data file that names a keyword without a class is refused whole,
+// so the program registers a class for every keyword of the format.
+TEST(ProgramServices, EveryKeywordOfThePageDataHasAClass) {
+    InstallProgramServices();
+    EXPECT_EQ(UnregisteredKeywords(), std::vector<std::string>{});
 }
 
 TEST(ProgramServices, AMissingServiceIsNamed) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/QMCArchive.h"
@@ -115,6 +116,34 @@ TEST_F(Factories, RegistrationTakesOnlyKeywordsOfTheTable) {
     EXPECT_EQ(RegisterDisplayObjectClass("Include", nullptr), 1);
     EXPECT_EQ(RegisterMediaPlayerClass(KwCat::NullCategory, nullptr), 0);
     EXPECT_EQ(RegisterMediaPlayerClass(KwCat::LastCategory, nullptr), 0);
+}
+
+// The list names each table's keywords without a class, in table order,
+// and drops a keyword once its class is registered.
+TEST_F(Factories, UnregisteredKeywordsNameEveryTableAndTheMediaKinds) {
+    std::vector<std::string> missing = UnregisteredKeywords();
+    auto has = [&](const std::string& text) {
+        for (const std::string& m : missing) {
+            if (m == text) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(has("action PLAYWAVE"));
+    EXPECT_TRUE(has("action OPENPAGE"));
+    EXPECT_TRUE(has("object Bitmap"));
+    EXPECT_TRUE(has("panel LogBookMapPanel"));
+    EXPECT_TRUE(has("page SPECIAL_POPUP_PAGE"));
+    EXPECT_TRUE(has("player Movie"));
+    EXPECT_TRUE(has("page object"));
+    EXPECT_FALSE(has("action NULL_ACT") || has("panel LAST_PANEL") || has("player LastCategory"));
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(missing.front(), "action OPENPAGE");  // CHANGEPAGE has its class
+
+    ASSERT_EQ(RegisterPanelClass("LogBookMapPanel", []() -> QMCPanel* { return nullptr; }), 1);
+    ASSERT_EQ(RegisterMediaPlayerClass(KwCat::Movie, []() -> QMCMediaPlayer* { return nullptr; }), 1);
+    missing = UnregisteredKeywords();
+    EXPECT_FALSE(has("panel LogBookMapPanel"));
+    EXPECT_FALSE(has("player Movie"));
 }
 
 TEST_F(Factories, CreateKeepsTheConstructorsTypeAndCreateByIdSetsTheRequestedOne) {
