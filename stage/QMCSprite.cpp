@@ -1413,6 +1413,11 @@ QMCSpriteList& GetSharedSprites() {
 
 void ResetSharedSprites() { SharedSpritesSlot().reset(); }
 
+QMCFlag IsSharedSprite(QMCSprite* sprite) {
+    QMCSpriteList* list = SharedSpritesSlot().get();
+    return list != nullptr && sprite != nullptr && list->GetSprites().FindNode(sprite) != nullptr ? 1 : 0;
+}
+
 void DetachSharedSprites(QMCPanel* panel) {
     QMCSpriteList* list = SharedSpritesSlot().get();
     if (list == nullptr || panel == nullptr) return;

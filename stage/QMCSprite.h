@@ -338,6 +338,8 @@ private:
 QMCSpriteList& GetSharedSprites();
 // Empties it (the sprites go with it).
 void ResetSharedSprites();
+// Whether the shared list holds (and owns) the sprite.
+QMCFlag IsSharedSprite(QMCSprite* sprite);
 // The shared sprites placed on the panel forget it (it is going).
 void DetachSharedSprites(QMCPanel* panel);
 

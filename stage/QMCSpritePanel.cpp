@@ -154,7 +154,9 @@ void QMCSpritePanel::DisableSprites() {
     std::vector<QMCSprite*> sprites;
     for (QMCSprite* s = m_Sprites.GetHead(); s != nullptr; s = m_Sprites.GetNext(s)) sprites.push_back(s);
     for (QMCSprite* s : sprites) {
-        if (s->IsIdler() != 0) Unlist(s);
+        // A shared idle animation leaves without being deleted here; one the
+        // panel read for itself (it starts by itself) goes with the panel.
+        if (s->IsIdler() != 0 && IsSharedSprite(s) != 0) Unlist(s);
         s->Disable();
         s->SetRedrawLink(nullptr);
     }

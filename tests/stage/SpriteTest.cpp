@@ -641,6 +641,33 @@ TEST_F(SpriteTest, AnIdleAnimationEndsAndLeavesThePanelWithoutBeingDeleted) {
     ResetSharedSprites();
 }
 
+// Closing the panel lets a launched shared idle animation go without
+// deleting it, but keeps one the panel read for itself (it starts by itself
+// and the shared list never took it), so that it is deleted with the panel.
+TEST_F(SpriteTest, DisablingLetsOnlyTheSharedIdleAnimationsLeaveTheObjectList) {
+    ResetSharedSprites();
+    SpriteDef own;
+    own.id = 60;
+    own.style = kStyleAutoPlay;
+    own.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+    QMCSprite* mine = Make(own);
+    ASSERT_NE(mine, nullptr);
+    SpriteDef launched = own;
+    launched.id = 61;
+    launched.style = 0;
+    QMCSprite* shared = Make(launched);
+    ASSERT_NE(shared, nullptr);
+    GetSharedSprites().Add(shared);
+    EXPECT_EQ(IsSharedSprite(shared), 1);
+    EXPECT_EQ(IsSharedSprite(mine), 0);
+    sprites->DisableSprites();
+    EXPECT_NE(sprites->GetObjectList().FindNode(mine), nullptr);
+    EXPECT_EQ(sprites->GetObjectList().FindNode(shared), nullptr);
+    sprites.reset();
+    EXPECT_EQ(GetSharedSprites().FindSprite(61, nullptr), shared);
+    ResetSharedSprites();
+}
+
 // ---- ClipRects -------------------------------------------------------------------------------
 
 TEST_F(SpriteTest, ClipRectRecordsNeedAPointForEveryMember) {
