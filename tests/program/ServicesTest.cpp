@@ -27,9 +27,7 @@ TEST(ProgramServices, TheProgramsInstallationRegistersEveryService) {
 // so the program registers a class for every keyword of the format.
 TEST(ProgramServices, EveryKeywordOfThePageDataHasAClass) {
     InstallProgramServices();
-    // The two trek objects are the only keywords still without a class:
-    // their classes are being built. Empty this list when they land.
-    EXPECT_EQ(UnregisteredKeywords(), (std::vector<std::string>{"object TrekClue", "object TrekAnswer"}));
+    EXPECT_EQ(UnregisteredKeywords(), std::vector<std::string>{});
 }
 
 TEST(ProgramServices, AMissingServiceIsNamed) {
