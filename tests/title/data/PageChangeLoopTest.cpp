@@ -17,7 +17,7 @@
 #endif
 #if defined(PW_HEAP_FROM_SANITIZER)
 // The sanitizer runtime's count of the bytes allocated and not yet freed.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT(bugprone-reserved-identifier)
 #endif
 
 #include "stage/QMCFramePages.h"
