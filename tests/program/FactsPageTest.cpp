@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/program/ProgramShots.h"
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCTreksTable.h"
 #include "title/data/QMCUsersTable.h"
@@ -27,25 +28,10 @@ namespace {
 
 using pwtools::SampleControl;
 
-class FactsPage : public ::testing::Test {
+class FactsPage : public SampleUserTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_facts");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config" / "pw32");
-        fs::create_directories(dir_ / "data" / "pw32");
-    }
-    void TearDown() override {
-        if (std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
-    }
-
     void Run(const fs::path& replay) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                replay.string() + " --shots " + dir_.string() + " --sound " +
-                                (dir_ / "run.wav").string() + " /start=2 >> " + (dir_ / "out.txt").string() + " 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        ASSERT_EQ(RunSample(replay, "--sound " + (dir_ / "run.wav").string(), "/start=2"), 0) << Out();
     }
     Picture Shot(const std::string& name) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
@@ -84,12 +70,10 @@ protected:
             count += DataChunk(ReadAll(dir_ / ("run-" + std::to_string(n) + ".wav"))) == flick ? 1 : 0;
         return count;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
-    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "facts.replay");
+    Run(SampleReplay("facts.replay"));
     const Picture open = Shot("facts-open.png");
     const Picture first = Data("factcard0.dib");
     int top = -1;
@@ -145,7 +129,7 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
 // the first trek record's): started again and logged in, the fact file
 // shows the trek photo, and a click on it opens the trek photo page.
 TEST_F(FactsPage, APassedTrekPartShowsItsPhotoWhichOpensThePhotoPage) {
-    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "facts.replay");
+    Run(SampleReplay("facts.replay"));
     const Picture before = Shot("facts-open.png");
     {
         const std::string folder = (dir_ / "data" / "pw32").string();

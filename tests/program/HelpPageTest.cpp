@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/WaveChunks.h"
 
 namespace fs = std::filesystem;
@@ -24,27 +25,10 @@ using pwtest::ReadAll;
 
 namespace {
 
-class HelpPage : public ::testing::Test {
+class HelpPage : public pwtest::SampleUserTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_help");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs pw32 on the replay with the user's folders under the test's own.
     void Run(const fs::path& replay, const std::string& extra = "") {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                replay.string() + " --shots " + dir_.string() + " " + extra + " >> " +
-                                (dir_ / "out.txt").string() + " 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-    fs::path Replay(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name) << text;
-        return dir_ / name;
+        ASSERT_EQ(RunSample(replay, extra), 0) << Out();
     }
     std::vector<unsigned char> Shot(const std::string& name) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
@@ -62,12 +46,10 @@ protected:
         }
         return {};
     }
-
-    fs::path dir_;
 };
 
 TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
-    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "help.replay", "--sound run.wav");
+    Run(SampleReplay("help.replay"), "--sound run.wav");
     const auto page = Shot("help-page.png");
     const auto arrows = Shot("help-arrows.png");
     const auto end = Shot("help-end.png");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/WaveChunks.h"
 
 namespace fs = std::filesystem;
@@ -20,39 +21,17 @@ using pwtest::ReadAll;
 
 namespace {
 
-class LoginPage : public ::testing::Test {
+class LoginPage : public pwtest::SampleUserTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_login");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config" / "pw32");
-        fs::create_directories(dir_ / "data" / "pw32");
-    }
-    void TearDown() override {
-        if (std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
-    }
-
-    void Run(const fs::path& replay) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                replay.string() + " --shots " + dir_.string() + " /start=2 >> " +
-                                (dir_ / "out.txt").string() + " 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-    fs::path Replay(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name) << text;
-        return dir_ / name;
-    }
+    void Run(const fs::path& replay) { ASSERT_EQ(RunSample(replay, "", "/start=2"), 0) << Out(); }
     std::vector<unsigned char> Shot(const std::string& name) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
         return ReadAll(dir_ / name);
     }
-    fs::path dir_;
 };
 
 TEST_F(LoginPage, ANewUserLogsInAndIsFoundAgainAfterARestart) {
-    Run(fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "login.replay");
+    Run(SampleReplay("login.replay"));
     const auto blank = Shot("login-blank.png");
     const auto typed = Shot("login-typed.png");
     const auto photo = Shot("login-photo.png");

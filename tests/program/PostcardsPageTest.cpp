@@ -23,6 +23,7 @@
 #include "tests/dbase/DbfTestSupport.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -41,29 +42,13 @@ struct CardRow {
     std::string message1, fromName, address1, address3, destName;
 };
 
-class PostcardsPage : public ::testing::Test {
+class PostcardsPage : public pwtest::SampleUserTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_postcards");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config" / "pw32");
-        fs::create_directories(dir_ / "data" / "pw32");
-    }
-    void TearDown() override {
-        if (std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
-    }
-
     // Runs the replay of tools/sample; answers what pw32 wrote.
     std::string Run(const std::string& replay) {
-        const fs::path out = dir_ / (replay + ".txt");
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --debug=pages,script --data " + PW_SAMPLE_DIR +
-                                " --replay " + (fs::path(PW_SOURCE_DIR) / "tools" / "sample" / replay).string() +
-                                " --shots " + dir_.string() + " /start=2 > " + out.string() + " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(out);
-        return {std::istreambuf_iterator<char>(in), {}};
+        const std::size_t before = Out().size();
+        EXPECT_EQ(RunSample(SampleReplay(replay), "--debug=pages,script", "/start=2"), 0) << Out();
+        return Out().substr(before);
     }
     // Whether the lines come in this order in the output.
     static ::testing::AssertionResult InOrder(const std::string& output, const std::vector<std::string>& lines) {
@@ -125,8 +110,6 @@ protected:
         ASSERT_EQ(pixels.size(), 640u * 480u * 3u) << name;
         EXPECT_EQ(pwtest::Fnv(pixels), golden) << name << " " << std::hex << pwtest::Fnv(pixels);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -33,13 +34,6 @@ constexpr int kFlagX = 470, kFlagW = 70, kFlagH = 44, kFlagBottom = 340;
 // The flag list: four columns of 120 pixels, rows of 90, from (80, 90).
 constexpr int kListX = 80, kListY = 90, kColumn = 120, kRow = 90, kItemW = 110, kItemH = 84;
 constexpr int kPlacesX = 380, kPlacesY = 40, kPlacesW = 220, kPlacesH = 280;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // The lines in the order given, each after the one before.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
@@ -63,31 +57,19 @@ struct Asked {
     int question, answer, level, right;
 };
 
-class QuizPages : public ::testing::Test {
+class QuizPages : public pwtest::SampleUserTest {
 protected:
     void SetUp() override {
         if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_quiz");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config" / "pw32");
-        fs::create_directories(dir_ / "data" / "pw32");
-    }
-    void TearDown() override {
-        if (!dir_.empty() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+        pwtest::SampleUserTest::SetUp();
     }
 
-    fs::path dir_;
     const fs::path data_ = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
 };
 
 TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                            (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                            PW_BINARY_DIR "/pw32 --headless --debug=pages --data " + PW_SAMPLE_DIR + " --replay " +
-                            PW_SOURCE_DIR + "/tools/sample/quiz.replay --shots " + dir_.string() + " /start=2 > " +
-                            (dir_ / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    const std::string out = ReadText(dir_ / "out.txt");
+    ASSERT_EQ(RunSample(SampleReplay("quiz.replay"), "--debug=pages", "/start=2"), 0) << Out();
+    const std::string out = Out();
 
     // The pages: the bedroom, the quiz, its win page, the bedroom again, the
     // flag list and the place the flag leads to, with the places page.

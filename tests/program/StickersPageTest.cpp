@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -31,28 +32,16 @@ constexpr int kFirstX = 50, kFirstY = 70, kSecondX = 166;
 constexpr int kButtonX = 280, kButtonY = 396, kButtonW = 120, kButtonH = 44;
 constexpr int kBubbleX = 150, kBubbleY = 120, kBubbleW = 340, kBubbleH = 130;
 
-class StickersPage : public ::testing::Test {
+class StickersPage : public pwtest::SampleUserTest {
 protected:
     void SetUp() override {
         if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_stickers");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config" / "pw32");
-        fs::create_directories(dir_ / "data" / "pw32");
+        pwtest::SampleUserTest::SetUp();
     }
-    void TearDown() override {
-        if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
-    }
-    fs::path dir_;
 };
 
 TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                            (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                            PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " + PW_SOURCE_DIR +
-                            "/tools/sample/stickers.replay --shots " + dir_.string() + " /start=2 > " +
-                            (dir_ / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_EQ(RunSample(SampleReplay("stickers.replay"), "", "/start=2"), 0) << Out();
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
 
     // Riverton with its sticker button.

@@ -1,0 +1,70 @@
+// A whole-program test that runs pw32 headless on the sample title as one
+// user's machine would: the test's own folder below the temp directory holds
+// the user's settings and data (so a second run finds the title as the first
+// left it), the shots and what pw32 wrote. The folder is removed afterwards
+// unless the test failed or PW_KEEP_TEST_DIR is set.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace pwtest {
+
+class SampleUserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        for (char& c : suite) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        dir_ = std::filesystem::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_" + suite);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "config" / "pw32");
+        std::filesystem::create_directories(dir_ / "data" / "pw32");
+    }
+    void TearDown() override {
+        if (!dir_.empty() && !HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr)
+            std::filesystem::remove_all(dir_);
+    }
+
+    // A replay of the sample title's own (tools/sample).
+    static std::filesystem::path SampleReplay(const std::string& name) {
+        return std::filesystem::path(PW_SOURCE_DIR) / "tools" / "sample" / name;
+    }
+    // A replay written for the test into its folder.
+    std::filesystem::path Replay(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+
+    // Runs pw32 headless on the sample title with the replay, its shots in
+    // the test's folder; `options` go before the title's own arguments
+    // (`args`, such as /start=2). What it writes is added to out.txt. Answers
+    // the exit code (-1 when it did not end by itself).
+    int RunSample(const std::filesystem::path& replay, const std::string& options = "",
+                  const std::string& args = "") const {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                replay.string() + " --shots " + dir_.string() + " " + options + " " + args + " >> " +
+                                (dir_ / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // All that pw32 wrote so far in this test.
+    std::string Out() const {
+        std::ifstream in(dir_ / "out.txt");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace pwtest
