@@ -48,6 +48,7 @@ function(pw_test_dir lib)
   # to its first entry: the discovery's script expands the list once more.
   set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp};PW_DATA_DIR=${CMAKE_BINARY_DIR}/test-userdata;PW_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
-  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitized test binary's cases can take long on a busy machine.
+  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
