@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,7 +45,7 @@ struct Progress {
     int trekNumber = -1;
     int trekPart = -1;
     int trekSkill = -1;
-    std::vector<std::vector<int>> places;  // per trek 1-5: PLACE1..PLACE10
+    std::map<int, std::vector<int>> places;  // trek number: PLACE1..PLACE10
 };
 
 class TreksPage : public ::testing::Test {
@@ -98,8 +98,8 @@ protected:
         while (in >> trek) {
             std::vector<int> places(10, -1);
             for (int& place : places) in >> place;
-            EXPECT_EQ(trek, static_cast<int>(p.places.size()) + 1) << text;
-            p.places.push_back(places);
+            EXPECT_EQ(p.places.count(trek), 0u) << text;
+            p.places[trek] = places;
         }
         return p;
     }
@@ -176,11 +176,14 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(first.trekNumber, 1);
     EXPECT_EQ(first.trekPart, 2);
     EXPECT_EQ(first.trekSkill, 1);
+    // Five treks of ten places each.
     ASSERT_EQ(first.places.size(), 5u);
-    for (const std::vector<int>& trek : first.places)
-        for (int place : trek) EXPECT_TRUE(place >= 0 && place < pwtools::kTrekPlaceCount) << place;
-    const int place1 = first.places[0][0];
-    const int place2 = first.places[0][1];
+    for (const auto& [trek, places] : first.places) {
+        EXPECT_TRUE(trek >= 1 && trek <= 5) << trek;
+        for (int place : places) EXPECT_TRUE(place >= 0 && place < pwtools::kTrekPlaceCount) << place;
+    }
+    const int place1 = first.places.at(1).at(0);
+    const int place2 = first.places.at(1).at(1);
 
     // Before a trek: the treks page as drawn, its clue not there.
     EXPECT_EQ(ShotArea("treks-start.png", SampleControl{0, 0, 640, 460}),
@@ -229,6 +232,10 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(again.places, first.places);
     EXPECT_EQ(ClueArea("again-treks.png"), ClueOf("trkclue.dib"));
     EXPECT_TRUE(ShowsPopup("again-skill.png", "trkskill1.dib", pwtools::kTrekNote));
+    // The cup lies behind the page before the first trek is done: a click on
+    // it leaves the treks page as it was.
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("again-cup.png", window), ShotArea("again-treks.png", window));
     EXPECT_EQ(ShotArea("again-album.png", photo1),
               DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
     EXPECT_EQ(Heard("trek/photo/photo1w.wav") + Heard("trek/photo/photo2w.wav"), 1);
@@ -273,7 +280,9 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     const Progress done = ReadProgress("Tess");
     EXPECT_EQ(done.trekNumber, 2);
     EXPECT_EQ(done.trekPart, 0);
+    // TREKS went to the treks page, where the cup now shows the log book.
     const SampleControl bottom{0, 400, 640, 460};
+    EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
     EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
 }
 

@@ -503,14 +503,6 @@ SampleControl TrekMapSpot(int place) {
     return SampleControl{x - kSpot / 2, y - kSpot / 2, x + kSpot / 2, y + kSpot / 2};
 }
 
-SampleControl TrekAlbumPhoto(int part) {
-    const int column = (part - 1) % 5;
-    const int row = (part - 1) / 5;
-    const int left = kTrekAlbum.left + 30 + column * 96;
-    const int top = kTrekAlbum.top + 70 + row * 118;
-    return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
-}
-
 std::string TrekPlacePhotoName(int place) { return "trkphoto" + std::to_string(place); }
 
 void SetTrekPages(PageDataWriter& w, TitleStateBlock& block) {

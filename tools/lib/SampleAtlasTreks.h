@@ -79,7 +79,11 @@ constexpr SampleControl kTrekNoteClose{476, 80, 508, 112};
 constexpr SampleControl kTrekAlbum{60, 40, 580, 400};
 constexpr int kTrekPhotoWidth = 80;
 constexpr int kTrekPhotoHeight = 60;
-SampleControl TrekAlbumPhoto(int part);  // part 1-10
+constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
+    const int left = kTrekAlbum.left + 30 + (part - 1) % 5 * 96;
+    const int top = kTrekAlbum.top + 70 + (part - 1) / 5 * 118;
+    return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
+}
 constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
 
 // The picture names of the answer's four images, the clue's four images and
