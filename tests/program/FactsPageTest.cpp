@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/program/ProgramShots.h"
+#include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCTreksTable.h"
 #include "title/data/QMCUsersTable.h"
@@ -40,11 +41,7 @@ protected:
     }
 
     void Run(const fs::path& replay) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                replay.string() + " --shots " + dir_.string() + " --sound " +
-                                (dir_ / "run.wav").string() + " /start=2 >> " + (dir_ / "out.txt").string() + " 2>&1";
+        const std::string cmd = ReplayCommand(dir_, replay, "/start=2");
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     Picture Shot(const std::string& name) {

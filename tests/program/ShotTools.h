@@ -57,6 +57,18 @@ inline std::string Samples(const std::filesystem::path& wave) {
     return Output("sox '" + wave.string() + "' -t raw - 2>/dev/null");
 }
 
+// The command that runs pw32 headless on the sample title with the replay:
+// its user folders under `dir` (config, data), its shots into `dir`, the
+// sounds it plays into dir/run.wav, its output appended to dir/out.txt;
+// `arguments` follow (a start page, say).
+inline std::string ReplayCommand(const std::filesystem::path& dir, const std::filesystem::path& replay,
+                                 const std::string& arguments) {
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+           (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " " + PW_BINARY_DIR +
+           "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " + replay.string() + " --shots " + dir.string() +
+           " --sound " + (dir / "run.wav").string() + " " + arguments + " >> " + (dir / "out.txt").string() + " 2>&1";
+}
+
 // A shot holds the caption above the client area.
 constexpr int kShotCaption = 20;
 

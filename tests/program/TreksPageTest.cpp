@@ -33,6 +33,7 @@ namespace {
 using pwtest::DataChunk;
 using pwtest::Output;
 using pwtest::ReadAll;
+using pwtest::ReplayCommand;
 using pwtest::Rgb;
 using pwtools::SampleControl;
 constexpr int kCaption = pwtest::kShotCaption;
@@ -64,11 +65,7 @@ protected:
     }
 
     void Run(const fs::path& replay) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                replay.string() + " --shots " + dir_.string() + " --sound " +
-                                (dir_ / "run.wav").string() + " /start=2 >> " + (dir_ / "out.txt").string() + " 2>&1";
+        const std::string cmd = ReplayCommand(dir_, replay, "/start=2");
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     static fs::path Sample(const std::string& name) { return fs::path(PW_SOURCE_DIR) / "tools" / "sample" / name; }
