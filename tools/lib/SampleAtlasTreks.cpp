@@ -28,6 +28,7 @@ constexpr std::uint32_t kRate = 11025;
 constexpr int kSkills = 3;
 constexpr int kParts = 10;
 constexpr int kSpot = 28;  // a place's spot on the trek map
+constexpr int kBandTop = 392;  // a place page's bottom band, below its landscape
 // The trek the album and the cup stand for.
 constexpr std::int32_t kFirstTrek = 1;
 // The pictures of the chest (the right answer) and of the clue.
@@ -278,7 +279,7 @@ TitleBitmap Landscape(int place) {
                                                    CubeIndex(0, 2, 0), CubeIndex(1, 3, 0)};
     const std::uint8_t ground = grounds[place];
     TitleBitmap b(kClientWidth, kClientHeight, skies[place]);
-    b.FillRect(0, 280, kClientWidth, 392, ground);
+    b.FillRect(0, 280, kClientWidth, kBandTop, ground);
     switch (place) {
         case 0:  // snowy peaks
             for (const auto& [x, top] : {std::pair{160, 90}, {330, 50}, {500, 110}}) {
@@ -300,7 +301,7 @@ TitleBitmap Landscape(int place) {
         case 2:  // dunes under the sun
             b.FillCircle(520, 80, 40, CubeIndex(5, 5, 1));
             for (const auto& [x, r] : {std::pair{100, 120}, {330, 160}, {560, 130}}) b.FillCircle(x, 330, r, CubeIndex(5, 3, 1));
-            b.FillRect(0, 330, kClientWidth, 392, ground);
+            b.FillRect(0, 330, kClientWidth, kBandTop, ground);
             b.FillRect(250, 230, 258, 330, CubeIndex(1, 3, 0));
             b.FillRect(230, 260, 250, 266, CubeIndex(1, 3, 0));
             b.FillRect(258, 250, 280, 256, CubeIndex(1, 3, 0));
@@ -329,7 +330,7 @@ TitleBitmap Landscape(int place) {
     b.FrameRect(d.left, d.top, d.right, d.bottom, 3, Wood());
     for (int i = 0; i < HeightOf(d) - 6; ++i) b.FillRect(d.left + 3 + i * WidthOf(d) / HeightOf(d), d.top + 3 + i,
                                                        d.left + 7 + i * WidthOf(d) / HeightOf(d), d.top + 4 + i, Wood());
-    b.FillRect(0, 392, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
+    b.FillRect(0, kBandTop, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
     DrawBox(b, kTrekPlaceBackBox, CubeIndex(0, 1, 3), "<TREKS");
     b.DrawText(200, 420, "FIND WHAT THE CLUE TELLS", 2, White());
     return b;
@@ -458,13 +459,13 @@ TitleBitmap Album() {
     return b;
 }
 
-// A place's photo: its picture, small, in a white frame.
+// A place's photo: its landscape, small, in a white frame.
 TitleBitmap Photo(const TitleBitmap& place) {
     TitleBitmap b(kTrekPhotoWidth, kTrekPhotoHeight, White());
     const int w = kTrekPhotoWidth - 4;
     const int h = kTrekPhotoHeight - 4;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.Set(2 + x, 2 + y, place.At(x * kClientWidth / w, y * 392 / h));
+        for (int x = 0; x < w; ++x) b.Set(2 + x, 2 + y, place.At(x * kClientWidth / w, y * kBandTop / h));
     return b;
 }
 
