@@ -62,6 +62,10 @@ QMCUserRow RowOfForm(const QMCLoginForm& form) {
     row.address1 = form.address1.GetData();
     row.address2 = form.address2.GetData();
     row.address3 = form.address3.GetData();
+    // A new user starts on trek 1, the first of the five that CreateTreks
+    // writes: on trek 0, which has no row, no clue or answer would ever be
+    // live.
+    row.trekNum = 1;
     return row;
 }
 

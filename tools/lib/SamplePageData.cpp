@@ -7,6 +7,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasMovies.h"
 #include "tools/lib/SampleAtlasPostcards.h"
+#include "tools/lib/SampleAtlasTreks.h"
 
 #include <cstdio>
 #include <string>
@@ -591,6 +592,7 @@ bool WriteSamplePictures(const std::string& dir) {
     ok = WriteSampleAtlasNavPictures(dir) && ok;
     ok = WriteSampleAtlasFactsFiles(dir) && ok;
     ok = WriteAtlasLogbookPictures(dir) && ok;
+    ok = WriteSampleAtlasTreksMedia(dir) && ok;
     ok = WriteSampleAtlasPostcardFiles(dir) && ok;
     ok = WriteSampleAtlasQuizFiles(dir) && ok;
     return ok;
@@ -704,6 +706,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasStickers(w);
     AddSampleAtlasMovies(w);
     AddAtlasLogbook(w);
+    AddSampleAtlasTreks(w);
     AddSampleAtlasPostcards(w);
     AddSampleAtlasQuiz(w);
 }

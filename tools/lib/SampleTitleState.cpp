@@ -6,6 +6,7 @@
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasStickers.h"
+#include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -51,22 +52,11 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     for (std::int32_t place = 0; place < 4; ++place)
         block.places.push_back(PlaceRecord{place, static_cast<std::uint32_t>(2 + place),
                                            static_cast<std::uint32_t>(2 + place + 1)});
-    for (std::int16_t t = 0; t < 2; ++t) {
-        TrekRecordData trek;
-        trek.x = static_cast<std::int16_t>(100 + 50 * t);
-        trek.y = static_cast<std::int16_t>(80 + 20 * t);
-        trek.value = t + 1;
-        trek.skillValues[0] = 10;
-        trek.skillValues[1] = 20;
-        trek.skillValues[2] = 30;
-        trek.photoPage = kSampleChildPageId;
-        trek.name = w.AddString(t == 0 ? "Mountains" : "Rivers");
-        trek.lastValue = 5 + t;
-        block.treks.push_back(trek);
-    }
     AddSampleOptionsTables(block);
     AddAtlasPlaceEntries(block);
+    // A trek record for each place: its spot on the log book's map, its pages.
     PlaceTreksOnLogbookMap(block);
+    SetTrekPages(w, block);
     return block;
 }
 

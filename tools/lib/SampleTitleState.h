@@ -1,6 +1,6 @@
 // The sample title's title-state block: title values, the world map's four edge
 // grids, three postcards, the sticker pages, the option toggles and tables,
-// a few places and two treks.
+// a few places and a trek record for each.
 #pragma once
 
 #include <cstdint>

@@ -51,13 +51,16 @@ struct PlaceRecord {
     std::uint32_t secondPage = 0;
 };
 
+// A place's trek record. The trek objects read its pages: value is the
+// place's clue page, skillValues the pages of skill levels 0-2, lastValue
+// the page a trek ending there changes to.
 struct TrekRecordData {
-    std::int16_t x = 0;
+    std::int16_t x = 0;  // the place on the log book's map
     std::int16_t y = 0;
     std::int32_t value = 0;
     std::int32_t skillValues[3] = {};
     std::uint32_t photoPage = 0;
-    std::uint32_t name = 0;  // string reference
+    std::uint32_t name = 0;  // string reference: the mini photo's picture
     std::int32_t lastValue = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleAtlasLogbook.h"
+#include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
 #include "tests/support/FakeServices.h"
@@ -148,15 +149,18 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetPlaceTable().GetCount(), 5);
     EXPECT_EQ(state.GetPlacePage(2), 4u);
     EXPECT_EQ(state.FindPlaceByPage(5), 2);  // page 5 is place 2's second page
-    // A trek record for every place, each on its place of the log book's map.
+    // A trek record for every place, each on its place of the log book's map,
+    // with its clue note, the skill pages, the photo album and the photo.
     ASSERT_EQ(state.GetTrekCount(), state.GetPlaceTable().GetCount());
     EXPECT_EQ(state.GetTrekY(4), pwtools::kLogbookPlaces[4].top);
     QMCString name;
     state.GetTrekName(name, 1);
-    EXPECT_STREQ(name.CStr(), "Rivers");
+    EXPECT_STREQ(name.CStr(), "trkphoto1");
     EXPECT_EQ(state.GetTrekX(1), 150);
-    EXPECT_EQ(state.GetTrekSkillValue(0, 2), 30);
-    EXPECT_EQ(state.GetTrekPhotoPage(0), pwtools::kSampleChildPageId);
+    EXPECT_EQ(state.GetTrekValue(3), static_cast<std::int32_t>(pwtools::kTrekCluePageId) + 3);
+    EXPECT_EQ(state.GetTrekSkillValue(0, 2), static_cast<std::int32_t>(pwtools::kTrekSkillPageId) + 2);
+    EXPECT_EQ(state.GetTrekPhotoPage(0), pwtools::kTrekPhotoPageId);
+    EXPECT_EQ(state.GetTrekLastValue(4), static_cast<std::int32_t>(pwtools::kAtlasLogbookPageId));
 }
 
 TEST_F(TitleStateBlockTest, OptionTablesPairByPositionAndTheClosingSoundIsKeyedByTemplate) {

@@ -248,10 +248,15 @@ TEST_F(LoginPanelTest, ANewUsersFormIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(rows[0].age, "9");
     EXPECT_EQ(rows[0].address3, "Shire");
     EXPECT_EQ(rows[0].address1, "");
+    // A new user starts on the first of the treks written for them, none of
+    // it under way.
+    EXPECT_EQ(rows[0].trekNum, 1);
+    EXPECT_EQ(rows[0].trekPart, 0);
     // The user is the current user.
     QMCUserRecord* user = session_.GetCurrentUser();
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->GetName(), "Ann");
+    EXPECT_EQ(user->GetTrekNum(), 1);
 }
 
 // NEW USER on a read-only passport (a user is logged in, so every box was

@@ -1,0 +1,277 @@
+// The treks through the real pw32, headless, on the sample title (started
+// at the passport: /start=2). tools/sample/treks.replay: a new user picks a
+// skill on the treks page, the first clue names the place, the crate there
+// is a wrong answer and the chest the right one; the album then shows the
+// place's photo, the treks page's clue stands for the next part and opens
+// the skill's page, and the log book shows the done part's flag on the
+// map. tools/sample/treks-again.replay, a second start on the same user
+// folders: the same user finds the trek where it was left. A third start
+// with the user's trek moved to its last part ends the trek on the log
+// book, with every flag, and brings the cup forward. The users and treks
+// tables are read by Python's dbfread, the pictures by ImageMagick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/ShotTools.h"
+#include "tests/program/WaveChunks.h"
+#include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasLogbook.h"
+#include "tools/lib/SampleAtlasTreks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using pwtest::DataChunk;
+using pwtest::Output;
+using pwtest::ReadAll;
+using pwtest::Rgb;
+using pwtools::SampleControl;
+constexpr int kCaption = pwtest::kShotCaption;
+
+int Width(const SampleControl& c) { return c.right - c.left; }
+int Height(const SampleControl& c) { return c.bottom - c.top; }
+
+// The user's progress as the tables hold it.
+struct Progress {
+    int trekNumber = -1;
+    int trekPart = -1;
+    int trekSkill = -1;
+    std::map<int, std::vector<int>> places;  // trek number: PLACE1..PLACE10
+};
+
+class TreksPage : public pwtest::SampleUserTest {
+protected:
+    void SetUp() override {
+        if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+        if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "dbfread is needed";
+        pwtest::SampleUserTest::SetUp();
+    }
+
+    void Run(const fs::path& replay) {
+        ASSERT_EQ(RunSample(replay, "--sound " + (dir_ / "run.wav").string(), "/start=2"), 0) << Out();
+    }
+    static fs::path Sample(const std::string& name) { return SampleReplay(name); }
+    static fs::path Data(const std::string& name) { return fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / name; }
+    fs::path Shot(const std::string& name) const { return dir_ / name; }
+    fs::path Tables() const { return dir_ / "data" / "pw32"; }
+
+    // The named user's row of users.dbf and rows of treks.dbf, by dbfread.
+    Progress ReadProgress(const std::string& name) const {
+        const std::string text = Output(
+            "/usr/bin/python3 -c \"import sys, dbfread\n"
+            "users = [u for u in dbfread.DBF(sys.argv[1]) if u['NAME'].strip() == sys.argv[3]]\n"
+            "print(len(users))\n"
+            "for u in users: print(int(u['TREKNUM']), int(u['TREKPART']), int(u['TREKSKILL']))\n"
+            "for t in dbfread.DBF(sys.argv[2]):\n"
+            "    if users and int(t['USERID']) == int(users[0]['USERID']):\n"
+            "        print(int(t['TREKNUM']), *[int(t['PLACE%d' % n]) for n in range(1, 11)])\" " +
+            (Tables() / "users.dbf").string() + " " + (Tables() / "treks.dbf").string() + " " + name);
+        std::istringstream in(text);
+        Progress p;
+        int users = 0;
+        in >> users;
+        EXPECT_EQ(users, 1) << text;
+        if (users != 1) return p;
+        in >> p.trekNumber >> p.trekPart >> p.trekSkill;
+        int trek = 0;
+        while (in >> trek) {
+            std::vector<int> places(10, -1);
+            for (int& place : places) in >> place;
+            EXPECT_EQ(p.places.count(trek), 0u) << text;
+            p.places[trek] = places;
+        }
+        return p;
+    }
+
+    // How many of the sounds heard are the data file's.
+    int Heard(const std::string& wave) const {
+        const auto expected = DataChunk(ReadAll(Data(wave)));
+        EXPECT_FALSE(expected.empty()) << wave;
+        int count = 0;
+        for (int n = 1; fs::exists(dir_ / ("run-" + std::to_string(n) + ".wav")); ++n)
+            count += DataChunk(ReadAll(dir_ / ("run-" + std::to_string(n) + ".wav"))) == expected ? 1 : 0;
+        return count;
+    }
+
+    // A rectangle of a shot (client coordinates) and of a data picture.
+    std::size_t ShotArea(const std::string& shot, const SampleControl& c) const {
+        return Rgb(Shot(shot), c.left, c.top + kCaption, Width(c), Height(c));
+    }
+    static std::size_t DataArea(const std::string& picture, const SampleControl& c) {
+        return Rgb(Data(picture), c.left, c.top, Width(c), Height(c));
+    }
+    // A whole pop-up as it stands on the window.
+    std::size_t ShowsPopup(const std::string& shot, const std::string& picture, const SampleControl& at) const {
+        return ShotArea(shot, at) == DataArea(picture, SampleControl{0, 0, Width(at), Height(at)});
+    }
+
+    // The place page: its landscape about the answer, and the chest's body
+    // (the same in both of its blinking pictures) on the answer.
+    void ExpectPlaceWithChest(const std::string& shot, int place, const char* chest) const {
+        const std::string landscape = "trkplace" + std::to_string(place) + ".dib";
+        const SampleControl sky{0, 0, 640, 290};
+        EXPECT_EQ(ShotArea(shot, sky), DataArea(landscape, sky)) << shot;
+        const SampleControl& a = pwtools::kTrekAnswerBox;
+        const SampleControl body{a.left + 4, a.top + 20, a.right - 4, a.bottom - 2};
+        EXPECT_EQ(ShotArea(shot, body), Rgb(Data(chest), 4, 20, Width(body), Height(body))) << shot;
+        // The crate is the landscape's own: no answer shows on it.
+        EXPECT_EQ(ShotArea(shot, pwtools::kTrekDecoyBox), DataArea(landscape, pwtools::kTrekDecoyBox)) << shot;
+    }
+
+    // The log book shows the flag of each done part on its place (the flag
+    // of the marker picture, right of its pole).
+    void ExpectFlag(const std::string& shot, int part, int place) const {
+        const SampleControl& at = pwtools::kLogbookPlaces[place];
+        char picture[32];
+        std::snprintf(picture, sizeof picture, "logmark%04d.dib", part);
+        EXPECT_EQ(Rgb(Shot(shot), at.left + 3, at.top + kCaption, 13, 11), Rgb(Data(picture), 3, 0, 13, 11))
+            << shot << ": part " << part << " at place " << place;
+    }
+
+    // The treks page's clue: nothing on the pin board before a trek starts,
+    // the rolled note of a later part (its paper and tag) once the first is
+    // done.
+    static constexpr SampleControl kRolled{30, 22, 90, 86};
+    std::size_t ClueArea(const std::string& shot) const {
+        const SampleControl& c = pwtools::kTrekClue;
+        return ShotArea(shot, SampleControl{c.left + kRolled.left, c.top + kRolled.top, c.left + kRolled.right,
+                                            c.top + kRolled.bottom});
+    }
+    static std::size_t ClueOf(const std::string& picture) { return DataArea(picture, kRolled); }
+    static std::size_t BareClue() {
+        const SampleControl& c = pwtools::kTrekClue;
+        return DataArea("trkstart.dib", SampleControl{c.left + kRolled.left, c.top + kRolled.top,
+                                                      c.left + kRolled.right, c.top + kRolled.bottom});
+    }
+
+};
+
+TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
+    Run(Sample("treks.replay"));
+    const Progress first = ReadProgress("Tess");
+    // NAVIGATOR (the second skill: level 1) started trek 1, whose first part
+    // was found.
+    EXPECT_EQ(first.trekNumber, 1);
+    EXPECT_EQ(first.trekPart, 2);
+    EXPECT_EQ(first.trekSkill, 1);
+    // Five treks of ten places each.
+    ASSERT_EQ(first.places.size(), 5u);
+    for (const auto& [trek, places] : first.places) {
+        EXPECT_TRUE(trek >= 1 && trek <= 5) << trek;
+        for (int place : places) EXPECT_TRUE(place >= 0 && place < pwtools::kTrekPlaceCount) << place;
+    }
+    const int place1 = first.places.at(1).at(0);
+    const int place2 = first.places.at(1).at(1);
+
+    // Before a trek: the treks page as drawn, its clue not there.
+    EXPECT_EQ(ShotArea("treks-start.png", SampleControl{0, 0, 640, 460}),
+              DataArea("trkstart.dib", SampleControl{0, 0, 640, 460}));
+    // The skill opened the first clue, the note of the first place.
+    EXPECT_TRUE(ShowsPopup("treks-first-clue.png", "trknote" + std::to_string(place1) + ".dib", pwtools::kTrekNote));
+    // GO THERE went to the place, where the chest blinks; the crate changed
+    // nothing.
+    ExpectPlaceWithChest("treks-place.png", place1, "trkchest.dib");
+    ExpectPlaceWithChest("treks-wrong.png", place1, "trkchest.dib");
+    // The found-it sound of the first part was heard as the place opened.
+    EXPECT_EQ(Heard("trek/answers/fnd1w.wav"), 1);
+
+    // The chest opened the album: the first part's photo is the place's,
+    // the second part's mount still empty.
+    const SampleControl photo1 = pwtools::TrekAlbumPhoto(1);
+    const SampleControl photo2 = pwtools::TrekAlbumPhoto(2);
+    const auto inAlbum = [](const SampleControl& c) {
+        const SampleControl& a = pwtools::kTrekAlbum;
+        return SampleControl{c.left - a.left, c.top - a.top, c.right - a.left, c.bottom - a.top};
+    };
+    EXPECT_EQ(ShotArea("treks-album.png", photo1),
+              DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
+    EXPECT_EQ(ShotArea("treks-album.png", photo2), DataArea("trkalbum.dib", inAlbum(photo2)));
+
+    // Back on the treks page the clue stands for a later part; it opens the
+    // navigator's page, whose READ CLUE opens the second place's note.
+    EXPECT_EQ(ClueArea("treks-start.png"), BareClue());
+    EXPECT_EQ(ClueArea("treks-next.png"), ClueOf("trkclue.dib"));
+    EXPECT_TRUE(ShowsPopup("treks-skill.png", "trkskill1.dib", pwtools::kTrekNote));
+    EXPECT_TRUE(ShowsPopup("treks-next-clue.png", "trknote" + std::to_string(place2) + ".dib", pwtools::kTrekNote));
+
+    // The log book: the first part's flag on its place; the rest of the map
+    // as drawn (no other flag, no route).
+    ExpectFlag("treks-logbook.png", 1, place1);
+    const SampleControl bottom{0, 400, 640, 460};
+    EXPECT_EQ(ShotArea("treks-logbook.png", bottom), DataArea("logbook.dib", bottom));
+
+    // Started again on the same folders, the same user is on the same part:
+    // the later-part clue, the navigator's page, the photo, the flag.
+    Run(Sample("treks-again.replay"));
+    const Progress again = ReadProgress("Tess");
+    EXPECT_EQ(again.trekNumber, 1);
+    EXPECT_EQ(again.trekPart, 2);
+    EXPECT_EQ(again.trekSkill, 1);
+    EXPECT_EQ(again.places, first.places);
+    EXPECT_EQ(ClueArea("again-treks.png"), ClueOf("trkclue.dib"));
+    EXPECT_TRUE(ShowsPopup("again-skill.png", "trkskill1.dib", pwtools::kTrekNote));
+    // The cup lies behind the page before the first trek is done: a click on
+    // it leaves the treks page as it was.
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("again-cup.png", window), ShotArea("again-treks.png", window));
+    EXPECT_EQ(ShotArea("again-album.png", photo1),
+              DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
+    EXPECT_EQ(Heard("trek/photo/photo1w.wav") + Heard("trek/photo/photo2w.wav"), 1);
+    ExpectFlag("again-logbook.png", 1, place1);
+}
+
+// The user's trek moved to its last part in the tables: the chest shows
+// gold, and finding it ends the trek on the log book with a flag on every
+// place of the route; the user's next trek waits at part 0, and the cup of
+// the treks page answers now, showing the log book.
+TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
+    Run(Sample("treks.replay"));
+    // Four of the five places, the last part's at place 1.
+    const std::vector<int> route = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
+    {
+        const std::string folder = Tables().string();
+        QMCUsersTable users;
+        ASSERT_EQ(users.OpenIn(folder), 1);
+        const std::int32_t id = users.FindUserByName("Tess");
+        ASSERT_GE(id, 0);
+        QMCUserRow row;
+        ASSERT_EQ(users.ReadUser(id, row), 1);
+        row.trekPart = 10;
+        ASSERT_EQ(users.WriteUser(id, row), 1);
+        users.Close();
+        QMCTreksTable treks;
+        ASSERT_EQ(treks.OpenIn(folder), 1);
+        QMCTreksTable::Route places{};
+        for (std::size_t i = 0; i < places.size(); ++i) places[i] = route[i];
+        ASSERT_EQ(treks.WriteTrek(id, 1, places, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 1);
+        treks.Close();
+    }
+    Run(Sample("treks-end.replay"));
+    ExpectPlaceWithChest("end-place.png", route[9], "trkgold.dib");
+    EXPECT_EQ(Heard("trek/answers/fnd16w.wav"), 1);
+    // Flags stand on the four places of the route, none on the fifth.
+    for (int place = 0; place < pwtools::kTrekPlaceCount; ++place) {
+        const SampleControl& at = pwtools::kLogbookPlaces[place];
+        const bool routed = place != 4;
+        EXPECT_EQ(ShotArea("end-logbook.png", at) != DataArea("logbook.dib", at), routed) << place;
+    }
+    const Progress done = ReadProgress("Tess");
+    EXPECT_EQ(done.trekNumber, 2);
+    EXPECT_EQ(done.trekPart, 0);
+    // TREKS went to the treks page, where the cup now shows the log book.
+    const SampleControl bottom{0, 400, 640, 460};
+    EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
+    EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
+}
+
+}  // namespace

@@ -1,0 +1,582 @@
+#include "tools/lib/SampleAtlasTreks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/FactsRecords.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/TrekRecords.h"
+#include "tools/lib/WaveWriter.h"
+
+namespace pwtools {
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 460;
+constexpr std::uint8_t kClear = 255;  // the title's transparent index
+constexpr std::uint32_t kRate = 11025;
+constexpr int kSkills = 3;
+constexpr int kParts = 10;
+constexpr int kSpot = 28;  // a place's spot on the trek map
+constexpr int kBandTop = 392;  // a place page's bottom band, below its landscape
+// The trek the album and the cup stand for.
+constexpr std::int32_t kFirstTrek = 1;
+// The pictures of the chest (the right answer) and of the clue.
+constexpr int kChestWidth = kTrekAnswerBox.right - kTrekAnswerBox.left;
+constexpr int kChestHeight = kTrekAnswerBox.bottom - kTrekAnswerBox.top;
+constexpr int kClueWidth = kTrekClue.right - kTrekClue.left;
+constexpr int kClueHeight = kTrekClue.bottom - kTrekClue.top;
+const char* const kChestPictures[4] = {"trkchest", "trkchest2", "trkgold", "trkgold2"};
+const char* const kCluePictures[4] = {"trkclue1", "trkclue1o", "trkclue", "trkclueo"};
+const char* const kSkillNames[kSkills] = {"EXPLORER", "NAVIGATOR", "PATHFINDER"};
+// The found-it sounds (fnd1w-fnd16w) and the shutter sounds (photo1w-photo5w).
+constexpr int kFoundSounds = 16;
+constexpr int kPhotoSounds = 5;
+
+std::uint8_t White() { return CubeIndex(5, 5, 5); }
+std::uint8_t Ink() { return CubeIndex(0, 0, 1); }
+std::uint8_t Paper() { return CubeIndex(5, 5, 4); }
+std::uint8_t Sea() { return CubeIndex(1, 3, 5); }
+std::uint8_t Land() { return CubeIndex(1, 3, 1); }
+std::uint8_t Wood() { return CubeIndex(3, 1, 0); }
+std::uint8_t Gold() { return CubeIndex(5, 4, 0); }
+std::uint8_t Red() { return CubeIndex(4, 0, 0); }
+
+QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
+// A control of the window on a pop-up placed at `at`.
+QMCRect RectIn(const SampleControl& c, const SampleControl& at) {
+    return QMCRect(c.left - at.left, c.top - at.top, c.right - at.left, c.bottom - at.top);
+}
+SampleControl Inside(const SampleControl& c, const SampleControl& at) {
+    return SampleControl{c.left - at.left, c.top - at.top, c.right - at.left, c.bottom - at.top};
+}
+int WidthOf(const SampleControl& c) { return c.right - c.left; }
+int HeightOf(const SampleControl& c) { return c.bottom - c.top; }
+
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::vector<ActionRecord> actions) {
+    HotspotRecord link;
+    link.common = Common(w, id, rect, 2, "Hand");
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
+    return HotspotObject(link);
+}
+
+PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, const std::string& name, const QMCRect& rect) {
+    BitmapRecord picture;
+    picture.common = Common(w, id, rect, 0, nullptr);
+    picture.image = w.AddString(name);
+    return BitmapObject(picture);
+}
+
+void SetPage(PageDataWriter& w, std::uint32_t id, const PageRecord& page) {
+    if (!w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", id);
+}
+
+PageRecord OnePanelPage(PageDataWriter& w, std::int16_t type, std::int32_t templateId, const std::string& name,
+                        PanelInstanceRecord panel) {
+    PageRecord page;
+    page.pageType = type;
+    page.templateId = templateId;
+    page.name = w.AddString(name);
+    page.panels = {PagePanelRecord{KwPanel::Display, std::move(panel)}};
+    return page;
+}
+
+// A pop-up of the window's size at `at`, one of a kind at a time.
+TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
+    TemplateRecord t = OnePanelTemplate(KwPage::POPUP_PAGE, id, QMCSize(WidthOf(at), HeightOf(at)));
+    t.positionFlag = 1;
+    t.position = QMCPoint(at.left, at.top);
+    t.singleInstance = 1;
+    return t;
+}
+
+std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
+std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
+std::string SkillPicture(int skill) { return "trkskill" + std::to_string(skill); }
+
+// ---- pages ---------------------------------------------------------------------------------
+
+void AddStartPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, "trkstart", QMCRect(0, 0, kClientWidth, kClientHeight))};
+    TrekClueRecord clue;
+    clue.common = Common(w, 2, RectOf(kTrekClue), 3, "Hand");
+    clue.common.transparent = 1;
+    for (std::size_t i = 0; i < clue.pictures.size(); ++i) clue.pictures[i] = w.AddString(kCluePictures[i]);
+    panel.objects.push_back(TrekClueObject(clue));
+    // A skill starts the trek's first part and opens its clue.
+    for (int s = 0; s < kSkills; ++s) {
+        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]),
+                                     {SetTrekSkillRecord(s + 1), OpenTrekPopupRecord(4)}));
+    }
+    panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
+    panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
+    panel.objects.push_back(Link(w, 8, RectOf(kTrekBedroomButton), {ChangePageAction(kAtlasBedroomPageId, 0)}));
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        panel.objects.push_back(Link(w, 10 + p, RectOf(TrekMapSpot(p)),
+                                     {ChangePageAction(kTrekPlacePageId + static_cast<std::uint32_t>(p), 0)}));
+    }
+    // The cup: behind the page's picture until the first trek is done.
+    TrekHotspotRecord cup;
+    cup.common = Common(w, 20, RectOf(kTrekCup), 2, "Hand");
+    cup.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
+    cup.trekNumber = kFirstTrek;
+    panel.objects.push_back(TrekHotspotObject(cup));
+    SetPage(w, kAtlasTreksPageId, OnePanelPage(w, KwPage::BASE_PAGE, kTrekStartTemplate, "TREKS", std::move(panel)));
+}
+
+void AddPlacePage(PageDataWriter& w, int place) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, PlacePicture(place), QMCRect(0, 0, kClientWidth, kClientHeight))};
+    // The chest is the answer of this place; the crate answers no place.
+    const auto answer = [&w](std::int32_t id, const SampleControl& at, std::int32_t number) {
+        TrekAnswerRecord r;
+        r.common = Common(w, id, RectOf(at), 3, "Hand");
+        for (std::size_t i = 0; i < r.pictures.size(); ++i) r.pictures[i] = w.AddString(kChestPictures[i]);
+        r.answerNumber = number;
+        r.nextPage = kTrekPhotoPageId;
+        return TrekAnswerObject(r);
+    };
+    panel.objects.push_back(answer(2, kTrekAnswerBox, place + 1));
+    panel.objects.push_back(answer(3, kTrekDecoyBox, 0));
+    panel.objects.push_back(Link(w, 4, RectOf(kTrekPlaceBackBox), {ChangePageAction(kAtlasTreksPageId, 0)}));
+    SetPage(w, kTrekPlacePageId + static_cast<std::uint32_t>(place),
+            OnePanelPage(w, KwPage::BASE_PAGE, kTrekPlaceTemplate, PlacePicture(place), std::move(panel)));
+}
+
+// A note over the treks page: its picture, X, and the button with its
+// actions.
+void AddNotePage(PageDataWriter& w, std::uint32_t pageId, const std::string& picture, std::vector<ActionRecord> go) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, picture, QMCRect(0, 0, WidthOf(kTrekNote), HeightOf(kTrekNote))),
+                     Link(w, 2, RectIn(kTrekNoteGoButton, kTrekNote), std::move(go)),
+                     Link(w, 3, RectIn(kTrekNoteClose, kTrekNote), {ClosePageAction(pageId)})};
+    SetPage(w, pageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekNoteTemplate, picture, std::move(panel)));
+}
+
+void AddAlbumPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, "trkalbum", QMCRect(0, 0, WidthOf(kTrekAlbum), HeightOf(kTrekAlbum)))};
+    // Each photo is its place's (the trek record's name), once its part is done.
+    for (int part = 1; part <= kParts; ++part) {
+        MiniPhotoRecord photo;
+        photo.bitmap.common = Common(w, 1 + part, RectIn(TrekAlbumPhoto(part), kTrekAlbum), 2, "Hand");
+        photo.trekNumber = kFirstTrek;
+        photo.trekPart = part;
+        panel.objects.push_back(MiniPhotoObject(photo));
+    }
+    panel.objects.push_back(Link(w, 20, RectIn(kTrekAlbumOnButton, kTrekAlbum),
+                                 {ClosePageAction(kTrekPhotoPageId), ChangePageAction(kAtlasTreksPageId, 0)}));
+    SetPage(w, kTrekPhotoPageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekAlbumTemplate, "trkalbum", std::move(panel)));
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+void DrawBox(TitleBitmap& b, const SampleControl& c, std::uint8_t fill, const char* label, int scale = 2) {
+    b.FillRect(c.left, c.top, c.right, c.bottom, fill);
+    b.FrameRect(c.left, c.top, c.right, c.bottom, 2, White());
+    b.DrawText(c.CentreX() - TitleBitmap::TextWidth(label, scale) / 2, c.CentreY() - 7 * scale / 2, label, scale,
+               White());
+}
+
+void DrawLines(TitleBitmap& b, int x, int y, const std::vector<std::string>& lines, int scale, std::uint8_t ink) {
+    for (const std::string& line : lines) {
+        b.DrawText(x, y, line, scale, ink);
+        y += 10 * scale;
+    }
+}
+
+// A dotted line, as the log book draws the route.
+void DottedLine(TitleBitmap& b, int x0, int y0, int x1, int y1, std::uint8_t ink) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; i += 6) {
+        const int x = x0 + (x1 - x0) * i / std::max(steps, 1);
+        const int y = y0 + (y1 - y0) * i / std::max(steps, 1);
+        b.FillRect(x - 1, y - 1, x + 2, y + 2, ink);
+    }
+}
+
+// The treks page: a parchment with the trek map (sea, land about each
+// place, the route between them), the skill board, the clue's pin and the
+// links; the cup at the bottom.
+TitleBitmap StartPicture() {
+    TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(5, 4, 3));
+    b.DrawText(20, 14, "TREKS", 4, Ink());
+    b.DrawText(170, 24, "FIND TEN TREASURES", 2, CubeIndex(4, 0, 0));
+    const SampleControl& m = kTrekMap;
+    b.FillRect(m.left, m.top, m.right, m.bottom, Sea());
+    for (int x = m.left + 40; x < m.right; x += 50) b.FillRect(x, m.top, x + 1, m.bottom, CubeIndex(1, 2, 4));
+    for (int y = m.top + 30; y < m.bottom; y += 50) b.FillRect(m.left, y, m.right, y + 1, CubeIndex(1, 2, 4));
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        const SampleControl s = TrekMapSpot(p);
+        b.FillCircle(s.CentreX(), s.CentreY(), 30, CubeIndex(4, 4, 2));
+        b.FillCircle(s.CentreX(), s.CentreY(), 27, Land());
+    }
+    for (int p = 0; p + 1 < kTrekPlaceCount; ++p) {
+        const SampleControl a = TrekMapSpot(p);
+        const SampleControl c = TrekMapSpot(p + 1);
+        DottedLine(b, a.CentreX(), a.CentreY(), c.CentreX(), c.CentreY(), Ink());
+    }
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        const SampleControl s = TrekMapSpot(p);
+        b.FillCircle(s.CentreX(), s.CentreY(), kSpot / 2, Red());
+        b.FillCircle(s.CentreX(), s.CentreY(), kSpot / 2 - 4, White());
+        b.FillCircle(s.CentreX(), s.CentreY(), 4, Red());
+    }
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        const SampleControl s = TrekMapSpot(p);
+        const std::string name = kTrekPlaceNames[p];
+        const int width = TitleBitmap::TextWidth(name, 1);
+        // Below the spot; Mirror Lake's beside it, clear of Snowpeak's.
+        const bool beside = p == 1;
+        const int x = beside ? s.right + 6 : std::min(std::max(s.CentreX() - width / 2, m.left + 4), m.right - width - 4);
+        const int y = beside ? s.CentreY() - 4 : s.bottom + 4;
+        b.FillRect(x - 2, y - 2, x + width + 2, y + 9, White());
+        b.DrawText(x, y, name, 1, Ink());
+    }
+    b.FrameRect(m.left, m.top, m.right, m.bottom, 4, Ink());
+    // The clue's pin board.
+    b.FillRect(kTrekClue.left - 10, kTrekClue.top - 10, kTrekClue.right + 10, kTrekClue.bottom + 10, Wood());
+    b.FillRect(kTrekClue.left - 4, kTrekClue.top - 4, kTrekClue.right + 4, kTrekClue.bottom + 4, CubeIndex(4, 3, 1));
+    b.DrawText(kTrekClue.left - 6, kTrekClue.bottom + 14, "YOUR CLUE", 2, Ink());
+    b.DrawText(kTrekSkillButtons[0].left, kTrekSkillButtons[0].top - 11, "START WITH A SKILL", 1, Ink());
+    const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
+    for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], skillColours[s], kSkillNames[s]);
+    DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
+    DrawBox(b, kTrekLogbookButton, Wood(), "LOG BOOK", 3);
+    DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 3);
+    // The cup.
+    const SampleControl& c = kTrekCup;
+    b.FillCircle(c.CentreX(), c.top + 20, 20, Gold());
+    b.FillRect(c.left + 6, c.top, c.right - 6, c.top + 20, Gold());
+    b.FillRect(c.CentreX() - 4, c.top + 36, c.CentreX() + 4, c.bottom - 10, Gold());
+    b.FillRect(c.left + 10, c.bottom - 10, c.right - 10, c.bottom - 2, Wood());
+    b.DrawText(c.CentreX() - TitleBitmap::TextWidth("1", 2) / 2, c.top + 10, "1", 2, Red());
+    return b;
+}
+
+// What a place looks like: sky, its land and a landmark, the crate (the
+// wrong answer) and the ground where the chest is hidden.
+TitleBitmap Landscape(int place) {
+    const std::uint8_t skies[kTrekPlaceCount] = {CubeIndex(3, 4, 5), CubeIndex(2, 4, 5), CubeIndex(5, 4, 2),
+                                                 CubeIndex(3, 5, 4), CubeIndex(2, 3, 5)};
+    const std::uint8_t grounds[kTrekPlaceCount] = {White(), CubeIndex(1, 3, 1), CubeIndex(5, 4, 1),
+                                                   CubeIndex(0, 2, 0), CubeIndex(1, 3, 0)};
+    const std::uint8_t ground = grounds[place];
+    TitleBitmap b(kClientWidth, kClientHeight, skies[place]);
+    b.FillRect(0, 280, kClientWidth, kBandTop, ground);
+    switch (place) {
+        case 0:  // snowy peaks
+            for (const auto& [x, top] : {std::pair{160, 90}, {330, 50}, {500, 110}}) {
+                for (int y = top; y < 290; ++y) {
+                    const int half = (y - top) * 4 / 5;
+                    b.FillRect(x - half, y, x + half + 1, y + 1, y < top + 60 ? White() : CubeIndex(2, 2, 3));
+                }
+            }
+            b.FillRect(329, 24, 331, 52, Ink());
+            b.FillRect(331, 24, 356, 38, Red());
+            break;
+        case 1:  // the lake with its reflection of the hills
+            for (const auto& [x, r] : {std::pair{120, 110}, {360, 150}, {580, 120}})
+                b.FillCircle(x, 290, r, CubeIndex(1, 2, 1));
+            b.FillRect(0, 280, kClientWidth, 300, ground);
+            b.FillRect(60, 300, 580, 380, CubeIndex(1, 4, 5));
+            for (int x = 80; x < 560; x += 60) b.FillRect(x, 330 + (x / 60 % 2) * 20, x + 30, 332 + (x / 60 % 2) * 20, White());
+            break;
+        case 2:  // dunes under the sun
+            b.FillCircle(520, 80, 40, CubeIndex(5, 5, 1));
+            for (const auto& [x, r] : {std::pair{100, 120}, {330, 160}, {560, 130}}) b.FillCircle(x, 330, r, CubeIndex(5, 3, 1));
+            b.FillRect(0, 330, kClientWidth, kBandTop, ground);
+            b.FillRect(250, 230, 258, 330, CubeIndex(1, 3, 0));
+            b.FillRect(230, 260, 250, 266, CubeIndex(1, 3, 0));
+            b.FillRect(258, 250, 280, 256, CubeIndex(1, 3, 0));
+            break;
+        case 3:  // tall trees
+            for (int x = 30; x < kClientWidth; x += 90) {
+                b.FillRect(x + 30, 150, x + 44, 300, Wood());
+                b.FillCircle(x + 37, 130, 50, CubeIndex(0, 3, 0));
+                b.FillCircle(x + 37, 90, 36, CubeIndex(1, 4, 1));
+            }
+            break;
+        default:  // the river town
+            for (const auto& [x, width, height] : {std::array<int, 3>{90, 50, 140}, {160, 40, 100}, {220, 60, 170},
+                                                   {320, 44, 120}, {400, 56, 150}, {490, 40, 90}}) {
+                b.FillRect(x, 280 - height, x + width, 280, CubeIndex(3, 2, 2));
+                for (int y = 290 - height; y + 8 < 280; y += 16)
+                    for (int wx = x + 6; wx + 6 < x + width; wx += 12) b.FillRect(wx, y, wx + 5, y + 7, CubeIndex(5, 5, 3));
+            }
+            b.FillRect(0, 290, kClientWidth, 300, CubeIndex(0, 2, 4));
+            break;
+    }
+    b.DrawText(24, 20, kTrekPlaceNames[place], 5, Ink());
+    // The crate (a wrong answer) stands on the ground.
+    const SampleControl& d = kTrekDecoyBox;
+    b.FillRect(d.left, d.top, d.right, d.bottom, CubeIndex(4, 3, 1));
+    b.FrameRect(d.left, d.top, d.right, d.bottom, 3, Wood());
+    for (int i = 0; i < HeightOf(d) - 6; ++i) b.FillRect(d.left + 3 + i * WidthOf(d) / HeightOf(d), d.top + 3 + i,
+                                                       d.left + 7 + i * WidthOf(d) / HeightOf(d), d.top + 4 + i, Wood());
+    b.FillRect(0, kBandTop, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
+    DrawBox(b, kTrekPlaceBackBox, CubeIndex(0, 1, 3), "<TREKS");
+    b.DrawText(200, 420, "FIND WHAT THE CLUE TELLS", 2, White());
+    return b;
+}
+
+// The treasure chest, on clear glass: shut with a glint (first) or without
+// it; open with its gold (the last part) with or without the sparkle. Its
+// body (rows 20 on) is the same in both pictures of a pair.
+TitleBitmap Chest(bool open, bool glint) {
+    TitleBitmap b(kChestWidth, kChestHeight, kClear);
+    if (open) {
+        b.FillRect(8, 0, kChestWidth - 8, 12, CubeIndex(2, 1, 0));  // the lid, raised
+        b.FrameRect(8, 0, kChestWidth - 8, 12, 2, Ink());
+        for (int x = 12; x < kChestWidth - 12; x += 8) b.FillCircle(x + 4, 18, 5, Gold());
+    } else {
+        b.FillRect(4, 8, kChestWidth - 4, 20, CubeIndex(2, 1, 0));  // the lid, shut
+        b.FillCircle(kChestWidth / 2, 14, 6, CubeIndex(2, 1, 0));
+        b.FrameRect(4, 8, kChestWidth - 4, 20, 2, Ink());
+    }
+    b.FillRect(4, 20, kChestWidth - 4, kChestHeight - 2, Wood());
+    b.FrameRect(4, 20, kChestWidth - 4, kChestHeight - 2, 2, Ink());
+    b.FillRect(4, 24, kChestWidth - 4, 28, Gold());
+    b.FillRect(kChestWidth / 2 - 5, 22, kChestWidth / 2 + 5, 34, Gold());
+    b.FillRect(kChestWidth / 2 - 1, 27, kChestWidth / 2 + 1, 31, Ink());
+    if (glint) {
+        const int gx = kChestWidth - 12;
+        const int gy = 8;
+        b.FillRect(gx - 6, gy, gx + 7, gy + 1, White());
+        b.FillRect(gx, gy - 6, gx + 1, gy + 7, White());
+        b.FillCircle(gx, gy, 2, White());
+    }
+    return b;
+}
+
+// The clue: a rolled note tied with a ribbon and a tag (shut), or unrolled
+// with its lines; the first part's says CLUE 1, later ones NEXT.
+TitleBitmap Clue(bool first, bool opened) {
+    TitleBitmap b(kClueWidth, kClueHeight, kClear);
+    const char* label = first ? "CLUE 1" : "NEXT";
+    if (!opened) {
+        b.FillRect(20, 22, kClueWidth - 20, 68, Paper());
+        for (const int x : {12, kClueWidth - 24}) {
+            b.FillRect(x, 18, x + 12, 72, CubeIndex(5, 4, 3));
+            b.FrameRect(x, 18, x + 12, 72, 1, CubeIndex(3, 2, 1));
+        }
+        b.FillRect(kClueWidth / 2 - 4, 20, kClueWidth / 2 + 4, 70, Red());
+        b.FillRect(30, 68, kClueWidth - 30, 86, White());
+        b.FrameRect(30, 68, kClueWidth - 30, 86, 1, Ink());
+        b.DrawText(kClueWidth / 2 - TitleBitmap::TextWidth(label, 1) / 2, 74, label, 1, Ink());
+    } else {
+        b.FillRect(6, 4, kClueWidth - 6, kClueHeight - 4, Paper());
+        b.FrameRect(6, 4, kClueWidth - 6, kClueHeight - 4, 2, CubeIndex(3, 2, 1));
+        b.DrawText(kClueWidth / 2 - TitleBitmap::TextWidth(label, 1) / 2, 14, label, 1, Red());
+        for (int y = 32; y < kClueHeight - 14; y += 10) b.FillRect(16, y, kClueWidth - 16, y + 2, CubeIndex(3, 3, 3));
+    }
+    return b;
+}
+
+// The clues, by place: where the trek goes next.
+const std::vector<std::string>& ClueLines(int place) {
+    static const std::vector<std::string> lines[kTrekPlaceCount] = {
+        {"CLIMB WHERE THE SNOW", "NEVER MELTS A FLAG", "FLIES ON THE TOP"},
+        {"LOOK FOR STILL WATER", "THAT SHOWS THE HILLS", "UPSIDE DOWN"},
+        {"WALK ON HOT SAND", "PAST THE CACTUS", "UNDER THE SUN"},
+        {"GO UNDER THE TALLEST", "TREES THE PATH IS", "GREEN AND DARK"},
+        {"TOWERS STAND BY THE", "RIVER THEIR WINDOWS", "SHINE AT NIGHT"}};
+    return lines[place];
+}
+
+// A note pop-up: paper with a pin, its heading, its lines, a small picture
+// of the place (on the clue notes) and its button; the close box at the top
+// right.
+TitleBitmap Note(const std::string& heading, const std::vector<std::string>& lines, const char* button,
+                 std::uint8_t buttonColour, int place) {
+    TitleBitmap b(WidthOf(kTrekNote), HeightOf(kTrekNote), Paper());
+    b.FrameRect(0, 0, b.Width(), b.Height(), 4, CubeIndex(3, 2, 1));
+    b.FillCircle(b.Width() / 2, 14, 7, Red());
+    b.DrawText(24, 34, heading, 3, Red());
+    DrawLines(b, 24, 84, lines, 2, Ink());
+    if (place >= 0) {
+        // The trek map, small, with the place marked: where the route leads.
+        const int left = 24;
+        const int top = 150;
+        const int w = WidthOf(kTrekMap) / 4;
+        const int h = HeightOf(kTrekMap) / 4;
+        b.FillRect(left, top, left + w, top + h, Sea());
+        for (int p = 0; p < kTrekPlaceCount; ++p) {
+            const SampleControl s = TrekMapSpot(p);
+            const int x = left + (s.CentreX() - kTrekMap.left) / 4;
+            const int y = top + (s.CentreY() - kTrekMap.top) / 4;
+            b.FillCircle(x, y, 7, Land());
+            if (p == place) b.FillCircle(x, y, 4, Red());
+        }
+        b.FrameRect(left, top, left + w, top + h, 2, Ink());
+        b.DrawText(left + w + 16, top + 24, kTrekPlaceNames[place], 2, CubeIndex(2, 1, 0));
+    }
+    DrawBox(b, Inside(kTrekNoteGoButton, kTrekNote), buttonColour, button);
+    const SampleControl x = Inside(kTrekNoteClose, kTrekNote);
+    b.FillRect(x.left, x.top, x.right, x.bottom, Red());
+    b.DrawText(x.CentreX() - TitleBitmap::TextWidth("X", 2) / 2, x.CentreY() - 7, "X", 2, White());
+    return b;
+}
+
+// The guide's word at each skill.
+const std::vector<std::string>& SkillLines(int skill) {
+    static const std::vector<std::string> lines[kSkills] = {
+        {"WELL DONE THE NEXT", "CLUE SHOWS THE PLACE", "ON THE MAP TOO"},
+        {"ON YOU GO READ THE", "NEXT CLUE AND FIND", "THE PLACE ON THE MAP"},
+        {"NO HELP FOR YOU", "READ THE CLUE, THEN", "FIND YOUR WAY"}};
+    return lines[skill];
+}
+
+// The album: dark pages with a mount for each part's photo.
+TitleBitmap Album() {
+    TitleBitmap b(WidthOf(kTrekAlbum), HeightOf(kTrekAlbum), CubeIndex(1, 1, 2));
+    b.FrameRect(0, 0, b.Width(), b.Height(), 4, Gold());
+    b.DrawText(24, 18, "MY TREK PHOTOS", 3, White());
+    for (int part = 1; part <= kParts; ++part) {
+        const SampleControl p = Inside(TrekAlbumPhoto(part), kTrekAlbum);
+        b.FillRect(p.left - 4, p.top - 4, p.right + 4, p.bottom + 4, White());
+        b.FillRect(p.left, p.top, p.right, p.bottom, CubeIndex(2, 2, 2));
+        const std::string n = std::to_string(part);
+        b.DrawText(p.CentreX() - TitleBitmap::TextWidth(n, 2) / 2, p.bottom + 10, n, 2, White());
+    }
+    DrawBox(b, Inside(kTrekAlbumOnButton, kTrekAlbum), CubeIndex(0, 3, 1), "ON WITH THE TREK");
+    return b;
+}
+
+// A place's photo: its landscape, small, in a white frame.
+TitleBitmap Photo(const TitleBitmap& place) {
+    TitleBitmap b(kTrekPhotoWidth, kTrekPhotoHeight, White());
+    const int w = kTrekPhotoWidth - 4;
+    const int h = kTrekPhotoHeight - 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.Set(2 + x, 2 + y, place.At(x * kClientWidth / w, y * kBandTop / h));
+    return b;
+}
+
+// A found-it chime (rising with n) and a shutter's click.
+Samples FoundSound(int n) {
+    Samples out;
+    const double base = 440.0 * std::pow(2.0, n / 12.0);
+    for (int note = 0; note < 3; ++note) {
+        for (std::uint32_t i = 0; i < kRate / 8; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            out.push_back(static_cast<std::int16_t>(8000 * std::exp(-t * 10) *
+                                                    std::sin(2 * M_PI * base * (1 + note * 0.25) * t)));
+        }
+    }
+    return out;
+}
+
+Samples ShutterSound(int n) {
+    Samples out(kRate / 5, 0);
+    std::uint32_t seed = 777U + static_cast<std::uint32_t>(n);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        seed = seed * 1103515245U + 12345U;
+        const bool burst = i < kRate / 40 || (i > kRate / 10 && i < kRate / 10 + kRate / 60);
+        if (burst) out[i] = static_cast<std::int16_t>(static_cast<int>((seed >> 16) % 12000) - 6000);
+    }
+    return out;
+}
+
+}  // namespace
+
+SampleControl TrekMapSpot(int place) {
+    // The log book's map (600 x 340 from its corner) drawn at 400 x 300.
+    const SampleControl& at = kLogbookPlaces[place % kLogbookPlaceCount];
+    const int x = kTrekMap.left + (at.CentreX() - kLogbookMap.left) * WidthOf(kTrekMap) / WidthOf(kLogbookMap);
+    const int y = kTrekMap.top + (at.CentreY() - kLogbookMap.top) * HeightOf(kTrekMap) / HeightOf(kLogbookMap);
+    return SampleControl{x - kSpot / 2, y - kSpot / 2, x + kSpot / 2, y + kSpot / 2};
+}
+
+std::string TrekPlacePhotoName(int place) { return "trkphoto" + std::to_string(place); }
+
+void SetTrekPages(PageDataWriter& w, TitleStateBlock& block) {
+    for (std::size_t i = 0; i < block.treks.size(); ++i) {
+        const int place = static_cast<int>(i) % kTrekPlaceCount;
+        TrekRecordData& trek = block.treks[i];
+        trek.value = static_cast<std::int32_t>(kTrekCluePageId) + place;
+        for (int s = 0; s < kSkills; ++s) trek.skillValues[s] = static_cast<std::int32_t>(kTrekSkillPageId) + s;
+        trek.photoPage = kTrekPhotoPageId;
+        trek.name = w.AddString(TrekPlacePhotoName(place));
+        trek.lastValue = static_cast<std::int32_t>(kTrekClosingPageId);
+    }
+}
+
+void AddSampleAtlasTreks(PageDataWriter& w) {
+    w.templates.push_back(
+        OnePanelTemplate(KwPage::BASE_PAGE, kTrekStartTemplate, QMCSize(kClientWidth, kClientHeight)));
+    w.templates.push_back(
+        OnePanelTemplate(KwPage::BASE_PAGE, kTrekPlaceTemplate, QMCSize(kClientWidth, kClientHeight)));
+    w.templates.push_back(PopupTemplate(kTrekNoteTemplate, kTrekNote));
+    w.templates.push_back(PopupTemplate(kTrekAlbumTemplate, kTrekAlbum));
+
+    AddStartPage(w);
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        AddPlacePage(w, p);
+        const std::uint32_t note = kTrekCluePageId + static_cast<std::uint32_t>(p);
+        AddNotePage(w, note, NotePicture(p),
+                    {ClosePageAction(note), ChangePageAction(kTrekPlacePageId + static_cast<std::uint32_t>(p), 0)});
+    }
+    // READ CLUE: the skill page gives way to the clue note of the place.
+    for (int s = 0; s < kSkills; ++s) {
+        const std::uint32_t page = kTrekSkillPageId + static_cast<std::uint32_t>(s);
+        AddNotePage(w, page, SkillPicture(s), {ClosePageAction(page), OpenTrekPopupRecord(1)});
+    }
+    AddAlbumPage(w);
+}
+
+bool WriteSampleAtlasTreksMedia(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/trek/answers", ec);
+    std::filesystem::create_directories(dir + "/trek/photo", ec);
+    if (ec) return false;
+    bool ok = StartPicture().Write(dir + "/trkstart.dib");
+    for (int p = 0; p < kTrekPlaceCount; ++p) {
+        const TitleBitmap place = Landscape(p);
+        ok = place.Write(dir + "/" + PlacePicture(p) + ".dib") && ok;
+        ok = Photo(place).Write(dir + "/" + TrekPlacePhotoName(p) + ".dib") && ok;
+        ok = Note("CLUE", ClueLines(p), "GO THERE", CubeIndex(0, 3, 1), p).Write(dir + "/" + NotePicture(p) + ".dib") &&
+             ok;
+    }
+    const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
+    for (int s = 0; s < kSkills; ++s) {
+        ok = Note(kSkillNames[s], SkillLines(s), "READ CLUE", skillColours[s], -1)
+                 .Write(dir + "/" + SkillPicture(s) + ".dib") &&
+             ok;
+    }
+    ok = Chest(false, true).Write(dir + "/" + kChestPictures[0] + ".dib") && ok;
+    ok = Chest(false, false).Write(dir + "/" + kChestPictures[1] + ".dib") && ok;
+    ok = Chest(true, true).Write(dir + "/" + kChestPictures[2] + ".dib") && ok;
+    ok = Chest(true, false).Write(dir + "/" + kChestPictures[3] + ".dib") && ok;
+    for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
+    ok = Album().Write(dir + "/trkalbum.dib") && ok;
+    for (int n = 1; n <= kFoundSounds; ++n) {
+        ok = WriteBytes(dir + "/trek/answers/fnd" + std::to_string(n) + "w.wav",
+                        PcmWaveFile(1, kRate, 16, FoundSound(n))) &&
+             ok;
+    }
+    for (int n = 1; n <= kPhotoSounds; ++n) {
+        ok = WriteBytes(dir + "/trek/photo/photo" + std::to_string(n) + "w.wav",
+                        PcmWaveFile(1, kRate, 16, ShutterSound(n))) &&
+             ok;
+    }
+    return ok;
+}
+
+}  // namespace pwtools

@@ -1,0 +1,101 @@
+// The treks of the sample atlas (page ids 380-394, template ids 180-183).
+//
+// Page 380, the treks page: the trek map (the five places of the treks on
+// a sea, joined by a route), three skill buttons that set the user's skill
+// and start a trek with its first clue, the clue (a rolled note that opens
+// the clue of the place the trek is at), PHOTOS (the photo album, with a
+// shutter sound), LOG BOOK (395), BEDROOM (201) and a cup that comes to the
+// front once the user has finished the first trek (it shows the log book).
+// A click on a place of the map travels there.
+//
+// Pages 381-385, the places of the treks (one each, place 0 to 4): a
+// landscape with a crate (a wrong answer: never live) and, where the trek is
+// at, the blinking treasure chest (the right answer), which advances the
+// trek and opens the photo album; <TREKS goes back to the treks page.
+//
+// Pages 386-390, the clue notes of the five places (the first clue of a
+// trek and the one each skill page reads): where to go, with GO THERE.
+// Pages 391-393, the skill pages (explorer, navigator, pathfinder), which a
+// later clue opens: the guide's word at that skill and READ CLUE, which
+// opens the clue note of the place the trek is at now.
+// Page 394, the photo album: a mini photo for each part of the first trek,
+// shown once that part is done; ON WITH THE TREK goes back to the treks page.
+//
+// A trek that ends (its tenth part found) changes to its closing page, the
+// log book.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasLogbook.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleStateWriter.h"
+
+namespace pwtools {
+
+constexpr int kTrekPlaceCount = kLogbookPlaceCount;
+constexpr std::uint32_t kTrekPlacePageId = 381;  // place p: 381 + p
+constexpr std::uint32_t kTrekCluePageId = 386;   // place p: 386 + p
+constexpr std::uint32_t kTrekSkillPageId = 391;  // skill level s (0-2): 391 + s
+constexpr std::uint32_t kTrekPhotoPageId = 394;
+constexpr std::uint32_t kTrekClosingPageId = kAtlasLogbookPageId;
+constexpr std::int32_t kTrekStartTemplate = 180;
+constexpr std::int32_t kTrekPlaceTemplate = 181;
+constexpr std::int32_t kTrekNoteTemplate = 182;
+constexpr std::int32_t kTrekAlbumTemplate = 183;
+
+// The place names, by place number.
+constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LAKE", "DUNE SEA", "GREENWOOD",
+                                                          "RIVERTON"};
+
+// The treks page (window client coordinates): the map, the clue, the
+// skill buttons and the links.
+constexpr SampleControl kTrekMap{16, 56, 416, 356};
+constexpr SampleControl kTrekClue{456, 64, 576, 154};
+constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244, 620, 280}, {436, 288, 620, 324}};
+constexpr SampleControl kTrekPhotosButton{436, 336, 620, 372};
+constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
+constexpr SampleControl kTrekBedroomButton{440, 404, 620, 448};
+constexpr SampleControl kTrekCup{240, 392, 300, 452};
+// A place's spot on the trek map: the log book's map position of the place,
+// half size, inside kTrekMap.
+SampleControl TrekMapSpot(int place);
+
+// A place page: the right answer (the chest), the wrong one (the crate) and
+// <TREKS.
+constexpr SampleControl kTrekAnswerBox{420, 300, 484, 348};
+constexpr SampleControl kTrekDecoyBox{140, 316, 204, 364};
+constexpr SampleControl kTrekPlaceBackBox{20, 404, 170, 448};
+
+// The clue notes and skill pages (pop-ups, centred): their place on the
+// window and their buttons (window client coordinates).
+constexpr SampleControl kTrekNote{120, 70, 520, 370};
+constexpr SampleControl kTrekNoteGoButton{240, 306, 400, 350};
+constexpr SampleControl kTrekNoteClose{476, 80, 508, 112};
+// The photo album (a pop-up): the photos of parts 1-10 in two rows, and ON
+// WITH THE TREK.
+constexpr SampleControl kTrekAlbum{60, 40, 580, 400};
+constexpr int kTrekPhotoWidth = 80;
+constexpr int kTrekPhotoHeight = 60;
+constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
+    const int left = kTrekAlbum.left + 30 + (part - 1) % 5 * 96;
+    const int top = kTrekAlbum.top + 70 + (part - 1) / 5 * 118;
+    return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
+}
+constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
+
+// The picture names of the answer's four images, the clue's four images and
+// a place's photo (its trek record's name).
+std::string TrekPlacePhotoName(int place);
+
+// Gives each place's trek record its pages: the clue note, the three skill
+// pages, the photo album and the closing page; its name names its photo.
+void SetTrekPages(PageDataWriter& w, TitleStateBlock& block);
+// Adds the templates and pages 380-394.
+void AddSampleAtlasTreks(PageDataWriter& w);
+// Writes the pictures and the trek sounds (trek/answers, trek/photo).
+bool WriteSampleAtlasTreksMedia(const std::string& dataDirectory);
+
+}  // namespace pwtools
