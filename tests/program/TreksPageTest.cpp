@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCTreksTable.h"
