@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +29,7 @@ struct ChildRun {
     double seconds = 0;          // start to exit, wall clock
     double firstPageSeconds = -1;  // start to the first page window open
     int pagesShown = 0;          // page windows opened and page changes done
+    int changesDone = 0;         // page changes done alone
     long peakRssKb = 0;          // the child's peak resident size
     std::string lastLines;       // its last lines besides the debug channel's, for errors
 };
@@ -36,9 +39,24 @@ inline std::filesystem::path Pw32Path() { return std::filesystem::path(PW_BENCH_
 inline std::filesystem::path SampleDir() { return std::filesystem::path(PW_BENCH_DIR) / "sample"; }
 inline std::filesystem::path ReplayDir() { return std::filesystem::path(PW_SOURCE_DIR) / "tools" / "sample"; }
 
+// The resident size of a running process in kB (VmRSS), 0 when it cannot
+// be read.
+inline long ResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// Called with the run so far and the child's process id after each page
+// change the child reports, while it runs on.
+using OnPageChange = std::function<void(const ChildRun&, pid_t)>;
+
 // Runs `pw32 --headless --debug=pages --data SAMPLE --shots ... ARGS...` with
 // its user data, settings and shots in a fresh folder under `scratch`.
-inline ChildRun RunPw32(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+inline ChildRun RunPw32(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                        const OnPageChange& onChange = {}) {
     namespace fs = std::filesystem;
     ChildRun run;
     std::error_code ec;
@@ -99,6 +117,8 @@ inline ChildRun RunPw32(const std::vector<std::string>& args, const std::filesys
             ++run.pagesShown;
         } else if (page && text.find(": change done") != std::string::npos) {
             ++run.pagesShown;
+            ++run.changesDone;
+            if (onChange) onChange(run, pid);
         } else if (text.find("pw32[") != 0) {
             others.push_back(text);
             if (others.size() > 20) others.erase(others.begin());

@@ -22,6 +22,7 @@
 #include "script/QMCPageDataLoading.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
+#include "stage/QMCSprite.h"
 #include "tests/support/FakeCoreServices.h"
 #include "tests/support/FakeServices.h"
 #include "title/services.h"
@@ -133,5 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < pageData.GetStringCount(); ++i) pageData.GetTableString(i).GetLength();
     for (std::int32_t k = 0; k < pageData.GetBlockCount(); ++k) ReadPage(pageData, store, k);
     QMCPageData::SetCurrent(nullptr);
+    // The idle animations the pages shared go with the file, so that every
+    // input starts as the program does.
+    ResetSharedSprites();
     return 0;
 }

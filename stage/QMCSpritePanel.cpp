@@ -2,6 +2,7 @@
 // animations; the DeferUpdate action.
 #include "stage/QMCSpritePanel.h"
 
+#include <memory>
 #include <new>
 
 #include "app/QMCApp.h"
@@ -39,9 +40,9 @@ QMCSpritePanel::~QMCSpritePanel() {
     m_ClipRects.RemoveAll();
 }
 
-void QMCSpritePanel::Unlist(QMCDisplayObject* object) {
+QMCFlag QMCSpritePanel::Unlist(QMCDisplayObject* object) {
     QMCDisplayObjectList& objects = GetObjectList();
-    if (objects.FindNode(object) == nullptr) return;
+    if (objects.FindNode(object) == nullptr) return 0;
     if (m_CaptureObject == object) m_CaptureObject = nullptr;
     if (m_RollOverObject == object) m_RollOverObject = nullptr;
     if (m_FocusObject == object) m_FocusObject = nullptr;
@@ -49,6 +50,7 @@ void QMCSpritePanel::Unlist(QMCDisplayObject* object) {
     objects.SetOwnsObjects(0);
     objects.Remove(object);
     objects.SetOwnsObjects(owns);
+    return 1;
 }
 
 // ---- reading and opening ------------------------------------------------------
@@ -61,7 +63,7 @@ QMCFlag QMCSpritePanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
 
 void QMCSpritePanel::SortObjects() {
     m_Sprites.SetOwnsObjects(0);
-    bool firstBitmap = true;
+    QMCDisplayObject* backdrop = nullptr;
     QMCDisplayObjectList& objects = GetObjectList();
     std::vector<QMCSprite*> idlers;
     for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
@@ -77,11 +79,14 @@ void QMCSpritePanel::SortObjects() {
             sprite->SetRedrawLink(GetRedrawLink());
         } else if (o->GetTypeId() == g_Obj_ClipRect) {
             m_ClipRects.AddTail(static_cast<QMCClipRect*>(o));
-        } else if (o->GetTypeId() == g_Obj_Bitmap && firstBitmap) {
-            firstBitmap = false;
-            o->SetNumberProperty(kPropZOrder, -29999);
+        } else if (o->GetTypeId() == g_Obj_Bitmap && backdrop == nullptr) {
+            backdrop = o;
         }
     }
+    // The backdrop goes under everything once the walk is done: its new Z
+    // order moves it to the front of the list, and a walk still going would
+    // meet the objects before it a second time.
+    if (backdrop != nullptr) backdrop->SetNumberProperty(kPropZOrder, -29999);
     ShareIdlers(idlers);
     if (m_Sprites.IsEmpty() == 0 || m_ClipRects.IsEmpty() == 0) GetRedrawLink()->SetPanel(this);
 }
@@ -89,14 +94,22 @@ void QMCSpritePanel::SortObjects() {
 void QMCSpritePanel::ShareIdlers(const std::vector<QMCSprite*>& idlers) {
     QMCSpriteList& shared = GetSharedSprites();
     if (shared.GetName().GetLength() == 0 && m_Page != nullptr) shared.SetName(QMCString(m_Page->GetName()));
-    for (QMCSprite* sprite : idlers) {
-        Unlist(sprite);
-        // The page read again finds its idle animations there already.
-        if (shared.FindSprite(sprite->GetId(), nullptr) != nullptr || shared.Add(sprite) == 0) {
-            delete sprite;
+    for (QMCSprite* idler : idlers) {
+        // Taken out of the object list, the sprite is ours until the shared
+        // list takes it; one the object list no longer held is not ours.
+        if (Unlist(idler) == 0) {
+            PW_DEBUG(Pages, "sprite panel %d: idle sprite %d not among its objects", GetId(), idler->GetId());
             continue;
         }
+        std::unique_ptr<QMCSprite> sprite(idler);
+        // The page read again finds its idle animations there already.
+        if (shared.FindSprite(sprite->GetId(), nullptr) != nullptr) continue;
         sprite->SetPanel(nullptr);
+        if (shared.Add(sprite.get()) == 0) {
+            PW_DEBUG(Pages, "sprite panel %d: idle sprite %d not shared", GetId(), sprite->GetId());
+            continue;
+        }
+        (void)sprite.release();
     }
 }
 

@@ -64,8 +64,9 @@ public:
     std::int32_t GetTimerSlot() const { return m_TimerSlot; }
 
 protected:
-    // Takes the object out of the object list without deleting it.
-    void Unlist(QMCDisplayObject* object);
+    // Takes the object out of the object list without deleting it; 0 when
+    // the list did not hold it.
+    QMCFlag Unlist(QMCDisplayObject* object);
     // Hands the panel's idle animations to the shared sprites.
     void ShareIdlers(const std::vector<QMCSprite*>& idlers);
 

@@ -668,6 +668,79 @@ TEST_F(SpriteTest, DisablingLetsOnlyTheSharedIdleAnimationsLeaveTheObjectList) {
     ResetSharedSprites();
 }
 
+// Sorting the objects read with a panel moves its first picture under
+// everything, to the front of the object list. The objects read before it
+// are still met once each: a sprite once in the panel's list, a ClipRect
+// once among the ClipRects, an idle animation handed to the shared sprites
+// once (met twice, it was taken and then deleted as its own duplicate, and
+// the shared list kept a freed sprite). Three panels share the same idle
+// animations and close in every order.
+TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndSharesEachIdleAnimationOnce) {
+    SetStrings({"back"});
+    auto addSprite = [&](QMCSpritePanel& owner, std::int32_t id, std::int32_t z, std::int32_t options) {
+        SpriteDef d;
+        d.id = id;
+        d.zOrder = z;
+        d.options = options;
+        auto* sprite = new QMCSprite();
+        const Bytes bytes = SpriteRecord(d).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        EXPECT_EQ(sprite->ReadDefinition(archive, &owner, QMCObjectTypeId(KwObj::Sprite)), 1);
+        owner.AddObject(sprite);
+        return sprite;
+    };
+    auto addObject = [&](QMCSpritePanel& owner, QMCDisplayObject* object, std::int16_t type, std::int32_t id,
+                         std::int32_t z, const Rec& rest) {
+        Common c;
+        c.id = id;
+        c.zOrder = z;
+        const Bytes bytes = CommonRecord(c).Append(rest).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        EXPECT_EQ(object->ReadDefinition(archive, &owner, QMCObjectTypeId(type)), 1);
+        owner.AddObject(object);
+        return object;
+    };
+    const std::int32_t idler = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1, 2, 0}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        ResetSharedSprites();
+        std::vector<std::unique_ptr<QMCSpritePanel>> panels;
+        std::vector<QMCSprite*> firstIdlers;
+        for (int p = 0; p < 3; ++p) {
+            auto owner = std::make_unique<QMCSpritePanel>();
+            owner->SetRect(QMCRect(0, 0, 64, 48));
+            owner->BindPage(window.get());
+            // In list order: two idle animations, a sprite and a ClipRect,
+            // then the picture, then one more sprite above it.
+            firstIdlers.push_back(addSprite(*owner, 70, -6, idler));
+            addSprite(*owner, 71 + p, -5, idler);
+            QMCSprite* below = addSprite(*owner, 80, -4, kSpriteMouseInteractive);
+            addObject(*owner, new QMCClipRect(), KwObj::ClipRect, 90, -3, Rec().I32(1).I32(0).I32(0).I32(0));
+            QMCDisplayObject* back = addObject(*owner, CreateDisplayObjectById(QMCObjectTypeId(KwObj::Bitmap)),
+                                               KwObj::Bitmap, 1, 0, Rec().I32(1));
+            QMCSprite* above = addSprite(*owner, 81, 5, kSpriteMouseInteractive);
+            owner->SortObjects();
+            EXPECT_EQ(owner->GetObjectList().GetHead(), back);
+            EXPECT_EQ(owner->GetObjectList().GetCount(), 4);
+            EXPECT_EQ(owner->GetSprites().GetCount(), 2);
+            EXPECT_EQ(owner->GetSprites().GetHead(), below);
+            EXPECT_EQ(owner->GetSprites().GetNext(below), above);
+            EXPECT_EQ(owner->GetClipRects().GetCount(), 1);
+            panels.push_back(std::move(owner));
+        }
+        // The first panel's 70 is the one shared; the others' went.
+        QMCSpriteList& shared = GetSharedSprites();
+        EXPECT_EQ(shared.GetSprites().GetCount(), 4);
+        EXPECT_EQ(shared.FindSprite(70, nullptr), firstIdlers[0]);
+        for (int p : order) {
+            panels[static_cast<std::size_t>(p)].reset();
+            for (std::int32_t id : {70, 71, 72, 73}) EXPECT_NE(shared.FindSprite(id, nullptr), nullptr) << id;
+        }
+        ResetSharedSprites();
+    }
+}
+
 // ---- ClipRects -------------------------------------------------------------------------------
 
 TEST_F(SpriteTest, ClipRectRecordsNeedAPointForEveryMember) {
