@@ -18,6 +18,7 @@
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "platform/resources.h"
 
 using namespace plat;
@@ -378,7 +379,10 @@ QMCDibSection LoadBitmapByName(const char* name) {
     return bitmap;
 }
 
-QMCDibSection LoadImageFile(const char* name) {
+namespace {
+
+// One attempt at a picture file; `opened` tells whether the file was there.
+QMCDibSection ReadImageFileOnce(const char* name, bool& opened) {
     HFILE file = HFILE_ERROR;
     const int kind = ImageFileKind(name, file);
     QMCDibSection bitmap;
@@ -399,7 +403,7 @@ QMCDibSection LoadImageFile(const char* name) {
     default:
         break;
     }
-    const bool opened = file != HFILE_ERROR;
+    opened = file != HFILE_ERROR;
     if (opened) CloseFile(file);
     if (!opened)
         PW_DEBUG(Graphics, "picture %s: cannot open", name ? name : "");
@@ -408,6 +412,21 @@ QMCDibSection LoadImageFile(const char* name) {
     else if (bitmap.IsNull())
         PW_DEBUG(Graphics, "picture %s: not decoded (status %d)", name ? name : "", status);
     return bitmap;
+}
+
+}  // namespace
+
+QMCDibSection LoadImageFile(const char* name) {
+    for (;;) {
+        bool opened = false;
+        QMCDibSection bitmap = ReadImageFileOnce(name, opened);
+        // A missing file has had its question from OpenDataFile; a file that
+        // is there but gives no picture (cut short, damaged, not a picture)
+        // is named to the user, who may put a good copy back and retry.
+        if (!bitmap.IsNull() || !opened) return bitmap;
+        if (ErrorBoxAbortRetryIgnore(kMsgReadError, name ? name : "") != IDRETRY) return bitmap;
+        PW_DEBUG(Graphics, "picture %s: read again", name ? name : "");
+    }
 }
 
 int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,

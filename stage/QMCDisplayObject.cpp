@@ -15,6 +15,7 @@
 #include "graphics/QMCDibImages.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "script/QMCAction.h"
 #include "script/QMCTemplateStore.h"
@@ -536,10 +537,19 @@ void QMCDisplayObject::FindImageFile(QMCString& path, const QMCString& name, QMC
 }
 
 QMCFlag QMCDisplayObject::LoadImage(QMCDibSection& dib, const QMCString& name, QMCFlag asIs, QMCFlag report) {
-    QMCString path;
-    QMCFlag found = 0;
-    FindImageFile(path, name, asIs, found, 0);
-    dib = found != 0 ? LoadImageFile(path.GetData()) : QMCDibSection();
+    dib = QMCDibSection();
+    if (name.IsEmpty() != 0) {
+        // No name is no picture, not a missing file.
+        PW_DEBUG(Graphics, "display object %d: no picture named", static_cast<int>(m_Id));
+    } else {
+        QMCString path;
+        QMCFlag found = 0;
+        FindImageFile(path, name, asIs, found, 0);
+        // Read even when neither extension exists: opening the first one
+        // asks the user about the missing file (the disc may be out), as for
+        // every data file.
+        dib = LoadImageFile(path.GetData());
+    }
     if (dib.IsNull() && report == 1) OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), CheckFreeMemory());
     return dib.IsNull() ? 0 : 1;
 }

@@ -379,9 +379,13 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
             SetCurrentPage(prev);
             if (GetActivePage() == nullptr && prev->CanActivate() != 0) SetActivePage(prev);
         }
+        // A panel that could not be made has said why (a missing or bad
+        // picture is named by its loader); only a window the system would
+        // not make is a shortage of memory.
+        const QMCFlag panelsFailed = window->PanelsFailed();
         RemovePage(window);
         EndBusy();
-        LowMemoryHandler();
+        if (panelsFailed == 0) LowMemoryHandler();
         return 0;
     }
     if (hasPrev) prev->AddChildPage(window);

@@ -160,7 +160,7 @@ private:
     void PairPanels();
     void FitNewTemplate();
     void MovePanels();
-    bool CreateNewPanels();
+    void CreateNewPanels();
     void PlaceWindow();
     QMCFlag DrawNewPanels();
     void GatherChildPages();
@@ -203,7 +203,7 @@ QMCFlag PageChange::Run() {
     PairPanels();
     FitNewTemplate();
     MovePanels();
-    if (!CreateNewPanels()) return 0;
+    CreateNewPanels();
     // 13.
     QMCFramePages::SetCurrentPage(m_Window);
     PW_DEBUG(Pages, "page %u: current page set", m_PageId);
@@ -359,24 +359,25 @@ void PageChange::MovePanels() {
     }
 }
 
-// 12. Create the new panels, all of them; a failure takes W out of the
-// open pages.
-bool PageChange::CreateNewPanels() {
+// 12. Create the new panels, all of them. A panel that cannot be created
+// (its picture missing or unreadable, which its loader has told the user)
+// is left out and the page opens without it: taking W out of the open pages
+// instead would leave the title with no page at all.
+void PageChange::CreateNewPanels() {
     QMCPanelList& newPanels = m_Page->GetPanels();
-    bool created = true;
+    std::vector<QMCPanel*> failed;
     for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
         if (p->Create() == 0) {
-            PW_DEBUG(Pages, "page %u: panel %d not created", m_PageId, static_cast<int>(p->GetId()));
-            created = false;
+            PW_DEBUG(Pages, "page %u: panel %d not created, left out", m_PageId, static_cast<int>(p->GetId()));
+            failed.push_back(p);
         }
+    }
+    for (QMCPanel* p : failed) {
+        Unlink(m_Fresh, p);
+        newPanels.RemovePanel(p);
     }
     PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
              static_cast<int>(m_Fresh.GetCount()), static_cast<int>(newPanels.GetCount() - m_Fresh.GetCount()));
-    if (created) return true;
-    EmptyWithoutDeleting(m_Fresh);
-    newPanels.RemoveAllPanels();
-    QMCFramePages::RemovePage(m_Window);
-    return false;
 }
 
 // 14. A new size or template moves and resizes the window.

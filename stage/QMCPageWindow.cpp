@@ -5,6 +5,7 @@
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "graphics/QMCCanvas.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "platform/windows.h"
 #include "script/QMCTemplateStore.h"
@@ -335,11 +336,16 @@ QMCPage* QMCPageWindow::SetPage(QMCPage* page) {
 }
 
 QMCFlag QMCPageWindow::CreatePanels() {
+    m_PanelsFailed = 0;
     if (m_Page == nullptr) return 0;
     QMCPanelList& panels = m_Page->GetPanels();
     for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
         p->BindPage(this);
-        if (p->Create() == 0) return 0;
+        if (p->Create() == 0) {
+            m_PanelsFailed = 1;
+            return plat::debug::Fail(plat::debug::Channel::Pages, "page %u: panel %d not created", GetPageId(),
+                                     static_cast<int>(p->GetId()));
+        }
     }
     return 1;
 }

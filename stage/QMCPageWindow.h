@@ -124,6 +124,9 @@ public:
     // Binds another page object (its panels learn it); answers the old one.
     QMCPage* SetPage(QMCPage* page);
     QMCFlag CreatePanels();
+    // Whether the last CreatePanels stopped at a panel that could not be
+    // created (its own code has told the user why).
+    QMCFlag PanelsFailed() const { return m_PanelsFailed; }
     QMCPanel* PanelAt(const QMCPoint& point);
     void SetCapturePanel(QMCPanel* panel);
     QMCPanel* GetCapturePanel() const { return m_CapturePanel; }
@@ -171,6 +174,7 @@ protected:
     plat::HWND m_Hwnd = nullptr;
     QMCFlag m_FirstRedraw = 1;
     QMCFlag m_Creating = 0;
+    QMCFlag m_PanelsFailed = 0;
     QMCFlag m_FrameFlag = 0;
     std::int16_t m_TemplateWordA = 0;
     std::int16_t m_StayOpen = 0;

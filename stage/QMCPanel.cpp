@@ -9,6 +9,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/windows.h"
@@ -233,11 +234,17 @@ QMCFlag QMCPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
 }
 
 QMCFlag QMCPanel::Create() {
-    QMCFlag result = 1;
-    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = m_Objects->GetNext(o)) {
+    QMCDisplayObject* next = nullptr;
+    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = next) {
+        next = m_Objects->GetNext(o);
         if (o->Create() == 0) {
-            result = 0;
-            break;
+            // An object that cannot be made (a picture missing or unreadable,
+            // which its loader has told the user) is left out; the panel and
+            // its other objects still work, so the page can be used.
+            PW_DEBUG(Pages, "panel %d: object %d not created, left out", static_cast<int>(m_Id),
+                     static_cast<int>(o->GetId()));
+            m_Objects->Remove(o);
+            continue;
         }
         RaiseExtent(o->GetRect());
     }
@@ -247,7 +254,7 @@ QMCFlag QMCPanel::Create() {
             m_Rect.bottom = static_cast<std::int16_t>(m_Rect.top + m_Extent.y);
         }
     }
-    return result;
+    return 1;
 }
 
 QMCFlag QMCPanel::Destroy() {

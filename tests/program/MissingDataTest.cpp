@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,27 +33,43 @@ std::string FileText(const fs::path& path) {
 }
 
 // How a file of the copy is spoiled.
-enum class Spoil { kRemove, kTruncate };
+enum class Spoil { kRemove, kTruncate, kHalve, kCutEnd };
 
-// A copy of the sample title with `file` (below the title folder) removed or
-// cut to its first 10 bytes, run headless on `replay` with its own user folder.
-SpoiledRun RunSpoiled(const char* name, const char* file, Spoil spoil, const std::string& replay) {
+void SpoilFile(const fs::path& victim, Spoil spoil) {
+    EXPECT_TRUE(fs::exists(victim)) << victim;
+    if (spoil == Spoil::kRemove) fs::remove(victim);
+    else if (spoil == Spoil::kTruncate) fs::resize_file(victim, 10);
+    else if (spoil == Spoil::kHalve) fs::resize_file(victim, fs::file_size(victim) / 2);
+    else fs::resize_file(victim, fs::file_size(victim) - 20);  // into the last row
+}
+
+// A fresh copy of the sample title named `name`, with its own (empty)
+// settings and user folders.
+fs::path CopyTitle(const char* name) {
     const fs::path dir = fs::temp_directory_path() / ("pw_missing_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::copy(PW_SAMPLE_DIR, dir, fs::copy_options::recursive);
-    const fs::path victim = dir / file;
-    EXPECT_TRUE(fs::exists(victim)) << victim;
-    if (spoil == Spoil::kRemove) fs::remove(victim);
-    else fs::resize_file(victim, 10);
+    fs::create_directories(dir / "user");
+    return dir;
+}
+
+// Runs pw32 headless on the title copy `dir` with `replay`, the message
+// boxes answered in turn from `answers` ("ignore,retry"; unanswered boxes
+// take their first button), and `arguments` after the options.
+SpoiledRun RunTitle(const fs::path& dir, const std::string& replay, const std::string& answers = "",
+                    const std::string& arguments = "") {
     const fs::path script = dir / "run.replay";
     std::ofstream(script, std::ios::binary) << replay;
     SpoiledRun r;
     r.shots = dir / "shots";
+    fs::remove_all(r.shots);
     const fs::path log = dir / "boxes.log";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_LOG='" + log.string() + "' PW_CONFIG_DIR='" +
-                            (dir / "cfg").string() + "' PW_DATA_DIR='" + (dir / "user").string() + "' " PW_BINARY_DIR
-                            "/pw32 --headless --data '" + dir.string() + "' --replay '" + script.string() +
-                            "' --shots '" + r.shots.string() + "' 2>&1";
+    fs::remove(log);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_ANSWERS='" + answers + "' PW_MSGBOX_LOG='" +
+                            log.string() + "' PW_CONFIG_DIR='" + (dir / "cfg").string() + "' PW_DATA_DIR='" +
+                            (dir / "user").string() + "' " PW_BINARY_DIR "/pw32 --headless --data '" + dir.string() +
+                            "' --replay '" + script.string() + "' --shots '" + r.shots.string() + "' " + arguments +
+                            " 2>&1";
     int status = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf{};
@@ -63,6 +80,26 @@ SpoiledRun RunSpoiled(const char* name, const char* file, Spoil spoil, const std
     r.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.boxes = FileText(log);
     return r;
+}
+
+// A copy of the sample title with `file` (below the title folder) spoiled,
+// run headless on `replay` with its own user folder.
+SpoiledRun RunSpoiled(const char* name, const char* file, Spoil spoil, const std::string& replay,
+                      const std::string& answers = "") {
+    const fs::path dir = CopyTitle(name);
+    SpoilFile(dir / file, spoil);
+    return RunTitle(dir, replay, answers);
+}
+
+// The boxes of a run, one line each (text only).
+std::vector<std::string> BoxTexts(const SpoiledRun& r) {
+    std::vector<std::string> texts;
+    std::istringstream lines(r.boxes);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.rfind('\t');
+        texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+    }
+    return texts;
 }
 
 // The sample walk, whose last shot is taken after every page, the sounds,
@@ -107,23 +144,118 @@ TEST(MissingData, TheWalkGoesOnPastAMissingSoundMovieOrIndex) {
     }
 }
 
-// A page whose picture is missing or cut short opens without that panel and
-// the run goes on (no crash, no hang, a clean end); the first page missing its picture
-// leaves the title nothing to show, and the start-up ends cleanly.
-TEST(MissingData, APageWithoutItsPictureLeavesTheRunGoingOn) {
+// A page picture that is missing or cannot be read is named in the title's
+// own message: a missing file asks Abort/Retry/Ignore with message 1001 (as
+// every data file does), a file that is there but gives no picture (cut in
+// its header or in its pixels) asks with message 1003. Ignored, the page
+// opens without the picture, its other objects working (its Next button
+// leads on to the same page 3 as ever), the first page as well as a later
+// one; no out-of-memory box follows.
+TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageOpensWithoutIt) {
     const char* const replay = "wait 800\nshot page1.png\nclick 575 405\nwait 1500\nshot page2.png\n"
                                "click 575 405\nwait 1500\nshot page3.png\n";
-    for (const Spoil spoil : {Spoil::kRemove, Spoil::kTruncate}) {
-        const char* name = spoil == Spoil::kRemove ? "page2" : "page2cut";
-        const SpoiledRun r = RunSpoiled(name, "cd/DATA/page2.dib", spoil, replay);
-        EXPECT_EQ(r.code, 0) << name << ": " << r.output;
-        ASSERT_TRUE(fs::exists(r.shots / "page3.png")) << name << ": " << r.output;
+    const SpoiledRun whole = RunTitle(CopyTitle("whole"), replay);
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    ASSERT_EQ(whole.boxes, "");
+    const std::string page3 = FileText(whole.shots / "page3.png");
+    ASSERT_FALSE(page3.empty());
+    const struct {
+        const char* name;
+        const char* file;
+        Spoil spoil;
+        const char* message;  // the one box, answered Ignore
+        const char* shot;     // the page shown without its picture
+    } cases[] = {
+        {"page2", "cd/DATA/page2.dib", Spoil::kRemove, "[1001]: Cannot find the file ", "page2.png"},
+        {"page2cut", "cd/DATA/page2.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
+         "page2.png"},
+        {"page2half", "cd/DATA/page2.dib", Spoil::kHalve, "[1003]: An error has occurred reading from file '",
+         "page2.png"},
+        {"page1", "cd/DATA/page1.dib", Spoil::kRemove, "[1001]: Cannot find the file ", "page1.png"},
+        {"page1cut", "cd/DATA/page1.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
+         "page1.png"},
+    };
+    for (const auto& c : cases) {
+        const SpoiledRun r = RunSpoiled(c.name, c.file, c.spoil, replay, "ignore");
+        const std::vector<std::string> boxes = BoxTexts(r);
+        ASSERT_EQ(boxes.size(), 1u) << c.name << ": " << r.boxes;
+        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << c.name << ": " << boxes[0];
+        EXPECT_NE(boxes[0].find(fs::path(c.file).filename().string()), std::string::npos) << boxes[0];
+        EXPECT_EQ(r.code, 0) << c.name << ": " << r.output;
+        ASSERT_TRUE(fs::exists(r.shots / "page3.png")) << c.name << ": " << r.output;
+        EXPECT_TRUE(FileText(r.shots / c.shot) != FileText(whole.shots / c.shot)) << c.name;
+        EXPECT_TRUE(FileText(r.shots / "page3.png") == page3) << c.name << ": " << r.output;
         fs::remove_all(r.shots.parent_path());
     }
-    const SpoiledRun first = RunSpoiled("page1", "cd/DATA/page1.dib", Spoil::kRemove, replay);
-    EXPECT_EQ(first.code, 1) << first.output;
-    EXPECT_NE(first.output.find("pw32: start-up failed"), std::string::npos) << first.output;
-    fs::remove_all(first.shots.parent_path());
+    fs::remove_all(whole.shots.parent_path());
+}
+
+// The user tables in the user folder: one that is missing is made afresh
+// without a word; one cut inside its last row keeps the rows it holds whole;
+// one that cannot be opened at all (cut inside its header) is named in
+// message 1018 and, ignored, the title goes on without it and leaves the
+// file as it was, so the rows it holds are not lost. The other tables keep
+// the user.
+TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
+    const fs::path made = CopyTitle("tables");
+    const SpoiledRun first =
+        RunTitle(made, FileText(fs::path(PW_SOURCE_DIR) / "tools/sample/login.replay"), "", "/start=2");
+    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_EQ(first.boxes, "");
+    ASSERT_NE(FileText(made / "user/users.dbf").find("Tom "), std::string::npos);
+    // Started again, Tom logs in (his progress is saved as the run ends).
+    const std::string again = "wait 1500\nclick 520 425\nwait 2500\nshot again.png\nquit\n";
+    const struct {
+        const char* table;
+        Spoil spoil;
+    } cases[] = {
+        {"users.dbf", Spoil::kRemove},  {"users.dbf", Spoil::kTruncate},
+        {"pcards.dbf", Spoil::kRemove}, {"pcards.dbf", Spoil::kTruncate}, {"stickers.dbf", Spoil::kRemove},
+        {"stickers.dbf", Spoil::kTruncate}, {"journeys.dbf", Spoil::kRemove}, {"journeys.dbf", Spoil::kTruncate},
+        {"treks.dbf", Spoil::kRemove},  {"treks.dbf", Spoil::kTruncate}, {"treks.dbf", Spoil::kCutEnd},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.table) + "-" + std::to_string(static_cast<int>(c.spoil));
+        SCOPED_TRACE(name);
+        const fs::path dir = CopyTitle("table");
+        fs::remove_all(dir / "user");
+        fs::copy(made / "user", dir / "user", fs::copy_options::recursive);
+        const fs::path victim = dir / "user" / c.table;
+        SpoilFile(victim, c.spoil);
+        const std::string spoiled = c.spoil == Spoil::kRemove ? "" : FileText(victim);
+        const SpoiledRun r = RunTitle(dir, again, "ignore", "/start=2");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_TRUE(fs::exists(r.shots / "again.png")) << r.output;
+        const std::string after = FileText(victim);
+        if (c.spoil == Spoil::kRemove) {
+            EXPECT_EQ(r.boxes, "");
+            // A fresh table: version 3 and a header of its own.
+            ASSERT_GE(after.size(), 32u);
+            EXPECT_EQ(after[0], 3);
+        } else if (c.spoil == Spoil::kCutEnd) {
+            // A row cut short is dropped; the rows the file holds whole stay.
+            EXPECT_EQ(r.boxes, "");
+            ASSERT_GE(after.size(), 12u);
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(after[i])); };
+            const unsigned count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+            const unsigned header = byte(8) | byte(9) << 8;
+            const unsigned length = byte(10) | byte(11) << 8;
+            ASSERT_GT(length, 0u);
+            EXPECT_EQ(count, (spoiled.size() - header) / length);
+            EXPECT_GE(after.size(), header + count * length);
+        } else {
+            const std::vector<std::string> boxes = BoxTexts(r);
+            ASSERT_EQ(boxes.size(), 1u) << r.boxes;
+            EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file ", 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find(victim.string()), std::string::npos) << boxes[0];
+            EXPECT_TRUE(after == spoiled);
+        }
+        if (std::string(c.table) != "users.dbf") {
+            EXPECT_NE(FileText(dir / "user/users.dbf").find("Tom "), std::string::npos);
+        }
+        fs::remove_all(dir);
+    }
+    fs::remove_all(made);
 }
 
 // Page data cut short is refused whole at start-up: the run ends with a

@@ -483,11 +483,13 @@ public:
 TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewPage) {
     struct Case {
         Refusal refusal;
-        bool windowStays;
+        QMCFlag result;
         bool opened;
     };
-    for (const Case& c : {Case{Refusal::Create, false, false}, Case{Refusal::Draw, true, false},
-                          Case{Refusal::Open, true, true}}) {
+    // A panel that cannot be created is left out and the change goes on; one
+    // that refuses to draw or open fails the change.
+    for (const Case& c : {Case{Refusal::Create, 1, false}, Case{Refusal::Draw, 0, false},
+                          Case{Refusal::Open, 0, true}}) {
         SCOPED_TRACE(static_cast<int>(c.refusal));
         QMCFramePages::Reset();
         QMCPageWindow* page = OpenStart();
@@ -496,20 +498,16 @@ TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewP
         g_Refusal = c.refusal;
         g_Opened.clear();
         g_Alive.clear();
-        EXPECT_EQ(Change(2, 2), 0);
+        EXPECT_EQ(Change(2, 2), c.result);
         EXPECT_EQ(frame_->IsBusy(), 0);
         // The new page's own panel is gone whichever step refused it.
         EXPECT_TRUE(g_Alive.empty());
         EXPECT_EQ(!g_Opened.empty(), c.opened);
-        if (c.windowStays) {
-            // The window shows the new page, emptied of its panels.
-            EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
-            EXPECT_EQ(page->GetPageId(), 2u);
-            EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
-        } else {
-            // A panel that cannot be created takes the window out of the open pages.
-            EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
-        }
+        // The window stays and shows the new page, without that panel (a
+        // failed change is emptied of its panels).
+        EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+        EXPECT_EQ(page->GetPageId(), 2u);
+        if (c.result == 0) EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
         RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
     }
 }

@@ -1,8 +1,13 @@
 #include "title/data/QMCUserSession.h"
 
+#include "core/QMCErrorReport.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 
 namespace {
+
+// "There was an error opening the file %s. ..." (Ignore goes on without it).
+constexpr std::int32_t kMsgOpenError = 1018;
 
 QMCUserSession* g_Current = nullptr;
 
@@ -19,10 +24,16 @@ QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
     bool all = true;
     for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys,
                                                                      &m_Treks}) {
-        const QMCFlag opened = directory != nullptr ? table->OpenIn(directory) : table->Open();
-        if (!opened) {
+        for (;;) {
+            if ((directory != nullptr ? table->OpenIn(directory) : table->Open()) != 0) break;
             PW_DEBUG(UserData, "user table %s does not open", table->GetFileName());
-            all = false;
+            // A missing table is made afresh, so this one is damaged or its
+            // folder unusable: the user is told, and without Retry the
+            // title goes on without it, leaving the file as it is.
+            if (ErrorBoxAbortRetryIgnore(kMsgOpenError, table->GetPath().c_str()) != plat::IDRETRY) {
+                all = false;
+                break;
+            }
         }
     }
     m_Record = std::make_unique<QMCUserRecord>(QMCUserTables{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks},
