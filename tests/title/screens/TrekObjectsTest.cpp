@@ -398,12 +398,13 @@ TEST_F(TrekObjectsTest, FoundSoundNames) {
     EXPECT_EQ(drawn, expected);
 }
 
-// A live answer whose pictures are missing fails its page's making (the
-// page does not open); records cut short are refused.
+// A live answer whose pictures are missing is not made: its page opens
+// without it. Records cut short are refused.
 TEST_F(TrekObjectsTest, MissingPicturesAndShortRecordsAreRefused) {
     ChooseSkill(1);
     Open(kBroken);
-    EXPECT_FALSE(IsOpen(kBroken));
+    EXPECT_TRUE(IsOpen(kBroken));
+    EXPECT_EQ(Object(kBroken, 1), nullptr);
     for (const bool answer : {true, false}) {
         pwtools::PageDataWriter w;
         const std::vector<std::uint8_t> whole = pwtools::CaptureBytes([&](QMCOutArchive& out) {
