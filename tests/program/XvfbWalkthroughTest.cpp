@@ -212,6 +212,7 @@ std::string Difference(const Picture& got, const Picture& want, const Picture& c
 // Both runs draw their random numbers (the new user's photo, the treks)
 // from this seed rather than from their clocks, one virtual, one real.
 constexpr const char* kSeed = "1994";
+constexpr const char* kPw32 = PW_BINARY_DIR "/pw32";
 
 class XvfbWalkthrough : public ::testing::Test {
 protected:
@@ -332,7 +333,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     Child run;
     std::vector<std::string> headlessEnv = UserEnv("headless");
     headlessEnv.insert(headlessEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-    ASSERT_TRUE(run.Start({PW_BINARY_DIR "/pw32", "--headless", "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--replay",
+    ASSERT_TRUE(run.Start({kPw32, "--headless", "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--replay",
                            (dir_ / "stepped.replay").string(), "--shots", (dir_ / "headless" / "shots").string()},
                           headlessEnv, dir_ / "headless" / "pw32.log"));
     EXPECT_EQ(run.Exit(240s), std::optional<int>(0)) << ReadText(dir_ / "headless" / "pw32.log");
@@ -352,7 +353,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
                   "detect_leaks=0");
     const fs::path log = dir_ / "window" / "pw32.log";
-    ASSERT_TRUE(pw32_.Start({PW_BINARY_DIR "/pw32", "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
+    ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
                              (dir_ / "window" / "shots").string()},
                             env, log));
     std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 30);
