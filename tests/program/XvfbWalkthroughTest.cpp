@@ -387,20 +387,21 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
                 break;
             case Command::Move:
-                Xdotool("mousemove --window " + window + " " + at(c));
-                break;
             case Command::Click:
-                Xdotool("mousemove --window " + window + " " + at(c) + " click 1");
-                break;
             case Command::DoubleClick:
-                Xdotool("mousemove --window " + window + " " + at(c) + " click --repeat 2 --delay 80 1");
-                break;
             case Command::Press:
-                Xdotool("mousemove --window " + window + " " + at(c) + " mousedown 1");
+            case Command::Release: {
+                // The pointer goes to the point first, as the headless run's does.
+                static const std::map<Command::Kind, std::string> buttons = {
+                    {Command::Move, ""},
+                    {Command::Click, " click 1"},
+                    {Command::DoubleClick, " click --repeat 2 --delay 80 1"},
+                    {Command::Press, " mousedown 1"},
+                    {Command::Release, " mouseup 1"},
+                };
+                Xdotool("mousemove --window " + window + " " + at(c) + buttons.at(c.kind));
                 break;
-            case Command::Release:
-                Xdotool("mousemove --window " + window + " " + at(c) + " mouseup 1");
-                break;
+            }
             case Command::Key: {
                 const std::string key = KeySym(c.vk);
                 ASSERT_FALSE(key.empty()) << "the key " << c.text << " on " << where << " has no X name here";
