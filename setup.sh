@@ -12,6 +12,7 @@ pkgs=(
   xdg-utils
   libmount-dev libblkid-dev libacl1-dev acl xorriso
   libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
+  xvfb xdotool
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,9 +1,12 @@
 // The program's entry: reads the options, starts the backend, builds the
 // command-line text and hands over to WinMain.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +20,10 @@
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signal_shots.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
+#include "script/QMCConversions.h"
 #include "title/services.h"
 
 namespace {
@@ -31,13 +36,16 @@ void Usage(std::FILE* out) {
         "  --help            show this text and exit\n"
         "  --headless        run without a window (the default when there is no display)\n"
         "  --replay FILE     play a replay file on the headless backend (implies --headless)\n"
-        "  --shots DIR       folder for the replay's screenshots given by relative names\n"
+        "  --shots DIR       folder for the replay's screenshots given by relative names; in a\n"
+        "                    window, each SIGUSR1 saves the screen there as shot-001.png, shot-002.png...\n"
         "  --sound FILE.wav  write the sound the run played, mixed, as a wave file (relative\n"
         "                    names go beside the shots; implies --headless)\n"
         "  --print-dir DIR   folder for printed pages saved as PDF (headless: every print job;\n"
         "                    a replay's default is its shots folder)\n"
         "  --data DIR        the title's folder: working folder and where the program's own files are\n"
         "  --scale N         window scale on a display (default: the largest that fits)\n"
+        "  --seed N          start the random draws (a new user's photo and treks...) at N\n"
+        "                    rather than at the clock, so that two runs draw alike\n"
         "  --debug=LIST      write diagnostics to standard error for the comma-separated\n"
         "                    channels in LIST, or all of them with --debug=all\n",
         out);
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
     std::string printDir;
     std::string dataDir;
     int scale = 0;
+    std::optional<std::uint32_t> seed;
     std::string commandLine;
 
     for (int i = 1; i < argc; ++i) {
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--replay" || arg == "--shots" || arg == "--sound" || arg == "--data" ||
-                   arg == "--scale" || arg == "--print-dir") {
+                   arg == "--scale" || arg == "--print-dir" || arg == "--seed") {
             const char* v = value(arg.c_str());
             if (v == nullptr) return Fail(arg + " needs a value");
             if (arg == "--replay") replayFile = v;
@@ -122,6 +131,15 @@ int main(int argc, char** argv) {
                 const long n = std::strtol(v, &end, 10);
                 if (end == v || *end != 0 || n < 1 || n > 8) return Fail("--scale needs a whole number from 1 to 8");
                 scale = static_cast<int>(n);
+            }
+            if (arg == "--seed") {
+                char* end = nullptr;
+                errno = 0;
+                const unsigned long long n = std::strtoull(v, &end, 10);
+                if (end == v || *end != 0 || *v == '-' || errno != 0 || n > 0xFFFFFFFFull) {
+                    return Fail("--seed needs a whole number from 0 to 4294967295");
+                }
+                seed = static_cast<std::uint32_t>(n);
             }
         } else if (arg.rfind("--", 0) == 0) {
             return Fail("unknown option " + arg);
@@ -177,8 +195,11 @@ int main(int argc, char** argv) {
         plat::replay::Options replayOptions;
         replayOptions.shotsDir = shotsDir;
         plat::replay::Start(std::move(commands), replayOptions);
+    } else if (!shotsDir.empty()) {
+        if (!plat::SaveShotsOnSignal(shotsDir, &why)) std::fprintf(stderr, "pw32: no shots on SIGUSR1: %s\n", why.c_str());
     }
 
+    if (seed) SetRandomSeed(*seed);
     InstallProgramServices();
     const std::vector<std::string> missing = MissingProgramServices();
     if (!missing.empty()) {

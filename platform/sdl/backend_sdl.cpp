@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/msgbox_sdl.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signal_shots.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
@@ -157,8 +158,13 @@ public:
         return ShowSdlMessageBox(text, caption, style);
     }
 
+    // With nothing left to take from the queue, the screen holds a finished
+    // frame: the moment for a shot asked for by a signal.
+    void EmptyPeek() override { SaveSignalledShots(); }
+
     bool Wait(DWORD timeoutMs) override {
         Present(true);
+        SaveSignalledShots();
         const int t = timeoutMs == detail::kInfinite ? 250 : static_cast<int>(std::min<DWORD>(timeoutMs, 250));
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, t) != 0) {

@@ -4,15 +4,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/replay.h"
 #include "platform/screen.h"
+#include "platform/signal_shots.h"
 #include "platform/timers.h"
 #include "platform/windows.h"
 #include "tests/support/HeadlessFixture.h"
@@ -105,6 +110,42 @@ TEST(Screen, PngKeepsIndexesAndPalette) {
     // An unwritable place answers false and leaves no file.
     EXPECT_FALSE(SaveScreenPng(s, (dir / "missing" / "s.png").string().c_str()));
     EXPECT_FALSE(SaveScreenPng(s, nullptr));
+    fs::remove_all(dir);
+}
+
+// Shots asked for by SIGUSR1 are taken when the program next waits: one
+// for each signal, numbered, each whole under its final name and showing
+// the screen as it stood then; none without a signal.
+TEST(Screen, EachSignalGetsAShotOfTheScreenWhenItIsNextSaved) {
+    const fs::path dir = TempDir("signal");
+    Screen& s = GetScreen();
+    ResetSystemPalette(s);
+    s.pixels.fill(0);
+    std::string error;
+    ASSERT_TRUE(SaveShotsOnSignal((dir / "shots").string(), &error)) << error;
+    s.Row(3)[4] = 77;
+    std::raise(SIGUSR1);
+    std::raise(SIGUSR1);
+    EXPECT_FALSE(fs::exists(dir / "shots" / "shot-001.png"));
+    SaveSignalledShots();
+    s.Row(3)[4] = 78;
+    std::raise(SIGUSR1);
+    SaveSignalledShots();
+    SaveSignalledShots();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "shots")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shot-001.png", "shot-002.png", "shot-003.png"}));
+    const std::vector<std::pair<const char*, int>> expected = {{"shot-001.png", 77}, {"shot-002.png", 77}, {"shot-003.png", 78}};
+    for (const auto& [name, index] : expected) {
+        const PngImage img = ReadPng((dir / "shots" / name).string());
+        ASSERT_TRUE(img.ok) << name;
+        EXPECT_EQ(img.pixels[3 * 640 + 4], index) << name;
+    }
+    // A folder that cannot be made is refused with the reason.
+    std::ofstream(dir / "file") << "x";
+    EXPECT_FALSE(SaveShotsOnSignal((dir / "file" / "shots").string(), &error));
+    EXPECT_NE(error.find("file"), std::string::npos) << error;
     fs::remove_all(dir);
 }
 

@@ -208,6 +208,13 @@ TEST(Program, BadInputFailsClearly) {
     EXPECT_NE(r.code, 0);
     r = RunPw32("--replay");
     EXPECT_NE(r.code, 0);
+    for (const char* seed : {"--seed", "--seed -1", "--seed 4294967296", "--seed 12x", "--seed ''"}) {
+        r = RunPw32(std::string("--headless ") + seed);
+        EXPECT_EQ(r.code, 2) << seed;
+        EXPECT_NE(r.output.find("--seed needs"), std::string::npos) << seed << "\n" << r.output;
+    }
+    r = RunPw32(std::string("--headless --seed 4294967295 --data ") + PW_SAMPLE_DIR);
+    EXPECT_EQ(r.code, 0) << r.output;
     r = RunPw32("--debug=pages,bogus");
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.output.find("unknown debug channel \"bogus\""), std::string::npos) << r.output;

@@ -1,8 +1,13 @@
-// The SDL backend on SDL's dummy video driver: it starts, keeps real time
-// and runs a message loop with a timer.
+// The SDL backend on SDL's dummy video driver: it starts, keeps real time,
+// runs a message loop with a timer and saves the shots signals ask for.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -10,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signal_shots.h"
 #include "platform/timers.h"
 #include "platform/windows.h"
 
@@ -59,6 +65,54 @@ TEST(SdlBackend, RunsALoopOnRealTime) {
     StopBackend();
     EXPECT_EQ(CurrentBackend(), BackendKind::Headless);
     headless::Reset(0);
+}
+
+LRESULT AskAShotThenQuit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && ++g_ticks == 1) std::raise(SIGUSR1);
+    if (message == WM_TIMER && g_ticks == 3) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A shot asked for by a signal is saved while the loop waits for its next tick.
+TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
+    headless::Reset(0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RegisterSdlBackend();
+    BackendOptions options;
+    options.scale = 1;
+    std::string why;
+    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pw_sdl_shots_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(SaveShotsOnSignal(dir.string(), &why)) << why;
+    WNDCLASSA wc;
+    wc.lpfnWndProc = AskAShotThenQuit;
+    wc.lpszClassName = "SdlShot";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowExA(0, "SdlShot", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    g_ticks = 0;
+    SetTimer(w, 1, 30, nullptr);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) != 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    StopBackend();
+    headless::Reset(0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot-001.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot-001.png.part"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot-002.png"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,441 @@
+// The walkthrough (tools/sample/walkthrough.replay) in a real window: pw32
+// on its SDL backend under Xvfb, driven by xdotool with the replay's
+// clicks, keys and typing, its waits taken as real time. Its screen, saved
+// on SIGUSR1, must come to equal the headless run's before every input and
+// at every shot of the replay (palette indexes and palette alike), and the
+// two runs leave the same user tables and settings. Skipped where Xvfb or
+// xdotool is missing.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/replay.h"
+#include "tests/program/ProgramShots.h"
+#include "tests/program/ShotTools.h"
+
+extern char** environ;
+
+namespace pwtest {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using plat::replay::Command;
+
+bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A child process with its output in a log file, ended (SIGTERM, then
+// SIGKILL) when this goes, so that no exit path of a test leaves it behind.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+
+    // Runs `argv` with the environment changed by `env` ("NAME=value" sets,
+    // "NAME" alone removes); `passFd` (when not -1) becomes its fd 3.
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log,
+               int passFd = -1) {
+        std::vector<std::string> vars;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string var = *e;
+            bool replaced = false;
+            for (const std::string& change : env)
+                replaced = replaced || var.rfind(change.substr(0, change.find('=')) + "=", 0) == 0;
+            if (!replaced) vars.push_back(var);
+        }
+        for (const std::string& change : env)
+            if (change.find('=') != std::string::npos) vars.push_back(change);
+        std::vector<char*> args;
+        std::vector<char*> envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
+        args.push_back(nullptr);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (passFd != -1) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+        const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) pid_ = -1;
+        return failed == 0;
+    }
+
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal) const {
+        if (pid_ > 0 && !status_) ::kill(pid_, signal);
+    }
+    // Its exit code (-1 when a signal ended it) once it has ended, waiting
+    // up to `patience`; nothing while it still runs.
+    std::optional<int> Exit(Clock::duration patience = 0s) {
+        const Clock::time_point end = Clock::now() + patience;
+        while (pid_ > 0 && !status_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            } else if (Clock::now() >= end) {
+                break;
+            } else {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        return status_;
+    }
+    void Stop() {
+        if (pid_ <= 0 || status_) return;
+        ::kill(pid_, SIGTERM);
+        if (!Exit(5s)) {
+            ::kill(pid_, SIGKILL);
+            Exit(5s);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// The X key name for a virtual key the SDL backend turns back into it.
+std::string KeySym(plat::UINT vk) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 'a'));
+    if (vk >= '0' && vk <= '9') return std::string(1, static_cast<char>(vk));
+    if (vk >= plat::VK_F1 && vk < plat::VK_F1 + 12) return "F" + std::to_string(vk - plat::VK_F1 + 1);
+    if (vk >= plat::VK_NUMPAD0 && vk <= plat::VK_NUMPAD0 + 9) return "KP_" + std::to_string(vk - plat::VK_NUMPAD0);
+    static const std::map<plat::UINT, std::string> names = {
+        {plat::VK_BACK, "BackSpace"},      {plat::VK_TAB, "Tab"},           {plat::VK_RETURN, "Return"},
+        {plat::VK_SHIFT, "Shift_L"},       {plat::VK_CONTROL, "Control_L"}, {plat::VK_MENU, "Alt_L"},
+        {plat::VK_PAUSE, "Pause"},         {plat::VK_CAPITAL, "Caps_Lock"}, {plat::VK_ESCAPE, "Escape"},
+        {plat::VK_SPACE, "space"},         {plat::VK_PRIOR, "Prior"},       {plat::VK_NEXT, "Next"},
+        {plat::VK_END, "End"},             {plat::VK_HOME, "Home"},         {plat::VK_LEFT, "Left"},
+        {plat::VK_UP, "Up"},               {plat::VK_RIGHT, "Right"},       {plat::VK_DOWN, "Down"},
+        {plat::VK_INSERT, "Insert"},       {plat::VK_DELETE, "Delete"},     {plat::VK_MULTIPLY, "KP_Multiply"},
+        {plat::VK_ADD, "KP_Add"},          {plat::VK_SUBTRACT, "KP_Subtract"}, {plat::VK_DECIMAL, "KP_Decimal"},
+        {plat::VK_DIVIDE, "KP_Divide"},    {plat::VK_OEM_1, "semicolon"},   {plat::VK_OEM_PLUS, "equal"},
+        {plat::VK_OEM_COMMA, "comma"},     {plat::VK_OEM_MINUS, "minus"},   {plat::VK_OEM_PERIOD, "period"},
+        {plat::VK_OEM_2, "slash"},         {plat::VK_OEM_3, "grave"},       {plat::VK_OEM_4, "bracketleft"},
+        {plat::VK_OEM_5, "backslash"},     {plat::VK_OEM_6, "bracketright"}, {plat::VK_OEM_7, "apostrophe"},
+    };
+    const auto it = names.find(vk);
+    return it == names.end() ? std::string() : it->second;
+}
+
+bool IsInput(const Command& c) {
+    switch (c.kind) {
+        case Command::Move:
+        case Command::Click:
+        case Command::DoubleClick:
+        case Command::Press:
+        case Command::Release:
+        case Command::Key:
+        case Command::Type:
+        case Command::MenuCommand:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The screen the headless run saved before the input on line `line`.
+std::string StepShot(int line) { return "before-line-" + std::to_string(line) + ".png"; }
+
+struct Box {
+    int left, top, right, bottom;  // screen pixels, right and bottom outside
+    bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool SameIn(const Picture& a, const Picture& b) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (a.At(x, y) != b.At(x, y)) return false;
+        return true;
+    }
+};
+
+// The certificate dates itself with the calendar: a window run shows the
+// real day, a headless one its fixed day (4 May 2026). Where the headless
+// shot shows the certificate's title and name as walk-certificate.png
+// does, its date box may differ.
+constexpr const char* kCertificate = "walk-certificate.png";
+constexpr Box kCertificateTitle{130, 150, 510, 300};
+constexpr Box kCertificateDate{221, 308, 459, 332};
+
+// How two shots differ, "" when they are the same; `certificate` (when
+// not empty) is the headless certificate, whose date box may differ.
+std::string Difference(const Picture& got, const Picture& want, const Picture& certificate) {
+    if (got.width != want.width || got.height != want.height || got.indexes.empty())
+        return "a " + std::to_string(got.width) + "x" + std::to_string(got.height) + " shot";
+    const bool dated = certificate.width == want.width && certificate.height == want.height &&
+                       kCertificateTitle.SameIn(want, certificate);
+    std::size_t pixels = 0;
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            pixels += got.At(x, y) != want.At(x, y) && !(dated && kCertificateDate.Holds(x, y)) ? 1 : 0;
+    std::size_t colours = 0;
+    for (std::size_t i = 0; i < got.palette.size(); ++i) colours += got.palette[i] != want.palette[i] ? 1 : 0;
+    if (pixels == 0 && colours == 0) return "";
+    return std::to_string(pixels) + " pixels and " + std::to_string(colours) + " palette entries differ";
+}
+
+// Both runs draw their random numbers (the new user's photo, the treks)
+// from this seed rather than from their clocks, one virtual, one real.
+constexpr const char* kSeed = "1994";
+constexpr const char* kPw32 = PW_BINARY_DIR "/pw32";
+
+class XvfbWalkthrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (setup.sh installs it)";
+        dir_ = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_xvfb");
+        fs::remove_all(dir_);
+        for (const char* sub : {"headless/data", "headless/config", "headless/shots", "window/data", "window/config",
+                                "window/shots"})
+            fs::create_directories(dir_ / sub);
+    }
+    void TearDown() override {
+        pw32_.Stop();
+        xvfb_.Stop();
+        if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
+    }
+
+    // The environment of a pw32 run with the user folders of `run`.
+    std::vector<std::string> UserEnv(const std::string& run) const {
+        return {"PW_DATA_DIR=" + (dir_ / run / "data").string(), "PW_CONFIG_DIR=" + (dir_ / run / "config").string()};
+    }
+
+    // Starts Xvfb on a display number it finds free; false when it does not come up.
+    bool StartXvfb() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                                         {}, dir_ / "xvfb.log", fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        const Clock::time_point end = Clock::now() + 20s;
+        pollfd p{fds[0], POLLIN, 0};
+        while (started && number.find('\n') == std::string::npos && Clock::now() < end) {
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c[16];
+            const ssize_t n = ::read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            number.append(c, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) return false;
+        display_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    // xdotool on the display, given up after `seconds`; what it printed.
+    std::string Xdotool(const std::string& args, int seconds = 20) const {
+        return Output("DISPLAY=" + display_ + " timeout " + std::to_string(seconds) + " xdotool " + args + " 2>&1");
+    }
+
+    // The window run's next shot, taken on a signal; empty when none comes.
+    Picture Shot(fs::path* path) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%03d.png", ++shots_);
+        *path = dir_ / "window" / "shots" / name;
+        pw32_.Signal(SIGUSR1);
+        const Clock::time_point end = Clock::now() + 20s;
+        while (!fs::exists(*path) && Clock::now() < end && !pw32_.Exit()) std::this_thread::sleep_for(10ms);
+        return ReadShot(*path);
+    }
+
+    // Takes shots of the window run until one equals the headless run's
+    // `name`, for up to `patience`. Answers how the last one differed, ""
+    // when one was equal.
+    std::string AwaitScreen(const std::string& name, Clock::duration patience) {
+        const Picture want = ReadShot(dir_ / "headless" / "shots" / name);
+        if (want.indexes.empty()) return "the headless run left no " + name;
+        const Picture certificate = ReadShot(dir_ / "headless" / "shots" / kCertificate);
+        const Clock::time_point end = Clock::now() + patience;
+        fs::path path;
+        std::string why;
+        fs::path previous;
+        while (true) {
+            const Picture got = Shot(&path);
+            why = Difference(got, want, certificate);
+            // Only the last shot of a wait is kept, to be looked at.
+            if (!previous.empty()) fs::remove(previous);
+            previous = path;
+            if (why.empty()) {
+                fs::rename(path, dir_ / "window" / "shots" / name);
+                return "";
+            }
+            if (got.indexes.empty() || Clock::now() >= end) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return why + " (" + path.filename().string() + ")";
+    }
+
+    fs::path dir_;
+    Child xvfb_;
+    Child pw32_;
+    std::string display_;
+    int shots_ = 0;
+};
+
+TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
+    // The replay, with a shot before every input for the headless run.
+    const fs::path replay = fs::path(PW_SOURCE_DIR) / "tools" / "sample" / "walkthrough.replay";
+    std::vector<Command> commands;
+    std::string error;
+    ASSERT_TRUE(plat::replay::LoadFile(replay.string(), &commands, &error)) << error;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(ReadText(replay));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::ostringstream stepped;
+    std::size_t next = 0;
+    for (int n = 1; n <= static_cast<int>(lines.size()); ++n) {
+        for (; next < commands.size() && commands[next].line == n; ++next)
+            if (IsInput(commands[next])) stepped << "shot " << StepShot(n) << "\n";
+        stepped << lines[static_cast<std::size_t>(n) - 1] << "\n";
+    }
+    {
+        std::ofstream(dir_ / "stepped.replay") << stepped.str();
+    }
+    Child run;
+    std::vector<std::string> headlessEnv = UserEnv("headless");
+    headlessEnv.insert(headlessEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(run.Start({kPw32, "--headless", "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--replay",
+                           (dir_ / "stepped.replay").string(), "--shots", (dir_ / "headless" / "shots").string()},
+                          headlessEnv, dir_ / "headless" / "pw32.log"));
+    EXPECT_EQ(run.Exit(240s), std::optional<int>(0)) << ReadText(dir_ / "headless" / "pw32.log");
+    ASSERT_FALSE(HasFailure());
+
+    // pw32 in its window, at twice the size, on a display of its own.
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    Xdotool("mousemove 0 0");
+    std::vector<std::string> env = UserEnv("window");
+    env.push_back("DISPLAY=" + display_);
+    env.push_back("WAYLAND_DISPLAY");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    // No leak check for this run: the desktop bus library SDL opens keeps
+    // its state to the end, with allocations whose stacks cannot be read
+    // (the headless runs of the other tests check the engine's own).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
+                  "detect_leaks=0");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
+                             (dir_ / "window" / "shots").string()},
+                            env, log));
+    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 30);
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos)
+        << window << ReadText(log);
+    Xdotool("windowfocus --sync " + window);
+    std::map<std::string, int> geometry;
+    {
+        std::istringstream in(Xdotool("getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(in, line);)
+            if (line.find('=') != std::string::npos)
+                geometry[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+    }
+    const int scale = geometry["WIDTH"] / 640;
+    ASSERT_EQ(scale, 2) << "the window is " << geometry["WIDTH"] << "x" << geometry["HEIGHT"];
+    ASSERT_EQ(geometry["HEIGHT"], 480 * scale);
+    // A replay point, in the middle of its pixel on the window.
+    auto at = [&](const Command& c) {
+        return std::to_string(c.a * scale + scale / 2) + " " + std::to_string(c.b * scale + scale / 2);
+    };
+
+    for (const Command& c : commands) {
+        const std::string where = "line " + std::to_string(c.line) + " of the replay";
+        if (IsInput(c)) {
+            const std::string why = AwaitScreen(StepShot(c.line), 20s);
+            ASSERT_EQ(why, "") << "before " << where << "\n" << ReadText(log);
+        }
+        switch (c.kind) {
+            case Command::Wait:
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.a));
+                break;
+            case Command::Move:
+            case Command::Click:
+            case Command::DoubleClick:
+            case Command::Press:
+            case Command::Release: {
+                // The pointer goes to the point first, as the headless run's does.
+                static const std::map<Command::Kind, std::string> buttons = {
+                    {Command::Move, ""},
+                    {Command::Click, " click 1"},
+                    {Command::DoubleClick, " click --repeat 2 --delay 80 1"},
+                    {Command::Press, " mousedown 1"},
+                    {Command::Release, " mouseup 1"},
+                };
+                Xdotool("mousemove --window " + window + " " + at(c) + buttons.at(c.kind));
+                break;
+            }
+            case Command::Key: {
+                const std::string key = KeySym(c.vk);
+                ASSERT_FALSE(key.empty()) << "the key " << c.text << " on " << where << " has no X name here";
+                Xdotool("key --delay 40 " + key);
+                break;
+            }
+            case Command::Type:
+                Xdotool("type --delay 40 -- " + Quoted(c.text));
+                break;
+            case Command::Shot: {
+                const std::string why = AwaitScreen(c.text, 20s);
+                EXPECT_EQ(why, "") << c.text << " on " << where;
+                break;
+            }
+            case Command::MenuCommand:
+                FAIL() << "the menu command on " << where << " cannot be given through the window";
+            case Command::Clip:
+            case Command::Quit:
+                break;
+        }
+        if (c.kind == Command::Quit) break;
+    }
+    // Closing the window (SDL takes SIGTERM for it) closes the program as
+    // the replay's end does.
+    pw32_.Signal(SIGTERM);
+    const std::optional<int> code = pw32_.Exit(30s);
+    ASSERT_TRUE(code.has_value()) << "pw32 did not end once its window was closed\n" << ReadText(log);
+    EXPECT_EQ(*code, 0) << ReadText(log);
+
+    // The same tables and settings as the headless run's.
+    for (const char* table : {"users.dbf", "stickers.dbf", "treks.dbf"})
+        EXPECT_EQ(ReadText(dir_ / "window" / "data" / table), ReadText(dir_ / "headless" / "data" / table)) << table;
+    EXPECT_EQ(ReadText(dir_ / "window" / "config" / "pw32.ini"), ReadText(dir_ / "headless" / "config" / "pw32.ini"));
+}
+
+}  // namespace
+}  // namespace pwtest
