@@ -210,6 +210,19 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
         room.FrameRect(f.at.left - 6, f.at.top - 6, f.at.right + 6, f.at.bottom + 6, 3, gold);
         room.DrawText(f.at.CentreX() - TitleBitmap::TextWidth(f.label, 1) / 2, f.at.top - 18, f.label, 1, white);
     }
+    // The cartoon and the projector stand at their first frames, as the
+    // page shows them before they play.
+    const struct {
+        const SampleControl& at;
+        void (*draw)(int, TitleBitmap&);
+    } stills[] = {{kMoviesCartoon, DrawCartoon}, {kMoviesProjector, DrawReel}};
+    for (const auto& still : stills) {
+        TitleBitmap frame(still.at.right - still.at.left, still.at.bottom - still.at.top, 255);
+        still.draw(0, frame);
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x)
+                if (frame.At(x, y) != 255) room.Set(still.at.left + x, still.at.top + y, frame.At(x, y));
+    }
     room.DrawText(kMoviesProjector.CentreX() - TitleBitmap::TextWidth("CLICK TO SPIN", 1) / 2,
                   kMoviesProjector.bottom + 14, "CLICK TO SPIN", 1, white);
     const SampleControl& hint = kMoviesSeenBadge;
