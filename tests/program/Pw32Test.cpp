@@ -273,7 +273,8 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
 }  // namespace
 
 // A user who logs in arrives in the bedroom as its welcome animation plays;
-// the animation runs to its end, so the navigation bar answers after it. The
+// the animation runs to its end, so the navigation bar answers after it, and
+// leaves the bedroom as it shows when no animation played (atlas-home). The
 // replay walks on: the map's way home, the places page over the bedroom, the
 // place and its facts by the places switch, back to the bedroom and the same
 // user logged in again. Each shot is compared with the hash of its content,
@@ -297,12 +298,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0x3ccdd1f6u},
+    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0xd64e3487u},            {"atlas-map-ne.png", 0x13a7e435u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
                  {"atlas-place.png", 0x32f0c10fu},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0x3ccdd1f6u}};
+                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;

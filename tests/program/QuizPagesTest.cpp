@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +120,15 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     EXPECT_EQ(flagAt("quiz-wrong1.png", 0), furled);  // and down again
     EXPECT_EQ(flagAt("quiz-right5.png", 5), flying);
     EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 0, kCaption, 640, 460), Want(data_ / "quizwin.dib", 0, 0, 640, 460));
+
+    // Every country has a flag of its own (the list shows several groups).
+    std::set<std::size_t> looks;
+    for (int group = 1; group <= 9; ++group)
+        for (int item = 1; item <= 3; ++item) {
+            std::snprintf(name, sizeof name, "TOAN/adib%04d.dib", group * 1000 + item);
+            looks.insert(Want(data_ / name, 0, 0, kAnswerW, kAnswerH));
+        }
+    EXPECT_EQ(looks.size(), 27u);
 
     // The flag list: the ten flags in rows of four; the chosen flag carries
     // the mark at its corner, the disabled one never does.

@@ -1,13 +1,16 @@
 // The whole atlas in one walkthrough (tools/sample/walkthrough.replay) on
 // the headless program, from the sample's start page by clicking: a new
 // user, the fact file, the certificate, Riverton and its places switch,
-// the sticker earned there and the book again from the bedroom, the movie,
-// the 2x2 world map to its detail, the locator and its GoTo, help and the
-// toggles, the options pop-up printing and copying; then a second run on
-// the same user folders (tools/sample/walkthrough-again.replay) that logs
-// the user in again and finds the sticker and the toggles kept. Shots are
-// checked by the hash of their client area (the goldens, looked at once);
-// the tables are read by Python's dbfread, the PDFs by poppler.
+// the sticker earned there and the book again from the bedroom, the flag
+// quiz won, the flag list, the movie watched to its end, the 2x2 world map
+// to its detail, the locator and its GoTo, help and the toggles, the
+// options pop-up printing and copying, and a second user made at the end.
+// A second run on the same user folders (walkthrough-again.replay) logs the
+// first user in again, finds the sticker and the movie seen kept and writes
+// a postcard to the second user, who reads it in a third run
+// (walkthrough-read.replay). Shots are checked by the hash of their client
+// area's palette indexes (the goldens, looked at once) and by the title's
+// palette; the tables are read by Python's dbfread, the PDFs by poppler.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +39,17 @@ std::uint32_t ClientHash(const Picture& shot) {
         for (int x = 0; x < shot.width; ++x) h = (h ^ shot.At(x, y)) * 16777619u;
     return h;
 }
+
+// FNV-1a over the shot's palette, red, green and blue of each entry.
+std::uint32_t PaletteHash(const Picture& shot) {
+    std::uint32_t h = 2166136261u;
+    for (const auto& rgb : shot.palette)
+        for (const std::uint8_t c : rgb) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// The title's palette, which every shot carries.
+constexpr std::uint32_t kTitlePalette = 0x299204a3u;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
@@ -80,19 +94,37 @@ protected:
         }
         return -1;
     }
+    // Each shot of the table as looked at: its client area and palette.
+    void ExpectShots(const std::map<std::string, std::uint32_t>& goldens) {
+        for (const auto& [name, golden] : goldens) {
+            const Picture shot = ReadShot(dir_ / "shots" / name);
+            ASSERT_EQ(shot.width, 640) << name;
+            ASSERT_EQ(shot.height, 480) << name;
+            EXPECT_EQ(ClientHash(shot), golden) << name << std::hex << " 0x" << ClientHash(shot);
+            EXPECT_EQ(PaletteHash(shot), kTitlePalette) << name << std::hex << " 0x" << PaletteHash(shot);
+        }
+    }
+    // Whether the bedroom's picture stands whole at the top of the shot's
+    // client area (nothing left over it by an animation).
+    bool BedroomAsItsPicture(const std::string& name) {
+        const Picture room = ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "bedroom.dib");
+        return room.width == 640 && FindContentTop(ReadShot(dir_ / "shots" / name), room) == kShotCaption;
+    }
     fs::path dir_;
 };
 
-TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRun) {
+TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
+    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-dbfread is needed";
     std::string output;
     ASSERT_EQ(Run("walkthrough.replay", output), 0) << output;
     const fs::path shots = dir_ / "shots";
+    const std::string first = output;
 
     // Every screen as it was looked at.
-    const std::map<std::string, std::uint32_t> goldens = {
+    ExpectShots({
         {"walk-passport.png", 0xa27f834cu},
         {"walk-passport-typed.png", 0x69d61839u},
-        {"walk-bedroom.png", 0xdae7441du},
+        {"walk-bedroom.png", 0x1536b3cfu},
         {"walk-facts.png", 0x712bbf9bu},
         {"walk-facts-japan.png", 0x10f5b5dbu},
         {"walk-certificate.png", 0x5e8e69cau},
@@ -102,7 +134,12 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRun) {
         {"walk-place-facts.png", 0x158f4c46u},
         {"walk-sticker-earned.png", 0x805ac318u},
         {"walk-stickers.png", 0x805ac318u},
-        {"walk-movie.png", 0x0efd68f5u},
+        {"walk-quiz.png", 0xb9dfa9f6u},
+        {"walk-quiz-win.png", 0x0160d9f0u},
+        {"walk-flags.png", 0x44609236u},
+        {"walk-flags-marked.png", 0x4e87fccdu},
+        {"walk-movie-playing.png", 0xc5f63cd9u},
+        {"walk-movie.png", 0x18f70d1bu},
         {"walk-map-nw.png", 0xeaac9908u},
         {"walk-map-detail.png", 0x22484459u},
         {"walk-locator.png", 0xfe60e6acu},
@@ -112,16 +149,16 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRun) {
         {"walk-kenya.png", 0xad25b077u},
         {"walk-options.png", 0x3be4235cu},
         {"walk-end.png", 0xad25b077u},
-    };
-    for (const auto& [name, golden] : goldens) {
-        const Picture shot = ReadShot(shots / name);
-        ASSERT_EQ(shot.width, 640) << name;
-        ASSERT_EQ(shot.height, 480) << name;
-        EXPECT_EQ(ClientHash(shot), golden) << name << std::hex << " 0x" << ClientHash(shot);
-    }
+        {"walk-passport-read-only.png", 0x4b9225f0u},
+        {"walk-new-user.png", 0xc16e895bu},
+        {"walk-users.png", 0x62cc5c5cu},
+    });
+    // The welcome animation has left the bedroom as its picture shows it.
+    EXPECT_TRUE(BedroomAsItsPicture("walk-bedroom.png"));
     // The options pop-up closed leaves the fact page as it was.
     EXPECT_EQ(ClientHash(ReadShot(shots / "walk-end.png")), ClientHash(ReadShot(shots / "walk-kenya.png")));
-
+    // The movie counts as seen only once it has run to its end.
+    EXPECT_NE(ClientHash(ReadShot(shots / "walk-movie-playing.png")), ClientHash(ReadShot(shots / "walk-movie.png")));
     // The clipboard: the fact page's text, then the certificate as a picture.
     const std::string text = ReadText(shots / "walk-text.txt");
     EXPECT_EQ(text.rfind("KENYA\r\nCapital: Nairobi\r\n", 0), 0u) << text;
@@ -139,44 +176,64 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRun) {
         factText = factText || PdfPageText(pdf.string(), 1).find("Capital: Nairobi") != std::string::npos;
     EXPECT_TRUE(factText);
 
-    // The user's rows: the passport as typed, the town sticker slapped on.
+    // The users' rows: Ann's passport as typed and her movie seen (bit 0 of
+    // MOVIESEEN), Bob's as typed; the town sticker slapped on; five treks
+    // dealt to each new user.
     const fs::path tables = dir_ / "data";
-    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(DbfRows(tables / "users.dbf", "USERID,NAME,AGE,ADDRESS1,ADDRESS3"), "0|Ann|10|2 Low Rd|Dale\n");
-        EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
-        // Five treks dealt to the new user.
-        EXPECT_EQ(DbfRows(tables / "treks.dbf", "USERID,TREKNUM"), "0|1\n0|2\n0|3\n0|4\n0|5\n");
-    } else {
-        ADD_FAILURE() << "python3-dbfread is needed";
-    }
+    const std::string userFields = "USERID,NAME,AGE,ADDRESS1,ADDRESS3,MOVIESEEN,NEWPOST";
+    EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|0\n");
+    EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
+    EXPECT_EQ(DbfRows(tables / "treks.dbf", "USERID,TREKNUM"),
+              "0|1\n0|2\n0|3\n0|4\n0|5\n1|1\n1|2\n1|3\n1|4\n1|5\n");
     // The narration toggle switched off on the toggles page.
     const std::string settings = ReadText(dir_ / "config" / "pw32.ini");
     EXPECT_NE(settings.find("[Toggles]\n1=1\n2=0\n3=1"), std::string::npos) << settings;
 
-    // The second run: the passport shows the user of the first, who logs
-    // in again; the sticker book is as it was left, and the bar's OPTIONS
-    // opens the options pop-up over the bedroom. A second user made by
-    // NEW USER logs in and finds the first among the others.
-    const std::string first = output;
+    // The second run: Ann, picked from the users, finds her sticker book and
+    // her movie seen as she left them, and the toggles kept; she writes the
+    // seaside card to Bob and sends it.
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
-    EXPECT_EQ(ClientHash(ReadShot(shots / "again-stickers.png")), ClientHash(ReadShot(shots / "walk-stickers.png")));
-    const std::map<std::string, std::uint32_t> again = {
-        {"again-passport.png", 0xdce232d6u},
-        {"again-bedroom.png", 0xdae7441du},
-        {"again-options.png", 0x07d0ed9cu},
-        {"again-passport-read-only.png", 0x4b9225f0u},
-        {"again-new-user.png", 0x9eeb1653u},
-        {"again-users.png", 0xe65c111bu},
-    };
-    for (const auto& [name, golden] : again)
-        EXPECT_EQ(ClientHash(ReadShot(shots / name)), golden) << name << std::hex << " 0x" << ClientHash(ReadShot(shots / name));
-    EXPECT_NE(ClientHash(ReadShot(shots / "again-options.png")), ClientHash(ReadShot(shots / "again-bedroom.png")));
-    // NEW USER on the read-only passport took the second user whole.
-    EXPECT_EQ(DbfRows(tables / "users.dbf", "USERID,NAME,AGE,ADDRESS1,ADDRESS3"),
-              "0|Ann|10|2 Low Rd|Dale\n1|Bob|12|5 Mill Ln|Ford\n");
-    EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
+    const std::string second = output;
+    ExpectShots({
+        {"again-passport.png", 0xb976609fu},
+        {"again-user-list.png", 0x4e71f4aeu},
+        {"again-passport-ann.png", 0x02145751u},
+        {"again-bedroom.png", 0x1536b3cfu},
+        {"again-stickers.png", 0x805ac318u},
+        {"again-movies.png", 0xcdb16513u},
+        {"again-options.png", 0xf4a17c5cu},
+        {"again-board.png", 0x3d2d4e84u},
+        {"again-card-front.png", 0xd8090d0bu},
+        {"again-card-written.png", 0x3a073ebcu},
+        {"again-board-sent.png", 0xf0f1f6b2u},
+    });
+    EXPECT_TRUE(BedroomAsItsPicture("again-bedroom.png"));
     EXPECT_NE(ReadText(dir_ / "config" / "pw32.ini").find("2=0"), std::string::npos);
-    for (const std::string& out : {first, output}) EXPECT_EQ(out.find("does not load"), std::string::npos) << out;
+    // Bob's row of the card waits for him (no slot yet) and his new-post
+    // flag is set; Ann keeps her copy pinned in a slot.
+    const std::string cardFields = "USERID,PCARDID,FROMID,FROMNAME,DESTNAME,MESSAGE1,ADDRESS1,ADDRESS3,POSITION";
+    EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
+              "1|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|-1\n0|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n");
+    EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|1\n");
+    EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
+
+    // The third run: Bob logs in, finds Ann's card on his board and reads
+    // it; the card is his now, pinned in the slot it was given.
+    ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
+    ExpectShots({
+        {"read-passport.png", 0xb976609fu},
+        {"read-bedroom.png", 0x1536b3cfu},
+        {"read-board.png", 0x6dcd95dau},
+        {"read-card-front.png", 0x8c8de983u},
+        {"read-card-rear.png", 0xc0b668f4u},
+        {"read-board-after.png", 0x6dcd95dau},
+    });
+    EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
+    EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));
+    EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
+              "0|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n1|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|2\n");
+    EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|0\n");
+    for (const std::string& out : {first, second, output}) EXPECT_EQ(out.find("does not load"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
@@ -14,6 +17,9 @@ namespace {
 
 constexpr std::uint32_t kBedroomPageId = 201;
 constexpr int kPageHeight = 460;
+constexpr std::int32_t kSeenBadgeId = 8;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kOpStatement = 4;
 
 QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
@@ -33,16 +39,52 @@ PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, const SampleContro
     return BitmapObject(picture);
 }
 
+// The movie's element of the movies-seen array.
+ExpressionRecord MovieSeen() {
+    ExpressionRecord e;
+    e.tokens = {18, 18, 25};
+    e.operands = {ValueRecord::Variable(kSampleMoviesSeenVariable, 2), ValueRecord::Number(kSampleGlobeMovie)};
+    return e;
+}
+
+// A script of assignments, in order.
+ActionRecord Assignments(std::vector<AssignmentRecord> assignments) {
+    ScriptRecord script;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        script.code.push_back(kOpStatement);
+        script.code.push_back(static_cast<std::int32_t>(i));
+    }
+    script.assignments = std::move(assignments);
+    return CommandAction(script);
+}
 
 void AddMoviesPage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects.push_back(Picture(w, 1, SampleControl{0, 0, 640, kPageHeight}, "movies"));
     // The movie shows at the screen (object 2 of panel 1), where its strip
-    // finds it.
+    // finds it. A click on the screen plays it whole; once it has run to
+    // its end (the queue holds the script until then) it counts as seen
+    // and the SEEN badge shows. The badge shows from the start for a user
+    // who has seen it.
+    const ExpressionRecord badge = ExpressionRecord::Of(ValueRecord::Object(kSeenBadgeId, kPropVisible, 2));
+    PlayVideoParameters video;
+    video.name = "\\globe";
+    video.placeHolderObject = 2;
+    video.placeHolderPanel = 1;
     HotspotRecord screen;
-    screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, nullptr);
+    screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, "Hand");
+    screen.common.handlers = {HandlerRecord{
+        KwEvt::on_click,
+        {PlayVideoRecord(video), Assignments({{MovieSeen(), ExpressionRecord::Of(ValueRecord::Logical(true))},
+                                              {badge, ExpressionRecord::Of(ValueRecord::Logical(true))}})}}};
     panel.objects.push_back(HotspotObject(screen));
+    BitmapRecord seen;
+    seen.common = Common(w, kSeenBadgeId, RectOf(kMoviesSeenBadge), 2, nullptr);
+    seen.common.visible = 0;
+    seen.image = w.AddString("mvseen");
+    panel.objects.push_back(BitmapObject(seen));
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {Assignments({{badge, MovieSeen()}})}}};
     ControlStripRecord movie = MediaStrip(w, 3, kMoviesScreenStrip, "\\globe");
     movie.placeHolderObject = 2;
     movie.placeHolderPanel = 1;
@@ -168,8 +210,24 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
         room.FrameRect(f.at.left - 6, f.at.top - 6, f.at.right + 6, f.at.bottom + 6, 3, gold);
         room.DrawText(f.at.CentreX() - TitleBitmap::TextWidth(f.label, 1) / 2, f.at.top - 18, f.label, 1, white);
     }
+    // The cartoon and the projector stand at their first frames, as the
+    // page shows them before they play.
+    const struct {
+        const SampleControl& at;
+        void (*draw)(int, TitleBitmap&);
+    } stills[] = {{kMoviesCartoon, DrawCartoon}, {kMoviesProjector, DrawReel}};
+    for (const auto& still : stills) {
+        TitleBitmap frame(still.at.right - still.at.left, still.at.bottom - still.at.top, 255);
+        still.draw(0, frame);
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x)
+                if (frame.At(x, y) != 255) room.Set(still.at.left + x, still.at.top + y, frame.At(x, y));
+    }
     room.DrawText(kMoviesProjector.CentreX() - TitleBitmap::TextWidth("CLICK TO SPIN", 1) / 2,
                   kMoviesProjector.bottom + 14, "CLICK TO SPIN", 1, white);
+    const SampleControl& hint = kMoviesSeenBadge;
+    room.DrawText(hint.CentreX() - TitleBitmap::TextWidth("CLICK THE SCREEN TO WATCH", 1) / 2, hint.CentreY() - 3,
+                  "CLICK THE SCREEN TO WATCH", 1, white);
     const struct {
         const SampleControl& at;
         const char* label;
@@ -188,6 +246,15 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
         }
     }
     ok = room.Write(dir + "/movies.dib") && ok;
+
+    // The badge over the hint once the movie has been seen to its end.
+    const int badgeWidth = kMoviesSeenBadge.right - kMoviesSeenBadge.left;
+    const int badgeHeight = kMoviesSeenBadge.bottom - kMoviesSeenBadge.top;
+    TitleBitmap badge(badgeWidth, badgeHeight, gold);
+    badge.FrameRect(0, 0, badgeWidth, badgeHeight, 2, white);
+    badge.DrawText((badgeWidth - TitleBitmap::TextWidth("MOVIE SEEN", 2)) / 2, (badgeHeight - 14) / 2, "MOVIE SEEN", 2,
+                   CubeIndex(1, 0, 1));
+    ok = badge.Write(dir + "/mvseen.dib") && ok;
 
     // The snapshot pop-up's caption.
     const int width = kMoviesSnapshot.right - kMoviesSnapshot.left;

@@ -1,6 +1,9 @@
 // The atlas's movies page (page 400, template 200), reached from the
 // bedroom's MOVIES hotspot: the sample movie (globe.mov) on a screen with
-// its videocontrol strip under it, a cartoon with its AnimControl strip, a
+// its videocontrol strip under it (a click on the screen plays the movie
+// whole and, at its end, marks it seen in the movies-seen array and shows
+// the SEEN badge under the strip, as the page does on opening for a user
+// who has seen it), a cartoon with its AnimControl strip, a
 // projector whose film reel spins when it is clicked (MovieControl), a
 // SNAPSHOT box that stops the media and opens the snapshot pop-up (page 401,
 // template 201: an OptionPanel whose StashedBitmap shows the top left of
@@ -23,6 +26,7 @@ constexpr std::int32_t kAtlasSnapshotTemplate = 201;
 // Window client coordinates (the page's panel starts at the top left).
 constexpr SampleControl kMoviesScreen{40, 70, 200, 190};  // the movie, 160 x 120
 constexpr SampleControl kMoviesScreenStrip{40, 200, 200, 248};
+constexpr SampleControl kMoviesSeenBadge{40, 256, 200, 288};
 constexpr SampleControl kMoviesCartoon{240, 70, 400, 190};
 constexpr SampleControl kMoviesCartoonStrip{240, 200, 400, 248};
 constexpr SampleControl kMoviesProjector{440, 70, 600, 190};

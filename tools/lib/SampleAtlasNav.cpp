@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 
@@ -98,7 +99,7 @@ void AddBedroomPage(PageDataWriter& w) {
         room.objects.push_back(
             Link(w, 6 + i, RectOf(BedroomActivityRect(i)), {ChangePageAction(kBedroomActivityPages[i].page, 2)}));
     room.displayBased = true;
-    room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\bounce");
+    room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\welcome");
 
     PanelInstanceRecord bar;
     bar.id = 2;
@@ -154,6 +155,33 @@ void AddCertificatePage(PageDataWriter& w) {
     page.name = w.AddString("certificate");
     page.panels = {PagePanelRecord{KwPanel::CertificatePanel, panel}};
     w.SetBlock(static_cast<std::int32_t>(kAtlasCertificatePageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// The bedroom's welcome: a paper plane crosses the room from left to right
+// towing a WELCOME banner. The frames are see-through but for the plane and
+// its banner, over a band of the room; the last one is empty (the plane
+// has flown out), so the room is left as its picture shows it.
+constexpr int kWelcomeTop = 130;
+constexpr int kWelcomeHeight = 60;
+constexpr int kWelcomeFrames = 24;
+constexpr int kWelcomeBannerWidth = 150;
+
+void DrawWelcome(int k, TitleBitmap& p) {
+    const int travel = p.Width() + kWelcomeBannerWidth + 100;  // the last frame is past the edge
+    const int nose = -40 + k * travel / (kWelcomeFrames - 1);
+    const int y = 16 + (k % 6 < 3 ? k % 3 : 3 - k % 3) * 3;
+    const std::uint8_t paper = CubeIndex(5, 5, 5);
+    const std::uint8_t crease = CubeIndex(3, 3, 4);
+    for (int i = 0; i < 24; ++i) {  // the plane: a wedge pointing right
+        p.FillRect(nose - 40 + i, y + i / 3, nose - 39 + i, y + 16 - i / 3, paper);
+    }
+    p.FillRect(nose - 40, y + 7, nose - 16, y + 9, crease);
+    const int tail = nose - 40;
+    p.FillRect(tail - 12, y + 8, tail, y + 9, CubeIndex(1, 1, 1));  // the tow line
+    const int left = tail - 12 - kWelcomeBannerWidth;
+    p.FillRect(left, y - 4, left + kWelcomeBannerWidth, y + 22, CubeIndex(5, 1, 1));
+    p.FrameRect(left, y - 4, left + kWelcomeBannerWidth, y + 22, 2, CubeIndex(5, 5, 2));
+    p.DrawText(left + (kWelcomeBannerWidth - TitleBitmap::TextWidth("WELCOME", 2)) / 2, y + 2, "WELCOME", 2, paper);
 }
 
 }  // namespace
@@ -295,6 +323,9 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         room.DrawText(b.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, b.CentreY() + 2, label, 1, white);
     }
     ok = room.Write(dir + "/bedroom.dib") && ok;
+    ok = WriteAniFile(ToneAnimation(kWelcomeFrames, 0, kWelcomeTop, 640, kWelcomeHeight, 700, DrawWelcome),
+                      dir + "/welcome.ani") &&
+         ok;
 
     // The navigation bar: seven labelled boxes.
     TitleBitmap bar(640, kNavBarHeight, CubeIndex(1, 1, 2));

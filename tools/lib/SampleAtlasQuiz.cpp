@@ -181,7 +181,8 @@ void AddFlagListPage(PageDataWriter& w) {
 // ---- pictures --------------------------------------------------------------------------------
 
 // Flag n's look: stripes across or down in two or three colours, and
-// sometimes a disc; the same n always gives the same flag.
+// sometimes a disc; the same n always gives the same flag, and no two n of
+// the atlas's countries (4..30) the same look.
 void DrawFlag(TitleBitmap& b, int left, int top, int width, int height, int n) {
     const std::array<std::uint8_t, 8> colours = {CubeIndex(5, 0, 0), CubeIndex(0, 1, 4), White(),
                                                  CubeIndex(0, 3, 1), CubeIndex(5, 4, 0), CubeIndex(0, 0, 0),
@@ -189,7 +190,7 @@ void DrawFlag(TitleBitmap& b, int left, int top, int width, int height, int n) {
     const int stripes = 2 + n % 2;
     const bool down = (n / 2) % 2 == 1;
     for (int s = 0; s < stripes; ++s) {
-        const std::uint8_t c = colours[static_cast<std::size_t>((n * 3 + s * 5) % 8)];
+        const std::uint8_t c = colours[static_cast<std::size_t>((n * 3 + s * (5 + 2 * (n / 8))) % 8)];
         if (down) {
             b.FillRect(left + s * width / stripes, top, left + (s + 1) * width / stripes, top + height, c);
         } else {

@@ -7,6 +7,7 @@
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleAtlasTreks.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
@@ -63,6 +64,14 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
 void AddSampleTitleState(PageDataWriter& w) {
     const TitleStateBlock block = BuildSampleTitleState(w);
     w.appState = [block](QMCOutArchive& out) { WriteTitleStateBlock(out, block); };
+    VariableRecord moviesSeen;
+    moviesSeen.id = kSampleMoviesSeenVariable;
+    moviesSeen.type = 2;
+    moviesSeen.dimensions = {kSampleMovieCount};
+    moviesSeen.logicals.assign(kSampleMovieCount, 0);
+    ScriptTablesRecord tables;
+    tables.globals1 = {moviesSeen};
+    w.scriptTables = ScriptTablesWriter(tables);
 }
 
 }  // namespace pwtools

@@ -20,9 +20,16 @@ constexpr std::int32_t kSampleEffectsToggle = 3;
 constexpr std::uint32_t kSampleStickerCount = 30;
 // The template whose pages play a closing sound (the child page).
 constexpr std::uint32_t kSampleClosingSoundTemplate = 3;
+// The script variables the title state names are 9000 + n; the sample
+// declares the movies-seen logical array (the fifth), one element a movie,
+// which the user's MOVIESEEN bits mirror.
+constexpr std::int32_t kSampleMoviesSeenVariable = 9004;
+constexpr std::int32_t kSampleMovieCount = 6;
+constexpr std::int32_t kSampleGlobeMovie = 1;  // the movies page's movie
 
 TitleStateBlock BuildSampleTitleState(PageDataWriter& w);
-// Sets the writer's application-state block to the sample's.
+// Sets the writer's application-state block and its global script
+// variables to the sample's.
 void AddSampleTitleState(PageDataWriter& w);
 
 }  // namespace pwtools
