@@ -69,11 +69,6 @@ void NavSound(const QMCString& name) {
 
 QMCMainFrame* Frame() { return QMCMainFrame::Get(); }
 
-QMCPage* FrontPage() {
-    QMCPageWindow* front = QMCFramePages::GetFirstPage();
-    return front != nullptr ? front->GetPage() : nullptr;
-}
-
 std::uint32_t FrontPageId() {
     QMCPageWindow* front = QMCFramePages::GetFirstPage();
     return front != nullptr ? front->GetPageId() : kNoPage;
