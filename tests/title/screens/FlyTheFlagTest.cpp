@@ -21,6 +21,7 @@
 #include "core/QMCArchive.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
+#include "platform/msgbox.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
@@ -81,8 +82,12 @@ protected:
         WritePicture("flag0002", 8, 8, std::vector<std::uint8_t>(64, 6));
         std::filesystem::create_directories(dataDir / "TOQU");
         std::filesystem::create_directories(dataDir / "TOAN");
+        // The question and answer pictures are not made here: the quiz
+        // goes on without them, as a user who answers Ignore would.
+        plat::SetMessageBoxBackend([](plat::LPCSTR, plat::LPCSTR, plat::UINT) { return plat::IDIGNORE; });
     }
     void TearDown() override {
+        plat::SetMessageBoxBackend(nullptr);
         EnableActionType(g_Act_PlayNavSound);
         QMCFlyTheFlag::ClearRecent();
         QMCMainFrame::Set(nullptr);
