@@ -244,7 +244,9 @@ protected:
                                          {}, dir_ / "xvfb.log", fds[1]);
         ::close(fds[1]);
         std::string number;
-        const Clock::time_point end = Clock::now() + 20s;
+        // A busy machine (the other tests run beside this one) can be slow
+        // to start the server: the waits are bounds, not delays.
+        const Clock::time_point end = Clock::now() + 60s;
         pollfd p{fds[0], POLLIN, 0};
         while (started && number.find('\n') == std::string::npos && Clock::now() < end) {
             if (::poll(&p, 1, 100) <= 0) continue;
@@ -356,7 +358,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
                              (dir_ / "window" / "shots").string()},
                             env, log));
-    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 30);
+    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos)
         << window << ReadText(log);
@@ -379,7 +381,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     for (const Command& c : commands) {
         const std::string where = "line " + std::to_string(c.line) + " of the replay";
         if (IsInput(c)) {
-            const std::string why = AwaitScreen(StepShot(c.line), 20s);
+            const std::string why = AwaitScreen(StepShot(c.line), 60s);
             ASSERT_EQ(why, "") << "before " << where << "\n" << ReadText(log);
         }
         switch (c.kind) {
@@ -412,7 +414,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
                 Xdotool("type --delay 40 -- " + Quoted(c.text));
                 break;
             case Command::Shot: {
-                const std::string why = AwaitScreen(c.text, 20s);
+                const std::string why = AwaitScreen(c.text, 60s);
                 EXPECT_EQ(why, "") << c.text << " on " << where;
                 break;
             }
