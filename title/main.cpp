@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
         plat::replay::Start(std::move(commands), replayOptions);
     }
 
+    // The sound played is kept only to be written out.
+    plat::headless::RecordWaves(!soundFile.empty());
     InstallProgramServices();
     const std::vector<std::string> missing = MissingProgramServices();
     if (!missing.empty()) {
