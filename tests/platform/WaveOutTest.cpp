@@ -252,17 +252,17 @@ TEST_F(WaveOutTest, ScriptedDeviceRefusesOpensOrNeverFinishes) {
 TEST_F(WaveOutTest, WithRecordingOffDevicesPlayOnTimeAndNothingIsKept) {
     headless::RecordWaves(false);
     std::vector<char> a(100, 1);
-    constexpr int kSounds = 200;
+    constexpr std::size_t kSounds = 200;
     DWORD expectedDone = 0;
     int late = 0;
-    for (int i = 0; i < kSounds; ++i) {
+    for (std::size_t i = 0; i < kSounds; ++i) {
         HWAVEOUT h = Open(Pcm(1, 1000, 8));
         EXPECT_EQ(waveOutSetVolume(h, 0x80008000u), MMSYSERR_NOERROR);
         WAVEHDR ha;
         Write(h, ha, a);
         expectedDone = headless::Clock() + 100;
         ASSERT_TRUE(headless::RunFor(150));
-        if (DoneTimes().size() != static_cast<std::size_t>(i + 1) || DoneTimes().back() != expectedDone) ++late;
+        if (DoneTimes().size() != i + 1 || DoneTimes().back() != expectedDone) ++late;
         EXPECT_EQ(waveOutUnprepareHeader(h, &ha, sizeof ha), MMSYSERR_NOERROR);
         EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     }
