@@ -33,7 +33,12 @@ struct WaveCapture {
     std::vector<VolumeChange> volumes;
 };
 
-// Every device opened since the last reset, in the order opened.
+// Whether devices opened from now on record what they play (on at the start
+// and after a reset). With it off nothing is kept: a long run that writes no
+// sound would otherwise hold every sample it played.
+void RecordWaves(bool on);
+
+// Every device opened while recording since the last reset, in the order opened.
 const std::vector<WaveCapture>& CapturedWaves();
 void ClearCapturedWaves();
 

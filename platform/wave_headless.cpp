@@ -1,6 +1,7 @@
 // The headless wave sink: buffers are heard one after the other on the
 // virtual clock, each finishing when its samples' play time has passed since
-// the device started (or last started again); what was heard is recorded.
+// the device started (or last started again); what was heard is recorded
+// while recording is on (tests, pw32 --sound).
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -21,6 +22,13 @@ std::vector<headless::WaveCapture>& Captures() {
     return captures;
 }
 
+// On unless turned off: a run that writes no sound keeps none, or every sound
+// played would stay in memory for as long as the program runs.
+bool& Recording() {
+    static bool recording = true;
+    return recording;
+}
+
 headless::WaveDeviceScript& Script() {
     static headless::WaveDeviceScript script;
     return script;
@@ -29,17 +37,19 @@ headless::WaveDeviceScript& Script() {
 class HeadlessSink : public detail::WaveSink {
 public:
     HeadlessSink(const detail::WaveSinkFormat& format, bool neverAnswers)
-        : m_Capture(Captures().size()), m_Frame(format.played.nBlockAlign), m_Rate(format.played.nSamplesPerSec),
-          m_NeverAnswers(neverAnswers) {
-        headless::WaveCapture c;
-        c.format = format.played;
-        c.openedMs = GetTickCount();
-        Captures().push_back(std::move(c));
+        : m_Capture(Recording() ? Captures().size() : kNotRecorded), m_Frame(format.played.nBlockAlign),
+          m_Rate(format.played.nSamplesPerSec), m_NeverAnswers(neverAnswers) {
+        if (m_Capture != kNotRecorded) {
+            headless::WaveCapture c;
+            c.format = format.played;
+            c.openedMs = GetTickCount();
+            Captures().push_back(std::move(c));
+        }
         m_RunStart = GetTickCount();
     }
     ~HeadlessSink() override {
         Advance();
-        Capture().open = false;
+        if (headless::WaveCapture* c = Capture()) c->open = false;
     }
     HeadlessSink(const HeadlessSink&) = delete;
     HeadlessSink& operator=(const HeadlessSink&) = delete;
@@ -65,7 +75,9 @@ public:
         m_Paused = false;
         StartRun();
     }
-    void SetVolume(DWORD volume) override { Capture().volumes.push_back({GetTickCount(), volume}); }
+    void SetVolume(DWORD volume) override {
+        if (headless::WaveCapture* c = Capture()) c->volumes.push_back({GetTickCount(), volume});
+    }
     void TakeFinished(std::vector<WAVEHDR*>& finished) override {
         Advance();
         finished.insert(finished.end(), m_Finished.begin(), m_Finished.end());
@@ -87,7 +99,11 @@ private:
         std::size_t heard;
     };
 
-    headless::WaveCapture& Capture() { return Captures()[m_Capture]; }
+    static constexpr std::size_t kNotRecorded = static_cast<std::size_t>(-1);
+
+    // The device's entry in the captures; null when it was opened while
+    // recording was off.
+    headless::WaveCapture* Capture() { return m_Capture < Captures().size() ? &Captures()[m_Capture] : nullptr; }
 
     void StartRun() {
         m_RunStart = GetTickCount();
@@ -122,14 +138,14 @@ private:
     }
 
     void Hear(const std::uint8_t* data, std::size_t bytes) {
-        if (bytes == 0) return;
-        headless::WaveCapture& c = Capture();
+        headless::WaveCapture* c = Capture();
+        if (bytes == 0 || c == nullptr) return;
         if (m_NewSegment) {
             const DWORD at = m_RunStart + static_cast<DWORD>(m_RunFramesDone * 1000 / m_Rate);
-            c.segments.push_back({at, c.data.size()});
+            c->segments.push_back({at, c->data.size()});
             m_NewSegment = false;
         }
-        c.data.insert(c.data.end(), data, data + bytes);
+        c->data.insert(c->data.end(), data, data + bytes);
     }
 
     std::size_t m_Capture;
@@ -181,6 +197,7 @@ std::unique_ptr<WaveSink> MakeHeadlessWaveSink(const WaveSinkFormat& format, boo
 
 void ResetWaveCaptures() {
     Captures().clear();
+    Recording() = true;
     Script() = headless::WaveDeviceScript{};
 }
 
@@ -208,6 +225,8 @@ void ClearCapturedWaves() {
         c.volumes.clear();
     }
 }
+
+void RecordWaves(bool on) { Recording() = on; }
 
 void ScriptWaveDevice(WaveDeviceScript script) { Script() = std::move(script); }
 

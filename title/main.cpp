@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
     }
 
     if (seed) SetRandomSeed(*seed);
+    // The sound played is kept only to be written out.
+    plat::headless::RecordWaves(!soundFile.empty());
     InstallProgramServices();
     const std::vector<std::string> missing = MissingProgramServices();
     if (!missing.empty()) {

@@ -246,6 +246,46 @@ TEST_F(WaveOutTest, ScriptedDeviceRefusesOpensOrNeverFinishes) {
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
 }
 
+// A long run that writes no sound plays on for ever: with recording off its
+// devices still finish their buffers on time, and nothing of what they
+// played is held, however many sounds come and go.
+TEST_F(WaveOutTest, WithRecordingOffDevicesPlayOnTimeAndNothingIsKept) {
+    headless::RecordWaves(false);
+    std::vector<char> a(100, 1);
+    constexpr std::size_t kSounds = 200;
+    DWORD expectedDone = 0;
+    int late = 0;
+    for (std::size_t i = 0; i < kSounds; ++i) {
+        HWAVEOUT h = Open(Pcm(1, 1000, 8));
+        EXPECT_EQ(waveOutSetVolume(h, 0x80008000u), MMSYSERR_NOERROR);
+        WAVEHDR ha;
+        Write(h, ha, a);
+        expectedDone = headless::Clock() + 100;
+        ASSERT_TRUE(headless::RunFor(150));
+        if (DoneTimes().size() != i + 1 || DoneTimes().back() != expectedDone) ++late;
+        EXPECT_EQ(waveOutUnprepareHeader(h, &ha, sizeof ha), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(late, 0);
+    EXPECT_TRUE(headless::CapturedWaves().empty());
+
+    // A device opened while recording was off stays unrecorded; one opened
+    // after it is turned on again is recorded from its first sample.
+    HWAVEOUT unrecorded = Open(Pcm(1, 1000, 8));
+    headless::RecordWaves(true);
+    HWAVEOUT recorded = Open(Pcm(1, 1000, 8));
+    WAVEHDR hu, hr;
+    std::vector<char> b(40, 2);
+    Write(unrecorded, hu, a);
+    Write(recorded, hr, b);
+    ASSERT_TRUE(headless::RunFor(150));
+    ASSERT_EQ(headless::CapturedWaves().size(), 1u);
+    EXPECT_EQ(headless::CapturedWaves()[0].data, std::vector<std::uint8_t>(b.begin(), b.end()));
+    EXPECT_EQ(waveOutClose(unrecorded), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(recorded), MMSYSERR_NOERROR);
+    EXPECT_FALSE(headless::CapturedWaves()[0].open);
+}
+
 TEST_F(WaveOutTest, TwoDevicesMixIntoOneFile) {
     HWAVEOUT a = Open(Pcm(1, 1000, 16));
     std::vector<char> da(20);
