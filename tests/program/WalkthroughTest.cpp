@@ -140,6 +140,9 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-flags-marked.png", 0x4e87fccdu},
         {"walk-movie-playing.png", 0xc5f63cd9u},
         {"walk-movie.png", 0x18f70d1bu},
+        {"walk-treks.png", 0xd3339975u},
+        {"walk-trek-clue.png", 0x8d074cfdu},
+        {"walk-trek-album.png", 0x786e450du},
         {"walk-map-nw.png", 0xeaac9908u},
         {"walk-map-detail.png", 0x22484459u},
         {"walk-locator.png", 0xfe60e6acu},
@@ -183,6 +186,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     const std::string userFields = "USERID,NAME,AGE,ADDRESS1,ADDRESS3,MOVIESEEN,NEWPOST";
     EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|0\n");
     EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
+    // Ann on the second part of her first trek, at the navigator's skill.
+    EXPECT_EQ(DbfRows(tables / "users.dbf", "USERID,TREKNUM,TREKPART,TREKSKILL"), "0|1|2|1\n1|1|0|0\n");
     EXPECT_EQ(DbfRows(tables / "treks.dbf", "USERID,TREKNUM"),
               "0|1\n0|2\n0|3\n0|4\n0|5\n1|1\n1|2\n1|3\n1|4\n1|5\n");
     // The narration toggle switched off on the toggles page.
