@@ -131,23 +131,7 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
 TEST_F(FactsPage, APassedTrekPartShowsItsPhotoWhichOpensThePhotoPage) {
     Run(SampleReplay("facts.replay"));
     const Picture before = Shot("facts-open.png");
-    {
-        const std::string folder = (dir_ / "data" / "pw32").string();
-        QMCUsersTable users;
-        ASSERT_EQ(users.OpenIn(folder), 1);
-        const std::int32_t id = users.FindUserByName("Fay");
-        ASSERT_GE(id, 0);
-        QMCUserRow row;
-        ASSERT_EQ(users.ReadUser(id, row), 1);
-        row.trekNum = 1;
-        row.trekPart = 2;
-        ASSERT_EQ(users.WriteUser(id, row), 1);
-        users.Close();
-        QMCTreksTable treks;
-        ASSERT_EQ(treks.OpenIn(folder), 1);
-        ASSERT_EQ(treks.WriteTrek(id, 1, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 1);
-        treks.Close();
-    }
+    ASSERT_TRUE(SetUserTrek("Fay", 1, 2, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
     std::ofstream(dir_ / "again.replay") << "wait 1500\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n"
                                             "shot passed.png\nclick 580 410\nwait 1500\nshot photo-page.png\nquit\n";
     Run(dir_ / "again.replay");

@@ -17,6 +17,9 @@
 
 #include <sys/wait.h>
 
+#include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUsersTable.h"
+
 namespace pwtest {
 
 class SampleUserTest : public ::testing::Test {
@@ -57,6 +60,27 @@ protected:
                                 (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Puts the named user, in the tables the runs left, on `part` of trek
+    // `trekNum`, whose route is `places` (faces 1..10), as a user who had
+    // played that far would stand.
+    ::testing::AssertionResult SetUserTrek(const std::string& name, std::int32_t trekNum, std::int32_t part,
+                                           const QMCTreksTable::Route& places) const {
+        const std::string folder = (dir_ / "data" / "pw32").string();
+        QMCUsersTable users;
+        if (users.OpenIn(folder) != 1) return ::testing::AssertionFailure() << "no users table in " << folder;
+        const std::int32_t id = users.FindUserByName(name.c_str());
+        QMCUserRow row;
+        if (id < 0 || users.ReadUser(id, row) != 1) return ::testing::AssertionFailure() << "no user " << name;
+        row.trekNum = trekNum;
+        row.trekPart = part;
+        if (users.WriteUser(id, row) != 1) return ::testing::AssertionFailure() << "user row not written";
+        users.Close();
+        QMCTreksTable treks;
+        if (treks.OpenIn(folder) != 1 || treks.WriteTrek(id, trekNum, places, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) != 1)
+            return ::testing::AssertionFailure() << "trek " << trekNum << " not written";
+        treks.Close();
+        return ::testing::AssertionSuccess();
     }
     // All that pw32 wrote so far in this test.
     std::string Out() const {

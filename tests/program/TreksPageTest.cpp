@@ -239,24 +239,9 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     Run(Sample("treks.replay"));
     // Four of the five places, the last part's at place 1.
     const std::vector<int> route = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
-    {
-        const std::string folder = Tables().string();
-        QMCUsersTable users;
-        ASSERT_EQ(users.OpenIn(folder), 1);
-        const std::int32_t id = users.FindUserByName("Tess");
-        ASSERT_GE(id, 0);
-        QMCUserRow row;
-        ASSERT_EQ(users.ReadUser(id, row), 1);
-        row.trekPart = 10;
-        ASSERT_EQ(users.WriteUser(id, row), 1);
-        users.Close();
-        QMCTreksTable treks;
-        ASSERT_EQ(treks.OpenIn(folder), 1);
-        QMCTreksTable::Route places{};
-        for (std::size_t i = 0; i < places.size(); ++i) places[i] = route[i];
-        ASSERT_EQ(treks.WriteTrek(id, 1, places, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 1);
-        treks.Close();
-    }
+    QMCTreksTable::Route places{};
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = route[i];
+    ASSERT_TRUE(SetUserTrek("Tess", 1, 10, places));
     Run(Sample("treks-end.replay"));
     ExpectPlaceWithChest("end-place.png", route[9], "trkgold.dib");
     EXPECT_EQ(Heard("trek/answers/fnd16w.wav"), 1);
