@@ -414,6 +414,9 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
                 Xdotool("type --delay 40 -- " + Quoted(c.text));
                 break;
             case Command::Shot: {
+                // A movie in mid-play shows whichever frame the window's real
+                // clock has reached when the shot is taken: not compared.
+                if (c.text == "walk-movie-playing.png") break;
                 const std::string why = AwaitScreen(c.text, 60s);
                 EXPECT_EQ(why, "") << c.text << " on " << where;
                 break;
