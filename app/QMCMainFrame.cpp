@@ -9,6 +9,7 @@
 #include "app/QMCPageDataService.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPaletteService.h"
+#include "app/QMCWindowClass.h"
 #include "app/QMCPageData.h"
 #include "app/QMCResourceBitmap.h"
 #include "app/QMCScreenMetrics.h"
@@ -307,9 +308,15 @@ QMCFlag QMCMainFrame::CreateSplash(std::int32_t screenWidth, std::int32_t screen
     if (!bitmap.IsValid() || m_StartIndex > 1) return 0;
     const auto width = static_cast<std::int16_t>(bitmap.GetWidth());
     const auto height = static_cast<std::int16_t>(bitmap.GetHeight());
-    g_SplashWindow = plat::CreateWindowExA(0, kSplashClass, "", plat::WS_POPUP | plat::WS_VISIBLE,
-                                           SplashOrigin(screenWidth, width), SplashOrigin(screenHeight, height), width,
-                                           height, GetMainWindow(), nullptr, GetInstance(), nullptr);
+    QMCWindowParams params;
+    params.m_Title = "";
+    params.m_X = SplashOrigin(screenWidth, width);
+    params.m_Y = SplashOrigin(screenHeight, height);
+    params.m_Width = width;
+    params.m_Height = height;
+    params.m_Style = plat::WS_POPUP | plat::WS_VISIBLE;
+    params.m_Parent = GetMainWindow();
+    g_SplashWindow = CreateRegisteredWindow(kSplashClass, params);
     if (g_SplashWindow == nullptr) return 0;
     plat::HDC dc = plat::GetDC(g_SplashWindow);
     if (dc != nullptr) {

@@ -1,6 +1,7 @@
 #include "app/QMCMainWindowProc.h"
 
 #include "app/QMCCaretService.h"
+#include "app/QMCCursorTable.h"
 #include "app/QMCDialogRunner.h"
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
@@ -51,6 +52,20 @@ bool AcceptsActivation(QMCPageWindow* page, std::int32_t x, std::int32_t y) {
 
 void ActivationChanged(QMCPageWindow* page) {
     if (page != nullptr) PageWindows().ActivationChanged(page);
+}
+
+// The window of the active page when that page is open; null otherwise.
+plat::HWND ActivePageWindow() {
+    QMCPageWindow* active = Frame() != nullptr ? Frame()->m_ActivePage : nullptr;
+    return PageOpen(active) ? PageWindows().GetWindow(active) : nullptr;
+}
+
+void FocusActivePage() {
+    if (plat::HWND w = ActivePageWindow()) plat::SetFocus(w);
+}
+
+plat::LPARAM MakePointParam(std::int32_t x, std::int32_t y) {
+    return static_cast<plat::LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
 }
 
 QMCPageWindow* CaptureObject() { return Frame() != nullptr ? Frame()->m_CaptureObject : nullptr; }
@@ -221,6 +236,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             QMCMainFrame* frame = Frame();
             if (flag == 0) {
                 if (frame != nullptr) frame->SetBusyCount(0);
+                GetNamedCursorTable().Select("Arrow");
                 if (stopMedia != 0) StopAllMedia(0);
                 ScriptEngine().FireFrameEvent("on_deactivateapp");
                 if (frame != nullptr && frame->m_ActivePage != nullptr && PageOpen(frame->m_ActivePage)) {
@@ -269,6 +285,12 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                     if (frame != nullptr) frame->m_ActivePage = page;
                 } else if (IsMainWindow(window)) {
                     plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+                } else if (plat::GetFocus() != ActivePageWindow() || ActivePageWindow() == nullptr) {
+                    // A click on a window whose page does not take the
+                    // activation there: the click goes to it as a press,
+                    // and the active page keeps the keyboard.
+                    plat::SendMessageA(window, plat::WM_LBUTTONDOWN, 0, MakePointParam(cursor.x, cursor.y));
+                    if (CanActivate(page)) FocusActivePage();
                 }
                 return 1;
             }
@@ -280,7 +302,11 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             }
             if (frame != nullptr && CanActivate(taken)) frame->m_ActivePage = taken;
             g_State.skipActivationClick = 0;
-            if (IsMainWindow(window)) plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+            if (IsMainWindow(window)) {
+                plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
+            } else {
+                FocusActivePage();
+            }
             return 1;
         }
         default: {  // the focus
@@ -303,6 +329,11 @@ void OnWindowClosing(plat::HWND window) {
         return;
     }
     if (window != nullptr && window == QMCMainFrame::GetSplashWindow()) return;
+    // The page that owned the closing window is current again before the
+    // title hears of the closing.
+    if (QMCPageWindow* owner = FindPageWindow(plat::GetWindow(window, plat::GW_OWNER))) {
+        if (QMCMainFrame* frame = Frame(); frame != nullptr && PageOpen(owner)) frame->m_CurrentPage = owner;
+    }
     ScriptEngine().FireFrameEvent("on_close");
 }
 

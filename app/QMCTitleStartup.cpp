@@ -153,16 +153,7 @@ QMCFlag InitTitleSound() {
 }
 
 plat::HWND CreateTitleMainWindow(const char* title, std::int32_t width, std::int32_t height) {
-    plat::HWND window = plat::CreateWindowExA(0, kMainClass, title,
-                                              plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX |
-                                                  plat::WS_CLIPCHILDREN,
-                                              0, 0, width, height, nullptr, nullptr, QMCMainFrame::GetInstance(), nullptr);
-    if (window == nullptr) {
-        QMCMainFrame::ClearBusyOfCurrent();
-        ErrorBoxOk(kMsgWindowsResources);
-        return nullptr;
-    }
-    return FocusMainWindowAndRealizePalette(window, &QMCMainFrame::GetPalette);
+    return CreateMainWindow(title, width, height);
 }
 
 QMCFlag StartTitle() {

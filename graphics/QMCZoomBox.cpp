@@ -20,15 +20,6 @@ std::int32_t Between(std::int32_t a, std::int32_t b, std::int32_t percent) {
     return (100 - percent) * a / 100 + b * percent / 100;
 }
 
-// Takes the next message that may run while outlines are on the screen:
-// anything but paints and timer ticks (which would draw under the outlines
-// and leave streaks); those stay queued until the end.
-bool PeekNonPainting(plat::MSG& msg) {
-    return plat::PeekMessageA(&msg, nullptr, 0, plat::WM_PAINT - 1, plat::PM_REMOVE) ||
-           plat::PeekMessageA(&msg, nullptr, plat::WM_PAINT + 1, plat::WM_TIMER - 1, plat::PM_REMOVE) ||
-           plat::PeekMessageA(&msg, nullptr, plat::WM_TIMER + 1, 0xFFFFFFFFu, plat::PM_REMOVE);
-}
-
 }  // namespace
 
 QMCZoomBox::QMCZoomBox(const QMCRect& from, const QMCRect& to, QMCFlag grow) {
@@ -79,7 +70,9 @@ void QMCZoomBox::Run() {
     plat::WPARAM quitCode = 0;
     while (m_Step < kZoomStepCount) {
         plat::MSG msg{};
-        if (PeekNonPainting(msg)) {
+        // Every message runs meanwhile (paints and timers too); only mouse
+        // input is dropped.
+        if (plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
             if (msg.message == plat::WM_QUIT) {
                 quit = true;
                 quitCode = msg.wParam;

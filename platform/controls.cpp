@@ -44,6 +44,7 @@ struct Ctl {
     HICON icon = nullptr;
     HWND dropdown = nullptr;  // combo: its open list
     HWND combo = nullptr;     // dropdown list: its combo
+    int selAtOpen = -1;       // combo: the selection when its list dropped down
     std::size_t limit = 0;
     int thumbGrab = -1;       // list box: the thumb is dragged, grabbed this far below its top
     std::size_t insert = 0;   // edit: the insertion point, a byte index into the text
@@ -908,6 +909,7 @@ LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         case WM_MOUSEACTIVATE: return self->combo != nullptr ? MA_NOACTIVATE : MA_ACTIVATE;
+        case LB_GETTOPINDEX: return self->top;  // a combo's drop-down list: its own view
         case WM_LBUTTONDOWN: {
             const int i = ItemAt(hwnd, lParam);
             if (self->combo != nullptr) {
@@ -949,18 +951,34 @@ LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             }
             return 0;
         case WM_KEYDOWN: {
+            const int last = static_cast<int>(data->items.size()) - 1;
+            const int page = std::max(1, ListRows(hwnd, data) - 1);
             int next = data->sel;
-            if (wParam == VK_DOWN) next = std::min<int>(static_cast<int>(data->items.size()) - 1, data->sel + 1);
+            if (wParam == VK_DOWN) next = std::min(last, data->sel + 1);
             else if (wParam == VK_UP) next = std::max(0, data->sel - 1);
             else if (wParam == VK_HOME) next = 0;
-            else if (wParam == VK_END) next = static_cast<int>(data->items.size()) - 1;
-            else if (wParam == VK_RETURN && self->combo != nullptr) {
+            else if (wParam == VK_END) next = last;
+            else if (wParam == VK_NEXT) next = std::min(last, data->sel + page);
+            else if (wParam == VK_PRIOR) next = std::max(0, data->sel - page);
+            else if ((wParam == VK_RETURN || wParam == VK_F4) && self->combo != nullptr) {
                 CloseDropdown(self->combo, true);
                 return 0;
             } else if (wParam == VK_ESCAPE && self->combo != nullptr) {
                 CloseDropdown(self->combo, false);
                 return 0;
             } else return 0;
+            if (self->combo != nullptr) {
+                // The drop-down list: the combo's selection moves, its own
+                // view scrolls to keep it in sight, and the combo shows it.
+                if (next < 0 || next == data->sel) return 0;
+                data->sel = next;
+                const int rows = ListRows(hwnd, data);
+                if (next < self->top) self->top = next;
+                if (next >= self->top + rows) self->top = next - rows + 1;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                InvalidateRect(self->combo, nullptr, TRUE);
+                return 0;
+            }
             if (next >= 0 && next != data->sel) {
                 LRESULT ignored = 0;
                 ListMessage(hwnd, data, LB_SETCURSEL, static_cast<WPARAM>(next), 0, false, &ignored);
@@ -982,6 +1000,7 @@ LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 void OpenDropdown(HWND combo) {
     Ctl* c = Get(combo);
     if (c == nullptr || c->dropdown != nullptr) return;
+    c->selAtOpen = c->sel;
     RECT r;
     GetWindowRect(combo, &r);
     const int rows = std::max(1, std::min<int>(kDropRows, static_cast<int>(c->items.size())));
@@ -1002,6 +1021,8 @@ void CloseDropdown(HWND combo, bool chosen) {
     c->dropdown = nullptr;
     if (GetCapture() == list) ReleaseCapture();
     DestroyWindow(list);
+    // Closed without a choice: the selection it had before it dropped down.
+    if (!chosen) c->sel = c->selAtOpen;
     InvalidateRect(combo, nullptr, TRUE);
     Notify(combo, CBN_CLOSEUP);
     if (chosen) {
@@ -1030,9 +1051,18 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         case CB_GETDROPPEDSTATE: return c->dropdown != nullptr ? TRUE : FALSE;
         case WM_KEYDOWN: {
+            // Dropped down, the keys are the list's; F4 drops the list.
+            if (c->dropdown != nullptr) return SendMessageA(c->dropdown, WM_KEYDOWN, wParam, lParam);
+            if (wParam == VK_F4) {
+                OpenDropdown(hwnd);
+                return 0;
+            }
+            const int last = static_cast<int>(c->items.size()) - 1;
             int next = c->sel;
-            if (wParam == VK_DOWN) next = std::min<int>(static_cast<int>(c->items.size()) - 1, c->sel + 1);
-            else if (wParam == VK_UP) next = std::max(0, c->sel - 1);
+            if (wParam == VK_DOWN || wParam == VK_RIGHT) next = std::min(last, c->sel + 1);
+            else if (wParam == VK_UP || wParam == VK_LEFT) next = std::max(0, c->sel - 1);
+            else if (wParam == VK_HOME) next = 0;
+            else if (wParam == VK_END) next = last;
             else return 0;
             if (next >= 0 && next != c->sel) {
                 c->sel = next;
@@ -1042,7 +1072,7 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         }
-        case WM_GETDLGCODE: return 0x0001;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | (c->dropdown != nullptr ? DLGC_WANTALLKEYS : 0);
         case WM_SETFOCUS:
         case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
         case WM_PAINT: {

@@ -389,7 +389,10 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     if (msg->message == WM_KEYDOWN) {
         const LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, 0);
-        switch (msg->wParam) {
+        // A control that wants every key (a combo with its list dropped
+        // down) takes Enter and Escape itself.
+        const bool wantsAll = (code & DLGC_WANTALLKEYS) != 0;
+        switch (wantsAll ? 0u : msg->wParam) {
             case VK_RETURN: {
                 const LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
                 const WORD id = HIWORD(static_cast<std::uintptr_t>(def)) == 0x534B ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;
@@ -413,7 +416,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
                 return TRUE;
             }
             default:
-                if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && (code & 0x0001) == 0) return TRUE;
+                if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && (code & DLGC_WANTARROWS) == 0) return TRUE;
                 break;
         }
     }

@@ -18,12 +18,12 @@ QMCTemplateStore* CurrentStore() {
     return data != nullptr ? static_cast<QMCTemplateStore*>(data->GetTemplateStore()) : nullptr;
 }
 
-// The main frame as the sender of its own events (it holds no handlers of
-// its own, so its events run the page's, the template's and the global
-// handlers between the watches).
+// The sender of the frame's events: the main frame itself, so that watches
+// on it hear them; before there is a main frame, a target of its own.
 QMCEventTarget& FrameTarget() {
-    static QMCEventTarget target;
-    return target;
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) return *frame;
+    static QMCEventTarget early;
+    return early;
 }
 
 class ScriptEngineService final : public QMCScriptEngineService {

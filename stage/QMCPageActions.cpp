@@ -45,6 +45,15 @@ void Unlink(QMCPanelList& list, QMCPanel* panel) {
     list.SetOwnsObjects(owns);
 }
 
+bool RectContains(const plat::RECT& outer, const plat::RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+bool RectsEqual(const plat::RECT& a, const plat::RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 void EmptyWithoutDeleting(QMCPanelList& list) {
     const QMCFlag owns = list.GetOwnsObjects();
     list.SetOwnsObjects(0);
@@ -162,6 +171,7 @@ private:
     void MovePanels();
     void CreateNewPanels();
     void PlaceWindow();
+    void RepaintUncovered(const plat::RECT& screenRect);
     QMCFlag DrawNewPanels();
     void GatherChildPages();
     QMCFlag OpenNewPanels();
@@ -396,8 +406,38 @@ void PageChange::PlaceWindow() {
     plat::GetWindowRect(hwnd, &oldRect);
     const std::int32_t width = newSize.width + (oldRect.right - oldRect.left) - m_OldSize.width;
     const std::int32_t height = newSize.height + (oldRect.bottom - oldRect.top) - m_OldSize.height;
-    plat::MoveWindow(hwnd, x, y, width, height, 1);
+    // A window that stands inside the first page and keeps no inset moves
+    // without a full repaint: only the part of its old place it no longer
+    // covers is painted again, by every open page, from its own panels.
+    plat::RECT firstRect{};
+    QMCPageWindow* first = QMCFramePages::GetFirstPage();
+    if (first != nullptr && first->GetHwnd() != nullptr) plat::GetWindowRect(first->GetHwnd(), &firstRect);
+    if (!RectContains(firstRect, oldRect) || m_Window->GetTopInset() > 0) {
+        plat::MoveWindow(hwnd, x, y, width, height, 1);
+    } else {
+        if (!RectsEqual(firstRect, oldRect)) plat::MoveWindow(hwnd, x, y, width, height, 0);
+        plat::RECT nowRect{};
+        plat::GetWindowRect(hwnd, &nowRect);
+        if (!RectContains(nowRect, oldRect)) RepaintUncovered(oldRect);
+    }
     m_Window->OnMove(hwnd);
+}
+
+// Every open page window paints the given screen area from its panels and
+// then counts its whole client area as painted.
+void PageChange::RepaintUncovered(const plat::RECT& screenRect) {
+    QMCPageList& open = QMCFramePages::GetPageList();
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        plat::HWND h = p->GetHwnd();
+        if (h == nullptr) continue;
+        plat::POINT corners[2] = {{screenRect.left, screenRect.top}, {screenRect.right, screenRect.bottom}};
+        plat::ScreenToClient(h, &corners[0]);
+        plat::ScreenToClient(h, &corners[1]);
+        const QMCRect area(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        if (p->PaintRect(nullptr, area, 1) == 0)
+            PW_DEBUG(Pages, "page %u: a page window could not repaint the uncovered area", m_PageId);
+        plat::ValidateRect(h, nullptr);
+    }
 }
 
 // 15. Draw the new panels with the transition, each sliding from the old

@@ -239,15 +239,14 @@ public:
         if (w == nullptr) return;
         if (isMainWindow != 0) {
             // The title's on_close handlers hear of it first; a handler may
-            // veto the closing, which keeps the program running once.
+            // veto the closing, which keeps the program running once. Only
+            // the main window can be kept open so.
             w->FireEvent(static_cast<std::int16_t>(g_Evt_on_close.GetValue()), 0);
             if (!QMCFramePages::IsPageOpen(w)) return;
-        }
-        if (w->GetCloseVeto() != 0) {
-            w->SetCloseVeto(0);
-            return;
-        }
-        if (isMainWindow != 0) {
+            if (w->GetCloseVeto() != 0) {
+                w->SetCloseVeto(0);
+                return;
+            }
             // The title ends: every page closes before the main window goes.
             QMCFramePages::CloseAllPages();
             plat::DestroyWindow(QMCMainFrame::GetMainWindow());

@@ -25,6 +25,7 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
@@ -311,6 +312,29 @@ TEST_F(DataPathChooser, AnAncestorAndTheRootCanBeChosenAndTheRootShowsOneItem) {
     EXPECT_EQ(atRoot.size(), 3u);         // and its subdirectories "data" and "else"; files do not show
     // Cancel left the data path as it was.
     EXPECT_STREQ(GetDataPath().CStr(), "C:\\OLD");
+}
+
+TEST_F(DataPathChooser, TheDriveComboChoosesByKeyboard) {
+    ASSERT_TRUE(SetCurrentDirectoryA("E:\\data"));
+    std::vector<LRESULT> selections;
+    std::vector<BOOL> dropped;
+    PushDialogCall([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kChooserDriveCombo);
+        SetFocus(combo);
+        auto key = [&](UINT vk) {
+            SendMessageA(combo, WM_KEYDOWN, vk, 0);
+            selections.push_back(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+            dropped.push_back(static_cast<BOOL>(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)));
+        };
+        // Dropped: Up moves in the list, Escape closes it as it was; then
+        // Up and Enter choose the drive above.
+        for (UINT vk : {VK_F4, VK_UP, VK_ESCAPE, VK_F4, VK_UP, VK_RETURN}) key(vk);
+    });
+    PushDialogPress(IDOK);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kDriveChooserDialog), nullptr, DataPathDialogProc, 1), 3);
+    EXPECT_EQ(selections, (std::vector<LRESULT>{1, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(dropped, (std::vector<BOOL>{TRUE, TRUE, FALSE, TRUE, TRUE, FALSE}));
+    EXPECT_STREQ(GetDataPath().CStr(), "c:");
 }
 
 TEST_F(DataPathChooser, TheDriveDialogStoresOnlyTheDriveAndKeepsTheOldDriveWhenANewOneHasNoDisc) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/QMCCaretService.h"
+#include "app/QMCCursorTable.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
 #include "app/QMCMenuCommandService.h"
@@ -205,6 +206,66 @@ TEST_F(MainWindowProcTest, MenuCommandsFocusClosingAndActivationReachTheirServic
     EXPECT_EQ(caret.forgotten, (std::vector<HWND>{popup}));
     EXPECT_EQ(scripts.frameEvents, (std::vector<std::string>{"on_deactivateapp", "on_close"}));
     popup = nullptr;
+}
+
+TEST_F(MainWindowProcTest, ActivationGivesTheActivePageTheKeyboardAndPassesOnAClickThePageRefuses) {
+    ResetMainWindowState();
+    int mainStorage = 0, popupStorage = 0;
+    QMCPageWindow* mainPage = pwtest::PageToken(mainStorage);
+    QMCPageWindow* popupPage = pwtest::PageToken(popupStorage);
+    pages.page = nullptr;
+    pages.open = {mainPage, popupPage};
+    pages.windows = {main, popup};
+
+    // Activated by other means: the open active page of another window keeps
+    // the activation and its window takes the keyboard.
+    frame.m_ActivePage = mainPage;
+    SetFocus(popup);
+    SendMessageA(popup, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(frame.m_ActivePage, mainPage);
+    EXPECT_EQ(frame.m_CurrentPage, popupPage);
+    EXPECT_EQ(GetFocus(), main);
+
+    // Activated by a click at a point its page refuses: the window gets the
+    // press at the cursor, and the active page keeps the keyboard.
+    pages.acceptsActivation = 0;
+    pages.mouse.clear();
+    SetFocus(popup);
+    SendMessageA(popup, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    ASSERT_EQ(pages.mouse.size(), 1u);
+    EXPECT_EQ(pages.mouse[0].page, popupPage);
+    EXPECT_EQ(pages.mouse[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(frame.m_ActivePage, mainPage);
+    EXPECT_EQ(GetFocus(), main);
+
+    // The application losing the activation shows the arrow.
+    ShowBusyCursor();
+    HandleMainWindowActivation(main, 0, 0, 0, 0);
+    ASSERT_NE(GetNamedCursorTable().GetCurrent(), nullptr);
+    EXPECT_STREQ(GetNamedCursorTable().GetCurrent()->GetName().CStr(), "Arrow");
+}
+
+TEST_F(MainWindowProcTest, AClosingPopupMakesItsOwnersPageCurrentBeforeOnCloseIsHeard) {
+    int mainStorage = 0, popupStorage = 0;
+    QMCPageWindow* mainPage = pwtest::PageToken(mainStorage);
+    QMCPageWindow* popupPage = pwtest::PageToken(popupStorage);
+    pages.page = nullptr;
+    pages.open = {mainPage, popupPage};
+    pages.windows = {main, popup};
+    struct Events : pwtest::FakeScriptEngine {
+        QMCTitleFrame* frame = nullptr;
+        std::vector<QMCPageWindow*> currentAtClose;
+        void FireFrameEvent(const char* eventName) override {
+            if (std::string(eventName) == "on_close") currentAtClose.push_back(frame->m_CurrentPage);
+            FakeScriptEngine::FireFrameEvent(eventName);
+        }
+    } events;
+    events.frame = &frame;
+    QMCServiceScope<QMCScriptEngineService> eventsScope(events);
+    frame.m_CurrentPage = popupPage;
+    DestroyWindow(popup);
+    popup = nullptr;
+    EXPECT_EQ(events.currentAtClose, (std::vector<QMCPageWindow*>{mainPage}));
 }
 
 }  // namespace

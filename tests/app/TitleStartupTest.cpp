@@ -313,6 +313,10 @@ TEST_F(TitleStartupTest, TheFrameStartUpCentresTheSplashAndDrawsIt) {
     HWND splash = QMCMainFrame::GetSplashWindow();
     ASSERT_NE(splash, nullptr);
     EXPECT_GE(GetTickCount() - before, 1000u);
+    // Both windows are made through the class registry: each carries its
+    // window object.
+    EXPECT_NE(QMCWindowObject::FromWindow(splash), nullptr);
+    EXPECT_NE(QMCWindowObject::FromWindow(QMCMainFrame::GetMainWindow()), nullptr);
     RECT r{};
     GetWindowRect(splash, &r);
     EXPECT_EQ(r.left, SplashOrigin(640, r.right - r.left));

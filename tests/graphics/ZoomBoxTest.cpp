@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/timers.h"
 #include "platform/windows.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -169,6 +170,7 @@ TEST_F(ZoomBoxRun, StepsFallDueEveryFiftyMillisecondsAndOverdueOnesCatchUp) {
 int g_presses = 0;
 int g_paints = 0;
 int g_others = 0;
+int g_ticks = 0;
 LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN: ++g_presses; return 0;
@@ -180,12 +182,13 @@ LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_USER + 5: ++g_others; return 0;
+        case WM_TIMER: ++g_ticks; return 0;
         default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
-TEST_F(ZoomBoxRun, MouseInputIsDroppedAndPaintingWaitsForTheEnd) {
-    g_presses = g_paints = g_others = 0;
+TEST_F(ZoomBoxRun, MouseInputIsDroppedAndPaintsTimersAndOtherMessagesRunMeanwhile) {
+    g_presses = g_paints = g_others = g_ticks = 0;
     WNDCLASSA wc;
     wc.lpfnWndProc = CountingProc;
     wc.lpszClassName = "ZoomCounting";
@@ -198,23 +201,21 @@ TEST_F(ZoomBoxRun, MouseInputIsDroppedAndPaintingWaitsForTheEnd) {
     original_ = ScreenPixels();
     g_paints = 0;
     WatchedZoomBox box(QMCRect(320, 240, 320, 240), QMCRect(100, 100, 500, 400), 1, original_);
-    int paintsDuringRun = 0;
     box.onStep = [&](int step) {
-        paintsDuringRun += g_paints;
         if (step == 1) {
             headless::InjectClick(200, 200);
             InvalidateRect(w, nullptr, FALSE);
             PostMessageA(w, WM_USER + 5, 0, 0);
+            SetTimer(w, 7, 10, nullptr);
         }
     };
     box.Run();
     EXPECT_EQ(box.screenMismatches, 0);
     EXPECT_EQ(g_presses, 0);
     EXPECT_EQ(g_others, 1);  // other messages run meanwhile
-    EXPECT_EQ(paintsDuringRun, 0);
-    // The paint is still due afterwards.
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    EXPECT_EQ(g_paints, 1);
+    EXPECT_EQ(g_paints, 1);  // and so does the paint, while the box runs
+    EXPECT_GE(g_ticks, 1);   // and the timer
+    KillTimer(w, 7);
 }
 
 TEST_F(ZoomBoxRun, AQuitMessageEndsTheBoxAndIsPostedAgain) {

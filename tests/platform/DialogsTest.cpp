@@ -226,6 +226,61 @@ TEST_F(Dialogs, TheComboDropsDownItsListAndAClickChoosesAnItem) {
     DestroyWindow(dialog);
 }
 
+TEST_F(Dialogs, TheComboKeyboardStepsDropsChoosesAndCancels) {
+    // Closed, Down selects the first drive; F4 drops the list, Down moves
+    // in it, Escape closes it with the selection it had; F4, two Downs and
+    // Enter choose the third; closed, Up steps back; Enter is then the
+    // dialog's OK.
+    for (UINT vk : {VK_DOWN, VK_F4, VK_DOWN, VK_ESCAPE, VK_F4, VK_DOWN, VK_DOWN, VK_RETURN, VK_UP, VK_RETURN})
+        headless::InjectKey(vk);
+    g_events.clear();
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0), 101);
+    std::vector<std::string> commands;
+    for (const auto& e : g_events) {
+        if (e != "draw") commands.push_back(e);
+    }
+    const std::vector<std::string> expected{
+        "init 0",
+        "command 1100 1", "command 1100 9",                     // Down, closed
+        "command 1100 7", "command 1100 8", "command 1100 10",  // dropped, Escape: closed up, cancelled
+        "command 1100 7", "command 1100 8", "command 1100 1", "command 1100 9",  // dropped, Enter: chosen
+        "command 1100 1", "command 1100 9",                     // Up, closed
+        "command 1 0"};
+    EXPECT_EQ(commands, expected);
+}
+
+TEST_F(Dialogs, TheDroppedListScrollsWithTheSelection) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND combo = GetDlgItem(dialog, 1100);
+    for (int i = 0; i < 12; ++i) {
+        const std::string t = "x" + std::to_string(i);
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    }
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    RECT r;
+    GetWindowRect(combo, &r);
+    HWND list = WindowFromPoint(POINT{r.left + 5, r.bottom + 5});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, combo);
+    const LRESULT rows = 8;  // the list shows eight of the fifteen items
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+    SendMessageA(combo, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 14);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 15 - rows);
+    SendMessageA(combo, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+    for (int i = 0; i < 9; ++i) SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 9);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 9 - rows + 1);
+    SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialogs, ListBoxesListDirectoriesFilesAndDrives) {
     HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
     ASSERT_NE(dialog, nullptr);

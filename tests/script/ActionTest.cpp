@@ -561,6 +561,20 @@ TEST_F(ActionTest, TheScriptEngineServiceFiresFrameEventsAndTheQueueRuns) {
     EXPECT_EQ(g_Log, (std::vector<std::string>{"closing:start"}));
     RemoveReceiverWatches(&closing);
 
+    // With a main frame, the frame itself sends its events.
+    struct SenderSeen : QMCReceiver {
+        std::vector<std::intptr_t> senders;
+        void OnWatchStart(QMCWatch*, std::intptr_t sender) override { senders.push_back(sender); }
+    } seen;
+    pwtest::TimerFrame frame;
+    {
+        pwtest::MainFrameScope frameScope(frame);
+        ASSERT_NE(seen.AddEventStartWatch(KwEvt::on_activateapp, 0, 0), nullptr);
+        GetScriptEngine().FireFrameEvent("on_activateapp");
+    }
+    EXPECT_EQ(seen.senders, (std::vector<std::intptr_t>{reinterpret_cast<std::intptr_t>(static_cast<QMCEventTarget*>(&frame))}));
+    RemoveReceiverWatches(&seen);
+
     LogAction a;
     a.m_Name = "via-hook";
     a.Trigger();

@@ -71,6 +71,10 @@
 #include "tests/support/FakeServices.h"
 #include "tests/support/PageDataReading.h"
 #include "tests/support/PrintTools.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/SamplePageData.h"
 
 namespace {
 
@@ -830,6 +834,17 @@ TEST_F(PageWindowMessagesTest, ClosingTheMainWindowFiresOnCloseFirstAndHonoursAV
     RemoveReceiverWatches(&veto);
 }
 
+TEST_F(PageWindowMessagesTest, OnlyTheMainWindowCanVetoItsClosing) {
+    // A child page window with its veto flag set closes all the same, and
+    // the flag plays no part.
+    child->SetCloseVeto(1);
+    const plat::HWND childWindow = child->GetHwnd();
+    plat::SendMessageA(childWindow, plat::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(plat::IsWindow(childWindow));
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_TRUE(plat::IsWindow(main_));
+}
+
 // ---- the page picture, the clipboard and printing -----------------------------
 
 // The RGB of a page picture's pixel (its own colour table).
@@ -1284,6 +1299,129 @@ TEST_F(PopupPageTest, TheGrabRectMovesWhereADragStartsAndTheCaptionHeightIsTheMa
     EXPECT_EQ(popup->GetFrameCaptionHeight(caption), 1);
     EXPECT_EQ(caption, plat::GetSystemMetrics(plat::SM_CYCAPTION));
     EXPECT_GT(caption, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A base page with a child window over it, and two child pages of one page
+// type: a large one and a smaller one. Changing the child window to the
+// smaller page shrinks the window in place.
+class ShrinkingChildTest : public PageWindowTest {
+protected:
+    static constexpr std::uint32_t kBase = 1, kLarge = 2, kSmall = 3;
+    static constexpr plat::RECT kLargeRect{400, 40, 620, 160};
+
+    void SetUp() override {
+        PageWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        pwtools::PageDataWriter w;
+        w.size = QMCSize(640, 480);
+        w.startPageIds = {kBase};
+        w.templates.push_back(OnePanel(KwPage::BASE_PAGE, 1, QMCSize(640, 480), QMCPoint(0, 0), QMCColour(0, 0, 128)));
+        w.templates.push_back(OnePanel(KwPage::CHILD_PAGE, 3, QMCSize(220, 120), QMCPoint(400, 40), QMCColour(128, 0, 0)));
+        w.templates.push_back(OnePanel(KwPage::CHILD_PAGE, 6, QMCSize(100, 60), QMCPoint(400, 40), QMCColour(0, 128, 0)));
+        // The sample's pictures: the first page's under a note, a picture
+        // that differs from it everywhere.
+        AddPage(w, 0, KwPage::BASE_PAGE, 1, "page1", QMCSize(640, 440));
+        AddPage(w, kBase, KwPage::BASE_PAGE, 1, "page1", QMCSize(640, 440));
+        AddPage(w, kLarge, KwPage::CHILD_PAGE, 3, "note", QMCSize(220, 120));
+        AddPage(w, kSmall, KwPage::CHILD_PAGE, 6, "note", QMCSize(100, 60));
+        const std::string path = testing::TempDir() + "shrinking_child.png";
+        ASSERT_TRUE(w.Write(path));
+        QMCPageData::SetCurrent(nullptr);
+        data_ = std::make_unique<QMCPageData>();
+        ASSERT_EQ(data_->Load(path.c_str()), 1);
+        QMCPageData::SetCurrent(data_.get());
+        store_ = GetCurrentTemplateStore();
+        ASSERT_NE(store_, nullptr);
+        store_->SetDataDirectory(QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
+        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+    }
+    void TearDown() override {
+        QMCMainFrame::SetPalette(previousPalette_, 0);
+        PageWindowTest::TearDown();
+    }
+    plat::HPALETTE previousPalette_ = nullptr;
+
+    static pwtools::TemplateRecord OnePanel(std::int16_t type, std::int32_t id, QMCSize size, QMCPoint at,
+                                            QMCColour colour) {
+        pwtools::TemplateRecord t;
+        t.pageType = type;
+        t.id = id;
+        t.size = size;
+        t.positionFlag = 1;
+        t.position = at;
+        t.panelIds = {1};
+        pwtools::PanelRecord panel;
+        panel.type = KwPanel::Display;
+        panel.id = 1;
+        panel.colour = colour;
+        panel.size = size;
+        t.panels = {panel};
+        return t;
+    }
+    static void AddPage(pwtools::PageDataWriter& w, std::uint32_t id, std::int16_t type, std::int32_t templateId,
+                        const char* picture, QMCSize size) {
+        pwtools::PageRecord page;
+        page.pageType = type;
+        page.templateId = templateId;
+        pwtools::PanelInstanceRecord panel;
+        panel.id = 1;
+        pwtools::BitmapRecord bitmap;
+        bitmap.common = pwtools::Common(w, 1, QMCRect(0, 0, size.width, size.height), 0, nullptr);
+        bitmap.image = w.AddString(picture);
+        panel.objects = {pwtools::BitmapObject(bitmap)};
+        page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+        ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); }));
+    }
+
+    // The screen's pixels inside the rectangle (main window client coordinates).
+    std::vector<std::uint8_t> Pixels(const plat::RECT& r) const {
+        plat::POINT o{0, 0};
+        plat::ClientToScreen(main_, &o);
+        std::vector<std::uint8_t> out;
+        const plat::Screen& s = plat::GetScreen();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(s.Row(o.y + y)[o.x + x]);
+        return out;
+    }
+};
+
+TEST_F(ShrinkingChildTest, TheUncoveredAreaShowsThePageBelowAtOnceAndNothingIsLeftToPaint) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    plat::ShowWindow(main_, plat::SW_SHOWNORMAL);
+    plat::UpdateWindow(main_);
+    plat::headless::PumpMessages();
+    // The base page alone: what the child will uncover.
+    const plat::RECT uncoveredRight{500, 40, 620, 160};
+    const plat::RECT uncoveredBelow{400, 100, 500, 160};
+    const std::vector<std::uint8_t> right = Pixels(uncoveredRight), below = Pixels(uncoveredBelow);
+
+    QMCOpenPageAction open;
+    open.SetTarget(kLarge, 0);
+    ASSERT_EQ(open.Execute(), 1);
+    QMCPageWindow* child = QMCFramePages::GetLastPage();
+    ASSERT_NE(child, base);
+    plat::InvalidateRect(child->GetHwnd(), nullptr, plat::FALSE);
+    plat::headless::PumpMessages();
+    if (const char* out = std::getenv("PW_SHRINK_PNG")) plat::SaveScreenPng(plat::GetScreen(), out);
+    ASSERT_NE(Pixels(uncoveredRight), right) << "the large child covers the base page";
+
+    ASSERT_EQ(Change(kSmall, 0), 1);
+    EXPECT_EQ(child->GetPageId(), kSmall);
+    plat::RECT now{};
+    plat::GetWindowRect(child->GetHwnd(), &now);
+    EXPECT_EQ(now.right - now.left, 100);
+    EXPECT_EQ(now.bottom - now.top, 60);
+    // Before any paint message: the old area the child left is the base
+    // page again, and no window waits to be painted.
+    EXPECT_EQ(Pixels(uncoveredRight), right);
+    EXPECT_EQ(Pixels(uncoveredBelow), below);
+    EXPECT_FALSE(plat::GetUpdateRect(main_, nullptr, plat::FALSE));
+    EXPECT_FALSE(plat::GetUpdateRect(child->GetHwnd(), nullptr, plat::FALSE));
 }
 
 }  // namespace

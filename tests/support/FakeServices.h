@@ -75,6 +75,7 @@ public:
     plat::LRESULT hitTest = 0;
     std::int32_t dragInset = 0;
     QMCFlag canActivate = 1;
+    QMCFlag acceptsActivation = 1;
 
     std::vector<MouseCall> mouse;
     std::vector<plat::HWND> moves;
@@ -125,7 +126,7 @@ public:
     void ResetRollOver(QMCPageWindow* p) override { rollOverResets.push_back(p); }
     void MouseEnter(QMCPageWindow* p) override { mouseEnters.push_back(p); }
     QMCFlag CanActivate(QMCPageWindow*) override { return canActivate; }
-    QMCFlag AcceptsActivation(QMCPageWindow*, std::int32_t, std::int32_t) override { return 1; }
+    QMCFlag AcceptsActivation(QMCPageWindow*, std::int32_t, std::int32_t) override { return acceptsActivation; }
     void ActivationChanged(QMCPageWindow* p) override { activationChanges.push_back(p); }
     QMCFlag CloseChildPages(QMCPageWindow*, QMCFlag) override { return 0; }
     void BeginDrag(QMCPageWindow*) override { ++beginDrags; }
