@@ -1,7 +1,8 @@
 // The places of the atlas through a headless run of pw32 on
 // tools/sample/places.replay: the place and its facts as their pictures
 // show them, the places page floating over the place as its picture shows
-// it, the switch at the position of each click, and the switch's sounds (a
+// it, the switch at the position of each click (its pictures are the
+// program's bitmap resources), and the switch's sounds (a
 // move to a side, and the different one back). Pictures are read by
 // ImageMagick, sounds by sox.
 #include <gtest/gtest.h>
@@ -55,13 +56,14 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
     EXPECT_EQ(Rgb(dir / "places-facts.png", 0, kCaption, 640, 390), facts);
     EXPECT_EQ(Rgb(dir / "places-row.png", 0, kCaption, 640, 390), facts);
 
-    // The switch's position in each shot.
+    // The switch's position in each shot: the program's own pictures.
     const struct {
         const char* shot;
         int position;
     } switches[] = {{"places-place.png", 0}, {"places-list.png", 2}, {"places-facts.png", 4}, {"places-back.png", 0}};
     for (const auto& s : switches) {
-        const fs::path picture = data / ("plswitch" + std::to_string(s.position) + ".dib");
+        const fs::path picture =
+            fs::path(PW_BINARY_DIR) / "resources" / ("plswitch" + std::to_string(s.position) + ".bmp");
         EXPECT_EQ(Rgb(dir / s.shot, kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
                   Rgb(picture, 0, 0, kSwitchW, kSwitchH))
             << s.shot;

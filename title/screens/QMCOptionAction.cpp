@@ -132,7 +132,8 @@ QMCOptionAction::QMCOptionAction() { SetTypeId(g_Act_Option); }
 
 QMCFlag QMCOptionAction::ReadParameters(QMCArchive& archive, QMCEventTarget* owner) {
     SetOwner(owner);
-    archive.ReadInt32(m_Command);
+    if (archive.ReadInt32(m_Command).Fail() != 0)
+        return plat::debug::Fail(plat::debug::Channel::Script, "option action: command cut short");
     return 1;
 }
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "app/QMCMainFrame.h"
-#include "app/QMCPageData.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
+#include "graphics/QMCDibImages.h"
 #include "platform/debug.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
@@ -170,10 +170,8 @@ QMCFlag QMCPlaces::ReadDefinition(QMCArchive& archive, QMCPage* page) {
                                      archive.Tell() - start, length);
         }
     }
-    QMCBaseString name;
-    ReadTableString(archive, name);
+    archive.ReadString(m_Name);
     if (!archive) return plat::debug::Fail(Channel::PageData, "places panel %d: list name cut short", m_Id);
-    m_Name = QMCString(name);
     if (state != nullptr) state->SetPlacesListName(m_Name);
     return 1;
 }
@@ -275,19 +273,6 @@ QMCFlag QMCPlacesSwitch::PictureName(const QMCBaseString& base, std::int32_t pos
     return 1;
 }
 
-QMCFlag QMCPlacesSwitch::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) {
-    if (QMCHotspot::ReadDefinition(archive, panel, typeId) == 0) return 0;
-    QMCBaseString base;
-    ReadTableString(archive, base);
-    if (!archive) return plat::debug::Fail(Channel::PageData, "places switch %d: picture name cut short", GetId());
-    if (base.GetLength() > kMaxBaseName) {
-        return plat::debug::Fail(Channel::PageData, "places switch %d: picture name of %d characters", GetId(),
-                                 base.GetLength());
-    }
-    m_BaseName = QMCString(base);
-    return 1;
-}
-
 QMCFlag QMCPlacesSwitch::SetSource(const QMCString& name, std::int32_t) {
     if (name.GetLength() > kMaxBaseName) {
         return plat::debug::Fail(Channel::Pages, "places switch %d: picture name of %d characters", GetId(),
@@ -307,9 +292,10 @@ QMCFlag QMCPlacesSwitch::Create() {
         QMCDibSection& picture = m_Pictures[static_cast<std::size_t>(i)];
         picture.Delete();
         QMCString name;
-        if (PictureName(m_BaseName, i, name) == 0 || LoadBitmap(picture, name) == 0) {
-            PW_DEBUG(Pages, "places switch %d: no picture for position %d", GetId(), i);
-        }
+        // The pictures are the program's bitmap resources; one that is not
+        // there leaves its position undrawn, without a word to the user.
+        if (PictureName(m_BaseName, i, name) != 0) picture = LoadBitmapResourceByName(name.CStr(), 1);
+        if (picture.IsNull()) PW_DEBUG(Pages, "places switch %d: no picture %s", GetId(), name.CStr());
     }
     // The state's places mode places the switch: none at rest, otherwise
     // the side the state gives.

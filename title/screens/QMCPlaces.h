@@ -9,12 +9,13 @@
 //
 // Places panel record, after the common panel record: the byte length of
 // its object block (32), the block (a 32-bit count, then each object's
-// 16-bit type id and record) and the list's name (string index). While the
-// title has a single place the block is skipped whole.
+// 16-bit type id and record) and the list's name (a counted string). While
+// the title has a single place the block is skipped whole.
 //
-// Places switch record: the title hotspot's record, then the base name of
-// its five position pictures (string index); position n shows the picture
-// named base name followed by n.
+// The places switch stores the title hotspot's record and nothing more.
+// Its five position pictures are the program's bitmap resources named by
+// its source name followed by the position (0..4); the source name is
+// kSourceName until SetSource gives another.
 #pragma once
 
 #include <array>
@@ -90,6 +91,8 @@ public:
     static constexpr std::int32_t kPositionCount = 5;
     // The longest base name of the position pictures.
     static constexpr std::int32_t kMaxBaseName = 200;
+    // The source name the switch starts with.
+    static constexpr const char* kSourceName = "plswitch";
 
     QMCPlacesSwitch();
     ~QMCPlacesSwitch() override;
@@ -98,7 +101,6 @@ public:
 
     void OnWatchStart(QMCWatch* watch, std::intptr_t value) override;
     void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
-    QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
     // Loads the five position pictures (a missing one leaves its position
     // undrawn) and takes the position the title state's places mode gives.
     QMCFlag Create() override;
@@ -145,7 +147,7 @@ private:
     std::int32_t m_Position = 0;
     std::int32_t m_WatchMode = 0;
     std::array<QMCWatch*, 6> m_Watches{};
-    QMCString m_BaseName;
+    QMCString m_BaseName{kSourceName};
     bool m_NarrationDisabled = false;
     bool m_BusyHeld = false;
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 460;
-constexpr const char* kSwitchPictures = "plswitch";
 
 QMCRect RectIn(const SampleControl& c, int dx = 0, int dy = 0) {
     return QMCRect(c.left - dx, c.top - dy, c.right - dx, c.bottom - dy);
@@ -41,7 +40,7 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     HotspotRecord placesSwitch;
     placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
-                     PlacesSwitchObject(placesSwitch, w.AddString(kSwitchPictures)),
+                     PlacesSwitchObject(placesSwitch),
                      HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kSampleMapPageId)),
                      AtlasStickerButton(w, 4, pageId == kAtlasPlacePageId ? 0 : 1)};
     PageRecord page;
@@ -64,7 +63,7 @@ void AddPlacesPage(PageDataWriter& w) {
                                           AtlasPlaceRows()[static_cast<std::size_t>(i)].page),
                                      KwObj::NoCloseHotspot));
     }
-    panel.extra = PlacesPanelExtra(std::move(rows), w.AddString("places"));
+    panel.extra = PlacesPanelExtra(std::move(rows), "places");
     PageRecord page;
     page.pageType = KwPage::PLACES_PAGE;
     page.templateId = kAtlasPlacesTemplate;
@@ -163,25 +162,6 @@ TitleBitmap PlaceList() {
     return b;
 }
 
-// The switch at position p (0..4): a track with three labelled stops and
-// the knob at p's place along it.
-TitleBitmap SwitchPicture(int position) {
-    const int width = kPlacesSwitchBox.right - kPlacesSwitchBox.left;
-    const int height = kPlacesSwitchBox.bottom - kPlacesSwitchBox.top;
-    TitleBitmap b(width, height, CubeIndex(1, 1, 1));
-    b.FrameRect(0, 0, width, height, 2, White());
-    b.FillRect(14, 24, width - 14, 30, CubeIndex(3, 3, 3));
-    const char* const labels[] = {"P", "L", "F"};
-    for (int stop = 0; stop < 3; ++stop) {
-        const int x = 14 + stop * (width - 28) / 2;
-        b.FillCircle(x, 27, 4, CubeIndex(4, 4, 4));
-        b.DrawText(x - 5, 4, labels[stop], 2, position == stop * 2 ? CubeIndex(5, 5, 0) : CubeIndex(3, 3, 3));
-    }
-    const int knob = 14 + position * (width - 28) / 4;
-    b.FillCircle(knob, 27, 8, position % 2 == 0 ? CubeIndex(5, 1, 0) : CubeIndex(4, 3, 0));
-    return b;
-}
-
 }  // namespace
 
 const std::vector<AtlasPlaceRow>& AtlasPlaceRows() {
@@ -199,22 +179,19 @@ SampleControl PlacesRowRect(int row) {
     return SampleControl{kPlacesPageBox.left + 20, top, kPlacesPageBox.right - 20, top + kPlacesRowHeight - 10};
 }
 
-PanelObjectRecord PlacesSwitchObject(HotspotRecord record, std::uint32_t baseName) {
-    return {KwObj::PlacesSwitch, [record, baseName](QMCOutArchive& out) {
-                WriteHotspot(out, record);
-                out.WriteUInt32(baseName);
-            }};
+PanelObjectRecord PlacesSwitchObject(HotspotRecord record) {
+    return {KwObj::PlacesSwitch, [record](QMCOutArchive& out) { WriteHotspot(out, record); }};
 }
 
-RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint32_t name) {
-    return [objects = std::move(objects), name](QMCOutArchive& out) {
+RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::string name) {
+    return [objects = std::move(objects), name = std::move(name)](QMCOutArchive& out) {
         const std::vector<std::uint8_t> block = CaptureBytes([&objects](QMCOutArchive& o) {
             o.WriteCount(static_cast<std::uint32_t>(objects.size()));
             for (const PanelObjectRecord& object : objects) WritePanelObject(o, object);
         });
         out.WriteInt32(static_cast<std::int32_t>(block.size()));
         out.Write(block.data(), static_cast<std::int32_t>(block.size()));
-        out.WriteUInt32(name);
+        out.WriteString(name.c_str());
     };
 }
 
@@ -261,8 +238,6 @@ bool WriteAtlasPlacesPictures(const std::string& dir) {
     bool ok = Landscape().Write(dir + "/place1.dib");
     ok = Facts().Write(dir + "/place2.dib") && ok;
     ok = PlaceList().Write(dir + "/placelist.dib") && ok;
-    for (int p = 0; p < 5; ++p)
-        ok = SwitchPicture(p).Write(dir + "/" + kSwitchPictures + std::to_string(p) + ".dib") && ok;
     return ok;
 }
 

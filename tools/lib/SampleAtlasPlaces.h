@@ -4,7 +4,8 @@
 // window with a Places panel listing places to go to. The switch moves
 // from the place (position 0) to the places page over it (position 2) and
 // to the facts side (position 4), and back to the place, with its sounds
-// (the program's wave resources). Also the records of the places classes,
+// (the program's wave resources); its position pictures are the program's
+// bitmap resources. Also the records of the places classes,
 // for the sample and the tests.
 #pragma once
 
@@ -45,12 +46,11 @@ struct AtlasPlaceRow {
 const std::vector<AtlasPlaceRow>& AtlasPlaceRows();
 SampleControl PlacesRowRect(int row);  // window client coordinates
 
-// The PlacesSwitch record: the title hotspot's, then the base name of its
-// position pictures (string index).
-PanelObjectRecord PlacesSwitchObject(HotspotRecord record, std::uint32_t baseName);
+// The PlacesSwitch record: the title hotspot's and nothing more.
+PanelObjectRecord PlacesSwitchObject(HotspotRecord record);
 // What the Places panel stores after the common panel record: its object
-// block (byte length, count, objects) and the list's name (string index).
-RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::uint32_t name);
+// block (byte length, count, objects) and the list's name (counted string).
+RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::string name);
 
 // The PLACES> link to the place on the sample's map page (window client
 // coordinates), in a panel whose left edge stands at `panelLeft`: its

@@ -185,7 +185,7 @@ protected:
             pwtools::WritePanelInstance(out, panel);
             out.WriteInt32(static_cast<std::int32_t>(block.size()) + lengthChange);
             out.Write(block.data(), static_cast<std::int32_t>(block.size()));
-            out.WriteUInt32(0);
+            out.WriteString("places");
         });
     }
 
