@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -138,13 +139,25 @@ private:
     DWORD volume_ = 0xFFFFFFFFu;
 };
 
+// Why the sound device did not open, once it did not: the device is tried
+// once a run, and every sound after that is timed on the clock unheard.
+std::string& SoundOffReason() {
+    static std::string reason;
+    return reason;
+}
+
 std::unique_ptr<detail::WaveSink> MakeSdlWaveSink(const detail::WaveSinkFormat& format, std::string* error) {
-    auto sink = std::make_unique<SdlWaveSink>();
-    std::string why;
-    if (sink->Open(format.played, &why)) return sink;
-    // No sound card: the sound is timed on the clock and not heard.
-    PW_DEBUG(Media, "no sound card (%s): sounds play silently", why.c_str());
-    if (error != nullptr) *error = why;
+    std::string& off = SoundOffReason();
+    if (off.empty()) {
+        auto sink = std::make_unique<SdlWaveSink>();
+        std::string why;
+        if (sink->Open(format.played, &why)) return sink;
+        off = why.empty() ? "no device" : why;
+        std::fprintf(stderr, "pw32: no sound device (%s): sound is off, sounds play silently\n", off.c_str());
+        std::fflush(stderr);
+    }
+    PW_DEBUG(Media, "no sound card (%s): sounds play silently", off.c_str());
+    if (error != nullptr) *error = off;
     return detail::MakeHeadlessWaveSink(format, false);
 }
 
