@@ -24,6 +24,7 @@
 #include "platform/font_internal.h"
 #include "platform/gdi_internal.h"
 #include "platform/gdi_text.h"
+#include "platform/msgbox.h"
 
 namespace plat {
 
@@ -634,6 +635,12 @@ int EndDoc(HDC dc) {
     }
     d->file.clear();
     S().finished.push_back(record);
+    // In a window nobody else says where the file went (a headless run's
+    // folder is the one it was given).
+    if (!record.file.empty() && !IsHeadless()) {
+        const std::string text = "The pages were saved as a PDF file:\n" + record.file;
+        MessageBoxA(nullptr, text.c_str(), kSaveAsPdfName, MB_OK | MB_ICONINFORMATION);
+    }
     return 1;
 }
 

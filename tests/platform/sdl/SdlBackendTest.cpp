@@ -7,13 +7,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/gdi.h"
+#include "platform/gdi_text.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/signal_shots.h"
@@ -165,6 +170,53 @@ TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_NE(err.find("sound is off", at), std::string::npos) << err;
     EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once\n" << err;
+}
+
+// A page saved as PDF in a window says where the file went: with no folder
+// named, the documents folder below the home folder.
+TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
+    headless::Reset(0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RegisterSdlBackend();
+    BackendOptions options;
+    options.scale = 1;
+    std::string why;
+    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("pw_sdl_pdf_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "Documents");
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::setenv("PW_MSGBOX_LOG", (home / "boxes.log").c_str(), 1);
+    SetPrintFolder("");
+    DEVMODEA mode;
+    mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
+    mode.dmPaperWidth = 2100;
+    mode.dmPaperLength = 2970;
+    mode.dmPrintQuality = 300;
+    HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc;
+    doc.lpszDocName = "Atlas page";
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(TextOutA(dc, 300, 300, "A page", 6));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ::unsetenv("PW_MSGBOX_LOG");
+    ::setenv("HOME", oldHome.c_str(), 1);
+    StopBackend();
+    headless::Reset(0);
+    const std::filesystem::path pdf = home / "Documents" / "Atlas page.pdf";
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    std::ifstream log(home / "boxes.log");
+    const std::string boxes{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(boxes.find("Save as PDF\tThe pages were saved as a PDF file:\\n" + pdf.string()), std::string::npos)
+        << boxes;
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
