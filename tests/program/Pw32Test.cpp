@@ -161,6 +161,29 @@ TEST(Program, RunShGivesTheSameShotsTwiceAndLeavesTheHomeFolderAlone) {
     fs::remove_all(dir);
 }
 
+// The README names every replay of the sample, every option --help lists,
+// and how a title's own page data is made and which drive the sample's
+// names.
+TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
+    std::ifstream f(PW_SOURCE_DIR "/README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(f), {}};
+    ASSERT_FALSE(readme.empty());
+    for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/tools/sample")) {
+        if (e.path().extension() != ".replay") continue;
+        EXPECT_NE(readme.find("`" + e.path().filename().string() + "`"), std::string::npos) << e.path().filename();
+    }
+    const std::string help = RunPw32("--help").output;
+    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+        const std::size_t start = help.find("--", at);
+        const std::size_t end = help.find_first_of(" =\n", start);
+        const std::string option = help.substr(start, end - start);
+        EXPECT_NE(readme.find(option), std::string::npos) << option;
+    }
+    for (const char* text :
+         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR"})
+        EXPECT_NE(readme.find(text), std::string::npos) << text;
+}
+
 TEST(Program, ReplayTakesAShotAndQuits) {
     const fs::path dir = TempDir("shot");
     {
