@@ -182,8 +182,8 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
         return Refuse("template block ends at byte %u, outside %u..%u (file of %u)", templateEnd, templateStart, size,
                       size);
     if (dataOffset < templateEnd || dataOffset > size)
-        return Refuse("page definitions start at byte %u, outside %u..%u (file of %u)", dataOffset, templateEnd, size,
-                      size);
+        return Refuse("data offset %u (the page definitions' start) outside %u..%u (file of %u)", dataOffset,
+                      templateEnd, size, size);
 
     if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;
 
