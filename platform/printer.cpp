@@ -24,7 +24,6 @@
 #include "platform/font_internal.h"
 #include "platform/gdi_internal.h"
 #include "platform/gdi_text.h"
-#include "platform/msgbox.h"
 
 namespace plat {
 
@@ -635,11 +634,12 @@ int EndDoc(HDC dc) {
     }
     d->file.clear();
     S().finished.push_back(record);
-    // In a window nobody else says where the file went (a headless run's
-    // folder is the one it was given).
+    // In a window nothing else says where the file went (a headless run's
+    // folder is the one it was given); a line on standard error does, without
+    // stopping the title as a box would.
     if (!record.file.empty() && !IsHeadless()) {
-        const std::string text = "The pages were saved as a PDF file:\n" + record.file;
-        MessageBoxA(nullptr, text.c_str(), kSaveAsPdfName, MB_OK | MB_ICONINFORMATION);
+        std::fprintf(stderr, "pw32: print job \"%s\" saved as %s\n", d->docName.c_str(), record.file.c_str());
+        std::fflush(stderr);
     }
     return 1;
 }

@@ -139,25 +139,37 @@ private:
     DWORD volume_ = 0xFFFFFFFFu;
 };
 
-// Why the sound device did not open, once it did not: the device is tried
-// once a run, and every sound after that is timed on the clock unheard.
-std::string& SoundOffReason() {
-    static std::string reason;
-    return reason;
+// Whether the run's sound device ever opened, and why it did not when it
+// never did: a device that is not there is tried once a run, and every sound
+// after that is timed on the clock unheard. A device that opened before and
+// is busy now (one sound at a time) fails that sound only.
+struct SoundDevice {
+    bool opened = false;
+    std::string offBecause;
+};
+SoundDevice& Device() {
+    static SoundDevice device;
+    return device;
 }
 
 std::unique_ptr<detail::WaveSink> MakeSdlWaveSink(const detail::WaveSinkFormat& format, std::string* error) {
-    std::string& off = SoundOffReason();
-    if (off.empty()) {
+    SoundDevice& device = Device();
+    std::string why = device.offBecause;
+    if (why.empty()) {
         auto sink = std::make_unique<SdlWaveSink>();
-        std::string why;
-        if (sink->Open(format.played, &why)) return sink;
-        off = why.empty() ? "no device" : why;
-        std::fprintf(stderr, "pw32: no sound device (%s): sound is off, sounds play silently\n", off.c_str());
-        std::fflush(stderr);
+        if (sink->Open(format.played, &why)) {
+            device.opened = true;
+            return sink;
+        }
+        if (why.empty()) why = "no device";
+        if (!device.opened) {
+            device.offBecause = why;
+            std::fprintf(stderr, "pw32: no sound device (%s): sound is off, sounds play silently\n", why.c_str());
+            std::fflush(stderr);
+        }
     }
-    PW_DEBUG(Media, "no sound card (%s): sounds play silently", off.c_str());
-    if (error != nullptr) *error = off;
+    PW_DEBUG(Media, "no sound card (%s): sounds play silently", why.c_str());
+    if (error != nullptr) *error = why;
     return detail::MakeHeadlessWaveSink(format, false);
 }
 

@@ -7,8 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,8 +187,8 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
-    ::setenv("PW_MSGBOX_LOG", (home / "boxes.log").c_str(), 1);
     SetPrintFolder("");
+    testing::internal::CaptureStderr();
     DEVMODEA mode;
     mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
     mode.dmPaperWidth = 2100;
@@ -206,16 +204,13 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     ASSERT_GT(EndPage(dc), 0);
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
-    ::unsetenv("PW_MSGBOX_LOG");
+    const std::string err = testing::internal::GetCapturedStderr();
     ::setenv("HOME", oldHome.c_str(), 1);
     StopBackend();
     headless::Reset(0);
     const std::filesystem::path pdf = home / "Documents" / "Atlas page.pdf";
     EXPECT_TRUE(std::filesystem::exists(pdf));
-    std::ifstream log(home / "boxes.log");
-    const std::string boxes{std::istreambuf_iterator<char>(log), {}};
-    EXPECT_NE(boxes.find("Save as PDF\tThe pages were saved as a PDF file:\\n" + pdf.string()), std::string::npos)
-        << boxes;
+    EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + pdf.string() + "\n"), std::string::npos) << err;
     std::filesystem::remove_all(home);
 }
 
