@@ -13,8 +13,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${PW32_HEADLESS:-0}" = 0 ]; t
 else
   # A fresh user of its own each time, so the walkthrough finds the title
   # as a new user does and leaves the user's own tables alone.
-  rm -rf build/shots
-  mkdir -p build/shots/user-data build/shots/user-settings
-  PW_DATA_DIR=build/shots/user-data PW_CONFIG_DIR=build/shots/user-settings \
-    exec build/release/pw32 --headless --data "$sample" --replay tools/sample/walkthrough.replay --shots build/shots "$@"
+  shots="$PWD/build/shots"
+  rm -rf "$shots"
+  mkdir -p "$shots/user-data" "$shots/user-settings"
+  PW_DATA_DIR="$shots/user-data" PW_CONFIG_DIR="$shots/user-settings" \
+    build/release/pw32 --headless --data "$sample" --replay tools/sample/walkthrough.replay --shots "$shots" "$@"
+  echo "run.sh: the walkthrough's screenshots, print jobs and clipboard are in $shots"
 fi

@@ -1,7 +1,11 @@
 #include "app/QMCPageData.h"
 
+#include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/QMCPageDataService.h"
 #include "app/QMCTitleStateService.h"
@@ -12,6 +16,7 @@
 #include "core/QMCTableString.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 using plat::debug::Channel;
 
@@ -30,6 +35,13 @@ public:
 private:
     QMCPageData* m_Previous;
 };
+
+// The file as the user knows it on this machine: the Linux path the
+// title's name stands for, else the name itself.
+std::string ShownPath(const char* fileName) {
+    const plat::NativePath native = plat::ResolvePath(fileName);
+    return native.path.empty() ? std::string(fileName) : native.path;
+}
 
 }  // namespace
 
@@ -89,7 +101,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
         PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
         QMCString title;
         title.LoadString(kMsgTitleName);
-        ErrorBoxOk(kMsgPageDataOpen, fileName, title.CStr());
+        ErrorBoxOk(kMsgPageDataOpen, ShownPath(fileName).c_str(), title.CStr());
         return 0;
     }
     const plat::DWORD size = GetFileSizeOf(file);
@@ -108,12 +120,19 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     const plat::LONG got = size > 0 ? ReadFileHuge(file, bytes, static_cast<plat::LONG>(size)) : 0;
     CloseFile(file);
     QMCFlag result = 0;
+    m_Damage.clear();
     if (got >= 0 && static_cast<plat::DWORD>(got) == size)
         result = LoadFromMemory(bytes, size);
     else
-        PW_DEBUG(PageData, "%s: read %ld of %lu bytes", fileName, static_cast<long>(got),
-                 static_cast<unsigned long>(size));
-    if (result == 0) PW_DEBUG(PageData, "%s: not loaded", fileName);
+        Refuse("only %ld of its %lu bytes could be read", static_cast<long>(got < 0 ? 0 : got),
+               static_cast<unsigned long>(size));
+    if (result == 0) {
+        PW_DEBUG(PageData, "%s: not loaded", fileName);
+        // A file that does not hold together is named with what is wrong;
+        // other refusals (a version the program does not take, no memory)
+        // have said so already.
+        if (!m_Damage.empty()) ReportDamage(fileName);
+    }
     delete[] bytes;
     return result;
 }
@@ -126,28 +145,45 @@ QMCFlag QMCPageData::LoadFromMemory(const std::uint8_t* bytes, std::uint32_t siz
     return result;
 }
 
+QMCFlag QMCPageData::Refuse(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::array<char, 256> text{};
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    m_Damage = text.data();
+    return plat::debug::Fail(Channel::PageData, "%s", text.data());
+}
+
+void QMCPageData::ReportDamage(const char* fileName) const {
+    QMCString title;
+    title.LoadString(kMsgTitleName);
+    const std::string named = ShownPath(fileName) + ", which is damaged: " + m_Damage;
+    ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
+}
+
 QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     // Version block and header.
     QMCArchive head(bytes, size);
     m_Version.Read(head);
-    if (head.Fail()) return plat::debug::Fail(Channel::PageData, "version block cut short (file of %u bytes)", size);
+    if (head.Fail()) return Refuse("version block cut short (file of %u bytes)", size);
     const QMCFlag versionOk = g_VersionCheck != nullptr ? g_VersionCheck(m_Version) : m_Version.CheckAgainstProgram();
     if (versionOk == 0) return plat::debug::Fail(Channel::PageData, "version does not match the program");
     std::uint32_t dataOffset = 0, stringSize = 0, templateEnd = 0;
     head.ReadUInt32(dataOffset).ReadUInt32(stringSize).ReadUInt32(templateEnd);
-    if (head.Fail()) return plat::debug::Fail(Channel::PageData, "header cut short (file of %u bytes)", size);
+    if (head.Fail()) return Refuse("header cut short (file of %u bytes)", size);
     const std::uint32_t headerEnd = static_cast<std::uint32_t>(head.Tell());
 
     // The regions must follow one another inside the file.
     if (stringSize > size - headerEnd)
-        return plat::debug::Fail(Channel::PageData, "string block of %u bytes past the end (file of %u)", stringSize,
-                                 size);
+        return Refuse("string block of %u bytes past the end (file of %u)", stringSize, size);
     const std::uint32_t templateStart = headerEnd + stringSize;
     if (templateEnd < templateStart || templateEnd > size)
-        return plat::debug::Fail(Channel::PageData, "template block end %u outside %u..%u", templateEnd, templateStart,
-                                 size);
+        return Refuse("template block ends at byte %u, outside %u..%u (file of %u)", templateEnd, templateStart, size,
+                      size);
     if (dataOffset < templateEnd || dataOffset > size)
-        return plat::debug::Fail(Channel::PageData, "data offset %u outside %u..%u", dataOffset, templateEnd, size);
+        return Refuse("data offset %u (the page definitions' start) outside %u..%u (file of %u)", dataOffset,
+                      templateEnd, size, size);
 
     if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;
 
@@ -155,8 +191,7 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     QMCArchive templates(bytes + templateStart, templateEnd - templateStart);
     m_TemplateStore = PageDataService().ReadTemplateStore(templates).release();
     if (m_TemplateStore == nullptr)
-        return plat::debug::Fail(Channel::PageData, "template store unreadable (block of %u bytes)",
-                                 templateEnd - templateStart);
+        return Refuse("template store unreadable (block of %u bytes)", templateEnd - templateStart);
     // A damaged application-state block refuses the whole file: the title
     // must not start on half-read data (its reader has said what it was).
     if (TitleState().ReadPageDataBlock(templates) == 0)
@@ -164,22 +199,28 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
 
     // Offsets block: the count must fit the block.
     const std::uint32_t offsetsSize = dataOffset - templateEnd;
-    if (offsetsSize < 4)
-        return plat::debug::Fail(Channel::PageData, "offsets block of %u bytes too short", offsetsSize);
+    if (offsetsSize < 4) return Refuse("offsets block of %u bytes too short", offsetsSize);
     const std::span<const std::uint8_t> offsets(bytes + templateEnd, offsetsSize);
     const std::uint32_t count = QMCByteOrder::ReadBE32(offsets);
-    if (count > (offsetsSize - 4) / 4)
-        return plat::debug::Fail(Channel::PageData, "%u block offsets do not fit %u bytes", count, offsetsSize);
+    if (count > (offsetsSize - 4) / 4) return Refuse("%u block offsets do not fit %u bytes", count, offsetsSize);
     m_BlockOffsets = new (std::nothrow) std::uint32_t[count > 0 ? count : 1]();
     if (m_BlockOffsets == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
         return 0;
     }
-    for (std::uint32_t i = 0; i < count; ++i) m_BlockOffsets[i] = QMCByteOrder::ReadBE32(offsets, 4 + 4 * std::size_t{i});
+    // Every block (a page's or an object's definition) must start inside
+    // the file: a file cut short is refused here, not page by page later.
+    // An index no block was written for holds kNoBlock.
+    m_DataSize = size - dataOffset;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        m_BlockOffsets[i] = QMCByteOrder::ReadBE32(offsets, 4 + 4 * std::size_t{i});
+        if (m_BlockOffsets[i] != kNoBlock && m_BlockOffsets[i] >= m_DataSize)
+            return Refuse("block %u of %u starts at byte %llu, past the end of the file of %u bytes", i + 1, count,
+                          static_cast<unsigned long long>(dataOffset) + m_BlockOffsets[i], size);
+    }
     m_BlockCount = static_cast<std::int32_t>(count);
 
     // Data region, read later through the page-data archive.
-    m_DataSize = size - dataOffset;
     m_DataRegion = new (std::nothrow) std::uint8_t[m_DataSize > 0 ? m_DataSize : 1];
     if (m_DataRegion == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -200,7 +241,7 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     m_StringCount = 0;
     delete[] m_StringBlock;
     m_StringBlock = nullptr;
-    if (size < 4) return plat::debug::Fail(Channel::PageData, "string block of %u bytes too short", size);
+    if (size < 4) return Refuse("string block of %u bytes too short", size);
     m_StringBlock = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 1];
     if (m_StringBlock == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -211,8 +252,7 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     // Each string takes at least its two length bytes.
     const std::span<const std::uint8_t> block(m_StringBlock, size);
     const std::uint32_t count = QMCByteOrder::ReadBE32(block);
-    if (count > (size - 4) / 2)
-        return plat::debug::Fail(Channel::PageData, "%u strings do not fit %u bytes", count, size);
+    if (count > (size - 4) / 2) return Refuse("%u strings do not fit %u bytes", count, size);
     QMCBaseString* entries = new (std::nothrow) QMCBaseString[count > 0 ? count : 1];
     if (entries == nullptr) {
         ErrorBoxOk(kMsgResourceShortage);
@@ -222,13 +262,13 @@ QMCFlag QMCPageData::LoadStringBlock(const std::uint8_t* bytes, std::uint32_t si
     for (std::uint32_t i = 0; i < count; ++i) {
         if (size - at < 2) {
             delete[] entries;
-            return plat::debug::Fail(Channel::PageData, "string %u of %u: length cut short", i, count);
+            return Refuse("string %u of %u: length cut short", i, count);
         }
         // The length's high byte is signed: lengths are below 32768.
         const std::int16_t length = static_cast<std::int16_t>(QMCByteOrder::ReadBE16(block, at));
         if (length < 0 || static_cast<std::uint32_t>(length) > size - at - 2) {
             delete[] entries;
-            return plat::debug::Fail(Channel::PageData, "string %u of %u: length %d past the block", i, count, length);
+            return Refuse("string %u of %u: length %d past the block", i, count, length);
         }
         entries[i] = QMCBaseString(reinterpret_cast<const char*>(m_StringBlock + at + 2), length);
         at += 2 + static_cast<std::uint32_t>(length);

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/QMCArchive.h"
 #include "core/QMCObList.h"
@@ -61,6 +62,9 @@ private:
 
 class QMCPageData : public QMCObject {
 public:
+    // The offset of an index of the offsets block with no block behind it.
+    static constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
+
     QMCPageData();
     ~QMCPageData() override;
     QMCPageData(const QMCPageData&) = delete;
@@ -70,10 +74,10 @@ public:
     static QMCString GetPageDataName();
 
     // Loads the named file (the steps above). Answers 1, or 0 after
-    // reporting: 1134 when the file cannot be opened, 1019 when memory runs
-    // out; a damaged file, a refused version or a template block that does
-    // not read answers 0 without a message of its own. On 0 nothing of the
-    // file is kept.
+    // reporting: 1134 when the file cannot be opened or does not hold
+    // together (named with what is wrong), 1019 when memory runs out; a
+    // refused version or an application state that does not read answers 0
+    // without a message of its own. On 0 nothing of the file is kept.
     QMCFlag Load(const char* fileName);
     // The same over bytes already in memory (the fuzz target, tests).
     QMCFlag LoadFromMemory(const std::uint8_t* bytes, std::uint32_t size);
@@ -146,6 +150,15 @@ private:
     QMCArchive* m_PageArchive = nullptr;
     QMCObject* m_TemplateStore = nullptr;
     QMCObList* m_Added = nullptr;  // owned strings added at run time
+
+private:
+    // Keeps why the file is refused and says it on the page-data channel;
+    // answers 0.
+    QMCFlag Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Message 1134 naming the file and what is wrong with it.
+    void ReportDamage(const char* fileName) const;
+
+    std::string m_Damage;  // why the last file was refused as damaged, if it was
 };
 
 // Reads a 32-bit string reference: 0 makes the string empty, n makes it

@@ -14,6 +14,7 @@
 #include "app/QMCScriptEngineService.h"
 #include "app/QMCTitleStateService.h"
 #include "app/QMCVersionReader.h"
+#include "app/QMCWinMain.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
@@ -65,7 +66,8 @@ QMCMainFrameService& GetAppMainFrame() {
         void StopAllMedia(QMCFlag rewind) override { ScriptEngine().StopAllMedia(rewind); }
         void Quit() override {
             if (const plat::HWND main = QMCMainFrame::GetMainWindow()) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
-            std::exit(0);
+            // Quitting before the title ran (Abort on a start-up message) is a failed run.
+            std::exit(WinMainStartedTitle() ? 0 : 1);
         }
     };
     static AppMainFrame frame;

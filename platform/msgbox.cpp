@@ -61,6 +61,20 @@ MessageBoxState& State() {
     return state;
 }
 
+// A box's text as a reader of the terminal wants it: its own line breaks,
+// the lines after the first indented under the report's first line.
+std::string ReadableText(const std::string& text) {
+    std::string out;
+    bool lineStart = false;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (lineStart && c != '\n') out += "    ";
+        out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* MessageBoxButtonName(int id) {
@@ -115,8 +129,8 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     AppendMessageBoxLog(style, answer, caption, text);
     // A headless run of the program also writes the box to standard error.
     const char* answerName = MessageBoxButtonName(answer);
-    ReportOnStandardError("message box \"" + EscapeMessageBoxText(caption) + "\": " + EscapeMessageBoxText(text) +
-                          " [answered " + (answerName != nullptr ? answerName : "none") + "]");
+    ReportOnStandardError("message box \"" + ReadableText(caption) + "\": " + ReadableText(text) + " [answered " +
+                          (answerName != nullptr ? answerName : "none") + "]");
     return answer;
 }
 

@@ -634,6 +634,13 @@ int EndDoc(HDC dc) {
     }
     d->file.clear();
     S().finished.push_back(record);
+    // In a window nothing else says where the file went (a headless run's
+    // folder is the one it was given); a line on standard error does, without
+    // stopping the title as a box would.
+    if (!record.file.empty() && !IsHeadless()) {
+        std::fprintf(stderr, "pw32: print job \"%s\" saved as %s\n", d->docName.c_str(), record.file.c_str());
+        std::fflush(stderr);
+    }
     return 1;
 }
 

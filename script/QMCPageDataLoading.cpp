@@ -1,5 +1,7 @@
 #include "script/QMCPageDataLoading.h"
 
+#include <cstdio>
+
 #include "app/QMCPageDataService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
@@ -8,7 +10,17 @@
 QMCFlag LoadPageDataIntoFrame(QMCMainFrame& frame) {
     if (QMCPageData::LoadFromProgramDirectory() == 0) return 0;
     frame.SetPageData(QMCPageData::AdoptCurrent());
-    if (QMCTemplateStore* store = GetCurrentTemplateStore()) store->SetCurrentStartIndex(frame.GetStartIndex());
+    if (QMCTemplateStore* store = GetCurrentTemplateStore()) {
+        // A start entry past the title's list is refused, not quietly taken as the first.
+        const std::int32_t count = store->GetStartPageCount();
+        if (count > 0 && frame.GetStartIndex() > count) {
+            std::fprintf(stderr,
+                         "pw32: /start=%d: the title's start-page list has %d entries (/start=1 to /start=%d)\n",
+                         static_cast<int>(frame.GetStartIndex()), static_cast<int>(count), static_cast<int>(count));
+            return 0;
+        }
+        store->SetCurrentStartIndex(frame.GetStartIndex());
+    }
     return 1;
 }
 

@@ -1,11 +1,13 @@
 // The program's entry: reads the options, starts the backend, builds the
 // command-line text and hands over to WinMain.
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/replay.h"
 #include "platform/resources.h"
@@ -64,12 +67,40 @@ void Usage(std::FILE* out) {
         "every message box and dialog to standard error; PW_MSGBOX_ANSWERS, PW_DIALOG_ACTIONS,\n"
         "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see README.md).\n"
         "\n"
-        "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, key NAME,\n"
+        "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, press X Y\n"
+        "and release X Y (the left button held down and let go there, to drag), key NAME,\n"
         "type TEXT, shot FILE.png, command ID (1901 print, 1903 copy), clip FILE.bmp (the\n"
         "clipboard's picture) or clip FILE.txt (its text), quit.\n"
         "Without --replay a headless run closes its main\n"
         "window as soon as it is idle.\n",
         out);
+}
+
+// Says, before the title's own checks, what of the title folder is missing:
+// its settings file, or the drives section that says where its data is.
+void CheckTitleFolder(const std::filesystem::path& folder) {
+    const plat::NativePath settings = plat::ResolvePath((folder.string() + "/pw32.ini").c_str());
+    if (!settings.exists()) {
+        std::fprintf(
+            stderr,
+            "pw32: no pw32.ini in %s, so no title is found there (--data names the title's folder; see pw32 --help)\n",
+            folder.c_str());
+        return;
+    }
+    std::ifstream in(settings.path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t open = line.find_first_not_of(" \t");
+        if (open == std::string::npos || line[open] != '[') continue;
+        const std::size_t close = line.find(']', open);
+        if (close == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "drives") return;
+    }
+    std::fprintf(
+        stderr,
+        "pw32: %s has no [Drives] section, so the title's drives (its CD among them) are not there (see pw32 --help)\n",
+        settings.path.c_str());
 }
 
 int Fail(const std::string& message) {
@@ -144,6 +175,20 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--", 0) == 0) {
             return Fail("unknown option " + arg);
         } else {
+            // The title's own start entry: a whole number from 1 (its list's
+            // length is checked once the page data is read).
+            std::string lower = arg;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.rfind("/start=", 0) == 0) {
+                const std::string number = arg.substr(7);
+                char* end = nullptr;
+                errno = 0;
+                const long n = std::strtol(number.c_str(), &end, 10);
+                if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0])) || *end != 0 || errno != 0 ||
+                    n < 1 || n > 0x7FFFFFFF)
+                    return Fail(arg +
+                                ": /start= needs a whole number from 1 (an entry of the title's start-page list)");
+            }
             if (!commandLine.empty()) commandLine += ' ';
             commandLine += Quote(arg);
         }
@@ -160,11 +205,13 @@ int main(int argc, char** argv) {
         soundFile = fs::absolute(soundFile, ec).string();
     }
     if (!printDir.empty()) printDir = fs::absolute(printDir, ec).string();
-    // So is a relative per-user folder.
-    if (const char* config = std::getenv("PW_CONFIG_DIR"); config != nullptr && config[0] != 0 && config[0] != '/') {
-        const fs::path absolute = fs::absolute(config, ec);
-        if (ec) return Fail(std::string("cannot resolve PW_CONFIG_DIR ") + config + ": " + ec.message());
-        ::setenv("PW_CONFIG_DIR", absolute.c_str(), 1);
+    // So are relative per-user folders.
+    for (const char* variable : {"PW_CONFIG_DIR", "PW_DATA_DIR"}) {
+        const char* folder = std::getenv(variable);
+        if (folder == nullptr || folder[0] == 0 || folder[0] == '/') continue;
+        const fs::path absolute = fs::absolute(folder, ec);
+        if (ec) return Fail(std::string("cannot resolve ") + variable + " " + folder + ": " + ec.message());
+        ::setenv(variable, absolute.c_str(), 1);
     }
     if (!dataDir.empty()) {
         const fs::path dir = fs::absolute(dataDir, ec);
@@ -173,6 +220,8 @@ int main(int argc, char** argv) {
         if (ec) return Fail("cannot change to the data folder " + dataDir + ": " + ec.message());
         plat::SetModuleDirectory(dir.string().c_str());
     }
+
+    CheckTitleFolder(dataDir.empty() ? fs::read_symlink("/proc/self/exe", ec).parent_path() : fs::current_path(ec));
 
     // Print jobs saved as PDF: the folder named, else a replay's shots folder.
     if (printDir.empty() && !replayFile.empty()) printDir = shotsDir;

@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
@@ -93,10 +97,7 @@ public:
     }
 
     bool Open(const BackendOptions& options, std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
-            return false;
-        }
+        if (!InitRealVideo(error)) return false;
         int scale = options.scale;
         if (scale <= 0) {
             scale = 1;
@@ -175,6 +176,30 @@ public:
     }
 
 private:
+    // Starts SDL's video on a driver that shows a window on a display: x11 or
+    // wayland, whichever of their displays is named, unless SDL_VIDEODRIVER
+    // asks for one. SDL alone would fall back to its offscreen driver where
+    // no display answers, and the program would run with no window and no word.
+    static bool InitRealVideo(std::string* error) {
+        if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked != nullptr && *asked != 0) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            *error = std::string("SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError();
+            return false;
+        }
+        std::string why;
+        for (const char* driver : {"wayland", "x11"}) {
+            const char* display = std::getenv(std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
+            if (display == nullptr || *display == 0) continue;
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            if (!why.empty()) why += "; ";
+            why += std::string(driver) + " on \"" + display + "\": " + SDL_GetError();
+            PW_DEBUG(Platform, "no %s display: %s", driver, SDL_GetError());
+        }
+        *error = why.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : why;
+        return false;
+    }
+
     // Shows the program's current cursor (scaled with the screen).
     void FollowCursor() {
         const unsigned generation = CursorGeneration();
@@ -296,6 +321,9 @@ std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, s
     std::string why;
     if (!b->Open(options, &why)) {
         if (error != nullptr) *error = why.empty() ? "SDL could not open a window" : why;
+        b.reset();
+        // Nothing of SDL is in use: let go of what its tries set up (its bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return nullptr;
     }
     UseSdlWaveOutput(true);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -138,11 +139,35 @@ private:
     DWORD volume_ = 0xFFFFFFFFu;
 };
 
+// Whether the run's sound device ever opened, and why it did not when it
+// never did: a device that is not there is tried once a run, and every sound
+// after that is timed on the clock unheard. A device that opened before and
+// is busy now (one sound at a time) fails that sound only.
+struct SoundDevice {
+    bool opened = false;
+    std::string offBecause;
+};
+SoundDevice& Device() {
+    static SoundDevice device;
+    return device;
+}
+
 std::unique_ptr<detail::WaveSink> MakeSdlWaveSink(const detail::WaveSinkFormat& format, std::string* error) {
-    auto sink = std::make_unique<SdlWaveSink>();
-    std::string why;
-    if (sink->Open(format.played, &why)) return sink;
-    // No sound card: the sound is timed on the clock and not heard.
+    SoundDevice& device = Device();
+    std::string why = device.offBecause;
+    if (why.empty()) {
+        auto sink = std::make_unique<SdlWaveSink>();
+        if (sink->Open(format.played, &why)) {
+            device.opened = true;
+            return sink;
+        }
+        if (why.empty()) why = "no device";
+        if (!device.opened) {
+            device.offBecause = why;
+            std::fprintf(stderr, "pw32: no sound device (%s): sound is off, sounds play silently\n", why.c_str());
+            std::fflush(stderr);
+        }
+    }
     PW_DEBUG(Media, "no sound card (%s): sounds play silently", why.c_str());
     if (error != nullptr) *error = why;
     return detail::MakeHeadlessWaveSink(format, false);

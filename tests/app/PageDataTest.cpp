@@ -253,10 +253,22 @@ TEST_F(PageData, DamagedFilesAreRefusedWhole) {
         QMCPageData data;
         EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
     }
-    // An offset past the data region is found, but not sought.
+    // An offset past the data region (a file cut in its page definitions)
+    // refuses the file at the start, not the page later.
     {
         FileParts parts;
         parts.offsets = {0, 6};
+        const Bytes file = BuildFile(parts);
+        QMCPageData data;
+        plat::debug::Capture log({plat::debug::Channel::PageData});
+        EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+        EXPECT_TRUE(log.Contains("block 2 of 2 starts at byte"));
+        EXPECT_TRUE(log.Contains("past the end of the file"));
+    }
+    // An index with no block behind it (all ones) loads and is not sought.
+    {
+        FileParts parts;
+        parts.offsets = {0, 0xFFFFFFFFu};
         const Bytes file = BuildFile(parts);
         QMCPageData data;
         ASSERT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);

@@ -105,12 +105,14 @@ TEST_F(MessageBoxTest, AHeadlessRunWritesEveryBoxToStandardError) {
     SetReportOnStandardError(true);
     testing::internal::CaptureStderr();
     PushMessageBoxAnswer(IDRETRY);
-    MessageBoxA(nullptr, "[1084]: No drive\nfound", "Atlas", MB_RETRYCANCEL);
+    MessageBoxA(nullptr, "[1084]: No drive\r\nfound in C:\\x", "Atlas", MB_RETRYCANCEL);
     MessageBoxA(nullptr, "second", nullptr, MB_YESNO);
     SetReportOnStandardError(false);
     MessageBoxA(nullptr, "not written", "Atlas", MB_OK);
+    // Real line breaks (the lines after the first indented) and the text's
+    // own backslashes, once.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "pw32: message box \"Atlas\": [1084]: No drive\\nfound [answered Retry]\n"
+              "pw32: message box \"Atlas\": [1084]: No drive\n    found in C:\\x [answered Retry]\n"
               "pw32: message box \"Error\": second [answered Yes]\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,7 +58,7 @@ fs::path CopyTitle(const char* name) {
 // boxes answered in turn from `answers` ("ignore,retry"; unanswered boxes
 // take their first button), and `arguments` after the options.
 SpoiledRun RunTitle(const fs::path& dir, const std::string& replay, const std::string& answers = "",
-                    const std::string& arguments = "") {
+                    const std::string& arguments = "", const std::string& runAs = "") {
     const fs::path script = dir / "run.replay";
     std::ofstream(script, std::ios::binary) << replay;
     SpoiledRun r;
@@ -67,9 +68,9 @@ SpoiledRun RunTitle(const fs::path& dir, const std::string& replay, const std::s
     fs::remove(log);
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_ANSWERS='" + answers + "' PW_MSGBOX_LOG='" +
                             log.string() + "' PW_CONFIG_DIR='" + (dir / "cfg").string() + "' PW_DATA_DIR='" +
-                            (dir / "user").string() + "' " PW_BINARY_DIR "/pw32 --headless --data '" + dir.string() +
-                            "' --replay '" + script.string() + "' --shots '" + r.shots.string() + "' " + arguments +
-                            " 2>&1";
+                            (dir / "user").string() + "' " + runAs + " " PW_BINARY_DIR "/pw32 --headless --data '" +
+                            dir.string() + "' --replay '" + script.string() + "' --shots '" + r.shots.string() + "' " +
+                            arguments + " 2>&1";
     int status = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf{};
@@ -256,6 +257,58 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         fs::remove_all(dir);
     }
     fs::remove_all(made);
+}
+
+// User data that cannot be written: the user is told with the title's
+// message on the table and the reason, and what is saved stays. (As root,
+// pw32 runs as nobody, for whom the folder's modes hold.)
+TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
+    std::string runAs;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    const auto own = [&](const fs::path& dir) {
+        if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    };
+    // Tom is saved; then the tables and their folder are made read-only.
+    const fs::path dir = CopyTitle("readonly");
+    own(dir);
+    const SpoiledRun first =
+        RunTitle(dir, FileText(fs::path(PW_SOURCE_DIR) / "tools/sample/login.replay"), "", "/start=2", runAs);
+    ASSERT_EQ(first.code, 0) << first.output;
+    const std::string saved = FileText(dir / "user/users.dbf");
+    ASSERT_NE(saved.find("Tom "), std::string::npos) << first.output;
+    for (const auto& e : fs::directory_iterator(dir / "user"))
+        fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "user", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Tom logs in again: his row cannot be rewritten.
+    const SpoiledRun again = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
+    EXPECT_EQ(again.code, 0) << again.output;
+    const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + " (";
+    std::vector<std::string> boxes = BoxTexts(again);
+    ASSERT_EQ(boxes.size(), 1u) << again.boxes << again.output;
+    EXPECT_EQ(boxes[0].rfind(told, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(FileText(dir / "user/users.dbf") == saved);
+    fs::remove_all(dir);
+
+    // An empty read-only folder: no table can be made there.
+    const fs::path empty = CopyTitle("readonly_empty");
+    own(empty);
+    fs::permissions(empty / "user", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const SpoiledRun made =
+        RunTitle(empty, "wait 1500\nquit\n", "ignore,ignore,ignore,ignore,ignore", "/start=2", runAs);
+    boxes = BoxTexts(made);
+    ASSERT_FALSE(boxes.empty()) << made.output;
+    EXPECT_EQ(
+        boxes[0].rfind("[1018]: There was an error opening the file " + (empty / "user/users.dbf").string() + " (", 0),
+        0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    fs::remove_all(empty);
 }
 
 // Page data cut short is refused whole at start-up: the run ends with a

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,115 @@ TEST(Program, HelpListsTheOptions) {
                              "PW_MSGBOX_ANSWERS", "PW_MSGBOX_LOG", "PW_DIALOG_ACTIONS", "PW_DIALOG_LOG"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
+    // Every replay command, with what it takes.
+    const std::size_t commands = r.output.find("Replay commands");
+    ASSERT_NE(commands, std::string::npos) << r.output;
+    std::string listed = r.output.substr(commands);
+    for (char& c : listed) c = c == '\n' ? ' ' : c;
+    for (const char* command : {"wait MS", "move X Y", "click X Y", "dblclick X Y", "press X Y", "release X Y",
+                                "key NAME", "type TEXT", "shot FILE.png", "command ID", "clip FILE.bmp", "quit"}) {
+        EXPECT_NE(listed.find(command), std::string::npos) << command << "\n" << r.output;
+    }
+}
+
+// A display named with nothing behind it opens no window: the program says
+// so and runs headless (here without a replay it ends once idle) rather than
+// running on with no window and no word.
+TEST(Program, ADisplayWithNothingBehindItRunsHeadlessAndSaysSo) {
+    // A display number no server listens on.
+    int number = 4711;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    // The desktop bus library keeps a buffer that SDL's failed try cannot free.
+    const fs::path dir = TempDir("stale_display");
+    std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
+    const Result r = RunPw32(std::string("--data ") + PW_SAMPLE_DIR,
+                             "DISPLAY=:" + std::to_string(number) +
+                                 " LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + " timeout 120");
+    fs::remove_all(dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("pw32: no window could be opened (x11 on \":" + std::to_string(number)), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("); running headless"), std::string::npos) << r.output;
+}
+
+// What each file below a folder holds, by its name relative to the folder.
+std::map<std::string, std::string> FilesBelow(const fs::path& dir, const std::string& extension) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(dir)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != extension) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        files[fs::relative(e.path(), dir).string()] = {std::istreambuf_iterator<char>(f), {}};
+    }
+    return files;
+}
+
+// `bash run.sh` without a display, in a tree of its own standing for a fresh
+// clone (its set-up and build steps stand in by a no-op cmake and setup.sh,
+// the program and sample built here): the walkthrough runs for a fresh user
+// of its own in build/shots, twice alike, says where its shots are and
+// leaves the home folder's own user data alone.
+TEST(Program, RunShGivesTheSameShotsTwiceAndLeavesTheHomeFolderAlone) {
+    const fs::path dir = TempDir("run_sh");
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "build" / "release");
+    fs::create_directories(tree / "tools");
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "home");
+    fs::copy_file(PW_SOURCE_DIR "/run.sh", tree / "run.sh");
+    std::ofstream(tree / "setup.sh") << "exit 0\n";
+    std::ofstream(dir / "bin" / "cmake") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir / "bin" / "cmake", fs::perms::owner_all);
+    fs::create_symlink(PW_BINARY_DIR "/pw32", tree / "build" / "release" / "pw32");
+    fs::create_symlink(PW_SAMPLE_DIR, tree / "build" / "release" / "sample");
+    fs::create_symlink(PW_SOURCE_DIR "/tools/sample", tree / "tools" / "sample");
+    const std::string run = "cd '" + dir.string() +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_DATA_DIR -u PW_CONFIG_DIR -u XDG_DATA_HOME "
+                            "-u XDG_CONFIG_HOME -u PW32_HEADLESS HOME='" +
+                            (dir / "home").string() + "' PATH='" + (dir / "bin").string() +
+                            "':\"$PATH\" bash tree/run.sh 2>&1";
+    const std::string first = Capture(run);
+    const fs::path shots = tree / "build" / "shots";
+    EXPECT_NE(first.find("run.sh: the walkthrough's screenshots, print jobs and clipboard are in " + shots.string()),
+              std::string::npos)
+        << first;
+    const auto firstShots = FilesBelow(shots, ".png");
+    EXPECT_GE(firstShots.size(), 30u) << first;
+    // The run's user tables are its own.
+    EXPECT_TRUE(fs::exists(shots / "user-data" / "users.dbf")) << first;
+    const std::string second = Capture(run);
+    const auto secondShots = FilesBelow(shots, ".png");
+    ASSERT_EQ(secondShots.size(), firstShots.size()) << second;
+    for (const auto& [name, bytes] : firstShots) {
+        const auto again = secondShots.find(name);
+        ASSERT_NE(again, secondShots.end()) << name;
+        EXPECT_TRUE(again->second == bytes) << name << " differs between the runs";
+    }
+    for (const char* own : {".local/share/pw32", ".config/pw32"}) EXPECT_FALSE(fs::exists(dir / "home" / own)) << own;
+    fs::remove_all(dir);
+}
+
+// The README names every replay of the sample, every option --help lists,
+// and how a title's own page data is made and which drive the sample's
+// names.
+TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
+    std::ifstream f(PW_SOURCE_DIR "/README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(f), {}};
+    ASSERT_FALSE(readme.empty());
+    for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/tools/sample")) {
+        if (e.path().extension() != ".replay") continue;
+        EXPECT_NE(readme.find("`" + e.path().filename().string() + "`"), std::string::npos) << e.path().filename();
+    }
+    const std::string help = RunPw32("--help").output;
+    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+        const std::size_t start = help.find("--", at);
+        const std::size_t end = help.find_first_of(" =\n", start);
+        const std::string option = help.substr(start, end - start);
+        EXPECT_NE(readme.find(option), std::string::npos) << option;
+    }
+    for (const char* text :
+         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR"})
+        EXPECT_NE(readme.find(text), std::string::npos) << text;
 }
 
 TEST(Program, ReplayTakesAShotAndQuits) {

@@ -62,7 +62,7 @@ RunResult RunTitle(const fs::path& dir, const std::string& answers = "", const s
 
 TEST(Startup, TheSampleTitleStartsWithoutAQuestion) {
     const fs::path dir = TitleCopy("good", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n");
-    const RunResult r = RunTitle(dir, "", "/start=3");
+    const RunResult r = RunTitle(dir, "", "/start=2");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.boxes, "");
     fs::remove_all(dir);
@@ -129,9 +129,130 @@ TEST(Startup, ARelativeConfigFolderIsTakenFromWherePw32Started) {
                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG PW_CONFIG_DIR=cfg PW_MSGBOX_ANSWERS=no " +
                             PW_BINARY_DIR + "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
     const std::string err = RunCommand(cmd);
-    EXPECT_NE(err.find("[1069]: Your Data Path (D:\\\\NOWHERE) may be invalid"), std::string::npos) << err;
+    EXPECT_NE(err.find("[1069]: Your Data Path (D:\\NOWHERE) may be invalid"), std::string::npos) << err;
     fs::remove_all(dir);
     fs::remove_all(start);
+}
+
+// The program's own standard error and exit code, run on the title folder
+// from `from` (a folder to start in) with the arguments given.
+RunResult RunBare(const std::string& args, const fs::path& from = fs::temp_directory_path()) {
+    RunResult r;
+    const std::string cmd = "cd '" + from.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG " +
+                            PW_BINARY_DIR + "/pw32 --headless " + args + " 2>&1 >/dev/null";
+    r.output = RunCommand(cmd, &r.code);
+    return r;
+}
+
+const char* const kGoodIni = "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n";
+
+// Page data cut short anywhere is refused at start-up with the title's
+// message naming the file and what is wrong, and the run fails; every
+// block's offset is checked, so a file cut in its page definitions does
+// not start with pages that will not open.
+TEST(Startup, DamagedPageDataIsRefusedWithTheFileAndWhatIsWrong) {
+    const std::uintmax_t whole = fs::file_size(fs::path(PW_SAMPLE_DIR) / "pw32.png");
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+        const char* what;
+    } cases[] = {
+        {"cut0", 0, "version block cut short (file of 0 bytes)"},
+        {"cut100", 100, "past the end (file of 100)"},
+        {"cut4000", 4000, "template block ends at byte "},
+        {"cuthalf", whole / 2, "past the end of the file of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = TitleCopy(c.name, kGoodIni);
+        fs::resize_file(dir / "pw32.png", c.size);
+        const RunResult r = RunTitle(dir);
+        EXPECT_EQ(r.code, 1) << r.output;
+        const std::string named = "[1134]: Unable to open " + (dir / "pw32.png").string() + ", which is damaged: ";
+        const std::size_t at = r.output.find(named);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.what, at), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("'PW32 World Atlas' will now terminate.", at), std::string::npos) << r.output;
+        fs::remove_all(dir);
+    }
+}
+
+// A missing page data file is named by its path on this machine, once, in
+// the message's own lines, and the run ends with a failure code.
+TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
+    const fs::path dir = TitleCopy("nopagedata", kGoodIni);
+    fs::remove(dir / "pw32.png");
+    // Ignore on the file's own message comes to the page data's; Abort
+    // (the first button) quits before the title ran.
+    for (const char* answers : {"ignore", ""}) {
+        SCOPED_TRACE(answers);
+        const RunResult r = RunTitle(dir, answers);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("[1001]: Cannot find the file C:\\"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(".\n\n    Please check that the CD is in the drive."), std::string::npos) << r.output;
+        if (*answers != 0) {
+            EXPECT_NE(r.output.find("Unable to open " + (dir / "pw32.png").string() +
+                                    ".\n    'PW32 World Atlas' will now terminate."),
+                      std::string::npos)
+                << r.output;
+        }
+        EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
+    }
+    fs::remove_all(dir);
+}
+
+// Where no title is found, the program says what it looked for before the
+// title's own checks (which then say there is no CD-ROM drive).
+TEST(Startup, WithoutATitleTheProgramSaysWhatItLookedFor) {
+    const fs::path empty = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()) + "_empty");
+    fs::remove_all(empty);
+    fs::create_directories(empty);
+    const fs::path garbage = TitleCopy("garbage", "this is not a settings file\n\x01\x02\n");
+    const struct {
+        const char* name;
+        std::string args;
+        std::string said;
+    } cases[] = {
+        {"no --data", "", std::string("pw32: no pw32.ini in ") + PW_BINARY_DIR + ", so no title is found there"},
+        {"empty folder", "--data '" + empty.string() + "'", "pw32: no pw32.ini in " + empty.string() + ","},
+        {"garbage settings", "--data '" + garbage.string() + "'",
+         "pw32: " + (garbage / "pw32.ini").string() + " has no [Drives] section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = RunBare(c.args, empty);
+        EXPECT_EQ(r.code, 1) << r.output;
+        const std::size_t said = r.output.find(c.said);
+        ASSERT_NE(said, std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("see pw32 --help", said), std::string::npos) << r.output;
+        // Said before the title's own message.
+        EXPECT_LT(said, r.output.find("cannot find any CD-ROM drives")) << r.output;
+    }
+    // A title that is there says nothing of the kind.
+    const fs::path good = TitleCopy("found", kGoodIni);
+    EXPECT_EQ(RunBare("--data '" + good.string() + "'").output.find("pw32.ini"), std::string::npos);
+    fs::remove_all(good);
+    fs::remove_all(empty);
+    fs::remove_all(garbage);
+}
+
+// A start entry that is not a whole number from 1, or past the title's
+// start-page list, is refused with a clear line.
+TEST(Startup, AStartEntryOutsideTheListIsRefused) {
+    const fs::path dir = TitleCopy("startentry", kGoodIni);
+    for (const char* bad : {"/start=0", "/start=abc", "/start=-2", "/start=", "/START=1x", "/start=99999999999"}) {
+        const RunResult r = RunBare("--data '" + dir.string() + "' " + bad);
+        EXPECT_EQ(r.code, 2) << bad << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("pw32: ") + bad + ": /start= needs a whole number from 1"),
+                  std::string::npos)
+            << r.output;
+    }
+    const RunResult r = RunBare("--data '" + dir.string() + "' /start=99");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("pw32: /start=99: the title's start-page list has "), std::string::npos) << r.output;
+    EXPECT_EQ(RunBare("--data '" + dir.string() + "' /start=2").code, 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "title/data/QMCUserTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/QMCProfileSettings.h"
+#include "dbase/QMCDbfErrors.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
 #include "platform/profile.h"
@@ -54,6 +56,7 @@ QMCFlag QMCUserTable::Open() { return OpenIn(QMCUserDataDirectory()); }
 QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
     Close();
     m_Path = directory + "/" + m_FileName;
+    m_LastError = 0;
     // Opened twice, as the tables always were: a table just created is then
     // read back the way an existing one is.
     for (int pass = 0; pass < 2; ++pass) {
@@ -94,7 +97,13 @@ std::int32_t QMCUserTable::GetRecordCount() const {
 
 std::string QMCUserTable::GetFieldText(int field) const { return m_Record ? m_Record->GetText(field) : std::string(); }
 
+std::string QMCUserTable::GetPathAndProblem() const {
+    const std::string path = m_Path.empty() ? std::string(m_FileName) : m_Path;
+    return m_LastError != 0 ? path + " (" + QMCDbfErrorText(m_LastError) + ")" : path;
+}
+
 QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code) const {
+    m_LastError = code;
     PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code), QMCDbfErrorText(code));
     return 0;
 }
@@ -190,9 +199,12 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
     m_Record.reset();
     m_Table->Close();
+    errno = 0;
     const bool written = plat::ReplaceFileAtomically(m_Path, data);
+    const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
     if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
     if (!OpenIn(directory)) return 0;
+    if (!written) m_LastError = writeError;
     return written ? 1 : 0;
 }
 

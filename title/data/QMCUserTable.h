@@ -58,6 +58,9 @@ public:
     const char* GetFileName() const { return m_FileName; }
     const char* GetSpec() const { return m_Spec; }
     const std::string& GetPath() const { return m_Path; }
+    // The file as a message names it: its path, with why the last step on it
+    // failed when one did ("/x/users.dbf (access denied)").
+    std::string GetPathAndProblem() const;
     QMCDbfTable* GetTable() const { return m_Table.get(); }
     QMCDbfRecord* GetRecord() const { return m_Record.get(); }
 
@@ -97,6 +100,7 @@ private:
     bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
 
     std::string m_Path;
+    mutable std::uint16_t m_LastError = 0;  // the engine's code of the last failed step, 0 for none
     const char* m_FileName;
     const char* m_Spec;
     std::unique_ptr<QMCDbfTable> m_Table;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptScope.h"
@@ -263,6 +265,13 @@ void QMCLoginPanel::SelectUser(const QMCString& name) {
     if (QMCEditBox* box = GetBox(kNameBox)) EnableEditField(box, 0, 1);
 }
 
+QMCLoginPanel::Result QMCLoginPanel::NotWritten(const QMCUsersTable& users) {
+    // The title's message on the users table, with why it failed; Retry
+    // tries the log-in again, anything else stays on the passport.
+    if (ErrorBoxAbortRetryIgnore(kMsgTableError, users.GetPathAndProblem().c_str()) == plat::IDRETRY) return LogIn();
+    return kNotWritten;
+}
+
 QMCLoginPanel::Result QMCLoginPanel::LogIn() {
     QMCLoginForm form;
     ReadForm(form);
@@ -283,10 +292,10 @@ QMCLoginPanel::Result QMCLoginPanel::LogIn() {
             return kIncomplete;
         }
         id = users.AddUser(RowOfForm(form));
-        // A user who could not be written is not logged in.
+        // A user who could not be written is not logged in, and is told why.
         if (id < 0) {
             PW_DEBUG(UserData, "log-in panel %d: new user %s was not written", GetId(), form.name.GetData());
-            return kNotWritten;
+            return NotWritten(users);
         }
         const QMCTitleState* state = QMCTitleState::Get();
         const std::int32_t places = state != nullptr ? state->GetPlaceTable().GetCount() : 0;
@@ -312,7 +321,7 @@ QMCLoginPanel::Result QMCLoginPanel::LogIn() {
         updated.trekSkill = row.trekSkill;
         if (users.WriteUser(id, updated) == 0) {
             PW_DEBUG(UserData, "log-in panel %d: user %d was not rewritten", GetId(), int(id));
-            return kNotWritten;
+            return NotWritten(users);
         }
     }
 

@@ -8,15 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/gdi.h"
+#include "platform/gdi_text.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/signal_shots.h"
 #include "platform/timers.h"
+#include "platform/waveout.h"
 #include "platform/windows.h"
 
 using namespace plat;
@@ -113,6 +118,100 @@ TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
     EXPECT_FALSE(std::filesystem::exists(dir / "shot-001.png.part"));
     EXPECT_FALSE(std::filesystem::exists(dir / "shot-002.png"));
     std::filesystem::remove_all(dir);
+}
+
+// Without a sound device the device is tried once: one line says sound is
+// off, and every sound after that is timed on the clock, unheard, and done.
+TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
+    headless::Reset(0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+    RegisterSdlBackend();
+    BackendOptions options;
+    options.scale = 1;
+    std::string why;
+    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 11025;
+    f.wBitsPerSample = 8;
+    f.nBlockAlign = 1;
+    f.nAvgBytesPerSec = 11025;
+    testing::internal::CaptureStderr();
+    for (int sound = 0; sound < 3; ++sound) {
+        HWAVEOUT h = nullptr;
+        ASSERT_EQ(waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR) << sound;
+        std::vector<char> data(1103, static_cast<char>(0x80));  // a tenth of a second
+        WAVEHDR hdr{};
+        hdr.lpData = data.data();
+        hdr.dwBufferLength = static_cast<DWORD>(data.size());
+        ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        const DWORD start = GetTickCount();
+        MSG m;
+        while ((hdr.dwFlags & WHDR_DONE) == 0 && GetTickCount() - start < 5000) {
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&m);
+            Sleep(5);
+        }
+        EXPECT_NE(hdr.dwFlags & WHDR_DONE, 0u) << sound;
+        EXPECT_GE(GetTickCount() - start, 80u) << sound;
+        waveOutUnprepareHeader(h, &hdr, sizeof hdr);
+        waveOutClose(h);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    StopBackend();
+    headless::Reset(0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string line = "pw32: no sound device (";
+    const std::size_t at = err.find(line);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(err.find("sound is off", at), std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once\n" << err;
+}
+
+// A page saved as PDF in a window says where the file went: with no folder
+// named, the documents folder below the home folder.
+TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
+    headless::Reset(0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RegisterSdlBackend();
+    BackendOptions options;
+    options.scale = 1;
+    std::string why;
+    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("pw_sdl_pdf_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "Documents");
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    SetPrintFolder("");
+    testing::internal::CaptureStderr();
+    DEVMODEA mode;
+    mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
+    mode.dmPaperWidth = 2100;
+    mode.dmPaperLength = 2970;
+    mode.dmPrintQuality = 300;
+    HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc;
+    doc.lpszDocName = "Atlas page";
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(TextOutA(dc, 300, 300, "A page", 6));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::setenv("HOME", oldHome.c_str(), 1);
+    StopBackend();
+    headless::Reset(0);
+    const std::filesystem::path pdf = home / "Documents" / "Atlas page.pdf";
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + pdf.string() + "\n"), std::string::npos) << err;
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
