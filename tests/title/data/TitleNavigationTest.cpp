@@ -209,6 +209,31 @@ TEST_F(TitleNavigationTest, ArrivalMediaThatCannotPlayOpensThePageAtOnce) {
     EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
 }
 
+// With the animation flag set the arrival media is a PICS animation on the
+// front page; the open page waits for its end.
+TEST_F(TitleNavigationTest, AnArrivalAnimationPlaysBeforeThePageOpens) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    std::vector<std::int32_t> picsStarted;
+    static std::vector<std::int32_t>* s_Started = nullptr;
+    s_Started = &picsStarted;
+    QMCWatch* watch = AddActionStartCallback(
+        [](QMCWatch*, std::intptr_t) { s_Started->push_back(1); }, g_Act_PLAYPICS.GetValue(), 0, 0);
+    state_->NavigateTo(2, kChild, 1, QMCBaseString("bounce"));
+    for (int i = 0; i < 3; ++i) plat::headless::PumpMessages();
+    EXPECT_EQ(picsStarted.size(), 1u);
+    EXPECT_EQ(state_->IsMediaPending(), 1);
+    EXPECT_EQ(QMCFramePages::FindPageById(kChild), nullptr);
+    for (int i = 0; i < 400 && state_->IsMediaPending() != 0; ++i) {
+        plat::headless::AdvanceClock(50);
+        plat::headless::PumpMessages();
+    }
+    EXPECT_EQ(state_->IsMediaPending(), 0);
+    Pump();
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+    RemoveWatch(watch);
+    s_Started = nullptr;
+}
+
 TEST_F(NoHubNavigationTest, FadeToPageFadesAndClearsTheMarksAfterwards) {
     EXPECT_EQ(state_->FadeToPage(kStart), 0);  // already in front
     Pump();
