@@ -79,6 +79,10 @@ public:
     static char* GetModulePath();
     // The program's directory, built once.
     static const char* GetProgramPath();
+    // Every page load reports its page here. The authors' page-access
+    // coverage log is not part of this program: it is never switched on,
+    // so nothing is counted and no coverage table is written.
+    static void LogPageAccess(std::uint32_t /*pageId*/) {}
     static QMCFlag IsWinGEnabled();
     // The device context of a window, and giving it back (1 when released).
     static plat::HDC GetWindowDC(plat::HWND window);

@@ -9,12 +9,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/QMCObject.h"
 #include "core/QMCService.h"
+#include "core/QMCString.h"
 
 class QMCArchive;
-class QMCString;
+
+// The target record of a list index entry that the title state runs
+// (kinds 1 to 7): the fields as the record gives them, unused ones 0.
+struct QMCIndexTarget {
+    std::int16_t kind = 0;
+    std::uint32_t a = 0;
+    std::int32_t b = 0;
+    std::uint32_t c = 0;
+    QMCString text;
+    std::vector<std::uint32_t> ids;
+};
 
 class QMCTitleStateService {
 public:
@@ -39,6 +51,11 @@ public:
     // page is not the one the state recorded), clears the mark and gives
     // the sound to play on arrival; 0 otherwise (always, without a state).
     virtual QMCFlag TakeArrivalSound(std::uint32_t /*pageId*/, QMCString& /*name*/) { return 0; }
+    // A list index entry is chosen: the world map no longer leads back.
+    virtual void ClearWorldMapReturn() {}
+    // Runs a list index entry's target through the state's navigation; 0
+    // when nothing was done (no state, or a kind it does not know).
+    virtual QMCFlag RunIndexTarget(const QMCIndexTarget& /*target*/) { return 0; }
 };
 
 inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }

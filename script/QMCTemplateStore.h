@@ -136,6 +136,10 @@ public:
     // The panel definition with that id, null when none (no report).
     QMCPanelDef* FindPanelDef(std::int32_t panelId);
 
+    // Pages of a template whose misc word 1 is non-zero are left out of the
+    // page history (the back command never returns to them).
+    bool KeepsOutOfHistory() const { return m_MiscWord1 != 0; }
+
     QMCPageTypeId m_PageType;
     std::int32_t m_TemplateId = 0;
     QMCSize m_PageSize;

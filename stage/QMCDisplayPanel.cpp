@@ -136,8 +136,29 @@ QMCFlag QMCDisplay::DrawOverlay(QMCCanvas* canvas, const QMCRect& rect) {
     return result;
 }
 
+namespace {
+
+bool IsPostcardSide(const QMCPanel* panel) {
+    const auto* display = dynamic_cast<const QMCDisplay*>(panel);
+    return display != nullptr && display->IsPostcardPanel() != 0;
+}
+
+}  // namespace
+
 QMCFlag QMCDisplay::OnMouseDown(QMCPoint& point) {
     PublishMousePoint(point);
+    // A postcard on top that holds the input (written on, not yet turned)
+    // keeps presses on other panels from going anywhere.
+    QMCPanel* under = m_PageWindow != nullptr ? m_PageWindow->PanelAt(point) : nullptr;
+    if (under != nullptr && !IsPostcardSide(under)) {
+        QMCPageWindow* top = QMCFramePages::GetPageList().GetTail();
+        QMCPage* topPage = top != nullptr ? top->GetPage() : nullptr;
+        auto* first = topPage != nullptr ? dynamic_cast<QMCDisplay*>(topPage->GetPanels().GetHead()) : nullptr;
+        if (IsPostcardSide(first) && first->HoldsInput() != 0) {
+            PW_DEBUG(Pages, "display panel %d: the postcard holds the input, the press goes nowhere", GetId());
+            return 1;
+        }
+    }
     // Unlike a plain sprite panel, a display panel takes presses while its
     // page has a closable child: the click then closes the child.
     return QMCPanel::OnMouseDown(point);  // NOLINT(bugprone-parent-virtual-call)
@@ -175,6 +196,10 @@ QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
             return 1;
         }
     }
+    // The ambient random sounds and animations a navigation held back play
+    // again from the first click that is not a navigation.
+    EnableActionType(g_Act_PlayRandomWave);
+    EnableActionType(g_Act_PlayRandomOffsetPics);
     if (IsBackdropTransparentAt(content) != 0) return PassClickBelow(point);
     if (mayClose != 0) return QMCSpritePanel::OnClick(point);
     return 1;

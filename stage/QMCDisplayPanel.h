@@ -62,6 +62,9 @@ public:
     virtual QMCFlag OnClickOutside() { return 1; }
     // Derived panels answer 0 to keep clicks from the pages below.
     virtual QMCFlag AllowsClicksBelow() { return 1; }
+    // 1 for the two sides of a postcard, whose held input keeps presses on
+    // other panels from going anywhere.
+    virtual QMCFlag IsPostcardPanel() const { return 0; }
     // Whether the panel holds the mouse (held input and a typed key).
     virtual QMCFlag HoldsInput() { return m_InputHeld != 0 && m_Typed != 0 ? 1 : 0; }
 
@@ -75,6 +78,7 @@ public:
     void SetDimmed(QMCFlag on) { m_Dimmed = on; }
     void SetShowUnderlay(QMCFlag on) { m_ShowUnderlay = on; }
     void SetInputHeld(QMCFlag on) { m_InputHeld = on; }
+    void SetTyped(QMCFlag on) { m_Typed = on; }
 
 protected:
     struct QMCEditFieldRec {

@@ -107,7 +107,18 @@ void EndBusy() {
 QMCTemplateStore* PageTemplateStore() { return GetCurrentTemplateStore(); }
 
 void RecordShownPage() {
-    if (QMCPageHistory* history = QMCPageHistory::GetRecording()) history->PushCurrentPage();
+    QMCPageHistory* history = QMCPageHistory::GetRecording();
+    if (history == nullptr) return;
+    QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    QMCTemplateStore* store = PageTemplateStore();
+    if (front != nullptr && front->GetPage() != nullptr && store != nullptr) {
+        const QMCTemplateDef* def = store->FindTemplate(front->GetPage()->GetTemplateIdValue(), 0);
+        if (def != nullptr && def->KeepsOutOfHistory()) {
+            PW_DEBUG(Pages, "page %u: its template keeps it out of the history", front->GetPageId());
+            return;
+        }
+    }
+    history->PushCurrentPage();
 }
 
 // ---- lists ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/QMCMainFrame.h"
+#include "app/QMCTitleStateService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCTextReader.h"
@@ -17,6 +18,7 @@
 #include "platform/gdi.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPageActions.h"
 
 namespace {
 
@@ -257,36 +259,97 @@ QMCFlag QMCIndexData::LoadText(QMCDisplayObject* owner) {
     return 1;
 }
 
+namespace {
+
+// The fields after a target record's kind; 0 when the record is cut short.
+QMCFlag ReadTargetFields(QMCArchive& archive, QMCIndexTarget& target) {
+    std::int16_t b16 = 0;
+    std::int32_t b32 = 0;
+    QMCOwnedString text;
+    switch (target.kind) {
+        case 1:
+        case 4:
+        case 5: {
+            std::uint32_t count = 0;
+            archive.ReadUInt32(target.a).ReadInt16(b16).ReadUInt32(target.c).ReadUInt32(count);
+            target.b = b16;
+            // A count past the end of the file stops at the first short read.
+            for (std::uint32_t i = 0; i < count && archive.Fail() == 0; ++i) {
+                std::uint32_t id = 0;
+                archive.ReadUInt32(id);
+                if (archive.Fail() == 0) target.ids.push_back(id);
+            }
+            break;
+        }
+        case 2:
+            archive.ReadUInt32(target.a).ReadInt32(b32).ReadString(text).ReadUInt32(target.c);
+            target.b = b32;
+            break;
+        case 3:
+        case 6:
+            archive.ReadUInt32(target.a).ReadInt16(b16).ReadString(text).ReadUInt32(target.c);
+            target.b = b16;
+            break;
+        case 7:
+            archive.ReadUInt32(target.a).ReadInt32(b32).ReadUInt32(target.c);
+            target.b = b32;
+            break;
+        case kIndexTargetOpenPage:
+            archive.ReadUInt32(target.a);
+            break;
+        default:
+            break;
+    }
+    target.text = QMCString(text.GetData() != nullptr ? text.GetData() : "");
+    return archive.Fail() == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 QMCFlag QMCIndexData::ChooseEntry(std::int32_t index) {
     if (index < 0 || index >= m_Table.GetCount()) return 0;
     if (m_TextForm != 0) {
         PW_DEBUG(Pages, "index list %s: text-form entries have no targets", m_FileName.GetData());
         return 0;
     }
+    TitleState().ClearWorldMapReturn();
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->SetBusy();
     char* directory = QMCMainFrame::GetModulePath();
     const QMCString path = QMCString(directory != nullptr ? directory : "") + GetIndexFileName(".ind");
     delete[] directory;
-    QMCArchive archive(0, path.GetData());
-    if (archive.IsOpen() == 0) {
-        PW_DEBUG(Pages, "index file %s does not open for entry %d", path.GetData(), index);
-        return 0;
-    }
-    archive.Seek(static_cast<std::int32_t>(m_Table.GetEntry(index).targetOffset));
-    std::int16_t kind = 0;
-    archive.ReadInt16(kind);
-    if (kind == kIndexTargetOpenPage) {
-        std::uint32_t pageId = 0;
-        archive.ReadUInt32(pageId);
-        if (archive.Fail() != 0) {
+    QMCIndexTarget target;
+    {
+        QMCArchive archive(0, path.GetData());
+        if (archive.IsOpen() == 0) {
+            PW_DEBUG(Pages, "index file %s does not open for entry %d", path.GetData(), index);
+            return 0;
+        }
+        archive.Seek(static_cast<std::int32_t>(m_Table.GetEntry(index).targetOffset));
+        archive.ReadInt16(target.kind);
+        if (archive.Fail() != 0 || ReadTargetFields(archive, target) == 0) {
             PW_DEBUG(Pages, "index file %s: target of entry %d cut short", path.GetData(), index);
             return 0;
         }
-        // A base page is changed to, any other page opened over it.
-        QMCFramePages::GoToPage(pageId, 0);
+    }
+    if (target.kind == kIndexTargetOpenPage) {
+        QMCOpenPageAction open;
+        if (open.SetTarget(target.a, 0) == 0) {
+            PW_DEBUG(Pages, "index file %s: entry %d names no page %u", path.GetData(), index, target.a);
+            return 0;
+        }
+        open.Trigger();
         return 1;
     }
-    PW_DEBUG(Pages, "index file %s: entry %d target kind %d needs the title state", path.GetData(), index, kind);
-    return 0;
+    if (target.kind < 1 || target.kind > 7) {
+        PW_DEBUG(Pages, "index file %s: entry %d has target kind %d, which does nothing", path.GetData(), index,
+                 target.kind);
+        return 0;
+    }
+    if (TitleState().RunIndexTarget(target) == 0) {
+        PW_DEBUG(Pages, "index file %s: entry %d target kind %d was not run", path.GetData(), index, target.kind);
+        return 0;
+    }
+    return 1;
 }
 
 std::int32_t QMCIndexData::LineEnd(std::int32_t index) const {

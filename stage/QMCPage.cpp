@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
@@ -79,5 +80,6 @@ QMCFlag QMCPage::Load(std::uint32_t pageId) {
     if (result != 0) {
         if (QMCTemplateStore* store = PageTemplateStore()) store->GetPageType(m_PageType, m_TemplateId);
     }
+    QMCMainFrame::LogPageAccess(pageId);
     return result;
 }

@@ -69,6 +69,9 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     // The switches show what they were set to.
     EXPECT_NE(Shot("options-page.png"), Shot("options-sounds-off.png"));
     EXPECT_NE(Shot("options-sounds-off.png"), Shot("options-narration-off.png"));
+    // Help's BACK (navigation command 23) goes back through the page history
+    // to the options page help was opened from, as it was left.
+    EXPECT_EQ(Shot("help-back.png"), Shot("options-narration-off.png"));
 
     // Heard: press and release sounds of the bar for its six presses, then
     // the switches' clicks (at the press and after the release): none while

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ProgramShots.h"
 #include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
@@ -129,14 +132,38 @@ protected:
         EXPECT_EQ(ShotArea(shot, pwtools::kTrekDecoyBox), DataArea(landscape, pwtools::kTrekDecoyBox)) << shot;
     }
 
-    // The log book shows the flag of each done part on its place (the flag
-    // of the marker picture, right of its pole).
+    // The log book shows the flag of a part on its place (the flag of the
+    // marker picture, right of its pole). The dotted route, drawn over the
+    // markers, may cross a flag: its black dots are let through, every other
+    // pixel is the flag's, and most of the flag shows.
     void ExpectFlag(const std::string& shot, int part, int place) const {
         const SampleControl& at = pwtools::kLogbookPlaces[place];
-        char picture[32];
-        std::snprintf(picture, sizeof picture, "logmark%04d.dib", part);
-        EXPECT_EQ(Rgb(Shot(shot), at.left + 3, at.top + kCaption, 13, 11), Rgb(Data(picture), 3, 0, 13, 11))
-            << shot << ": part " << part << " at place " << place;
+        char name[32];
+        std::snprintf(name, sizeof name, "logmark%04d.dib", part);
+        const pwtest::Picture window = pwtest::ReadShot(Shot(shot));
+        const pwtest::Picture flag = pwtest::ReadDib(Data(name));
+        ASSERT_GT(window.width, 0) << shot;
+        ASSERT_GT(flag.width, 0) << name;
+        const std::array<std::uint8_t, 3> black = {0, 0, 0};
+        int same = 0;
+        int other = 0;
+        for (int y = 0; y < 11; ++y) {
+            for (int x = 3; x < 16; ++x) {
+                const auto& seen = window.palette[window.At(at.left + x, at.top + kCaption + y)];
+                const auto& drawn = flag.palette[flag.At(x, y)];
+                if (seen == drawn) ++same;
+                else if (seen != black) ++other;
+            }
+        }
+        EXPECT_EQ(other, 0) << shot << ": part " << part << " at place " << place;
+        EXPECT_GE(same, 11 * 13 * 3 / 4) << shot << ": part " << part << " at place " << place;
+    }
+
+    // Every place of the route shows the flag of the last part on it.
+    void ExpectRouteFlags(const std::string& shot, const std::vector<int>& route) const {
+        std::map<int, int> top;  // place: the last part on it
+        for (std::size_t i = 0; i < route.size(); ++i) top[route[i]] = static_cast<int>(i) + 1;
+        for (const auto& [place, part] : top) ExpectFlag(shot, part, place);
     }
 
     // The treks page's clue: nothing on the pin board before a trek starts,
@@ -205,9 +232,10 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_TRUE(ShowsPopup("treks-skill.png", "trkskill1.dib", pwtools::kTrekNote));
     EXPECT_TRUE(ShowsPopup("treks-next-clue.png", "trknote" + std::to_string(place2) + ".dib", pwtools::kTrekNote));
 
-    // The log book: the first part's flag on its place; the rest of the map
-    // as drawn (no other flag, no route).
-    ExpectFlag("treks-logbook.png", 1, place1);
+    // The log book: every part's flag stands on its place, passed or not (a
+    // place the route comes back to shows its last part's flag, drawn over
+    // the earlier one); below the map the picture as drawn.
+    ExpectRouteFlags("treks-logbook.png", first.places.at(1));
     const SampleControl bottom{0, 400, 640, 460};
     EXPECT_EQ(ShotArea("treks-logbook.png", bottom), DataArea("logbook.dib", bottom));
 
@@ -228,7 +256,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("again-album.png", photo1),
               DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
     EXPECT_EQ(Heard("trek/photo/photo1w.wav") + Heard("trek/photo/photo2w.wav"), 1);
-    ExpectFlag("again-logbook.png", 1, place1);
+    ExpectRouteFlags("again-logbook.png", first.places.at(1));
 }
 
 // The user's trek moved to its last part in the tables: the chest shows

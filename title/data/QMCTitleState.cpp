@@ -6,12 +6,15 @@
 #include "app/QMCEventHandler.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "app/QMCTitleStateService.h"
 #include "app/QMCWatch.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCLanguage.h"
 #include "graphics/QMCBitmapFont.h"
 #include "graphics/QMCDibImages.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
+#include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "media/QMCWavePlayer.h"
 #include "media/QMCWaveSound.h"
@@ -22,6 +25,7 @@
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCScriptVariable.h"
+#include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
@@ -69,6 +73,9 @@ void ClearAllMarks() {
 }  // namespace
 
 QMCTitleState::QMCTitleState() {
+    // National sort weights and the code page's case tables for the lists
+    // and texts the title sorts and compares.
+    SetupSortTables();
     // The history the pages layer records into while this state lives.
     QMCPageHistory::SetRecording(&m_History);
 }
@@ -407,6 +414,29 @@ void QMCTitleState::NavigateWithSound(std::uint32_t pageId, std::uint32_t openPa
     BeginNavigation(pageId, kStepSound);
 }
 
+QMCFlag QMCTitleState::RunIndexTarget(const QMCIndexTarget& target) {
+    switch (target.kind) {
+        case 1:
+        case 4:
+        case 5:
+            NavigateAndOpenList(target.a, target.b != 0 ? 1 : 0, target.c, target.ids);
+            return 1;
+        case 2:
+            NavigateWithSound(target.a, static_cast<std::uint32_t>(target.b), target.text, target.c);
+            return 1;
+        case 3:
+        case 6:
+            NavigateTo(target.a, target.c, target.b != 0 ? 1 : 0, target.text);
+            return 1;
+        case 7:
+            NavigateAndOpen(target.a, static_cast<std::uint32_t>(target.b), target.c);
+            return 1;
+        default:
+            PW_DEBUG(UserData, "index target kind %d is not a navigation", target.kind);
+            return 0;
+    }
+}
+
 void QMCTitleState::ReturnToPage(std::uint32_t pageId) { FadeToPage(pageId); }
 
 QMCFlag QMCTitleState::FadeToPage(std::uint32_t pageId) {
@@ -521,7 +551,20 @@ void QMCTitleState::PlayArrivalMedia() {
         QMCPlayWaveAction wave;
         if (wave.SetupWave(m_MediaName, -1, -1, 1, 1, 1, front) != 0 && wave.Trigger() != 0) return;
     } else {
-        PW_DEBUG(Media, "arrival animation %s: no animation player here, opening the page", m_MediaName.CStr());
+        // The animation plays over the front page's first display object,
+        // from its top left corner.
+        QMCPage* page = front != nullptr ? front->GetPage() : nullptr;
+        QMCPanel* panel = page != nullptr ? page->GetPanels().GetHead() : nullptr;
+        QMCDisplayObject* first = panel != nullptr ? panel->GetObjectList().GetHead() : nullptr;
+        QMCPlayPicsAction pics;
+        if (first == nullptr) {
+            PW_DEBUG(Media, "arrival animation %s: the front page has no display object to play on",
+                     m_MediaName.CStr());
+        } else if (pics.SetupAndOpen(m_MediaName, -1, -1, 0, 1, 1, first, 0, 0) != 0) {
+            // Opened only to know that it plays: the queued copy plays it.
+            pics.SetOffset(QMCPoint(0, 0));
+            if (pics.Trigger() != 0) return;
+        }
     }
     // Nothing plays: the page opens at once instead of waiting for an end.
     PW_DEBUG(Media, "arrival media %s did not start", m_MediaName.CStr());

@@ -37,6 +37,7 @@ class QMCPanel;
 class QMCStyleSheet;
 class QMCBitmapFontList;
 class QMCWatch;
+struct QMCIndexTarget;
 
 // The name pictures' base name until the screens choose another.
 constexpr const char* kNameBitmapBase = "name";
@@ -98,6 +99,10 @@ public:
     void NavigateTo(std::uint32_t pageId, std::uint32_t openPage, QMCFlag animation, const QMCBaseString& mediaName);
     void NavigateAndOpenList(std::uint32_t pageId, QMCFlag listFlag, std::uint32_t returnPage,
                              const std::vector<std::uint32_t>& pages);
+    // A list index entry's target (kinds 1 to 7): 1, 4 and 5 change page and
+    // open the listed pages; 2 changes page with a sound; 3 and 6 are
+    // NavigateTo; 7 changes page and opens one page. 0 for any other kind.
+    QMCFlag RunIndexTarget(const QMCIndexTarget& target);
     void NavigateWithSound(std::uint32_t pageId, std::uint32_t openPage, const QMCBaseString& soundName,
                            std::uint32_t returnPage);
     void ReturnToPage(std::uint32_t pageId);

@@ -21,6 +21,13 @@ public:
         QMCTitleState* title = QMCTitleState::Get();
         return title != nullptr ? title->TakeArrivalSound(pageId, name) : 0;
     }
+    void ClearWorldMapReturn() override {
+        if (QMCTitleState* title = QMCTitleState::Get()) title->ClearWorldMapReturn();
+    }
+    QMCFlag RunIndexTarget(const QMCIndexTarget& target) override {
+        QMCTitleState* title = QMCTitleState::Get();
+        return title != nullptr ? title->RunIndexTarget(target) : 0;
+    }
 };
 
 }  // namespace

@@ -153,11 +153,21 @@ QMCFlag QMCUserData::ChooseItem(std::int32_t index) {
 }
 
 std::int32_t QMCUserData::ActivateItem(std::int32_t index, std::int32_t code) {
-    if (code == 3 && !m_ClickSound.IsEmpty()) {
-        QMCWaveAction wave;
-        if (wave.SetupWave(m_ClickSound, -1, -1, 1, 1, 1, GetOwner())) wave.Trigger();
+    if (code == 3) {
+        if (std::unique_ptr<QMCPlayWaveAction> wave = MakeClickSound()) wave->Trigger();
     }
     return index;
+}
+
+std::unique_ptr<QMCPlayWaveAction> QMCUserData::MakeClickSound() const {
+    if (m_ClickSound.IsEmpty()) return nullptr;
+    auto wave = std::make_unique<QMCPlayWaveAction>();
+    wave->SetUseOwnerPath(0);
+    if (wave->SetupWave(m_ClickSound, -1, -1, 1, 1, 1, nullptr) == 0) {
+        PW_DEBUG(UserData, "user list: click sound %s has no player", m_ClickSound.CStr());
+        return nullptr;
+    }
+    return wave;
 }
 
 std::int32_t QMCUserData::DeleteUser(std::int32_t index) {

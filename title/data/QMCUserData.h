@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
 #include "stage/QMCListDataSource.h"
+
+class QMCPlayWaveAction;
 
 class QMCTextStyle;
 class QMCUsersTable;
@@ -47,6 +50,10 @@ public:
     QMCTextStyle* GetTextStyle() const { return m_TextStyle; }
     QMCFlag ChooseItem(std::int32_t index);
     std::int32_t ActivateItem(std::int32_t index, std::int32_t code);
+    // The click sound's action: no owner, so the name is found in the
+    // title's data folder whichever page shows the list; null when the list
+    // has no click sound or no player takes it.
+    std::unique_ptr<QMCPlayWaveAction> MakeClickSound() const;
 
 private:
     std::vector<std::string> m_Names;

@@ -181,9 +181,15 @@ std::int32_t QMCUserRecord::ChooseFreeSlot() const {
 void QMCUserRecord::AppendPostcard(QMCPostcardRecord record) {
     const std::int32_t kept = m_Host.GetKeptCount() > 0 ? m_Host.GetKeptCount()
                                                         : static_cast<std::int32_t>(QMCPostcardsTable::kKept);
-    while (static_cast<std::int32_t>(m_Postcards.size()) >= kept) m_Postcards.erase(m_Postcards.begin());
+    // A full list gives the new card the place of the oldest card, which
+    // goes; otherwise the card takes the next place. The places of the cards
+    // that stay never change.
+    record.position = static_cast<std::int32_t>(m_Postcards.size());
+    while (!m_Postcards.empty() && static_cast<std::int32_t>(m_Postcards.size()) >= kept) {
+        record.position = m_Postcards.front().position;
+        m_Postcards.erase(m_Postcards.begin());
+    }
     m_Postcards.push_back(std::move(record));
-    for (std::size_t i = 0; i < m_Postcards.size(); ++i) m_Postcards[i].position = static_cast<std::int32_t>(i);
 }
 
 QMCFlag QMCUserRecord::AddPostcard(std::int32_t cardId, const std::string& destName,

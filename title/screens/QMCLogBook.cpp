@@ -52,24 +52,22 @@ QMCFlag QMCLogBookMapPanel::Create() {
         QMCSprite* marker = FindMarker(i);
         if (marker == nullptr) continue;
         const std::int32_t part = i + 1;
-        // The place is looked up by its number only: index -1 would be taken
-        // for the user's current place, which a part without a place is not.
-        const QMCTrekRecord* place = nullptr;
-        if (user != nullptr && user->HasPassedTrekPart(m_TrekNumber, part) != 0) {
-            const std::int32_t number =
-                state->GetUserSession().GetTreksTable().GetPlace(user->GetUserId(), m_TrekNumber, part);
-            if (number >= 0) place = state->GetTrek(number);
-            if (place == nullptr)
-                PW_DEBUG(Pages, "log-book map %d: part %d of trek %d has no place on the map (%d); hidden", GetId(),
-                         part, m_TrekNumber, number);
-        }
-        if (place == nullptr) {
-            marker->SetLogicalProperty(kPropVisible, 0);
-            continue;
-        }
+        // Every part's marker shows, passed or not. A part the treks table
+        // has no place for (-1) stands at the user's current place, which is
+        // what index -1 of the trek table means.
         marker->SetLogicalProperty(kPropVisible, 1);
         if (marker->SetNumberProperty(kPropMarkerFrame, part) != kPropOk)
             PW_DEBUG(Pages, "log-book map %d: marker %d has no frame %d", GetId(), marker->GetId(), part);
+        const std::int32_t number =
+            state != nullptr ? state->GetUserSession().GetTreksTable().GetPlace(
+                                   user != nullptr ? user->GetUserId() : -1, m_TrekNumber, part)
+                             : -1;
+        const QMCTrekRecord* place = state != nullptr ? state->GetTrek(number) : nullptr;
+        if (place == nullptr) {
+            PW_DEBUG(Pages, "log-book map %d: part %d of trek %d has no place on the map (%d); not moved", GetId(),
+                     part, m_TrekNumber, number);
+            continue;
+        }
         marker->MoveTo(QMCPoint(place->x, place->y));
     }
     return 1;

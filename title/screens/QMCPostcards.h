@@ -75,6 +75,7 @@ public:
     void HandleMessage(const QMCWindowMessage& message) override;
     // Writing: a click on another panel turns the card (0: used up).
     QMCFlag OnClickOutside() override;
+    QMCFlag IsPostcardPanel() const override { return 1; }
 
     std::uint32_t GetOtherSidePage() const { return m_OtherSidePage; }
     QMCFlag IsTimerRunning() const { return m_TimerSlot != -1 ? 1 : 0; }
@@ -115,6 +116,7 @@ public:
     // The signature of a card being read, over the sprites.
     QMCFlag DrawOverlay(QMCCanvas* canvas, const QMCRect& rect) override;
     QMCFlag OnClickOutside() override;
+    QMCFlag IsPostcardPanel() const override { return 1; }
     // The addressee chosen in the user list: the name and that user's
     // address go into the card, the rest is cleared.
     void SelectUser(const QMCString& name) override;

@@ -16,6 +16,17 @@ std::vector<std::uint8_t> OpenPageTarget(std::uint32_t pageId) {
     return record;
 }
 
+std::vector<std::uint8_t> ListNavigationTarget(std::uint32_t pageId, const std::vector<std::uint32_t>& open) {
+    std::vector<std::uint8_t> record = {0, 1};
+    Append32(record, pageId);
+    record.push_back(0);
+    record.push_back(0);
+    Append32(record, 0);
+    Append32(record, static_cast<std::uint32_t>(open.size()));
+    for (std::uint32_t id : open) Append32(record, id);
+    return record;
+}
+
 std::vector<std::uint8_t> BuildIndexFile(const std::vector<IndexFileEntry>& entries) {
     std::string pool;
     std::vector<std::uint32_t> textOffsets;

@@ -17,6 +17,9 @@ struct IndexFileEntry {
 
 // A target record that opens the page (kind 8).
 std::vector<std::uint8_t> OpenPageTarget(std::uint32_t pageId);
+// A target record that changes to the page through the title state and
+// opens the listed pages over it (kind 1; list flag and return page 0).
+std::vector<std::uint8_t> ListNavigationTarget(std::uint32_t pageId, const std::vector<std::uint32_t>& open = {});
 
 // The bytes of a binary index file of the entries, in their order.
 std::vector<std::uint8_t> BuildIndexFile(const std::vector<IndexFileEntry>& entries);

@@ -7,6 +7,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -81,7 +82,8 @@ void AddHelpPage(PageDataWriter& w) {
     bar.releaseSound = kSampleHelpReleaseSound;
     content.objects = {Backdrop(w, 1, "helpbg"), TechHelpObject(pane), ScrollBarObject(bar),
                        LabelButton(w, 4, kSampleHelpTogglesButton, "helptog", ChangePageAction(kSampleTogglesPageId, 0)),
-                       LabelButton(w, 5, kSampleHelpBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0)),
+                       // BACK: navigation command 23, back to the page help was opened from.
+                       LabelButton(w, 5, kSampleHelpBackButton, "helpback", NavControlRecord(w, 23)),
                        LabelButton(w, 6, kSampleHelpGuideButton, "helpguide",
                                    SendMessageIntRecord(kSampleHelpPageId, 1, 2, 0)),
                        LabelButton(w, 7, kSampleHelpQuickButton, "helpquick",

@@ -461,7 +461,9 @@ bool WriteSampleIndexFile(const std::string& path) {
     std::vector<IndexFileEntry> entries;
     const std::vector<std::string>& texts = SampleIndexEntries();
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        entries.push_back(IndexFileEntry{texts[i], 1, OpenPageTarget(static_cast<std::uint32_t>(i % kSamplePageCount) + 1)});
+        // The pages are base pages: changed to through the title state.
+        entries.push_back(
+            IndexFileEntry{texts[i], 1, ListNavigationTarget(static_cast<std::uint32_t>(i % kSamplePageCount) + 1)});
     }
     return WriteIndexFile(path, entries);
 }

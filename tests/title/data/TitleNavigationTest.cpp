@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
@@ -44,6 +47,7 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCIndexData.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
@@ -58,11 +62,13 @@
 #include "media/QMCWaveActions.h"
 #include "title/data/QMCOptionPanel.h"
 #include "title/data/QMCPrintData.h"
+#include "title/data/QMCUserData.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCOptionAction.h"
+#include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
@@ -201,6 +207,31 @@ TEST_F(TitleNavigationTest, ArrivalMediaThatCannotPlayOpensThePageAtOnce) {
     Pump();
     EXPECT_EQ(state_->IsMediaPending(), 0);
     EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+}
+
+// With the animation flag set the arrival media is a PICS animation on the
+// front page; the open page waits for its end.
+TEST_F(TitleNavigationTest, AnArrivalAnimationPlaysBeforeThePageOpens) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    std::vector<std::int32_t> picsStarted;
+    static std::vector<std::int32_t>* s_Started = nullptr;
+    s_Started = &picsStarted;
+    QMCWatch* watch = AddActionStartCallback(
+        [](QMCWatch*, std::intptr_t) { s_Started->push_back(1); }, g_Act_PLAYPICS.GetValue(), 0, 0);
+    state_->NavigateTo(2, kChild, 1, QMCBaseString("bounce"));
+    for (int i = 0; i < 3; ++i) plat::headless::PumpMessages();
+    EXPECT_EQ(picsStarted.size(), 1u);
+    EXPECT_EQ(state_->IsMediaPending(), 1);
+    EXPECT_EQ(QMCFramePages::FindPageById(kChild), nullptr);
+    for (int i = 0; i < 400 && state_->IsMediaPending() != 0; ++i) {
+        plat::headless::AdvanceClock(50);
+        plat::headless::PumpMessages();
+    }
+    EXPECT_EQ(state_->IsMediaPending(), 0);
+    Pump();
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+    RemoveWatch(watch);
+    s_Started = nullptr;
 }
 
 TEST_F(NoHubNavigationTest, FadeToPageFadesAndClearsTheMarksAfterwards) {
@@ -387,6 +418,29 @@ TEST_F(TitleNavigationTest, ThePictureListsChoiceSoundIsANavigationSoundOfTheDat
     EnableActionType(g_Act_PlayNavSound);
 }
 
+// The user list's click sound has no owner either: the name is found in
+// the title's data folder, not the folder of the page showing the list.
+TEST_F(TitleNavigationTest, TheUserListsClickSoundHasNoOwner) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    const std::vector<std::uint8_t> definition = pwtools::CaptureBytes([](QMCOutArchive& out) {
+        out.WriteInt32(0).WriteUInt32(0).WriteString("").WriteString("chime").WriteUInt32(0);
+    });
+    QMCUserData list;
+    QMCArchive archive(definition.data(), static_cast<std::uint32_t>(definition.size()));
+    ASSERT_EQ(list.ReadDefinition(archive, nullptr), 1);
+    std::unique_ptr<QMCPlayWaveAction> sound = list.MakeClickSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetOwner(), nullptr);
+    QMCString expected;
+    GetCurrentTemplateStore()->GetDataDirectory(expected);
+    expected.Append("\\chime.wav");
+    EXPECT_STREQ(ResolveMediaPath(QMCBaseString("chime"), ".wav", sound.get()).CStr(), expected.CStr());
+    plat::headless::ClearCapturedWaves();
+    EXPECT_EQ(list.ActivateItem(0, 3), 0);
+    Pump();
+    EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
+}
+
 TEST_F(TitleNavigationTest, NamePicturesAreTheBitmapResourcesOfTheBaseName) {
     EXPECT_STREQ(state_->GetNameBitmapBase().CStr(), kNameBitmapBase);
     plat::debug::Capture capture({plat::debug::Channel::UserData});
@@ -463,6 +517,136 @@ TEST_F(TitleNavigationTest, APageWindowPartlyOffTheScreenIsCapturedFromItsFirstV
     EXPECT_EQ(visible.top, -window.top);
     EXPECT_EQ(visible.right, client.right);
     EXPECT_EQ(visible.bottom, client.bottom);
+}
+
+// A page whose template keeps it out of the history adds no entry; the
+// same page twice adds one.
+TEST_F(TitleNavigationTest, APageKeptOutOfTheHistoryAddsNoEntry) {
+    QMCPageHistory& history = state_->GetPageHistory();
+    const auto go = [](std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Execute();
+        Pump();
+    };
+    go(2);
+    const std::int32_t before = history.GetCount();
+    constexpr std::uint32_t kMap = pwtools::kSampleMapPageId;  // template 5
+    go(kMap);
+    EXPECT_EQ(history.GetCount(), before + 1);
+    QMCTemplateDef* map = GetCurrentTemplateStore()->FindTemplate(5, 0);
+    ASSERT_NE(map, nullptr);
+    map->m_MiscWord1 = 1;
+    go(2);
+    EXPECT_EQ(history.GetCount(), before + 2);
+    go(kMap);
+    EXPECT_EQ(FrontId(), kMap);
+    EXPECT_EQ(history.GetCount(), before + 2);
+    EXPECT_EQ(history.GetLast()->m_PageId, 2u);
+    map->m_MiscWord1 = 0;
+    go(2);
+    go(kMap);
+    go(kMap);
+    EXPECT_EQ(history.GetCount(), before + 3);
+}
+
+// ---- list index targets ----------------------------------------------------------------
+
+// Target records laid out by hand: the kind, then its fields, big-endian.
+struct TargetBytes {
+    std::vector<std::uint8_t> b;
+    TargetBytes& I16(std::int32_t v) {
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+        b.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    TargetBytes& I32(std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+        return *this;
+    }
+    TargetBytes& Str(const std::string& s) {
+        I16(static_cast<std::int32_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+};
+
+// The list's file beside a program file in a folder of its own.
+class IndexTargetTest : public TitleNavigationTest {
+protected:
+    void TearDown() override {
+        plat::SetModuleFileName(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        TitleNavigationTest::TearDown();
+    }
+    void Load(const std::vector<std::vector<std::uint8_t>>& targets) {
+        std::vector<pwtools::IndexFileEntry> entries;
+        for (std::size_t i = 0; i < targets.size(); ++i) entries.push_back({"entry" + std::to_string(i), 1, targets[i]});
+        const std::vector<std::uint8_t> file = pwtools::BuildIndexFile(entries);
+        std::filesystem::create_directories(folder_);
+        ASSERT_TRUE(pwtools::WriteIndexFile((folder_ / "targets.ind").string(), entries));
+        plat::SetModuleDirectory(folder_.string().c_str());
+        const std::uint8_t fields[] = {0, 0, 0, 1, 0, 7, 't', 'a', 'r', 'g', 'e', 't', 's', 0, 0, 0, 0, 0, 100};
+        QMCArchive definition(fields, sizeof fields);
+        ASSERT_EQ(data_.ReadDefinition(definition, nullptr), 1);
+        QMCArchive archive(file.data(), static_cast<std::uint32_t>(file.size()));
+        ASSERT_EQ(data_.LoadTable(archive), 1);
+    }
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("pw-index-targets-" + std::to_string(::getpid()));
+    QMCIndexData data_;
+};
+
+TEST_F(IndexTargetTest, EveryTargetKindRunsThroughTheTitleState) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> target;
+        std::uint32_t front;        // the page in front afterwards
+        std::uint32_t opened;       // a page open over it (0: none)
+    };
+    const Case cases[] = {
+        {"1: a list navigation", TargetBytes().I16(1).I32(2).I16(0).I32(0).I32(1).I32(kChild).b, 2, kChild},
+        {"2: a sound navigation", TargetBytes().I16(2).I32(3).I32(kChild).Str("no sound").I32(0).b, 3, kChild},
+        {"3: NavigateTo", TargetBytes().I16(3).I32(4).I16(0).Str("no sound").I32(kChild).b, 4, kChild},
+        {"4: a list navigation", TargetBytes().I16(4).I32(5).I16(0).I32(0).I32(0).b, 5, 0},
+        {"5: a list navigation", TargetBytes().I16(5).I32(6).I16(0).I32(0).I32(2).I32(kChild).I32(kChild).b, 6,
+         kChild},
+        {"6: NavigateTo", TargetBytes().I16(6).I32(7).I16(0).Str("").I32(kChild).b, 7, kChild},
+        {"7: change and open", TargetBytes().I16(7).I32(2).I32(kChild).I32(0).b, 2, kChild},
+        {"8: open the page", TargetBytes().I16(8).I32(kChild).b, kStart, kChild},
+    };
+    std::vector<std::vector<std::uint8_t>> targets;
+    for (const Case& c : cases) targets.push_back(c.target);
+    Load(targets);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        QMCChangePageAction home;
+        home.SetTarget(kStart, -1);
+        home.Execute();
+        Pump();
+        frame_->SetBusyCount(0);
+        state_->SetWorldMapReturn(kStart);
+        ASSERT_EQ(data_.ChooseEntry(static_cast<std::int32_t>(i)), 1) << c.what;
+        EXPECT_EQ(state_->GetWorldMapReturn(), 0) << c.what;
+        EXPECT_EQ(frame_->IsBusy(), 1) << c.what;
+        Pump();
+        EXPECT_EQ(FrontId(), c.front) << c.what;
+        if (c.opened != 0) EXPECT_NE(QMCFramePages::FindPageById(c.opened), nullptr) << c.what;
+        else EXPECT_EQ(QMCFramePages::GetPageCount(), 1) << c.what;
+        EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep) << c.what;
+    }
+}
+
+TEST_F(IndexTargetTest, AnUnknownKindOrACutShortRecordDoesNothing) {
+    Load({TargetBytes().I16(9).I32(2).b, TargetBytes().I16(1).I32(2).I16(0).I32(0).I32(1000).I32(kChild).b,
+          TargetBytes().I16(3).I32(2).I16(0).Str("cut").b});
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(data_.ChooseEntry(i), 0) << i;
+        Pump();
+        EXPECT_EQ(FrontId(), kStart) << i;
+        EXPECT_EQ(QMCFramePages::GetPageCount(), 1) << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The logged-in user's record: a whole life of a user (create, play, save,
 // start again, delete) and the record's own rules.
 #include <map>
+#include <vector>
 
 #include "UserTablesFixture.h"
 #include "title/data/QMCUserRecord.h"
@@ -162,7 +163,11 @@ TEST_F(UserTablesTest, RecordRules) {
     for (int n = 2; n <= 12; ++n) ASSERT_EQ(s.record.AddPostcard(n, "x", {}, "Cy", {}), 1);
     ASSERT_EQ(s.record.GetPostcardList().size(), 10u);
     EXPECT_EQ(s.record.GetPostcardList().front().card.cardId, 3);
-    EXPECT_EQ(s.record.GetPostcardList().back().position, 9);
+    // A card added to a full list takes the place of the oldest card; the
+    // places of the cards that stay do not move.
+    std::vector<std::int32_t> places;
+    for (const QMCPostcardRecord& r : s.record.GetPostcardList()) places.push_back(r.position);
+    EXPECT_EQ(places, (std::vector<std::int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
     ASSERT_EQ(s.record.Save(), 1);
     EXPECT_EQ(s.postcards.CountUserRows(id), 10);
     EXPECT_EQ(s.record.AddSticker(3), 1);

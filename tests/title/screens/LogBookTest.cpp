@@ -2,9 +2,8 @@
 // markers of the parts a user has done (none, one, several, a whole trek),
 // each on its place's map position and showing its part number; the dotted
 // route joining them in part order, skipping missing markers and never
-// starting from the corner; parts whose place the title does not know
-// hidden rather than drawn at the user's current place; definitions cut
-// short or naming no trek refused.
+// starting from the corner; parts without a place drawn at the user's
+// current place; definitions cut short or naming no trek refused.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -251,15 +250,13 @@ protected:
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 
-// The parts done are the parts before the current one of the current
-// trek, and all ten of an earlier trek; each shows its number and stands on
-// its place; the others are hidden.
-TEST_F(LogBookTest, MarkersShowThePartsDoneOnTheirPlaces) {
+// Every part's marker shows, passed or not: each stands on its place and
+// shows its part number, and the route joins all ten in part order.
+TEST_F(LogBookTest, EveryPartsMarkerStandsOnItsPlace) {
     struct Case {
         std::int32_t trek, part;
-        int done;
     };
-    const Case cases[] = {{1, 0, 0}, {1, 1, 0}, {1, 2, 1}, {1, 5, 4}, {1, 10, 9}, {2, 0, 10}, {3, 4, 10}, {0, 7, 0}};
+    const Case cases[] = {{1, 0}, {1, 1}, {1, 2}, {1, 5}, {1, 10}, {2, 0}, {3, 4}, {0, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "trek " << c.trek << " part " << c.part);
         Progress(c.trek, c.part);
@@ -270,8 +267,7 @@ TEST_F(LogBookTest, MarkersShowThePartsDoneOnTheirPlaces) {
         for (std::int32_t i = 0; i < 10; ++i) {
             QMCSprite* marker = map->FindMarker(i);
             ASSERT_NE(marker, nullptr) << i;
-            EXPECT_EQ(Shown(marker), i < c.done) << "part " << i + 1;
-            if (i >= c.done) continue;
+            EXPECT_TRUE(Shown(marker)) << "part " << i + 1;
             const std::int32_t place = kTrekOne[static_cast<std::size_t>(i)];
             EXPECT_EQ(marker->GetPosition().x, kPlaces[place].x) << "part " << i + 1;
             EXPECT_EQ(marker->GetPosition().y, kPlaces[place].y) << "part " << i + 1;
@@ -287,49 +283,67 @@ TEST_F(LogBookTest, MarkersShowThePartsDoneOnTheirPlaces) {
 // 2 to 4; with marker 1 missing the line starts at marker 2, not at the
 // panel's corner.
 TEST_F(LogBookTest, TheRouteSkipsMissingMarkers) {
-    Progress(1, 5);  // parts 1-4 done
+    Progress(1, 5);
+    std::vector<QMCPoint> withoutThird;
+    std::vector<QMCPoint> withoutFirst;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (i != 2) withoutThird.push_back(LinePoint(kTrekOne[i]));
+        if (i != 0) withoutFirst.push_back(LinePoint(kTrekOne[i]));
+    }
     QMCLogBookMapPanel* map = Open(kNoThirdMarker);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->FindMarker(2), nullptr);
-    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, {LinePoint(0), LinePoint(1), LinePoint(3)}));
+    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, withoutThird));
 
     map = Open(kNoFirstMarker);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->FindMarker(0), nullptr);
-    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, {LinePoint(1), LinePoint(2), LinePoint(3)}));
-    // Only marker 2 left of the parts done: nothing to join.
-    Progress(1, 3);
-    map = Open(kNoFirstMarker);
-    ASSERT_NE(map, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, {LinePoint(1)}));
+    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, withoutFirst));
 }
 
-// A part whose place the treks table lacks (-1) or the title has no record
-// of is hidden and left out of the route; it is not put on the user's
-// current place.
-TEST_F(LogBookTest, PartsWithoutAPlaceAreHidden) {
+// A part whose place the treks table lacks (-1) stands on the user's
+// current place, which is what the trek table's index -1 means; a place
+// the title has no record of leaves the marker where the page put it.
+TEST_F(LogBookTest, APartWithoutAPlaceStandsOnTheCurrentPlace) {
     Progress(3, 0);  // trek 2 all done
     state_->SetCurrentPlace(4);
     QMCLogBookMapPanel* map = Open(kSecondTrekMap);
     ASSERT_NE(map, nullptr);
     std::vector<QMCPoint> route;
     for (std::int32_t i = 0; i < 10; ++i) {
+        QMCSprite* marker = map->FindMarker(i);
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_TRUE(Shown(marker)) << "part " << i + 1;
         const std::int32_t place = kTrekTwo[static_cast<std::size_t>(i)];
-        const bool known = place >= 0 && place < static_cast<std::int32_t>(std::size(kPlaces));
-        EXPECT_EQ(Shown(map->FindMarker(i)), known) << "part " << i + 1;
-        if (known) route.push_back(LinePoint(place));
+        if (place == 5) {
+            const QMCPoint at = marker->GetPosition();
+            route.emplace_back(at.x + QMCLogBookMapPanel::kLineOffsetX, at.y + QMCLogBookMapPanel::kLineOffsetY);
+            continue;
+        }
+        const std::int32_t shown = place >= 0 ? place : 4;
+        EXPECT_EQ(marker->GetPosition().x, kPlaces[shown].x) << "part " << i + 1;
+        EXPECT_EQ(marker->GetPosition().y, kPlaces[shown].y) << "part " << i + 1;
+        route.push_back(LinePoint(shown));
     }
     ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, route));
 }
 
-// Without a logged-in user no part is done.
-TEST_F(LogBookTest, WithoutAUserNothingIsShown) {
+// Without a logged-in user the treks table knows no places: every marker
+// shows its number on the current place.
+TEST_F(LogBookTest, WithoutAUserEveryMarkerStandsOnTheCurrentPlace) {
     Progress(3, 0);
     user_->Forget();
+    state_->SetCurrentPlace(2);
     QMCLogBookMapPanel* map = Open(kWholeMap);
     ASSERT_NE(map, nullptr);
-    for (std::int32_t i = 0; i < 10; ++i) EXPECT_FALSE(Shown(map->FindMarker(i))) << i;
-    ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, {}));
+    for (std::int32_t i = 0; i < 10; ++i) {
+        QMCSprite* marker = map->FindMarker(i);
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_TRUE(Shown(marker)) << i;
+        EXPECT_EQ(marker->GetFrame(), i + 1);
+        EXPECT_EQ(marker->GetPosition().x, kPlaces[2].x) << i;
+        EXPECT_EQ(marker->GetPosition().y, kPlaces[2].y) << i;
+    }
 }
 
 // A record cut short in its marker ids, or naming a trek the user cannot

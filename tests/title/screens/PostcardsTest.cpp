@@ -89,6 +89,7 @@ constexpr std::int32_t kObjectA = 5;
 constexpr std::int32_t kObjectB = 6;
 constexpr std::int32_t kFirstBox = 10;  // ten boxes in the record's order
 constexpr std::int32_t kStamp = 30;
+constexpr std::int32_t kPlainSpot = 31;  // a hotspot of the page below the card
 
 std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -176,6 +177,10 @@ protected:
         };
         pwtools::PanelInstanceRecord plain;
         plain.id = 1;
+        pwtools::HotspotRecord plainSpot;
+        plainSpot.common.id = kPlainSpot;
+        plainSpot.common.rect = QMCRect(600, 400, 630, 430);
+        plain.objects.push_back(pwtools::HotspotObject(plainSpot));
         page(kPlain, KwPanel::Display, plain);
 
         pwtools::PanelInstanceRecord rear;
@@ -450,8 +455,11 @@ TEST_F(PostcardsTest, AUserKeepsTenCardsAndTheOldestGoes) {
     ASSERT_EQ(user.GetPostcardList().size(), 10u);
     EXPECT_EQ(user.GetPostcardList().front().card.messages[0], "card 2");
     EXPECT_EQ(user.GetPostcardList().back().card.messages[0], "card 11");
+    // The two newest cards took the places of the two oldest (0 and 1); the
+    // others kept theirs.
+    const std::int32_t places[] = {2, 3, 4, 5, 6, 7, 8, 9, 0, 1};
     for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(user.GetPostcardList()[i].position, static_cast<std::int32_t>(i));
+        EXPECT_EQ(user.GetPostcardList()[i].position, places[i]);
         // Only three slots: with none free a card shares one, never one outside.
         EXPECT_GE(user.GetPostcardList()[i].card.position, 0);
         EXPECT_LT(user.GetPostcardList()[i].card.position, 3);
@@ -459,7 +467,8 @@ TEST_F(PostcardsTest, AUserKeepsTenCardsAndTheOldestGoes) {
     std::vector<QMCPostcardRow> rows;
     ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(bob, rows));
     EXPECT_EQ(rows.size(), 10u);
-    EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 9), 11 % 3);
+    EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 9), 9 % 3);
+    EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 1), 11 % 3);
     EXPECT_EQ(postcards::FindEntryOfRecord(user.GetPostcardList(), 10), -1);
 }
 
@@ -631,6 +640,45 @@ TEST_F(PostcardsTest, AUserWithoutCardsHasAnEmptyBoard) {
     EXPECT_EQ(board->OnClick(OnBoard(20, 20), 0), 1);
     Pump();
     EXPECT_TRUE(g_Opened.empty());
+}
+
+// While the back of a card being written on holds the input, a press on the
+// page below goes nowhere; once the card lets go it reaches the page.
+TEST_F(PostcardsTest, ACardHoldingTheInputSwallowsPressesOnThePageBelow) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    QMCRearPostcardPanel* rear = PickCard(1);
+    ASSERT_NE(rear, nullptr);
+    QMCPageWindow* plainWindow = QMCFramePages::FindPageById(kPlain);
+    ASSERT_NE(plainWindow, nullptr);
+    auto* plain = dynamic_cast<QMCDisplay*>(plainWindow->GetPage()->GetPanels().GetHead());
+    ASSERT_NE(plain, nullptr);
+    struct Case {
+        QMCFlag held, typed;
+        bool reaches;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{1, 0, true}, Case{0, 1, true}}) {
+        rear->SetInputHeld(c.held);
+        rear->SetTyped(c.typed);
+        plain->SetCaptureObject(nullptr);
+        QMCPoint at(610, 410);
+        EXPECT_EQ(plain->OnMouseDown(at), 1);
+        EXPECT_EQ(plain->GetCaptureObject() != nullptr, c.reaches) << c.held << c.typed;
+        plain->SetCaptureObject(nullptr);
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
+    }
+}
+
+// A click that is no navigation lets the ambient random media play again.
+TEST_F(PostcardsTest, AClickOnADisplayPanelEnablesTheRandomMediaAgain) {
+    QMCPageWindow* plainWindow = QMCFramePages::FindPageById(kPlain);
+    ASSERT_NE(plainWindow, nullptr);
+    QMCPanel* plain = plainWindow->GetPage()->GetPanels().GetHead();
+    DisableActionType(g_Act_PlayRandomWave);
+    DisableActionType(g_Act_PlayRandomOffsetPics);
+    QMCPoint at(5, 5);
+    plain->OnClick(at);
+    EXPECT_EQ(IsActionTypeSuppressed(g_Act_PlayRandomWave), 0);
+    EXPECT_EQ(IsActionTypeSuppressed(g_Act_PlayRandomOffsetPics), 0);
 }
 
 }  // namespace
