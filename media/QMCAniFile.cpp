@@ -160,6 +160,20 @@ int ReadAniChunkHeader(QMCAniSource& source, QMCAniChunkHeader& chunk) {
     return kAniOk;
 }
 
+int ReadAniPrerollHeader(QMCAniSource& source, std::uint32_t& soundBytes) {
+    std::uint8_t bytes[kAniChunkHeaderSize];
+    if (!source.Read(bytes, sizeof bytes)) {
+        PW_DEBUG(Media, "animation: pre-roll chunk header unreadable");
+        return kAniReadError;
+    }
+    soundBytes = ParseAniChunkHeader(bytes).soundBytes;
+    if (soundBytes > kAniMaxSoundBytes) {
+        PW_DEBUG(Media, "animation: pre-roll chunk of %u sound bytes refused", soundBytes);
+        return kAniReadError;
+    }
+    return kAniOk;
+}
+
 bool ReadAniSound(QMCAniSource& source, const QMCAniChunkHeader& chunk, std::vector<std::uint8_t>& sound) {
     sound.assign(chunk.soundBytes, 0);
     if (source.Read(sound.data(), chunk.soundBytes)) return true;

@@ -109,6 +109,10 @@ int ReadAniSetup(QMCAniSource& source, std::vector<std::uint8_t>& setup);
 // too large or its sizes disagree with the rectangle. A chunk without a
 // picture (image size 0) must store none.
 int ReadAniChunkHeader(QMCAniSource& source, QMCAniChunkHeader& chunk);
+// A pre-roll chunk's header: only its sound byte count is used (the rest
+// of the header is not looked at). kAniReadError when short or when the
+// count is over the bound.
+int ReadAniPrerollHeader(QMCAniSource& source, std::uint32_t& soundBytes);
 // Decodes the 28 header bytes (no checks; ReadAniChunkHeader checks).
 QMCAniChunkHeader ParseAniChunkHeader(const std::uint8_t* bytes);
 // Reads a chunk's sound bytes (already bounded by the header check).

@@ -4,6 +4,7 @@
 #include "media/QMCMediaPlayer.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
+#include "media/QMCWavePlayer.h"
 #include "media/QMCWaveSound.h"
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
@@ -79,6 +80,12 @@ public:
         sound->SetUseOwnerPath(0);
         if (sound->SetupWave(name, -1, -1, 1, 1, 0, owner) == 0) {
             PW_DEBUG(Media, "arrival sound %s: no player", name.CStr());
+            return nullptr;
+        }
+        // A sound that is not there is not set up to play.
+        auto* wave = dynamic_cast<QMCWavePlayer*>(sound->GetPlayer());
+        if (wave == nullptr || wave->GetWave() == nullptr) {
+            PW_DEBUG(Media, "arrival sound %s: no sound loaded", name.CStr());
             return nullptr;
         }
         return sound;

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/waveout.h"
 #include "stage/QMCPanel.h"
 
@@ -24,12 +26,6 @@ bool HasAniExtension(const char* name) {
     return n >= 4 && strcasecmp(name + n - 4, ".ani") == 0;
 }
 
-WAVEFORMATEX SetupFormat(const QMCPicsPlayer& p) {
-    WAVEFORMATEX f;
-    std::memcpy(&f, p.soundSetup.data(), std::min(sizeof f, p.soundSetup.size()));
-    return f;
-}
-
 bool FormatPlayable(const std::vector<std::uint8_t>& setup) {
     std::vector<std::uint8_t> whole(setup);
     if (whole.size() < sizeof(WAVEFORMATEX)) whole.resize(sizeof(WAVEFORMATEX), 0);
@@ -37,22 +33,12 @@ bool FormatPlayable(const std::vector<std::uint8_t>& setup) {
                        WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
-// The sound of one chunk into the queue; a chunk without sound gets silence
-// as long as the last chunk that had some (a tenth of a second before any),
-// so that its frame is still paced by a finished buffer.
+// The sound of one chunk into the queue. A chunk without sound queues
+// nothing: its frame waits for the next finished chunk, so an animation
+// with no sound at all shows its first frame and then waits.
 int QueueChunkSound(QMCPicsPlayer& p, const QMCAniChunkHeader& chunk) {
-    if (chunk.soundBytes != 0) {
-        p.chunkSoundBytes = chunk.soundBytes;
-        return p.soundQueue->Load(*p.source, chunk.soundBytes);
-    }
-    const WAVEFORMATEX f = SetupFormat(p);
-    std::uint32_t bytes = p.chunkSoundBytes;
-    if (bytes == 0) {
-        const std::uint32_t align = f.nBlockAlign != 0 ? f.nBlockAlign : 1;
-        bytes = (f.nAvgBytesPerSec / 10 + align - 1) / align * align;
-        if (bytes == 0) bytes = align;
-    }
-    return p.soundQueue->LoadSilence(bytes, f);
+    if (chunk.soundBytes == 0) return 0;
+    return p.soundQueue->Load(*p.source, chunk.soundBytes);
 }
 
 // Builds the frame's bitmap from its stored rows: opaque frames as they are,
@@ -156,20 +142,18 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, HWND window, H
     }
     const std::uint32_t preroll = header.PrerollCount();
     p->soundQueue = std::make_unique<QMCWaveQueue>(static_cast<int>(preroll) + 2);
-    QMCAniChunkHeader chunk;
+    // A pre-roll chunk is its header and its sound: only the sound byte
+    // count is used, whatever else the header holds.
+    std::uint32_t lastPrerollSound = 0;
     for (std::uint32_t i = 0; i < preroll; ++i) {
-        if ((result = ReadAniChunkHeader(*p->source, chunk)) != kAniOk) return nullptr;
-        // A pre-roll chunk carries sound only.
-        if (chunk.imageSize != 0) {
-            PW_DEBUG(Media, "animation: a pre-roll chunk holds a picture");
-            result = kAniBadChunk;
-            return nullptr;
-        }
-        if (chunk.soundBytes != 0 && p->soundQueue->Load(*p->source, chunk.soundBytes) != 0) {
+        std::uint32_t soundBytes = 0;
+        if ((result = ReadAniPrerollHeader(*p->source, soundBytes)) != kAniOk) return nullptr;
+        if (soundBytes != 0 && p->soundQueue->Load(*p->source, soundBytes) != 0) {
+            PW_DEBUG(Media, "animation: pre-roll chunk %u refused by the wave queue", i);
             result = kAniReadError;
             return nullptr;
         }
-        if (chunk.soundBytes != 0) p->chunkSoundBytes = chunk.soundBytes;
+        lastPrerollSound = soundBytes;
     }
     if (HDC dc = GetDC(window)) {
         p->displayDepth = GetDeviceCaps(dc, BITSPIXEL);
@@ -179,7 +163,7 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, HWND window, H
         if ((result = ReadFrame(p.get(), nullptr, true, originX, originY)) != kAniOk) return nullptr;
         p->framesRead = 1;
     }
-    p->sizeEstimate = static_cast<std::uint32_t>(p->soundSetup.size()) + 14 + (preroll + 1) * p->chunkSoundBytes;
+    p->sizeEstimate = static_cast<std::uint32_t>(p->soundSetup.size()) + 14 + (preroll + 1) * lastPrerollSound;
     result = kAniOk;
     return p.release();
 }
@@ -221,6 +205,11 @@ int PlayPICS(QMCPicsPlayer* p, QMCCanvas* canvas, QMCPanel* painter, std::int16_
     DrawFrame(*p, canvas);
     p->framesShown += 1;
     int status = p->soundQueue->Start(p->window, p->soundSetup);
+    if (status == kPicsFormatRefused && AskContinueWithoutSound(p)) {
+        // Without its sound nothing paces the frames: the first one stays.
+        PW_DEBUG(Media, "animation: the wave device refused its sound; it goes on silently");
+        status = 0;
+    }
     if (status == 0) {
         p->state = kPicsPlaying;
         if (static_cast<std::uint32_t>(p->framesRead) < p->frameCount) {
@@ -229,6 +218,19 @@ int PlayPICS(QMCPicsPlayer* p, QMCCanvas* canvas, QMCPanel* painter, std::int16_
         }
     }
     return status;
+}
+
+bool AskContinueWithoutSound(QMCPicsPlayer* p) {
+    if (p == nullptr) return false;
+    QMCString caption;
+    caption.LoadString(kMsgTitleName);
+    const int answer = MessageBoxA(p->window,
+                                   "A Fault has occurred.\nCannot play animation sounds.\nYou can continue without "
+                                   "sound or quit.\n\nContinue silently?",
+                                   caption.CStr(), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) return true;
+    p->state = 0;
+    return false;
 }
 
 int StepPICS(QMCPicsPlayer* p, QMCCanvas* canvas, std::int32_t originX, std::int32_t originY) {

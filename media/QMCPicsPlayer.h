@@ -64,9 +64,6 @@ struct QMCPicsPlayer {
     // with see-through pixels are composed over it.
     std::unique_ptr<QMCOffscreenCanvas> background;
     QMCRect backgroundRect;
-    // The sound bytes of the last chunk that had any: a frame without sound
-    // gets that much silence, so that it is still paced.
-    std::uint32_t chunkSoundBytes = 0;
 };
 
 // Opens the animation (a "WINPICS" resource with `resource`, else an entry
@@ -78,6 +75,9 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, plat::HWND win
                             int* status, bool preload, std::int32_t originX, std::int32_t originY);
 int PlayPICS(QMCPicsPlayer* player, QMCCanvas* canvas, QMCPanel* painter, std::int16_t playMode, bool transparent,
              bool noPainter, std::int32_t originX, std::int32_t originY);
+// The Yes/No box when the sound device will not play the animation's
+// sound: true to go on without sound; on No the player's state becomes 0.
+bool AskContinueWithoutSound(QMCPicsPlayer* player);
 // One finished sound chunk.
 int StepPICS(QMCPicsPlayer* player, QMCCanvas* canvas, std::int32_t originX, std::int32_t originY);
 int StopPICS(QMCPicsPlayer* player);

@@ -1,7 +1,8 @@
 // The PICS animation player on the headless wave device: frames paced by the
 // sound's finished buffers, the sound heard whole and in order, transparent
-// frames composed over the picture, frames without sound still paced,
-// stop and resume, and the refusals of OpenPICS.
+// frames composed over the picture, frames without sound queueing nothing,
+// pre-roll chunks, the question when the device will not start, stop and
+// resume, and the refusals of OpenPICS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "media/QMCPicsPlayer.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/wave_capture.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
@@ -155,18 +157,88 @@ TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithout
     EXPECT_EQ(PixelAt(1, 3), 1) << "outside the second frame the first one stays";
 }
 
-TEST_F(PicsPlayerTest, FramesWithoutSoundAreStillPaced) {
-    // No sound at all: each frame gets a tenth of a second of silence.
-    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4, false), Frame(2, 0, 0, 4, 4, false),
-                                        Frame(3, 0, 0, 4, 4, false)});
+TEST_F(PicsPlayerTest, ASilentAnimationShowsItsFirstFrameAndWaits) {
+    // No sound at all: nothing is queued, so nothing finishes and nothing
+    // paces the second frame; no silence is heard either.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4, false), Frame(2, 0, 0, 4, 4, false)});
     ASSERT_NE(Open(file), nullptr);
     ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
     ASSERT_TRUE(headless::RunFor(2000));
-    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsPlaying);
+    EXPECT_EQ(GetPICSFramesShown(g_Player), 1);
+    EXPECT_EQ(PixelAt(1, 1), 1) << "the first frame stays";
+    EXPECT_TRUE(g_DoneAt.empty());
+    for (const auto& capture : headless::CapturedWaves()) EXPECT_TRUE(capture.data.empty()) << "nothing heard";
+}
+
+TEST_F(PicsPlayerTest, AFrameWithoutSoundQueuesNothingAndTheNextChunkShowsIt) {
+    // Frame 2 has no sound: each finished chunk (two pre-roll, then frame
+    // 1's and frame 3's) steps on; only real sound is heard.
+    const pwtools::AniFile file =
+        File({Frame(1, 0, 0, 4, 4), Frame(2, 0, 0, 4, 4, false), Frame(3, 0, 0, 4, 4)}, 2);
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    ASSERT_TRUE(headless::RunFor(2000));
+    EXPECT_EQ(g_Seen, (std::vector<std::uint8_t>{2, 3, 3, 3}));
     EXPECT_EQ(GetPICSFramesShown(g_Player), 3);
-    EXPECT_EQ(g_Seen.front(), 2);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    Bytes heard;
+    for (const auto& p : file.preroll) heard.insert(heard.end(), p.begin(), p.end());
+    heard.insert(heard.end(), file.frames[0].sound.begin(), file.frames[0].sound.end());
+    heard.insert(heard.end(), file.frames[2].sound.begin(), file.frames[2].sound.end());
     ASSERT_EQ(headless::CapturedWaves().size(), 1u);
-    for (std::uint8_t s : headless::CapturedWaves()[0].data) ASSERT_EQ(s, 0x80) << "silence";
+    EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
+}
+
+TEST_F(PicsPlayerTest, APreRollChunkIsReadForItsSoundWhateverElseItsHeaderHolds) {
+    // Hand-made bytes: the pre-roll chunk's header carries a type of 0, a
+    // rectangle and image sizes; only its sound count is used and no image
+    // bytes follow it.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4)}, 1);
+    bytes_ = pwtools::AniFileBytes(file);
+    const std::size_t chunk = 10 + 4 + file.waveFormat.size();
+    const std::uint8_t header[28] = {0, 0, 0x4E, 0x04, 0, 0, 1, 0, 2, 0, 9, 0, 9, 0, 64, 0, 0, 0, 64, 0, 0, 0};
+    ASSERT_EQ(bytes_[chunk + 2] | (bytes_[chunk + 3] << 8), static_cast<int>(kChunk));
+    std::copy(std::begin(header), std::end(header), bytes_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    int status = -1;
+    g_Player = OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                            &status, true, 0, 0);
+    ASSERT_NE(g_Player, nullptr) << status;
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    EXPECT_EQ(PixelAt(1, 1), 1);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    Bytes heard = file.preroll[0];
+    heard.insert(heard.end(), file.frames[0].sound.begin(), file.frames[0].sound.end());
+    ASSERT_EQ(headless::CapturedWaves().size(), 1u);
+    EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
+}
+
+TEST_F(PicsPlayerTest, ASoundDeviceThatWillNotStartAsksWhetherToGoOnSilently) {
+    struct Case {
+        int answer;
+        int status;
+        std::int32_t state;
+    };
+    for (const Case c : {Case{IDYES, 0, kPicsPlaying}, Case{IDNO, kPicsFormatRefused, 0}}) {
+        SCOPED_TRACE(c.answer);
+        ClosePICS(g_Player);
+        ClearMessageBoxLog();
+        ASSERT_NE(Open(File({Frame(1, 0, 0, 4, 4), Frame(2, 0, 0, 4, 4)})), nullptr);
+        // The format is accepted at open; the device is taken when it starts.
+        headless::ScriptWaveDevice({{MMSYSERR_ALLOCATED}, false});
+        PushMessageBoxAnswer(c.answer);
+        EXPECT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), c.status);
+        EXPECT_EQ(GetPICSState(g_Player), c.state);
+        ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+        EXPECT_EQ(GetMessageBoxLog()[0].text,
+                  "A Fault has occurred.\nCannot play animation sounds.\nYou can continue without sound or quit.\n\n"
+                  "Continue silently?");
+        EXPECT_EQ(GetMessageBoxLog()[0].style & (MB_YESNO | MB_ICONQUESTION), MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(PixelAt(1, 1), 1) << "the first frame shows";
+        ASSERT_TRUE(headless::RunFor(500));
+        EXPECT_EQ(GetPICSFramesShown(g_Player), 1) << "nothing paces the frames";
+    }
 }
 
 TEST_F(PicsPlayerTest, StopPausesWithFramesLeftAndResumeGoesOnToTheEnd) {
