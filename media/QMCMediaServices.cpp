@@ -20,11 +20,11 @@ public:
         return player;
     }
     // A MOVIEPLAYPICS action for the name and owner, resolved without the
-    // owner's data path, with its player open.
+    // owner's data path, with its player open (and its first frame read).
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString& name, QMCEventTarget* owner) override {
         auto action = std::make_unique<QMCMoviePlayPicsAction>();
         action->SetUseOwnerPath(0);
-        if (action->SetupAndOpen(name, 0, 0, 0, 0, 0, owner, 0, 0) == 0) {
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, 0, 0) == 0) {
             PW_DEBUG(Media, "the animation %s could not be opened", name.CStr());
             return nullptr;
         }

@@ -39,6 +39,7 @@ QMCCanvas* g_Canvas = nullptr;
 std::vector<DWORD> g_DoneAt;
 std::vector<std::uint8_t> g_Seen;  // the pixel at (1, 1) after each step
 std::vector<int> g_Steps;
+std::vector<std::vector<std::uint8_t>> g_Shots;  // the whole canvas after each step
 
 std::uint8_t PixelAt(int x, int y) {
     auto* canvas = static_cast<QMCOffscreenCanvas*>(g_Canvas);
@@ -50,6 +51,8 @@ LRESULT PlayerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         g_DoneAt.push_back(headless::Clock());
         g_Steps.push_back(StepPICS(g_Player, g_Canvas, 0, 0));
         g_Seen.push_back(PixelAt(1, 1));
+        const std::uint8_t* bits = static_cast<QMCOffscreenCanvas*>(g_Canvas)->GetBitmap().GetBits();
+        g_Shots.emplace_back(bits, bits + DibStride(kWidth, 8) * kHeight);
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -77,6 +80,7 @@ protected:
         g_DoneAt.clear();
         g_Seen.clear();
         g_Steps.clear();
+        g_Shots.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlayerProc;
         wc.lpszClassName = "PicsPlayerTest";
@@ -288,6 +292,95 @@ TEST_F(PicsPlayerTest, OpenRefusesOtherNamesBadFilesAndUnplayableSound) {
                            &status, true, 0, 0),
               nullptr);
     EXPECT_EQ(status, kAniBadChunk);
+}
+
+// A frame of stripes and a see-through corner, so that runs, literals and
+// the key colour all occur; `coded` asks the writer to code it.
+pwtools::AniFrame Striped(int seed, int left, int top, int right, int bottom, bool coded) {
+    pwtools::AniFrame f = Frame(1, left, top, right, bottom);
+    const int w = right - left;
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        f.pixels[i] = static_cast<std::uint8_t>(x < 3 && y < 2 ? 255 : (x / 3 + seed) % 5 == 0 ? 40 + x : 20 + seed);
+    }
+    f.coded = coded;
+    return f;
+}
+
+TEST_F(PicsPlayerTest, ACodedAnimationShowsTheSameFramesAsItsRawTwin) {
+    // Widths whose even row is a multiple of 4 (plain decoding) and not
+    // (rows padded by 2), opaque and transparent.
+    struct Case {
+        int width;
+        bool transparent;
+    };
+    for (const Case c : {Case{12, false}, Case{11, false}, Case{13, false}, Case{12, true}, Case{9, true}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " transparent " << c.transparent);
+        std::vector<std::vector<std::uint8_t>> shots[2];
+        for (const bool coded : {false, true}) {
+            auto* bits = canvas_->GetBitmap().GetBits();
+            std::fill(bits, bits + DibStride(kWidth, 8) * kHeight, kPage);
+            g_Shots.clear();
+            const pwtools::AniFile file = File({Striped(0, 1, 1, 1 + c.width, 7, coded),
+                                                Striped(1, 3, 2, 3 + c.width, 9, coded),
+                                                Striped(2, 2, 4, 2 + c.width, 11, coded)},
+                                               2);
+            if (coded) {
+                // The first frame (after two pre-roll chunks) is stored coded.
+                const Bytes bytes = pwtools::AniFileBytes(file);
+                const QMCAniChunkHeader first = ParseAniChunkHeader(bytes.data() + 32 + 2 * (28 + kChunk));
+                ASSERT_LT(first.storedSize, first.imageSize);
+            }
+            ASSERT_NE(Open(file), nullptr);
+            ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, c.transparent, true, 0, 0), 0);
+            ASSERT_TRUE(headless::RunFor(1000));
+            EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+            shots[coded ? 1 : 0] = g_Shots;
+            ClosePICS(g_Player);
+            g_Player = nullptr;
+        }
+        // Two pre-roll chunks, then the three frames' chunks.
+        ASSERT_EQ(shots[0].size(), 5u);
+        EXPECT_EQ(shots[1], shots[0]);
+        EXPECT_NE(shots[0][0], shots[0][1]) << "the frames differ";
+    }
+}
+
+TEST_F(PicsPlayerTest, CodedFramesAreReadAsLaidOutAndAShortCodingIsRefused) {
+    // A 6 x 2 frame at (0, 0), stored rows of 6 bytes in 8-byte bitmap rows:
+    // run of 4 x 9, literal 1 2, run of 3 x 5, literal 6 7 8 (12 pixels).
+    const Bytes coded = {0x04, 9, 0x82, 1, 2, 0x03, 5, 0x83, 6, 7, 8};
+    const Bytes expected[2] = {{9, 9, 9, 9, 1, 2}, {5, 5, 5, 6, 7, 8}};
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 6, 2)});
+    Bytes bytes = pwtools::AniFileBytes(file);
+    const std::size_t picture = 32 + 28 + kChunk;
+    ASSERT_EQ(bytes.size(), picture + 12);
+    bytes.resize(picture);
+    bytes.insert(bytes.end(), coded.begin(), coded.end());
+    bytes[32 + 18] = static_cast<std::uint8_t>(coded.size());  // stored size
+    for (const bool shortened : {false, true}) {
+        SCOPED_TRACE(shortened);
+        bytes_ = bytes;
+        if (shortened) {
+            bytes_.resize(bytes_.size() - 1);
+            bytes_[32 + 18] = static_cast<std::uint8_t>(coded.size() - 1);
+        }
+        int status = -1;
+        g_Player = OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                                &status, false, 0, 0);
+        ASSERT_NE(g_Player, nullptr) << status;
+        const int played = PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0);
+        if (shortened) {
+            EXPECT_NE(played, 0) << "a coding that does not fill its frame";
+        } else {
+            ASSERT_EQ(played, 0);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelAt(x, y), expected[y][x]) << x << "," << y;
+            EXPECT_EQ(PixelAt(6, 0), kPage);
+        }
+        ClosePICS(g_Player);
+        g_Player = nullptr;
+    }
 }
 
 }  // namespace
