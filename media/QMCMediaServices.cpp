@@ -36,7 +36,8 @@ public:
         auto action = std::make_unique<QMCMoviePlayPicsAction>();
         if (transparent != 0) action->SetPlayPicsFlag();
         action->SetOffset(QMCPoint(x, y));
-        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0) {
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0 || action->GetPlayer() == nullptr ||
+            action->GetPlayer()->IsOpen() == 0) {
             PW_DEBUG(Media, "the hotspot animation %s could not be opened", name.CStr());
             return nullptr;
         }

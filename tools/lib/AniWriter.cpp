@@ -182,6 +182,31 @@ AniFile SampleAnimation() {
     return file;
 }
 
+AniFile SampleCodedAnimation() {
+    AniFile file = SampleAnimation();
+    for (AniFrame& frame : file.frames) frame.coded = true;
+    return file;
+}
+
+AniFile SampleSilentAnimation() {
+    AniFile file = SampleAnimation();
+    file.prerollFactor1 = file.prerollFactor2 = 0;
+    file.preroll.clear();
+    for (AniFrame& frame : file.frames) frame.sound.clear();
+    return file;
+}
+
+Bytes SampleBrokenAnimationBytes() {
+    const AniFile file = SampleAnimation();
+    Bytes bytes = AniFileBytes(file);
+    // The first frame's chunk follows the header, the set-up block and the
+    // pre-roll chunks.
+    std::size_t at = 10 + 4 + file.waveFormat.size();
+    for (const Bytes& sound : file.preroll) at += 28 + sound.size();
+    if (at + 2 <= bytes.size()) bytes[at] = 9;
+    return bytes;
+}
+
 ActionRecord PicsActionRecord(std::int16_t keyword, const std::string& name, std::int16_t transparent,
                               std::int16_t playOption, std::int16_t x, std::int16_t y) {
     ActionRecord r;

@@ -54,6 +54,11 @@ constexpr int kSampleAniFrames = 20;
 constexpr std::uint32_t kSampleAniRate = 11025;
 constexpr std::uint32_t kSampleAniSoundPerFrame = kSampleAniRate / 10;
 AniFile SampleAnimation();
+// Its other forms: frames run-length coded; no sound at all; the first
+// frame's chunk unreadable (its type is not 1).
+AniFile SampleCodedAnimation();
+AniFile SampleSilentAnimation();
+std::vector<std::uint8_t> SampleBrokenAnimationBytes();
 
 class TitleBitmap;
 // An animation of `frames` pictures, each `width` x `height` placed at
