@@ -366,6 +366,10 @@ void QMCMainFrame::ClearBusy() {
     }
 }
 
+void QMCMainFrame::RefreshCursor() {
+    if (m_BusyWord == 0) PageWindows().RefreshCursor();
+}
+
 void QMCMainFrame::ClearBusyOfCurrent() {
     if (QMCMainFrame* frame = Get()) frame->ClearBusy();
 }

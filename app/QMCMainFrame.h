@@ -174,6 +174,9 @@ public:
     std::int32_t BeginBusy();
     std::int32_t EndBusy();
     void SetBusyCount(std::int32_t value);
+    // Unless busy: the page windows look again at what is under the cursor
+    // (cursor shape, roll-overs).
+    void RefreshCursor();
     plat::DWORD m_BusyStart = 0;
     plat::DWORD m_BusyEnd = 0;
     std::int32_t m_BusyWord = 0;

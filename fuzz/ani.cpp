@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QMCAniChunkHeader chunk;
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < header.PrerollCount(); ++i) {
-        if (ReadAniChunkHeader(source, chunk) != kAniOk || !ReadAniSound(source, chunk, bytes)) return 0;
+        uint32_t soundBytes = 0;
+        if (ReadAniPrerollHeader(source, soundBytes) != kAniOk) return 0;
+        chunk.soundBytes = soundBytes;
+        if (!ReadAniSound(source, chunk, bytes)) return 0;
     }
     for (uint32_t i = 0; i < header.frameCount; ++i) {
         if (ReadAniChunkHeader(source, chunk) != kAniOk || !ReadAniSound(source, chunk, bytes)) return 0;

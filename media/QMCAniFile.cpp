@@ -151,11 +151,26 @@ int ReadAniChunkHeader(QMCAniSource& source, QMCAniChunkHeader& chunk) {
                  chunk.bottom);
         return kAniBadChunk;
     }
+    // Stored as many bytes as the picture: its rows; fewer: run-length coded.
     const auto expected = static_cast<std::uint32_t>(chunk.RowBytes()) * static_cast<std::uint32_t>(h);
-    if (chunk.imageSize != expected || chunk.storedSize != expected) {
+    if (chunk.imageSize != expected || chunk.storedSize == 0 || chunk.storedSize > expected) {
         PW_DEBUG(Media, "animation: frame %d x %d needs %u bytes; image %u, stored %u", w, h, expected,
                  chunk.imageSize, chunk.storedSize);
         return kAniBadChunk;
+    }
+    return kAniOk;
+}
+
+int ReadAniPrerollHeader(QMCAniSource& source, std::uint32_t& soundBytes) {
+    std::uint8_t bytes[kAniChunkHeaderSize];
+    if (!source.Read(bytes, sizeof bytes)) {
+        PW_DEBUG(Media, "animation: pre-roll chunk header unreadable");
+        return kAniReadError;
+    }
+    soundBytes = ParseAniChunkHeader(bytes).soundBytes;
+    if (soundBytes > kAniMaxSoundBytes) {
+        PW_DEBUG(Media, "animation: pre-roll chunk of %u sound bytes refused", soundBytes);
+        return kAniReadError;
     }
     return kAniOk;
 }

@@ -106,14 +106,20 @@ int ReadAniHeader(QMCAniSource& source, QMCAniHeader& header);
 int ReadAniSetup(QMCAniSource& source, std::vector<std::uint8_t>& setup);
 // A chunk header: kAniReadError when short; kAniBadChunk when the type is not
 // 1, the sound count is over the bound, or a picture's rectangle is empty or
-// too large or its sizes disagree with the rectangle. A chunk without a
+// too large, its image size disagrees with the rectangle or it stores more
+// than that (fewer bytes are a run-length coded picture). A chunk without a
 // picture (image size 0) must store none.
 int ReadAniChunkHeader(QMCAniSource& source, QMCAniChunkHeader& chunk);
+// A pre-roll chunk's header: only its sound byte count is used (the rest
+// of the header is not looked at). kAniReadError when short or when the
+// count is over the bound.
+int ReadAniPrerollHeader(QMCAniSource& source, std::uint32_t& soundBytes);
 // Decodes the 28 header bytes (no checks; ReadAniChunkHeader checks).
 QMCAniChunkHeader ParseAniChunkHeader(const std::uint8_t* bytes);
 // Reads a chunk's sound bytes (already bounded by the header check).
 bool ReadAniSound(QMCAniSource& source, const QMCAniChunkHeader& chunk, std::vector<std::uint8_t>& sound);
-// Reads a chunk's stored picture: RowBytes() x Height() bytes, rows top down.
+// Reads a chunk's stored picture: its stored size of bytes (RowBytes() x
+// Height() bytes of rows top down, or fewer coded ones).
 bool ReadAniImage(QMCAniSource& source, const QMCAniChunkHeader& chunk, std::vector<std::uint8_t>& pixels);
 
 // Copies a frame's rows (width pixels each, `sourceRowBytes` apart) into a

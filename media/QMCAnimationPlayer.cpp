@@ -38,6 +38,13 @@ QMCFlag QMCAnimationPlayer::Load(QMCActionBase* base) {
     auto* action = static_cast<QMCAction*>(base);
     ClosePICS(m_Pics);
     m_Pics = nullptr;
+    m_FrameCount = 0;
+    if (m_Broken != 0) {
+        // Its file failed once: every later action naming it would try the
+        // file (and report it) again.
+        PW_DEBUG(Media, "animation player: %s failed before; not opened again", m_Name.CStr());
+        return 1;
+    }
     const QMCPoint offset = OffsetOf(base);
     int status = 0;
     QMCString source;
@@ -51,11 +58,10 @@ QMCFlag QMCAnimationPlayer::Load(QMCActionBase* base) {
                           m_OpenMode != 0, false, offset.x, offset.y);
     }
     if (m_Pics == nullptr) {
-        // Nothing is there to play: say so rather than answer success.
+        // Play finds no player and says so.
         PW_DEBUG(Media, "animation player: %s not opened (status %d)", source.CStr(), status);
-        OhNoItsAnError(kMsgAnimationUnreadable);
-        m_FrameCount = 0;
-        return 0;
+        m_Broken = 1;
+        return 1;
     }
     GetPICSFrameCount(m_Pics, &m_FrameCount);
     m_Restored = 0;
@@ -102,17 +108,28 @@ QMCFlag QMCAnimationPlayer::Play(QMCActionBase* base) {
     case kPicsFormatRefused:
         ClearFrameBusy();
         return 0;
-    default:
-        PW_DEBUG(Media, "animation player: %s would not play (status %d)", m_Name.CStr(), status);
+    case 1:
+    case kAniReadError:
+    case kAniNoMemory:
+    case kAniBadChunk:
+        // Shown once: the item keeps no player and opens its file no more.
+        PW_DEBUG(Media, "animation player: %s unreadable (status %d)", m_Name.CStr(), status);
         ClearFrameBusy();
-        OhNoItsAnError(kMsgAnimationUnreadable);
+        ClosePICS(m_Pics);
+        m_Pics = nullptr;
+        m_Broken = 1;
+        ErrorBoxOk(kMsgAnimationUnreadable);
         return 0;
+    default:
+        PW_DEBUG(Media, "animation player: %s answered status %d", m_Name.CStr(), status);
+        return 1;
     }
 }
 
 QMCFlag QMCAnimationPlayer::Stop() {
     ClosePICS(m_Pics);
     m_Pics = nullptr;
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->RefreshCursor();
     return 1;
 }
 

@@ -29,8 +29,9 @@ public:
     QMCAnimationPlayer(const QMCAnimationPlayer&) = delete;
     QMCAnimationPlayer& operator=(const QMCAnimationPlayer&) = delete;
 
-    // Opens the animation for the action; 0 (after the load failure
-    // message) when it could not be opened.
+    // Opens the animation for the action; answers 1 even when it could not
+    // be opened (Play then finds no player). An item whose file failed once
+    // does not try it again.
     QMCFlag Load(QMCActionBase* action) override;
     QMCFlag Play(QMCActionBase* action) override;
     QMCFlag Stop() override;
@@ -62,4 +63,7 @@ private:
     QMCPicsPlayer* m_Pics = nullptr;
     std::uint32_t m_FrameCount = 0;
     QMCFlag m_Restored = 0;
+    // Its file could not be opened or read: 1043 has been shown (or the
+    // open failed) and the file is not tried again by this item.
+    QMCFlag m_Broken = 0;
 };

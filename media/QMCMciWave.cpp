@@ -125,3 +125,9 @@ bool MciSeekWave(plat::MCIDEVICEID device, std::int32_t to) {
     return plat::mciSendCommandA(device, plat::MCI_SEEK, plat::MCI_TO | plat::MCI_WAIT,
                                  reinterpret_cast<std::uintptr_t>(&seek)) == 0;
 }
+
+bool CloseAllMci() {
+    if (plat::mciSendStringA("close all", nullptr, 0, nullptr) == 0) return true;
+    PW_DEBUG(Media, "mci: close all failed");
+    return false;
+}

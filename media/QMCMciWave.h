@@ -29,3 +29,5 @@ std::int32_t MciGetWavePosition(plat::MCIDEVICEID device);
 bool MciIsWavePlaying(plat::MCIDEVICEID device);
 // To `to` (0 for -1); true when done.
 bool MciSeekWave(plat::MCIDEVICEID device, std::int32_t to);
+// Closes every device opened through the interface; true on success.
+bool CloseAllMci();

@@ -4,6 +4,7 @@
 #include "media/QMCMediaPlayer.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
+#include "media/QMCWavePlayer.h"
 #include "media/QMCWaveSound.h"
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
@@ -19,11 +20,11 @@ public:
         return player;
     }
     // A MOVIEPLAYPICS action for the name and owner, resolved without the
-    // owner's data path, with its player open.
+    // owner's data path, with its player open (and its first frame read).
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString& name, QMCEventTarget* owner) override {
         auto action = std::make_unique<QMCMoviePlayPicsAction>();
         action->SetUseOwnerPath(0);
-        if (action->SetupAndOpen(name, 0, 0, 0, 0, 0, owner, 0, 0) == 0) {
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, 0, 0) == 0) {
             PW_DEBUG(Media, "the animation %s could not be opened", name.CStr());
             return nullptr;
         }
@@ -35,7 +36,8 @@ public:
         auto action = std::make_unique<QMCMoviePlayPicsAction>();
         if (transparent != 0) action->SetPlayPicsFlag();
         action->SetOffset(QMCPoint(x, y));
-        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0) {
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0 || action->GetPlayer() == nullptr ||
+            action->GetPlayer()->IsOpen() == 0) {
             PW_DEBUG(Media, "the hotspot animation %s could not be opened", name.CStr());
             return nullptr;
         }
@@ -79,6 +81,12 @@ public:
         sound->SetUseOwnerPath(0);
         if (sound->SetupWave(name, -1, -1, 1, 1, 0, owner) == 0) {
             PW_DEBUG(Media, "arrival sound %s: no player", name.CStr());
+            return nullptr;
+        }
+        // A sound that is not there is not set up to play.
+        auto* wave = dynamic_cast<QMCWavePlayer*>(sound->GetPlayer());
+        if (wave == nullptr || wave->GetWave() == nullptr) {
+            PW_DEBUG(Media, "arrival sound %s: no sound loaded", name.CStr());
             return nullptr;
         }
         return sound;

@@ -124,6 +124,16 @@ QMCQuickTimeSession::~QMCQuickTimeSession() {
     }
 }
 
+void QMCQuickTimeSession::WatchFinishes() {
+    if (m_FinishWatch.IsEmpty() == 0) return;
+    QMCWatch* watch = AddEventEndWatch(g_Evt_on_finish.GetValue(), 0, 0);
+    if (watch == nullptr) {
+        PW_DEBUG(Media, "movies: no watch on the end of on_finish");
+        return;
+    }
+    m_FinishWatch.Add(watch);
+}
+
 void QMCQuickTimeSession::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
     if (watch == nullptr || value == 0) return;
     if (watch->IsEventWatch() && watch->GetId() == g_Evt_on_finish.GetValue()) PruneMovieWindows();

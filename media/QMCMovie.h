@@ -4,6 +4,8 @@
 // one movie and its controller and knows where on its window it is shown.
 #pragma once
 
+#include "app/QMCWatch.h"
+
 #include <cstdint>
 
 #include "core/QMCGeometry.h"
@@ -56,9 +58,13 @@ public:
     // The end of an on_finish event: one dead window record goes.
     void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
     QMCFlag IsStarted() const { return m_Started; }
+    // Files its watch on the end of on_finish events unless it holds one
+    // (the registries may have dropped it since).
+    void WatchFinishes();
 
 private:
     QMCFlag m_Started = 0;
+    QMCWatchHolder m_FinishWatch;
 };
 
 class QMCMovie : public QMCObject {

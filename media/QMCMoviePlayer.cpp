@@ -172,7 +172,8 @@ QMCFlag QMCMoviePlayer::Open(const QMCString& name, std::int32_t mode, QMCAction
 }
 
 QMCFlag QMCMoviePlayer::Load(QMCActionBase* base) {
-    GetMovieSession();
+    // Records of closed movie windows go at the ends of on_finish events.
+    GetMovieSession().WatchFinishes();
     auto* action = static_cast<QMCAction*>(base);
     const QMCString path = ResolveMediaPath(m_MovieName, ".mov", action);
     if (path.IsEmpty() || !m_Controller.Open(path)) {

@@ -3,10 +3,14 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCRunLength.h"
 #include "platform/debug.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "platform/waveout.h"
 #include "stage/QMCPanel.h"
 
@@ -24,12 +28,6 @@ bool HasAniExtension(const char* name) {
     return n >= 4 && strcasecmp(name + n - 4, ".ani") == 0;
 }
 
-WAVEFORMATEX SetupFormat(const QMCPicsPlayer& p) {
-    WAVEFORMATEX f;
-    std::memcpy(&f, p.soundSetup.data(), std::min(sizeof f, p.soundSetup.size()));
-    return f;
-}
-
 bool FormatPlayable(const std::vector<std::uint8_t>& setup) {
     std::vector<std::uint8_t> whole(setup);
     if (whole.size() < sizeof(WAVEFORMATEX)) whole.resize(sizeof(WAVEFORMATEX), 0);
@@ -37,62 +35,154 @@ bool FormatPlayable(const std::vector<std::uint8_t>& setup) {
                        WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
-// The sound of one chunk into the queue; a chunk without sound gets silence
-// as long as the last chunk that had some (a tenth of a second before any),
-// so that its frame is still paced by a finished buffer.
+// The sound of one chunk into the queue. A chunk without sound queues
+// nothing: its frame waits for the next finished chunk, so an animation
+// with no sound at all shows its first frame and then waits.
 int QueueChunkSound(QMCPicsPlayer& p, const QMCAniChunkHeader& chunk) {
-    if (chunk.soundBytes != 0) {
-        p.chunkSoundBytes = chunk.soundBytes;
-        return p.soundQueue->Load(*p.source, chunk.soundBytes);
-    }
-    const WAVEFORMATEX f = SetupFormat(p);
-    std::uint32_t bytes = p.chunkSoundBytes;
-    if (bytes == 0) {
-        const std::uint32_t align = f.nBlockAlign != 0 ? f.nBlockAlign : 1;
-        bytes = (f.nAvgBytesPerSec / 10 + align - 1) / align * align;
-        if (bytes == 0) bytes = align;
-    }
-    return p.soundQueue->LoadSilence(bytes, f);
+    if (chunk.soundBytes == 0) return 0;
+    return p.soundQueue->Load(*p.source, chunk.soundBytes);
 }
 
-// Builds the frame's bitmap from its stored rows: opaque frames as they are,
-// transparent ones over what lies under them.
-void DecodeFrame(QMCPicsPlayer& p, QMCCanvas* canvas) {
-    QMCPicsFrameImage& f = p.frame;
-    const std::int32_t w = f.rect.Width();
-    const std::int32_t h = f.rect.Height();
-    auto bitmap = std::make_unique<QMCOffscreenCanvas>(w, h, 0, 0, 1);
-    std::uint8_t* bits = bitmap->GetBitmap().GetBits();
-    if (bits == nullptr) {
-        PW_DEBUG(Media, "animation: no bitmap of %d x %d for a frame", w, h);
-        f.raw.clear();
-        return;
-    }
+// Puts the stored picture into the frame bitmap's rows: stored rows as
+// they are, or (stored smaller than the picture) run-length coded; the
+// transparent forms leave the pixels of the key colour alone. False when
+// coded data does not fill the frame.
+bool DecodeFramePixels(const std::uint8_t* data, std::uint32_t size, std::uint32_t imageSize, std::int32_t w,
+                       std::int32_t h, std::uint8_t* bits, bool transparent) {
+    const std::int32_t rowBytes = (w + 1) & ~1;
     const std::int32_t stride = DibStride(w, 8);
-    if (p.transparent) {
-        const QMCRect local(0, 0, w, h);
-        if (p.background != nullptr && Encloses(p.backgroundRect, f.rect)) {
-            QMCRect under = f.rect;
-            under.Offset(-p.backgroundRect.left, -p.backgroundRect.top);
-            bitmap->Blit(p.background.get(), &under, &local, 0);
-        } else if (canvas != nullptr) {
-            bitmap->Blit(canvas, &f.rect, &local, 0);
-        }
+    const auto key = static_cast<std::uint8_t>(gfx::TransparentColour());
+    if (size >= imageSize) {
+        ComposeAniFrame(data, w, h, rowBytes, bits, stride, transparent, key);
+        return true;
     }
-    ComposeAniFrame(f.raw.data(), w, h, (w + 1) & ~1, bits, stride, p.transparent,
-                    static_cast<std::uint8_t>(gfx::TransparentColour()));
-    f.raw.clear();
-    f.bitmap = std::move(bitmap);
+    const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    const auto rows = static_cast<std::uint32_t>(rowBytes);
+    std::size_t reached = 0;
+    if (rowBytes == stride)
+        reached = transparent ? DecodeRunKeyed(data, size, length, bits, key) : DecodeRun(data, size, length, bits);
+    else
+        reached = transparent ? DecodeRunRowsKeyed(data, size, length, bits, rows, key)
+                              : DecodeRunRows(data, size, length, bits, rows);
+    if (reached == length) return true;
+    PW_DEBUG(Media, "animation: coded frame of %u bytes fills %zu of its %zu bytes", size, reached, length);
+    return false;
 }
 
-// Shows the current frame at its place (decoding a kept first frame).
-void DrawFrame(QMCPicsPlayer& p, QMCCanvas* canvas) {
-    QMCPicsFrameImage& f = p.frame;
-    if (!f.hasImage || canvas == nullptr) return;
-    if (!f.raw.empty()) DecodeFrame(p, canvas);
-    if (f.bitmap == nullptr) return;
-    const QMCRect source(0, 0, f.rect.Width(), f.rect.Height());
-    canvas->Blit(f.bitmap.get(), &source, &f.rect, 0);
+// Frees a block of raw frame data that ReadFrameBits made.
+void FreeFrameBits(BYTE* raw) {
+    if (raw == nullptr) return;
+    if (HGLOBAL block = GlobalHandle(raw)) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
+// Reads and builds the player's frames for its frame holder. The header's
+// data size is the stored image size, its data flag the decoded one.
+class PicsFrameBuilder final : public QMCFrameBuilder {
+public:
+    PicsFrameBuilder(QMCPicsPlayer& player, QMCCanvas* canvas) : m_Player(player), m_Canvas(canvas) {}
+
+    QMCDibSection ReadFrameImage(const QMCFrameHeader& frame, int, HPALETTE palette, int& failed,
+                                 int transparent) override {
+        std::vector<std::uint8_t> data(frame.dataSize);
+        if (!m_Player.source->Read(data.data(), frame.dataSize)) {
+            PW_DEBUG(Media, "animation: %u picture bytes unreadable", frame.dataSize);
+            failed = 1;
+            return QMCDibSection();
+        }
+        QMCDibSection bitmap = Build(frame, data.data(), palette, transparent != 0);
+        failed = bitmap.IsNull() ? 1 : 0;
+        return bitmap;
+    }
+    BYTE* ReadFrameBits(std::uint32_t dataSize, std::uint32_t, int& failed) override {
+        failed = 1;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dataSize != 0 ? dataSize : 1);
+        auto* raw = static_cast<BYTE*>(block != nullptr ? GlobalLock(block) : nullptr);
+        if (raw == nullptr) {
+            PW_DEBUG(Media, "animation: no memory for %u picture bytes", dataSize);
+            if (block != nullptr) GlobalFree(block);
+            return nullptr;
+        }
+        if (!m_Player.source->Read(raw, dataSize)) {
+            PW_DEBUG(Media, "animation: %u picture bytes unreadable", dataSize);
+            FreeFrameBits(raw);
+            return nullptr;
+        }
+        failed = 0;
+        return raw;
+    }
+    QMCDibSection BuildFrameBitmap(const QMCFrameHeader& frame, BYTE* raw, QMCCanvas* target, std::int32_t,
+                                   HPALETTE palette, int, int transparent) override {
+        if (target != nullptr) m_Canvas = target;
+        QMCDibSection bitmap = Build(frame, raw, palette, transparent != 0);
+        FreeFrameBits(raw);
+        return bitmap;
+    }
+    int BlitDibSection(QMCCanvas* target, const QMCDibSection& bitmap, HPALETTE, int x, int y, int width,
+                       int height) override {
+        if (target == nullptr || bitmap.IsNull()) return 0;
+        QMCOffscreenCanvas on(bitmap);
+        const QMCRect source(0, 0, width, height);
+        const QMCRect place(x, y, x + width, y + height);
+        return target->Blit(&on, &source, &place, 0) != 0 ? 1 : 0;
+    }
+
+private:
+    // The frame's bitmap: opaque frames from their pixels alone, transparent
+    // ones over what lies under their rectangle.
+    QMCDibSection Build(const QMCFrameHeader& frame, const std::uint8_t* data, HPALETTE palette, bool transparent) {
+        const QMCRect rect(frame.left, frame.top, frame.right, frame.bottom);
+        const std::int32_t w = rect.Width();
+        const std::int32_t h = rect.Height();
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        QMCDibSection bitmap =
+            CreatePaletteDibSection(dc, palette != nullptr ? palette : gfx::AppPalette(), w, -h, &bits, nullptr);
+        if (dc != nullptr) DeleteDC(dc);
+        if (bitmap.IsNull() || bits == nullptr) {
+            PW_DEBUG(Media, "animation: no bitmap of %d x %d for a frame", w, h);
+            bitmap.Delete();
+            return QMCDibSection();
+        }
+        if (transparent) {
+            QMCOffscreenCanvas into(bitmap);
+            const QMCRect local(0, 0, w, h);
+            if (m_Player.background != nullptr && Encloses(m_Player.backgroundRect, rect)) {
+                QMCRect under = rect;
+                under.Offset(-m_Player.backgroundRect.left, -m_Player.backgroundRect.top);
+                into.Blit(m_Player.background.get(), &under, &local, 0);
+            } else if (m_Canvas != nullptr) {
+                into.Blit(m_Canvas, &rect, &local, 0);
+            }
+        }
+        if (!DecodeFramePixels(data, frame.dataSize, frame.dataFlag, w, h, static_cast<std::uint8_t*>(bits),
+                               transparent)) {
+            bitmap.Delete();
+            return QMCDibSection();
+        }
+        return bitmap;
+    }
+
+    QMCPicsPlayer& m_Player;
+    QMCCanvas* m_Canvas;
+};
+
+// Shows the current frame at its place (building a kept first frame);
+// false when a kept frame could not be built.
+bool DrawFrame(QMCPicsPlayer& p, QMCCanvas* canvas) {
+    if (!p.frameHasImage || canvas == nullptr || p.frameImage == nullptr) return true;
+    PicsFrameBuilder builder(p, canvas);
+    if (p.frameImage->GetRawData() == nullptr) {
+        p.frameImage->Restore(builder, canvas);
+        return true;
+    }
+    p.frameImage->BuildAndRestore(builder, canvas, 0, p.transparent ? 1 : 0);
+    if (!p.frameImage->GetBitmap().IsNull()) return true;
+    PW_DEBUG(Media, "animation: its first frame could not be built");
+    p.frameHasImage = false;
+    return false;
 }
 
 // Keeps what the canvas shows before the animation starts (repainted by
@@ -147,6 +237,7 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, HWND window, H
     p->frameCount = header.frameCount;
     p->window = window;
     p->palette = palette;
+    p->frameImage = std::make_unique<QMCSavedArea>(window, palette);
     p->preloaded = preload;
     if ((result = ReadAniSetup(*p->source, p->soundSetup)) != kAniOk) return nullptr;
     if (!FormatPlayable(p->soundSetup)) {
@@ -156,20 +247,18 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, HWND window, H
     }
     const std::uint32_t preroll = header.PrerollCount();
     p->soundQueue = std::make_unique<QMCWaveQueue>(static_cast<int>(preroll) + 2);
-    QMCAniChunkHeader chunk;
+    // A pre-roll chunk is its header and its sound: only the sound byte
+    // count is used, whatever else the header holds.
+    std::uint32_t lastPrerollSound = 0;
     for (std::uint32_t i = 0; i < preroll; ++i) {
-        if ((result = ReadAniChunkHeader(*p->source, chunk)) != kAniOk) return nullptr;
-        // A pre-roll chunk carries sound only.
-        if (chunk.imageSize != 0) {
-            PW_DEBUG(Media, "animation: a pre-roll chunk holds a picture");
-            result = kAniBadChunk;
-            return nullptr;
-        }
-        if (chunk.soundBytes != 0 && p->soundQueue->Load(*p->source, chunk.soundBytes) != 0) {
+        std::uint32_t soundBytes = 0;
+        if ((result = ReadAniPrerollHeader(*p->source, soundBytes)) != kAniOk) return nullptr;
+        if (soundBytes != 0 && p->soundQueue->Load(*p->source, soundBytes) != 0) {
+            PW_DEBUG(Media, "animation: pre-roll chunk %u refused by the wave queue", i);
             result = kAniReadError;
             return nullptr;
         }
-        if (chunk.soundBytes != 0) p->chunkSoundBytes = chunk.soundBytes;
+        lastPrerollSound = soundBytes;
     }
     if (HDC dc = GetDC(window)) {
         p->displayDepth = GetDeviceCaps(dc, BITSPIXEL);
@@ -179,7 +268,7 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, HWND window, H
         if ((result = ReadFrame(p.get(), nullptr, true, originX, originY)) != kAniOk) return nullptr;
         p->framesRead = 1;
     }
-    p->sizeEstimate = static_cast<std::uint32_t>(p->soundSetup.size()) + 14 + (preroll + 1) * p->chunkSoundBytes;
+    p->sizeEstimate = static_cast<std::uint32_t>(p->soundSetup.size()) + 14 + (preroll + 1) * lastPrerollSound;
     result = kAniOk;
     return p.release();
 }
@@ -191,16 +280,22 @@ int ReadFrame(QMCPicsPlayer* p, QMCCanvas* canvas, bool first, std::int32_t orig
     if (const int s = QueueChunkSound(*p, chunk); s != 0) return s;
     if (chunk.imageSize == 0) {
         // The previous picture stays.
-        p->frame.hasImage = false;
+        p->frameHasImage = false;
         return kAniOk;
     }
-    QMCPicsFrameImage& f = p->frame;
-    f.bitmap.reset();
-    if (!ReadAniImage(*p->source, chunk, f.raw)) return kAniReadError;
-    f.rect = QMCRect(chunk.left + originX, chunk.top + originY, chunk.right + originX, chunk.bottom + originY);
-    f.hasImage = true;
-    // The first frame is decoded when drawn; the others at once.
-    if (!first) DecodeFrame(*p, canvas);
+    QMCFrameHeader frame;
+    frame.left = chunk.left, frame.top = chunk.top, frame.right = chunk.right, frame.bottom = chunk.bottom;
+    frame.dataSize = chunk.storedSize;
+    frame.dataFlag = chunk.imageSize;
+    PicsFrameBuilder builder(*p, canvas);
+    // The first frame is kept as read and built when drawn; the others are
+    // built at once.
+    if (first)
+        p->frameImage->ReadFrameData(builder, frame, originX, originY);
+    else
+        p->frameImage->ReadFrame(builder, frame, originX, originY, p->transparent ? 1 : 0);
+    p->frameHasImage = p->frameImage->GetFramePresent() != 0;
+    if (!p->frameHasImage) return first ? kAniReadError : kAniBadChunk;
     return kAniOk;
 }
 
@@ -218,9 +313,14 @@ int PlayPICS(QMCPicsPlayer* p, QMCCanvas* canvas, QMCPanel* painter, std::int16_
         TakeBackground(*p, canvas);
         p->firstFramePending = false;
     }
-    DrawFrame(*p, canvas);
+    if (!DrawFrame(*p, canvas)) return kPicsNullPlayer;
     p->framesShown += 1;
     int status = p->soundQueue->Start(p->window, p->soundSetup);
+    if (status == kPicsFormatRefused && AskContinueWithoutSound(p)) {
+        // Without its sound nothing paces the frames: the first one stays.
+        PW_DEBUG(Media, "animation: the wave device refused its sound; it goes on silently");
+        status = 0;
+    }
     if (status == 0) {
         p->state = kPicsPlaying;
         if (static_cast<std::uint32_t>(p->framesRead) < p->frameCount) {
@@ -229,6 +329,19 @@ int PlayPICS(QMCPicsPlayer* p, QMCCanvas* canvas, QMCPanel* painter, std::int16_
         }
     }
     return status;
+}
+
+bool AskContinueWithoutSound(QMCPicsPlayer* p) {
+    if (p == nullptr) return false;
+    QMCString caption;
+    caption.LoadString(kMsgTitleName);
+    const int answer = MessageBoxA(p->window,
+                                   "A Fault has occurred.\nCannot play animation sounds.\nYou can continue without "
+                                   "sound or quit.\n\nContinue silently?",
+                                   caption.CStr(), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) return true;
+    p->state = 0;
+    return false;
 }
 
 int StepPICS(QMCPicsPlayer* p, QMCCanvas* canvas, std::int32_t originX, std::int32_t originY) {

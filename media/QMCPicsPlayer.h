@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/QMCCanvas.h"
+#include "graphics/QMCSavedArea.h"
 #include "media/QMCAniFile.h"
 #include "media/QMCWaveQueue.h"
 #include "platform/gdi.h"
@@ -33,22 +34,16 @@ enum : int {
     kPicsWrongState = 14,
 };
 
-// The current frame: its rectangle (moved to the animation's origin), its
-// stored rows while not yet decoded, and its bitmap once built.
-struct QMCPicsFrameImage {
-    QMCRect rect;
-    std::vector<std::uint8_t> raw;
-    std::unique_ptr<QMCOffscreenCanvas> bitmap;
-    bool hasImage = false;
-};
-
 struct QMCPicsPlayer {
     std::uint32_t sizeEstimate = 0;
     std::uint32_t frameCount = 0;
     std::int32_t framesRead = 0;
     std::int32_t framesShown = 0;
     std::unique_ptr<QMCWaveQueue> soundQueue;
-    QMCPicsFrameImage frame;
+    // The current frame: kept as read (the first) or built, with its place.
+    std::unique_ptr<QMCSavedArea> frameImage;
+    // Whether the last frame read had a picture (else the previous one stays).
+    bool frameHasImage = false;
     std::unique_ptr<QMCPicsSource> picsSource;
     std::unique_ptr<QMCAniSource> source;
     int displayDepth = 8;
@@ -64,9 +59,6 @@ struct QMCPicsPlayer {
     // with see-through pixels are composed over it.
     std::unique_ptr<QMCOffscreenCanvas> background;
     QMCRect backgroundRect;
-    // The sound bytes of the last chunk that had any: a frame without sound
-    // gets that much silence, so that it is still paced.
-    std::uint32_t chunkSoundBytes = 0;
 };
 
 // Opens the animation (a "WINPICS" resource with `resource`, else an entry
@@ -78,6 +70,9 @@ QMCPicsPlayer* OpenPICSFrom(std::unique_ptr<QMCAniSource> source, plat::HWND win
                             int* status, bool preload, std::int32_t originX, std::int32_t originY);
 int PlayPICS(QMCPicsPlayer* player, QMCCanvas* canvas, QMCPanel* painter, std::int16_t playMode, bool transparent,
              bool noPainter, std::int32_t originX, std::int32_t originY);
+// The Yes/No box when the sound device will not play the animation's
+// sound: true to go on without sound; on No the player's state becomes 0.
+bool AskContinueWithoutSound(QMCPicsPlayer* player);
 // One finished sound chunk.
 int StepPICS(QMCPicsPlayer* player, QMCCanvas* canvas, std::int32_t originX, std::int32_t originY);
 int StopPICS(QMCPicsPlayer* player);

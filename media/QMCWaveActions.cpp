@@ -25,6 +25,11 @@ QMCWavePlayer* QMCWaveAction::WavePlayer() const { return dynamic_cast<QMCWavePl
 void QMCWaveAction::ForgetPlayer() { m_Player = nullptr; }
 
 QMCFlag QMCWaveAction::OpenPlayer() {
+    // A second set-up gives back the player of the first.
+    if (m_Player != nullptr) {
+        ReleaseMediaPlayer(m_Player);
+        ForgetPlayer();
+    }
     if (m_OpenMode != -1) m_Player = OpenMediaPlayer(g_Cat_Wave, m_Name, 0, m_OpenMode);
     ClearOwnerCheckBypass();
     if (m_OpenMode == -1) return 1;

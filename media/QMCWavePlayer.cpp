@@ -67,7 +67,6 @@ QMCFlag QMCWavePlayer::Load(QMCActionBase* base) {
     if (!m_Wave) {
         PW_DEBUG(Media, "wave player: %s not loaded (status %d)", m_Source.CStr(), status);
         ReportMissing(m_Name);
-        return 0;
     }
     return 1;
 }
@@ -82,7 +81,14 @@ QMCFlag QMCWavePlayer::Play(QMCActionBase* action) {
     return PlayWave(m_Wave.get(), QMCMainFrame::GetMainWindow(), 0, &status);
 }
 
-QMCFlag QMCWavePlayer::Stop() { return StopWave(m_Wave.get()); }
+QMCFlag QMCWavePlayer::Stop() {
+    if (StopWave(m_Wave.get()) == 0) {
+        PW_DEBUG(Media, "wave player: %s did not stop", m_Name.CStr());
+        return 0;
+    }
+    if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->RefreshCursor();
+    return 1;
+}
 
 QMCFlag QMCWavePlayer::Seek(std::int32_t position) {
     if (position != 0) return 1;

@@ -17,8 +17,8 @@ public:
     QMCWavePlayer(const QMCWavePlayer&) = delete;
     QMCWavePlayer& operator=(const QMCWavePlayer&) = delete;
 
-    // Loads the sound for the action; 0 (after the load failure message)
-    // when nothing could be loaded.
+    // Loads the sound for the action; answers 1 even when there is none
+    // (after the message naming the file; Play names it again).
     QMCFlag Load(QMCActionBase* action) override;
     QMCFlag Play(QMCActionBase* action) override;
     QMCFlag Stop() override;

@@ -57,16 +57,6 @@ int QMCWaveQueue::Load(QMCAniSource& source, std::uint32_t count) {
     return 0;
 }
 
-int QMCWaveQueue::LoadSilence(std::uint32_t count, const WAVEFORMATEX& format) {
-    if (!TakeWriteBuffer()) return 1;
-    // Unsigned 8-bit PCM is silent at 128; signed PCM and ADPCM blocks of
-    // zeros at 0.
-    const char silence = format.wFormatTag == WAVE_FORMAT_PCM && format.wBitsPerSample == 8 ? '\x80' : '\0';
-    m_Buffers[static_cast<std::size_t>(m_WriteIndex)].data.assign(count, silence);
-    Advance();
-    return 0;
-}
-
 int QMCWaveQueue::Play() {
     if (m_Device == nullptr) return 1;
     while (m_Pending > 0) {

@@ -23,8 +23,6 @@ public:
     // write index and advances it: 0; 1 when that buffer is still in the
     // device; 5 when the source fails.
     int Load(QMCAniSource& source, std::uint32_t count);
-    // The same with `count` bytes of silence in the format.
-    int LoadSilence(std::uint32_t count, const plat::WAVEFORMATEX& format);
     // Writes the buffers loaded since the last play: 0, or 1 on a failure.
     int Play();
     // Opens the device for the format (the window gets its messages) and

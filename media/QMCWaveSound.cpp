@@ -28,12 +28,11 @@ bool AnyInDevice(const QMCLoadedWave& w) {
 }
 
 // Reads the next piece of data into buffer i: its length, 0 when the data
-// ends (a last piece shorter than one block is dropped and the data size cut
-// to whole blocks; a last whole block still plays), -1 when the file cannot
-// be read.
+// ends (a last piece no longer than one block is dropped and the data size
+// cut by it), -1 when the file cannot be read.
 std::int64_t ReadPiece(QMCLoadedWave& w, int i) {
     const DWORD piece = std::min(w.bufferSize, w.bytesLeft);
-    if (piece < w.format.wfx.nBlockAlign || piece == 0) {
+    if (piece <= w.format.wfx.nBlockAlign || piece == 0) {
         w.dataSize -= piece;
         w.bytesLeft = 0;
         return 0;
@@ -204,7 +203,7 @@ QMCFlag PlayWave(QMCLoadedWave* wave, HWND window, std::int32_t, std::int16_t* s
     waveOutPause(wave->device);
     for (int i = 0; i < wave->initialBuffers; ++i) {
         const DWORD length = wave->buffers[static_cast<std::size_t>(i)]->header.dwBufferLength;
-        if (length < wave->format.wfx.nBlockAlign || length == 0) break;
+        if (length <= wave->format.wfx.nBlockAlign || length == 0) break;
         if (!WriteBuffer(*wave, i)) {
             CloseDevice(*wave);
             *status = kWaveWriteFailed;

@@ -246,12 +246,27 @@ QMCFlag QMCControlStrip::OnMouseMove(const QMCPoint& point) {
     return 1;
 }
 
+bool QMCControlStrip::MediaEnded() { return m_PlayAction != nullptr && m_PlayAction->IsRunning() == 0; }
+
 void QMCControlStrip::HandleMessage(const QMCWindowMessage& message) {
     if (m_PlayAction == nullptr) return;
     m_PlayAction->HandleMediaMessage(message);
     m_Rewound = 0;
-    if (m_PlayAction->IsRunning() == 0) EndPlay();
+    if (MediaEnded()) {
+        EndPlay();
+        AfterEnd();
+    }
     Redraw();
+}
+
+void QMCControlStrip::LetGoOutsideButtons(const QMCPoint& point) {
+    if (HasCapture() == 0) return;
+    const QMCPoint at = Relative(point);
+    if (m_PlayRect.PtInRect(at) != 0 || m_RewindRect.PtInRect(at) != 0) return;
+    m_PlayPressed = 0;
+    m_RewindPressed = 0;
+    Redraw();
+    if (m_Panel != nullptr) m_Panel->ClearCaptureObject();
 }
 
 QMCControlStrip::Picture QMCControlStrip::ChoosePlayPicture() {

@@ -97,6 +97,14 @@ protected:
     // take the sizes of the normal play and rewind pictures.
     void PlaceParts();
     void SetShowingPause(QMCFlag playing) { m_Playing = playing; }
+    // Whether the media of the play action has ended: by default when the
+    // action no longer runs.
+    virtual bool MediaEnded();
+    // After the strip has ended a play (the message's handling goes on).
+    virtual void AfterEnd() {}
+    // With the panel's capture held and the pointer off both buttons: the
+    // presses are let go, the strip is redrawn and the capture given up.
+    void LetGoOutsideButtons(const QMCPoint& point);
 
 private:
     // Copies the picture (its left `width` columns; all for -1) onto the

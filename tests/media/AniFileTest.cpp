@@ -148,6 +148,8 @@ TEST(AniFile, SizesFromTheFileAreCheckedBeforeUse) {
          kAniBadChunk},
         {"stored size not the image size", [](Bytes& b) { QMCByteOrder::WriteLE32(b, 50, 0x7FFFFFFFu); },
          kAniBadChunk},
+        {"picture stored in no bytes", [](Bytes& b) { QMCByteOrder::WriteLE32(b, 50, 0); }, kAniBadChunk},
+        {"stored size past the image size", [](Bytes& b) { QMCByteOrder::WriteLE32(b, 50, 9); }, kAniBadChunk},
         {"no picture but stored bytes",
          [](Bytes& b) { QMCByteOrder::WriteLE32(b, 46, 0), QMCByteOrder::WriteLE32(b, 50, 8); }, kAniBadChunk},
         {"picture cut short", [](Bytes& b) { b.pop_back(); }, kAniReadError},

@@ -178,7 +178,7 @@ TEST_F(MciWaveTest, EndsAreNotifiedToTheCallbackWindow) {
     // "close all" closes every device, playing or not.
     const MCIDEVICEID other = OpenRamp(8000);
     ASSERT_TRUE(MciPlayWave(other, -1, -1));
-    EXPECT_EQ(mciSendStringA("close all", nullptr, 0, nullptr), 0u);
+    EXPECT_TRUE(CloseAllMci());
     EXPECT_EQ(MciGetWaveLength(id), -1);
     EXPECT_EQ(MciGetWaveLength(other), -1);
     EXPECT_NE(mciSendStringA("play everything", nullptr, 0, nullptr), 0u);
@@ -205,6 +205,35 @@ TEST_F(MciWaveTest, APanelsArrivalSoundPlaysTheWholeFile) {
     sound.reset();
     // A file that is not there sets up nothing.
     EXPECT_EQ(GetMediaPlayers().MakeArrivalSound(QMCString((dir_ / "none").string().c_str()), nullptr), nullptr);
+    QMCMainFrame::SetMainWindow(nullptr);
+}
+
+TEST_F(MciWaveTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingFileWaitsForItsPlay) {
+    const QMCFactoryRegistrationsSaver saver;
+    AssignScriptTypeIds();
+    RegisterWaveClasses();
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    QMCMainFrame frame;
+    const MainFrameScope frameScope(frame);
+    QMCMainFrame::SetMainWindow(window_);
+    Write("one.wav", PcmWave(1, 8000, 8, Ramp(800)));
+    Write("two.wav", PcmWave(1, 8000, 8, Ramp(1600)));
+    {
+        QMCPlayWaveAction action;
+        action.SetUseOwnerPath(0);
+        ASSERT_EQ(action.SetupWave((dir_ / "one").c_str(), -1, -1, 1, 1, 0, nullptr), 1);
+        ASSERT_EQ(action.SetupWave((dir_ / "two").c_str(), -1, -1, 1, 1, 0, nullptr), 1);
+        ASSERT_EQ(GetMediaPlayerList().GetCount(), 1) << "the first sound's player is given back";
+        EXPECT_EQ(action.GetLength(), 1600);
+        // A sound missing when the action is made still makes it; the play
+        // finds nothing and plays nothing.
+        ASSERT_EQ(action.SetupWave((dir_ / "none").c_str(), -1, -1, 1, 1, 0, nullptr), 1);
+        ASSERT_NE(action.GetPlayer(), nullptr);
+        EXPECT_EQ(action.Execute(), 0);
+        ASSERT_TRUE(headless::RunFor(500));
+    }
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);
+    EXPECT_TRUE(Heard().empty());
     QMCMainFrame::SetMainWindow(nullptr);
 }
 

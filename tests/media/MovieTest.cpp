@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "script/QMCScriptTypeIds.h"
 #include "tests/app/FakeAction.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tools/lib/MovieActionRecords.h"
@@ -105,6 +106,33 @@ TEST_F(MovieTest, MoviesOnOneWindowShareItsRecord) {
     EXPECT_EQ(GetMovieWindowList().GetCount(), 1);
     PruneMovieWindows();
     EXPECT_EQ(GetMovieWindowList().GetCount(), 0);
+}
+
+TEST_F(MovieTest, TheEndOfAnOnFinishEventPrunesAClosedMovieWindowOnceAMovieWasLoaded) {
+    AssignScriptTypeIds();
+    // A load files the session's watch, whether its movie opens or not
+    // (here it has no owner to find it by); one watch for any number.
+    QMCMoviePlayer player;
+    ASSERT_EQ(player.Open(QMCString("clip"), 0, nullptr), 1);
+    EXPECT_EQ(player.Load(nullptr), 0);
+    EXPECT_EQ(player.Load(nullptr), 0);
+    HWND a = MakeWindow();
+    HWND b = MakeWindow();
+    AcquireMovieWindow(a);
+    AcquireMovieWindow(b);
+    DestroyWindow(a);
+    DestroyWindow(b);
+    ASSERT_EQ(GetMovieWindowList().GetCount(), 2);
+    const auto finish = static_cast<std::int32_t>(g_Evt_on_finish.GetValue());
+    QMCReceiver::NotifyEventEndWatches(finish, 0, 0);  // no sender: nothing
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 2);
+    QMCReceiver::NotifyEventEndWatches(static_cast<std::int32_t>(g_Evt_on_click.GetValue()), 0, 1);
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 2) << "another event";
+    QMCReceiver::NotifyEventEndWatches(finish, 0, 1);
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 1) << "one record a finish";
+    QMCReceiver::NotifyEventEndWatches(finish, 0, 1);
+    EXPECT_EQ(GetMovieWindowList().GetCount(), 0);
+    FreeScriptTypeTables();
 }
 
 TEST_F(MovieTest, ARemovedRecordGivesALiveWindowItsProcedureBack) {

@@ -8,6 +8,7 @@
 
 #include "app/QMCEventTarget.h"
 #include "core/QMCService.h"
+#include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptTypeIds.h"
@@ -152,6 +153,20 @@ TEST_F(PicsActionsTest, TheEndOfTheMediaLeavesAnOwnerThatHasGoneAlone) {
     stage.open = 1;
     EXPECT_EQ(plays.OnMediaEnd(), 1);
     EXPECT_EQ(plays.GetPlayer(), nullptr);
+}
+
+TEST_F(PicsActionsTest, TheModalWaitsAnimationIsOpenedWithItsPlayValues) {
+    std::unique_ptr<QMCActionBase> opened = GetMediaPlayers().OpenAnimation("zoom", &owner);
+    auto* action = dynamic_cast<QMCMoviePlayPicsAction*>(opened.get());
+    ASSERT_NE(action, nullptr);
+    QMCString text;
+    action->GetParameterText(text);
+    EXPECT_STREQ(text.CStr(), "zoom, -1,-1,1,1,0,0,0");
+    EXPECT_EQ(action->GetUseOwnerPath(), 0);
+    auto* player = static_cast<QMCMediaPlayer*>(action->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetOpenMode(), 1) << "opened preloaded";
+    EXPECT_EQ(player->GetOwner(), action);
 }
 
 }  // namespace

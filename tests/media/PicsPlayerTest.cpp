@@ -1,7 +1,8 @@
 // The PICS animation player on the headless wave device: frames paced by the
 // sound's finished buffers, the sound heard whole and in order, transparent
-// frames composed over the picture, frames without sound still paced,
-// stop and resume, and the refusals of OpenPICS.
+// frames composed over the picture, frames without sound queueing nothing,
+// pre-roll chunks, the question when the device will not start, stop and
+// resume, and the refusals of OpenPICS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "media/QMCPicsPlayer.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/wave_capture.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
@@ -37,6 +39,7 @@ QMCCanvas* g_Canvas = nullptr;
 std::vector<DWORD> g_DoneAt;
 std::vector<std::uint8_t> g_Seen;  // the pixel at (1, 1) after each step
 std::vector<int> g_Steps;
+std::vector<std::vector<std::uint8_t>> g_Shots;  // the whole canvas after each step
 
 std::uint8_t PixelAt(int x, int y) {
     auto* canvas = static_cast<QMCOffscreenCanvas*>(g_Canvas);
@@ -48,6 +51,8 @@ LRESULT PlayerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         g_DoneAt.push_back(headless::Clock());
         g_Steps.push_back(StepPICS(g_Player, g_Canvas, 0, 0));
         g_Seen.push_back(PixelAt(1, 1));
+        const std::uint8_t* bits = static_cast<QMCOffscreenCanvas*>(g_Canvas)->GetBitmap().GetBits();
+        g_Shots.emplace_back(bits, bits + DibStride(kWidth, 8) * kHeight);
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -75,6 +80,7 @@ protected:
         g_DoneAt.clear();
         g_Seen.clear();
         g_Steps.clear();
+        g_Shots.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlayerProc;
         wc.lpszClassName = "PicsPlayerTest";
@@ -155,18 +161,88 @@ TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithout
     EXPECT_EQ(PixelAt(1, 3), 1) << "outside the second frame the first one stays";
 }
 
-TEST_F(PicsPlayerTest, FramesWithoutSoundAreStillPaced) {
-    // No sound at all: each frame gets a tenth of a second of silence.
-    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4, false), Frame(2, 0, 0, 4, 4, false),
-                                        Frame(3, 0, 0, 4, 4, false)});
+TEST_F(PicsPlayerTest, ASilentAnimationShowsItsFirstFrameAndWaits) {
+    // No sound at all: nothing is queued, so nothing finishes and nothing
+    // paces the second frame; no silence is heard either.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4, false), Frame(2, 0, 0, 4, 4, false)});
     ASSERT_NE(Open(file), nullptr);
     ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
     ASSERT_TRUE(headless::RunFor(2000));
-    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsPlaying);
+    EXPECT_EQ(GetPICSFramesShown(g_Player), 1);
+    EXPECT_EQ(PixelAt(1, 1), 1) << "the first frame stays";
+    EXPECT_TRUE(g_DoneAt.empty());
+    for (const auto& capture : headless::CapturedWaves()) EXPECT_TRUE(capture.data.empty()) << "nothing heard";
+}
+
+TEST_F(PicsPlayerTest, AFrameWithoutSoundQueuesNothingAndTheNextChunkShowsIt) {
+    // Frame 2 has no sound: each finished chunk (two pre-roll, then frame
+    // 1's and frame 3's) steps on; only real sound is heard.
+    const pwtools::AniFile file =
+        File({Frame(1, 0, 0, 4, 4), Frame(2, 0, 0, 4, 4, false), Frame(3, 0, 0, 4, 4)}, 2);
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    ASSERT_TRUE(headless::RunFor(2000));
+    EXPECT_EQ(g_Seen, (std::vector<std::uint8_t>{2, 3, 3, 3}));
     EXPECT_EQ(GetPICSFramesShown(g_Player), 3);
-    EXPECT_EQ(g_Seen.front(), 2);
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    Bytes heard;
+    for (const auto& p : file.preroll) heard.insert(heard.end(), p.begin(), p.end());
+    heard.insert(heard.end(), file.frames[0].sound.begin(), file.frames[0].sound.end());
+    heard.insert(heard.end(), file.frames[2].sound.begin(), file.frames[2].sound.end());
     ASSERT_EQ(headless::CapturedWaves().size(), 1u);
-    for (std::uint8_t s : headless::CapturedWaves()[0].data) ASSERT_EQ(s, 0x80) << "silence";
+    EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
+}
+
+TEST_F(PicsPlayerTest, APreRollChunkIsReadForItsSoundWhateverElseItsHeaderHolds) {
+    // Hand-made bytes: the pre-roll chunk's header carries a type of 0, a
+    // rectangle and image sizes; only its sound count is used and no image
+    // bytes follow it.
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 4, 4)}, 1);
+    bytes_ = pwtools::AniFileBytes(file);
+    const std::size_t chunk = 10 + 4 + file.waveFormat.size();
+    const std::uint8_t header[28] = {0, 0, 0x4E, 0x04, 0, 0, 1, 0, 2, 0, 9, 0, 9, 0, 64, 0, 0, 0, 64, 0, 0, 0};
+    ASSERT_EQ(bytes_[chunk + 2] | (bytes_[chunk + 3] << 8), static_cast<int>(kChunk));
+    std::copy(std::begin(header), std::end(header), bytes_.begin() + static_cast<std::ptrdiff_t>(chunk));
+    int status = -1;
+    g_Player = OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                            &status, true, 0, 0);
+    ASSERT_NE(g_Player, nullptr) << status;
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), 0);
+    EXPECT_EQ(PixelAt(1, 1), 1);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    Bytes heard = file.preroll[0];
+    heard.insert(heard.end(), file.frames[0].sound.begin(), file.frames[0].sound.end());
+    ASSERT_EQ(headless::CapturedWaves().size(), 1u);
+    EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
+}
+
+TEST_F(PicsPlayerTest, ASoundDeviceThatWillNotStartAsksWhetherToGoOnSilently) {
+    struct Case {
+        int answer;
+        int status;
+        std::int32_t state;
+    };
+    for (const Case c : {Case{IDYES, 0, kPicsPlaying}, Case{IDNO, kPicsFormatRefused, 0}}) {
+        SCOPED_TRACE(c.answer);
+        ClosePICS(g_Player);
+        ClearMessageBoxLog();
+        ASSERT_NE(Open(File({Frame(1, 0, 0, 4, 4), Frame(2, 0, 0, 4, 4)})), nullptr);
+        // The format is accepted at open; the device is taken when it starts.
+        headless::ScriptWaveDevice({{MMSYSERR_ALLOCATED}, false});
+        PushMessageBoxAnswer(c.answer);
+        EXPECT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0), c.status);
+        EXPECT_EQ(GetPICSState(g_Player), c.state);
+        ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+        EXPECT_EQ(GetMessageBoxLog()[0].text,
+                  "A Fault has occurred.\nCannot play animation sounds.\nYou can continue without sound or quit.\n\n"
+                  "Continue silently?");
+        EXPECT_EQ(GetMessageBoxLog()[0].style & (MB_YESNO | MB_ICONQUESTION), MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(PixelAt(1, 1), 1) << "the first frame shows";
+        ASSERT_TRUE(headless::RunFor(500));
+        EXPECT_EQ(GetPICSFramesShown(g_Player), 1) << "nothing paces the frames";
+    }
 }
 
 TEST_F(PicsPlayerTest, StopPausesWithFramesLeftAndResumeGoesOnToTheEnd) {
@@ -216,6 +292,95 @@ TEST_F(PicsPlayerTest, OpenRefusesOtherNamesBadFilesAndUnplayableSound) {
                            &status, true, 0, 0),
               nullptr);
     EXPECT_EQ(status, kAniBadChunk);
+}
+
+// A frame of stripes and a see-through corner, so that runs, literals and
+// the key colour all occur; `coded` asks the writer to code it.
+pwtools::AniFrame Striped(int seed, int left, int top, int right, int bottom, bool coded) {
+    pwtools::AniFrame f = Frame(1, left, top, right, bottom);
+    const int w = right - left;
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        f.pixels[i] = static_cast<std::uint8_t>(x < 3 && y < 2 ? 255 : (x / 3 + seed) % 5 == 0 ? 40 + x : 20 + seed);
+    }
+    f.coded = coded;
+    return f;
+}
+
+TEST_F(PicsPlayerTest, ACodedAnimationShowsTheSameFramesAsItsRawTwin) {
+    // Widths whose even row is a multiple of 4 (plain decoding) and not
+    // (rows padded by 2), opaque and transparent.
+    struct Case {
+        int width;
+        bool transparent;
+    };
+    for (const Case c : {Case{12, false}, Case{11, false}, Case{13, false}, Case{12, true}, Case{9, true}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " transparent " << c.transparent);
+        std::vector<std::vector<std::uint8_t>> shots[2];
+        for (const bool coded : {false, true}) {
+            auto* bits = canvas_->GetBitmap().GetBits();
+            std::fill(bits, bits + DibStride(kWidth, 8) * kHeight, kPage);
+            g_Shots.clear();
+            const pwtools::AniFile file = File({Striped(0, 1, 1, 1 + c.width, 7, coded),
+                                                Striped(1, 3, 2, 3 + c.width, 9, coded),
+                                                Striped(2, 2, 4, 2 + c.width, 11, coded)},
+                                               2);
+            if (coded) {
+                // The first frame (after two pre-roll chunks) is stored coded.
+                const Bytes bytes = pwtools::AniFileBytes(file);
+                const QMCAniChunkHeader first = ParseAniChunkHeader(bytes.data() + 32 + 2 * (28 + kChunk));
+                ASSERT_LT(first.storedSize, first.imageSize);
+            }
+            ASSERT_NE(Open(file), nullptr);
+            ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, c.transparent, true, 0, 0), 0);
+            ASSERT_TRUE(headless::RunFor(1000));
+            EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+            shots[coded ? 1 : 0] = g_Shots;
+            ClosePICS(g_Player);
+            g_Player = nullptr;
+        }
+        // Two pre-roll chunks, then the three frames' chunks.
+        ASSERT_EQ(shots[0].size(), 5u);
+        EXPECT_EQ(shots[1], shots[0]);
+        EXPECT_NE(shots[0][0], shots[0][1]) << "the frames differ";
+    }
+}
+
+TEST_F(PicsPlayerTest, CodedFramesAreReadAsLaidOutAndAShortCodingIsRefused) {
+    // A 6 x 2 frame at (0, 0), stored rows of 6 bytes in 8-byte bitmap rows:
+    // run of 4 x 9, literal 1 2, run of 3 x 5, literal 6 7 8 (12 pixels).
+    const Bytes coded = {0x04, 9, 0x82, 1, 2, 0x03, 5, 0x83, 6, 7, 8};
+    const Bytes expected[2] = {{9, 9, 9, 9, 1, 2}, {5, 5, 5, 6, 7, 8}};
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 6, 2)});
+    Bytes bytes = pwtools::AniFileBytes(file);
+    const std::size_t picture = 32 + 28 + kChunk;
+    ASSERT_EQ(bytes.size(), picture + 12);
+    bytes.resize(picture);
+    bytes.insert(bytes.end(), coded.begin(), coded.end());
+    bytes[32 + 18] = static_cast<std::uint8_t>(coded.size());  // stored size
+    for (const bool shortened : {false, true}) {
+        SCOPED_TRACE(shortened);
+        bytes_ = bytes;
+        if (shortened) {
+            bytes_.resize(bytes_.size() - 1);
+            bytes_[32 + 18] = static_cast<std::uint8_t>(coded.size() - 1);
+        }
+        int status = -1;
+        g_Player = OpenPICSFrom(std::make_unique<QMCAniMemorySource>(bytes_.data(), bytes_.size()), window_, nullptr,
+                                &status, false, 0, 0);
+        ASSERT_NE(g_Player, nullptr) << status;
+        const int played = PlayPICS(g_Player, g_Canvas, nullptr, 0, false, true, 0, 0);
+        if (shortened) {
+            EXPECT_NE(played, 0) << "a coding that does not fill its frame";
+        } else {
+            ASSERT_EQ(played, 0);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelAt(x, y), expected[y][x]) << x << "," << y;
+            EXPECT_EQ(PixelAt(6, 0), kPage);
+        }
+        ClosePICS(g_Player);
+        g_Player = nullptr;
+    }
 }
 
 }  // namespace

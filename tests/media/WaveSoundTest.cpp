@@ -171,22 +171,34 @@ TEST_F(WaveSoundTest, DataSizeBeyondTheFilePlaysWhatTheFileHolds) {
     EXPECT_EQ(headless::CapturedWaves()[0].data, Bytes(samples));
 }
 
-TEST_F(WaveSoundTest, LastPieceShorterThanABlockIsDroppedAndAWholeBlockPlays) {
-    // 16-bit stereo: blocks of 4 bytes; 2 bytes more than whole buffers.
-    const std::vector<char> samples = Ramp(17640 + 2);
-    auto wave = Load(PcmWave(2, 11025, 16, samples));
-    ASSERT_TRUE(wave);
-    EXPECT_EQ(wave->bufferSize, 17640u);
-    EXPECT_EQ(wave->dataSize, 17640u);
-    // A last piece of exactly one block is sound like any other.
-    const std::vector<char> whole = Ramp(17640 + 4);
-    wave = Load(PcmWave(2, 11025, 16, whole));
-    ASSERT_TRUE(wave);
-    EXPECT_EQ(wave->dataSize, 17644u);
-    g_Waves.push_back(wave.get());
-    ASSERT_EQ(PlayWave(wave.get(), window_, 0, nullptr), 1);
-    ASSERT_TRUE(headless::RunFor(1000));
-    EXPECT_EQ(headless::CapturedWaves()[0].data, Bytes(whole));
+TEST_F(WaveSoundTest, ALastPieceNoLongerThanOneBlockEndsTheData) {
+    // 16-bit stereo: blocks of 4 bytes, buffers of 17640 bytes. A last
+    // piece of 2 bytes or of exactly one block is dropped; one of two
+    // blocks plays.
+    struct Case {
+        std::size_t extra;
+        std::uint32_t dataSize;
+    };
+    for (const Case c : {Case{2, 17640}, Case{4, 17640}, Case{8, 17648}}) {
+        SCOPED_TRACE(c.extra);
+        const std::size_t captures = headless::CapturedWaves().size();
+        const std::vector<char> samples = Ramp(17640 + c.extra);
+        auto wave = Load(PcmWave(2, 11025, 16, samples));
+        ASSERT_TRUE(wave);
+        EXPECT_EQ(wave->bufferSize, 17640u);
+        EXPECT_EQ(wave->dataSize, c.dataSize);
+        g_Waves.push_back(wave.get());
+        ASSERT_EQ(PlayWave(wave.get(), window_, 0, nullptr), 1);
+        ASSERT_TRUE(headless::RunFor(1000));
+        EXPECT_EQ(wave->state, kWaveFinished);
+        ASSERT_EQ(headless::CapturedWaves().size(), captures + 1);
+        EXPECT_EQ(headless::CapturedWaves().back().data, Bytes(samples, 0, c.dataSize));
+        g_Waves.pop_back();
+    }
+    // A sound of one block holds nothing to play.
+    auto tiny = Load(PcmWave(2, 11025, 16, Ramp(4)));
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->dataSize, 0u);
 }
 
 TEST_F(WaveSoundTest, PauseRestartAndStop) {

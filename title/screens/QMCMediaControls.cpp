@@ -114,11 +114,23 @@ bool QMCVideoControl::BuildActions(const QMCString& file) {
 
 QMCFlag QMCVideoControl::OnMouseMove(const QMCPoint& point) {
     auto* play = static_cast<QMCPlayVideoAction*>(GetPlayAction());
-    if (play == nullptr || play->IsRunning() == 0) return QMCControlStrip::OnMouseMove(point);
     const QMCFlag result = QMCControlStrip::OnMouseMove(point);
+    // A button pressed and left: the press and the capture go.
+    LetGoOutsideButtons(point);
     // A move while the movie plays gives it a pass.
-    play->Update();
+    if (play != nullptr && play->IsRunning() != 0) play->Update();
     return result;
+}
+
+void QMCVideoControl::HandleMessage(const QMCWindowMessage& message) {
+    m_EndReached = 0;
+    QMCMediaControl::HandleMessage(message);
+}
+
+bool QMCVideoControl::MediaEnded() {
+    QMCAction* play = GetPlayAction();
+    QMCMediaPlayerBase* player = play != nullptr ? play->GetPlayer() : nullptr;
+    return player != nullptr && player->IsAtEnd() != 0;
 }
 
 // ---- AnimControl ----
@@ -148,13 +160,23 @@ bool QMCAnimControl::BuildActions(const QMCString& file) {
     // end of each play.
     auto play = std::make_unique<QMCMoviePlayPicsAction>();
     play->SetPlayPicsFlag();
-    if (play->SetupAndOpen(file, -1, -1, 1, 0, 0, this, 0, 0) == 0) return false;
+    if (play->SetupAndOpen(file, -1, -1, 1, 0, 0, this, 0, 0) == 0 || play->GetPlayer() == nullptr ||
+        play->GetPlayer()->IsOpen() == 0)
+        return false;
     auto stop = std::make_unique<PauseAnimationAction>(*play);
     auto rewind = std::make_unique<QMCSeekPicsAction>();
     rewind->Setup(file, 0, this);
     play->AddDoneWatch(this);
     SetActions(std::move(play), std::move(stop), std::move(rewind));
     return true;
+}
+
+void QMCAnimControl::AfterEnd() {
+    DeleteActions();
+    const QMCString file = GetFileName().IsEmpty() == 0 ? GetFileName() : GetMediaName();
+    if (file.IsEmpty() == 0 && !BuildActions(file))
+        PW_DEBUG(Media, "AnimControl %d: %s cannot be played again", GetId(), file.CStr());
+    Redraw();
 }
 
 void RegisterMediaControls() {

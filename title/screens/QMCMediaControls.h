@@ -40,15 +40,23 @@ class QMCVideoControl : public QMCMediaControl {
 public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
     QMCFlag OnMouseMove(const QMCPoint& point) override;
+    // The end-reached word is cleared at every tick and set when the tick
+    // found the movie at its end.
+    void HandleMessage(const QMCWindowMessage& message) override;
     std::int32_t GetPlaceHolderObject() const { return m_PlaceHolderObject; }
     std::int32_t GetPlaceHolderPanel() const { return m_PlaceHolderPanel; }
+    QMCFlag IsEndReached() const { return m_EndReached; }
 
 protected:
     bool BuildActions(const QMCString& file) override;
+    // The movie's player is at its end (a paused movie is not).
+    bool MediaEnded() override;
+    void AfterEnd() override { m_EndReached = 1; }
 
 private:
     std::int32_t m_PlaceHolderObject = -1;
     std::int32_t m_PlaceHolderPanel = -1;
+    QMCFlag m_EndReached = 0;
 };
 
 class QMCAnimControl : public QMCMediaControl {
@@ -61,6 +69,9 @@ public:
 
 protected:
     bool BuildActions(const QMCString& file) override;
+    // The actions of the play that ended go; new ones for the same file
+    // take their place, so that the strip plays again.
+    void AfterEnd() override;
 
 private:
     QMCFlag m_Hooked = 0;

@@ -39,7 +39,7 @@ QMCFlag QMCMovieControl::Create() {
     play->SetOffset(m_Position);
     const auto preload = static_cast<std::int16_t>(TestStyleFlags(kStylePreload));
     if (m_Name.IsEmpty() != 0 || play->SetupAndOpen(m_Name, -1, -1, preload, 0, 0, this, 0, 0) == 0 ||
-        play->GetPlayer() == nullptr)
+        play->GetPlayer() == nullptr || play->GetPlayer()->IsOpen() == 0)
         return plat::debug::Fail(plat::debug::Channel::Media, "MovieControl %d: cannot open \"%s\"", GetId(),
                                  m_Name.CStr());
     m_Stop = std::make_unique<QMCStopPicsAction>();

@@ -2,6 +2,7 @@
 
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
+#include "media/QMCWavePlayer.h"
 #include "platform/debug.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
@@ -146,7 +147,11 @@ QMCFlag QMCPlayRandomWaveAction::Execute() {
     // action set up twice would stay listed with the first player.
     m_Inner = std::make_unique<QMCPlayWaveAction>();
     m_Inner->SetUseOwnerPath(useOwnerPath);
-    const QMCFlag ready = m_Inner->SetupWave(name, -1, -1, 0, 1, 1, GetOwner());
+    QMCFlag ready = m_Inner->SetupWave(name, -1, -1, 0, 1, 1, GetOwner());
+    // A sound that could not be loaded is not played (nor reported again).
+    if (auto* player = dynamic_cast<QMCWavePlayer*>(m_Inner->GetPlayer());
+        player == nullptr || player->GetWave() == nullptr)
+        ready = 0;
     if (ready == 0) {
         PW_DEBUG(Media, "random sounds: %s could not be set up", name.CStr());
         return 0;

@@ -25,7 +25,29 @@ Bytes Tone(double hertz, std::uint32_t samples, double level, std::uint32_t& pha
     return out;
 }
 
-void AppendChunkHeader(Bytes& out, std::uint32_t soundBytes, const AniFrame* frame) {
+// The frame's rows as stored uncoded: each padded to an even width.
+Bytes FrameRows(const AniFrame& frame) {
+    Bytes out;
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    for (int y = 0; y < h; ++y) {
+        const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
+        out.insert(out.end(), row, row + w);
+        if (w % 2 != 0) out.push_back(0);
+    }
+    return out;
+}
+
+// What the frame stores: its rows, or their coding when asked and smaller.
+Bytes StoredPicture(const AniFrame& frame) {
+    if (frame.pixels.empty()) return {};
+    Bytes rows = FrameRows(frame);
+    if (!frame.coded) return rows;
+    Bytes coded = EncodeAniRuns(rows);
+    return coded.size() < rows.size() ? coded : rows;
+}
+
+void AppendChunkHeader(Bytes& out, std::uint32_t soundBytes, const AniFrame* frame, std::uint32_t storedSize) {
     QMCByteOrder::AppendLE16(out, 1);
     QMCByteOrder::AppendLE32(out, soundBytes);
     std::uint32_t imageSize = 0;
@@ -37,7 +59,7 @@ void AppendChunkHeader(Bytes& out, std::uint32_t soundBytes, const AniFrame* fra
                            frame ? frame->right : std::int16_t{0}, frame ? frame->bottom : std::int16_t{0}})
         QMCByteOrder::AppendLE16(out, static_cast<std::uint16_t>(v));
     QMCByteOrder::AppendLE32(out, imageSize);
-    QMCByteOrder::AppendLE32(out, imageSize);
+    QMCByteOrder::AppendLE32(out, storedSize);
     out.insert(out.end(), 6, 0);
 }
 
@@ -66,6 +88,34 @@ Bytes PcmWaveFormat(std::uint16_t channels, std::uint32_t samplesPerSecond, std:
     return out;
 }
 
+Bytes EncodeAniRuns(const Bytes& rows) {
+    constexpr std::size_t kMax = 0x7F;
+    Bytes out;
+    std::size_t i = 0;
+    const std::size_t n = rows.size();
+    auto runAt = [&](std::size_t at) {
+        std::size_t r = 1;
+        while (at + r < n && r < kMax && rows[at + r] == rows[at]) ++r;
+        return r;
+    };
+    while (i < n) {
+        if (const std::size_t r = runAt(i); r >= 2) {
+            out.push_back(static_cast<std::uint8_t>(r));
+            out.push_back(rows[i]);
+            i += r;
+            continue;
+        }
+        // Literal bytes up to the next run of two or more.
+        std::size_t start = i;
+        std::size_t count = 0;
+        while (i < n && count < kMax && runAt(i) < 2) ++i, ++count;
+        out.push_back(static_cast<std::uint8_t>(0x80 + count));
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(start),
+                   rows.begin() + static_cast<std::ptrdiff_t>(start + count));
+    }
+    return out;
+}
+
 Bytes AniFileBytes(const AniFile& file) {
     Bytes out;
     QMCByteOrder::AppendLE16(out, 1);
@@ -75,20 +125,15 @@ Bytes AniFileBytes(const AniFile& file) {
     QMCByteOrder::AppendLE32(out, static_cast<std::uint32_t>(file.waveFormat.size()));
     out.insert(out.end(), file.waveFormat.begin(), file.waveFormat.end());
     for (const Bytes& sound : file.preroll) {
-        AppendChunkHeader(out, static_cast<std::uint32_t>(sound.size()), nullptr);
+        AppendChunkHeader(out, static_cast<std::uint32_t>(sound.size()), nullptr, 0);
         out.insert(out.end(), sound.begin(), sound.end());
     }
     for (const AniFrame& frame : file.frames) {
-        AppendChunkHeader(out, static_cast<std::uint32_t>(frame.sound.size()), &frame);
+        const Bytes picture = StoredPicture(frame);
+        AppendChunkHeader(out, static_cast<std::uint32_t>(frame.sound.size()), &frame,
+                          static_cast<std::uint32_t>(picture.size()));
         out.insert(out.end(), frame.sound.begin(), frame.sound.end());
-        if (frame.pixels.empty()) continue;
-        const int w = frame.right - frame.left;
-        const int h = frame.bottom - frame.top;
-        for (int y = 0; y < h; ++y) {
-            const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
-            out.insert(out.end(), row, row + w);
-            if (w % 2 != 0) out.push_back(0);
-        }
+        out.insert(out.end(), picture.begin(), picture.end());
     }
     return out;
 }
@@ -135,6 +180,31 @@ AniFile SampleAnimation() {
         file.frames.push_back(std::move(frame));
     }
     return file;
+}
+
+AniFile SampleCodedAnimation() {
+    AniFile file = SampleAnimation();
+    for (AniFrame& frame : file.frames) frame.coded = true;
+    return file;
+}
+
+AniFile SampleSilentAnimation() {
+    AniFile file = SampleAnimation();
+    file.prerollFactor1 = file.prerollFactor2 = 0;
+    file.preroll.clear();
+    for (AniFrame& frame : file.frames) frame.sound.clear();
+    return file;
+}
+
+Bytes SampleBrokenAnimationBytes() {
+    const AniFile file = SampleAnimation();
+    Bytes bytes = AniFileBytes(file);
+    // The first frame's chunk follows the header, the set-up block and the
+    // pre-roll chunks.
+    std::size_t at = 10 + 4 + file.waveFormat.size();
+    for (const Bytes& sound : file.preroll) at += 28 + sound.size();
+    if (at + 2 <= bytes.size()) bytes[at] = 9;
+    return bytes;
 }
 
 ActionRecord PicsActionRecord(std::int16_t keyword, const std::string& name, std::int16_t transparent,

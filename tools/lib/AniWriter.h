@@ -20,6 +20,8 @@ struct AniFrame {
     // empty for a frame that keeps the previous picture.
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> sound;
+    // Stored run-length coded (when that is smaller than the rows).
+    bool coded = false;
 };
 
 struct AniFile {
@@ -30,6 +32,11 @@ struct AniFile {
     std::vector<std::vector<std::uint8_t>> preroll;
     std::vector<AniFrame> frames;
 };
+
+// The frame run-length coding of stored rows: runs of 2 to 127 equal bytes
+// as (count, byte), other bytes as literals (0x80 + count, bytes), count 1
+// to 127.
+std::vector<std::uint8_t> EncodeAniRuns(const std::vector<std::uint8_t>& rows);
 
 // An 18-byte PCM wave format.
 std::vector<std::uint8_t> PcmWaveFormat(std::uint16_t channels, std::uint32_t samplesPerSecond,
@@ -47,6 +54,11 @@ constexpr int kSampleAniFrames = 20;
 constexpr std::uint32_t kSampleAniRate = 11025;
 constexpr std::uint32_t kSampleAniSoundPerFrame = kSampleAniRate / 10;
 AniFile SampleAnimation();
+// Its other forms: frames run-length coded; no sound at all; the first
+// frame's chunk unreadable (its type is not 1).
+AniFile SampleCodedAnimation();
+AniFile SampleSilentAnimation();
+std::vector<std::uint8_t> SampleBrokenAnimationBytes();
 
 class TitleBitmap;
 // An animation of `frames` pictures, each `width` x `height` placed at

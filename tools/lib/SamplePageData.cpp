@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "tools/lib/AniWriter.h"
@@ -359,6 +360,21 @@ void AddSamplePages(PageDataWriter& w) {
     stage.objects = {BitmapObject(stagePicture), HotspotObject(again),
                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
                      AnimControlObject(MediaStrip(w, 4, kSampleAnimationStrip, "\\bouncectl"))};
+    // The other forms of the animation, each played in its place by a box.
+    const std::tuple<std::int32_t, SampleControl, const char*, std::int16_t> forms[] = {
+        {5, kSampleCodedBox, "\\coded", 0},
+        {6, kSampleSeeThroughBox, "\\coded", 1},
+        {7, kSampleSilentBox, "\\silent", 0},
+        {8, kSampleBrokenBox, "\\broken", 0},
+    };
+    for (const auto& [id, box, name, seeThrough] : forms) {
+        HotspotRecord form;
+        form.common = Common(w, id, RectOf(box), 1, "Hand");
+        form.common.handlers = {HandlerRecord{
+            KwEvt::on_click,
+            {PicsActionRecord(KwAct::PLAYPICS, name, seeThrough, 0, kSampleAnimation.left, kSampleAnimation.top)}}};
+        stage.objects.push_back(HotspotObject(form));
+    }
     stage.handlers = {HandlerRecord{KwEvt::on_open, {play}}};
     PageRecord animationPage;
     animationPage.templateId = 1;
@@ -562,6 +578,15 @@ bool WriteSamplePictures(const std::string& dir) {
     stage.FrameRect(a.left - 8, a.top - 8, a.right + 8, a.bottom + 8, 4, white);
     stage.DrawText(60, 200, "WITH SOUND", 4, white);
     stage.DrawText(60, 250, "CLICK TO PLAY", 3, white);
+    const std::pair<const SampleControl*, const char*> forms[] = {{&kSampleCodedBox, "CODED"},
+                                                                  {&kSampleSeeThroughBox, "SEE-THRU"},
+                                                                  {&kSampleSilentBox, "SILENT"},
+                                                                  {&kSampleBrokenBox, "BROKEN"}};
+    for (const auto& [box, label] : forms) {
+        stage.FillRect(box->left, box->top, box->right, box->bottom, CubeIndex(0, 1, 3));
+        stage.FrameRect(box->left, box->top, box->right, box->bottom, 2, white);
+        stage.DrawText(box->CentreX() - TitleBitmap::TextWidth(label, 2) / 2, box->CentreY() - 7, label, 2, white);
+    }
     ok = stage.Write(dir + "/anim.dib") && ok;
     // The sound page: a box for each sound.
     TitleBitmap sounds(640, 440, CubeIndex(1, 0, 2));

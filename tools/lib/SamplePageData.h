@@ -76,6 +76,15 @@ constexpr SampleControl kSampleAnimation{440, 200, 600, 300};
 // Under it, an AnimControl strip plays the same animation (bouncectl.ani,
 // its frames placed on the page) with play, pause and rewind buttons.
 constexpr SampleControl kSampleAnimationStrip{440, 316, 600, 364};
+// Boxes beside it play other forms of the animation in its place: CODED
+// (coded.ani, frames run-length coded, drawn opaque), SEE-THRU (the same
+// coded frames drawn over the page), SILENT (silent.ani: no sound, so it
+// shows its first frame and waits) and BROKEN (broken.ani: its first frame
+// is unreadable, which is reported as message 1043).
+constexpr SampleControl kSampleCodedBox{25, 320, 120, 360};
+constexpr SampleControl kSampleSeeThroughBox{125, 320, 220, 360};
+constexpr SampleControl kSampleSilentBox{225, 320, 320, 360};
+constexpr SampleControl kSampleBrokenBox{325, 320, 420, 360};
 
 // The sound page (template 1), reached from the navigation bar's SOUNDS
 // link: its opening starts a hum (8-bit stereo PCM, hum.wav); the CHIME box

@@ -118,6 +118,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_title: cannot write the placed animation\n");
         return 1;
     }
+    // The animation page's other forms of it: coded, silent and broken.
+    const std::vector<std::uint8_t> broken = pwtools::SampleBrokenAnimationBytes();
+    if (!pwtools::WriteAniFile(pwtools::SampleCodedAnimation(), (data / "coded.ani").string()) ||
+        !pwtools::WriteAniFile(pwtools::SampleSilentAnimation(), (data / "silent.ani").string()) ||
+        !(std::ofstream(data / "broken.ani", std::ios::binary)
+              .write(reinterpret_cast<const char*>(broken.data()), static_cast<std::streamsize>(broken.size())))) {
+        std::fprintf(stderr, "make_sample_title: cannot write the other animations\n");
+        return 1;
+    }
     const std::filesystem::path aniSeeds = out.parent_path() / "fuzz_corpus" / "ani";
     std::filesystem::create_directories(aniSeeds, ec);
     if (!ec) pwtools::WriteAniFile(animation, (aniSeeds / "sample_bounce.ani").string());

@@ -212,7 +212,16 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
 
         // Played to its end: stopped, rewound, play shown (greyed) again.
         Press(*strip, strip->GetPlayRect());
+        QMCAction* const played = strip->GetPlayAction();
         Run(c.toEnd);
+        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) {
+            // The tick that found the movie at its end says so.
+            EXPECT_EQ(video->IsEndReached(), 1);
+        } else {
+            // The animation strip's actions of that play went; new ones
+            // for the same file stand ready.
+            EXPECT_NE(strip->GetPlayAction(), played);
+        }
         EXPECT_EQ(strip->IsShowingPause(), 0);
         EXPECT_EQ(strip->IsRewound(), 1);
         ASSERT_NE(strip->GetPlayAction(), nullptr);
@@ -221,6 +230,25 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
         Meter(*strip);
         EXPECT_EQ(strip->GetShownPlay(), QMCControlStrip::kPlayAlternate);
     }
+}
+
+// A press on a button of the movie strip, then a move off both buttons:
+// the press and the panel's capture are let go.
+TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    QMCPanel* panel = Panel();
+    const QMCRect at = strip->GetRect();
+    const QMCRect play = strip->GetPlayRect();
+    const QMCPoint on(static_cast<std::int16_t>(at.left + (play.left + play.right) / 2),
+                      static_cast<std::int16_t>(at.top + (play.top + play.bottom) / 2));
+    panel->SetCaptureObject(strip);
+    strip->OnMouseDown(on);
+    strip->OnMouseMove(on);
+    EXPECT_EQ(panel->GetCaptureObject(), strip) << "still over the button";
+    strip->OnMouseMove(QMCPoint(static_cast<std::int16_t>(at.right - 1), static_cast<std::int16_t>(at.bottom - 1)));
+    EXPECT_EQ(panel->GetCaptureObject(), nullptr);
 }
 
 // The File property names new media: the actions are made again for it;
