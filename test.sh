@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
 jobs=$(nproc)
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 # clang-tidy before the tests, so ctest's summary stays the last line.
 bash ./tidy.sh build/asan "$jobs"
