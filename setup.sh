@@ -3,7 +3,7 @@
 # when everything is already present.
 set -euo pipefail
 pkgs=(
-  g++ clang clang-tidy cmake ninja-build pkg-config python3
+  g++ clang clang-tidy cmake ninja-build mold pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
@@ -14,9 +14,11 @@ pkgs=(
   libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
   xvfb xdotool
 )
+# One query for all of them: the installed ones are left out of the list.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null | awk '/install ok installed$/ {print $1}')
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qx -- "$p" <<< "$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "setup: installing ${missing[*]}"

@@ -5,10 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
 jobs=$(nproc)
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-# clang-tidy before the tests, so ctest's summary stays the last line.
-bash ./tidy.sh build/asan "$jobs"
-cd build/asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure --timeout 300 -j "$jobs"
+# clang-tidy runs beside the tests, at a lower priority: many tests wait on
+# clocks, child programs and windows, and clang-tidy takes the cores they
+# leave. Its report follows the tests' and a finding fails the run as a
+# failed test does.
+nice -n 10 bash ./tidy.sh build/asan "$jobs" > build/asan/tidy.log 2>&1 &
+tidy_pid=$!
+tests=0
+(cd build/asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure --timeout 300 -j "$jobs") || tests=$?
+tidy=0
+wait "$tidy_pid" || tidy=$?
+cat build/asan/tidy.log
+[ "$tests" -eq 0 ] && [ "$tidy" -eq 0 ]

@@ -18,7 +18,10 @@ import json, os, re, sys
 db, root, dirs = sys.argv[1], sys.argv[2], sys.argv[3]
 own = re.compile('^' + re.escape(root) + '/(' + dirs + ')/')
 files = {os.path.normpath(os.path.join(e['directory'], e['file'])) for e in json.load(open(db))}
-print('\n'.join(sorted(f for f in files if own.match(f))))
+# The program's own code first, then the tests, fuzz targets, benchmarks and
+# tools, so that findings in the product come first.
+late = re.compile('^' + re.escape(root) + '/(bench|fuzz|tests|tools)/')
+print('\n'.join(sorted((f for f in files if own.match(f)), key=lambda f: (bool(late.match(f)), f))))
 PY
 
 # One file per clang-tidy; its output is printed in one piece. The

@@ -19,13 +19,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smallest.h"
 #include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = static_cast<int>(pwbench::Size(100000, 100));
 
 std::string Folder() {
     static const std::string folder = [] {
@@ -218,10 +219,10 @@ void BM_DbaseUpdateByCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DbaseUpdateOneRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_DbaseUpdateByCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(30);
-BENCHMARK(BM_DbaseEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DbaseShapelib)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DbaseVersusShapelib)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DbaseUpdateOneRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(pwbench::Size(200));
+BENCHMARK(BM_DbaseUpdateByCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(pwbench::Size(30));
+BENCHMARK(BM_DbaseEngine)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(3));
+BENCHMARK(BM_DbaseShapelib)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(3));
+BENCHMARK(BM_DbaseVersusShapelib)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(3));
 
 BENCHMARK_MAIN();

@@ -30,6 +30,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/headless.h"
+#include "bench/smallest.h"
 #include "platform/movie/movies.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -194,7 +195,7 @@ void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
     plat::TerminateQTML();
     plat::headless::Reset(0);
 }
-BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(5));
 
 }  // namespace
 

@@ -15,16 +15,17 @@
 #include <string>
 
 #include "bench/child_run.h"
+#include "bench/smallest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFirstReading = 1000;
-constexpr int kChanges = 10000;
+const int kFirstReading = static_cast<int>(pwbench::Size(1000, 5));
+const int kChanges = static_cast<int>(pwbench::Size(10000, 10));
 // More changes than are read: the child runs ahead of the lines read from
 // it, and must still be changing pages when the last reading is taken.
-constexpr int kSpareChanges = 300;
+const int kSpareChanges = static_cast<int>(pwbench::Size(300, 5));
 // The growth allowed from the first reading to the last.
 constexpr long kMarginKb = 2048;
 
@@ -72,7 +73,8 @@ void BM_TenThousandPageChanges(benchmark::State& state) {
                             std::to_string(kChanges + kSpareChanges) + ":\n" + run.lastLines);
         } else if (firstKb == 0 || lastKb == 0) {
             Fail(state, "the resident size of pw32 could not be read");
-        } else if (lastKb - firstKb > kMarginKb) {
+        } else if (lastKb - firstKb > kMarginKb && !pwbench::Smallest()) {
+            // (A start check's few changes say nothing of growth.)
             Fail(state, "the resident size grew by " + std::to_string(lastKb - firstKb) + " kB over " +
                             std::to_string(kChanges - kFirstReading) + " page changes");
         }

@@ -18,13 +18,14 @@ extern "C" {
 #include <random>
 #include <vector>
 
+#include "bench/smallest.h"
 #include "platform/adpcm.h"
 
 namespace {
 
 constexpr int kRate = 22050;
 constexpr int kBlockAlign = 1024;
-constexpr int kSeconds = 10;
+const int kSeconds = static_cast<int>(pwbench::Size(10));
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -11,6 +11,7 @@
 #include "app/QMCPageData.h"
 #include "app/QMCTitleStateService.h"
 #include "bench/child_run.h"
+#include "bench/smallest.h"
 #include "core/QMCService.h"
 #include "tests/support/FakeCoreServices.h"
 #include "title/services.h"
@@ -38,7 +39,7 @@ void BM_StartupToFirstPage(benchmark::State& state) {
     }
     state.counters["start_to_exit_ms"] = exitSeconds * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StartupToFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StartupToFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(pwbench::Size(10));
 
 // The page data as pw32 reads it at start-up, with every class of the
 // program registered; the title state's block is skipped.

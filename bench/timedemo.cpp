@@ -15,6 +15,7 @@
 
 #include "bench/child_run.h"
 #include "bench/page_world.h"
+#include "bench/smallest.h"
 
 namespace {
 
@@ -35,13 +36,15 @@ std::size_t CommandCount(const fs::path& path) {
 
 std::vector<fs::path> TimedemoReplays() {
     const fs::path walkthrough = pwbench::ReplayDir() / "walkthrough.replay";
-    if (fs::exists(walkthrough)) return {walkthrough};
+    if (fs::exists(walkthrough) && !pwbench::Smallest()) return {walkthrough};
     std::vector<std::pair<std::size_t, fs::path>> all;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(pwbench::ReplayDir(), ec)) {
         if (e.path().extension() == ".replay") all.emplace_back(CommandCount(e.path()), e.path());
     }
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The start check plays the shortest replay alone.
+    if (pwbench::Smallest() && !all.empty()) return {all.back().second};
     std::vector<fs::path> out;
     for (std::size_t i = 0; i < all.size() && i < kLongestReplays; ++i) out.push_back(all[i].second);
     return out;

@@ -51,4 +51,12 @@ function(pw_test_dir lib)
   # Listing a sanitized test binary's cases can take long on a busy machine.
   gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  pw_test_costs()
+endfunction()
+
+# pw_test_costs(): the calling folder's tests get their costs from
+# cmake/PwTestCosts.cmake when ctest has listed them, so that a parallel run
+# starts the long ones first.
+function(pw_test_costs)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_SOURCE_DIR}/cmake/PwTestCosts.cmake)
 endfunction()

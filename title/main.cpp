@@ -239,13 +239,16 @@ int main(int argc, char** argv) {
     options.headless = headless || !plat::DisplayPresent();
     options.scale = scale;
     std::string why;
+    // In a window, shots are asked for by signal: the handler is in place
+    // before the window shows, so that a shot asked for as soon as it is seen
+    // does not end the program.
+    if (!options.headless && !shotsDir.empty() && !plat::SaveShotsOnSignal(shotsDir, &why))
+        std::fprintf(stderr, "pw32: no shots on SIGUSR1: %s\n", why.c_str());
     if (plat::StartBackend(options, &why) == plat::BackendKind::Headless) {
         if (!options.headless) std::fprintf(stderr, "pw32: no window could be opened (%s); running headless\n", why.c_str());
         plat::replay::Options replayOptions;
         replayOptions.shotsDir = shotsDir;
         plat::replay::Start(std::move(commands), replayOptions);
-    } else if (!shotsDir.empty()) {
-        if (!plat::SaveShotsOnSignal(shotsDir, &why)) std::fprintf(stderr, "pw32: no shots on SIGUSR1: %s\n", why.c_str());
     }
 
     if (seed) SetRandomSeed(*seed);

@@ -1,0 +1,25 @@
+# Read by ctest in each test folder once its tests are listed: the long tests
+# with their rough time in seconds in the sanitizer build, so that a parallel
+# run starts them first and no long test is left running alone at the end.
+# Once ctest has timed a run (build/asan/Testing/Temporary/CTestCostData.txt)
+# its own figures take over. Names a folder does not have are passed over.
+# A test that takes more than about 10 seconds belongs here.
+foreach(_cost
+    "XvfbWalkthrough.TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables 170"
+    "PageChangeLoopTest.ThousandsOfChangesKeepTheHeapFlat 72"
+    "PageDataWriterTest.DamagedCopiesOfAValidFileStopCleanly 42"
+    "MissingData.TheWalkGoesOnPastAMissingSoundMovieOrIndex 37"
+    "MissingData.AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs 31"
+    "UserTablesTest.KilledWhileSavingLeavesWholeSaves 25"
+    "MissingData.APagePictureThatCannotBeHadIsNamedAndThePageOpensWithoutIt 17"
+    "Program.BadInputFailsClearly 17"
+    "Pictures.BmpFilesMatchImageMagick 15"
+    "QuizPages.TenRightAnswersWinAndTheFlagListGoesToItsPlace 14"
+    "PostcardsPage.AnnWritesToBobWhoReadsBothSidesOfTheCard 13"
+    "MoviesPage.TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen 11"
+    "ScriptRunner.RunsCountTheirWorkAndSayWhenTheyStop 10")
+  string(REPLACE " " ";" _cost "${_cost}")
+  list(GET _cost 0 _name)
+  list(GET _cost 1 _seconds)
+  set_tests_properties("${_name}" PROPERTIES COST ${_seconds})
+endforeach()
