@@ -13,11 +13,15 @@ cmake --build build/asan -j "$jobs"
 # failed test does.
 nice -n 10 bash ./tidy.sh build/asan "$jobs" > build/asan/tidy.log 2>&1 &
 tidy_pid=$!
-tests=0
+set +e
 (cd build/asan &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure --timeout 300 -j "$jobs") || tests=$?
+    ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 | tee build/asan/ctest.log
+tests=${PIPESTATUS[0]}
+set -e
 tidy=0
 wait "$tidy_pid" || tidy=$?
 cat build/asan/tidy.log
+# ctest's summary again, so that it stays the last line.
+grep -E "tests passed|tests failed" build/asan/ctest.log | tail -n 1 || true
 [ "$tests" -eq 0 ] && [ "$tidy" -eq 0 ]
