@@ -240,14 +240,17 @@ QMCFlag QMCSprite::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjec
     if (archive.ReadInt16(hasGrid).Fail() != 0) {
         return plat::debug::Fail(Channel::PageData, "sprite %d: record cut short", m_Id);
     }
-    if (m_StartFrame < 0 || (frames > 0 && m_StartFrame >= frames) || (frames == 0 && m_StartFrame != 0)) {
-        return plat::debug::Fail(Channel::PageData, "sprite %d: start frame %d of %d", m_Id, m_StartFrame, frames);
+    // A start frame outside the frames is kept as read (its property gives
+    // it back); the frame shown is brought inside them wherever it is set.
+    if (m_StartFrame < 0 || m_StartFrame >= frames) {
+        PW_DEBUG(PageData, "sprite %d: start frame %d of %d, shown as the nearest frame", m_Id, m_StartFrame, frames);
     }
     m_FrameCount = frames;
     m_FrameLoaded.assign(static_cast<std::size_t>(frames), 0);
     m_X = m_StartPosition.x;
     m_Y = m_StartPosition.y;
     m_CurrentFrame = m_StartFrame;
+    KeepCurrentFrameInRange();
     if (m_MsPerFrame != 0 && m_MsPerFrame < kMinFrameMs) m_MsPerFrame = kMinFrameMs;
     m_StartMsPerFrame = m_MsPerFrame;
     m_StartOptions = m_Options;
@@ -331,7 +334,7 @@ QMCFlag QMCSprite::Create() {
         frame->SetTypeAndPanel(QMCObjectTypeId(KwObj::Bitmap), m_Panel);
         m_Frames.push_back(std::move(frame));
     }
-    if (m_CurrentFrame >= m_FrameCount) m_CurrentFrame = m_FrameCount > 0 ? m_FrameCount - 1 : 0;
+    KeepCurrentFrameInRange();
     if (m_FrameCount > 0 && LoadFrames(m_LoadFirst, m_LoadLast) == 0) return 0;
     m_PathOrigin = m_StartPosition;
     if (m_FrameCount > 0 && m_FrameLoaded[static_cast<std::size_t>(m_CurrentFrame)] != 0) UpdateFrame();
@@ -614,7 +617,13 @@ void QMCSprite::ResetToStart() {
     m_LastMoveX = 0;
     m_LastMoveY = 0;
     m_CurrentFrame = m_StartFrame;
+    KeepCurrentFrameInRange();
     UpdateFrame();
+}
+
+void QMCSprite::KeepCurrentFrameInRange() {
+    if (m_CurrentFrame >= m_FrameCount) m_CurrentFrame = m_FrameCount - 1;
+    if (m_CurrentFrame < 0) m_CurrentFrame = 0;
 }
 
 void QMCSprite::Disable() {
@@ -1266,7 +1275,7 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
     QMCPoint p;
     QMCRect r;
     switch (id) {
-        case kPropFile: return kPropReadOnly;
+        case kPropFile: return kPropReadOnlyInRunMode;
         case kPropPosition:
             if (!ParsePoint(value, p)) return kPropInvalidParameter;
             MoveTo(p);
@@ -1297,8 +1306,9 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
             return kPropOk;
         }
         case kPropPoints: {
-            // The text replaces the path: a setter that appended would grow
-            // the list with every assignment.
+            // The points parsed are appended to the path, which keeps its
+            // earlier points; a count other than the frames' is reported
+            // but the points stay.
             QMCPointList parsed;
             const char* text = value.GetData();
             std::int32_t parsedCount = 0;
@@ -1313,7 +1323,9 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
                 }
                 text = *end == ';' ? end + 1 : end;
             }
-            m_Points = parsed;
+            for (QMCObject* o = parsed.GetHead(); o != nullptr; o = parsed.GetNext(static_cast<QMCPoint*>(o))) {
+                if (m_Points.AddPoint(*static_cast<QMCPoint*>(o)) == 0) return kPropNoMemory;
+            }
             return parsedCount == m_FrameCount ? kPropOk : kPropInvalidParameter;
         }
         default: return QMCDisplayObject::SetStringProperty(id, value);
