@@ -37,15 +37,11 @@ QMCFlag QMCClipRect::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObj
         static_cast<std::uint32_t>(points) > archive.Remaining() / 4) {
         return plat::debug::Fail(Channel::PageData, "clip rect %d: point count %d refused", m_Id, points);
     }
-    // Every member needs its place: fewer points than ids would pair later
-    // ids with nothing.
-    if (points < count) {
-        return plat::debug::Fail(Channel::PageData, "clip rect %d: %d points for %d members", m_Id, points, count);
-    }
+    // Ids and points pair by position: a member past the last point is
+    // placed at the ClipRect's corner.
     for (std::int32_t i = 0; i < points; ++i) {
         QMCPoint p;
-        if (archive.ReadPoint(p).Fail() != 0) return 0;
-        if (i < count && m_MemberPoints.AddPoint(p) == 0) return 0;
+        if (archive.ReadPoint(p).Fail() != 0 || m_MemberPoints.AddPoint(p) == 0) return 0;
     }
     return 1;
 }

@@ -391,12 +391,14 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
             if (GetActivePage() == nullptr && prev->CanActivate() != 0) SetActivePage(prev);
         }
         // A panel that could not be made has said why (a missing or bad
-        // picture is named by its loader); only a window the system would
-        // not make is a shortage of memory.
-        const QMCFlag panelsFailed = window->PanelsFailed();
+        // picture is named by its loader): a later page simply does not
+        // open, and the user stays where they were. The first page, without
+        // which the title cannot start, and a window the system would not
+        // make end with the memory message.
+        const bool quiet = window->PanelsFailed() != 0 && window != GetFirstPage();
         RemovePage(window);
         EndBusy();
-        if (panelsFailed == 0) LowMemoryHandler();
+        if (!quiet) LowMemoryHandler();
         return 0;
     }
     if (hasPrev) prev->AddChildPage(window);

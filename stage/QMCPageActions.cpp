@@ -155,7 +155,10 @@ namespace {
 // window W, sharing the panels both pages have. Each step is one member,
 // numbered as the steps of the change; Run calls them in order. The busy
 // state is held from construction until the change answers, and the new
-// page object stays owned here until W takes it.
+// page object stays owned here until W takes it. The old page object and
+// the old panels that leave are kept until the new panels are created: a
+// new page that cannot be created gives W its old page back, so the user
+// stays on the page shown.
 class PageChange {
 public:
     PageChange(std::uint32_t pageId, std::int32_t transition);
@@ -169,7 +172,9 @@ private:
     void PairPanels();
     void FitNewTemplate();
     void MovePanels();
-    void CreateNewPanels();
+    bool CreateNewPanels();
+    void RestoreOldPage();
+    void DropOldPanels();
     void PlaceWindow();
     void RepaintUncovered(const plat::RECT& screenRect);
     QMCFlag DrawNewPanels();
@@ -194,6 +199,9 @@ private:
     bool m_TemplateChanged = false;
     QMCPanelList m_Fresh;   // N: the new panels, not owning
     QMCPanelList m_Slides;  // S: old panels kept to slide from, owning
+    QMCPanelList m_Leaving;  // old panels that go once the new ones are made, owning
+    std::vector<QMCPanel*> m_OldOrder;  // the old page's panels as they were
+    std::unique_ptr<QMCPage> m_PreviousPage;  // W's old page object, until then
 };
 
 PageChange::PageChange(std::uint32_t pageId, std::int32_t transition)
@@ -213,7 +221,11 @@ QMCFlag PageChange::Run() {
     PairPanels();
     FitNewTemplate();
     MovePanels();
-    CreateNewPanels();
+    if (!CreateNewPanels()) {
+        RestoreOldPage();
+        return Finish(0);
+    }
+    DropOldPanels();
     // 13.
     QMCFramePages::SetCurrentPage(m_Window);
     PW_DEBUG(Pages, "page %u: current page set", m_PageId);
@@ -305,16 +317,17 @@ void PageChange::PrepareNewPage() {
 void PageChange::PairPanels() {
     QMCPanelList& old = m_OldPage->GetPanels();
     QMCPanelList& newPanels = m_Page->GetPanels();
+    for (QMCPanel* o = old.GetHead(); o != nullptr; o = old.GetNext(o)) m_OldOrder.push_back(o);
     const bool slide = !m_Suppressed && IsSlideEffect(m_Effect);
     for (QMCPanel* p = newPanels.GetHead(); p != nullptr; p = newPanels.GetNext(p)) {
         QMCPanel* o = old.IsEmpty() ? nullptr : FindPanel(old, p->GetId());
         if (o != nullptr) {
             CloseChildrenOfPanel(o, 1);
+            Unlink(old, o);
             if (slide && o->GetRect() == p->GetRect()) {
-                Unlink(old, o);
                 m_Slides.AddTail(o);
             } else {
-                old.RemovePanel(o);
+                m_Leaving.AddTail(o);
             }
         }
         m_Fresh.AddTail(p);
@@ -334,7 +347,8 @@ void PageChange::FitNewTemplate() {
     }
     for (QMCPanel* o : leaving) {
         CloseChildrenOfPanel(o, 1);
-        old.RemovePanel(o);
+        Unlink(old, o);
+        m_Leaving.AddTail(o);
     }
     QMCPanelDefList& defs = m_NewTemplate->m_PanelDefs;
     for (QMCPanelDef* d = defs.GetHead(); d != nullptr; d = defs.GetNext(d)) {
@@ -344,7 +358,8 @@ void PageChange::FitNewTemplate() {
             QMCPanelDef* oldDef = m_Store->FindPanelDef(m_OldTemplateId, d->m_PanelId, 1);
             if (oldDef != nullptr && oldDef->IsEqual(*d) != 0) continue;
             CloseChildrenOfPanel(o, 1);
-            old.RemovePanel(o);
+            Unlink(old, o);
+            m_Leaving.AddTail(o);
         }
         QMCFramePages::BuildPanel(*d, m_Fresh, m_Page);
     }
@@ -359,9 +374,8 @@ void PageChange::MovePanels() {
         Unlink(old, o);
         newPanels.AddTail(o);
     }
-    std::unique_ptr<QMCPage> previous(m_Window->SetPage(m_NewPage.release()));
+    m_PreviousPage.reset(m_Window->SetPage(m_NewPage.release()));
     m_OldPage = nullptr;
-    previous.reset();
     for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
         p->BindPage(m_Window);
         p->SetPageObject(m_Page);
@@ -369,25 +383,52 @@ void PageChange::MovePanels() {
     }
 }
 
-// 12. Create the new panels, all of them. A panel that cannot be created
-// (its picture missing or unreadable, which its loader has told the user)
-// is left out and the page opens without it: taking W out of the open pages
-// instead would leave the title with no page at all.
-void PageChange::CreateNewPanels() {
-    QMCPanelList& newPanels = m_Page->GetPanels();
-    std::vector<QMCPanel*> failed;
+// 12. Create the new panels, all of them even after a failure (each that
+// fails has told the user why, a picture missing or unreadable).
+bool PageChange::CreateNewPanels() {
+    bool created = true;
     for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
         if (p->Create() == 0) {
-            PW_DEBUG(Pages, "page %u: panel %d not created, left out", m_PageId, static_cast<int>(p->GetId()));
-            failed.push_back(p);
+            PW_DEBUG(Pages, "page %u: panel %d not created", m_PageId, static_cast<int>(p->GetId()));
+            created = false;
         }
     }
-    for (QMCPanel* p : failed) {
-        Unlink(m_Fresh, p);
-        newPanels.RemovePanel(p);
+    if (created)
+        PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
+                 static_cast<int>(m_Fresh.GetCount()),
+                 static_cast<int>(m_Page->GetPanels().GetCount() - m_Fresh.GetCount()));
+    return created;
+}
+
+// A new page that could not be created: its panels go, and W shows its old
+// page again with every old panel in its place. W's child pages stay
+// closed.
+void PageChange::RestoreOldPage() {
+    QMCPanelList& newPanels = m_Page->GetPanels();
+    for (QMCPanel* o : m_OldOrder) {
+        if (newPanels.FindNode(o) != nullptr) Unlink(newPanels, o);
     }
-    PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
-             static_cast<int>(m_Fresh.GetCount()), static_cast<int>(newPanels.GetCount() - m_Fresh.GetCount()));
+    EmptyWithoutDeleting(m_Fresh);
+    newPanels.RemoveAllPanels();
+    EmptyWithoutDeleting(m_Slides);
+    EmptyWithoutDeleting(m_Leaving);
+    QMCPage* old = m_PreviousPage.get();
+    QMCPanelList& oldPanels = old->GetPanels();
+    EmptyWithoutDeleting(oldPanels);
+    for (QMCPanel* o : m_OldOrder) oldPanels.AddTail(o);
+    m_NewPage.reset(m_Window->SetPage(m_PreviousPage.release()));
+    m_OldPage = old;
+    // Whatever was painted of the new page while its pictures were asked
+    // for is painted over.
+    if (plat::HWND hwnd = m_Window->GetHwnd()) plat::InvalidateRect(hwnd, nullptr, 0);
+    PW_DEBUG(Pages, "page %u: not created, page %u shown again", m_PageId, old->GetPageId());
+}
+
+// The new page stands: the old page object and the old panels that left go.
+void PageChange::DropOldPanels() {
+    m_PreviousPage.reset();
+    m_Leaving.RemoveAllPanels();
+    m_OldOrder.clear();
 }
 
 // 14. A new size or template moves and resizes the window.

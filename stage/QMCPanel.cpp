@@ -234,17 +234,15 @@ QMCFlag QMCPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
 }
 
 QMCFlag QMCPanel::Create() {
-    QMCDisplayObject* next = nullptr;
-    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = next) {
-        next = m_Objects->GetNext(o);
+    // The first object that cannot be made (a picture missing or unreadable,
+    // which its loader has told the user) fails the panel, and with it the
+    // page; the objects after it are not made.
+    QMCFlag result = 1;
+    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = m_Objects->GetNext(o)) {
         if (o->Create() == 0) {
-            // An object that cannot be made (a picture missing or unreadable,
-            // which its loader has told the user) is left out; the panel and
-            // its other objects still work, so the page can be used.
-            PW_DEBUG(Pages, "panel %d: object %d not created, left out", static_cast<int>(m_Id),
-                     static_cast<int>(o->GetId()));
-            m_Objects->Remove(o);
-            continue;
+            PW_DEBUG(Pages, "panel %d: object %d not created", static_cast<int>(m_Id), static_cast<int>(o->GetId()));
+            result = 0;
+            break;
         }
         RaiseExtent(o->GetRect());
     }
@@ -254,7 +252,7 @@ QMCFlag QMCPanel::Create() {
             m_Rect.bottom = static_cast<std::int16_t>(m_Rect.top + m_Extent.y);
         }
     }
-    return 1;
+    return result;
 }
 
 QMCFlag QMCPanel::Destroy() {

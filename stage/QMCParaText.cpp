@@ -73,7 +73,7 @@ QMCFlag QMCParaText::Create() {
             return 0;
         }
     }
-    if (m_Text.empty()) PW_DEBUG(Pages, "paragraph text %d has no text", m_Id);
+    if (m_Text.empty()) return plat::debug::Fail(plat::debug::Channel::Pages, "paragraph text %d has no text", m_Id);
     return 1;
 }
 

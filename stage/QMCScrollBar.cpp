@@ -154,9 +154,11 @@ void QMCBasicScrollBar::Layout() {
     QMCRect& lower = Part(kPartLowerTrack);
     lower = track;
     lower.top = thumb.bottom;
-    // The lower track is no wider than the track's own bitmap.
-    if (w >= 0 && has(kBitmapTrack) && lower.Width() > width(kBitmapTrack)) {
-        lower.right = static_cast<std::int16_t>(lower.left + width(kBitmapTrack));
+    // The lower track is no wider than the pressed down arrow's bitmap; a
+    // bar without that bitmap keeps the track's width, so that the track
+    // below the thumb still takes a press.
+    if (w >= 0 && has(kBitmapDownPressed) && lower.Width() > width(kBitmapDownPressed)) {
+        lower.right = static_cast<std::int16_t>(lower.left + width(kBitmapDownPressed));
     }
     if (w >= 0 && m_Rect.Width() != w) m_Rect.right = static_cast<std::int16_t>(m_Rect.left + w);
 }

@@ -1,5 +1,5 @@
-// Sprites: frames, start and stop, drawing, properties, movement along the
-// paths, the boundary, dragging, throwing and collisions; the sprite lists.
+// Sprites: the record, start and stop, the run state and the properties;
+// the redraw link and the sprite lists.
 #include "stage/QMCSprite.h"
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "stage/QMCPage.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCSpritePanel.h"
+#include "stage/QMCSpriteShared.h"
 
 using plat::debug::Channel;
 
@@ -78,8 +79,6 @@ enum : std::int32_t {
     kPropMsPerFrame = 108,
 };
 
-constexpr std::int32_t kMinFrameMs = 25;
-constexpr std::int32_t kMaxFramesPerSecond = 40;
 // Counts a record may give: more frames, points or scripts than this are
 // refused as hostile.
 constexpr std::int32_t kMaxFrames = 10000;
@@ -158,21 +157,6 @@ bool ParseRect(const QMCString& text, QMCRect& rect) {
     return true;
 }
 
-std::int32_t Magnitude(std::int32_t v) { return v < 0 ? -v : v; }
-
-// Whether now has reached the tick (32-bit wrap-around safe).
-bool Reached(std::uint32_t now, std::uint32_t tick) { return static_cast<std::int32_t>(now - tick) >= 0; }
-
-// The sides a wanted point lies beyond the point it was held at.
-std::int32_t SidesBetween(const QMCPoint& wanted, const QMCPoint& held) {
-    std::int32_t sides = 0;
-    if (wanted.x < held.x) sides |= kSideLeft;
-    if (wanted.x > held.x) sides |= kSideRight;
-    if (wanted.y < held.y) sides |= kSideTop;
-    if (wanted.y > held.y) sides |= kSideBottom;
-    return sides;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -240,14 +224,17 @@ QMCFlag QMCSprite::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjec
     if (archive.ReadInt16(hasGrid).Fail() != 0) {
         return plat::debug::Fail(Channel::PageData, "sprite %d: record cut short", m_Id);
     }
-    if (m_StartFrame < 0 || (frames > 0 && m_StartFrame >= frames) || (frames == 0 && m_StartFrame != 0)) {
-        return plat::debug::Fail(Channel::PageData, "sprite %d: start frame %d of %d", m_Id, m_StartFrame, frames);
+    // A start frame outside the frames is kept as read (its property gives
+    // it back); the frame shown is brought inside them wherever it is set.
+    if (m_StartFrame < 0 || m_StartFrame >= frames) {
+        PW_DEBUG(PageData, "sprite %d: start frame %d of %d, shown as the nearest frame", m_Id, m_StartFrame, frames);
     }
     m_FrameCount = frames;
     m_FrameLoaded.assign(static_cast<std::size_t>(frames), 0);
     m_X = m_StartPosition.x;
     m_Y = m_StartPosition.y;
     m_CurrentFrame = m_StartFrame;
+    KeepCurrentFrameInRange();
     if (m_MsPerFrame != 0 && m_MsPerFrame < kMinFrameMs) m_MsPerFrame = kMinFrameMs;
     m_StartMsPerFrame = m_MsPerFrame;
     m_StartOptions = m_Options;
@@ -296,252 +283,6 @@ QMCFlag QMCSprite::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjec
     }
     m_StartZOrder = m_ZOrder;
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Frames
-
-void QMCSprite::FrameName(std::int32_t index, QMCString& name) const {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04d", (index + 1) % 10000);
-    name = m_FileType == 1 ? QMCString("~") : m_FileType == 2 ? QMCString("@") : QMCString();
-    name.Append(m_File);
-    name.Append(digits);
-}
-
-QMCBitmap* QMCSprite::FrameBitmap(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_Frames.size()) return nullptr;
-    return m_Frames[static_cast<std::size_t>(index)].get();
-}
-
-QMCFlag QMCSprite::Create() {
-    Destroy();
-    // The pictures and their loaded flags are rebuilt together for the
-    // current count, so no index passes either.
-    m_Frames.clear();
-    m_FrameLoaded.assign(static_cast<std::size_t>(m_FrameCount), 0);
-    m_CurrentBitmap = nullptr;
-    for (std::int32_t i = 0; i < m_FrameCount; ++i) {
-        std::unique_ptr<QMCBitmap> frame(new (std::nothrow) QMCBitmap());
-        if (frame == nullptr) {
-            m_Frames.clear();
-            m_FrameLoaded.clear();
-            return plat::debug::Fail(Channel::Graphics, "sprite %d: no memory for frame %d", m_Id, i);
-        }
-        frame->SetTypeAndPanel(QMCObjectTypeId(KwObj::Bitmap), m_Panel);
-        m_Frames.push_back(std::move(frame));
-    }
-    if (m_CurrentFrame >= m_FrameCount) m_CurrentFrame = m_FrameCount > 0 ? m_FrameCount - 1 : 0;
-    if (m_FrameCount > 0 && LoadFrames(m_LoadFirst, m_LoadLast) == 0) return 0;
-    m_PathOrigin = m_StartPosition;
-    if (m_FrameCount > 0 && m_FrameLoaded[static_cast<std::size_t>(m_CurrentFrame)] != 0) UpdateFrame();
-    const QMCRect panel = GetPanelRect();
-    const QMCRect local(0, 0, panel.Width(), panel.Height());
-    if (m_ClipTo.IsEmpty()) m_ClipTo = local;
-    if (m_Boundary.IsEmpty()) m_Boundary = local;
-    return 1;
-}
-
-QMCFlag QMCSprite::Destroy() {
-    UnloadFrames(0, -1);
-    return 1;
-}
-
-QMCFlag QMCSprite::LoadOne(std::int32_t index) {
-    QMCBitmap* frame = FrameBitmap(index);
-    if (frame == nullptr) return 0;
-    QMCString name;
-    FrameName(index, name);
-    if (frame->SetSource(name, 0) == 0) return 0;
-    m_FrameLoaded[static_cast<std::size_t>(index)] = 1;
-    return 1;
-}
-
-QMCFlag QMCSprite::LoadFrames(std::int32_t first, std::int32_t last) {
-    const std::int32_t count = static_cast<std::int32_t>(m_Frames.size());
-    if (count == 0) return 1;
-    first -= 1;
-    last -= 1;
-    if (first < 0) first = 0;
-    if (last < 0 || last >= count) last = count - 1;
-    std::unique_ptr<QMCBusyScope> busy;
-    if (IsIdler() == 0) busy = std::make_unique<QMCBusyScope>();
-    bool retried = false;
-    for (std::int32_t i = first; i <= last; ++i) {
-        if (m_FrameLoaded[static_cast<std::size_t>(i)] != 0) continue;
-        if (LoadOne(i) != 0) continue;
-        if (!retried) {
-            // Make room: frames outside the range go, then the frame again.
-            retried = true;
-            if (first > 0) UnloadFrames(1, first);
-            if (last + 2 <= count) UnloadFrames(last + 2, count);
-            if (LoadOne(i) != 0) continue;
-        }
-        QMCString name;
-        FrameName(i, name);
-        PW_DEBUG(Graphics, "sprite %d: frame %s does not load", m_Id, name.GetData());
-        OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), CheckFreeMemory());
-        return 0;
-    }
-    return 1;
-}
-
-void QMCSprite::UnloadFrames(std::int32_t first, std::int32_t last) {
-    const std::int32_t count = static_cast<std::int32_t>(m_Frames.size());
-    first -= 1;
-    last -= 1;
-    if (first < 0) first = 0;
-    if (last < 0 || last >= count) last = count - 1;
-    for (std::int32_t i = first; i <= last; ++i) {
-        if (m_FrameLoaded[static_cast<std::size_t>(i)] == 0) continue;
-        m_Frames[static_cast<std::size_t>(i)]->Destroy();
-        m_FrameLoaded[static_cast<std::size_t>(i)] = 0;
-    }
-}
-
-void QMCSprite::UpdateFrame() {
-    if (m_CurrentFrame < 0 || m_CurrentFrame >= static_cast<std::int32_t>(m_Frames.size())) {
-        m_CurrentBitmap = nullptr;
-        PlaceRect();
-        return;
-    }
-    if (m_FrameLoaded[static_cast<std::size_t>(m_CurrentFrame)] == 0) LoadFrames(m_CurrentFrame + 1, m_CurrentFrame + 1);
-    m_CurrentBitmap = m_FrameLoaded[static_cast<std::size_t>(m_CurrentFrame)] != 0 ? FrameBitmap(m_CurrentFrame) : nullptr;
-    if (m_PathType == 2) {
-        // Only a point the list holds: a short list leaves the position.
-        if (const QMCObject* o = m_Points.GetAt(m_CurrentFrame)) {
-            const auto* p = static_cast<const QMCPoint*>(o);
-            m_X = m_PathOrigin.x + p->x;
-            m_Y = m_PathOrigin.y + p->y;
-        }
-        if (m_AtEnd == 1 && m_CurrentFrame == m_FrameCount - 1) {
-            if (m_Points.GetCount() == m_FrameCount + 1) {
-                const auto* extra = static_cast<const QMCPoint*>(m_Points.GetAt(m_FrameCount));
-                m_PathOrigin = QMCPoint(m_PathOrigin.x + extra->x, m_PathOrigin.y + extra->y);
-            } else {
-                m_PathOrigin = QMCPoint(m_X, m_Y);
-            }
-        }
-    }
-    PlaceRect();
-}
-
-void QMCSprite::PlaceRect() {
-    if (m_CurrentBitmap == nullptr) {
-        m_Rect.SetEmpty();
-        return;
-    }
-    const QMCRect picture = m_CurrentBitmap->GetRect();
-    const std::int32_t w = picture.Width();
-    const std::int32_t h = picture.Height();
-    const std::int32_t left = (m_Anchor & 1) != 0 ? m_X : m_X - w;
-    const std::int32_t top = (m_Anchor & 2) != 0 ? m_Y : m_Y - h;
-    m_Rect = QMCRect(left, top, left + w, top + h);
-}
-
-void QMCSprite::Report(std::int32_t flags, const QMCRect* oldRect, const QMCRect* newRect) {
-    if (m_RedrawLink != nullptr) m_RedrawLink->ReportRects(this, flags, oldRect, newRect);
-}
-
-void QMCSprite::RepaintSelf() {
-    const QMCRect r = m_Rect;
-    Report(kReportNew, nullptr, &r);
-}
-
-void QMCSprite::RepaintPanelNow() {
-    if (m_RedrawLink != nullptr && m_RedrawLink->GetPanel() != nullptr) m_RedrawLink->GetPanel()->RepaintDirty();
-}
-
-void QMCSprite::ShowFrame() {
-    if ((m_RunState & kSpriteActive) == 0) return;
-    const QMCRect before = m_Rect;
-    UpdateFrame();
-    const QMCRect after = m_Rect;
-    if (!(before == after)) {
-        Report(kReportBoth, &before, &after);
-    } else {
-        Report(kReportNew, nullptr, &after);
-    }
-    const bool last = m_CurrentFrame == m_FrameCount - 1;
-    bool waits = false;
-    for (QMCScript* s = m_Scripts.GetHead(); s != nullptr && !waits; s = m_Scripts.GetNext(s)) {
-        if (s->m_EventCode == kSpriteEvtFrame && s->m_Parameter == GetFrame()) waits = true;
-    }
-    if (waits || (last && m_Scripts.HasScript(kSpriteEvtLastFrame) != 0)) RepaintPanelNow();
-    RaiseEvent(kSpriteEvtFrame);
-    if (last) RaiseEvent(kSpriteEvtLastFrame);
-}
-
-QMCFlag QMCSprite::SetFrame(std::int32_t frame) {
-    std::int32_t index = frame - 1;
-    if (m_AtEnd == 1) {
-        if (frame == 0 && m_CurrentFrame == 0) index = m_FrameCount - 1;
-        else if (frame == m_CurrentFrame + 2 && m_CurrentFrame == m_FrameCount - 1) index = 0;
-    }
-    if (index < 0 || index >= m_FrameCount) return 0;
-    m_CurrentFrame = index;
-    ShowFrame();
-    return 1;
-}
-
-QMCFlag QMCSprite::SetFrameRate(std::int32_t fps) {
-    if (fps < 0) return 0;
-    if (fps == 0) {
-        m_MsPerFrame = 0;
-        return 1;
-    }
-    if (fps > kMaxFramesPerSecond) fps = kMaxFramesPerSecond;
-    m_MsPerFrame = 1000 / fps;
-    return 1;
-}
-
-QMCFlag QMCSprite::CountLoop() {
-    --m_Loops;
-    if (m_Loops == 0) return 0;
-    ++m_LoopCount;
-    RaiseEvent(kSpriteEvtNewPass);
-    return 1;
-}
-
-QMCFlag QMCSprite::NextFrame() {
-    if ((m_RunState & kSpriteActive) == 0 || (m_Options & kSpriteFramed) == 0 || m_MsPerFrame == 0) return 1;
-    if (m_FrameCount == 0) return 0;
-    const std::int32_t last = m_FrameCount - 1;
-    if ((m_RunState & kSpriteForward) != 0) {
-        if (m_CurrentFrame < last) {
-            ++m_CurrentFrame;
-            ShowFrame();
-            return 1;
-        }
-        switch (m_AtEnd) {
-            case 1:
-                if (CountLoop() == 0) return 0;
-                m_CurrentFrame = 0;
-                ShowFrame();
-                return 1;
-            case 2: m_RunState &= ~kSpriteForward; return CountLoop();
-            case 3: m_Options &= ~kSpriteFramed; return 1;
-            default: return 0;
-        }
-    }
-    if (m_CurrentFrame > 0) {
-        --m_CurrentFrame;
-        ShowFrame();
-        return 1;
-    }
-    switch (m_AtEnd) {
-        case 1:
-            if (CountLoop() == 0) return 0;
-            m_CurrentFrame = last;
-            ShowFrame();
-            return 1;
-        case 2: m_RunState |= kSpriteForward; return CountLoop();
-        case 3:
-            m_CurrentFrame = 0;
-            m_Options &= ~kSpriteFramed;
-            return 1;
-        default: return 0;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -614,7 +355,13 @@ void QMCSprite::ResetToStart() {
     m_LastMoveX = 0;
     m_LastMoveY = 0;
     m_CurrentFrame = m_StartFrame;
+    KeepCurrentFrameInRange();
     UpdateFrame();
+}
+
+void QMCSprite::KeepCurrentFrameInRange() {
+    if (m_CurrentFrame >= m_FrameCount) m_CurrentFrame = m_FrameCount - 1;
+    if (m_CurrentFrame < 0) m_CurrentFrame = 0;
 }
 
 void QMCSprite::Disable() {
@@ -707,149 +454,7 @@ QMCFlag QMCSprite::SetClipTo(const QMCRect& rect) {
 }
 
 // ---------------------------------------------------------------------------
-// Stepping and moving
-
-std::int32_t QMCSprite::GetPathInterval() const {
-    const std::int32_t ix = m_SpeedX != 0 ? Magnitude(1000 / m_SpeedX) : 1;
-    const std::int32_t iy = m_SpeedY != 0 ? Magnitude(1000 / m_SpeedY) : 1;
-    std::int32_t interval = ix < iy ? ix : iy;
-    if (interval < kMinFrameMs) interval = kMinFrameMs;
-    return interval;
-}
-
-QMCFlag QMCSprite::Step(std::uint32_t now) {
-    if (!IsLive()) return 0;
-    QMCFlag changed = 0;
-    if ((m_Options & kSpriteFramed) != 0 && m_MsPerFrame != 0 && Reached(now, m_NextFrameTime)) {
-        if (NextFrame() == 0) {
-            RepaintSelf();
-            EndRun();
-            return 0;
-        }
-        m_NextFrameTime = now + static_cast<std::uint32_t>(m_MsPerFrame);
-        changed = 1;
-    }
-    if ((m_Options & kSpritePathed) != 0 && m_PathType == 1 && Reached(now, m_NextStepTime)) {
-        if (m_LastMoveX == 0) m_LastMoveX = now;
-        if (m_LastMoveY == 0) m_LastMoveY = now;
-        const std::int64_t dx = static_cast<std::int64_t>(now - m_LastMoveX) * m_SpeedX / 1000;
-        const std::int64_t dy = static_cast<std::int64_t>(now - m_LastMoveY) * m_SpeedY / 1000;
-        if (!(dx == 1 && dy == 1)) {
-            SetPosition(m_X + static_cast<std::int32_t>(dx), m_Y + static_cast<std::int32_t>(dy), 1);
-            if (dx != 0) m_LastMoveX = now;
-            if (dy != 0) m_LastMoveY = now;
-            m_NextStepTime = now + static_cast<std::uint32_t>(GetPathInterval());
-            if ((m_RunState & kSpriteRunning) == 0) return 0;
-            changed = 1;
-        }
-    }
-    RaiseEvent(kSpriteEvtTime);
-    return changed;
-}
-
-void QMCSprite::ClampInto(std::int32_t& nx, std::int32_t& ny, std::int32_t width, std::int32_t height) const {
-    if (nx < m_Boundary.left) nx = m_Boundary.left;
-    else if (nx + width > m_Boundary.right) nx = m_Boundary.right - width;
-    if (ny < m_Boundary.top) ny = m_Boundary.top;
-    else if (ny + height > m_Boundary.bottom) ny = m_Boundary.bottom - height;
-}
-
-void QMCSprite::SetPosition(std::int32_t x, std::int32_t y, QMCFlag runEvents) {
-    if (!IsLive()) return;
-    const QMCRect oldRect = m_Rect;
-    m_X = x;
-    m_Y = y;
-    PlaceRect();
-    const QMCRect placed = m_Rect;
-    const std::int32_t width = placed.Width();
-    const std::int32_t height = placed.Height();
-    std::int32_t nx = placed.left;
-    std::int32_t ny = placed.top;
-    const std::int32_t askedX = nx;
-    const std::int32_t askedY = ny;
-    if (placed.Intersects(m_Boundary) == 0) {
-        switch (m_AtBoundary) {
-            case 4:
-                Stop();
-                // The picture left behind must go from the screen too.
-                Report(kReportOld, &oldRect, nullptr);
-                return;
-            case 5:
-                if ((m_Options & kSpritePathed) != 0 && (m_RunState & kSpriteCaptured) == 0 &&
-                    (m_SpeedX != 0 || m_SpeedY != 0)) {
-                    if (nx > m_Boundary.right) nx = m_Boundary.left + 2 - width;
-                    else if (nx + width < m_Boundary.left) nx = m_Boundary.right - 2;
-                    if (ny > m_Boundary.bottom) ny = m_Boundary.top + 2 - height;
-                    else if (ny + height < m_Boundary.top) ny = m_Boundary.bottom - 2;
-                }
-                break;
-            case 2:
-            case 3:
-                ClampInto(nx, ny, width, height);
-                if (m_AtBoundary == 2) {
-                    if (nx != askedX) m_SpeedX = -m_SpeedX;
-                    if (ny != askedY) m_SpeedY = -m_SpeedY;
-                }
-                break;
-            default: break;
-        }
-    } else if ((m_RunState & kSpriteCaptured) != 0) {
-        if (m_HitSides != 0) RaiseEvent(kSpriteEvtBoundary, m_HitSides);
-    } else if (m_PolyBoundary == nullptr || (m_HotPoint.x == -1 && m_HotPoint.y == -1)) {
-        std::int32_t side = 0;
-        if (nx < m_Boundary.left) side = kSideLeft;
-        else if (ny < m_Boundary.top) side = kSideTop;
-        else if (nx + width > m_Boundary.right) side = kSideRight;
-        else if (ny + height > m_Boundary.bottom) side = kSideBottom;
-        if (side != 0) {
-            RaiseEvent(kSpriteEvtBoundary, side);
-            if (m_AtBoundary == 2 || m_AtBoundary == 3) {
-                const bool bounce = m_AtBoundary == 2;
-                switch (side) {
-                    case kSideLeft:
-                        nx = m_Boundary.left;
-                        if (bounce) m_SpeedX = -m_SpeedX;
-                        break;
-                    case kSideTop:
-                        ny = m_Boundary.top;
-                        if (bounce) m_SpeedY = -m_SpeedY;
-                        break;
-                    case kSideRight:
-                        nx = m_Boundary.right - width;
-                        if (bounce) m_SpeedX = -m_SpeedX;
-                        break;
-                    default:
-                        ny = m_Boundary.bottom - height;
-                        if (bounce) m_SpeedY = -m_SpeedY;
-                        break;
-                }
-            }
-        }
-    } else if (m_AtBoundary == 2 || m_AtBoundary == 3) {
-        const QMCPoint from(oldRect.left + m_HotPoint.x, oldRect.top + m_HotPoint.y);
-        const QMCPoint wanted(nx + m_HotPoint.x, ny + m_HotPoint.y);
-        if (m_PolyBoundary->Contains(wanted) == 0) {
-            const QMCPoint held = m_PolyBoundary->FindEdge(wanted, from);
-            const std::int32_t sides = SidesBetween(wanted, held);
-            nx = held.x - m_HotPoint.x;
-            ny = held.y - m_HotPoint.y;
-            if (m_AtBoundary == 2) {
-                if ((sides & (kSideLeft | kSideRight)) != 0) m_SpeedX = -m_SpeedX;
-                if ((sides & (kSideTop | kSideBottom)) != 0) m_SpeedY = -m_SpeedY;
-            }
-            RaiseEvent(kSpriteEvtBoundary, sides);
-        }
-    }
-    m_X = nx + ((m_Anchor & 4) != 0 ? width : 0);
-    m_Y = ny + ((m_Anchor & 8) != 0 ? height : 0);
-    PlaceRect();
-    if (runEvents != 0) {
-        RaiseEvent(kSpriteEvtEnterRegion);
-        RaiseEvent(kSpriteEvtExitRegion);
-    }
-    const QMCRect newRect = m_Rect;
-    Report(kReportBoth, &oldRect, &newRect);
-}
+// Edges
 
 void QMCSprite::MoveEdgeTo(std::int32_t id, std::int32_t value) {
     const std::int32_t w = m_Rect.Width();
@@ -864,199 +469,6 @@ void QMCSprite::MoveEdgeTo(std::int32_t id, std::int32_t value) {
     }
     if (x == m_X && y == m_Y) return;
     SetPosition(x, y, 1);
-}
-
-// ---------------------------------------------------------------------------
-// Mouse
-
-QMCFlag QMCSprite::HitTest(const QMCPoint& point) {
-    if (!HasRunState(kSpriteEnabled | kSpriteActive) || (m_Options & kSpriteMouseInteractive) == 0) return 0;
-    // Without a picture there is nothing to hit.
-    if (m_CurrentBitmap == nullptr) return 0;
-    const QMCFlag r = QMCDisplayObject::HitTest(point);
-    if ((m_RunState & kSpriteCaptured) != 0) return r;
-    if (r == 0 || IsTransparent() == 0) return r;
-    return IsTransparentAt(m_CurrentBitmap->GetImage(), point) != 0 ? 0 : 1;
-}
-
-QMCFlag QMCSprite::Draw(QMCCanvas* canvas, const QMCRect* clip) {
-    if (!HasRunState(kSpriteEnabled | kSpriteRunning | kSpriteVisible) || m_Visible == 0) return 1;
-    if ((m_RunState & kSpriteEnded) != 0 && m_AtEnd != 3) return 1;
-    if (m_CurrentBitmap == nullptr) {
-        UpdateFrame();
-        if (m_CurrentBitmap == nullptr) return 1;
-    }
-    QMCRect r = clip != nullptr ? *clip : m_Rect;
-    if (m_ClipTo.IsEmpty() == 0) r.IntersectWith(m_ClipTo);
-    r.IntersectWith(m_Rect);
-    if (r.IsEmpty() != 0) return 1;
-    return DrawDibSection(canvas, &r, m_CurrentBitmap->GetImage(), IsTransparent());
-}
-
-void QMCSprite::ConstrainDrag(QMCPoint& point) {
-    QMCPoint p(point.x - m_GrabOffset.x, point.y - m_GrabOffset.y);
-    const bool hasHot = !(m_HotPoint.x == -1 && m_HotPoint.y == -1);
-    auto clamp = [this](QMCPoint& at, std::int32_t width, std::int32_t height, std::int32_t grabX,
-                        std::int32_t grabY) {
-        if (at.x - grabX < m_Boundary.left) {
-            at.x = static_cast<std::int16_t>(m_Boundary.left + grabX);
-            m_HitSides = kSideLeft;
-        } else if (at.x - grabX + width > m_Boundary.right) {
-            at.x = static_cast<std::int16_t>(grabX + m_Boundary.right - width);
-            m_HitSides = kSideRight;
-        }
-        if (at.y - grabY < m_Boundary.top) {
-            at.y = static_cast<std::int16_t>(m_Boundary.top + grabY);
-            m_HitSides |= kSideTop;
-        } else if (at.y - grabY + height > m_Boundary.bottom) {
-            at.y = static_cast<std::int16_t>(grabY + m_Boundary.bottom - height);
-            m_HitSides |= kSideBottom;
-        }
-    };
-    if (!hasHot) {
-        clamp(point, m_Rect.Width(), m_Rect.Height(), m_GrabOffset.x, m_GrabOffset.y);
-        return;
-    }
-    p = QMCPoint(p.x + m_HotPoint.x, p.y + m_HotPoint.y);
-    if (m_PolyBoundary != nullptr) {
-        if (m_PolyBoundary->Contains(p) != 0) {
-            m_LastDragPoint = p;
-            return;
-        }
-        const QMCPoint held = m_PolyBoundary->FindEdge(p, m_LastDragPoint);
-        m_HitSides = SidesBetween(p, held);
-        m_LastDragPoint = held;
-        point = QMCPoint(held.x + m_GrabOffset.x - m_HotPoint.x, held.y + m_GrabOffset.y - m_HotPoint.y);
-        return;
-    }
-    if (m_Boundary.PtInRect(p) != 0) {
-        m_LastDragPoint = p;
-        return;
-    }
-    clamp(p, 0, 0, 0, 0);
-    m_LastDragPoint = p;
-    point = QMCPoint(p.x + m_GrabOffset.x - m_HotPoint.x, p.y + m_GrabOffset.y - m_HotPoint.y);
-}
-
-QMCFlag QMCSprite::OnMouseDown(const QMCPoint& point) {
-    if (!HasRunState(kSpriteActive | kSpriteRunning)) return 0;
-    if ((m_Options & kSpriteDraggable) != 0) {
-        m_PrevMousePoint = point;
-        m_LastDragPoint = point;
-        SetRunState(kSpriteCaptured, 1);
-        m_GrabOffset = QMCPoint(point.x - m_X, point.y - m_Y);
-        m_LastDragPoint = QMCPoint(point.x - m_GrabOffset.x, point.y - m_GrabOffset.y);
-        if (!(m_HotPoint.x == -1 && m_HotPoint.y == -1)) {
-            m_LastDragPoint = QMCPoint(m_LastDragPoint.x + m_HotPoint.x, m_LastDragPoint.y + m_HotPoint.y);
-        }
-    }
-    RaiseEvent(kSpriteEvtButtonDown);
-    return 1;
-}
-
-QMCFlag QMCSprite::OnMouseMove(const QMCPoint& point) {
-    if (!HasRunState(kSpriteActive | kSpriteRunning)) return 1;
-    if ((m_RunState & kSpriteCaptured) != 0) {
-        QMCPoint at = point;
-        ConstrainDrag(at);
-        const QMCRect before = m_Rect;
-        SetPosition(at.x - m_GrabOffset.x, at.y - m_GrabOffset.y, 1);
-        m_HitSides = 0;
-        RaiseEvent(kSpriteEvtMouseMove);
-        if (before.Width() != m_Rect.Width() || before.Height() != m_Rect.Height()) {
-            m_GrabOffset = QMCPoint(m_Rect.Width() / 2, m_Rect.Height() / 2);
-            SetPosition(at.x - m_GrabOffset.x, at.y - m_GrabOffset.y, 1);
-        }
-        Step(plat::GetTickCount());
-        RepaintPanelNow();
-    }
-    QMCDisplayObject::OnMouseMove(point);
-    return 1;
-}
-
-QMCFlag QMCSprite::OnClick(const QMCPoint& point, std::int32_t flags) {
-    if (!HasRunState(kSpriteActive | kSpriteRunning)) return 0;
-    if ((m_RunState & kSpriteCaptured) != 0) {
-        SetRunState(kSpriteCaptured, 0);
-        RaiseEvent(kSpriteEvtButtonUp);
-        if ((m_Options & (kSpritePathed | kSpriteThrow)) == (kSpritePathed | kSpriteThrow)) {
-            m_SpeedX = point.x - m_PrevMousePoint.x;
-            m_SpeedY = point.y - m_PrevMousePoint.y;
-            const std::uint32_t now = plat::GetTickCount();
-            m_LastMoveX = now;
-            m_LastMoveY = now;
-            m_NextStepTime = now;
-        }
-        return 1;
-    }
-    if (m_Scripts.Dispatch(kSpriteEvtButtonUp, this, 0, nullptr) == 0) return QMCDisplayObject::OnClick(point, flags);
-    return 1;
-}
-
-QMCFlag QMCSprite::OnRollOn() {
-    RaiseEvent(kSpriteEvtRollOn);
-    return 1;
-}
-
-QMCFlag QMCSprite::OnRollOff() {
-    RaiseEvent(kSpriteEvtRollOff);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Collisions
-
-QMCFlag QMCSprite::CanCollide(QMCSprite* other) {
-    if (other == nullptr || other == this || m_WhenHit == 1) return 0;
-    if (other->m_WhenHit == 1) return 0;
-    if (other->GetZOrder() != GetZOrder()) return 0;
-    return m_Rect.Intersects(other->m_Rect);
-}
-
-QMCFlag QMCSprite::OnCollision(QMCSprite* other) {
-    if (other == nullptr) return 0;
-    const bool a = (m_RunState & kSpriteActive) != 0 && (m_RunState & kSpriteCaptured) == 0;
-    const bool b = other->HasRunState(kSpriteActive | kSpriteEnabled) && (other->m_RunState & kSpriteCaptured) == 0;
-    std::int32_t sx = 0;
-    std::int32_t sy = 0;
-    if (b) other->GetSpeed(sx, sy);
-    const std::uint32_t now = plat::GetTickCount();
-    const QMCRect& me = m_Rect;
-    const QMCRect& it = other->m_Rect;
-    std::int32_t side = 0;
-    std::int32_t depth = 0;
-    if (me.left <= it.right && it.left < me.left) {
-        side = kSideLeft;
-        depth = it.right - me.left;
-    } else if (me.right >= it.left && me.left < it.left) {
-        side = kSideRight;
-        depth = me.right - it.left;
-    }
-    if (me.top <= it.bottom && it.top < me.top && depth > it.bottom - me.top) {
-        side = kSideTop;
-    } else if (me.bottom >= it.top && me.top < it.top && depth > me.bottom - it.top) {
-        side = kSideBottom;
-    }
-    // This sprite turns away from the side it was hit on; the other turns
-    // back when it was heading into this one.
-    auto turn = [&](bool xAxis, std::int32_t away) {
-        const std::int32_t given = xAxis ? sx : sy;
-        if (a) {
-            std::int32_t& mine = xAxis ? m_SpeedX : m_SpeedY;
-            mine = away * Magnitude(mine);
-            (xAxis ? m_LastMoveX : m_LastMoveY) = now;
-        }
-        if (b && given != 0 && (given > 0) == (away > 0)) (xAxis ? other->m_SpeedX : other->m_SpeedY) = -given;
-    };
-    switch (side) {
-        case kSideLeft: turn(true, 1); break;
-        case kSideRight: turn(true, -1); break;
-        case kSideTop: turn(false, 1); break;
-        case kSideBottom: turn(false, -1); break;
-        default: break;
-    }
-    RaiseEvent(kSpriteEvtCollision, side, other);
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -1266,7 +678,7 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
     QMCPoint p;
     QMCRect r;
     switch (id) {
-        case kPropFile: return kPropReadOnly;
+        case kPropFile: return kPropReadOnlyInRunMode;
         case kPropPosition:
             if (!ParsePoint(value, p)) return kPropInvalidParameter;
             MoveTo(p);
@@ -1297,8 +709,9 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
             return kPropOk;
         }
         case kPropPoints: {
-            // The text replaces the path: a setter that appended would grow
-            // the list with every assignment.
+            // The points parsed are appended to the path, which keeps its
+            // earlier points; a count other than the frames' is reported
+            // but the points stay.
             QMCPointList parsed;
             const char* text = value.GetData();
             std::int32_t parsedCount = 0;
@@ -1313,7 +726,9 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
                 }
                 text = *end == ';' ? end + 1 : end;
             }
-            m_Points = parsed;
+            for (QMCObject* o = parsed.GetHead(); o != nullptr; o = parsed.GetNext(static_cast<QMCPoint*>(o))) {
+                if (m_Points.AddPoint(*static_cast<QMCPoint*>(o)) == 0) return kPropNoMemory;
+            }
             return parsedCount == m_FrameCount ? kPropOk : kPropInvalidParameter;
         }
         default: return QMCDisplayObject::SetStringProperty(id, value);

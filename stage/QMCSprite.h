@@ -230,6 +230,8 @@ public:
 
 protected:
     void UpdateFrame();
+    // Brings the frame shown inside 0..frames - 1 (0 without frames).
+    void KeepCurrentFrameInRange();
     void PlaceRect();
     QMCFlag CountLoop();
     void Report(std::int32_t flags, const QMCRect* oldRect, const QMCRect* newRect);

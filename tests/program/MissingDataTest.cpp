@@ -149,43 +149,55 @@ TEST(MissingData, TheWalkGoesOnPastAMissingSoundMovieOrIndex) {
 // own message: a missing file asks Abort/Retry/Ignore with message 1001 (as
 // every data file does), a file that is there but gives no picture (cut in
 // its header or in its pixels) asks with message 1003. Ignored, the page
-// opens without the picture, its other objects working (its Next button
-// leads on to the same page 3 as ever), the first page as well as a later
-// one; no out-of-memory box follows.
-TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageOpensWithoutIt) {
+// does not open: a later page leaves the user on the page they were on (its
+// Next button asks again), and the first page ends the start-up with the
+// memory message.
+TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageDoesNotOpen) {
     const char* const replay = "wait 800\nshot page1.png\nclick 575 405\nwait 1500\nshot page2.png\n"
                                "click 575 405\nwait 1500\nshot page3.png\n";
     const SpoiledRun whole = RunTitle(CopyTitle("whole"), replay);
     ASSERT_EQ(whole.code, 0) << whole.output;
     ASSERT_EQ(whole.boxes, "");
-    const std::string page3 = FileText(whole.shots / "page3.png");
-    ASSERT_FALSE(page3.empty());
+    const std::string page1 = FileText(whole.shots / "page1.png");
+    ASSERT_FALSE(page1.empty());
+    ASSERT_TRUE(FileText(whole.shots / "page2.png") != page1);
     const struct {
         const char* name;
         const char* file;
         Spoil spoil;
-        const char* message;  // the one box, answered Ignore
-        const char* shot;     // the page shown without its picture
+        const char* message;  // the box, answered Ignore each time
+        bool first;           // the first page's picture
     } cases[] = {
-        {"page2", "cd/DATA/page2.dib", Spoil::kRemove, "[1001]: Cannot find the file ", "page2.png"},
+        {"page2", "cd/DATA/page2.dib", Spoil::kRemove, "[1001]: Cannot find the file ", false},
         {"page2cut", "cd/DATA/page2.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
-         "page2.png"},
+         false},
         {"page2half", "cd/DATA/page2.dib", Spoil::kHalve, "[1003]: An error has occurred reading from file '",
-         "page2.png"},
-        {"page1", "cd/DATA/page1.dib", Spoil::kRemove, "[1001]: Cannot find the file ", "page1.png"},
+         false},
+        {"page1", "cd/DATA/page1.dib", Spoil::kRemove, "[1001]: Cannot find the file ", true},
         {"page1cut", "cd/DATA/page1.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
-         "page1.png"},
+         true},
     };
     for (const auto& c : cases) {
-        const SpoiledRun r = RunSpoiled(c.name, c.file, c.spoil, replay, "ignore");
+        SCOPED_TRACE(c.name);
+        const SpoiledRun r = RunSpoiled(c.name, c.file, c.spoil, replay, c.first ? "ignore" : "ignore,ignore");
         const std::vector<std::string> boxes = BoxTexts(r);
-        ASSERT_EQ(boxes.size(), 1u) << c.name << ": " << r.boxes;
-        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << c.name << ": " << boxes[0];
-        EXPECT_NE(boxes[0].find(fs::path(c.file).filename().string()), std::string::npos) << boxes[0];
-        EXPECT_EQ(r.code, 0) << c.name << ": " << r.output;
-        ASSERT_TRUE(fs::exists(r.shots / "page3.png")) << c.name << ": " << r.output;
-        EXPECT_TRUE(FileText(r.shots / c.shot) != FileText(whole.shots / c.shot)) << c.name;
-        EXPECT_TRUE(FileText(r.shots / "page3.png") == page3) << c.name << ": " << r.output;
+        ASSERT_EQ(boxes.size(), 2u) << r.boxes;
+        const std::size_t named = c.first ? 1 : 2;
+        for (std::size_t i = 0; i < named; ++i) {
+            EXPECT_EQ(boxes[i].rfind(c.message, 0), 0u) << boxes[i];
+            EXPECT_NE(boxes[i].find(fs::path(c.file).filename().string()), std::string::npos) << boxes[i];
+        }
+        if (c.first) {
+            EXPECT_EQ(boxes[1].rfind("[1063]: The system is out of memory.", 0), 0u) << boxes[1];
+            EXPECT_EQ(r.code, 1) << r.output;
+            EXPECT_NE(r.output.find("pw32: start-up failed"), std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(r.shots / "page1.png"));
+        } else {
+            EXPECT_EQ(r.code, 0) << r.output;
+            EXPECT_TRUE(FileText(r.shots / "page1.png") == page1);
+            EXPECT_TRUE(FileText(r.shots / "page2.png") == page1);
+            EXPECT_TRUE(FileText(r.shots / "page3.png") == page1) << r.output;
+        }
         fs::remove_all(r.shots.parent_path());
     }
     fs::remove_all(whole.shots.parent_path());

@@ -492,16 +492,21 @@ TEST_F(ParaTextTest, TheTextIsDrawnInItsLinesOnly) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(ParaTextTest, AMissingStyleFailsAndEmptyTextDoesNotStopThePanel) {
+// A paragraph without its style or without text cannot be made, and fails
+// its panel; it draws nothing and lays nothing out.
+TEST_F(ParaTextTest, AMissingStyleOrAnEmptyTextFailsCreateAndThePanel) {
     QMCParaText* missing = Add(QMCRect(0, 0, 40, 10), 99, "text");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->Create(), 0);
     panel->GetObjectList().Remove(missing);
-    QMCParaText* empty = Add(QMCRect(0, 0, 40, 10), 3, "");
     QMCParaText* after = Add(QMCRect(0, 20, 40, 30), 3, "after");
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(panel->Create(), 1);
     EXPECT_NE(after->GetParagraphStyle(), nullptr);
+    QMCParaText* empty = Add(QMCRect(0, 0, 40, 10), 3, "");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Create(), 0);
+    EXPECT_EQ(panel->Create(), 0);
     EXPECT_EQ(empty->Draw(screen.get(), nullptr), 1);
     EXPECT_EQ(empty->Layout(), 0);
 }

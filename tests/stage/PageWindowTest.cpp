@@ -39,6 +39,7 @@
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
@@ -487,33 +488,94 @@ public:
 TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewPage) {
     struct Case {
         Refusal refusal;
-        QMCFlag result;
         bool opened;
     };
-    // A panel that cannot be created is left out and the change goes on; one
-    // that refuses to draw or open fails the change.
-    for (const Case& c : {Case{Refusal::Create, 1, false}, Case{Refusal::Draw, 0, false},
-                          Case{Refusal::Open, 0, true}}) {
+    // A panel that cannot be created fails the change before anything is
+    // drawn: the window shows the page it showed, with the very panels it
+    // had. One that refuses to draw or open fails the change after the
+    // window took the new page, which is emptied of its panels.
+    for (const Case& c : {Case{Refusal::Create, false}, Case{Refusal::Draw, false}, Case{Refusal::Open, true}}) {
         SCOPED_TRACE(static_cast<int>(c.refusal));
         QMCFramePages::Reset();
         QMCPageWindow* page = OpenStart();
         ASSERT_NE(page, nullptr);
+        std::vector<QMCPanel*> before;
+        for (QMCPanel* p = page->GetPage()->GetPanels().GetHead(); p != nullptr;
+             p = page->GetPage()->GetPanels().GetNext(p))
+            before.push_back(p);
+        ASSERT_FALSE(before.empty());
+        QMCPage* oldPage = page->GetPage();
         RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
         g_Refusal = c.refusal;
         g_Opened.clear();
         g_Alive.clear();
-        EXPECT_EQ(Change(2, 2), c.result);
+        EXPECT_EQ(Change(2, 2), 0);
         EXPECT_EQ(frame_->IsBusy(), 0);
         // The new page's own panel is gone whichever step refused it.
         EXPECT_TRUE(g_Alive.empty());
         EXPECT_EQ(!g_Opened.empty(), c.opened);
-        // The window stays and shows the new page, without that panel (a
-        // failed change is emptied of its panels).
         EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
-        EXPECT_EQ(page->GetPageId(), 2u);
-        if (c.result == 0) EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
+        if (c.refusal == Refusal::Create) {
+            EXPECT_EQ(page->GetPageId(), 1u);
+            EXPECT_EQ(page->GetPage(), oldPage);
+            std::vector<QMCPanel*> after;
+            for (QMCPanel* p = page->GetPage()->GetPanels().GetHead(); p != nullptr;
+                 p = page->GetPage()->GetPanels().GetNext(p)) {
+                after.push_back(p);
+                EXPECT_EQ(p->GetPage(), page);
+                EXPECT_EQ(p->GetPageObject(), oldPage);
+            }
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(page->Paint(nullptr, 1), 1);
+        } else {
+            EXPECT_EQ(page->GetPageId(), 2u);
+            EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
+        }
         RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
     }
+    // After the refusal the same change goes through.
+    QMCFramePages::Reset();
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
+    g_Refusal = Refusal::Create;
+    EXPECT_EQ(Change(2, 2), 0);
+    g_Refusal = Refusal::Open;
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
+    EXPECT_EQ(Change(2, 2), 1);
+    EXPECT_EQ(page->GetPageId(), 2u);
+    EXPECT_FALSE(page->GetPage()->GetPanels().IsEmpty());
+}
+
+// A page whose panel cannot be created does not open. A later page leaves
+// the page shown current and adds no box of its own (the panel's loader has
+// named what was missing); the first page, without which the title cannot
+// start, ends with the memory message.
+TEST_F(PageWindowTest, APageWhosePanelCannotBeCreatedDoesNotOpen) {
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
+    g_Refusal = Refusal::Create;
+    g_Alive.clear();
+    plat::ClearMessageBoxLog();
+    EXPECT_EQ(QMCFramePages::OpenPage(1, 0, 0), 0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_TRUE(g_Alive.empty());
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    EXPECT_EQ(plat::GetMessageBoxLog()[0].text.rfind("[1063]: ", 0), 0u) << plat::GetMessageBoxLog()[0].text;
+
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
+    plat::ClearMessageBoxLog();
+    EXPECT_EQ(QMCFramePages::OpenPage(kChildPage, 0, 0), 0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    EXPECT_EQ(QMCFramePages::GetActivePage(), base);
+    EXPECT_TRUE(base->GetChildList().IsEmpty());
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_TRUE(plat::GetMessageBoxLog().empty());
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
 }
 
 TEST_F(PageWindowTest, AChangeWithoutAWindowOfItsTypeFailsAndTheShownPageStays) {

@@ -271,6 +271,34 @@ TEST_F(PanelTest, APanelWithoutASizeTakesTheSizeOfItsContent) {
     EXPECT_EQ(sp->GetRect(), QMCRect(4, 6, 34, 31));
 }
 
+// An object that cannot be made fails the panel's Create: the objects after
+// it are not made, none is taken out of the panel, and a panel without a
+// size still takes the size of what it read.
+TEST_F(PanelTest, AnObjectThatCannotBeMadeFailsThePanelAndStaysInIt) {
+    class Maker : public Probe {
+    public:
+        Maker(std::string name, const QMCRect& rect, int colour, QMCFlag result)
+            : Probe(name, rect, 0, colour), m_What(std::move(name)), m_Result(result) {}
+        QMCFlag Create() override {
+            g_Events.push_back(m_What + ":create");
+            return m_Result;
+        }
+
+    private:
+        std::string m_What;
+        QMCFlag m_Result;
+    };
+    sp = Make<QMCScriptPanel>(2);
+    Add(*sp, new Maker("a", QMCRect(0, 0, 30, 5), 40, 1));
+    Add(*sp, new Maker("b", QMCRect(10, 10, 12, 25), 41, 0));
+    Add(*sp, new Maker("c", QMCRect(0, 0, 50, 50), 42, 1));
+    EXPECT_EQ(sp->Create(), 0);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"a:create", "b:create"}));
+    EXPECT_EQ(sp->GetObjectList().GetCount(), 3);
+    EXPECT_NE(sp->FindObjectById(141), nullptr);
+    EXPECT_EQ(sp->GetRect(), QMCRect(4, 6, 54, 56));
+}
+
 // ---- input ----------------------------------------------------------------------------
 
 TEST_F(PanelTest, PagePointsBecomeContentPoints) {

@@ -284,11 +284,27 @@ TEST_F(ScrollTest, LayoutTakesTheWidthAndHeightsOfTheBitmaps) {
     EXPECT_EQ(bare->GetPart(QMCBasicScrollBar::kPartUpArrow).IsEmpty(), 1);
     EXPECT_EQ(bare->GetPart(QMCBasicScrollBar::kPartThumb), QMCRect(20, 0, 26, 6));
     EXPECT_EQ(bare->GetRect().Width(), 6);
-    // The lower track is no wider than the track's own bitmap, whatever the
-    // width of the pressed down arrow.
-    QMCBasicScrollBar* odd = AddBar(3, QMCRect(40, 0, 48, 40), 100, {10, 10, 10, 4, 0, 10});
-    EXPECT_EQ(odd->GetRect().Width(), 8);
-    EXPECT_EQ(odd->GetPart(QMCBasicScrollBar::kPartLowerTrack).Width(), 4);
+    // The lower track is no wider than the pressed down arrow's bitmap
+    // (bitmap 5), whatever the width of the track's own bitmap; without that
+    // bitmap it keeps the bar's width.
+    const struct {
+        std::vector<std::uint32_t> bitmaps;  // 10 is 8 wide, 4 and 6 are 4 wide
+        std::int32_t lower;
+    } lowers[] = {
+        {{10, 10, 10, 4, 0, 10}, 8},
+        {{10, 10, 10, 10, 0, 6}, 4},
+        {{10, 10, 10, 4, 0, 6}, 4},
+        {{10, 10, 10, 10}, 8},
+    };
+    std::int32_t id = 3;
+    for (const auto& c : lowers) {
+        SCOPED_TRACE(id);
+        QMCBasicScrollBar* odd = AddBar(id++, QMCRect(40, 0, 48, 40), 100, c.bitmaps);
+        ASSERT_NE(odd, nullptr);
+        EXPECT_EQ(odd->GetRect().Width(), 8);
+        EXPECT_EQ(odd->GetPart(QMCBasicScrollBar::kPartTrack).Width(), 8);
+        EXPECT_EQ(odd->GetPart(QMCBasicScrollBar::kPartLowerTrack).Width(), c.lower);
+    }
 }
 
 TEST_F(ScrollTest, MissingBitmapsShrinkTheirPartsAndBitmapsCanBeReplaced) {

@@ -149,8 +149,6 @@ TEST_F(SpriteTest, RecordsWithBadCountsAreRefused) {
     add("points past the record", [](SpriteDef& d) { d.pointCount = 3; });
     add("negative scripts", [](SpriteDef& d) { d.scriptCount = -1; });
     add("huge scripts", [](SpriteDef& d) { d.scriptCount = 0x7fffffff; });
-    add("start frame past the frames", [](SpriteDef& d) { d.startFrame = 2; });
-    add("negative start frame", [](SpriteDef& d) { d.startFrame = -1; });
     for (const Case& c : cases) {
         auto* sprite = new QMCSprite();
         const Bytes bytes = SpriteRecord(c.def).Get();
@@ -172,6 +170,39 @@ TEST_F(SpriteTest, RecordsWithBadCountsAreRefused) {
     ASSERT_EQ(sprite.ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)), 1);
     EXPECT_EQ(sprite.GetFrameCount(), 2);
     EXPECT_EQ(sprite.GetPoints().GetCount(), 2);
+}
+
+// A start frame outside the frames is a record like any other: it is read
+// and kept (the Start Frame property gives it back), and the frame shown is
+// the nearest one, through Create, stepping and a restart.
+TEST_F(SpriteTest, AStartFrameOutsideTheFramesIsReadAndTheFrameShownStaysInside) {
+    const struct {
+        std::int32_t frames;
+        std::int32_t startFrame;
+        std::int32_t shown;  // 1-based, 0 for none
+    } cases[] = {{2, 2, 2}, {2, 9, 2}, {2, -1, 1}, {2, -70000, 1}, {0, 3, 1}, {0, -2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, start " + std::to_string(c.startFrame));
+        SpriteDef d;
+        d.frames = c.frames;
+        d.startFrame = c.startFrame;
+        d.msPerFrame = 50;
+        d.options = kSpriteMouseInteractive | kSpriteFramed;
+        d.atEnd = 1;
+        d.loops = 0;
+        QMCSprite* s = Running(d);
+        ASSERT_NE(s, nullptr);
+        std::int32_t value = 0;
+        EXPECT_EQ(s->GetNumberProperty(35, value), kPropOk);
+        EXPECT_EQ(value, c.startFrame + 1);
+        EXPECT_EQ(s->GetFrame(), c.shown);
+        RunTo(s, plat::GetTickCount() + 120);
+        s->SetRunState(kSpriteEnabled, 0);
+        EXPECT_EQ(s->GetFrame(), c.shown);
+        EXPECT_EQ(s->GetRect().IsEmpty(), c.frames == 0 ? 1 : 0);
+        s->SetRunState(kSpriteEnabled, 1);
+        RunTo(s, plat::GetTickCount() + 120);
+    }
 }
 
 // ---- frames ----------------------------------------------------------------------------
@@ -266,13 +297,29 @@ TEST_F(SpriteTest, PointsReplaceThePathAndAShortPathReadsNothingPastIt) {
     QMCSprite* s = Running(d);
     ASSERT_NE(s, nullptr);
     RunTo(s, plat::GetTickCount() + 350);  // through the third frame, which has no point
+    // The points set are appended to the path; a count other than the
+    // frames' is reported, and the points stay all the same.
     EXPECT_EQ(s->SetStringProperty(64, "1, 1; 2, 2"), kPropInvalidParameter);  // fewer than the frames
-    EXPECT_EQ(s->GetPoints().GetCount(), 2);
-    EXPECT_EQ(s->SetStringProperty(64, "1, 1; 2, 2; 3, 3"), kPropOk);
-    EXPECT_EQ(s->GetPoints().GetCount(), 3);  // replaced, not appended
+    EXPECT_EQ(s->GetPoints().GetCount(), 4);
+    RunTo(s, plat::GetTickCount() + 350);
+    EXPECT_EQ(s->SetStringProperty(64, "3, 3; 4, 4; 5, 5"), kPropOk);
+    EXPECT_EQ(s->GetPoints().GetCount(), 7);
     QMCString text;
     EXPECT_EQ(s->GetStringProperty(64, text), kPropOk);
-    EXPECT_STREQ(text.GetData(), "1, 1; 2, 2; 3, 3");
+    EXPECT_STREQ(text.GetData(), "0, 0; 5, 0; 1, 1; 2, 2; 3, 3; 4, 4; 5, 5");
+    RunTo(s, plat::GetTickCount() + 350);
+}
+
+// The frames' file is fixed while the title runs: setting it answers "Read
+// Only in RunMode" and leaves it; the file type is read-only outright.
+TEST_F(SpriteTest, TheFileCannotBeSetWhileTheTitleRuns) {
+    QMCSprite* s = Make(SpriteDef{});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SetStringProperty(24, "wide"), kPropReadOnlyInRunMode);
+    QMCString file;
+    EXPECT_EQ(s->GetStringProperty(24, file), kPropOk);
+    EXPECT_STREQ(file.GetData(), "ball");
+    EXPECT_EQ(s->SetNumberProperty(107, 1), kPropReadOnly);
 }
 
 // ---- paths and boundaries ----------------------------------------------------------------
@@ -741,9 +788,50 @@ TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndSharesEachIdleAnimationOnce) {
     }
 }
 
+// A sprite whose frame file is missing fails the sprite panel's Create (and
+// with it the page), and the panel deletes nothing while its own sprite
+// list still holds it: the list and the object list keep the same sprites
+// through a tick, disabling and the panel's end.
+TEST_F(SpriteTest, ASpriteWhoseFramesDoNotLoadFailsThePanelAndNoListKeepsADeletedSprite) {
+    ResetSharedSprites();
+    for (const char* missing : {"gone", "ball"}) {
+        SCOPED_TRACE(missing);
+        auto owner = std::make_unique<QMCSpritePanel>();
+        owner->SetRect(QMCRect(0, 0, 64, 48));
+        owner->BindPage(window.get());
+        std::int32_t id = 1;
+        for (const char* file : {"ball", missing, "ball"}) {
+            SpriteDef d;
+            d.id = id;
+            d.zOrder = id++;
+            d.file = file;
+            d.style = kStyleAutoPlay;
+            auto* sprite = new QMCSprite();
+            const Bytes bytes = SpriteRecord(d).Get();
+            QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            ASSERT_EQ(sprite->ReadDefinition(archive, owner.get(), QMCObjectTypeId(KwObj::Sprite)), 1);
+            owner->AddObject(sprite);
+        }
+        owner->SortObjects();
+        const bool fails = std::string(missing) == "gone";
+        EXPECT_EQ(owner->Create(), fails ? 0 : 1);
+        ASSERT_EQ(owner->GetSprites().GetCount(), 3);
+        for (QMCSprite* s = owner->GetSprites().GetHead(); s != nullptr; s = owner->GetSprites().GetNext(s)) {
+            EXPECT_NE(owner->GetObjectList().FindNode(s), nullptr);
+        }
+        plat::headless::AdvanceClock(100);
+        owner->OnIdle(1);
+        owner->DisableSprites();
+        owner.reset();
+    }
+    ResetSharedSprites();
+}
+
 // ---- ClipRects -------------------------------------------------------------------------------
 
-TEST_F(SpriteTest, ClipRectRecordsNeedAPointForEveryMember) {
+// Ids and points of a ClipRect are read whatever their counts; a member
+// beyond the last point stands at the ClipRect's corner.
+TEST_F(SpriteTest, ClipRectRecordsReadAnyNumberOfPoints) {
     auto read = [&](std::int32_t ids, std::int32_t points) {
         Rec r = CommonRecord(Common{});
         r.I32(2).I32(3).I32(ids);
@@ -757,9 +845,46 @@ TEST_F(SpriteTest, ClipRectRecordsNeedAPointForEveryMember) {
     };
     EXPECT_EQ(read(2, 2), 1);
     EXPECT_EQ(read(2, 3), 1);
-    EXPECT_EQ(read(3, 2), 0);
+    EXPECT_EQ(read(3, 2), 1);
+    EXPECT_EQ(read(3, 0), 1);
     EXPECT_EQ(read(-1, 0), 0);
     EXPECT_EQ(read(0, -1), 0);
+
+    // Three idle sprites for a ClipRect with one point: the first stands at
+    // its point, the others at the corner.
+    ResetSharedSprites();
+    for (std::int32_t id : {100, 101, 102}) {
+        SpriteDef d;
+        d.id = id;
+        d.options = kSpriteMouseInteractive | kSpriteIdler;
+        auto* idle = new QMCSprite();
+        const Bytes bytes = SpriteRecord(d).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_EQ(idle->ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::Sprite)), 1);
+        GetSharedSprites().Add(idle);
+    }
+    Common c;
+    c.rect = QMCRect(20, 20, 40, 40);
+    Rec r = CommonRecord(c);
+    r.I32(1).I32(0).I32(3).I32(100).I32(101).I32(102).I32(1).I16(6).I16(4);
+    auto* clip = new QMCClipRect();
+    const Bytes& b = r.Get();
+    QMCArchive archive(b.data(), static_cast<std::uint32_t>(b.size()));
+    ASSERT_EQ(clip->ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::ClipRect)), 1);
+    sprites->AddObject(clip);
+    sprites->GetClipRects().AddTail(clip);
+    sprites->GetRedrawLink()->SetPanel(sprites.get());
+    ASSERT_EQ(sprites->Prepare(), 1);
+    EXPECT_EQ(clip->GetMemberCount(), 3);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        QMCSprite* member = clip->GetMember(i);
+        ASSERT_NE(member, nullptr) << i;
+        QMCString start;
+        EXPECT_EQ(member->GetStringProperty(98, start), kPropOk);
+        EXPECT_STREQ(start.GetData(), i == 0 ? "26, 24" : "20, 20") << i;
+    }
+    sprites.reset();
+    ResetSharedSprites();
 }
 
 TEST_F(SpriteTest, TheChooserAlternatesAndNeverRepeats) {

@@ -398,13 +398,18 @@ TEST_F(TrekObjectsTest, FoundSoundNames) {
     EXPECT_EQ(drawn, expected);
 }
 
-// A live answer whose pictures are missing is not made: its page opens
-// without it. Records cut short are refused.
+// A live answer whose pictures are missing is not made, and its page does
+// not open: the page shown before stays current. Records cut short are
+// refused.
 TEST_F(TrekObjectsTest, MissingPicturesAndShortRecordsAreRefused) {
     ChooseSkill(1);
+    QMCPageWindow* before = QMCFramePages::GetCurrentPage();
+    const std::int32_t open = QMCFramePages::GetPageCount();
     Open(kBroken);
-    EXPECT_TRUE(IsOpen(kBroken));
+    EXPECT_FALSE(IsOpen(kBroken));
     EXPECT_EQ(Object(kBroken, 1), nullptr);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), before);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), open);
     for (const bool answer : {true, false}) {
         pwtools::PageDataWriter w;
         const std::vector<std::uint8_t> whole = pwtools::CaptureBytes([&](QMCOutArchive& out) {
