@@ -573,5 +573,53 @@ TEST(FrameReducer, EachFrameEqualsTheWholeSearchWhateverChanged) {
     EXPECT_TRUE(reducer.Reduce(palette, L::Rgb24, reinterpret_cast<const std::uint8_t*>(colours.data()), 0, 0, 3).empty());
 }
 
+// Reducers share one colour look-up and hand their buffers on: a reducer
+// whose palette another reducer replaced in between reduces its next frame
+// afresh, and one made from a closed reducer's buffers answers every pixel
+// and leaves the rows' padding 0.
+TEST(FrameReducer, ReducersSharingTheLookUpAnswerForTheirOwnPalette) {
+    using L = plat::FrameReducer::Layout;
+    std::array<plat::PALETTEENTRY, 256> first{}, second{};
+    for (int i = 0; i < 256; ++i) {
+        first[static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>(i), static_cast<plat::BYTE>(255 - i),
+                                                                static_cast<plat::BYTE>(i / 2), 0};
+        second[static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>(255 - i),
+                                                                 static_cast<plat::BYTE>(i / 3), static_cast<plat::BYTE>(i), 0};
+    }
+    constexpr int kWidth = 37, kHeight = 5;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    std::uint32_t seed = 99;
+    for (auto& b : bits) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    auto check = [&](const std::vector<plat::BYTE>& rows, const std::array<plat::PALETTEENTRY, 256>& palette,
+                     const char* what) {
+        SCOPED_TRACE(what);
+        constexpr int stride = (kWidth + 3) & ~3;
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(stride) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                const std::uint8_t* p = bits.data() + (static_cast<std::size_t>(y) * kWidth + x) * 3;
+                const int want = x < kWidth ? plat::detail::NearestIndex(palette.data(), 256, p[0], p[1], p[2]) : 0;
+                ASSERT_EQ(rows[static_cast<std::size_t>(y) * stride + x], want) << x << "," << y;
+            }
+        }
+    };
+    auto a = std::make_unique<plat::FrameReducer>();
+    plat::FrameReducer b;
+    check(a->Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "a, first palette");
+    check(b.Reduce(second, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), second, "b, second palette");
+    // The same pixels again: a's last answer was for the other palette.
+    check(a->Reduce(second, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), second, "a, second palette");
+    check(b.Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "b, first palette");
+    // A reducer made from the buffers a closed one left, full of its answers
+    // (where the new rows pad, the old ones had pixels).
+    ASSERT_EQ(a->Reduce(first, L::Rgb24, bits.data(), 40 * 3, 40, 4).size(), 160u);
+    a.reset();
+    plat::FrameReducer c;
+    check(c.Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "c");
+}
+
 }  // namespace
 }  // namespace pwtest
