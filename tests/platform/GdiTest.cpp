@@ -171,6 +171,20 @@ TEST_F(Gdi, BlitOfWholeRowsLandsRowForRowInBothOrientations) {
     }
 }
 
+// A large bitmap made after others were deleted (whose pixels are kept for
+// it) starts all 0, whatever size and orientation they had.
+TEST_F(Gdi, ABitmapMadeAfterOthersWentStartsZeroed) {
+    for (int round = 0; round < 3; ++round) {
+        {
+            Canvas8 used(640, 480, round % 2 == 0, static_cast<BYTE>(0xA0 + round));
+            Canvas8 smaller(600, 400, true, 0x5A);
+        }
+        Canvas8 fresh(640, 480, round % 2 != 0);
+        const std::vector<BYTE> zero(640, 0);
+        for (int y = 0; y < 480; ++y) ASSERT_EQ(0, std::memcmp(fresh.Row(y), zero.data(), 640)) << round << ", row " << y;
+    }
+}
+
 TEST_F(Gdi, RasterOperationsOnIndexes) {
     Canvas8 src(2, 1, true);
     src.Row(0)[0] = 0x0F;
