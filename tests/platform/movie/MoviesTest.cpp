@@ -1,6 +1,9 @@
 // The movie calls on a clip made by ffmpeg, checked against ffprobe's
 // figures and ffmpeg's own decode of the same frames.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -73,6 +76,42 @@ std::vector<std::vector<std::uint32_t>> FfmpegFrames(int pixels) {
 }
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+// Whether a shared object whose name holds `part` is loaded in this process.
+bool Loaded(const char* part) {
+    struct Look {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* l = static_cast<Look*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part) != nullptr) l->found = true;
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// The video library is not part of the program: it is loaded when movies
+// start (in a child process, so that the check sees this process as a
+// program that has not played a movie yet).
+TEST(MovieLibrary, IsLoadedWhenMoviesStartAndNotBefore) {
+    if (Loaded("libavformat")) GTEST_SKIP() << "a movie test of this process ran first";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        if (Loaded("libavformat") || Loaded("libavcodec")) code |= 1;
+        if (InitializeQTML(kInitializeQTMLUseGDIFlag) != noErr || EnterMovies() != noErr) code |= 2;
+        if (!Loaded("libavformat") || !Loaded("libavcodec")) code |= 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: loaded before, 2: movies did not start, 4: not loaded after";
+}
 
 class MoviesTest : public HeadlessTest {
 protected:
