@@ -44,7 +44,7 @@ struct AvLibrary {
     X(sws_freeContext)                                                                                              \
     X(sws_getCachedContext)                                                                                         \
     X(sws_scale)
-#define PW_AV_FIELD(name) decltype(&::name) name = nullptr;
+#define PW_AV_FIELD(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declaration
     PW_AV_CALLS(PW_AV_FIELD)
 #undef PW_AV_FIELD
 };
