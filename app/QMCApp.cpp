@@ -2,6 +2,7 @@
 
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
+#include "dbase/QMCDbfTable.h"
 #include "platform/messages.h"
 
 namespace {
@@ -36,6 +37,9 @@ void QMCApp::SetApp(QMCApp* app) { g_App = app; }
 
 QMCFlag RunMessagePass() {
     plat::MSG& msg = g_Message;
+    // Tables appended to since the last pass let other processes at them
+    // while this one waits.
+    QMCDbfTable::EndAppendRuns();
     // Idle time while nothing waits, until the application wants no more.
     while (!plat::PeekMessageA(&msg, nullptr, 0, 0, plat::PM_NOREMOVE)) {
         const std::uint32_t count = g_IdleCount;

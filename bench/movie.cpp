@@ -1,4 +1,4 @@
-// Movie playing speed: a 320x240 clip in a period codec played headless,
+// Movie playing speed: a 320x240 and a 640x480 clip in a period codec played headless,
 // every frame decoded, reduced to the screen's palette and drawn into a
 // window, beside FFmpeg decoding the same file to raw RGB frames
 // (movie_speed_vs_ffmpeg: the fraction of FFmpeg's frame rate reached).
@@ -37,14 +37,20 @@ extern "C" {
 
 namespace {
 
+// The clip of the size being measured (320x240 or 640x480), made once.
+int g_Width = 320;
+int g_Height = 240;
+
 const std::string& Clip() {
-    static const std::string path = [] {
-        std::string p = std::string(PW_BENCH_DIR) + "/bench_movie.mov";
-        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=15:duration=4 "
-                                "-c:v cinepak '" + p + "'";
-        if (std::system(cmd.c_str()) != 0) p.clear();
-        return p;
-    }();
+    static std::string paths[2];
+    std::string& path = paths[g_Width > 320 ? 1 : 0];
+    if (path.empty()) {
+        const std::string size = std::to_string(g_Width) + "x" + std::to_string(g_Height);
+        std::string p = std::string(PW_BENCH_DIR) + "/bench_movie_" + size + ".mov";
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+                                ":rate=15:duration=4 -c:v cinepak '" + p + "'";
+        if (std::system(cmd.c_str()) == 0) path = p;
+    }
     return path;
 }
 
@@ -83,7 +89,7 @@ double PlayOnce(long* frames) {
     CloseMovieFile(ref);
     if (m == nullptr) return 0;
     SetMovieGWorld(m, GetNativeWindowPort(g_Window), nullptr);
-    Rect place{0, 0, 240, 320};
+    Rect place{0, 0, static_cast<std::int16_t>(g_Height), static_cast<std::int16_t>(g_Width)};
     MovieController mc = NewMovieController(m, &place, 0);
     *frames = GetMovieFrameCount(m);
     const TimeValue step = GetMovieDuration(m) / *frames;
@@ -94,9 +100,9 @@ double PlayOnce(long* frames) {
     // A frame counts as drawn when the movie's area on the screen changed.
     auto area = [] {
         std::uint64_t h = 1469598103934665603ull;
-        for (int y = 0; y < 240; ++y) {
+        for (int y = 0; y < g_Height; ++y) {
             const BYTE* row = GetScreen().Row(y);
-            for (int x = 0; x < 320; ++x) h = (h ^ row[x]) * 1099511628211ull;
+            for (int x = 0; x < g_Width; ++x) h = (h ^ row[x]) * 1099511628211ull;
         }
         return h;
     };
@@ -165,6 +171,8 @@ double FfmpegOnce() {
 }
 
 void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
+    g_Width = static_cast<int>(state.range(0));
+    g_Height = g_Width * 3 / 4;
     if (Clip().empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
@@ -175,7 +183,7 @@ void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "MovieBench";
     plat::RegisterClassA(&wc);
-    g_Window = plat::CreateWindowA("MovieBench", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 320, 240, nullptr,
+    g_Window = plat::CreateWindowA("MovieBench", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, g_Width, g_Height, nullptr,
                                        nullptr, nullptr, nullptr);
     plat::CreatePortAssociation(g_Window, nullptr, 0);
     plat::InitializeQTML(plat::kInitializeQTMLUseGDIFlag);
@@ -195,7 +203,8 @@ void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
     plat::TerminateQTML();
     plat::headless::Reset(0);
 }
-BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(5));
+// Argument: the clip's width (320x240 and 640x480).
+BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(5));
 
 }  // namespace
 

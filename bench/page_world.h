@@ -58,8 +58,50 @@ struct PageWorld {
 
 namespace detail {
 
-// Two pages of 50 objects each: a full-panel picture and 49 small pictures
-// and hotspots over it.
+// A page of `objects` objects: a full-panel picture and small pictures and
+// hotspots over it, in rows of ten (rows past the panel's foot start again
+// at its top). Its hotspots change to page `other`.
+inline pwtools::PageRecord ObjectPage(pwtools::PageDataWriter& w, int back, int objects, int other) {
+    using namespace pwtools;
+    PanelInstanceRecord content;
+    content.id = 1;
+    BitmapRecord backdrop;
+    backdrop.common.id = 1;
+    backdrop.common.rect = QMCRect(0, 0, 640, 480);
+    backdrop.image = w.AddString("back" + std::to_string(back));
+    content.objects.push_back(BitmapObject(backdrop));
+    for (int i = 0; i + 1 < objects; ++i) {
+        const int column = i % 10;
+        const int row = (i / 10) % 5;
+        const QMCRect at(20 + column * 60, 20 + row * 80, 68 + column * 60, 68 + row * 80);
+        if (i % 2 == 0) {
+            BitmapRecord b;
+            b.common.id = 10 + i;
+            b.common.rect = at;
+            b.common.zOrder = 1;
+            b.image = w.AddString("icon");
+            content.objects.push_back(BitmapObject(b));
+        } else {
+            HotspotRecord h;
+            h.common.id = 10 + i;
+            h.common.rect = at;
+            h.common.zOrder = 2;
+            h.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(other, -1)}}};
+            content.objects.push_back(HotspotObject(h));
+        }
+    }
+    PageRecord page;
+    page.templateId = 1;
+    page.panels = {PagePanelRecord{KwPanel::Display, content}};
+    return page;
+}
+
+// The page ids of the pages of many objects, and their object counts.
+constexpr int kManyObjectPages[] = {200, 400, 800};
+constexpr int ManyObjectPageId(int objects) { return objects == 200 ? 3 : objects == 400 ? 4 : 5; }
+
+// Two pages of 50 objects each (1 and 2, changing to each other), then pages
+// 3 to 5 of 200, 400 and 800 objects (changing to page 1).
 inline void WritePageData(const std::filesystem::path& dir) {
     using namespace pwtools;
     for (int p = 1; p <= 2; ++p) {
@@ -83,34 +125,11 @@ inline void WritePageData(const std::filesystem::path& dir) {
     w.templates.push_back(t);
     w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(0); });
     for (int p = 1; p <= 2; ++p) {
-        PanelInstanceRecord content;
-        content.id = 1;
-        BitmapRecord back;
-        back.common.id = 1;
-        back.common.rect = QMCRect(0, 0, 640, 480);
-        back.image = w.AddString("back" + std::to_string(p));
-        content.objects.push_back(BitmapObject(back));
-        for (int i = 0; i < 49; ++i) {
-            const QMCRect at(20 + (i % 10) * 60, 20 + (i / 10) * 80, 68 + (i % 10) * 60, 68 + (i / 10) * 80);
-            if (i % 2 == 0) {
-                BitmapRecord b;
-                b.common.id = 10 + i;
-                b.common.rect = at;
-                b.common.zOrder = 1;
-                b.image = w.AddString("icon");
-                content.objects.push_back(BitmapObject(b));
-            } else {
-                HotspotRecord h;
-                h.common.id = 10 + i;
-                h.common.rect = at;
-                h.common.zOrder = 2;
-                h.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(3 - p, -1)}}};
-                content.objects.push_back(HotspotObject(h));
-            }
-        }
-        PageRecord page;
-        page.templateId = 1;
-        page.panels = {PagePanelRecord{KwPanel::Display, content}};
+        const PageRecord page = ObjectPage(w, p, 50, 3 - p);
+        w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
+    }
+    for (int objects : kManyObjectPages) {
+        const PageRecord page = ObjectPage(w, 2, objects, 1);
         w.AddBlock([page](QMCOutArchive& out) { WritePage(out, page); });
     }
     w.Write((dir / "pw32.png").string());

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
@@ -133,9 +135,18 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
     return 0;
 }
 
+// The tables of this process that keep their lock for a run of appends.
+std::vector<QMCDbfTable*>& AppendRuns() {
+    static std::vector<QMCDbfTable*> runs;
+    return runs;
+}
+
 // Locks the stream's file, making sure it is still the file the name leads
-// to: a table made anew by another process is opened again.
+// to: a table made anew by another process is opened again. The locks runs
+// of appends keep are given up first, so that a table of this process never
+// waits for another one.
 std::uint16_t LockCurrentFile(QMCDbfFileStream& stream, std::uint32_t bufferSize) {
+    QMCDbfTable::EndAppendRuns();
     for (int tries = 0; tries < 16; ++tries) {
         if (stream.Lock() != 0) {
             PW_DEBUG(Dbase, "%s: cannot lock", stream.GetName().c_str());
@@ -259,6 +270,24 @@ void QMCDbfTable::Reset() {
     m_Memos.clear();
     m_Scratch.clear();
     std::memset(m_Header, 0, sizeof m_Header);
+    // The file was closed, and its lock with it.
+    if (m_AppendRun) {
+        auto& runs = AppendRuns();
+        runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
+        m_AppendRun = false;
+    }
+}
+
+void QMCDbfTable::EndAppendRun() {
+    if (!m_AppendRun) return;
+    auto& runs = AppendRuns();
+    runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
+    m_AppendRun = false;
+    EndChange();
+}
+
+void QMCDbfTable::EndAppendRuns() {
+    while (!AppendRuns().empty()) AppendRuns().back()->EndAppendRun();
 }
 
 std::uint16_t QMCDbfTable::Usable() const {
@@ -680,9 +709,15 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     if (record.GetLength() != m_RecordLength) return Result(DBF_FOREIGN_RECORD);
     if (m_RecordCount == 0xFFFFFFFFu) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_NOT_WRITTEN);
-    if (BeginChange() != 0) return Result(DBF_NOT_WRITTEN);
+    // While the run's lock is kept nobody else changed the file: the header
+    // and count in hand are the file's.
+    if (!m_AppendRun) {
+        if (BeginChange() != 0) return Result(DBF_NOT_WRITTEN);
+        m_AppendRun = true;
+        AppendRuns().push_back(this);
+    }
     if (m_RecordCount == 0xFFFFFFFFu) {
-        EndChange();
+        EndAppendRun();
         return Result(DBF_OUT_OF_RANGE);
     }
     // The record and the end byte reach the file before the header counts
@@ -691,13 +726,13 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     std::memcpy(m_Scratch.data(), record.GetBuffer(), m_RecordLength);
     m_Scratch[m_RecordLength] = kEndOfFile;
     if (m_Stream.WriteAt(RecordOffset(m_RecordCount + 1), m_Scratch.data(), m_RecordLength + 1u) != 0) {
-        EndChange();
+        EndAppendRun();
         return Result(DBF_NOT_WRITTEN);
     }
     ++m_RecordCount;
     m_CurrentRecord = m_RecordCount;
     std::uint16_t rc = StoreHeader();
-    EndChange();
+    if (rc) EndAppendRun();
     m_Stream.Seek(RecordOffset(m_CurrentRecord));
     return Result(rc);
 }

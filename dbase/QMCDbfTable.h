@@ -84,7 +84,15 @@ public:
     std::uint32_t GetRecordCount() const { return m_RecordCount; }
     std::uint32_t GetCurrentRecord() const { return m_CurrentRecord; }
 
+    // Appends the record and counts it in the header. The first append of
+    // a run takes the lock and the header as they stand; the lock is then
+    // kept for the appends that follow, until any other change of a table,
+    // the opening of one, the close, or EndAppendRuns.
     std::uint16_t Append(QMCDbfRecord& record);
+    // Ends every run of appends in this process, giving up their locks. The
+    // program calls it before it waits for messages, so a run never keeps
+    // another process waiting.
+    static void EndAppendRuns();
     std::uint16_t Delete();
     std::uint16_t ReadCurrent(QMCDbfRecord& record);
     std::uint16_t WriteCurrent(QMCDbfRecord& record);
@@ -161,6 +169,8 @@ private:
     // the header and record count as they stand in the file.
     std::uint16_t BeginChange();
     void EndChange() { m_Stream.Unlock(); }
+    // Gives up the lock a run of appends kept.
+    void EndAppendRun();
     std::uint16_t Refresh();
     // Writes the header (count, lengths, today's date) without locking.
     std::uint16_t StoreHeader();
@@ -195,6 +205,7 @@ private:
     bool m_Open = false;
     // The header's record count differs from the records the file holds.
     bool m_HeaderStale = false;
+    bool m_AppendRun = false;  // the lock is kept since an append, for the appends that follow
     std::uint32_t m_BufferSize = 0;
     // The descriptors and the terminator as one block (header length - 32).
     std::vector<std::uint8_t> m_Descriptors;

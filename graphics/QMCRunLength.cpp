@@ -271,8 +271,12 @@ void CopyRectBytesKeyed(BYTE* destination, std::int32_t destinationStride, const
     }
     const BYTE* s = source;
     for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x)
-            if (s[x] != key) d[x] = s[x];
+        // Every byte is stored (the key keeps what was there): the loop has
+        // no branch and runs many bytes a step.
+        for (std::int32_t x = 0; x < width; ++x) {
+            const BYTE v = s[x];
+            d[x] = v != key ? v : d[x];
+        }
         d += dstStep;
         s += sourceStride;
     }

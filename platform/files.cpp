@@ -20,6 +20,7 @@
 
 #include "platform/debug.h"
 #include "platform/drives.h"
+#include "platform/folder_listing.h"
 #include "platform/paths.h"
 
 namespace plat {
@@ -118,6 +119,12 @@ bool MatchName(const std::string& pattern, const std::string& name) {
     if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string::npos)
         return Match(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
     return false;
+}
+
+// A name without wildcards that matches only names equal to it: not "." or
+// "..", and not ending in "." (which also takes names without a dot).
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find_first_of("*?") == std::string::npos && name.back() != '.';
 }
 
 struct Search {
@@ -229,6 +236,7 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* reOpenBuff, UINT style) {
 
     if (style & OF_DELETE) {
         if (::unlink(native.path.c_str()) != 0) return fail(ErrorFromErrno(errno));
+        ForgetFolderListings();
         SetLastError(ERROR_SUCCESS);
         return 1;
     }
@@ -241,6 +249,7 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* reOpenBuff, UINT style) {
     else if ((style & 3) == OF_READWRITE) flags = O_RDWR;
     int fd = ::open(native.path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return fail(ErrorFromErrno(errno));
+    if (style & OF_CREATE) ForgetFolderListings();
     if (style & OF_EXIST) {
         ::close(fd);
         SetLastError(ERROR_SUCCESS);
@@ -395,20 +404,26 @@ std::intptr_t _findfirst(const char* pattern, _finddata_t* data) {
         names.push_back("..");
     }
     std::vector<std::string> entries;
-    if (DIR* d = ::opendir(dir.path.c_str())) {
+    if (IsPlainName(namePattern)) {
+        // A plain name: only the entries equal to it without regard to case.
+        entries = FolderNamesNoCase(dir.path, namePattern);
+    } else if (DIR* d = ::opendir(dir.path.c_str())) {
         while (dirent* e = ::readdir(d)) {
             std::string name = e->d_name;
             if (name != "." && name != "..") entries.push_back(name);
         }
         ::closedir(d);
     }
-    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-        std::string la = a, lb = b;
-        for (auto& c : la) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (auto& c : lb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return la != lb ? la < lb : a < b;
-    });
-    names.insert(names.end(), entries.begin(), entries.end());
+    // In the order of the lower-case names, then of the names.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(entries.size());
+    for (std::string& name : entries) {
+        std::string lower = name;
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        keyed.emplace_back(std::move(lower), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (auto& [lower, name] : keyed) names.push_back(std::move(name));
     for (const std::string& name : names) {
         if (!MatchName(namePattern, name)) continue;
         _finddata_t found;
@@ -491,6 +506,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, const void*) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }
+    ForgetFolderListings();
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -509,6 +525,7 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }
+    ForgetFolderListings();
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

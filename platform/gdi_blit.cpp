@@ -162,6 +162,23 @@ bool BlitCore(DcObj* dst, int x, int y, int w, int h, const Surface* src, const 
     for (const RECT& p : pieces) {
         if (fast || fastLut) {
             const int n = p.right - p.left;
+            const int rows = p.bottom - p.top;
+            const BYTE* firstFrom = srcView.Row(sy + (p.top - baseY)) + sx + (p.left - baseX);
+            BYTE* firstTo = ds.Row(p.top) + p.left;
+            // Whole rows that follow each other the same way in both: one
+            // block, starting at the row lowest in memory.
+            if (rows > 1 && srcView.topDown == ds.topDown && srcView.stride == n && ds.stride == n) {
+                const std::size_t back = ds.topDown ? 0 : static_cast<std::size_t>(rows - 1) * n;
+                const BYTE* from = firstFrom - back;
+                BYTE* to = firstTo - back;
+                const std::size_t bytes = static_cast<std::size_t>(rows) * n;
+                if (fast) {
+                    std::memcpy(to, from, bytes);
+                } else {
+                    for (std::size_t i = 0; i < bytes; ++i) to[i] = table[from[i]];
+                }
+                continue;
+            }
             for (int yy = p.top; yy < p.bottom; ++yy) {
                 const int syy = sy + (yy - baseY);
                 const BYTE* from = srcView.Row(syy) + sx + (p.left - baseX);

@@ -85,10 +85,55 @@ GdiObject* FindObject(HGDIOBJ handle) {
     return it == t.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// The pixels of large bitmaps that went, kept for the next bitmaps made:
+// a page change makes and drops the same few screen-sized ones, and fresh
+// memory would be faulted in page by page each time.
+constexpr std::size_t kKeptPixelsFrom = 64 * 1024;
+constexpr std::size_t kKeptPixelBuffers = 4;
+std::vector<std::vector<BYTE>>& KeptPixels() {
+    static std::vector<std::vector<BYTE>> kept;
+    return kept;
+}
+
+// Frees an object, keeping a large bitmap's pixels.
+void Erase(HGDIOBJ handle) {
+    auto& t = Table();
+    auto it = t.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == t.end()) return;
+    if (it->second->kind == GdiKind::Bitmap) {
+        auto* b = static_cast<BitmapObj*>(it->second.get());
+        auto& kept = KeptPixels();
+        if (b->storage.capacity() >= kKeptPixelsFrom) {
+            if (kept.size() >= kKeptPixelBuffers) kept.erase(kept.begin());
+            kept.push_back(std::move(b->storage));
+        }
+    }
+    t.erase(it);
+}
+
+// Zeroed pixels of `bytes` bytes, in kept memory when some fits.
+void TakePixels(std::vector<BYTE>& storage, std::size_t bytes) {
+    auto& kept = KeptPixels();
+    if (bytes >= kKeptPixelsFrom) {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->capacity() >= bytes && it->capacity() / 2 <= bytes) {
+                storage.swap(*it);
+                kept.erase(it);
+                break;
+            }
+        }
+    }
+    storage.assign(bytes, 0);
+}
+
+}  // namespace
+
 void FreeIfUnused(HGDIOBJ handle) {
     GdiObject* o = FindObject(handle);
     if (o == nullptr || !o->pendingDelete || ObjectInUse(handle)) return;
-    Table().erase(reinterpret_cast<std::uintptr_t>(handle));
+    Erase(handle);
 }
 
 int StrideOf(int width, int bitCount) {
@@ -107,7 +152,7 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitCount, bool 
     b->bitCount = bitCount;
     b->stride = static_cast<int>(stride);
     b->topDown = topDown;
-    b->storage.assign(static_cast<std::size_t>(bytes), 0);
+    TakePixels(b->storage, static_cast<std::size_t>(bytes));
     if (bitCount == 1) {
         b->colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
     }
@@ -149,7 +194,7 @@ BOOL DeleteObject(HGDIOBJ object) {
         o->pendingDelete = true;
         return TRUE;
     }
-    Table().erase(reinterpret_cast<std::uintptr_t>(object));
+    Erase(object);
     return TRUE;
 }
 

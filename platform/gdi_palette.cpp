@@ -1,7 +1,9 @@
 // Logical palettes and the emulated system palette: realisation into the
 // screen record's palette, palette animation and nearest-colour queries.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi_internal.h"
 
@@ -14,6 +16,28 @@ std::vector<int> g_Map;         // its logical -> system indexes
 UINT g_SysPalUse = SYSPAL_STATIC;
 
 bool IsStaticSlot(int i) { return i < 10 || i >= 246; }
+
+// The last realisation worked out: what it started from and what it made.
+// A palette realised again onto the same screen colours (every picture a
+// page loads realises the title's palette) takes that answer as it is.
+struct LastRealisation {
+    bool valid = false;
+    UINT sysPalUse = 0;
+    std::array<PALETTEENTRY, 256> screenBefore{};
+    std::vector<PALETTEENTRY> entries;
+    std::array<PALETTEENTRY, 256> screenAfter{};
+    std::vector<int> map;
+};
+LastRealisation g_Last;
+
+bool SameColours(const PALETTEENTRY& a, const PALETTEENTRY& b) {
+    return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue && a.peFlags == b.peFlags;
+}
+bool SameEntries(const PALETTEENTRY* a, const PALETTEENTRY* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!SameColours(a[i], b[i])) return false;
+    return true;
+}
 }  // namespace
 
 int SystemIndexOf(HPALETTE palette, int li) {
@@ -63,6 +87,25 @@ UINT RealizePalette(HDC hdc) {
         return 0;  // a background palette maps onto the colours already there
     }
     Screen& scr = GetScreen();
+    if (g_Last.valid && g_Last.sysPalUse == g_SysPalUse && g_Last.entries.size() == pal->entries.size() &&
+        SameEntries(g_Last.screenBefore.data(), scr.palette.data(), 256) &&
+        SameEntries(g_Last.entries.data(), pal->entries.data(), pal->entries.size())) {
+        UINT changed = 0;
+        for (int s = 0; s < 256; ++s) {
+            const auto& a = scr.palette[s];
+            const auto& b = g_Last.screenAfter[s];
+            if (a.peRed != b.peRed || a.peGreen != b.peGreen || a.peBlue != b.peBlue) ++changed;
+        }
+        scr.palette = g_Last.screenAfter;
+        if (changed) scr.Touch();
+        g_Realised = h;
+        g_Map = g_Last.map;
+        return changed;
+    }
+    g_Last.valid = false;
+    g_Last.sysPalUse = g_SysPalUse;
+    g_Last.screenBefore = scr.palette;
+    g_Last.entries = pal->entries;
     std::array<PALETTEENTRY, 256> sys = scr.palette;
     std::array<bool, 256> used{};
     for (int i = 0; i < 256; ++i) used[i] = IsStaticSlot(i) && g_SysPalUse == SYSPAL_STATIC;
@@ -124,6 +167,9 @@ UINT RealizePalette(HDC hdc) {
     if (changed) scr.Touch();
     g_Realised = h;
     g_Map = std::move(map);
+    g_Last.screenAfter = sys;
+    g_Last.map = g_Map;
+    g_Last.valid = true;
     return changed;
 }
 

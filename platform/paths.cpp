@@ -13,6 +13,7 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 
 namespace plat {
 
@@ -72,21 +73,10 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
         *found = name;
         return true;
     }
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return false;
-    bool any = false;
-    std::string best;
-    while (dirent* e = ::readdir(dir)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (EqualNoCase(entry, name) && (!any || entry < best)) {
-            best = entry;
-            any = true;
-        }
-    }
-    ::closedir(dir);
-    if (any) *found = best;
-    return any;
+    const std::vector<std::string> names = FolderNamesNoCase(directory, name);
+    if (names.empty()) return false;
+    *found = names.front();
+    return true;
 }
 
 std::string CurrentNativeDirectory() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -30,6 +31,65 @@ namespace plat {
 namespace {
 
 constexpr int kDefaultDpi = 300;
+
+// The print system's calls, loaded at the first use (a print, a list of
+// printers): its library brings a score of shared objects that a title
+// which never prints does not load.
+struct CupsLibrary {
+#define PW_CUPS_CALLS(X)  \
+    X(cupsAddOption)      \
+    X(cupsCopyDestInfo)   \
+    X(cupsFreeDestInfo)   \
+    X(cupsFreeDests)      \
+    X(cupsFreeOptions)    \
+    X(cupsGetDest)        \
+    X(cupsGetDestMediaDefault) \
+    X(cupsGetDests2)      \
+    X(cupsLastErrorString) \
+    X(cupsPrintFile2)     \
+    X(cupsSetServer)
+#define PW_CUPS_FIELD(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declaration
+    PW_CUPS_CALLS(PW_CUPS_FIELD)
+#undef PW_CUPS_FIELD
+};
+
+std::string& PrintServerSetting() {
+    static std::string server;
+    return server;
+}
+
+bool g_CupsTried = false;
+
+// The loaded library; null (with a debug line) when it cannot be had, and
+// then the only destination is the PDF file.
+const CupsLibrary* Cups() {
+    g_CupsTried = true;
+    static const CupsLibrary* loaded = []() -> const CupsLibrary* {
+        void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            PW_DEBUG(Platform, "printing: the print system's library is missing (%s); PDF files only",
+                     why != nullptr ? why : "?");
+            return nullptr;
+        }
+        static CupsLibrary library;
+#define PW_CUPS_FIND(name)                                                                   \
+    library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));              \
+    if (library.name == nullptr) {                                                           \
+        PW_DEBUG(Platform, "printing: the print system's library has no %s", #name);         \
+        return nullptr;                                                                      \
+    }
+        PW_CUPS_CALLS(PW_CUPS_FIND)
+#undef PW_CUPS_FIND
+        const std::string& server = PrintServerSetting();
+        library.cupsSetServer(server.empty() ? nullptr : server.c_str());
+        return &library;
+    }();
+    return loaded;
+}
+
+// Whether the library was loaded already (without loading it).
+bool CupsLoaded() { return g_CupsTried && Cups() != nullptr; }
 
 struct CairoDelete {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
@@ -108,22 +168,24 @@ PaperChoice DefaultPaper() {
 // The default media of a printer, when the print system tells it.
 PaperChoice PrinterPaper(const std::string& name) {
     PaperChoice p = DefaultPaper();
+    const CupsLibrary* cups = Cups();
+    if (cups == nullptr) return p;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, count, dests);
+    const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t* dest = cups->cupsGetDest(name.c_str(), nullptr, count, dests);
     if (dest != nullptr) {
-        cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+        cups_dinfo_t* info = cups->cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
         cups_size_t size{};
-        if (info != nullptr && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) != 0 &&
+        if (info != nullptr && cups->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) != 0 &&
             size.width > 0 && size.length > 0) {
             p.widthMm = size.width / 100.0;
             p.heightMm = size.length / 100.0;
         } else {
             PW_DEBUG(Platform, "printer %s: no default media, using %.0fx%.0f mm", name.c_str(), p.widthMm, p.heightMm);
         }
-        if (info != nullptr) cupsFreeDestInfo(info);
+        if (info != nullptr) cups->cupsFreeDestInfo(info);
     }
-    cupsFreeDests(count, dests);
+    cups->cupsFreeDests(count, dests);
     return p;
 }
 
@@ -620,14 +682,18 @@ int EndDoc(HDC dc) {
         record.file = d->file;
     } else {
         const std::string title = Utf8Of(d->docName.data(), static_cast<int>(d->docName.size()));
-        cups_option_t* options = nullptr;
-        const int optionCount = cupsAddOption("document-format", "application/pdf", 0, &options);
-        record.printerJob = cupsPrintFile2(CUPS_HTTP_DEFAULT, d->destination.c_str(), d->file.c_str(),
-                                           title.empty() ? "pw32" : title.c_str(), optionCount, options);
-        cupsFreeOptions(optionCount, options);
+        const CupsLibrary* cups = Cups();
+        if (cups != nullptr) {
+            cups_option_t* options = nullptr;
+            const int optionCount = cups->cupsAddOption("document-format", "application/pdf", 0, &options);
+            record.printerJob = cups->cupsPrintFile2(CUPS_HTTP_DEFAULT, d->destination.c_str(), d->file.c_str(),
+                                                     title.empty() ? "pw32" : title.c_str(), optionCount, options);
+            cups->cupsFreeOptions(optionCount, options);
+        }
         std::remove(d->file.c_str());
         if (record.printerJob == 0) {
-            PW_DEBUG(Platform, "EndDoc: printer %s refused the job: %s", d->destination.c_str(), cupsLastErrorString());
+            PW_DEBUG(Platform, "EndDoc: printer %s refused the job: %s", d->destination.c_str(),
+                     cups != nullptr ? cups->cupsLastErrorString() : "no print system");
             d->file.clear();
             return SP_ERROR;
         }
@@ -699,16 +765,18 @@ int Escape(HDC dc, int escape, int inCount, LPCSTR in, LPVOID out) {
 
 std::vector<PrintDestination> ListPrintDestinations() {
     std::vector<PrintDestination> out;
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    for (int i = 0; i < count; ++i) {
-        if (dests[i].instance != nullptr) continue;
-        PrintDestination p;
-        p.name = dests[i].name;
-        p.isDefault = dests[i].is_default != 0 && !IsHeadless();
-        out.push_back(p);
+    if (const CupsLibrary* cups = Cups()) {
+        cups_dest_t* dests = nullptr;
+        const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < count; ++i) {
+            if (dests[i].instance != nullptr) continue;
+            PrintDestination p;
+            p.name = dests[i].name;
+            p.isDefault = dests[i].is_default != 0 && !IsHeadless();
+            out.push_back(p);
+        }
+        cups->cupsFreeDests(count, dests);
     }
-    cupsFreeDests(count, dests);
     PrintDestination pdf;
     pdf.name = kSaveAsPdfName;
     pdf.pdf = true;
@@ -729,7 +797,10 @@ const std::string& PrintFolder() { return S().folder; }
 
 void SetPrintServer(const std::string& server) {
     S().server = server;
-    cupsSetServer(server.empty() ? nullptr : server.c_str());
+    // Taken by the print system's library when it is loaded, or now when it
+    // is already.
+    PrintServerSetting() = server;
+    if (CupsLoaded()) Cups()->cupsSetServer(server.empty() ? nullptr : server.c_str());
 }
 
 const std::vector<PrintJobRecord>& FinishedPrintJobs() { return S().finished; }

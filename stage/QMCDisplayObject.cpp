@@ -584,11 +584,14 @@ QMCFlag QMCDisplayObjectList::InsertByZOrder(QMCDisplayObject* object) {
         return z;
     };
     const std::int32_t z = zOf(object);
-    for (std::int32_t i = 0; i < GetCount(); ++i) {
-        QMCDisplayObject* member = GetAt(i);
-        if (zOf(member) > z) return InsertBefore(member, object);
-    }
-    return AddTail(object);
+    // The list stays in Z order (a Z order change re-sorts its object), so the
+    // place is after the last member whose Z order is not greater: walked
+    // from the tail, a page read in Z order appends in one step.
+    QMCObListNode* after = m_Tail;
+    while (after != nullptr && zOf(static_cast<QMCDisplayObject*>(after->m_Object)) > z) after = after->m_Prev;
+    if (after == m_Tail) return AddTail(object);
+    if (after == nullptr) return AddHead(object);
+    return InsertBeforeNode(after->m_Next, object);
 }
 
 QMCFlag QMCDisplayObjectList::ReSort(QMCDisplayObject* object) {

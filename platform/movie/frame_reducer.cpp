@@ -24,7 +24,29 @@ std::uint32_t ColourAt(const std::uint8_t* p) {
     }
 }
 
+// Buffers a reducer left behind, for the next one to take as they are.
+struct SpareBuffers {
+    std::vector<BYTE> indexes;
+    std::vector<std::uint8_t> previous;
+};
+
+SpareBuffers& Spare() {
+    static auto* spare = new SpareBuffers;  // outlives every reducer, at exit too
+    return *spare;
+}
+
 }  // namespace
+
+NearestCache& FrameReducer::SharedNearest() {
+    static auto* nearest = new NearestCache;  // outlives every reducer, at exit too
+    return *nearest;
+}
+
+FrameReducer::~FrameReducer() {
+    SpareBuffers& spare = Spare();
+    if (indexes_.capacity() > spare.indexes.capacity()) spare.indexes.swap(indexes_);
+    if (previous_.capacity() > spare.previous.capacity()) spare.previous.swap(previous_);
+}
 
 template <FrameReducer::Layout L>
 void FrameReducer::ReduceAll(const std::uint8_t* bits, std::ptrdiff_t pitch, bool reuse) {
@@ -35,6 +57,7 @@ void FrameReducer::ReduceAll(const std::uint8_t* bits, std::ptrdiff_t pitch, boo
     // blocks): the last answer serves again.
     std::uint32_t last = 0xFF000000u;
     BYTE lastIndex = 0;
+    NearestCache& nearest = SharedNearest();
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* src = bits + static_cast<std::ptrdiff_t>(y) * pitch;
         std::uint8_t* before = previous_.data() + static_cast<std::size_t>(y) * rowBytes;
@@ -48,7 +71,7 @@ void FrameReducer::ReduceAll(const std::uint8_t* bits, std::ptrdiff_t pitch, boo
                 const std::uint32_t c = ColourAt<L>(src + static_cast<std::size_t>(x) * bytes);
                 if (c != last) {
                     last = c;
-                    lastIndex = nearest_.Lookup(c);
+                    lastIndex = nearest.Lookup(c);
                 }
                 out[x] = lastIndex;
             }
@@ -64,13 +87,28 @@ const std::vector<BYTE>& FrameReducer::Reduce(const std::array<PALETTEENTRY, 256
         valid_ = false;
         return indexes_;
     }
-    const bool samePalette = nearest_.Use(palette);
+    NearestCache& nearest = SharedNearest();
+    nearest.Use(palette);
+    const bool samePalette = nearest.Generation() == generation_;
+    generation_ = nearest.Generation();
     const bool reuse = valid_ && samePalette && width == width_ && height == height_ && layout == layout_;
     if (!reuse) {
         width_ = width;
         height_ = height;
         layout_ = layout;
-        indexes_.assign(static_cast<std::size_t>((width + 3) & ~3) * height, 0);
+        // A whole reduction writes every pixel and every kept byte: only the
+        // padding at the rows' ends is set here, and buffers a closed movie
+        // left serve again.
+        SpareBuffers& spare = Spare();
+        if (indexes_.capacity() == 0) indexes_.swap(spare.indexes);
+        if (previous_.capacity() == 0) previous_.swap(spare.previous);
+        const std::size_t stride = static_cast<std::size_t>((width + 3) & ~3);
+        indexes_.resize(stride * height);
+        if (stride != static_cast<std::size_t>(width)) {
+            for (int y = 0; y < height; ++y)
+                std::fill(indexes_.begin() + static_cast<std::ptrdiff_t>(y * stride + width),
+                          indexes_.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride), BYTE{0});
+        }
         previous_.resize(static_cast<std::size_t>(width) * height * (layout == Layout::Rgb24 ? 3 : 4));
     }
     if (layout == Layout::Rgb24) {

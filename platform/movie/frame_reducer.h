@@ -26,14 +26,25 @@ public:
     const std::vector<BYTE>& Reduce(const std::array<PALETTEENTRY, 256>& palette, Layout layout, const std::uint8_t* bits,
                                     std::ptrdiff_t pitch, int width, int height);
 
+    FrameReducer() = default;
+    FrameReducer(const FrameReducer&) = delete;
+    FrameReducer& operator=(const FrameReducer&) = delete;
+    // Leaves its buffers to the next reducer made.
+    ~FrameReducer();
+
     // The next frame is reduced whole.
     void Forget() { valid_ = false; }
+
+    // The colour look-up all reducers share: every movie on the screen
+    // reduces to the screen's one palette, so a movie opened after another
+    // finds its colours already searched.
+    static NearestCache& SharedNearest();
 
 private:
     template <Layout L>
     void ReduceAll(const std::uint8_t* bits, std::ptrdiff_t pitch, bool reuse);
 
-    NearestCache nearest_;
+    std::uint64_t generation_ = 0;  // the shared look-up's palette the indexes were made with
     std::vector<BYTE> indexes_;
     std::vector<std::uint8_t> previous_;  // the last frame's pixels, rows packed
     int width_ = 0;

@@ -11,6 +11,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/movie/av_library.h"
 #include "platform/waveout.h"
 
 namespace plat {
@@ -25,27 +26,27 @@ class DecodedTrack : public MovieSound {
 public:
     ~DecodedTrack() override {
         Close();
-        swr_free(&resampler_);
-        avcodec_free_context(&decoder_);
-        avformat_close_input(&format_);
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
+        Av().swr_free(&resampler_);
+        Av().avcodec_free_context(&decoder_);
+        Av().avformat_close_input(&format_);
+        Av().av_packet_free(&packet_);
+        Av().av_frame_free(&frame_);
     }
 
     bool Init(const std::string& path, TimeScale scale) {
         scale_ = scale;
-        if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
-        if (avformat_find_stream_info(format_, nullptr) < 0) return false;
-        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (Av().avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
+        if (Av().avformat_find_stream_info(format_, nullptr) < 0) return false;
+        stream_ = Av().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (stream_ < 0) return false;
         AVStream* st = format_->streams[stream_];
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        const AVCodec* codec = Av().avcodec_find_decoder(st->codecpar->codec_id);
         if (codec == nullptr) return debug::Fail(debug::Channel::Media, "movie sound: no decoder");
-        decoder_ = avcodec_alloc_context3(codec);
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
+        decoder_ = Av().avcodec_alloc_context3(codec);
+        packet_ = Av().av_packet_alloc();
+        frame_ = Av().av_frame_alloc();
         if (decoder_ == nullptr || packet_ == nullptr || frame_ == nullptr) return false;
-        if (avcodec_parameters_to_context(decoder_, st->codecpar) < 0 || avcodec_open2(decoder_, codec, nullptr) < 0) {
+        if (Av().avcodec_parameters_to_context(decoder_, st->codecpar) < 0 || Av().avcodec_open2(decoder_, codec, nullptr) < 0) {
             return debug::Fail(debug::Channel::Media, "movie sound: the decoder did not open");
         }
         const int channels = decoder_->ch_layout.nb_channels;
@@ -55,10 +56,10 @@ public:
         }
         channels_ = channels >= 2 ? 2 : 1;
         AVChannelLayout out;
-        av_channel_layout_default(&out, channels_);
-        if (swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, rate_, &decoder_->ch_layout,
+        Av().av_channel_layout_default(&out, channels_);
+        if (Av().swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, rate_, &decoder_->ch_layout,
                                 decoder_->sample_fmt, rate_, 0, nullptr) < 0 ||
-            swr_init(resampler_) < 0) {
+            Av().swr_init(resampler_) < 0) {
             return debug::Fail(debug::Channel::Media, "movie sound: no sample conversion");
         }
         return true;
@@ -134,8 +135,8 @@ private:
     void Seek(TimeValue time) {
         skip_ = scale_ > 0 ? static_cast<std::int64_t>(time) * rate_ / scale_ : 0;
         AVStream* st = format_->streams[stream_];
-        av_seek_frame(format_, stream_, st->start_time != AV_NOPTS_VALUE ? st->start_time : 0, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(decoder_);
+        Av().av_seek_frame(format_, stream_, st->start_time != AV_NOPTS_VALUE ? st->start_time : 0, AVSEEK_FLAG_BACKWARD);
+        Av().avcodec_flush_buffers(decoder_);
         ended_ = false;
         // Whole packets before the time are skipped by counting their samples.
     }
@@ -143,13 +144,13 @@ private:
     // Decodes more samples into pending_; false at the end of the track.
     bool Decode() {
         while (true) {
-            const int r = avcodec_receive_frame(decoder_, frame_);
+            const int r = Av().avcodec_receive_frame(decoder_, frame_);
             if (r == 0) {
                 std::vector<std::uint8_t> out(static_cast<std::size_t>(frame_->nb_samples + 64) * channels_ * 2);
                 std::uint8_t* dst = out.data();
-                const int n = swr_convert(resampler_, &dst, frame_->nb_samples + 64,
+                const int n = Av().swr_convert(resampler_, &dst, frame_->nb_samples + 64,
                                           const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
-                av_frame_unref(frame_);
+                Av().av_frame_unref(frame_);
                 if (n <= 0) continue;
                 std::size_t bytes = static_cast<std::size_t>(n) * channels_ * 2;
                 std::size_t from = 0;
@@ -164,13 +165,13 @@ private:
             }
             if (r == AVERROR_EOF || ended_) return false;
             if (r != AVERROR(EAGAIN)) return debug::Fail(debug::Channel::Media, "movie sound: decoding failed");
-            if (av_read_frame(format_, packet_) < 0) {
-                avcodec_send_packet(decoder_, nullptr);
+            if (Av().av_read_frame(format_, packet_) < 0) {
+                Av().avcodec_send_packet(decoder_, nullptr);
                 ended_ = true;
                 continue;
             }
-            if (packet_->stream_index == stream_) avcodec_send_packet(decoder_, packet_);
-            av_packet_unref(packet_);
+            if (packet_->stream_index == stream_) Av().avcodec_send_packet(decoder_, packet_);
+            Av().av_packet_unref(packet_);
         }
     }
 

@@ -30,6 +30,7 @@ extern "C" {
 #include "platform/timers.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "platform/movie/av_library.h"
 #include "platform/movie/movie_sound.h"
 #include "platform/movie/frame_reducer.h"
 
@@ -67,11 +68,11 @@ struct ControllerRecord {
 
 struct MovieRecord {
     ~MovieRecord() {
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        sws_freeContext(scaler);
+        Av().avcodec_free_context(&decoder);
+        Av().avformat_close_input(&format);
+        Av().av_packet_free(&packet);
+        Av().av_frame_free(&frame);
+        Av().sws_freeContext(scaler);
     }
 
     AVFormatContext* format = nullptr;
@@ -195,7 +196,7 @@ const std::uint32_t* PictureOf(MovieRecord& m) {
         debug::Fail(debug::Channel::Media, "movie: no frame held");
         return nullptr;
     }
-    m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
+    m.scaler = Av().sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
                                     m.height, AV_PIX_FMT_0RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m.scaler == nullptr) {
         debug::Fail(debug::Channel::Media, "movie: no pixel conversion");
@@ -204,7 +205,7 @@ const std::uint32_t* PictureOf(MovieRecord& m) {
     m.picture.resize(static_cast<std::size_t>(m.width) * m.height);
     std::array<std::uint8_t*, 4> dst{reinterpret_cast<std::uint8_t*>(m.picture.data()), nullptr, nullptr, nullptr};
     std::array<int, 4> stride{m.width * 4, 0, 0, 0};
-    sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst.data(), stride.data());
+    Av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst.data(), stride.data());
     for (auto& p : m.picture) p &= 0xFFFFFFu;
     m.pictureFrame = m.heldFrame;
     return m.picture.data();
@@ -212,13 +213,13 @@ const std::uint32_t* PictureOf(MovieRecord& m) {
 
 bool SeekToKey(MovieRecord& m, int key) {
     const std::int64_t pts = m.frameTimes[key] / m.ptsUnit;
-    if (av_seek_frame(m.format, m.videoStream, pts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(m.format, m.videoStream, pts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+    if (Av().av_seek_frame(m.format, m.videoStream, pts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        Av().av_seek_frame(m.format, m.videoStream, pts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
         return debug::Fail(debug::Channel::Media, "movie: seek to %lld failed", static_cast<long long>(pts));
     }
-    av_frame_unref(m.frame);
+    Av().av_frame_unref(m.frame);
     m.heldFrame = -1;
-    avcodec_flush_buffers(m.decoder);
+    Av().avcodec_flush_buffers(m.decoder);
     m.decodedFrame = -1;
     m.drained = false;
     return true;
@@ -230,7 +231,7 @@ bool SeekToKey(MovieRecord& m, int key) {
 bool DecodeFrame(MovieRecord& m, int k) {
     if (k < 0 || k >= static_cast<int>(m.frameTimes.size())) return false;
     if (k == m.heldFrame) return true;
-    av_frame_unref(m.frame);
+    Av().av_frame_unref(m.frame);
     m.heldFrame = -1;
     int key = k;
     while (key > 0 && !m.keyFrames[key]) --key;
@@ -240,12 +241,12 @@ bool DecodeFrame(MovieRecord& m, int k) {
     // A hostile file may never give the frame: bound the work by the frame count.
     int budget = static_cast<int>(m.frameTimes.size()) * 4 + 64;
     while (budget-- > 0) {
-        const int r = avcodec_receive_frame(m.decoder, m.frame);
+        const int r = Av().avcodec_receive_frame(m.decoder, m.frame);
         if (r == 0) {
             const int idx = FrameOfPts(m, m.frame->best_effort_timestamp);
             if (idx >= k || (idx < 0 && m.decodedFrame + 1 >= k)) {
                 if (m.frame->width != m.width || m.frame->height != m.height) {
-                    av_frame_unref(m.frame);
+                    Av().av_frame_unref(m.frame);
                     m.decodedFrame = -1;
                     return debug::Fail(debug::Channel::Media, "movie: frame size changed");
                 }
@@ -254,23 +255,23 @@ bool DecodeFrame(MovieRecord& m, int k) {
                 return true;
             }
             m.decodedFrame = idx >= 0 ? idx : m.decodedFrame + 1;
-            av_frame_unref(m.frame);
+            Av().av_frame_unref(m.frame);
             continue;
         }
         if (r == AVERROR_EOF) return debug::Fail(debug::Channel::Media, "movie: frame %d not in the file", k);
         if (r != AVERROR(EAGAIN)) return debug::Fail(debug::Channel::Media, "movie: decoding failed (%d)", r);
         if (m.drained) return debug::Fail(debug::Channel::Media, "movie: frame %d not decoded", k);
-        const int rd = av_read_frame(m.format, m.packet);
+        const int rd = Av().av_read_frame(m.format, m.packet);
         if (rd < 0) {
-            avcodec_send_packet(m.decoder, nullptr);
+            Av().avcodec_send_packet(m.decoder, nullptr);
             m.drained = true;
             continue;
         }
         if (m.packet->stream_index == m.videoStream) {
-            const int s = avcodec_send_packet(m.decoder, m.packet);
+            const int s = Av().avcodec_send_packet(m.decoder, m.packet);
             if (s < 0 && s != AVERROR(EAGAIN)) PW_DEBUG(Media, "movie: a packet was refused (%d)", s);
         }
-        av_packet_unref(m.packet);
+        Av().av_packet_unref(m.packet);
     }
     return debug::Fail(debug::Channel::Media, "movie: frame %d never came", k);
 }
@@ -442,21 +443,21 @@ void Task(MovieRecord& m) {
 constexpr int kMaxSide = 4096;
 
 OSErr OpenVideo(MovieRecord& m, const std::string& path) {
-    if (avformat_open_input(&m.format, path.c_str(), nullptr, nullptr) < 0) {
+    if (Av().avformat_open_input(&m.format, path.c_str(), nullptr, nullptr) < 0) {
         MOVIE_FAIL("movie: %s is not a movie file", path.c_str());
         return invalidMovie;
     }
-    if (avformat_find_stream_info(m.format, nullptr) < 0) {
+    if (Av().avformat_find_stream_info(m.format, nullptr) < 0) {
         MOVIE_FAIL("movie: %s: no stream information", path.c_str());
         return invalidMovie;
     }
-    m.videoStream = av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m.videoStream = Av().av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m.videoStream < 0) {
         MOVIE_FAIL("movie: %s has no video track", path.c_str());
         return invalidMovie;
     }
     AVStream* st = m.format->streams[m.videoStream];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(st->codecpar->codec_id);
     if (codec == nullptr) {
         MOVIE_FAIL("movie: %s: no decoder for its video", path.c_str());
         return invalidMovie;
@@ -467,11 +468,11 @@ OSErr OpenVideo(MovieRecord& m, const std::string& path) {
         MOVIE_FAIL("movie: %s: frame size %dx%d refused", path.c_str(), m.width, m.height);
         return invalidMovie;
     }
-    m.decoder = avcodec_alloc_context3(codec);
-    m.packet = av_packet_alloc();
-    m.frame = av_frame_alloc();
+    m.decoder = Av().avcodec_alloc_context3(codec);
+    m.packet = Av().av_packet_alloc();
+    m.frame = Av().av_frame_alloc();
     if (m.decoder == nullptr || m.packet == nullptr || m.frame == nullptr) return memFullErr;
-    if (avcodec_parameters_to_context(m.decoder, st->codecpar) < 0 || avcodec_open2(m.decoder, codec, nullptr) < 0) {
+    if (Av().avcodec_parameters_to_context(m.decoder, st->codecpar) < 0 || Av().avcodec_open2(m.decoder, codec, nullptr) < 0) {
         MOVIE_FAIL("movie: %s: the video decoder did not open", path.c_str());
         return invalidMovie;
     }
@@ -489,14 +490,14 @@ OSErr OpenVideo(MovieRecord& m, const std::string& path) {
     }
     // The frame index, from the packets (nothing decoded).
     std::vector<std::pair<std::int64_t, bool>> frames;
-    while (av_read_frame(m.format, m.packet) >= 0) {
+    while (Av().av_read_frame(m.format, m.packet) >= 0) {
         if (m.packet->stream_index == m.videoStream) {
             const std::int64_t pts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
             if (pts != AV_NOPTS_VALUE && pts >= 0 && pts * m.ptsUnit < INT32_MAX) {
                 frames.emplace_back(pts * m.ptsUnit, (m.packet->flags & AV_PKT_FLAG_KEY) != 0);
             }
         }
-        av_packet_unref(m.packet);
+        Av().av_packet_unref(m.packet);
     }
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end(),
@@ -515,7 +516,7 @@ OSErr OpenVideo(MovieRecord& m, const std::string& path) {
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
         duration = st->duration * m.ptsUnit;
     } else if (m.format->duration > 0) {
-        duration = av_rescale(m.format->duration, m.scale, AV_TIME_BASE);
+        duration = Av().av_rescale(m.format->duration, m.scale, AV_TIME_BASE);
     }
     duration = std::clamp<std::int64_t>(duration, m.frameTimes.back() + 1, INT32_MAX);
     m.duration = static_cast<TimeValue>(duration);
@@ -528,7 +529,13 @@ OSErr OpenVideo(MovieRecord& m, const std::string& path) {
 // ---- media layer and movie toolbox ---------------------------------------------------
 
 OSErr InitializeQTML(long) {
-    av_log_set_level(AV_LOG_QUIET);
+    // The video library is loaded now, at the first movie, not with the
+    // program.
+    if (LoadAvLibrary() == nullptr) {
+        MOVIE_FAIL("movies: the video library is missing; no movies");
+        return SetError(movieToolboxUninitialized);
+    }
+    Av().av_log_set_level(AV_LOG_QUIET);
     T().layerStarted = true;
     return SetError(noErr);
 }
@@ -592,6 +599,7 @@ OSErr NewMovieFromFile(Movie* movie, std::int16_t refNum, std::int16_t*, unsigne
     auto& t = T();
     auto file = t.files.find(refNum);
     if (file == t.files.end()) return SetError(paramErr);
+    if (LoadAvLibrary() == nullptr) return SetError(movieToolboxUninitialized);
     auto m = std::make_unique<MovieRecord>();
     const OSErr e = OpenVideo(*m, file->second);
     if (e != noErr) return SetError(e);

@@ -22,11 +22,15 @@ public:
         if (valid_ && SamePalette(palette)) return true;
         palette_ = palette;
         valid_ = true;
+        ++generation_;
         keys_.assign(kSize, kEmpty);
-        values_.assign(kSize, 0);
+        values_.resize(kSize);
         BuildCells();
         return false;
     }
+
+    // Counts the palettes used: the same number, the same answers.
+    std::uint64_t Generation() const { return generation_; }
 
     // The palette index nearest 0xRRGGBB.
     BYTE Lookup(std::uint32_t rgb) {
@@ -121,6 +125,7 @@ private:
 
     std::array<PALETTEENTRY, 256> palette_{};
     bool valid_ = false;
+    std::uint64_t generation_ = 0;
     std::vector<std::uint32_t> keys_;
     std::vector<BYTE> values_;
     std::vector<std::uint32_t> cellStart_;  // candidates of cell c: [cellStart_[c], cellStart_[c + 1])

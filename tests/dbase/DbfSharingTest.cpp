@@ -4,6 +4,7 @@
 // symbolic link is changed where it lives, two writer processes lose no row,
 // and a change left unfinished is put back from its journal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,69 @@ TEST(DbfSharing, TableMadeAnewByAnotherOpenerIsFollowed) {
     ASSERT_EQ(0, AppendRow(first, {"more", "3"}));
     first.Close();
     EXPECT_EQ((std::vector<std::string>{"new|2", "more|3"}), RowsOf(path));
+}
+
+// Whether another opener of the file would have to wait for its lock.
+bool LockedAgainstOthers(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// A run of appends keeps its lock from one append to the next, and gives it
+// up when the program waits for messages, when another table of the
+// process locks (which so never waits for it), and at the close. A writer
+// killed in the middle of a run leaves every row it appended.
+TEST(DbfSharing, ARunOfAppendsKeepsItsLockUntilItEnds) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    QMCDbfTable table(path.c_str(), kSpec, 4096, 0);
+    EXPECT_FALSE(LockedAgainstOthers(path));
+    ASSERT_EQ(0, AppendRow(table, {"ann", "1"}));
+    ASSERT_EQ(0, AppendRow(table, {"bob", "2"}));
+    EXPECT_TRUE(LockedAgainstOthers(path));
+    EXPECT_EQ(2u, ReadLE32(ReadFile(path), 4));  // the header counts each row at once
+    QMCDbfTable::EndAppendRuns();
+    EXPECT_FALSE(LockedAgainstOthers(path));
+
+    ASSERT_EQ(0, AppendRow(table, {"cy", "3"}));
+    EXPECT_TRUE(LockedAgainstOthers(path));
+    {
+        QMCDbfTable other(path.c_str(), kSpec, 4096, 1);  // would wait for ever for a kept lock
+        ASSERT_EQ(3u, other.GetRecordCount());
+        ASSERT_EQ(0, AppendRow(other, {"dora", "4"}));
+    }
+    EXPECT_FALSE(LockedAgainstOthers(path));
+    // The first table takes the other's row into account.
+    ASSERT_EQ(0, AppendRow(table, {"eve", "5"}));
+    ASSERT_EQ(0, table.Delete());  // another change ends the run
+    EXPECT_FALSE(LockedAgainstOthers(path));
+    ASSERT_EQ(0, AppendRow(table, {"fay", "6"}));
+    table.Close();
+    EXPECT_FALSE(LockedAgainstOthers(path));
+    EXPECT_EQ((std::vector<std::string>{"ann|1", "bob|2", "cy|3", "dora|4", "fay|6"}), RowsOf(path));
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QMCDbfTable writer(path.c_str(), kSpec, 4096, 1);
+        int failures = 0;
+        for (int i = 0; i < 40; ++i) failures += AppendRow(writer, {"k" + std::to_string(i), std::to_string(i)}) != 0;
+        ::_exit(failures == 0 ? 0 : 1);  // killed in the run: no close
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> rows = RowsOf(path);
+    ASSERT_EQ(45u, rows.size());
+    EXPECT_EQ("k39|39", rows.back());
+    EXPECT_EQ(45u, ReadLE32(ReadFile(path), 4));
 }
 
 TEST(DbfSharing, TwoWriterProcessesLoseNoRow) {

@@ -220,6 +220,60 @@ TEST_F(FilesTest, FindFirstAndNext) {
     _findclose(h);
 }
 
+// Plain names are looked up in a listing kept per folder: a file made,
+// renamed or removed after the folder was listed is seen at once, whether
+// in the same clock tick as the listing or long after it, and whether or
+// not this layer made it.
+TEST_F(FilesTest, PlainNamesSeeChangesMadeAfterTheFolderWasListed) {
+    auto found = [](const std::string& name) {
+        _finddata_t data;
+        std::intptr_t h = _findfirst(name.c_str(), &data);
+        if (h == -1) return std::string("<none>");
+        std::string all = data.name;
+        while (_findnext(h, &data) == 0) all += std::string(" ") + data.name;
+        _findclose(h);
+        return all;
+    };
+    // At once after the listing, over and over.
+    for (int i = 0; i < 20; ++i) {
+        const std::string folder = "fresh" + std::to_string(i);
+        fs::create_directories(root_ / folder);
+        const std::string name = "D:\\" + folder + "\\pic.png";
+        EXPECT_EQ(found(name), "<none>");
+        Write(root_ / folder / "PIC.png", "x");
+        EXPECT_EQ(found(name), "PIC.png") << i;
+        fs::rename(root_ / folder / "PIC.png", root_ / folder / "other.png");
+        EXPECT_EQ(found(name), "<none>") << i;
+        EXPECT_EQ(found("D:\\" + folder + "\\OTHER.PNG"), "other.png") << i;
+        fs::remove(root_ / folder / "other.png");
+        EXPECT_EQ(found("D:\\" + folder + "\\OTHER.PNG"), "<none>") << i;
+        // Made through this layer.
+        OFSTRUCT ofs;
+        HFILE h = OpenFile(("D:\\" + folder + "\\made.dat").c_str(), &ofs, OF_CREATE);
+        ASSERT_NE(h, HFILE_ERROR);
+        _lclose(h);
+        EXPECT_EQ(found("D:\\" + folder + "\\MADE.DAT"), "made.dat") << i;
+    }
+    // Long after the listing: folders that settled before they were listed.
+    fs::create_directories(root_ / "settled" / "a");
+    fs::create_directories(root_ / "settled" / "b");
+    Write(root_ / "settled" / "b" / "Same.dat", "1");
+    Write(root_ / "settled" / "b" / "SAME.DAT", "2");
+    ::sleep(3);
+    EXPECT_EQ(found("D:\\settled\\a\\late.png"), "<none>");
+    EXPECT_EQ(found("D:\\settled\\b\\late.png"), "<none>");
+    EXPECT_EQ(found("D:\\settled\\b\\same.dat"), "SAME.DAT Same.dat");
+    Write(root_ / "settled" / "a" / "Late.png", "x");
+    EXPECT_EQ(found("D:\\settled\\a\\late.png"), "Late.png");
+    // Even when the folder's modification time is put back as it was.
+    const auto before = fs::last_write_time(root_ / "settled" / "b");
+    Write(root_ / "settled" / "b" / "late.png", "x");
+    fs::last_write_time(root_ / "settled" / "b", before);
+    EXPECT_EQ(found("D:\\settled\\b\\LATE.PNG"), "late.png");
+    OFSTRUCT ofs;
+    EXPECT_NE(OpenFile("D:\\settled\\b\\LATE.png", &ofs, OF_EXIST), HFILE_ERROR);
+}
+
 TEST_F(FilesTest, DriveCalls) {
     SetDrive('F', "", DRIVE_CDROM, "", false);
     DriveInfo net;

@@ -152,6 +152,39 @@ TEST_F(Gdi, BlitCopiesIndexesWithOverhangAndBothOrientations) {
     }
 }
 
+// Whole rows of a section whose rows follow each other without padding
+// (width a multiple of four): a band of them lands row for row, in every
+// pair of orientations, and nothing outside the band changes.
+TEST_F(Gdi, BlitOfWholeRowsLandsRowForRowInBothOrientations) {
+    for (bool srcTd : {false, true}) {
+        for (bool dstTd : {false, true}) {
+            Canvas8 src(8, 6, srcTd);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x) src.Row(y)[x] = static_cast<BYTE>(1 + y);
+            Canvas8 dst(8, 6, dstTd);
+            ASSERT_TRUE(BitBlt(dst.dc, 0, 1, 8, 3, src.dc, 0, 2, SRCCOPY));
+            EXPECT_EQ(dst.Rows(), "......../33333333/44444444/55555555/......../......../") << srcTd << dstTd;
+            // The whole of it.
+            ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 8, 6, src.dc, 0, 0, SRCCOPY));
+            EXPECT_EQ(dst.Rows(), "11111111/22222222/33333333/44444444/55555555/66666666/") << srcTd << dstTd;
+        }
+    }
+}
+
+// A large bitmap made after others were deleted (whose pixels are kept for
+// it) starts all 0, whatever size and orientation they had.
+TEST_F(Gdi, ABitmapMadeAfterOthersWentStartsZeroed) {
+    for (int round = 0; round < 3; ++round) {
+        {
+            Canvas8 used(640, 480, round % 2 == 0, static_cast<BYTE>(0xA0 + round));
+            Canvas8 smaller(600, 400, true, 0x5A);
+        }
+        Canvas8 fresh(640, 480, round % 2 != 0);
+        const std::vector<BYTE> zero(640, 0);
+        for (int y = 0; y < 480; ++y) ASSERT_EQ(0, std::memcmp(fresh.Row(y), zero.data(), 640)) << round << ", row " << y;
+    }
+}
+
 TEST_F(Gdi, RasterOperationsOnIndexes) {
     Canvas8 src(2, 1, true);
     src.Row(0)[0] = 0x0F;

@@ -4,6 +4,7 @@
 // cannot start or are dropped, and a real print server: a private cupsd with
 // its own configuration folder and socket whose queue writes jobs to a file.
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,45 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plat;
+
+// Whether a shared object whose name holds `part` is loaded in this process.
+bool Loaded(const char* part) {
+    struct Look {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* l = static_cast<Look*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part) != nullptr) l->found = true;
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// The print system's library is not part of the program: setting the print
+// server keeps it for later, and the first list of printers loads it (in a
+// child process, which has not printed yet).
+TEST(PrintLibrary, IsLoadedAtTheFirstUseAndNotBefore) {
+    if (Loaded("libcups")) GTEST_SKIP() << "a print test of this process ran first";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        SetPrintServer("/nonexistent/pw-test-cups.sock");
+        if (Loaded("libcups")) code |= 1;
+        const std::vector<PrintDestination> list = ListPrintDestinations();
+        if (list.empty() || !list.back().pdf) code |= 2;  // the PDF file is always there
+        if (!Loaded("libcups")) code |= 4;
+        SetPrintServer("");
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: loaded before, 2: no PDF destination, 4: not loaded after";
+}
 
 // A4 at 300 dots per inch, whatever the locale says.
 DEVMODEA A4Mode() {

@@ -245,6 +245,53 @@ TEST_F(DisplayObjectTest, ZOrderKeepsArrivalOrderAmongEquals) {
     EXPECT_EQ(ids(), (std::vector<int>{4, 1, 3, 2}));
 }
 
+// A display object that counts how often its Z order is read.
+class ZCountingObject : public QMCDisplayObject {
+public:
+    ZCountingObject(std::int32_t id, std::int32_t z, int& reads) : m_Reads(reads) {
+        SetId(id);
+        SetNumberProperty(kPropZOrder, z);
+    }
+    std::int32_t GetNumberProperty(std::int32_t id, std::int32_t& value) override {
+        if (id == kPropZOrder) ++m_Reads;
+        return QMCDisplayObject::GetNumberProperty(id, value);
+    }
+
+private:
+    int& m_Reads;
+};
+
+TEST(DisplayObjectListTest, InsertByZOrderPlacesEachAfterItsEqualsAndReadsFewZOrders) {
+    struct Case {
+        std::vector<std::int32_t> zs;
+        std::vector<int> order;  // ids (index + 1) front to back
+    } cases[] = {
+        {{0, 0, 0}, {1, 2, 3}},
+        {{3, 1, 2, 1, 3, 0}, {6, 2, 4, 3, 1, 5}},
+        {{-2, 5, -2, 5, 7, -9}, {6, 1, 3, 2, 4, 5}},
+        {{9, 8, 7}, {3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        int reads = 0;
+        QMCDisplayObjectList list;
+        for (size_t i = 0; i < c.zs.size(); ++i) {
+            EXPECT_EQ(list.InsertByZOrder(new ZCountingObject(static_cast<std::int32_t>(i + 1), c.zs[i], reads)), 1);
+        }
+        std::vector<int> ids;
+        for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetAt(i)->GetId());
+        EXPECT_EQ(ids, c.order);
+    }
+    // A page read in Z order: each insert reads a Z order or two, not the
+    // whole list.
+    int reads = 0;
+    QMCDisplayObjectList list;
+    constexpr int kObjects = 400;
+    for (int i = 0; i < kObjects; ++i) list.InsertByZOrder(new ZCountingObject(i + 1, i / 100, reads));
+    ASSERT_EQ(list.GetCount(), kObjects);
+    EXPECT_LE(reads, 3 * kObjects);
+    EXPECT_EQ(list.GetAt(kObjects - 1)->GetId(), kObjects);
+}
+
 TEST_F(DisplayObjectTest, CursorFollowsPageCloseMediaAndAlwaysActive) {
     Common c;
     c.rect = QMCRect(0, 0, 10, 10);

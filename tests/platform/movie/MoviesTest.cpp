@@ -1,6 +1,9 @@
 // The movie calls on a clip made by ffmpeg, checked against ffprobe's
 // figures and ffmpeg's own decode of the same frames.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -73,6 +76,42 @@ std::vector<std::vector<std::uint32_t>> FfmpegFrames(int pixels) {
 }
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+// Whether a shared object whose name holds `part` is loaded in this process.
+bool Loaded(const char* part) {
+    struct Look {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* l = static_cast<Look*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part) != nullptr) l->found = true;
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// The video library is not part of the program: it is loaded when movies
+// start (in a child process, so that the check sees this process as a
+// program that has not played a movie yet).
+TEST(MovieLibrary, IsLoadedWhenMoviesStartAndNotBefore) {
+    if (Loaded("libavformat")) GTEST_SKIP() << "a movie test of this process ran first";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        if (Loaded("libavformat") || Loaded("libavcodec")) code |= 1;
+        if (InitializeQTML(kInitializeQTMLUseGDIFlag) != noErr || EnterMovies() != noErr) code |= 2;
+        if (!Loaded("libavformat") || !Loaded("libavcodec")) code |= 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: loaded before, 2: movies did not start, 4: not loaded after";
+}
 
 class MoviesTest : public HeadlessTest {
 protected:
@@ -571,6 +610,54 @@ TEST(FrameReducer, EachFrameEqualsTheWholeSearchWhateverChanged) {
     // Nothing to reduce: no rows.
     EXPECT_TRUE(reducer.Reduce(palette, L::Rgb24, nullptr, 0, 10, 10).empty());
     EXPECT_TRUE(reducer.Reduce(palette, L::Rgb24, reinterpret_cast<const std::uint8_t*>(colours.data()), 0, 0, 3).empty());
+}
+
+// Reducers share one colour look-up and hand their buffers on: a reducer
+// whose palette another reducer replaced in between reduces its next frame
+// afresh, and one made from a closed reducer's buffers answers every pixel
+// and leaves the rows' padding 0.
+TEST(FrameReducer, ReducersSharingTheLookUpAnswerForTheirOwnPalette) {
+    using L = plat::FrameReducer::Layout;
+    std::array<plat::PALETTEENTRY, 256> first{}, second{};
+    for (int i = 0; i < 256; ++i) {
+        first[static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>(i), static_cast<plat::BYTE>(255 - i),
+                                                                static_cast<plat::BYTE>(i / 2), 0};
+        second[static_cast<std::size_t>(i)] = plat::PALETTEENTRY{static_cast<plat::BYTE>(255 - i),
+                                                                 static_cast<plat::BYTE>(i / 3), static_cast<plat::BYTE>(i), 0};
+    }
+    constexpr int kWidth = 37, kHeight = 5;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    std::uint32_t seed = 99;
+    for (auto& b : bits) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    auto check = [&](const std::vector<plat::BYTE>& rows, const std::array<plat::PALETTEENTRY, 256>& palette,
+                     const char* what) {
+        SCOPED_TRACE(what);
+        constexpr int stride = (kWidth + 3) & ~3;
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(stride) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                const std::uint8_t* p = bits.data() + (static_cast<std::size_t>(y) * kWidth + x) * 3;
+                const int want = x < kWidth ? plat::detail::NearestIndex(palette.data(), 256, p[0], p[1], p[2]) : 0;
+                ASSERT_EQ(rows[static_cast<std::size_t>(y) * stride + x], want) << x << "," << y;
+            }
+        }
+    };
+    auto a = std::make_unique<plat::FrameReducer>();
+    plat::FrameReducer b;
+    check(a->Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "a, first palette");
+    check(b.Reduce(second, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), second, "b, second palette");
+    // The same pixels again: a's last answer was for the other palette.
+    check(a->Reduce(second, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), second, "a, second palette");
+    check(b.Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "b, first palette");
+    // A reducer made from the buffers a closed one left, full of its answers
+    // (where the new rows pad, the old ones had pixels).
+    ASSERT_EQ(a->Reduce(first, L::Rgb24, bits.data(), 40 * 3, 40, 4).size(), 160u);
+    a.reset();
+    plat::FrameReducer c;
+    check(c.Reduce(first, L::Rgb24, bits.data(), kWidth * 3, kWidth, kHeight), first, "c");
 }
 
 }  // namespace
