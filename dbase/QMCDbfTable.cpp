@@ -25,6 +25,7 @@ constexpr int kMaxFields = 255;
 constexpr std::uint32_t kMemoHeaderSize = 2024;
 constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
+constexpr std::uint32_t kMemoValueHeaderSize = 8;
 constexpr std::uint32_t kCopyChunk = 65536;
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
@@ -580,8 +581,9 @@ void QMCDbfTable::OpenMemo(const char* path) {
     std::uint8_t head[8];
     std::uint32_t blockSize = 0;
     if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = ReadBE32(head, 4);
-    // Without a usable memo header the table works without memos.
-    if (blockSize == 0 || blockSize > kMaxMemoBlockSize) {
+    // Without a usable memo header the table works without memos. A block
+    // must hold at least a value's 8-byte header (kind and length).
+    if (blockSize < kMemoValueHeaderSize || blockSize > kMaxMemoBlockSize) {
         PW_DEBUG(Dbase, "%s: memo block size %u unusable; no memos", m_MemoStream.GetName().c_str(), blockSize);
         m_MemoStream.Close(false);
         return;

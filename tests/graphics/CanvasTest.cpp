@@ -517,6 +517,23 @@ TEST_F(Canvas, PackedDibChecks) {
         c.spoil(x);
         EXPECT_EQ(CheckPackedDib(&x, sizeof x), c.expect) << static_cast<int>(c.expect);
     }
+    // A compressed picture of a few bytes may declare any size: past the
+    // stated limit it is refused before anything is allocated for it.
+    struct Area {
+        LONG width, height;
+        DibCheck expect;
+    } areas[] = {{16384, 16384, DibCheck::BadSize},
+                 {4096, 4097, DibCheck::BadSize},
+                 {32767, -1024, DibCheck::BadSize},
+                 {4096, 4096, DibCheck::Ok},
+                 {32767, 512, DibCheck::Ok}};
+    for (const Area& a : areas) {
+        Dib x = good();
+        x.h.biCompression = BI_RLE8;
+        x.h.biWidth = a.width;
+        x.h.biHeight = a.height;
+        EXPECT_EQ(CheckPackedDib(&x, sizeof x), a.expect) << a.width << "x" << a.height;
+    }
     // Compressed data needs one whole item.
     Dib rle = good();
     rle.h.biCompression = BI_RLE8;
