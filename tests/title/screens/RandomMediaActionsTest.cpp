@@ -84,7 +84,10 @@ TEST_F(RandomMediaActionsTest, LaterPlaysNeverRepeatTheClasssLastChoice) {
             last = now;
         }
     }
-    SetRandomSeed(0);
+    // A seed whose first ten draws all answer 1 for counts of 2 and 3.
+    SetRandomSeed(1121);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Random(3), 1);
+    SetRandomSeed(1121);
     QMCPlayRandomPicsAction::ResetChoices();
     auto a = ReadRecord(pwtools::PlayRandomPicsRecord(Names(3)));
     std::vector<int> chosen;
