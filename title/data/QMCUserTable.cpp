@@ -193,6 +193,10 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     const bool written = plat::ReplaceFileAtomically(m_Path, data);
     if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
     if (!OpenIn(directory)) return 0;
+    // The rows were changed: the header dates the table today.
+    if (written) {
+        if (std::uint16_t rc = m_Table->WriteHeader()) Failed("header", rc);
+    }
     return written ? 1 : 0;
 }
 
