@@ -507,7 +507,9 @@ TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewP
         // failed change is emptied of its panels).
         EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
         EXPECT_EQ(page->GetPageId(), 2u);
-        if (c.result == 0) EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
+        if (c.result == 0) {
+            EXPECT_TRUE(page->GetPage()->GetPanels().IsEmpty());
+        }
         RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
     }
 }
