@@ -61,7 +61,9 @@ void DecodeFrame(QMCPicsPlayer& p, QMCCanvas* canvas) {
     QMCPicsFrameImage& f = p.frame;
     const std::int32_t w = f.rect.Width();
     const std::int32_t h = f.rect.Height();
-    auto bitmap = std::make_unique<QMCOffscreenCanvas>(w, h, 0, 0, 1);
+    // Kept while the animation plays: through a DC of its own, so that the
+    // pool's few DCs stay free for the pages' drawing.
+    auto bitmap = std::make_unique<QMCOffscreenCanvas>(w, h, 1, QMCOffscreenCanvas::OwnDC{});
     std::uint8_t* bits = bitmap->GetBitmap().GetBits();
     if (bits == nullptr) {
         PW_DEBUG(Media, "animation: no bitmap of %d x %d for a frame", w, h);
@@ -103,7 +105,8 @@ void TakeBackground(QMCPicsPlayer& p, QMCCanvas* canvas) {
     if (!p.transparent || canvas == nullptr) return;
     if (p.backgroundPainter != nullptr) p.backgroundPainter->Draw(canvas, nullptr, 1);
     p.backgroundRect = canvas->GetRect();
-    auto under = std::make_unique<QMCOffscreenCanvas>(p.backgroundRect.Width(), p.backgroundRect.Height(), 0, 0, 1);
+    auto under = std::make_unique<QMCOffscreenCanvas>(p.backgroundRect.Width(), p.backgroundRect.Height(), 1,
+                                                      QMCOffscreenCanvas::OwnDC{});
     const QMCRect local(0, 0, p.backgroundRect.Width(), p.backgroundRect.Height());
     under->Blit(canvas, &p.backgroundRect, &local, 0);
     p.background = std::move(under);
