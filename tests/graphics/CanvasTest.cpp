@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/QMCCanvas.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPen.h"
@@ -610,3 +611,17 @@ TEST_F(Canvas, TransparentBitmapAndCaptureThroughDcs) {
 }
 
 }  // namespace
+
+// A 46-byte RLE8 picture that declares 16384 x 16384 pixels (one colour,
+// then the end of the picture): refused before anything is allocated for
+// its pixels, so loading it costs what its bytes do.
+TEST_F(Canvas, ATinyPictureDeclaringAHugeSizeIsRefusedBeforeItsPixelsAreMade) {
+    const std::vector<BYTE> file = {0x28, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0,
+                                    0,    0, 0, 0, 0, 0,    0, 0, 0, 1, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(file.size(), 46u);
+    const std::size_t blocks = GlobalBlockCount();
+    QMCDibSection section = MakeDibSection(file.data(), file.size(), nullptr);
+    EXPECT_TRUE(section.IsNull());
+    EXPECT_EQ(GlobalBlockCount(), blocks);
+    section.Delete();
+}
