@@ -2,6 +2,7 @@
 #include "app/QMCMainFrame.h"
 #include "core/QMCErrorReport.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/timers.h"
 
 QMCFlag QMCMainFrame::SetTimer(QMCReceiver* callback, std::int32_t* slotIndex, std::int32_t periodMs) {
@@ -27,7 +28,11 @@ QMCFlag QMCMainFrame::KillTimer(std::int32_t slotIndex) {
     if (slotIndex < 0 || slotIndex >= kTimerSlotCount) return 0;
     QMCTimerSlot& slot = m_Timers[static_cast<std::size_t>(slotIndex)];
     if (slot.m_Running != 0 && plat::KillTimer(GetMainWindow(), static_cast<plat::UINT_PTR>(slotIndex)) == 0) {
-        OhNoItsAnError(kMsgCouldNotKillTimer);
+        // Timers are killed while the deferred queue runs (an action or a
+        // page going away): the report must not stop the media, which would
+        // empty the queue under the run.
+        PW_DEBUG(App, "timer slot %d cannot be killed", static_cast<int>(slotIndex));
+        ErrorBoxOk(kMsgCouldNotKillTimer);
         return 0;
     }
     slot.m_Callback = nullptr;

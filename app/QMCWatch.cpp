@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "core/QMCReceiverEnd.h"
+
 namespace {
 
 // Event ids below LAST_EVT and action type ids below LAST_ACT of the
@@ -53,10 +55,19 @@ Registries& R() {
     return registries;
 }
 
+// Watches alive that call a receiver: while there are none, a receiver that
+// ends has nothing to take back.
+std::int32_t g_ReceiverWatches = 0;
+
+void ForgetEndingReceiver(const QMCReceiver* receiver) {
+    if (g_ReceiverWatches > 0) RemoveReceiverWatches(receiver);
+}
+
 void EnsureAllocated() {
     Registries& r = R();
     if (r.allocated) return;
     r.allocated = true;
+    SetReceiverEndHandler(&ForgetEndingReceiver);
     r.eventStart.Resize(kDefaultEventIds);
     r.eventEnd.Resize(kDefaultEventIds);
     r.actionStart.Resize(kDefaultActionIds);
@@ -153,14 +164,19 @@ std::int32_t CountIn(Registry& registry, std::int32_t id) {
 QMCWatch::QMCWatch(EventForm, QMCWatchCallback callback, std::int16_t id, std::int16_t filter, QMCReceiver* receiver,
                    std::intptr_t valueFilter)
     : m_Kind(kEventWatch), m_Callback(callback), m_Id(id), m_Filter(filter), m_Receiver(receiver),
-      m_ValueFilter(valueFilter) {}
+      m_ValueFilter(valueFilter) {
+    if (m_Receiver != nullptr) ++g_ReceiverWatches;
+}
 
 QMCWatch::QMCWatch(ActionForm, QMCWatchCallback callback, std::int16_t id, std::int16_t filter, QMCReceiver* receiver,
                    std::intptr_t valueFilter)
     : m_Kind(kActionWatch), m_Callback(callback), m_Id(id), m_Filter(filter), m_Receiver(receiver),
-      m_ValueFilter(valueFilter) {}
+      m_ValueFilter(valueFilter) {
+    if (m_Receiver != nullptr) ++g_ReceiverWatches;
+}
 
 QMCWatch::~QMCWatch() {
+    if (m_Receiver != nullptr) --g_ReceiverWatches;
     if (m_Holder != nullptr) m_Holder->Remove(this);
 }
 
@@ -211,6 +227,7 @@ QMCWatch* QMCWatchList::FindByReceiver(const QMCReceiver* receiver) {
 void AllocateWatchRegistries(std::int32_t eventCount, std::int32_t actionCount) {
     Registries& r = R();
     r.allocated = true;
+    SetReceiverEndHandler(&ForgetEndingReceiver);
     r.eventStart.Resize(eventCount);
     r.eventEnd.Resize(eventCount);
     r.actionStart.Resize(actionCount);

@@ -3,8 +3,12 @@
 
 #include "platform/win_types.h"
 
-// Answers the exit code: the wParam of the WM_QUIT that ended the loop, or 0
-// when start-up failed.
+// The exit code of a run that ended for want of memory.
+constexpr int kOutOfMemoryExitCode = 3;
+
+// Answers the exit code: the wParam of the WM_QUIT that ended the loop, 0
+// when start-up failed, or kOutOfMemoryExitCode when an allocation that no
+// caller checks failed (after the out-of-memory message).
 int WinMain(plat::HINSTANCE instance, plat::HINSTANCE prevInstance, plat::LPSTR commandLine, int showCommand);
 
 // Whether the last WinMain got past start-up (Init answered non-zero). A

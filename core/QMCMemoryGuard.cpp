@@ -4,6 +4,8 @@
 #include <new>
 
 #include "core/QMCErrorReport.h"
+#include "platform/backend.h"
+#include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 
@@ -13,6 +15,8 @@ void* g_Reserve = nullptr;
 std::int32_t g_MinimumKRam = 2500;
 QMCFlag g_ShowingLowMemory = 0;
 QMCFlag g_InNewHandler = 0;
+// The user answered Cancel in the retry box of the last shortage.
+bool g_RetryRefused = false;
 
 void FreeReserve() {
     std::free(g_Reserve);
@@ -42,7 +46,18 @@ std::int32_t MemoryNewHandler(std::size_t /*size*/) {
     g_InNewHandler = 1;
     const std::int32_t answer = ErrorBoxRetryCancel(kMsgOutOfMemoryRetry, 1024, -1);
     g_InNewHandler = 0;
+    g_RetryRefused = answer != plat::IDRETRY;
     return answer == plat::IDRETRY ? 1 : 0;
+}
+
+void EndForLackOfMemory() {
+    PW_DEBUG(App, "out of memory: the program ends");
+    if (!g_RetryRefused) {
+        FreeReserve();
+        ErrorBoxOk(kMsgOutOfMemoryRetry);
+    }
+    g_RetryRefused = false;
+    plat::ReportOnStandardError("out of memory: the program ends");
 }
 
 std::int32_t LowMemoryHandler() {
@@ -66,6 +81,12 @@ std::int32_t CheckFreeMemory() {
             answer = ErrorBoxAbortRetryIgnore(1093, static_cast<int>(kilobytes), static_cast<int>(g_MinimumKRam));
     } while (answer == plat::IDRETRY);
     return answer;
+}
+
+std::int32_t FreeMemoryKilobytes() {
+    plat::MEMORYSTATUS status;
+    plat::GlobalMemoryStatus(&status);
+    return static_cast<std::int32_t>(status.dwAvailPhys >> 10);
 }
 
 std::int32_t GetMinimumKRam() { return g_MinimumKRam; }

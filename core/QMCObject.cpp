@@ -1,8 +1,18 @@
 #include "core/QMCObject.h"
 
+#include "core/QMCReceiverEnd.h"
+
 QMCObject::~QMCObject() = default;
 
-QMCReceiver::~QMCReceiver() = default;
+namespace {
+QMCReceiverEndHandler g_ReceiverEnd = nullptr;
+}  // namespace
+
+void SetReceiverEndHandler(QMCReceiverEndHandler handler) { g_ReceiverEnd = handler; }
+
+QMCReceiver::~QMCReceiver() {
+    if (g_ReceiverEnd != nullptr) g_ReceiverEnd(this);
+}
 
 void QMCReceiver::OnWatchStart(QMCWatch*, std::intptr_t) {}
 

@@ -27,6 +27,7 @@ constexpr int kMaxFields = 255;
 constexpr std::uint32_t kMemoHeaderSize = 2024;
 constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
+constexpr std::uint32_t kMemoValueHeaderSize = 8;
 constexpr std::uint32_t kCopyChunk = 65536;
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
@@ -166,18 +167,39 @@ std::uint16_t LockCurrentFile(QMCDbfFileStream& stream, std::uint32_t bufferSize
     return DBF_LOCK_FAILED;
 }
 
-// Removes the files that table creations which never finished left beside
-// the table (a creation still running holds its file's lock).
-void RemoveLeftovers(const std::string& table) {
+// A whole-file save of the table writes "<table>.XXXXXX" (six letters or
+// digits) beside it, starting with the table's own header, and renames it
+// into place. A file of that name is taken for one only when it is empty or
+// its header has the table's lengths.
+bool IsSaveLeftover(const std::string& entry, const std::string& table, const std::string& path,
+                    std::uint16_t headerLength, std::uint16_t recordLength) {
+    if (entry.size() != table.size() + 7 || entry.compare(0, table.size(), table) != 0 || entry[table.size()] != '.')
+        return false;
+    for (std::size_t i = table.size() + 1; i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::uint8_t head[12];
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got == 0) return true;
+    return got == sizeof head && ReadLE16(head, 8) == headerLength && ReadLE16(head, 10) == recordLength;
+}
+
+// Removes the files that table creations and whole-file saves which never
+// finished left beside the table (one still running holds its file's lock).
+void RemoveLeftovers(const std::string& table, std::uint16_t headerLength, std::uint16_t recordLength) {
     const std::size_t slash = table.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : table.substr(0, slash));
-    const std::string prefix = table.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    const std::string name = table.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string prefix = name + ".tmp";
     std::vector<std::string> found;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string entry = e->d_name;
-            if (entry.compare(0, prefix.size(), prefix) == 0 &&
-                (entry.size() == prefix.size() || entry[prefix.size()] == '-'))
+            if ((entry.compare(0, prefix.size(), prefix) == 0 &&
+                 (entry.size() == prefix.size() || entry[prefix.size()] == '-')) ||
+                IsSaveLeftover(entry, name, dir + "/" + entry, headerLength, recordLength))
                 found.push_back(dir + "/" + entry);
         }
         ::closedir(d);
@@ -467,7 +489,7 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
             OpenMemo(path);
             break;
         }
-    if (!m_Stream.IsReadOnly()) RemoveLeftovers(m_Stream.GetName());
+    if (!m_Stream.IsReadOnly()) RemoveLeftovers(m_Stream.GetName(), m_HeaderLength, m_RecordLength);
     m_Stream.Unlock();
     m_BufferSize = bufferSize;
     m_Open = true;
@@ -609,8 +631,9 @@ void QMCDbfTable::OpenMemo(const char* path) {
     std::uint8_t head[8];
     std::uint32_t blockSize = 0;
     if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = ReadBE32(head, 4);
-    // Without a usable memo header the table works without memos.
-    if (blockSize == 0 || blockSize > kMaxMemoBlockSize) {
+    // Without a usable memo header the table works without memos. A block
+    // must hold at least a value's 8-byte header (kind and length).
+    if (blockSize < kMemoValueHeaderSize || blockSize > kMaxMemoBlockSize) {
         PW_DEBUG(Dbase, "%s: memo block size %u unusable; no memos", m_MemoStream.GetName().c_str(), blockSize);
         m_MemoStream.Close(false);
         return;
@@ -650,6 +673,12 @@ std::uint16_t QMCDbfTable::StoreHeader() {
     std::memcpy(m_Header, header, kHeaderSize);
     m_HeaderStale = false;
     return 0;
+}
+
+bool QMCDbfTable::IsDatedToday() const {
+    std::uint8_t y, m, d;
+    Today(y, m, d);
+    return m_Year == y && m_Month == m && m_Day == d;
 }
 
 std::uint16_t QMCDbfTable::WriteHeader() {
@@ -832,6 +861,8 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
         while (last > first && m_Scratch[last - 1] == now[last - 1]) --last;
         if (last - first == 1) {
             rc = m_Stream.WriteAt(at + first, now + first, 1);
+            // The table was changed: its header dates it today.
+            if (rc == 0 && !IsDatedToday()) rc = StoreHeader();
         } else if (last > first) {
             std::uint64_t length = 0;
             rc = m_Stream.GetLength(length);

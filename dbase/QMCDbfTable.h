@@ -174,6 +174,8 @@ private:
     std::uint16_t Refresh();
     // Writes the header (count, lengths, today's date) without locking.
     std::uint16_t StoreHeader();
+    // The header's date is today's.
+    bool IsDatedToday() const;
     // Saves the bytes [offset, offset + size) of each range in the journal;
     // then the caller may change them.
     struct Saved {

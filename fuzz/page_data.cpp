@@ -18,6 +18,7 @@
 #include "title/data/QMCTitleState.h"
 #include "app/QMCPageDataService.h"
 #include "app/QMCTitleStateService.h"
+#include "platform/msgbox.h"
 #include "core/QMCService.h"
 #include "script/QMCPageDataLoading.h"
 #include "stage/QMCFramePages.h"
@@ -105,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = Setup();
     (void)ready;
     if (size > 0x7FFFFFFF) return 0;
+    // The boxes one input leaves unanswered are its own: a long run of inputs
+    // must not add up to the stall that ends a headless run.
+    plat::ResetUnansweredMessageBoxes();
+    plat::ClearMessageBoxLog();
     QMCTitleState state;
     g_State = &state;
     QMCPageData pageData;

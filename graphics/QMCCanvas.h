@@ -154,10 +154,12 @@ public:
     explicit QMCOffscreenCanvas(const QMCGraphicsPort& port);
     QMCOffscreenCanvas(const QMCDibSection& bitmap, const QMCGraphicsPort& port);
     // A canvas that draws through a DC of its own instead of one from the
-    // pool: for canvases kept for the whole run, which would otherwise take
-    // a pool DC from every other drawing for good.
+    // pool: for canvases kept for the whole run or for as long as something
+    // plays (an animation's frame and background), which would otherwise
+    // take pool DCs from every other drawing.
     struct OwnDC {};
     QMCOffscreenCanvas(std::int32_t width, std::int32_t height, OwnDC);
+    QMCOffscreenCanvas(std::int32_t width, std::int32_t height, QMCFlag topDown, OwnDC);
     ~QMCOffscreenCanvas() override;
 
     QMCFlag IsWindow() const override { return 0; }

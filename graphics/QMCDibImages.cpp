@@ -42,7 +42,7 @@ bool IsDibFileHeader(const BYTE* h) { return h[0] == 'B' && h[1] == 'M'; }
 
 HGLOBAL AllocateBody(std::size_t size, const char* name) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
-    if (!block) ErrorBoxOk(kMsgNoMemoryForFile, name ? name : "", CheckFreeMemory());
+    if (!block) ErrorBoxOk(kMsgNoMemoryForFile, name ? name : "", FreeMemoryKilobytes());
     return block;
 }
 

@@ -63,6 +63,8 @@ DibCheck CheckPackedDib(const void* block, std::size_t size) {
     if (h.biWidth <= 0 || h.biWidth > 32767 || h.biHeight == 0 || h.biHeight > 32767 || h.biHeight < -32767) {
         return DibCheck::BadSize;
     }
+    if (static_cast<long long>(h.biWidth) * std::abs(static_cast<long long>(h.biHeight)) > kMaxDibPixels)
+        return DibCheck::BadSize;
     if (h.biPlanes != 1) return DibCheck::BadPlanes;
     if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) {
         return DibCheck::BadBitCount;

@@ -53,16 +53,20 @@ int DibStride(int width, int bitCount);
 // The checks every reader of a packed DIB from outside (file, resource,
 // library entry, animation) must pass before using the header: the block
 // holds a header of at least 40 bytes, positive width and non-zero height no
-// larger than 32767, one plane, 1/4/8/24 bits per pixel, no compression or
+// larger than 32767 and at most kMaxDibPixels pixels in all, one plane, 1/4/8/24 bits per pixel, no compression or
 // RLE8 only at 8 bits, a colour count of at most 2^bits (256), a colour table
 // inside the block and, uncompressed, every row inside the block. Compressed
 // DIBs need at least one item (2 bytes) of data; their image size field is
 // not used.
+// The most pixels a picture may have (a 4096 x 4096 area, 16 MB at 8 bits
+// per pixel, many screens' worth). A compressed picture of a few bytes can
+// declare any size; past this one it is refused rather than allocated.
+constexpr long long kMaxDibPixels = 4096LL * 4096LL;
 enum class DibCheck {
     Ok = 0,
     TooSmall,         // block shorter than its header or colour table
     BadHeaderSize,    // biSize < 40 or beyond the block
-    BadSize,          // width or height zero, negative width, too large
+    BadSize,          // width or height zero, negative width, too large, too many pixels
     BadPlanes,
     BadBitCount,      // not 1, 4, 8 or 24
     BadCompression,   // not BI_RGB, or RLE8 at a depth other than 8

@@ -138,7 +138,7 @@ HPALETTE ReadDibFilePalette(HFILE file, const char* name) {
     auto* p = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
     if (p == nullptr) {
         if (block) GlobalFree(block);
-        gfx::Report(1094, name, CheckFreeMemory());
+        gfx::Report(1094, name, FreeMemoryKilobytes());
         return nullptr;
     }
     // The table follows the file's own header, whatever its size.

@@ -193,7 +193,8 @@ void TakeBackground(QMCPicsPlayer& p, QMCCanvas* canvas) {
     if (!p.transparent || canvas == nullptr) return;
     if (p.backgroundPainter != nullptr) p.backgroundPainter->Draw(canvas, nullptr, 1);
     p.backgroundRect = canvas->GetRect();
-    auto under = std::make_unique<QMCOffscreenCanvas>(p.backgroundRect.Width(), p.backgroundRect.Height(), 0, 0, 1);
+    auto under = std::make_unique<QMCOffscreenCanvas>(p.backgroundRect.Width(), p.backgroundRect.Height(), 1,
+                                                      QMCOffscreenCanvas::OwnDC{});
     const QMCRect local(0, 0, p.backgroundRect.Width(), p.backgroundRect.Height());
     under->Blit(canvas, &p.backgroundRect, &local, 0);
     p.background = std::move(under);

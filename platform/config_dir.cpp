@@ -94,16 +94,24 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& data) {
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
+    // Locked until it has its place: whoever cleans up files a save killed
+    // mid-way left behind takes only the ones nobody holds.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    (void)::fcntl(fd, F_OFD_SETLK, &lock);
+#else
+    (void)::fcntl(fd, F_SETLK, &lock);
+#endif
     struct stat st {};
     const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
     (void)::fchmod(fd, mode);  // on failure the file keeps mkstemp's private mode
     bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.data());
-        return false;
-    }
+    if (!ok) ::unlink(name.data());
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) return false;
     // Make the rename itself durable.
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -148,5 +148,6 @@ std::size_t PendingMessageBoxAnswers() { return State().answers.size(); }
 
 const std::vector<MessageBoxRecord>& GetMessageBoxLog() { return State().log; }
 void ClearMessageBoxLog() { State().log.clear(); }
+void ResetUnansweredMessageBoxes() { State().unansweredInARow = 0; }
 
 }  // namespace plat

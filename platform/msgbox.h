@@ -97,4 +97,9 @@ struct MessageBoxRecord {
 const std::vector<MessageBoxRecord>& GetMessageBoxLog();
 void ClearMessageBoxLog();
 
+// Boxes that nobody answers are counted, and a long run of them ends a
+// headless run as stalled. A program that runs many separate inputs one
+// after another (the fuzz targets) starts the count anew for each input.
+void ResetUnansweredMessageBoxes();
+
 }  // namespace plat

@@ -285,7 +285,8 @@ std::vector<std::uint8_t> MixCapturedWaves(DWORD samplesPerSec) {
 
 std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& data) {
     const auto dataBytes = static_cast<std::uint32_t>(data.size());
-    std::vector<std::uint8_t> file(44);
+    // Made at its whole size (header, samples, pad byte) and filled in place.
+    std::vector<std::uint8_t> file(44 + data.size() + (dataBytes & 1U), 0);
     auto put4 = [&](std::size_t at, const char* text) {
         std::copy(text, text + 4, file.begin() + static_cast<std::ptrdiff_t>(at));
     };
@@ -302,8 +303,7 @@ std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::ve
     byte_order::WriteLE16(file, 34, format.wBitsPerSample);
     put4(36, "data");
     byte_order::WriteLE32(file, 40, dataBytes);
-    file.insert(file.end(), data.begin(), data.end());
-    if ((dataBytes & 1U) != 0) file.push_back(0);
+    std::copy(data.begin(), data.end(), file.begin() + 44);
     return file;
 }
 

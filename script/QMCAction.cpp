@@ -10,6 +10,7 @@
 #include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 #include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
 #include "script/QMCScriptEngine.h"
@@ -169,8 +170,13 @@ QMCFlag PostToDeferredQueue(QMCActionBase* action) {
 QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source) {
     if (copy == nullptr) return 0;
     copy->CopyWatches(source);
-    // No frame to run it (start-up or shut-down): nothing runs.
-    if (PostToDeferredQueue(copy) == 0) DeleteAction(copy);
+    // No frame to run it (start-up or shut-down): nothing runs, and the
+    // caller hears that it did not.
+    if (PostToDeferredQueue(copy) == 0) {
+        PW_DEBUG(Script, "action of type %d dropped: there is no queue to run it", static_cast<int>(source.GetTypeId().GetValue()));
+        DeleteAction(copy);
+        return 0;
+    }
     return 1;
 }
 

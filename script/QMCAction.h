@@ -149,7 +149,7 @@ QMCScriptEngineService& GetScriptEngine();
 
 // Hands a fresh copy of `source` (its watches copied over) to the deferred
 // queue; 0 when there is no copy. Without a queue (start-up or shut-down)
-// the copy is deleted and nothing runs.
+// the copy is deleted, nothing runs and the answer is 0.
 QMCFlag QueueActionCopy(QMCAction* copy, const QMCAction& source);
 // Adds the action to the deferred queue and asks for the queue's run
 // message, through the main frame's deferred calls (straight to the queue

@@ -550,7 +550,7 @@ QMCFlag QMCDisplayObject::LoadImage(QMCDibSection& dib, const QMCString& name, Q
         // every data file.
         dib = LoadImageFile(path.GetData());
     }
-    if (dib.IsNull() && report == 1) OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), CheckFreeMemory());
+    if (dib.IsNull() && report == 1) OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), FreeMemoryKilobytes());
     return dib.IsNull() ? 0 : 1;
 }
 

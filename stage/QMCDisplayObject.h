@@ -89,18 +89,6 @@ enum : std::int32_t {
     kPropCursorName = 1333,
 };
 
-// Property status codes; their texts are strings 1700 + code (0, 1 and 7
-// in QMCPropertyStatus.h).
-enum : std::int32_t {
-    kPropInvalidParameter = 2,
-    kPropInvalidCoordinate = 3,
-    kPropReadOnly = 4,
-    kPropReadOnlyInRunMode = 5,
-    kPropBitmapError = 6,
-    kPropNoMemory = 8,
-    kPropStatusTextBase = 1700,
-};
-
 enum : std::int32_t {
     kMsgBitmapLoadFailed = 1094,  // "Unable to load a bitmap from file %s. ..."
 };

@@ -20,9 +20,15 @@ QMCPage::QMCPage() = default;
 QMCPage::~QMCPage() = default;
 
 void QMCPage::GetDataPath(QMCString& path) {
+    // The page's own folder under the data directory; file names are put
+    // straight behind it.
     QMCString directory;
     if (QMCTemplateStore* store = PageTemplateStore()) store->GetDataDirectory(directory);
-    path = directory + m_Name;
+    path = directory;
+    const std::int32_t n = path.GetLength();
+    if (n > 0 && path.GetAt(n - 1) != '\\' && path.GetAt(n - 1) != '/') path.Append("\\");
+    path.Append(m_Name);
+    if (m_Name.GetLength() > 0) path.Append("\\");
 }
 
 QMCPanel* QMCPage::FindPanelById(std::int32_t id) {

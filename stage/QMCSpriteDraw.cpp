@@ -98,7 +98,7 @@ QMCFlag QMCSprite::LoadFrames(std::int32_t first, std::int32_t last) {
         QMCString name;
         FrameName(i, name);
         PW_DEBUG(Graphics, "sprite %d: frame %s does not load", m_Id, name.GetData());
-        OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), CheckFreeMemory());
+        OhNoItsAnError(kMsgBitmapLoadFailed, name.GetData(), FreeMemoryKilobytes());
         return 0;
     }
     return 1;

@@ -5,13 +5,16 @@
 
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "core/QMCService.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/timers.h"
 #include "platform/windows.h"
 #include "tests/app/StartupSupport.h"
+#include "tests/support/FakeCoreServices.h"
 
 using namespace plat;
 
@@ -87,6 +90,27 @@ TEST_F(TimersTest, PeriodZeroIsAHundredMillisecondsAndTicksReachTheCallback) {
     SendMessageA(main, WM_TIMER, 15, 0);
     SendMessageA(main, WM_TIMER, 0xFFFF, 0);
     EXPECT_EQ(r.messages.size(), 1u);
+}
+
+// Timers are killed while the deferred queue runs: a kill that fails is
+// reported without stopping the media, which would empty the queue under
+// its own run. The slot stays in use.
+TEST_F(TimersTest, AFailedKillIsReportedWithoutStoppingTheMedia) {
+    pwtest::FakeMainFrameService frameService;
+    QMCServiceScope<QMCMainFrameService> scope{frameService};
+    Recorder r;
+    std::int32_t slot = -1;
+    ASSERT_EQ(frame.SetTimer(&r, &slot, 50), 1);
+    ASSERT_NE(plat::KillTimer(main, static_cast<UINT_PTR>(slot)), 0);  // gone behind the frame's back
+    ClearMessageBoxLog();
+    EXPECT_EQ(frame.KillTimer(slot), 0);
+    EXPECT_TRUE(frameService.mediaStops.empty());
+    ASSERT_EQ(GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(GetMessageBoxLog()[0].text.find("Couldn't kill timer."), std::string::npos) << GetMessageBoxLog()[0].text;
+    std::int32_t next = -1;
+    ASSERT_EQ(frame.SetTimer(&r, &next, 50), 1);
+    EXPECT_NE(next, slot);
+    EXPECT_EQ(frame.KillTimer(next), 1);
 }
 
 TEST_F(TimersTest, KillTimerForTheLowestMatchingSlotAndKillAll) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,3 +111,30 @@ TEST_F(WatchRegistryTest, WatchersMayRemoveThemselvesAndOthersDuringACall) {
 }
 
 }  // namespace
+
+// A receiver that ends takes its watches with it: nothing calls it later,
+// also while a walk of the list it was in is under way.
+TEST_F(WatchRegistryTest, AReceiverThatEndsLeavesNoWatchBehind) {
+    auto gone = std::make_unique<Recorder>("gone");
+    Recorder stays("stays");
+    gone->AddEventStartWatch(3, 0, 0);
+    gone->AddActionEndWatch(7, 0, 0);
+    stays.AddEventStartWatch(3, 0, 0);
+    gone.reset();
+    EXPECT_EQ(CountEventStartWatches(3), 1);
+    EXPECT_EQ(CountActionEndWatches(7), 0);
+    QMCReceiver::NotifyEventStartWatches(3, 0, 1);
+    QMCReceiver::NotifyActionEndWatches(7, 0, 1);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"stays:start:1"}));
+
+    // Ended by the watcher before it in the same walk.
+    g_Calls.clear();
+    auto later = std::make_unique<Recorder>("later");
+    Recorder first("first");
+    first.AddEventStartWatch(4, 0, 0);
+    later->AddEventStartWatch(4, 0, 0);
+    first.onCall = [&](QMCWatch*) { later.reset(); };
+    QMCReceiver::NotifyEventStartWatches(4, 0, 2);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"first:start:2"}));
+    EXPECT_EQ(CountEventStartWatches(4), 1);
+}

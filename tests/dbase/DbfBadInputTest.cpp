@@ -242,6 +242,30 @@ TEST_F(DbfMemoFixture, LyingMemoValuesAreRefused) {
     }
 }
 
+TEST_F(DbfMemoFixture, BlockSizesTooSmallForAValueHeaderAreRefused) {
+    Finish("0000000000", "0000000000");
+    for (std::uint8_t size : {1, 3, 4, 7}) {
+        Bytes bad = memo;
+        QMCByteOrder::WriteBE32(bad, 4, size);
+        WriteFile(dir / "m.fpt", bad);
+        QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+        ASSERT_EQ(0, table.GetError()) << int(size);
+        EXPECT_FALSE(table.HasMemo()) << int(size);
+        QMCDbfRecord record(&table);
+        const QMCDbfMemo* m = nullptr;
+        // A blank field still reads as an empty value that fits its buffer.
+        ASSERT_EQ(0, Load(1, m, table, record)) << int(size);
+        ASSERT_NE(nullptr, m);
+        EXPECT_LE(m->GetLength(), m->GetSize()) << int(size);
+    }
+    // Eight bytes is the smallest block a value fits in.
+    QMCByteOrder::WriteBE32(memo, 4, 8);
+    WriteFile(dir / "m.fpt", memo);
+    QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+    EXPECT_TRUE(table.HasMemo());
+    EXPECT_EQ(8u, table.GetMemoBlockSize());
+}
+
 TEST_F(DbfMemoFixture, UnusableMemoFileLeavesTheTableWorking) {
     Finish("0000000001", "0000000000");
     for (int variant = 0; variant < 3; ++variant) {

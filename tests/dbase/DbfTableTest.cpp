@@ -2,7 +2,9 @@
 // append, delete, header upkeep and the status codes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -194,6 +196,36 @@ TEST(DbfTable, HeaderCountIsSavedEvenWhenStoredDateIsLater) {
     EXPECT_EQ(250, b[1]) << "a later stored date is left as it is";
 }
 
+TEST(DbfTable, AChangeInPlaceDatesTheTable) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    {
+        QMCDbfTable table(path.c_str(), "A:C4|B:N2", 4096, 0);
+        ASSERT_EQ(0, AppendRow(table, {"abcd", "1"}));
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    // One changed byte is written in place without the journal; a wider
+    // change goes through it: both date the table.
+    for (const char* text : {"abce", "wxyz"}) {
+        Bytes b = ReadFile(path);
+        b[1] = 99;  // 1999-05-07
+        b[2] = 4;
+        b[3] = 7;
+        WriteFile(path, b);
+        {
+            QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+            ASSERT_EQ(0, ChangeField(table, 1, 0, text));
+        }
+        b = ReadFile(path);
+        EXPECT_EQ(tm.tm_year, b[1]) << text;
+        EXPECT_EQ(tm.tm_mon, b[2]) << text;
+        EXPECT_EQ(tm.tm_mday, b[3]) << text;
+        EXPECT_EQ(std::string(text) + "|1", RowsOf(path).at(0));
+    }
+}
+
 TEST(DbfTable, CloseRewritesACountTheHeaderLost) {
     TempDir dir;
     const std::string path = dir / "t.dbf";
@@ -377,4 +409,51 @@ TEST(DbfTable, ProgramPathsReachTheSameFile) {
     ASSERT_EQ(0, AppendRow(table, {"Bo"}));
     EXPECT_EQ(2u, table.GetRecordCount());
     EXPECT_FALSE(Exists(dir / "users.dbf")) << "no second file beside the first";
+}
+
+TEST(DbfTable, OpeningForWritingRemovesWhatKilledSavesLeft) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    {
+        QMCDbfTable table(path.c_str(), "A:C4|B:N2", 4096, 0);
+        ASSERT_EQ(0, AppendRow(table, {"ab", "1"}));
+    }
+    const Bytes image = ReadFile(path);
+    Bytes otherTable = image;
+    WriteLE16(otherTable, 10, 99);  // another record length: not this table's
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool held;
+        bool removed;
+    } cases[] = {
+        {"t.dbf.Ab12Cd", image, false, true},                      // a whole save, never renamed
+        {"t.dbf.zz90QQ", Bytes{}, false, true},                    // killed before it wrote
+        // Cut before its lengths: it cannot be told from anyone else's file.
+        {"t.dbf.Xy34Zw", Bytes(image.begin(), image.begin() + 8), false, false},
+        {"t.dbf.runnin", image, true, false},                      // a save still running holds it
+        {"t.dbf.backup", otherTable, false, false},                // not a save of this table
+        {"t.dbf.abc", image, false, false},                        // not a save's name
+        {"t.dbf.jnl1234", image, false, false},
+    };
+    std::vector<int> holders;
+    for (const Case& c : cases) {
+        WriteFile(dir / c.name, c.bytes);
+        if (c.held) {
+            const int fd = ::open((dir / c.name).c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(0, ::fcntl(fd, F_OFD_SETLK, &lock));
+            holders.push_back(fd);
+        }
+    }
+    {
+        QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+        ASSERT_EQ(0, table.GetError());
+        EXPECT_EQ(1u, table.GetRecordCount());
+    }
+    for (const Case& c : cases) EXPECT_EQ(!c.removed, Exists(dir / c.name)) << c.name;
+    for (int fd : holders) ::close(fd);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/QMCCanvas.h"
+#include "graphics/QMCDibImages.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPen.h"
@@ -517,6 +518,23 @@ TEST_F(Canvas, PackedDibChecks) {
         c.spoil(x);
         EXPECT_EQ(CheckPackedDib(&x, sizeof x), c.expect) << static_cast<int>(c.expect);
     }
+    // A compressed picture of a few bytes may declare any size: past the
+    // stated limit it is refused before anything is allocated for it.
+    struct Area {
+        LONG width, height;
+        DibCheck expect;
+    } areas[] = {{16384, 16384, DibCheck::BadSize},
+                 {4096, 4097, DibCheck::BadSize},
+                 {32767, -1024, DibCheck::BadSize},
+                 {4096, 4096, DibCheck::Ok},
+                 {32767, 512, DibCheck::Ok}};
+    for (const Area& a : areas) {
+        Dib x = good();
+        x.h.biCompression = BI_RLE8;
+        x.h.biWidth = a.width;
+        x.h.biHeight = a.height;
+        EXPECT_EQ(CheckPackedDib(&x, sizeof x), a.expect) << a.width << "x" << a.height;
+    }
     // Compressed data needs one whole item.
     Dib rle = good();
     rle.h.biCompression = BI_RLE8;
@@ -593,3 +611,17 @@ TEST_F(Canvas, TransparentBitmapAndCaptureThroughDcs) {
 }
 
 }  // namespace
+
+// A 46-byte RLE8 picture that declares 16384 x 16384 pixels (one colour,
+// then the end of the picture): refused before anything is allocated for
+// its pixels, so loading it costs what its bytes do.
+TEST_F(Canvas, ATinyPictureDeclaringAHugeSizeIsRefusedBeforeItsPixelsAreMade) {
+    const std::vector<BYTE> file = {0x28, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0,
+                                    0,    0, 0, 0, 0, 0,    0, 0, 0, 1, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(file.size(), 46u);
+    const std::size_t blocks = GlobalBlockCount();
+    QMCDibSection section = MakeDibSection(file.data(), file.size(), nullptr);
+    EXPECT_TRUE(section.IsNull());
+    EXPECT_EQ(GlobalBlockCount(), blocks);
+    section.Delete();
+}

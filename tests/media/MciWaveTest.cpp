@@ -259,8 +259,9 @@ TEST_F(MciWaveTest, RefusedFilesAnswerTheirStatus) {
         EXPECT_EQ(MciOpenWave(Write("bad.wav", c.file).c_str(), status, c.bufferSeconds), 0u) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
         ASSERT_EQ(GetMessageBoxLog().size(), c.boxes) << c.what;
-        if (c.boxes != 0)
+        if (c.boxes != 0) {
             EXPECT_EQ(GetMessageBoxLog()[0].text.rfind("[1017]: MCI error opening file ", 0), 0u) << c.what;
+        }
     }
     for (std::int32_t seconds : {-1, 0}) {
         ClearMessageBoxLog();

@@ -161,6 +161,32 @@ TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithout
     EXPECT_EQ(PixelAt(1, 3), 1) << "outside the second frame the first one stays";
 }
 
+// A playing transparent animation keeps its frame and what lies under it
+// for its whole play: through DCs of its own, so that the pages' drawing
+// may still take every DC of the pool at once while it plays.
+TEST_F(PicsPlayerTest, APlayingTransparentAnimationLeavesThePoolToThePages) {
+    const pwtools::AniFile file = File({Frame(1, 0, 0, 8, 8, true, true), Frame(2, 2, 0, 10, 8, true, true)});
+    ASSERT_NE(Open(file), nullptr);
+    gfx::ClearLastReported();
+    const int before = GetDCPool().InUse();
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, true, true, 0, 0), 0);
+    EXPECT_EQ(GetDCPool().InUse(), before);
+    // The worst case: every other DC of the pool held by drawing at once,
+    // while the animation goes on repainting.
+    std::vector<std::unique_ptr<QMCOffscreenCanvas>> held;
+    while (GetDCPool().InUse() < GetDCPool().GetCount()) {
+        held.push_back(std::make_unique<QMCOffscreenCanvas>(4, 4));
+        ASSERT_NE(held.back()->GetDC(), nullptr);
+    }
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(PixelAt(3, 3), 2) << "the second frame was drawn";
+    EXPECT_EQ(PixelAt(2, 3), kPage);
+    EXPECT_EQ(gfx::LastReportedId(), 0) << "no pool shortage was reported";
+    held.clear();
+    EXPECT_EQ(GetDCPool().InUse(), before);
+}
+
 TEST_F(PicsPlayerTest, ASilentAnimationShowsItsFirstFrameAndWaits) {
     // No sound at all: nothing is queued, so nothing finishes and nothing
     // paces the second frame; no silence is heard either.

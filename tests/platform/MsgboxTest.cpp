@@ -22,6 +22,7 @@ protected:
         SetMessageBoxBackend(nullptr);
         ClearMessageBoxAnswers();
         ClearMessageBoxLog();
+        ResetUnansweredMessageBoxes();
     }
     void TearDown() override { SetUp(); }
 };
@@ -38,6 +39,16 @@ TEST_F(MessageBoxTest, EmptyScriptAnswersTheFirstButton) {
                  {MB_RETRYCANCEL, IDRETRY},
                  {0xE, IDOK}};
     for (const Case& c : cases) EXPECT_EQ(MessageBoxA(nullptr, "t", "c", c.style), c.answer) << c.style;
+}
+
+TEST_F(MessageBoxTest, EachInputOfAManyInputRunStartsTheUnansweredCountAnew) {
+    // A run ends as stalled after 1000 unanswered boxes in a row; inputs that
+    // each leave fewer than that unanswered never add up to it.
+    for (int input = 0; input < 3; ++input) {
+        ResetUnansweredMessageBoxes();
+        for (int box = 0; box < 999; ++box) ASSERT_EQ(MessageBoxA(nullptr, "t", "c", MB_RETRYCANCEL), IDRETRY);
+        ClearMessageBoxLog();
+    }
 }
 
 TEST_F(MessageBoxTest, ScriptedAnswersAndTheRecord) {

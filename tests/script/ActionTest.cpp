@@ -115,6 +115,20 @@ TEST_F(ActionTest, TriggerQueuesACopyWithTheWatchesAndOnlyTheCopyRuns) {
     EXPECT_EQ(CountActionEndWatches(KwAct::CHANGEPAGE), 0);
 }
 
+TEST_F(ActionTest, ATriggerWithNoQueueToRunItAnswersFailure) {
+    delete queue;
+    queue = nullptr;
+    ASSERT_EQ(QMCDeferredQueue::GetInstance(), nullptr);
+    LogAction action;
+    Watcher one("one");
+    ASSERT_EQ(action.AddDoneWatch(&one), 1);
+    EXPECT_EQ(action.Trigger(), 0);
+    EXPECT_TRUE(g_Log.empty());
+    // The dropped copy took its watches with it.
+    action.RemoveDoneWatch(&one);
+    EXPECT_EQ(CountActionEndWatches(KwAct::CHANGEPAGE), 0);
+}
+
 TEST_F(ActionTest, SuppressedTypesQueueNothingAndPostWithoutCopyKeepsTheAction) {
     LogAction action;
     DisableActionType(g_Act_CHANGEPAGE);

@@ -6,6 +6,9 @@
 
 #include "app/QMCCursorTable.h"
 #include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCBasicHotspot.h"
 #include "stage/QMCCellGrid.h"
@@ -418,3 +421,28 @@ TEST_F(DisplayObjectTest, CursorsComeFromTheNamedCursorTable) {
 }
 
 }  // namespace
+
+// A picture that does not load names the free memory in its message; it
+// never runs the start-up memory check, whose box would offer to end the
+// program.
+TEST_F(DisplayObjectTest, AMissingPictureReportsTheFreeMemoryWithoutTheStartUpCheck) {
+    plat::MEMORYSTATUS low;
+    low.dwTotalPhys = 1024u << 10;  // below the minimum the start-up check asks for
+    low.dwAvailPhys = 777u << 10;
+    plat::SetMemoryStatusOverride(&low);
+    const QMCFlag started = GetStartedFlag();
+    SetStartedFlag(1);
+    plat::ClearMessageBoxLog();
+    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+    QMCBasicHotspot object;
+    QMCDibSection dib;
+    EXPECT_EQ(object.LoadImage(dib, QMCString("/nonexistent/pw_no_such_picture.dib"), 1, 1), 0);
+    plat::SetMemoryStatusOverride(nullptr);
+    plat::ClearMessageBoxAnswers();
+    SetStartedFlag(started);
+    for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog())
+        EXPECT_EQ(box.text.find("This program needs at least"), std::string::npos) << box.text;
+    EXPECT_EQ(GetLastReportedId(), kMsgBitmapLoadFailed);
+    const std::string text = GetLastReportedText();
+    EXPECT_NE(text.find("   777k free"), std::string::npos) << text;
+}

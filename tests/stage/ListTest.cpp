@@ -255,7 +255,9 @@ protected:
         r.I16(static_cast<std::int32_t>(std::strlen(style)));
         for (const char* p = style; *p != 0; ++p) r.Raw({static_cast<std::uint8_t>(*p)});
         auto* collage = static_cast<QMCCollage*>(ReadInto(new QMCCollage(), r, QMCObjectTypeId(KwObj::Collage)));
-        if (collage != nullptr) EXPECT_EQ(collage->Create(), 1);
+        if (collage != nullptr) {
+            EXPECT_EQ(collage->Create(), 1);
+        }
         return collage;
     }
 
@@ -272,7 +274,9 @@ protected:
         for (std::int32_t id : buttons) r.I32(id);
         r.I16(0);
         auto* group = static_cast<QMCGroupCollage*>(ReadInto(new QMCGroupCollage(), r, QMCObjectTypeId(KwObj::GroupCollage)));
-        if (group != nullptr) EXPECT_EQ(group->Create(), 1);
+        if (group != nullptr) {
+            EXPECT_EQ(group->Create(), 1);
+        }
         return group;
     }
 

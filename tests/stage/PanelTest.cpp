@@ -240,6 +240,30 @@ TEST_F(PanelTest, ReadsItsRectangleFromTheDefinitionAndItsObjectsAndHandlersFrom
     EXPECT_EQ(panel.GetHandlers().GetCount(), 1);
 }
 
+TEST_F(PanelTest, ThePanelsDataPathIsItsPagesFolderUnderTheDataDirectory) {
+    auto* templates = static_cast<QMCTemplateStore*>(store.get());
+    QMCString before;
+    templates->GetDataDirectory(before);
+    struct Case {
+        const char* directory;
+        const char* page;
+        const char* path;
+    } cases[] = {{"C:\\ATLAS", "PARIS", "C:\\ATLAS\\PARIS\\"},
+                 {"E:\\", "ROME", "E:\\ROME\\"},
+                 {"C:\\ATLAS", "", "C:\\ATLAS\\"}};
+    const QMCBaseString name = PageToken()->GetName();
+    for (const Case& c : cases) {
+        templates->SetDataDirectory(QMCBaseString(c.directory));
+        PageToken()->SetName(QMCBaseString(c.page));
+        auto panel = Make<QMCPanel>(1);
+        QMCString path;
+        panel->GetDataPath(path);
+        EXPECT_STREQ(path.CStr(), c.path) << c.directory << " " << c.page;
+    }
+    PageToken()->SetName(name);
+    templates->SetDataDirectory(before);
+}
+
 TEST_F(PanelTest, AMissingPanelDefinitionIsReportedAndTheReadFails) {
     Rec record;
     record.I32(99).I32(0).I32(0).I16(0);

@@ -118,7 +118,9 @@ protected:
         rec.I16(1).I32(page);
         auto* bar =
             static_cast<QMCBasicScrollBar*>(ReadInto(new QMCScrollBar(), rec, QMCObjectTypeId(KwObj::ScrollBar)));
-        if (bar != nullptr) EXPECT_EQ(bar->Create(), 1);
+        if (bar != nullptr) {
+            EXPECT_EQ(bar->Create(), 1);
+        }
         return bar;
     }
 
@@ -608,7 +610,9 @@ protected:
         Rec r = CommonRecord(c);
         r.I32(image).I32(tracked);
         auto* locator = static_cast<QMCLocator*>(ReadInto(new QMCLocator(), r, QMCObjectTypeId(KwObj::Locator)));
-        if (locator != nullptr) EXPECT_EQ(locator->Create(), 1);
+        if (locator != nullptr) {
+            EXPECT_EQ(locator->Create(), 1);
+        }
         return locator;
     }
 

@@ -204,7 +204,12 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
     if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
     if (!OpenIn(directory)) return 0;
-    if (!written) m_LastError = writeError;
+    // The rows were changed: the header dates the table today.
+    if (written) {
+        if (std::uint16_t rc = m_Table->WriteHeader()) Failed("header", rc);
+    } else {
+        m_LastError = writeError;
+    }
     return written ? 1 : 0;
 }
 

@@ -41,12 +41,33 @@ QMCFlag QMCWriteExtraMovieBits(std::int32_t id, std::int32_t bits) {
     return 1;
 }
 
+std::vector<bool> QMCUsersTable::TakenIDs() {
+    std::vector<bool> taken(std::size_t(kMaxUserId) + 1, false);
+    if (!IsOpen()) return taken;
+    QMCDbfTable& table = *GetTable();
+    QMCDbfRecord row(&table);
+    for (std::uint32_t r = 1; r <= table.GetRecordCount(); ++r) {
+        std::int32_t id = -1;
+        if (table.GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserId, id) != 0) continue;
+        if (id >= 0 && id <= kMaxUserId) taken[std::size_t(id)] = true;
+    }
+    return taken;
+}
+
 std::int32_t QMCUsersTable::NewID() {
     const QMCString file = SettingsFile();
-    const auto id = static_cast<std::int32_t>(plat::GetPrivateProfileIntA(kCounterSection, kCounterKey, 0, file.CStr()));
-    if (id < 0 || id > kMaxUserId) {
-        PW_DEBUG(UserData, "no user id is left: the next would be %d, and ids stop at %d", int(id), int(kMaxUserId));
-        return -1;
+    std::int32_t id = static_cast<std::int32_t>(plat::GetPrivateProfileIntA(kCounterSection, kCounterKey, 0, file.CStr()));
+    // The counter's id when it is still free; once the counter has passed
+    // the last id USERID holds (or a lost settings file set it back onto
+    // ids in use), the lowest id no user has.
+    const std::vector<bool> taken = TakenIDs();
+    if (id < 0 || id > kMaxUserId || taken[std::size_t(id)]) {
+        const auto free = std::find(taken.begin(), taken.end(), false);
+        if (free == taken.end()) {
+            PW_DEBUG(UserData, "no more users can be made: all %d user ids are in use", int(kMaxUserId) + 1);
+            return -1;
+        }
+        id = static_cast<std::int32_t>(free - taken.begin());
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", int(id + 1));

@@ -54,8 +54,10 @@ public:
 
     QMCUsersTable() : QMCUserTable(kFileName, kSpec) {}
 
-    // The next free id from the settings file's counter, which goes up by
-    // one; -1 (the counter unchanged) once the ids no longer fit USERID.
+    // The next id from the settings file's counter, which goes up by one;
+    // when the counter's id is past what USERID holds or already a user's,
+    // the lowest id no user has. -1 (the counter unchanged) when every id
+    // is in use.
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no row was written.
     std::int32_t AddUser(const QMCUserRow& row);
@@ -76,6 +78,8 @@ public:
 
     // The names of every user, sorted without regard to case.
     std::vector<std::string> GetUserNames();
+    // For each id USERID can hold, whether a user has it.
+    std::vector<bool> TakenIDs();
     std::string GetFirstName();
     std::string GetLastName();
 

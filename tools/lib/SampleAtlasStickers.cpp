@@ -1,6 +1,7 @@
 #include "tools/lib/SampleAtlasStickers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -33,7 +34,11 @@ std::uint8_t Cream() { return CubeIndex(5, 5, 4); }
 
 QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
-std::string Two(std::int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Two(std::int32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", static_cast<int>(n));
+    return text;
+}
 std::string StickerPicture(std::int32_t id) { return id == kRosette ? "stkrose" : "stk" + Two(id); }
 std::string SlapAnimation(std::int32_t id) { return "SBOOK\\slap" + Two(id); }
 

@@ -1,6 +1,7 @@
 // The five user tables: their layout as outside readers see it, the id
 // counter, per-user rows and deleting a user.
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 #include "UserTablesFixture.h"
@@ -149,7 +150,7 @@ TEST_F(UserTablesTest, TablesMadeByOtherToolsAreRead) {
     if (!any) GTEST_SKIP() << "neither shapelib's tools nor python3-dbf is installed";
 }
 
-TEST_F(UserTablesTest, NewIdCountsFromTheSettingsFileAndStopsWhereUserIdEnds) {
+TEST_F(UserTablesTest, NewIdCountsFromTheSettingsFileThenReusesFreeIds) {
     QMCUsersTable users;
     ASSERT_EQ(users.Open(), 1);
     EXPECT_EQ(users.NewID(), 0);
@@ -159,16 +160,80 @@ TEST_F(UserTablesTest, NewIdCountsFromTheSettingsFileAndStopsWhereUserIdEnds) {
 
     ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "999", "pw32.ini"));
     EXPECT_EQ(users.AddUser(Ann()), 999);
-    // The thousandth id does not fit: refused, nothing written, the counter
-    // left where it is.
-    EXPECT_EQ(users.AddUser(Ann()), -1);
-    EXPECT_EQ(users.NewID(), -1);
-    EXPECT_EQ(users.GetRecordCount(), 2);
+    // The counter has passed the last id USERID holds: the lowest id no
+    // user has is taken, and after it the next free one.
     EXPECT_NE(SettingsText().find("NewID=1000"), std::string::npos);
+    EXPECT_EQ(users.AddUser(Ann()), 0);
+    EXPECT_EQ(users.AddUser(Ann()), 2);
+    // A counter set back (a lost settings file) never hands out an id in use.
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "0", "pw32.ini"));
+    EXPECT_EQ(users.AddUser(Ann()), 3);
+    EXPECT_EQ(users.GetRecordCount(), 5);
     // An id past the field is never written as some other user's.
     EXPECT_EQ(users.WriteUser(1000, Ann()), 0);
     EXPECT_EQ(users.WriteUser(-3, Ann()), 0);
-    EXPECT_EQ(users.GetRecordCount(), 2);
+    EXPECT_EQ(users.GetRecordCount(), 5);
+}
+
+// A table whose rows are rewritten whole (a user's rows replaced or
+// deleted) is dated today like any other change.
+TEST_F(UserTablesTest, RewritingAUsersRowsDatesTheTable) {
+    {
+        QMCUsersTable users;
+        ASSERT_EQ(users.Open(), 1);
+        ASSERT_EQ(users.AddUser(Ann()), 0);
+        ASSERT_EQ(users.AddUser(Ann()), 1);
+    }
+    std::string file;
+    ASSERT_EQ(plat::ReadWholeFile(DataPath("users.dbf"), &file, 1u << 20), 1);
+    file[1] = 99;  // 1999-05-07
+    file[2] = 4;
+    file[3] = 7;
+    ASSERT_TRUE(plat::ReplaceFileAtomically(DataPath("users.dbf"), file));
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    ASSERT_EQ(users.DeleteUserRows(0), 1);
+    EXPECT_EQ(users.GetRecordCount(), 1);
+    ASSERT_EQ(plat::ReadWholeFile(DataPath("users.dbf"), &file, 1u << 20), 1);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[1]), tm.tm_year);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[2]), tm.tm_mon);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[3]), tm.tm_mday);
+}
+
+TEST_F(UserTablesTest, NoNewIdWhenEveryIdIsAUsers) {
+    {
+        QMCUsersTable users;
+        ASSERT_EQ(users.Open(), 1);
+        ASSERT_EQ(users.AddUser(Ann()), 0);
+    }
+    // A table of 1000 users, ids 0 to 999, made from the one row.
+    std::string file;
+    ASSERT_EQ(plat::ReadWholeFile(DataPath("users.dbf"), &file, 1u << 20), 1);
+    const std::size_t header = 481, length = 156;
+    ASSERT_EQ(file.size(), header + length + 1);
+    const std::string row = file.substr(header, length);
+    std::string table = file.substr(0, header);
+    for (int id = 0; id <= 999; ++id) {
+        std::string r = row;
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%3d", id);
+        r.replace(1, 3, digits);
+        table += r;
+    }
+    table += '\x1A';
+    for (int b = 0; b < 4; ++b) table[4 + b] = static_cast<char>((1000 >> (8 * b)) & 0xFF);
+    ASSERT_TRUE(plat::ReplaceFileAtomically(DataPath("users.dbf"), table));
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "17", "pw32.ini"));
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    ASSERT_EQ(users.GetRecordCount(), 1000);
+    EXPECT_EQ(users.NewID(), -1);
+    EXPECT_EQ(users.AddUser(Ann()), -1);
+    EXPECT_EQ(users.GetRecordCount(), 1000);
+    EXPECT_NE(SettingsText().find("NewID=17"), std::string::npos) << "the counter left where it is";
 }
 
 TEST_F(UserTablesTest, WriteUserReplacesAndFieldsReadBack) {

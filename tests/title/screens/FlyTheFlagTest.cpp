@@ -236,7 +236,9 @@ TEST_F(FlyTheFlagTest, QuestionsFitTheLevelAndAreNotRepeatedWhileRecent) {
             ASSERT_GE(index, 1);
             const std::int16_t questionLevel = quiz->GetQuestions()[static_cast<std::size_t>(index - 1)].level;
             EXPECT_LE(questionLevel, level);
-            if (level == 3) EXPECT_NE(questionLevel, 1);
+            if (level == 3) {
+                EXPECT_NE(questionLevel, 1);
+            }
             asked.push_back(quiz->GetQuestions()[static_cast<std::size_t>(index - 1)].answer);
             ASSERT_EQ(quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, quiz->GetRightPosition()), 0);
             if (quiz->GetScore() >= 9) {
@@ -357,7 +359,9 @@ TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusySta
         // No sound plays, so no sound's end moves the quiz on: it goes on at
         // once.
         EXPECT_EQ(quiz->IsNextPending(), 0) << i;
-        if (i < 9) EXPECT_NE(quiz->GetCurrentQuestion(), before);
+        if (i < 9) {
+            EXPECT_NE(quiz->GetCurrentQuestion(), before);
+        }
     }
     EXPECT_EQ(quiz->GetScore(), 10);
     EXPECT_EQ(frame_->IsBusy(), 0);

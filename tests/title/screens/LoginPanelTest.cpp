@@ -431,7 +431,9 @@ TEST_F(LoginPanelTest, NonEditBoxAlignsItsLineAndTheUserNameBoxIsReadOnly) {
             const bool in = x >= 10 && x < 50 && y >= 10 && y < 30;
             const std::uint8_t pixel = drawn[(static_cast<std::size_t>(y) * 64) + static_cast<std::size_t>(x)];
             if (in && pixel != kGround) inside = true;
-            if (!in) EXPECT_EQ(pixel, kGround) << x << "," << y;
+            if (!in) {
+                EXPECT_EQ(pixel, kGround) << x << "," << y;
+            }
         }
     EXPECT_TRUE(inside);
     box->SetLogicalProperty(kPropVisible, 0);

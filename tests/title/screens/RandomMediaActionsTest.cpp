@@ -25,7 +25,10 @@ std::vector<std::string> Names(int n, const char* stem = "p") {
 }
 
 // The index in "p0".."p6" of the name a play chose; -1 for none.
-int IndexOf(const QMCString& name) { return name.GetLength() > 1 ? std::stoi(name.CStr() + 1) : -1; }
+int IndexOf(const QMCString& name) {
+    const std::string text = name.CStr();
+    return text.size() > 1 ? std::stoi(text.substr(1)) : -1;
+}
 
 class RandomMediaActionsTest : public TitleActionsTest {
 protected:
