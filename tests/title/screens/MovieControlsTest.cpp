@@ -232,6 +232,60 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
     }
 }
 
+// A PLAYVIDEO of the strip's movie queued by the page's script plays it;
+// the strip's pause holds the movie and the queued play with it: the play
+// is not finished, and the strip's play goes on with both.
+TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfinished) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.GetPlayer(), strip->GetPlayAction()->GetPlayer());
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(600);
+    ASSERT_EQ(queued.IsRunning(), 1);
+    ASSERT_EQ(queued.IsDone(), 0);
+
+    Press(*strip, strip->GetPlayRect());
+    const std::int32_t paused = queued.GetPosition();
+    Run(1000);
+    EXPECT_EQ(queued.IsDone(), 0);
+    EXPECT_EQ(queued.IsPaused(), 1);
+    EXPECT_EQ(queued.GetPosition(), paused);
+
+    Press(*strip, strip->GetPlayRect());
+    Run(300);
+    EXPECT_EQ(queued.IsRunning(), 1);
+    EXPECT_EQ(queued.IsDone(), 0);
+    EXPECT_GT(queued.GetPosition(), paused);
+    Run(4000);
+    EXPECT_EQ(queued.IsDone(), 1) << "finished at the movie's end";
+    EXPECT_EQ(queued.IsRunning(), 0);
+}
+
+// The strip plays first and a PLAYVIDEO of its movie waits in the queue
+// behind it: the strip's pause does not finish the waiting play.
+TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitingBehindIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    Press(*strip, strip->GetPlayRect());
+    Run(600);
+    ASSERT_EQ(strip->IsShowingPause(), 1);
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(300);
+    Press(*strip, strip->GetPlayRect());
+    Run(1000);
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    EXPECT_EQ(queued.IsDone(), 0);
+    Press(*strip, strip->GetPlayRect());
+    Run(8000);
+    EXPECT_EQ(queued.IsRunning(), 0);
+}
+
 // A press on a button of the movie strip, then a move off both buttons:
 // the press and the panel's capture are let go.
 TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
