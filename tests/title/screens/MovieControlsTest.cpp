@@ -286,6 +286,25 @@ TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitin
     EXPECT_EQ(queued.IsRunning(), 0);
 }
 
+// A queued PLAYVIDEO played to its end and played again; its page goes
+// during the second play: the end is still found and the play finished.
+TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(5000);
+    ASSERT_EQ(queued.IsDone(), 1);
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(500);
+    ASSERT_EQ(queued.IsRunning(), 1);
+    QMCFramePages::Reset();
+    Pump();
+    Run(5000);
+    EXPECT_EQ(queued.IsRunning(), 0);
+    EXPECT_EQ(queued.IsDone(), 1);
+}
+
 // A press on a button of the movie strip, then a move off both buttons:
 // the press and the panel's capture are let go.
 TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
