@@ -305,6 +305,26 @@ TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
     EXPECT_EQ(queued.IsDone(), 1);
 }
 
+// A movie standing at its very end (not rewound): play rewinds it and
+// plays it from its start.
+TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieRewindsAndPlays) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    QMCAction* play = strip->GetPlayAction();
+    ASSERT_NE(play, nullptr);
+    const std::int32_t length = play->GetLength();
+    ASSERT_GT(length, 0);
+    play->SeekMedia(length);
+    ASSERT_EQ(play->GetPosition(), length);
+    Press(*strip, strip->GetPlayRect());
+    Run(500);
+    EXPECT_EQ(strip->IsShowingPause(), 1);
+    EXPECT_EQ(play->IsRunning(), 1);
+    EXPECT_GT(play->GetPosition(), 0);
+    EXPECT_LT(play->GetPosition(), length);
+}
+
 // A press on a button of the movie strip, then a move off both buttons:
 // the press and the panel's capture are let go.
 TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
