@@ -200,14 +200,9 @@ QMCFlag QMCControlStrip::OnClick(const QMCPoint& point, std::int32_t flags) {
             result = play.Resume();
             m_Playing = 1;
             acted = true;
-        } else if (StopAllMedia(0) == 0) {
+        } else if ((length == 0 || position != length) && StopAllMedia(0) == 0) {
             // Nothing else was playing: start. (Other media playing is only
-            // stopped by this click.) Media left at its very end goes back
-            // to its start first, or the play would end at once.
-            if (length != 0 && position == length) {
-                RunAction(m_RewindAction.get());
-                m_Rewound = 1;
-            }
+            // stopped by this click.)
             result = play.Post(0);
             StartPolling(this);
             m_Playing = 1;

@@ -337,9 +337,9 @@ TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
     ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(false));
 }
 
-// A movie standing at its very end (not rewound): play rewinds it and
-// plays it from its start.
-TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieRewindsAndPlays) {
+// A movie standing at its very end (not rewound): play does nothing until
+// the rewind button has taken it back; then it plays from its start.
+TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieWaitsForARewind) {
     ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
     auto* strip = Find<QMCVideoControl>(kVideoStrip);
     ASSERT_NE(strip, nullptr);
@@ -349,6 +349,15 @@ TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieRewindsAndPlays) {
     ASSERT_GT(length, 0);
     play->SeekMedia(length);
     ASSERT_EQ(play->GetPosition(), length);
+    Press(*strip, strip->GetPlayRect());
+    Run(500);
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->GetPosition(), length);
+
+    Press(*strip, strip->GetRewindRect());
+    Run(200);
+    EXPECT_EQ(play->GetPosition(), 0);
     Press(*strip, strip->GetPlayRect());
     Run(500);
     EXPECT_EQ(strip->IsShowingPause(), 1);
