@@ -322,9 +322,12 @@ TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitin
     Run(1000);
     EXPECT_EQ(strip->IsShowingPause(), 0);
     EXPECT_EQ(queued.IsDone(), 0);
+    // Played on to its end, the strip's play makes way for the waiting one,
+    // which plays the movie again and is finished at its end.
     Press(*strip, strip->GetPlayRect());
     Run(8000);
     EXPECT_EQ(queued.IsRunning(), 0);
+    EXPECT_EQ(queued.IsDone(), 1);
 }
 
 // A queued PLAYVIDEO played to its end and played again; the page changes
