@@ -17,6 +17,7 @@
 #include "core/QMCArchive.h"
 #include "media/QMCMovie.h"
 #include "media/QMCPlayVideoAction.h"
+#include "stage/QMCPageActions.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -30,6 +31,7 @@ namespace pwtest {
 namespace {
 
 constexpr std::uint32_t kPage = 1;
+constexpr std::uint32_t kOtherPage = 7;
 constexpr std::int32_t kScreen = 2;  // the movie's place-holder
 constexpr std::int32_t kVideoStrip = 3;
 constexpr std::int32_t kAnimStrip = 4;
@@ -90,6 +92,14 @@ protected:
         page.name = w.AddString("movies");
         page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
         ASSERT_TRUE(w.SetBlock(kPage, [page](QMCOutArchive& out) { pwtools::WritePage(out, page); }));
+        // A plain page to change to.
+        pwtools::PageRecord other;
+        other.templateId = 1;
+        other.name = w.AddString("elsewhere");
+        pwtools::PanelInstanceRecord empty;
+        empty.id = 1;
+        other.panels = {pwtools::PagePanelRecord{KwPanel::Display, empty}};
+        ASSERT_TRUE(w.SetBlock(kOtherPage, [other](QMCOutArchive& out) { pwtools::WritePage(out, other); }));
         ASSERT_NO_FATAL_FAILURE(LoadPageData(w));
         titleState_.emplace(GetTitleStateService());
         ASSERT_NO_FATAL_FAILURE(InstallTitleState([](pwtools::TitleStateBlock&) {}, host_, state_));
@@ -135,6 +145,37 @@ protected:
         QMCOffscreenCanvas canvas(640, 440);
         strip.Draw(&canvas, nullptr);
         return strip.GetShownMeterWidth();
+    }
+
+    // A PLAYVIDEO of the page's movie, queued, played to its end, queued
+    // again and, while it plays, its page changed (or all pages closed).
+    void PlayTwiceAndLeave(bool change) {
+        ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+        QMCPlayVideoAction queued;
+        ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+        ASSERT_EQ(queued.Post(0), 1);
+        Run(5000);
+        ASSERT_EQ(queued.IsDone(), 1);
+        ASSERT_EQ(queued.Post(0), 1);
+        Run(500);
+        ASSERT_EQ(queued.IsRunning(), 1);
+        if (change) {
+            // Straight away, as an event's own change does (a queued one
+            // would wait behind the playing movie).
+            QMCChangePageAction to;
+            to.SetTargetByEffect(kOtherPage, 0);
+            to.Execute();
+        } else {
+            QMCFramePages::Reset();
+        }
+        Pump();
+        if (change) {
+            ASSERT_NE(Panel(), nullptr);
+            ASSERT_EQ(Panel()->FindObjectById(kScreen), nullptr) << "the page changed";
+        }
+        Run(5000);
+        EXPECT_EQ(queued.IsRunning(), 0);
+        EXPECT_EQ(queued.IsDone(), 1);
     }
 
     QMCTitleState* state_ = nullptr;
@@ -230,6 +271,102 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
         Meter(*strip);
         EXPECT_EQ(strip->GetShownPlay(), QMCControlStrip::kPlayAlternate);
     }
+}
+
+// A PLAYVIDEO of the strip's movie queued by the page's script plays it;
+// the strip's pause holds the movie and the queued play with it: the play
+// is not finished, and the strip's play goes on with both.
+TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfinished) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.GetPlayer(), strip->GetPlayAction()->GetPlayer());
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(600);
+    ASSERT_EQ(queued.IsRunning(), 1);
+    ASSERT_EQ(queued.IsDone(), 0);
+
+    Press(*strip, strip->GetPlayRect());
+    const std::int32_t paused = queued.GetPosition();
+    Run(1000);
+    EXPECT_EQ(queued.IsDone(), 0);
+    EXPECT_EQ(queued.IsPaused(), 1);
+    EXPECT_EQ(queued.GetPosition(), paused);
+
+    Press(*strip, strip->GetPlayRect());
+    Run(300);
+    EXPECT_EQ(queued.IsRunning(), 1);
+    EXPECT_EQ(queued.IsDone(), 0);
+    EXPECT_GT(queued.GetPosition(), paused);
+    Run(4000);
+    EXPECT_EQ(queued.IsDone(), 1) << "finished at the movie's end";
+    EXPECT_EQ(queued.IsRunning(), 0);
+}
+
+// The strip plays first and a PLAYVIDEO of its movie waits in the queue
+// behind it: the strip's pause does not finish the waiting play.
+TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitingBehindIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    Press(*strip, strip->GetPlayRect());
+    Run(600);
+    ASSERT_EQ(strip->IsShowingPause(), 1);
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(300);
+    Press(*strip, strip->GetPlayRect());
+    Run(1000);
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    EXPECT_EQ(queued.IsDone(), 0);
+    // Played on to its end, the strip's play makes way for the waiting one,
+    // which plays the movie again and is finished at its end.
+    Press(*strip, strip->GetPlayRect());
+    Run(8000);
+    EXPECT_EQ(queued.IsRunning(), 0);
+    EXPECT_EQ(queued.IsDone(), 1);
+}
+
+// A queued PLAYVIDEO played to its end and played again; the page changes
+// (or all pages close) during the second play: the end is still found and
+// the play finished.
+TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterAPageChange) {
+    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(true));
+}
+TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
+    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(false));
+}
+
+// A movie standing at its very end (not rewound): play does nothing until
+// the rewind button has taken it back; then it plays from its start.
+TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieWaitsForARewind) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    QMCAction* play = strip->GetPlayAction();
+    ASSERT_NE(play, nullptr);
+    const std::int32_t length = play->GetLength();
+    ASSERT_GT(length, 0);
+    play->SeekMedia(length);
+    ASSERT_EQ(play->GetPosition(), length);
+    Press(*strip, strip->GetPlayRect());
+    Run(500);
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->GetPosition(), length);
+
+    Press(*strip, strip->GetRewindRect());
+    Run(200);
+    EXPECT_EQ(play->GetPosition(), 0);
+    Press(*strip, strip->GetPlayRect());
+    Run(500);
+    EXPECT_EQ(strip->IsShowingPause(), 1);
+    EXPECT_EQ(play->IsRunning(), 1);
+    EXPECT_GT(play->GetPosition(), 0);
+    EXPECT_LT(play->GetPosition(), length);
 }
 
 // A press on a button of the movie strip, then a move off both buttons:
