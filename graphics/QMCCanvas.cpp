@@ -308,6 +308,10 @@ QMCOffscreenCanvas::QMCOffscreenCanvas(std::int32_t w, std::int32_t h, QMCFlag t
     CreateSurface(nullptr, w, h, 0, 0, topDown);
 }
 
+QMCOffscreenCanvas::QMCOffscreenCanvas(const QMCDibSection& bitmap, OwnDC) : m_OwnsDC(1) {
+    CreateSurface(&bitmap, BitmapWidth(bitmap), BitmapHeight(bitmap), 0, 0, 0);
+}
+
 QMCOffscreenCanvas::QMCOffscreenCanvas(const QMCDibSection& bitmap, const QMCGraphicsPort& port) : QMCCanvas(port) {
     const QMCRect& l = port.m_LogicalRect;
     CreateSurface(&bitmap, BitmapWidth(bitmap), BitmapHeight(bitmap), l.left, l.top, 0);

@@ -160,6 +160,7 @@ public:
     struct OwnDC {};
     QMCOffscreenCanvas(std::int32_t width, std::int32_t height, OwnDC);
     QMCOffscreenCanvas(std::int32_t width, std::int32_t height, QMCFlag topDown, OwnDC);
+    QMCOffscreenCanvas(const QMCDibSection& bitmap, OwnDC);
     ~QMCOffscreenCanvas() override;
 
     QMCFlag IsWindow() const override { return 0; }

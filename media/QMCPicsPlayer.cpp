@@ -123,7 +123,9 @@ public:
     int BlitDibSection(QMCCanvas* target, const QMCDibSection& bitmap, HPALETTE, int x, int y, int width,
                        int height) override {
         if (target == nullptr || bitmap.IsNull()) return 0;
-        QMCOffscreenCanvas on(bitmap);
+        // Scratch canvases over a frame take DCs of their own, so that a
+        // playing animation never competes with the pages for the pool.
+        QMCOffscreenCanvas on(bitmap, QMCOffscreenCanvas::OwnDC{});
         const QMCRect source(0, 0, width, height);
         const QMCRect place(x, y, x + width, y + height);
         return target->Blit(&on, &source, &place, 0) != 0 ? 1 : 0;
@@ -147,7 +149,7 @@ private:
             return QMCDibSection();
         }
         if (transparent) {
-            QMCOffscreenCanvas into(bitmap);
+            QMCOffscreenCanvas into(bitmap, QMCOffscreenCanvas::OwnDC{});
             const QMCRect local(0, 0, w, h);
             if (m_Player.background != nullptr && Encloses(m_Player.backgroundRect, rect)) {
                 QMCRect under = rect;

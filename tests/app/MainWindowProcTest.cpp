@@ -208,14 +208,22 @@ TEST_F(MainWindowProcTest, MenuCommandsFocusClosingAndActivationReachTheirServic
     popup = nullptr;
 }
 
-TEST_F(MainWindowProcTest, ActivationGivesTheActivePageTheKeyboardAndPassesOnAClickThePageRefuses) {
-    ResetMainWindowState();
+// The main window and the pop-up each show a page of their own.
+class TwoPagesTest : public MainWindowProcTest {
+protected:
+    void SetUp() override {
+        MainWindowProcTest::SetUp();
+        ResetMainWindowState();
+        pages.page = nullptr;
+        pages.open = {mainPage, popupPage};
+        pages.windows = {main, popup};
+    }
     int mainStorage = 0, popupStorage = 0;
     QMCPageWindow* mainPage = pwtest::PageToken(mainStorage);
     QMCPageWindow* popupPage = pwtest::PageToken(popupStorage);
-    pages.page = nullptr;
-    pages.open = {mainPage, popupPage};
-    pages.windows = {main, popup};
+};
+
+TEST_F(TwoPagesTest, ActivationGivesTheActivePageTheKeyboardAndPassesOnAClickThePageRefuses) {
 
     // Activated by other means: the open active page of another window keeps
     // the activation and its window takes the keyboard.
@@ -245,13 +253,7 @@ TEST_F(MainWindowProcTest, ActivationGivesTheActivePageTheKeyboardAndPassesOnACl
     EXPECT_STREQ(GetNamedCursorTable().GetCurrent()->GetName().CStr(), "Arrow");
 }
 
-TEST_F(MainWindowProcTest, AClosingPopupMakesItsOwnersPageCurrentBeforeOnCloseIsHeard) {
-    int mainStorage = 0, popupStorage = 0;
-    QMCPageWindow* mainPage = pwtest::PageToken(mainStorage);
-    QMCPageWindow* popupPage = pwtest::PageToken(popupStorage);
-    pages.page = nullptr;
-    pages.open = {mainPage, popupPage};
-    pages.windows = {main, popup};
+TEST_F(TwoPagesTest, AClosingPopupMakesItsOwnersPageCurrentBeforeOnCloseIsHeard) {
     struct Events : pwtest::FakeScriptEngine {
         QMCTitleFrame* frame = nullptr;
         std::vector<QMCPageWindow*> currentAtClose;

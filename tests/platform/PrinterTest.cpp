@@ -26,6 +26,7 @@
 #include "platform/printer.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/PrintTools.h"
+#include "tests/support/SharedObjects.h"
 
 namespace pwtest {
 namespace {
@@ -33,21 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace plat;
 
-// Whether a shared object whose name holds `part` is loaded in this process.
-bool Loaded(const char* part) {
-    struct Look {
-        const char* part;
-        bool found;
-    } look{part, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* l = static_cast<Look*>(data);
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part) != nullptr) l->found = true;
-            return 0;
-        },
-        &look);
-    return look.found;
-}
+bool Loaded(const char* part) { return pwtest::SharedObjectLoaded(part); }
 
 // The print system's library is not part of the program: setting the print
 // server keeps it for later, and the first list of printers loads it (in a

@@ -280,14 +280,20 @@ TEST_F(PageDataWriterTest, TheMainFrameLoadsThePageDataFromTheProgramsDirectory)
     plat::GetModuleFileNameA(nullptr, saved, plat::MAX_PATH);
     plat::SetModuleDirectory(PW_SAMPLE_DIR);
     {
+        // A start entry beyond the title's start pages is refused.
+        QMCMainFrame past;
+        past.m_StartIndex = 7;
+        EXPECT_EQ(LoadPageDataIntoFrame(past), 0);
+    }
+    {
         QMCMainFrame frame;
-        frame.m_StartIndex = 7;  // beyond the one start page: the first is used
+        frame.m_StartIndex = 1;
         ASSERT_EQ(LoadPageDataIntoFrame(frame), 1);
         ASSERT_NE(frame.GetPageData(), nullptr);
         EXPECT_EQ(frame.GetPageData(), QMCPageData::GetCurrent());
         QMCTemplateStore* store = GetCurrentTemplateStore();
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetCurrentStartIndex(), 7);
+        EXPECT_EQ(store->GetCurrentStartIndex(), 1);
         EXPECT_EQ(store->GetStartPageId(), 1u);
         std::int32_t width = 0, height = 0;
         EXPECT_TRUE(GetTemplatePageSize(&width, &height));

@@ -24,6 +24,7 @@
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/SharedObjects.h"
 
 using namespace plat;
 
@@ -77,21 +78,7 @@ std::vector<std::vector<std::uint32_t>> FfmpegFrames(int pixels) {
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
-// Whether a shared object whose name holds `part` is loaded in this process.
-bool Loaded(const char* part) {
-    struct Look {
-        const char* part;
-        bool found;
-    } look{part, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* l = static_cast<Look*>(data);
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, l->part) != nullptr) l->found = true;
-            return 0;
-        },
-        &look);
-    return look.found;
-}
+bool Loaded(const char* part) { return pwtest::SharedObjectLoaded(part); }
 
 // The video library is not part of the program: it is loaded when movies
 // start (in a child process, so that the check sees this process as a
