@@ -417,16 +417,13 @@ QMCDibSection ReadImageFileOnce(const char* name, bool& opened) {
 }  // namespace
 
 QMCDibSection LoadImageFile(const char* name) {
-    for (;;) {
-        bool opened = false;
-        QMCDibSection bitmap = ReadImageFileOnce(name, opened);
-        // A missing file has had its question from OpenDataFile; a file that
-        // is there but gives no picture (cut short, damaged, not a picture)
-        // is named to the user, who may put a good copy back and retry.
-        if (!bitmap.IsNull() || !opened) return bitmap;
-        if (ErrorBoxAbortRetryIgnore(kMsgReadError, name ? name : "") != IDRETRY) return bitmap;
-        PW_DEBUG(Graphics, "picture %s: read again", name ? name : "");
-    }
+    bool opened = false;
+    QMCDibSection bitmap = ReadImageFileOnce(name, opened);
+    // A missing file has had its question from OpenDataFile; a file that is
+    // there but gives no picture (cut short, damaged, not a picture) is named
+    // with the machine's free memory, as a picture that could not be made.
+    if (bitmap.IsNull() && opened) ErrorBoxOk(kMsgNoMemoryForFile, name ? name : "", FreeMemoryKilobytes());
+    return bitmap;
 }
 
 int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,

@@ -16,6 +16,7 @@
 #include "graphics/QMCPngLoader.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/graphics/ImageTools.h"
@@ -452,9 +453,15 @@ TEST_F(Pictures, PicturesOfOtherDepthsAreRefusedWithTheBadPictureMessage) {
         const Bytes file = pwtest::ReadFile(out);
         ASSERT_EQ(ReadLE16(file, 28), c.depth);
         OhNoItsAnError(1002);  // any other message first
+        plat::ClearMessageBoxLog();
         EXPECT_TRUE(LoadImageFile(out.c_str()).IsNull());
         EXPECT_EQ(GetLastReportedId(), 1035);
         EXPECT_NE(std::string(GetLastReportedText()).find("few.bmp"), std::string::npos) << GetLastReportedText();
+        // The file is then named in a box as a picture that could not be made.
+        ASSERT_FALSE(plat::GetMessageBoxLog().empty());
+        const std::string box = plat::GetMessageBoxLog().back().text;
+        EXPECT_EQ(box.rfind("[1094]: Unable to load a bitmap from file", 0), 0u) << box;
+        EXPECT_NE(box.find("few.bmp"), std::string::npos) << box;
         // The same from the packed library.
         const std::string libPath = dir.File("few.lib");
         pwtest::WriteFile(libPath, MakeLibrary({{"FEW.BMP", file}}));

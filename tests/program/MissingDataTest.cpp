@@ -148,7 +148,7 @@ TEST(MissingData, TheWalkGoesOnPastAMissingSoundMovieOrIndex) {
 // A page picture that is missing or cannot be read is named in the title's
 // own message: a missing file asks Abort/Retry/Ignore with message 1001 (as
 // every data file does), a file that is there but gives no picture (cut in
-// its header or in its pixels) asks with message 1003. Ignored, the page
+// its header or in its pixels) is named in message 1094. Then the page
 // does not open: a later page leaves the user on the page they were on (its
 // Next button asks again), and the first page ends the start-up with the
 // memory message.
@@ -169,12 +169,12 @@ TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageDoesNotOpen) {
         bool first;           // the first page's picture
     } cases[] = {
         {"page2", "cd/DATA/page2.dib", Spoil::kRemove, "[1001]: Cannot find the file ", false},
-        {"page2cut", "cd/DATA/page2.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
+        {"page2cut", "cd/DATA/page2.dib", Spoil::kTruncate, "[1094]: Unable to load a bitmap from file ",
          false},
-        {"page2half", "cd/DATA/page2.dib", Spoil::kHalve, "[1003]: An error has occurred reading from file '",
+        {"page2half", "cd/DATA/page2.dib", Spoil::kHalve, "[1094]: Unable to load a bitmap from file ",
          false},
         {"page1", "cd/DATA/page1.dib", Spoil::kRemove, "[1001]: Cannot find the file ", true},
-        {"page1cut", "cd/DATA/page1.dib", Spoil::kTruncate, "[1003]: An error has occurred reading from file '",
+        {"page1cut", "cd/DATA/page1.dib", Spoil::kTruncate, "[1094]: Unable to load a bitmap from file ",
          true},
     };
     for (const auto& c : cases) {
