@@ -184,15 +184,27 @@ TEST_F(MciWaveTest, EndsAreNotifiedToTheCallbackWindow) {
     EXPECT_NE(mciSendStringA("play everything", nullptr, 0, nullptr), 0u);
 }
 
-TEST_F(MciWaveTest, APanelsArrivalSoundPlaysTheWholeFile) {
-    const QMCFactoryRegistrationsSaver saver;
-    AssignScriptTypeIds();
-    RegisterWaveClasses();
-    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
-    // The players' notifications go to the main frame's window.
-    QMCMainFrame frame;
-    const MainFrameScope frameScope(frame);
-    QMCMainFrame::SetMainWindow(window_);
+// The wave actions as the program registers them, their players' notices
+// going to the main frame's window.
+class WaveActionsTest : public MciWaveTest {
+protected:
+    void SetUp() override {
+        MciWaveTest::SetUp();
+        AssignScriptTypeIds();
+        RegisterWaveClasses();
+        QMCMainFrame::SetMainWindow(window_);
+    }
+    void TearDown() override {
+        QMCMainFrame::SetMainWindow(nullptr);
+        MciWaveTest::TearDown();
+    }
+    const QMCFactoryRegistrationsSaver saver_;
+    const QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
+    QMCMainFrame frame_;
+    const MainFrameScope frameScope_{frame_};
+};
+
+TEST_F(WaveActionsTest, APanelsArrivalSoundPlaysTheWholeFile) {
     samples_ = Ramp(4000);
     // Named without the extension the player adds.
     Write("arrive.wav", PcmWave(1, 8000, 8, samples_));
@@ -205,17 +217,9 @@ TEST_F(MciWaveTest, APanelsArrivalSoundPlaysTheWholeFile) {
     sound.reset();
     // A file that is not there sets up nothing.
     EXPECT_EQ(GetMediaPlayers().MakeArrivalSound(QMCString((dir_ / "none").string().c_str()), nullptr), nullptr);
-    QMCMainFrame::SetMainWindow(nullptr);
 }
 
-TEST_F(MciWaveTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingFileWaitsForItsPlay) {
-    const QMCFactoryRegistrationsSaver saver;
-    AssignScriptTypeIds();
-    RegisterWaveClasses();
-    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
-    QMCMainFrame frame;
-    const MainFrameScope frameScope(frame);
-    QMCMainFrame::SetMainWindow(window_);
+TEST_F(WaveActionsTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingFileWaitsForItsPlay) {
     Write("one.wav", PcmWave(1, 8000, 8, Ramp(800)));
     Write("two.wav", PcmWave(1, 8000, 8, Ramp(1600)));
     {
@@ -234,7 +238,6 @@ TEST_F(MciWaveTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingFileW
     }
     EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);
     EXPECT_TRUE(Heard().empty());
-    QMCMainFrame::SetMainWindow(nullptr);
 }
 
 TEST_F(MciWaveTest, RefusedFilesAnswerTheirStatus) {

@@ -41,14 +41,22 @@ LRESULT QuitOnThirdTick(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-TEST(SdlBackend, RunsALoopOnRealTime) {
+// Starts the SDL backend on the dummy video driver (and the named sound
+// driver, when one is given) at scale 1; false, with the reason, when it
+// cannot start.
+bool StartOnDummyVideo(const char* audioDriver, std::string* why) {
     headless::Reset(0);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (audioDriver != nullptr) ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
     RegisterSdlBackend();
     BackendOptions options;
     options.scale = 1;
+    return StartBackend(options, why) == BackendKind::Sdl;
+}
+
+TEST(SdlBackend, RunsALoopOnRealTime) {
     std::string why;
-    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     EXPECT_EQ(CurrentBackend(), BackendKind::Sdl);
     WNDCLASSA wc;
     wc.lpfnWndProc = QuitOnThirdTick;
@@ -87,14 +95,8 @@ LRESULT AskAShotThenQuit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 
 // A shot asked for by a signal is saved while the loop waits for its next tick.
 TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
-    headless::Reset(0);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    RegisterSdlBackend();
-    BackendOptions options;
-    options.scale = 1;
     std::string why;
-    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    if (!StartOnDummyVideo("dummy", &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pw_sdl_shots_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -123,14 +125,8 @@ TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
 // Without a sound device the device is tried once: one line says sound is
 // off, and every sound after that is timed on the clock, unheard, and done.
 TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
-    headless::Reset(0);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
-    RegisterSdlBackend();
-    BackendOptions options;
-    options.scale = 1;
     std::string why;
-    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    if (!StartOnDummyVideo("no-such-sound-driver", &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     WAVEFORMATEX f{};
     f.wFormatTag = WAVE_FORMAT_PCM;
     f.nChannels = 1;
@@ -173,13 +169,8 @@ TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
 // A page saved as PDF in a window says where the file went: with no folder
 // named, the documents folder below the home folder.
 TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
-    headless::Reset(0);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    RegisterSdlBackend();
-    BackendOptions options;
-    options.scale = 1;
     std::string why;
-    if (StartBackend(options, &why) != BackendKind::Sdl) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("pw_sdl_pdf_" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
