@@ -285,7 +285,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
                     if (frame != nullptr) frame->m_ActivePage = page;
                 } else if (IsMainWindow(window)) {
                     plat::DefWindowProcA(window, plat::WM_ACTIVATE, g_State.lastActivateState, value);
-                } else if (plat::GetFocus() != ActivePageWindow() || ActivePageWindow() == nullptr) {
+                } else if (plat::HWND active = ActivePageWindow(); active == nullptr || plat::GetFocus() != active) {
                     // A click on a window whose page does not take the
                     // activation there: the click goes to it as a press,
                     // and the active page keeps the keyboard.
