@@ -8,7 +8,10 @@ bash ./setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target pw32 sample_title
 sample=build/release/sample
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${PW32_HEADLESS:-0}" = 0 ]; then
+# A display that answers gets a window; one named with nothing behind it
+# (a stale DISPLAY over ssh) gets the headless walkthrough, with pw32's word why.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${PW32_HEADLESS:-0}" = 0 ] &&
+  build/release/pw32 --check-display; then
   exec build/release/pw32 --data "$sample" "$@"
 else
   # A fresh user of its own each time, so the walkthrough finds the title

@@ -17,6 +17,7 @@ struct BackendOptions {
     bool headless = false;      // stay headless even when a display is present
     int scale = 0;              // SDL: integer scale of the 640x480 screen; 0 picks the largest that fits
     std::string title = "pw32"; // SDL: the window caption
+    bool probe = false;         // SDL: open the window hidden, only to learn whether one can be opened
 };
 
 // True when the environment names a display (DISPLAY or WAYLAND_DISPLAY).

@@ -38,6 +38,7 @@ void Usage(std::FILE* out) {
         "Options:\n"
         "  --help            show this text and exit\n"
         "  --headless        run without a window (the default when there is no display)\n"
+        "  --check-display   exit 0 when a window can be opened on the display, else 1 and say why\n"
         "  --replay FILE     play a replay file on the headless backend (implies --headless)\n"
         "  --shots DIR       folder for the replay's screenshots given by relative names; in a\n"
         "                    window, each SIGUSR1 saves the screen there as shot-001.png, shot-002.png...\n"
@@ -148,6 +149,17 @@ int main(int argc, char** argv) {
             if (!plat::debug::EnableList(std::string_view(arg).substr(8), &error)) return Fail(error);
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--check-display") {
+            // Whether a window can be opened on the display named, without
+            // showing one: scripts choose a window or a headless run by it.
+            plat::RegisterSdlBackend();
+            plat::BackendOptions probe;
+            probe.probe = true;
+            std::string why = "no display is named (DISPLAY, WAYLAND_DISPLAY)";
+            const bool window = plat::DisplayPresent() && plat::StartBackend(probe, &why) == plat::BackendKind::Sdl;
+            plat::StopBackend();
+            if (!window) std::fprintf(stderr, "pw32: no window can be opened (%s)\n", why.c_str());
+            return window ? 0 : 1;
         } else if (arg == "--replay" || arg == "--shots" || arg == "--sound" || arg == "--data" ||
                    arg == "--scale" || arg == "--print-dir" || arg == "--seed") {
             const char* v = value(arg.c_str());

@@ -109,7 +109,7 @@ public:
         }
         scale_ = std::clamp(scale, 1, 8);
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale_,
-                                   kScreenHeight * scale_, 0);
+                                   kScreenHeight * scale_, options.probe ? SDL_WINDOW_HIDDEN : 0);
         if (window_ == nullptr) {
             *error = SDL_GetError();
             return false;

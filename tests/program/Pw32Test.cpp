@@ -120,7 +120,8 @@ std::map<std::string, std::string> FilesBelow(const fs::path& dir, const std::st
 // clone (its set-up and build steps stand in by a no-op cmake and setup.sh,
 // the program and sample built here): the walkthrough runs for a fresh user
 // of its own in build/shots, twice alike, says where its shots are and
-// leaves the home folder's own user data alone.
+// leaves the home folder's own user data alone. The second run names a
+// display with nothing behind it: it gets the same walkthrough.
 TEST(Program, RunShGivesTheSameShotsTwiceAndLeavesTheHomeFolderAlone) {
     const fs::path dir = TempDir("run_sh");
     const fs::path tree = dir / "tree";
@@ -149,7 +150,15 @@ TEST(Program, RunShGivesTheSameShotsTwiceAndLeavesTheHomeFolderAlone) {
     EXPECT_GE(firstShots.size(), 30u) << first;
     // The run's user tables are its own.
     EXPECT_TRUE(fs::exists(shots / "user-data" / "users.dbf")) << first;
-    const std::string second = Capture(run);
+    int number = 4711;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
+    std::string stale = run;
+    stale.replace(stale.find("bash tree/run.sh"), 0,
+                  "DISPLAY=:" + std::to_string(number) + " LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + " ");
+    const std::string second = Capture(stale);
+    EXPECT_NE(second.find("pw32: no window can be opened (x11 on \":" + std::to_string(number)), std::string::npos)
+        << second;
     const auto secondShots = FilesBelow(shots, ".png");
     ASSERT_EQ(secondShots.size(), firstShots.size()) << second;
     for (const auto& [name, bytes] : firstShots) {

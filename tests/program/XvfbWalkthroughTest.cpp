@@ -344,6 +344,10 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     // pw32 in its window, at twice the size, on a display of its own.
     ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
     Xdotool("mousemove 0 0");
+    // A display that answers: run.sh opens the window on it.
+    EXPECT_EQ(std::system(("DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                           std::string(kPw32) + " --check-display").c_str()),
+              0);
     std::vector<std::string> env = UserEnv("window");
     env.push_back("DISPLAY=" + display_);
     env.push_back("WAYLAND_DISPLAY");

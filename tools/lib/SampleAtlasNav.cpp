@@ -65,7 +65,6 @@ void AddTemplates(PageDataWriter& w) {
     certificate.pageType = KwPage::POPUP_PAGE;
     certificate.id = kAtlasCertificateTemplate;
     certificate.size = QMCSize(kCertificateWidth, kCertificateHeight);
-    certificate.miscValue = 18;  // title bar
     certificate.edgeValue = 8;   // drop shadow
     certificate.singleInstance = 1;
     certificate.panelIds = {1};
