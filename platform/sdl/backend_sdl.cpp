@@ -156,7 +156,13 @@ public:
     }
 
     int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) override {
-        return ShowSdlMessageBox(text, caption, style);
+        const int answer = ShowSdlMessageBox(text, caption, style);
+        // With no window manager nothing redraws what a closed box covered
+        // until the next frame: the window's picture goes back at once, so
+        // that a box shown next does not open over the last one's text.
+        exposed_ = true;
+        Present(true);
+        return answer;
     }
 
     // With nothing left to take from the queue, the screen holds a finished

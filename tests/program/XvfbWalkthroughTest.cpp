@@ -446,5 +446,101 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     EXPECT_EQ(ReadText(dir_ / "window" / "config" / "pw32.ini"), ReadText(dir_ / "headless" / "config" / "pw32.ini"));
 }
 
+// The X screen's pixels, 24-bit RGB, taken with ImageMagick's import.
+struct RootPicture {
+    int width = 0, height = 0;
+    std::string rgb;
+    std::uint32_t At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i + 1])) << 8) |
+               static_cast<unsigned char>(rgb[i + 2]);
+    }
+};
+
+// Two message boxes in a row in a window with no window manager: once the
+// first is answered, the window under it is drawn again before the second
+// opens, so that no text of the first is left around the second.
+TEST_F(XvfbWalkthrough, ASecondMessageBoxOpensOverTheWindowNotOverTheFirstBox) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed (setup.sh installs it)";
+    // The sample title without its page data: 1001 (Abort, Retry, Ignore), then, on Ignore, 1134 (OK).
+    const fs::path title = dir_ / "title";
+    fs::create_directories(title);
+    for (const auto& e : fs::directory_iterator(PW_SAMPLE_DIR))
+        if (e.path().filename() != "pw32.png") fs::create_symlink(e.path(), title / e.path().filename());
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    std::vector<std::string> env = UserEnv("window");
+    env.insert(env.end(), {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"});
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
+                  "detect_leaks=0");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    ASSERT_TRUE(pw32_.Start({kPw32, "--data", title.string()}, env, log));
+
+    // The box on screen: its window's place and size, and the screen.
+    struct Shown {
+        Box box{};
+        RootPicture screen;
+    };
+    // The box shown whose place or size is not `notThis`'s (X hands a
+    // closed box's window id on to the next).
+    auto await = [&](const Box& notThis) -> std::optional<Shown> {
+        const Clock::time_point end = Clock::now() + 60s;
+        while (Clock::now() < end && !pw32_.Exit()) {
+            // The box sets its caption where --name does not look: every
+            // shown window, by the name it gives.
+            std::istringstream ids(Xdotool("search --onlyvisible --class ''"));
+            for (std::string id; ids >> id;) {
+                if (Xdotool("getwindowname " + id) != "PW32 World Atlas\n") continue;
+                std::istringstream geometry(Xdotool("getwindowgeometry --shell " + id));
+                std::map<std::string, int> g;
+                for (std::string line; std::getline(geometry, line);)
+                    if (const auto eq = line.find('='); eq != std::string::npos)
+                        g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+                if (g["WIDTH"] <= 0 || g["HEIGHT"] <= 0) continue;
+                if (g["X"] == notThis.left && g["Y"] == notThis.top && g["X"] + g["WIDTH"] == notThis.right &&
+                    g["Y"] + g["HEIGHT"] == notThis.bottom)
+                    continue;
+                // The box draws itself once mapped: give it that moment.
+                std::this_thread::sleep_for(500ms);
+                Shown s;
+                s.box = Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]};
+                const fs::path raw = dir_ / ("screen-" + id + ".rgb");
+                Output("DISPLAY=" + display_ + " import -window root -depth 8 rgb:'" + raw.string() + "' 2>&1");
+                s.screen.rgb = ReadText(raw);
+                s.screen.width = 1600;
+                s.screen.height = 1200;
+                if (s.screen.rgb.size() != 1600u * 1200u * 3u) return std::nullopt;
+                return s;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    };
+    const std::optional<Shown> first = await(Box{});
+    ASSERT_TRUE(first.has_value()) << ReadText(log);
+    // Ignore is the rightmost button: the last pixel, from the right, of
+    // the buttons' row that is not the box's own colour.
+    const Box& b1 = first->box;
+    const std::uint32_t boxColour = first->screen.At(b1.left + 2, b1.top + 2);
+    const int row = b1.bottom - 40;
+    int edge = b1.right - 3;
+    while (edge > b1.left && first->screen.At(edge, row) == boxColour) --edge;
+    ASSERT_GT(edge, b1.left + 40);
+    Xdotool("mousemove " + std::to_string(edge - 15) + " " + std::to_string(row) + " click 1");
+    const std::optional<Shown> second = await(first->box);
+    ASSERT_TRUE(second.has_value()) << ReadText(log);
+    // Where the first box was and the second is not, nothing of the box is left.
+    std::size_t left = 0;
+    for (int y = b1.top; y < b1.bottom; ++y)
+        for (int x = b1.left; x < b1.right; ++x)
+            if (!second->box.Holds(x, y) && second->screen.At(x, y) == boxColour) ++left;
+    EXPECT_EQ(left, 0u) << "pixels of the first box left beside the second";
+    // Its one button, OK, in the middle of the buttons' row.
+    const Box& b2 = second->box;
+    Xdotool("mousemove " + std::to_string((b2.left + b2.right) / 2) + " " + std::to_string(b2.bottom - 40) + " click 1");
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+}
+
 }  // namespace
 }  // namespace pwtest
