@@ -121,6 +121,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     CloseFile(file);
     QMCFlag result = 0;
     m_Damage.clear();
+    m_FileName = ShownPath(fileName);
     if (got >= 0 && static_cast<plat::DWORD>(got) == size)
         result = LoadFromMemory(bytes, size);
     else
@@ -160,6 +161,13 @@ void QMCPageData::ReportDamage(const char* fileName) const {
     title.LoadString(kMsgTitleName);
     const std::string named = ShownPath(fileName) + ", which is damaged: " + m_Damage;
     ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
+}
+
+void QMCPageData::ReportDamagedBlock(std::int32_t block) const {
+    PW_DEBUG(PageData, "block %d cannot be read", static_cast<int>(block));
+    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
+                              ", which is damaged: page " + std::to_string(block) + " cannot be read";
+    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
 }
 
 QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {

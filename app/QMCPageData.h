@@ -106,6 +106,10 @@ public:
     // answers it; null when k is outside the table or its offset outside
     // the data region.
     QMCArchive* SeekPageData(std::int32_t block);
+    // Message 1136 in an OK box: the file named, and the block (a page's
+    // record) that could not be read from it. The title goes on; the
+    // page asked for does not open.
+    void ReportDamagedBlock(std::int32_t block) const;
     std::int32_t GetBlockCount() const { return m_BlockCount; }
     std::uint32_t GetBlockOffset(std::int32_t block) const;
     std::uint32_t GetDataRegionSize() const { return m_DataSize; }
@@ -158,7 +162,8 @@ private:
     // Message 1134 naming the file and what is wrong with it.
     void ReportDamage(const char* fileName) const;
 
-    std::string m_Damage;  // why the last file was refused as damaged, if it was
+    std::string m_Damage;    // why the last file was refused as damaged, if it was
+    std::string m_FileName;  // the file loaded, as the user knows it
 };
 
 // Reads a 32-bit string reference: 0 makes the string empty, n makes it
@@ -182,5 +187,6 @@ enum : std::int32_t {
     kMsgResourceShortage = 1019,
     kMsgTemporaryError = 1068,     // "Temporary Error %s"
     kMsgPageDataOpen = 1134,       // "Unable to open %s.\n'%s' will now terminate."
+    kMsgPageDataBlock = 1136,      // "Unable to open file %s."
     kStrPageDataName = 5402,       // "pw32.png"
 };

@@ -51,13 +51,19 @@ QMCFlag QMCPage::Read(QMCArchive& archive) {
     std::int32_t count = 0;
     archive.ReadInt32(count);
     // Each panel takes at least its type id and id.
-    if (!archive || count < 0 || static_cast<std::uint32_t>(count) > archive.Remaining() / 6) return 0;
+    if (!archive || count < 0 || static_cast<std::uint32_t>(count) > archive.Remaining() / 6) {
+        m_RecordDamaged = true;
+        return 0;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         std::int16_t panelType = 0;
         archive.ReadPanelTypeId(panelType);
         if (!archive) return 0;
         QMCPanel* panel = CreatePanelById(QMCPanelTypeId(panelType));
-        if (panel == nullptr) return 0;
+        if (panel == nullptr) {
+            m_RecordDamaged = true;
+            return 0;
+        }
         if (panel->ReadDefinition(archive, this) == 0) {
             delete panel;
             return 0;
@@ -77,7 +83,14 @@ QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
         OhNoItsAnError(kMsgNoPageData);
         return 0;
     }
-    return Read(*archive);
+    m_RecordDamaged = false;
+    const QMCFlag result = Read(*archive);
+    // A record that does not read as one (a value out of its range, a type
+    // no class answers, cut short) is damage in the page data, and the user
+    // is told so; a panel that failed for its own reason (a picture that
+    // cannot be had) has said so already.
+    if (result == 0 && (m_RecordDamaged || !*archive)) data->ReportDamagedBlock(static_cast<std::int32_t>(pageId));
+    return result;
 }
 
 QMCFlag QMCPage::Load(std::uint32_t pageId) {

@@ -38,7 +38,8 @@ public:
     // QMCPage.cpp), then what a derived page keeps after it
     // (ReadAfterBase); 0 at the first part that fails.
     QMCFlag Read(QMCArchive& archive);
-    // Seeks the page's block and reads it; 1039 when there is no block.
+    // Seeks the page's block and reads it; 1039 when there is no block,
+    // 1136 naming the page data when the record cannot be read.
     QMCFlag ReadDefinition(std::uint32_t pageId);
 
     std::uint32_t GetPageId() const { return m_PageId; }
@@ -70,4 +71,5 @@ private:
     std::int32_t m_OpenArgument = 0;
     std::int32_t m_Word = 0;
     QMCPanelList m_Panels;
+    bool m_RecordDamaged = false;  // the last Read found the record itself unreadable
 };

@@ -281,7 +281,9 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
         runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
     const auto own = [&](const fs::path& dir) {
-        if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+        if (!runAs.empty()) {
+            ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+        }
     };
     // Tom is saved; then the tables and their folder are made read-only.
     const fs::path dir = CopyTitle("readonly");
@@ -330,6 +332,43 @@ TEST(MissingData, PageDataCutShortEndsTheStartUpCleanly) {
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("pw32: start-up failed"), std::string::npos) << r.output;
     fs::remove_all(r.shots.parent_path());
+}
+
+// The offset in the page data file of block `block` (a page's record): past
+// the version's seven strings, the header (data start, string size, template end)
+// and the offsets table at the template end, all big-endian.
+std::size_t BlockOffset(const std::string& file, std::uint32_t block) {
+    auto be = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(file.at(at + static_cast<std::size_t>(i)));
+        return v;
+    };
+    std::size_t at = 0;
+    for (int i = 0; i < 7; ++i) at += 2 + be(at, 2);
+    const std::uint32_t dataStart = be(at, 4), templateEnd = be(at + 8, 4);
+    EXPECT_LT(block, be(templateEnd, 4));
+    return dataStart + be(templateEnd + 4 + 4 * std::size_t{block}, 4);
+}
+
+// A page whose record cannot be read (here its name refers past the
+// strings) is named with the file in a box when it is asked for, and the
+// page shown stays.
+TEST(MissingData, APageWhoseRecordIsDamagedIsNamedWhenAskedFor) {
+    const fs::path dir = CopyTitle("damaged_page");
+    std::string file = FileText(dir / "pw32.png");
+    // Page 2 (the start page's first link): type, template and origin, then the name's reference.
+    const std::size_t name = BlockOffset(file, 2) + 2 + 4 + 4;
+    ASSERT_LT(name + 4, file.size());
+    file.replace(name, 4, "\x7F\xFF\xFF\xFF", 4);
+    std::ofstream(dir / "pw32.png", std::ios::binary | std::ios::trunc) << file;
+    const SpoiledRun r = RunTitle(dir, "wait 800\nclick 575 405\nwait 1500\nquit\n");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_EQ(boxes.size(), 1u) << r.boxes;
+    EXPECT_EQ(boxes[0], "[1136]: Unable to open file " + (dir / "pw32.png").string() +
+                            ", which is damaged: page 2 cannot be read.")
+        << r.boxes;
+    fs::remove_all(dir);
 }
 
 }  // namespace
