@@ -1,6 +1,7 @@
 #include "dbase/QMCDbfTable.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
 constexpr std::uint32_t kMemoValueHeaderSize = 8;
 constexpr std::uint32_t kCopyChunk = 65536;
+// The version byte of a new table, and of one with a memo field.
+constexpr std::uint8_t kVersionPlain = 0x03;
+constexpr std::uint8_t kVersionWithMemo = 0xF5;
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
 void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
@@ -52,7 +56,7 @@ void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G'; }
 
-void RemoveFile(const std::string& path) { QMCDbfFileStream::RemoveFile(path); }
+std::uint16_t RemoveFile(const std::string& path) { return QMCDbfFileStream::RemoveFile(path); }
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // ---- rollback journal
@@ -132,7 +136,9 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
     }
     if (!whole) PW_DEBUG(Dbase, "%s: unfinished journal discarded (the table was not yet changed)", name.c_str());
     journal.Close(false);
-    RemoveFile(name);
+    // A journal that stays only puts back again what the table now holds;
+    // the next change writes its own over it.
+    (void)RemoveFile(name);
     return 0;
 }
 
@@ -186,19 +192,32 @@ bool IsSaveLeftover(const std::string& entry, const std::string& table, const st
     return got == sizeof head && ReadLE16(head, 8) == headerLength && ReadLE16(head, 10) == recordLength;
 }
 
+// True for "<file>.tmp" and "<file>.tmp-..." (a creation's new table or
+// memo file); the file name is compared without regard to case when
+// `anyCase` is set.
+bool IsCreationLeftover(const std::string& entry, const std::string& file, bool anyCase) {
+    const std::string tail = ".tmp";
+    if (entry.size() < file.size() + tail.size()) return false;
+    const bool same = anyCase ? ::strncasecmp(entry.c_str(), file.c_str(), file.size()) == 0
+                              : entry.compare(0, file.size(), file) == 0;
+    if (!same || entry.compare(file.size(), tail.size(), tail) != 0) return false;
+    const std::size_t end = file.size() + tail.size();
+    return entry.size() == end || entry[end] == '-';
+}
+
 // Removes the files that table creations and whole-file saves which never
-// finished left beside the table (one still running holds its file's lock).
+// finished left beside the table, its memo file's included (one still
+// running holds its file's lock).
 void RemoveLeftovers(const std::string& table, std::uint16_t headerLength, std::uint16_t recordLength) {
     const std::size_t slash = table.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : table.substr(0, slash));
     const std::string name = table.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string prefix = name + ".tmp";
+    const std::string memo = QMCDbfFileStream::BuildFileName(name.c_str(), "FPT");
     std::vector<std::string> found;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string entry = e->d_name;
-            if ((entry.compare(0, prefix.size(), prefix) == 0 &&
-                 (entry.size() == prefix.size() || entry[prefix.size()] == '-')) ||
+            if (IsCreationLeftover(entry, name, false) || (!memo.empty() && IsCreationLeftover(entry, memo, true)) ||
                 IsSaveLeftover(entry, name, dir + "/" + entry, headerLength, recordLength))
                 found.push_back(dir + "/" + entry);
         }
@@ -206,7 +225,7 @@ void RemoveLeftovers(const std::string& table, std::uint16_t headerLength, std::
     }
     for (const std::string& path : found)
         if (QMCDbfFileStream::RemoveIfAbandoned(path))
-            PW_DEBUG(Dbase, "%s: left by a creation that never finished; removed", path.c_str());
+            PW_DEBUG(Dbase, "%s: left by a creation or save that never finished; removed", path.c_str());
 }
 
 // Builds one descriptor from a field name and type string.
@@ -216,7 +235,9 @@ void MakeDescriptor(std::uint8_t* d, int index, const char* name, const char* ty
     int width = 10;
     int decimals = 0;
     if (type && type[0]) {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+        // The letter as given: one the engine does not know is stored
+        // unchanged, 10 wide.
+        letter = type[0];
         if (letter == 'C' || letter == 'N') {
             char text[17];
             std::size_t n = 0;
@@ -341,8 +362,18 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         m_Error = DBF_INVALID_NAME;
         return Result(m_Error);
     }
-    if (mode == 1 && QMCDbfFileStream::TestOpen(path, "DBF") == 0)
-        return Result(OpenExisting(path, bufferSize));
+    if (mode == 1) {
+        const std::uint16_t found = QMCDbfFileStream::TestOpen(path, "DBF");
+        if (found == 0) return Result(OpenExisting(path, bufferSize));
+        // Only a table that is not there is made: one that cannot be read
+        // just now (a passing failure, no permission) is not replaced by an
+        // empty one.
+        if (found != DBF_FILE_NOT_FOUND) {
+            PW_DEBUG(Dbase, "%s: cannot be read (code %u); not made anew", path, unsigned(found));
+            m_Error = found;
+            return Result(m_Error);
+        }
+    }
     if (count < 1) {
         m_Error = DBF_INVALID_ARGUMENT;
         return Result(m_Error);
@@ -368,28 +399,14 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     m_RecordLength = static_cast<std::uint16_t>(recordLength);
     m_Memos.resize(count);
 
-    // The memo file first: a new, empty one beside the table.
-    if (wantMemo) {
-        if (m_MemoStream.Open(path, "FPT", 1, kMemoBlockSize) == 0) {
-            std::vector<std::uint8_t> memoHeader(kMemoHeaderSize, 0);
-            WriteBE32(memoHeader, 0, 1);
-            WriteBE32(memoHeader, 4, kMemoBlockSize);
-            if (m_MemoStream.WriteAt(0, memoHeader.data(), kMemoHeaderSize) == 0 &&
-                m_MemoStream.Reopen(2) == 0) {
-                m_MemoBlockSize = kMemoBlockSize;
-                m_MemoNextBlock = 1;
-            } else {
-                m_MemoStream.Close(false);
-            }
-        }
-    }
-
-    // The table is built whole in a file beside it and renamed into place, so
-    // a table is never seen half made.
+    // The table is built whole in a file beside it, and so is its new memo
+    // file; both are then renamed into place, so a table is never seen half
+    // made and the old memo file is never emptied while the old table may
+    // still need it.
     std::string finalName = QMCDbfFileStream::NativeFileName(path, "DBF");
-    if (finalName.empty()) {
+    const std::string memoName = wantMemo ? QMCDbfFileStream::NativeFileName(path, "FPT") : std::string();
+    if (finalName.empty() || (wantMemo && memoName.empty())) {
         Reset();
-        m_MemoStream.Close(false);
         m_Error = DBF_INVALID_NAME;
         return Result(m_Error);
     }
@@ -402,11 +419,24 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         rc = LockCurrentFile(old, 4096);
         if (rc == 0) rc = RollBack(old);
     }
+    QMCDbfFileStream memoTemp;
+    if (rc == 0 && wantMemo) {
+        // A new memo file: next free block 1, blocks of 2048 bytes.
+        std::vector<std::uint8_t> memoHeader(kMemoHeaderSize, 0);
+        WriteBE32(memoHeader, 0, 1);
+        WriteBE32(memoHeader, 4, kMemoBlockSize);
+        rc = memoTemp.OpenUnique(memoName + ".tmp-", kMemoBlockSize);
+        if (rc == 0) rc = memoTemp.WriteAt(0, memoHeader.data(), kMemoHeaderSize);
+        if (rc == 0) rc = memoTemp.Sync();
+    }
     QMCDbfFileStream temp;
     if (rc == 0) rc = temp.OpenUnique(finalName + ".tmp-", 4096);
     if (rc == 0) {
         Today(m_Year, m_Month, m_Day);
-        m_Version = 3;
+        // A table with a memo field is marked as one whose memo file is of
+        // this kind (blocks with big-endian kind and length), so other
+        // readers look for it; others are marked 3.
+        m_Version = wantMemo ? kVersionWithMemo : kVersionPlain;
         m_RecordCount = 0;
         m_CurrentRecord = 0;
         std::memset(m_Header, 0, sizeof m_Header);
@@ -416,29 +446,67 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         std::memcpy(&image[kHeaderSize], m_Descriptors.data(), m_Descriptors.size());
         rc = temp.WriteAt(0, image.data(), m_HeaderLength);
         if (rc == 0) rc = temp.Sync();
-        // Take over the new file under the table's name (still holding its
-        // lock, so nobody takes it for a leftover).
-        const std::string tempName = temp.GetName();
-        if (rc == 0) {
-            if (QMCDbfFileObserver* o = QMCDbfFileStream::GetObserver()) o->OnRename(tempName, finalName);
-            if (::rename(tempName.c_str(), finalName.c_str()) != 0) rc = QMCDbfMapErrno(errno);
-        }
-        if (rc == 0) rc = m_Stream.OpenPath(finalName, 2, bufferSize);
-        if (rc == 0 && m_Stream.IsReadOnly()) rc = DBF_ACCESS_DENIED;
-        if (rc && Exists(tempName)) {
-            temp.Close(false);
-            RemoveFile(tempName);
-        }
     }
-    temp.Close(false);
+    // The two renames. With an old memo file the table goes first: the new
+    // table has no rows, so it reads the same beside the old memo file
+    // should the second rename fail (or the program die between them),
+    // while the old table beside a new, empty memo file would lose its
+    // memos. Without one the memo file goes first: the old table does not
+    // read it.
+    const bool oldMemo = wantMemo && Exists(memoName);
+    bool memoPlaced = false;
+    if (rc == 0 && wantMemo && !oldMemo) {
+        rc = memoTemp.RenameTo(memoName);
+        memoPlaced = rc == 0;
+    }
+    // The new files keep their locks until they have their places, so
+    // nobody takes them for leftovers.
+    if (rc == 0) rc = temp.RenameTo(finalName);
+    if (rc == 0) {
+        if (wantMemo && oldMemo && memoTemp.RenameTo(memoName) != 0) {
+            PW_DEBUG(Dbase, "%s: the new memo file cannot take its place; the old one serves", memoName.c_str());
+            const std::string tempMemo = memoTemp.GetName();
+            memoTemp.Close(false);
+            RemoveFile(tempMemo);
+            (void)memoTemp.OpenPath(memoName, 2, kMemoBlockSize);
+        }
+        // The renames last only once the folder is on the disk. A failure
+        // there is reported, though the new table is in place.
+        rc = QMCDbfFileStream::SyncFolder(finalName);
+    } else {
+        // Nothing of the new table stays behind.
+        for (QMCDbfFileStream* made : {&temp, &memoTemp})
+            if (made->IsOpen()) {
+                const std::string name = made->GetName();
+                made->Close(false);
+                if (made == &temp || !memoPlaced) RemoveFile(name);
+            }
+        if (memoPlaced) RemoveFile(memoName);
+    }
     old.Close(false);
     if (rc) {
         PW_DEBUG(Dbase, "%s: cannot create (code %u)", finalName.c_str(), unsigned(rc));
+        temp.Close(false);
+        memoTemp.Close(false);
         m_Stream.Close(false);
         m_MemoStream.Close(false);
         Reset();
         m_Error = rc;
         return Result(rc);
+    }
+    // The new files, open since they were made, are the table's streams.
+    m_Stream.TakeOver(temp, bufferSize);
+    m_Stream.Unlock();
+    if (memoTemp.IsOpen()) {
+        std::uint8_t head[8] = {};
+        if (memoTemp.ReadAt(0, head, sizeof head) == 0 && ReadBE32(head, 4) >= kMemoValueHeaderSize &&
+            ReadBE32(head, 4) <= kMaxMemoBlockSize) {
+            m_MemoStream.TakeOver(memoTemp, kMemoBlockSize);
+            m_MemoStream.Unlock();
+            m_MemoNextBlock = ReadBE32(head);
+            m_MemoBlockSize = ReadBE32(head, 4);
+        }
+        memoTemp.Close(false);
     }
     m_BufferSize = bufferSize;
     m_Open = true;
@@ -469,6 +537,10 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     } catch (const std::bad_alloc&) {
         return fail(DBF_BAD_HEADER);
     }
+    // The field offsets and the record length come from the widths. A table
+    // whose header gives another record length is refused (a mend): its
+    // records read at the widths' stride would be garbled, and rows appended
+    // at that stride would be garbled for every other reader.
     if (m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize) != 0 ||
         ParseDescriptors() != 0 || ReadLE16(header, 10) != m_RecordLength)
         return fail(DBF_BAD_HEADER);
@@ -575,6 +647,8 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
     if (rc == 0) rc = journal.WriteAt(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (rc == 0) rc = journal.Sync();
     journal.Close(false);
+    // The journal must outlast a power cut as surely as the change it undoes.
+    if (rc == 0) rc = QMCDbfFileStream::SyncFolder(name);
     if (rc) {
         PW_DEBUG(Dbase, "%s: cannot write the journal (code %u)", name.c_str(), unsigned(rc));
         if (Exists(name)) RemoveFile(name);
@@ -584,6 +658,10 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
 
 std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
     if (rc == 0) rc = m_Stream.Sync();
+    // The change is final only once its journal is gone: a journal left
+    // behind would undo it at the next open or change.
+    const std::string journal = JournalName(m_Stream.GetName());
+    if (rc == 0) rc = RemoveFile(journal);
     if (rc) {
         // The change failed part-way: put the table back as it was.
         PW_DEBUG(Dbase, "%s: change failed (code %u); putting it back", m_Stream.GetName().c_str(), unsigned(rc));
@@ -592,8 +670,9 @@ std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
         Refresh();
         return rc;
     }
-    RemoveFile(JournalName(m_Stream.GetName()));
-    return 0;
+    // The removal lasts only once the folder is on the disk. A failure there
+    // is reported, though the change stands (it can no longer be undone).
+    return QMCDbfFileStream::SyncFolder(journal);
 }
 
 std::uint16_t QMCDbfTable::ParseDescriptors() {
@@ -656,8 +735,10 @@ void QMCDbfTable::BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t co
 
 std::uint16_t QMCDbfTable::StoreHeader() {
     // The date moves to today unless the stored one is later (a clock set
-    // back); the count and lengths are always saved; the version byte stays
-    // the one the table came with.
+    // back); the count and lengths are always saved, so a changed count is
+    // never lost to a wrong clock. The version byte stays the one the table
+    // came with (a mend: setting 3 would tell other readers that a table
+    // with a memo file has none).
     std::uint8_t y, m, d;
     Today(y, m, d);
     std::uint32_t today = (std::uint32_t(y) << 16) | (std::uint32_t(m) << 8) | d;
@@ -754,16 +835,34 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     m_Scratch.resize(m_RecordLength + 1u);
     std::memcpy(m_Scratch.data(), record.GetBuffer(), m_RecordLength);
     m_Scratch[m_RecordLength] = kEndOfFile;
-    if (m_Stream.WriteAt(RecordOffset(m_RecordCount + 1), m_Scratch.data(), m_RecordLength + 1u) != 0) {
-        EndAppendRun();
+    const std::uint64_t at = RecordOffset(m_RecordCount + 1);
+    if (m_Stream.WriteAt(at, m_Scratch.data(), m_RecordLength + 1u) != 0) {
+        UndoAppend(at);
         return Result(DBF_NOT_WRITTEN);
     }
+    const std::uint32_t current = m_CurrentRecord;
     ++m_RecordCount;
     m_CurrentRecord = m_RecordCount;
     std::uint16_t rc = StoreHeader();
-    if (rc) EndAppendRun();
+    if (rc) {
+        // A row the header does not count is no row for other readers (nor
+        // for a caller told it failed, who would add it again): it goes.
+        --m_RecordCount;
+        m_CurrentRecord = current;
+        UndoAppend(at);
+        return Result(rc);
+    }
     m_Stream.Seek(RecordOffset(m_CurrentRecord));
     return Result(rc);
+}
+
+void QMCDbfTable::UndoAppend(std::uint64_t at) {
+    if (m_Stream.SetLength(at) != 0) {
+        // The row stays behind the counted ones, where the next open finds it.
+        PW_DEBUG(Dbase, "%s: a row that failed to append could not be taken back", m_Stream.GetName().c_str());
+        m_HeaderStale = true;
+    }
+    EndAppendRun();
 }
 
 std::uint16_t QMCDbfTable::Delete() {
@@ -771,7 +870,7 @@ std::uint16_t QMCDbfTable::Delete() {
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
-    if (std::uint16_t rc = BeginChange()) return Result(rc);
+    if (std::uint16_t rc = BeginChange()) return Result(rc == DBF_LOCK_FAILED ? std::uint16_t(DBF_NOT_WRITTEN) : rc);
     if (m_RecordCount == 0 || m_CurrentRecord == 0) {
         EndChange();
         return Result(DBF_NO_RECORDS);
@@ -860,9 +959,10 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
         while (first < m_RecordLength && m_Scratch[first] == now[first]) ++first;
         while (last > first && m_Scratch[last - 1] == now[last - 1]) --last;
         if (last - first == 1) {
-            rc = m_Stream.WriteAt(at + first, now + first, 1);
-            // The table was changed: its header dates it today.
-            if (rc == 0 && !IsDatedToday()) rc = StoreHeader();
+            // The table is changed: its header dates it today, before the
+            // byte, so a failed header write leaves the row as it was.
+            if (!IsDatedToday()) rc = StoreHeader();
+            if (rc == 0) rc = m_Stream.WriteAt(at + first, now + first, 1);
         } else if (last > first) {
             std::uint64_t length = 0;
             rc = m_Stream.GetLength(length);

@@ -171,6 +171,9 @@ private:
     void EndChange() { m_Stream.Unlock(); }
     // Gives up the lock a run of appends kept.
     void EndAppendRun();
+    // Takes back a row whose append failed (written from offset at), and
+    // ends the run of appends.
+    void UndoAppend(std::uint64_t at);
     std::uint16_t Refresh();
     // Writes the header (count, lengths, today's date) without locking.
     std::uint16_t StoreHeader();

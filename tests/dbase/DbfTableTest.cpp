@@ -57,9 +57,9 @@ TEST(DbfTable, TypeStringsGiveWidthsAndDecimals) {
         char letter;
         int width, decimals;
     } cases[] = {
-        {"C20", 'C', 20, 0}, {"C", 'C', 1, 0},     {"c5 junk", 'C', 5, 0}, {"N10.2", 'N', 10, 2},
+        {"C20", 'C', 20, 0}, {"C", 'C', 1, 0},     {"C5 junk", 'C', 5, 0}, {"N10.2", 'N', 10, 2},
         {"N10.9", 'N', 10, 5}, {"N3", 'N', 3, 0},  {"D", 'D', 8, 0},       {"L", 'L', 1, 0},
-        {"D20", 'D', 8, 0},   {"Q7", 'Q', 10, 0},  {"", 'C', 10, 0},       {"C300", 'C', 255, 0},
+        {"D20", 'D', 8, 0},   {"Q7", 'Q', 10, 0},  {"q7", 'q', 10, 0}, {"c5", 'c', 10, 0},  {"", 'C', 10, 0},       {"C300", 'C', 255, 0},
     };
     TempDir dir;
     for (const Case& c : cases) {
