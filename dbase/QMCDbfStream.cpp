@@ -304,7 +304,9 @@ bool QMCDbfFileStream::IsCurrentFile() const {
 std::uint16_t QMCDbfFileStream::Lock() {
     if (m_IsMemory) return 0;
     if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
-    if (FileLock(m_Fd, IsReadOnly() ? F_RDLCK : F_WRLCK, true) != 0) return Fail(DBF_LOCK_FAILED);
+    if (plat::filestep::Check(plat::FileStep::Lock, m_Name.c_str()) != 0 ||
+        FileLock(m_Fd, IsReadOnly() ? F_RDLCK : F_WRLCK, true) != 0)
+        return Fail(DBF_LOCK_FAILED);
     return 0;
 }
 

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "core/QMCByteOrder.h"
+#include "core/QMCString.h"
 #include "dbase/QMCDbfRecord.h"
 #include "platform/debug.h"
+#include "platform/resources.h"
 
 using namespace QMCByteOrder;
 
@@ -983,7 +985,8 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
 std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer) {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (field < 0 || field >= m_FieldCount || recordBuffer == nullptr) return Result(DBF_NO_SUCH_FIELD);
-    m_Memos[field].reset();
+    // Without a memo file nothing is loaded.
+    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
     const std::uint8_t* place = recordBuffer + m_FieldOffsets[field];
     const std::uint32_t width = GetFieldWidth(field);
     // The block number: digits (as blank memo fields hold them), else a
@@ -1000,25 +1003,12 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         std::memcpy(raw, place, width < 4 ? width : 4);
         block = static_cast<std::int32_t>(ReadLE32(raw));
     }
-    if (block < 0) {
+    // Block 0 (a blank memo field) holds no value.
+    if (block <= 0) {
         PW_DEBUG(Dbase, "field %d: memo block %lld refused", field, static_cast<long long>(block));
         return Result(DBF_INVALID_ARGUMENT);
     }
-    if (block == 0) {
-        // No value (a blank or zero block number): an empty value of the
-        // field's kind, text with its 8-byte value header or a picture of
-        // no bytes.
-        auto memo = std::make_unique<QMCDbfMemo>();
-        memo->m_Kind = GetFieldType(field) == 'G' ? 2 : 1;
-        memo->m_Data.assign(m_MemoBlockSize ? m_MemoBlockSize : kMemoBlockSize, 0);
-        if (memo->m_Kind == 1) {
-            WriteBE32(memo->m_Data, 0, 1);
-            memo->m_Length = 8;
-        }
-        m_Memos[field] = std::move(memo);
-        return Result(0);
-    }
-    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
+    m_Memos[field].reset();
 
     const std::uint64_t start = std::uint64_t(block) * m_MemoBlockSize;
     std::uint64_t fileLength = 0;
@@ -1030,30 +1020,22 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
     }
     const std::uint32_t kind = ReadBE32(head);
     const std::uint32_t length = ReadBE32(head, 4);
-    // The value must lie inside the memo file.
+    // The value must lie inside the memo file (a mend: a length read as it
+    // stands would size the memory and the reads from the file).
     if (length > fileLength - start - 8 || (kind != 1 && kind != 2)) {
         PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u refused", static_cast<long long>(block), kind, length);
         return Result(DBF_INVALID_ARGUMENT);
     }
-
-    std::vector<std::uint8_t> value;
-    try {
-        value.resize(std::size_t(length) + 8);
-    } catch (const std::bad_alloc&) {
-        return Result(DBF_OUT_OF_MEMORY);
-    }
-    std::memcpy(value.data(), head, 8);
-    if (length && m_MemoStream.ReadAt(start + 8, value.data() + 8, length) != 0)
-        return Result(DBF_FILE_ERROR);
-
-    std::size_t from = 0;
+    std::uint32_t from = 0;
     if (kind == 2) {
         // A picture's data starts at its mark, D0 CF, in the value's first block.
-        std::size_t limit = value.size() < m_MemoBlockSize ? value.size() : m_MemoBlockSize;
-        from = 0;
-        for (std::size_t i = 8; i + 1 < limit; ++i)
-            if (value[i] == 0xD0 && value[i + 1] == 0xCF) {
-                from = i;
+        const std::uint64_t firstEnd = std::min<std::uint64_t>(m_MemoBlockSize, fileLength - start);
+        std::vector<std::uint8_t> first(static_cast<std::size_t>(firstEnd));
+        if (m_MemoStream.ReadAt(start, first.data(), static_cast<std::uint32_t>(firstEnd)) != 0)
+            return Result(DBF_FILE_ERROR);
+        for (std::size_t i = 8; i + 1 < first.size(); ++i)
+            if (first[i] == 0xD0 && first[i + 1] == 0xCF) {
+                from = static_cast<std::uint32_t>(i);
                 break;
             }
         if (from == 0) {
@@ -1061,19 +1043,41 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
             return Result(DBF_INVALID_ARGUMENT);
         }
     }
+    // The memory holds length / block size + 1 whole blocks, filled from the
+    // value's blocks as they stand in the file (zeros past its end). Read
+    // as written, a text would be its 8-byte header followed by the blocks
+    // behind the first, and a picture the rest of its first block followed
+    // by as many blocks again: both lose bytes of the value and run past the
+    // memory. The value is taken whole from its first byte instead (a text
+    // from its header, a picture from its mark), and the memory grows by a
+    // block where the value would not fit (mends).
+    const std::uint64_t used = std::uint64_t(length) + 8 - from;
+    std::uint64_t blocks = length / m_MemoBlockSize + 1;
+    if (blocks * m_MemoBlockSize < used) blocks = used / m_MemoBlockSize + 1;
     auto memo = std::make_unique<QMCDbfMemo>();
-    const std::size_t used = value.size() - from;
-    const std::size_t blocks = used / m_MemoBlockSize + 1;
     try {
-        memo->m_Data.assign(blocks * m_MemoBlockSize, 0);
+        memo->m_Data.assign(static_cast<std::size_t>(blocks * m_MemoBlockSize), 0);
     } catch (const std::bad_alloc&) {
         return Result(DBF_OUT_OF_MEMORY);
     }
-    std::memcpy(memo->m_Data.data(), value.data() + from, used);
+    const std::uint64_t available = fileLength - (start + from);
+    const std::uint64_t take = std::min<std::uint64_t>(memo->m_Data.size(), available);
+    if (m_MemoStream.ReadAt(start + from, memo->m_Data.data(), static_cast<std::uint32_t>(take)) != 0)
+        return Result(DBF_FILE_ERROR);
     memo->m_Kind = static_cast<std::int32_t>(kind);
     memo->m_Length = static_cast<std::uint32_t>(used);
     m_Memos[field] = std::move(memo);
     return Result(0);
+}
+
+const char* QMCDbfTable::ErrorText(std::uint16_t code) {
+    if (code == 0) return "OK";
+    static thread_local char text[512];
+    if (plat::LoadStringA(QMCGetStringModule(), code, text, static_cast<int>(sizeof text)) > 0) {
+        text[sizeof text - 1] = 0;
+        return text;
+    }
+    return "Unknown Error";
 }
 
 const std::uint8_t* QMCDbfTable::GetDescriptor(int field) const {

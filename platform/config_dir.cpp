@@ -112,6 +112,8 @@ int Mkstemp(char* pathTemplate) {
     return ::mkstemp(pathTemplate);
 }
 
+int Check(FileStep step, const char* path) { return Ask(step, path) == Go::Fail ? -1 : 0; }
+
 int SyncFolderOf(const std::string& path) {
     const std::string folder = FolderOf(path);
     const int fd = Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -16,7 +16,7 @@ namespace plat {
 // ReplaceFileAtomically's) go through the functions below, so that a test
 // can make any single one of them fail, or end the process there, and see
 // what the save answers and leaves behind.
-enum class FileStep { Open, Write, Sync, Rename, Unlink, Truncate };
+enum class FileStep { Open, Write, Sync, Rename, Unlink, Truncate, Lock };
 
 class FileStepHook {
 public:
@@ -45,6 +45,9 @@ int Rename(const char* from, const char* to);
 int Unlink(const char* path);
 int Ftruncate(int fd, const char* path, off_t length);
 int Mkstemp(char* pathTemplate);
+// Asks the hook about a step made elsewhere (a file's lock): 0 to make it,
+// or -1 with errno.
+int Check(FileStep step, const char* path);
 // Forces the folder holding path to the disk, so that a rename or removal
 // made in it lasts. 0, or -1 with errno (a file system that cannot sync a
 // folder counts as done).

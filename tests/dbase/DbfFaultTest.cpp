@@ -284,3 +284,18 @@ TEST(DbfFaults, OpenOrCreateDoesNotEmptyATableItCannotRead) {
     }
     EXPECT_EQ((std::vector<std::string>{"ann|7", "bob|7", "cy|7"}), EngineRows(dir / "t.dbf"));
 }
+
+// A delete that cannot lock the table answers 9522 and changes nothing.
+TEST(DbfFaults, DeleteThatCannotLockAnswers9522) {
+    TempDir dir;
+    ThreeRows(dir.Path());
+    {
+        QMCDbfTable table;
+        ASSERT_EQ(0, table.Open((dir / "t.dbf").c_str(), "X:C1", 4096, 1));
+        ASSERT_EQ(0, table.GoTo(2));
+        FailFirst fault(plat::FileStep::Lock, "t.dbf");
+        EXPECT_EQ(DBF_NOT_WRITTEN, table.Delete());
+        EXPECT_TRUE(fault.Failed());
+    }
+    EXPECT_EQ((std::vector<std::string>{"ann|7", "bob|7", "cy|7"}), EngineRows(dir / "t.dbf"));
+}
