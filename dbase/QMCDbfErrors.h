@@ -42,7 +42,9 @@ enum QMCDbfCode : std::uint16_t {
     DBF_SEARCH_FAILED = 9629,
 };
 
-// "OK" for 0, the code's text from the engine's table, else "Unknown Error".
+// "OK" for 0, the code's text from the engine's table, else "Unknown Error":
+// the reason the user tables' messages give (QMCDbfTable::ErrorText reads
+// the program's string table instead, which holds no engine codes).
 const char* QMCDbfErrorText(std::uint16_t code);
 
 // Turns a system error number (the numbering of the original platform's

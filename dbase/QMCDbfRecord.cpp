@@ -308,7 +308,8 @@ std::uint16_t QMCDbfRecord::GetInt(int field, std::int32_t& value) {
     const std::uint8_t* place = m_Buffer.data() + m_Table->GetFieldOffset(field);
     if (m_Table->GetFieldType(field) == 'L') {
         const char c = static_cast<char>(place[0]);
-        value = (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? 0 : 1;
+        // 0 for 'F' only: every other character, 'f' and 'N' too, reads 1.
+        value = c == 'F' ? 0 : 1;
         return Result(0);
     }
     const std::uint32_t width = m_Table->GetFieldWidth(field);

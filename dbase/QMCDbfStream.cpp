@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "dbase/QMCDbfErrors.h"
+#include "platform/config_dir.h"
 #include "platform/debug.h"
 #include "platform/paths.h"
 
@@ -226,11 +227,11 @@ std::uint16_t QMCDbfFileStream::OpenPath(const std::string& path, int modeIndex,
     if (modeIndex < 0 || modeIndex > 2) modeIndex = 0;
     if (path.empty() || path.size() > 4095) return Fail(DBF_INVALID_NAME);
     if (modeIndex == 1 && g_Observer) g_Observer->OnTruncate(path);
-    int fd = ::open(path.c_str(), OpenFlags(modeIndex), 0666);
+    int fd = plat::filestep::Open(path.c_str(), OpenFlags(modeIndex), 0666);
     int usedMode = modeIndex;
     if (fd < 0) {
         int firstError = errno;
-        fd = ::open(path.c_str(), OpenFlags(0));
+        fd = plat::filestep::Open(path.c_str(), OpenFlags(0));
         usedMode = 0;
         if (fd < 0) return Fail(QMCDbfMapErrno(firstError));
     }
@@ -260,7 +261,7 @@ std::uint16_t QMCDbfFileStream::OpenUnique(const std::string& prefix, std::uint3
         std::snprintf(suffix, sizeof suffix, "%08llx", (v ^ (v >> 29)) & 0xFFFFFFFFull);
         const std::string path = prefix + suffix;
         if (path.size() > 4095) return Fail(DBF_INVALID_NAME);
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = plat::filestep::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(QMCDbfMapErrno(errno));
         if (g_Observer) g_Observer->OnTruncate(path);
@@ -277,7 +278,7 @@ std::uint16_t QMCDbfFileStream::OpenUnique(const std::string& prefix, std::uint3
 }
 
 bool QMCDbfFileStream::RemoveIfAbandoned(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = plat::filestep::Open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     const bool abandoned = FileLock(fd, F_WRLCK, false) == 0;
     if (abandoned) RemoveFile(path);
@@ -285,9 +286,12 @@ bool QMCDbfFileStream::RemoveIfAbandoned(const std::string& path) {
     return abandoned;
 }
 
-void QMCDbfFileStream::RemoveFile(const std::string& path) {
+std::uint16_t QMCDbfFileStream::RemoveFile(const std::string& path) {
     if (g_Observer) g_Observer->OnRemove(path);
-    ::unlink(path.c_str());
+    if (plat::filestep::Unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+    const int error = errno;
+    PW_DEBUG(Dbase, "%s: cannot be removed (errno %d)", path.c_str(), error);
+    return QMCDbfMapErrno(error);
 }
 
 bool QMCDbfFileStream::IsCurrentFile() const {
@@ -300,7 +304,9 @@ bool QMCDbfFileStream::IsCurrentFile() const {
 std::uint16_t QMCDbfFileStream::Lock() {
     if (m_IsMemory) return 0;
     if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
-    if (FileLock(m_Fd, IsReadOnly() ? F_RDLCK : F_WRLCK, true) != 0) return Fail(DBF_LOCK_FAILED);
+    if (plat::filestep::Check(plat::FileStep::Lock, m_Name.c_str()) != 0 ||
+        FileLock(m_Fd, IsReadOnly() ? F_RDLCK : F_WRLCK, true) != 0)
+        return Fail(DBF_LOCK_FAILED);
     return 0;
 }
 
@@ -316,7 +322,7 @@ std::uint16_t QMCDbfFileStream::Reopen(int modeIndex) {
     if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
     if (modeIndex < 0 || modeIndex > 2) return Fail(DBF_INVALID_ARGUMENT);
     if (modeIndex == 1 && g_Observer) g_Observer->OnTruncate(m_Name);
-    int fd = ::open(m_Name.c_str(), OpenFlags(modeIndex), 0666);
+    int fd = plat::filestep::Open(m_Name.c_str(), OpenFlags(modeIndex), 0666);
     if (fd < 0) return Fail(QMCDbfMapErrno(errno));
     ::close(m_Fd);
     m_Fd = fd;
@@ -415,7 +421,7 @@ std::uint16_t QMCDbfFileStream::WriteAt(std::uint64_t offset, const void* buffer
     if (g_Observer) g_Observer->OnWrite(m_Name, offset, in, size);
     std::uint32_t done = 0;
     while (done < size) {
-        ssize_t put = ::pwrite(m_Fd, in + done, size - done, static_cast<off_t>(offset + done));
+        ssize_t put = plat::filestep::PWrite(m_Fd, m_Name.c_str(), in + done, size - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             m_CacheLength = 0;
@@ -441,7 +447,8 @@ std::uint16_t QMCDbfFileStream::Flush() {
 std::uint16_t QMCDbfFileStream::Sync() {
     if (m_IsMemory) return 0;
     if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
-    if (::fsync(m_Fd) != 0 && errno != EINVAL && errno != EROFS) return Fail(QMCDbfMapErrno(errno));
+    if (plat::filestep::Fsync(m_Fd, m_Name.c_str()) != 0 && errno != EINVAL && errno != EROFS)
+        return Fail(QMCDbfMapErrno(errno));
     return 0;
 }
 
@@ -464,7 +471,8 @@ std::uint16_t QMCDbfFileStream::SetLength(std::uint64_t length) {
     if (IsReadOnly()) return Fail(DBF_ACCESS_DENIED);
     if (length > 0x7FFFFFFFFFFFull) return Fail(DBF_OUT_OF_RANGE);
     if (g_Observer) g_Observer->OnSetLength(m_Name, length);
-    if (::ftruncate(m_Fd, static_cast<off_t>(length)) != 0) return Fail(QMCDbfMapErrno(errno));
+    if (plat::filestep::Ftruncate(m_Fd, m_Name.c_str(), static_cast<off_t>(length)) != 0)
+        return Fail(QMCDbfMapErrno(errno));
     if (m_CacheStart + m_CacheLength > length)
         m_CacheLength = length > m_CacheStart ? static_cast<std::uint32_t>(length - m_CacheStart) : 0;
     return 0;
@@ -478,10 +486,10 @@ std::uint16_t QMCDbfFileStream::ReplaceWith(QMCDbfFileStream& other) {
     std::uint16_t rc = other.Sync();
     if (rc) return Fail(rc);
     if (g_Observer) g_Observer->OnRename(other.m_Name, m_Name);
-    if (::rename(other.m_Name.c_str(), m_Name.c_str()) != 0) return Fail(QMCDbfMapErrno(errno));
+    if (plat::filestep::Rename(other.m_Name.c_str(), m_Name.c_str()) != 0) return Fail(QMCDbfMapErrno(errno));
     // The renamed file is now this stream's file; its handle was opened for
     // writing, so open it again for update and drop the old handle.
-    int fd = ::open(m_Name.c_str(), OpenFlags(2));
+    int fd = plat::filestep::Open(m_Name.c_str(), OpenFlags(2));
     if (fd < 0) {
         // Keep working through the handle we have rather than losing the file.
         fd = ::dup(other.m_Fd);
@@ -495,6 +503,33 @@ std::uint16_t QMCDbfFileStream::ReplaceWith(QMCDbfFileStream& other) {
     other.Close(false);
     m_Error = 0;
     return 0;
+}
+
+std::uint16_t QMCDbfFileStream::RenameTo(const std::string& path) {
+    if (m_Fd < 0) return Fail(DBF_NOT_OPEN);
+    if (g_Observer) g_Observer->OnRename(m_Name, path);
+    if (plat::filestep::Rename(m_Name.c_str(), path.c_str()) != 0) return Fail(QMCDbfMapErrno(errno));
+    m_Name = path;
+    m_Error = 0;
+    return 0;
+}
+
+void QMCDbfFileStream::TakeOver(QMCDbfFileStream& other, std::uint32_t bufferSize) {
+    Close(false);
+    m_Fd = other.m_Fd;
+    other.m_Fd = -1;
+    m_Name = other.m_Name;
+    std::strcpy(m_Mode, other.m_Mode);
+    m_BufferSize = ClampBuffer(bufferSize);
+    m_Buffer.assign(m_BufferSize, 0);
+    other.Close(false);
+}
+
+std::uint16_t QMCDbfFileStream::SyncFolder(const std::string& path) {
+    if (plat::filestep::SyncFolderOf(path) == 0) return 0;
+    const int error = errno;
+    PW_DEBUG(Dbase, "%s: its folder cannot be synced (errno %d)", path.c_str(), error);
+    return QMCDbfMapErrno(error);
 }
 
 std::uint16_t QMCDbfFileStream::TestOpen(const char* name, const char* extension) {

@@ -107,6 +107,11 @@ public:
     // other's open file, which from then on is this stream's file.
     std::uint16_t ReplaceWith(QMCDbfFileStream& other);
 
+    // Renames the open file to path, keeping it open (and its lock).
+    std::uint16_t RenameTo(const std::string& path);
+    // Takes over other's open file (other is left closed).
+    void TakeOver(QMCDbfFileStream& other, std::uint32_t bufferSize);
+
     bool IsOpen() const { return m_Fd >= 0 || m_IsMemory; }
     bool IsReadOnly() const;
     std::uint64_t GetPosition() const { return m_Position; }
@@ -122,8 +127,12 @@ public:
     // Removes a file made by OpenUnique whose maker is gone (nobody holds
     // its lock); answers true when it was removed.
     static bool RemoveIfAbandoned(const std::string& path);
-    // Removes a file, telling the observer first.
-    static void RemoveFile(const std::string& path);
+    // Removes a file, telling the observer first; 0 when it is gone (or was
+    // not there), else the failure's code.
+    static std::uint16_t RemoveFile(const std::string& path);
+    // Forces the folder holding path to the disk (after a rename or removal
+    // in it); 0 or the failure's code.
+    static std::uint16_t SyncFolder(const std::string& path);
     static void SetObserver(QMCDbfFileObserver* observer);
     static QMCDbfFileObserver* GetObserver();
 

@@ -1,6 +1,7 @@
 #include "dbase/QMCDbfTable.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "core/QMCByteOrder.h"
+#include "core/QMCString.h"
 #include "dbase/QMCDbfRecord.h"
 #include "platform/debug.h"
+#include "platform/resources.h"
 
 using namespace QMCByteOrder;
 
@@ -29,6 +32,9 @@ constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
 constexpr std::uint32_t kMemoValueHeaderSize = 8;
 constexpr std::uint32_t kCopyChunk = 65536;
+// The version byte of a new table, and of one with a memo field.
+constexpr std::uint8_t kVersionPlain = 0x03;
+constexpr std::uint8_t kVersionWithMemo = 0xF5;
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
 void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
@@ -52,7 +58,7 @@ void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G'; }
 
-void RemoveFile(const std::string& path) { QMCDbfFileStream::RemoveFile(path); }
+std::uint16_t RemoveFile(const std::string& path) { return QMCDbfFileStream::RemoveFile(path); }
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // ---- rollback journal
@@ -132,7 +138,9 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
     }
     if (!whole) PW_DEBUG(Dbase, "%s: unfinished journal discarded (the table was not yet changed)", name.c_str());
     journal.Close(false);
-    RemoveFile(name);
+    // A journal that stays only puts back again what the table now holds;
+    // the next change writes its own over it.
+    (void)RemoveFile(name);
     return 0;
 }
 
@@ -186,19 +194,32 @@ bool IsSaveLeftover(const std::string& entry, const std::string& table, const st
     return got == sizeof head && ReadLE16(head, 8) == headerLength && ReadLE16(head, 10) == recordLength;
 }
 
+// True for "<file>.tmp" and "<file>.tmp-..." (a creation's new table or
+// memo file); the file name is compared without regard to case when
+// `anyCase` is set.
+bool IsCreationLeftover(const std::string& entry, const std::string& file, bool anyCase) {
+    const std::string tail = ".tmp";
+    if (entry.size() < file.size() + tail.size()) return false;
+    const bool same = anyCase ? ::strncasecmp(entry.c_str(), file.c_str(), file.size()) == 0
+                              : entry.compare(0, file.size(), file) == 0;
+    if (!same || entry.compare(file.size(), tail.size(), tail) != 0) return false;
+    const std::size_t end = file.size() + tail.size();
+    return entry.size() == end || entry[end] == '-';
+}
+
 // Removes the files that table creations and whole-file saves which never
-// finished left beside the table (one still running holds its file's lock).
+// finished left beside the table, its memo file's included (one still
+// running holds its file's lock).
 void RemoveLeftovers(const std::string& table, std::uint16_t headerLength, std::uint16_t recordLength) {
     const std::size_t slash = table.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : table.substr(0, slash));
     const std::string name = table.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string prefix = name + ".tmp";
+    const std::string memo = QMCDbfFileStream::BuildFileName(name.c_str(), "FPT");
     std::vector<std::string> found;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string entry = e->d_name;
-            if ((entry.compare(0, prefix.size(), prefix) == 0 &&
-                 (entry.size() == prefix.size() || entry[prefix.size()] == '-')) ||
+            if (IsCreationLeftover(entry, name, false) || (!memo.empty() && IsCreationLeftover(entry, memo, true)) ||
                 IsSaveLeftover(entry, name, dir + "/" + entry, headerLength, recordLength))
                 found.push_back(dir + "/" + entry);
         }
@@ -206,7 +227,7 @@ void RemoveLeftovers(const std::string& table, std::uint16_t headerLength, std::
     }
     for (const std::string& path : found)
         if (QMCDbfFileStream::RemoveIfAbandoned(path))
-            PW_DEBUG(Dbase, "%s: left by a creation that never finished; removed", path.c_str());
+            PW_DEBUG(Dbase, "%s: left by a creation or save that never finished; removed", path.c_str());
 }
 
 // Builds one descriptor from a field name and type string.
@@ -216,7 +237,9 @@ void MakeDescriptor(std::uint8_t* d, int index, const char* name, const char* ty
     int width = 10;
     int decimals = 0;
     if (type && type[0]) {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+        // The letter as given: one the engine does not know is stored
+        // unchanged, 10 wide.
+        letter = type[0];
         if (letter == 'C' || letter == 'N') {
             char text[17];
             std::size_t n = 0;
@@ -341,8 +364,18 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         m_Error = DBF_INVALID_NAME;
         return Result(m_Error);
     }
-    if (mode == 1 && QMCDbfFileStream::TestOpen(path, "DBF") == 0)
-        return Result(OpenExisting(path, bufferSize));
+    if (mode == 1) {
+        const std::uint16_t found = QMCDbfFileStream::TestOpen(path, "DBF");
+        if (found == 0) return Result(OpenExisting(path, bufferSize));
+        // Only a table that is not there is made: one that cannot be read
+        // just now (a passing failure, no permission) is not replaced by an
+        // empty one.
+        if (found != DBF_FILE_NOT_FOUND) {
+            PW_DEBUG(Dbase, "%s: cannot be read (code %u); not made anew", path, unsigned(found));
+            m_Error = found;
+            return Result(m_Error);
+        }
+    }
     if (count < 1) {
         m_Error = DBF_INVALID_ARGUMENT;
         return Result(m_Error);
@@ -368,28 +401,14 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     m_RecordLength = static_cast<std::uint16_t>(recordLength);
     m_Memos.resize(count);
 
-    // The memo file first: a new, empty one beside the table.
-    if (wantMemo) {
-        if (m_MemoStream.Open(path, "FPT", 1, kMemoBlockSize) == 0) {
-            std::vector<std::uint8_t> memoHeader(kMemoHeaderSize, 0);
-            WriteBE32(memoHeader, 0, 1);
-            WriteBE32(memoHeader, 4, kMemoBlockSize);
-            if (m_MemoStream.WriteAt(0, memoHeader.data(), kMemoHeaderSize) == 0 &&
-                m_MemoStream.Reopen(2) == 0) {
-                m_MemoBlockSize = kMemoBlockSize;
-                m_MemoNextBlock = 1;
-            } else {
-                m_MemoStream.Close(false);
-            }
-        }
-    }
-
-    // The table is built whole in a file beside it and renamed into place, so
-    // a table is never seen half made.
+    // The table is built whole in a file beside it, and so is its new memo
+    // file; both are then renamed into place, so a table is never seen half
+    // made and the old memo file is never emptied while the old table may
+    // still need it.
     std::string finalName = QMCDbfFileStream::NativeFileName(path, "DBF");
-    if (finalName.empty()) {
+    const std::string memoName = wantMemo ? QMCDbfFileStream::NativeFileName(path, "FPT") : std::string();
+    if (finalName.empty() || (wantMemo && memoName.empty())) {
         Reset();
-        m_MemoStream.Close(false);
         m_Error = DBF_INVALID_NAME;
         return Result(m_Error);
     }
@@ -402,11 +421,24 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         rc = LockCurrentFile(old, 4096);
         if (rc == 0) rc = RollBack(old);
     }
+    QMCDbfFileStream memoTemp;
+    if (rc == 0 && wantMemo) {
+        // A new memo file: next free block 1, blocks of 2048 bytes.
+        std::vector<std::uint8_t> memoHeader(kMemoHeaderSize, 0);
+        WriteBE32(memoHeader, 0, 1);
+        WriteBE32(memoHeader, 4, kMemoBlockSize);
+        rc = memoTemp.OpenUnique(memoName + ".tmp-", kMemoBlockSize);
+        if (rc == 0) rc = memoTemp.WriteAt(0, memoHeader.data(), kMemoHeaderSize);
+        if (rc == 0) rc = memoTemp.Sync();
+    }
     QMCDbfFileStream temp;
     if (rc == 0) rc = temp.OpenUnique(finalName + ".tmp-", 4096);
     if (rc == 0) {
         Today(m_Year, m_Month, m_Day);
-        m_Version = 3;
+        // A table with a memo field is marked as one whose memo file is of
+        // this kind (blocks with big-endian kind and length), so other
+        // readers look for it; others are marked 3.
+        m_Version = wantMemo ? kVersionWithMemo : kVersionPlain;
         m_RecordCount = 0;
         m_CurrentRecord = 0;
         std::memset(m_Header, 0, sizeof m_Header);
@@ -416,29 +448,67 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
         std::memcpy(&image[kHeaderSize], m_Descriptors.data(), m_Descriptors.size());
         rc = temp.WriteAt(0, image.data(), m_HeaderLength);
         if (rc == 0) rc = temp.Sync();
-        // Take over the new file under the table's name (still holding its
-        // lock, so nobody takes it for a leftover).
-        const std::string tempName = temp.GetName();
-        if (rc == 0) {
-            if (QMCDbfFileObserver* o = QMCDbfFileStream::GetObserver()) o->OnRename(tempName, finalName);
-            if (::rename(tempName.c_str(), finalName.c_str()) != 0) rc = QMCDbfMapErrno(errno);
-        }
-        if (rc == 0) rc = m_Stream.OpenPath(finalName, 2, bufferSize);
-        if (rc == 0 && m_Stream.IsReadOnly()) rc = DBF_ACCESS_DENIED;
-        if (rc && Exists(tempName)) {
-            temp.Close(false);
-            RemoveFile(tempName);
-        }
     }
-    temp.Close(false);
+    // The two renames. With an old memo file the table goes first: the new
+    // table has no rows, so it reads the same beside the old memo file
+    // should the second rename fail (or the program die between them),
+    // while the old table beside a new, empty memo file would lose its
+    // memos. Without one the memo file goes first: the old table does not
+    // read it.
+    const bool oldMemo = wantMemo && Exists(memoName);
+    bool memoPlaced = false;
+    if (rc == 0 && wantMemo && !oldMemo) {
+        rc = memoTemp.RenameTo(memoName);
+        memoPlaced = rc == 0;
+    }
+    // The new files keep their locks until they have their places, so
+    // nobody takes them for leftovers.
+    if (rc == 0) rc = temp.RenameTo(finalName);
+    if (rc == 0) {
+        if (wantMemo && oldMemo && memoTemp.RenameTo(memoName) != 0) {
+            PW_DEBUG(Dbase, "%s: the new memo file cannot take its place; the old one serves", memoName.c_str());
+            const std::string tempMemo = memoTemp.GetName();
+            memoTemp.Close(false);
+            RemoveFile(tempMemo);
+            (void)memoTemp.OpenPath(memoName, 2, kMemoBlockSize);
+        }
+        // The renames last only once the folder is on the disk. A failure
+        // there is reported, though the new table is in place.
+        rc = QMCDbfFileStream::SyncFolder(finalName);
+    } else {
+        // Nothing of the new table stays behind.
+        for (QMCDbfFileStream* made : {&temp, &memoTemp})
+            if (made->IsOpen()) {
+                const std::string name = made->GetName();
+                made->Close(false);
+                if (made == &temp || !memoPlaced) RemoveFile(name);
+            }
+        if (memoPlaced) RemoveFile(memoName);
+    }
     old.Close(false);
     if (rc) {
         PW_DEBUG(Dbase, "%s: cannot create (code %u)", finalName.c_str(), unsigned(rc));
+        temp.Close(false);
+        memoTemp.Close(false);
         m_Stream.Close(false);
         m_MemoStream.Close(false);
         Reset();
         m_Error = rc;
         return Result(rc);
+    }
+    // The new files, open since they were made, are the table's streams.
+    m_Stream.TakeOver(temp, bufferSize);
+    m_Stream.Unlock();
+    if (memoTemp.IsOpen()) {
+        std::uint8_t head[8] = {};
+        if (memoTemp.ReadAt(0, head, sizeof head) == 0 && ReadBE32(head, 4) >= kMemoValueHeaderSize &&
+            ReadBE32(head, 4) <= kMaxMemoBlockSize) {
+            m_MemoStream.TakeOver(memoTemp, kMemoBlockSize);
+            m_MemoStream.Unlock();
+            m_MemoNextBlock = ReadBE32(head);
+            m_MemoBlockSize = ReadBE32(head, 4);
+        }
+        memoTemp.Close(false);
     }
     m_BufferSize = bufferSize;
     m_Open = true;
@@ -469,6 +539,10 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     } catch (const std::bad_alloc&) {
         return fail(DBF_BAD_HEADER);
     }
+    // The field offsets and the record length come from the widths. A table
+    // whose header gives another record length is refused (a mend): its
+    // records read at the widths' stride would be garbled, and rows appended
+    // at that stride would be garbled for every other reader.
     if (m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize) != 0 ||
         ParseDescriptors() != 0 || ReadLE16(header, 10) != m_RecordLength)
         return fail(DBF_BAD_HEADER);
@@ -575,6 +649,8 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
     if (rc == 0) rc = journal.WriteAt(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (rc == 0) rc = journal.Sync();
     journal.Close(false);
+    // The journal must outlast a power cut as surely as the change it undoes.
+    if (rc == 0) rc = QMCDbfFileStream::SyncFolder(name);
     if (rc) {
         PW_DEBUG(Dbase, "%s: cannot write the journal (code %u)", name.c_str(), unsigned(rc));
         if (Exists(name)) RemoveFile(name);
@@ -584,6 +660,10 @@ std::uint16_t QMCDbfTable::WriteJournal(std::uint64_t fileLength, const Saved* s
 
 std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
     if (rc == 0) rc = m_Stream.Sync();
+    // The change is final only once its journal is gone: a journal left
+    // behind would undo it at the next open or change.
+    const std::string journal = JournalName(m_Stream.GetName());
+    if (rc == 0) rc = RemoveFile(journal);
     if (rc) {
         // The change failed part-way: put the table back as it was.
         PW_DEBUG(Dbase, "%s: change failed (code %u); putting it back", m_Stream.GetName().c_str(), unsigned(rc));
@@ -592,8 +672,9 @@ std::uint16_t QMCDbfTable::FinishChange(std::uint16_t rc) {
         Refresh();
         return rc;
     }
-    RemoveFile(JournalName(m_Stream.GetName()));
-    return 0;
+    // The removal lasts only once the folder is on the disk. A failure there
+    // is reported, though the change stands (it can no longer be undone).
+    return QMCDbfFileStream::SyncFolder(journal);
 }
 
 std::uint16_t QMCDbfTable::ParseDescriptors() {
@@ -656,8 +737,10 @@ void QMCDbfTable::BuildHeader(std::uint8_t header[kHeaderSize], std::uint32_t co
 
 std::uint16_t QMCDbfTable::StoreHeader() {
     // The date moves to today unless the stored one is later (a clock set
-    // back); the count and lengths are always saved; the version byte stays
-    // the one the table came with.
+    // back); the count and lengths are always saved, so a changed count is
+    // never lost to a wrong clock. The version byte stays the one the table
+    // came with (a mend: setting 3 would tell other readers that a table
+    // with a memo file has none).
     std::uint8_t y, m, d;
     Today(y, m, d);
     std::uint32_t today = (std::uint32_t(y) << 16) | (std::uint32_t(m) << 8) | d;
@@ -754,16 +837,34 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     m_Scratch.resize(m_RecordLength + 1u);
     std::memcpy(m_Scratch.data(), record.GetBuffer(), m_RecordLength);
     m_Scratch[m_RecordLength] = kEndOfFile;
-    if (m_Stream.WriteAt(RecordOffset(m_RecordCount + 1), m_Scratch.data(), m_RecordLength + 1u) != 0) {
-        EndAppendRun();
+    const std::uint64_t at = RecordOffset(m_RecordCount + 1);
+    if (m_Stream.WriteAt(at, m_Scratch.data(), m_RecordLength + 1u) != 0) {
+        UndoAppend(at);
         return Result(DBF_NOT_WRITTEN);
     }
+    const std::uint32_t current = m_CurrentRecord;
     ++m_RecordCount;
     m_CurrentRecord = m_RecordCount;
     std::uint16_t rc = StoreHeader();
-    if (rc) EndAppendRun();
+    if (rc) {
+        // A row the header does not count is no row for other readers (nor
+        // for a caller told it failed, who would add it again): it goes.
+        --m_RecordCount;
+        m_CurrentRecord = current;
+        UndoAppend(at);
+        return Result(rc);
+    }
     m_Stream.Seek(RecordOffset(m_CurrentRecord));
     return Result(rc);
+}
+
+void QMCDbfTable::UndoAppend(std::uint64_t at) {
+    if (m_Stream.SetLength(at) != 0) {
+        // The row stays behind the counted ones, where the next open finds it.
+        PW_DEBUG(Dbase, "%s: a row that failed to append could not be taken back", m_Stream.GetName().c_str());
+        m_HeaderStale = true;
+    }
+    EndAppendRun();
 }
 
 std::uint16_t QMCDbfTable::Delete() {
@@ -771,7 +872,7 @@ std::uint16_t QMCDbfTable::Delete() {
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
     if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
-    if (std::uint16_t rc = BeginChange()) return Result(rc);
+    if (std::uint16_t rc = BeginChange()) return Result(rc == DBF_LOCK_FAILED ? std::uint16_t(DBF_NOT_WRITTEN) : rc);
     if (m_RecordCount == 0 || m_CurrentRecord == 0) {
         EndChange();
         return Result(DBF_NO_RECORDS);
@@ -860,9 +961,10 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
         while (first < m_RecordLength && m_Scratch[first] == now[first]) ++first;
         while (last > first && m_Scratch[last - 1] == now[last - 1]) --last;
         if (last - first == 1) {
-            rc = m_Stream.WriteAt(at + first, now + first, 1);
-            // The table was changed: its header dates it today.
-            if (rc == 0 && !IsDatedToday()) rc = StoreHeader();
+            // The table is changed: its header dates it today, before the
+            // byte, so a failed header write leaves the row as it was.
+            if (!IsDatedToday()) rc = StoreHeader();
+            if (rc == 0) rc = m_Stream.WriteAt(at + first, now + first, 1);
         } else if (last > first) {
             std::uint64_t length = 0;
             rc = m_Stream.GetLength(length);
@@ -883,7 +985,8 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
 std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer) {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (field < 0 || field >= m_FieldCount || recordBuffer == nullptr) return Result(DBF_NO_SUCH_FIELD);
-    m_Memos[field].reset();
+    // Without a memo file nothing is loaded.
+    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
     const std::uint8_t* place = recordBuffer + m_FieldOffsets[field];
     const std::uint32_t width = GetFieldWidth(field);
     // The block number: digits (as blank memo fields hold them), else a
@@ -900,25 +1003,12 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
         std::memcpy(raw, place, width < 4 ? width : 4);
         block = static_cast<std::int32_t>(ReadLE32(raw));
     }
-    if (block < 0) {
+    // Block 0 (a blank memo field) holds no value.
+    if (block <= 0) {
         PW_DEBUG(Dbase, "field %d: memo block %lld refused", field, static_cast<long long>(block));
         return Result(DBF_INVALID_ARGUMENT);
     }
-    if (block == 0) {
-        // No value (a blank or zero block number): an empty value of the
-        // field's kind, text with its 8-byte value header or a picture of
-        // no bytes.
-        auto memo = std::make_unique<QMCDbfMemo>();
-        memo->m_Kind = GetFieldType(field) == 'G' ? 2 : 1;
-        memo->m_Data.assign(m_MemoBlockSize ? m_MemoBlockSize : kMemoBlockSize, 0);
-        if (memo->m_Kind == 1) {
-            WriteBE32(memo->m_Data, 0, 1);
-            memo->m_Length = 8;
-        }
-        m_Memos[field] = std::move(memo);
-        return Result(0);
-    }
-    if (!m_MemoStream.IsOpen() || m_MemoBlockSize == 0) return Result(0);
+    m_Memos[field].reset();
 
     const std::uint64_t start = std::uint64_t(block) * m_MemoBlockSize;
     std::uint64_t fileLength = 0;
@@ -930,30 +1020,22 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
     }
     const std::uint32_t kind = ReadBE32(head);
     const std::uint32_t length = ReadBE32(head, 4);
-    // The value must lie inside the memo file.
+    // The value must lie inside the memo file (a mend: a length read as it
+    // stands would size the memory and the reads from the file).
     if (length > fileLength - start - 8 || (kind != 1 && kind != 2)) {
         PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u refused", static_cast<long long>(block), kind, length);
         return Result(DBF_INVALID_ARGUMENT);
     }
-
-    std::vector<std::uint8_t> value;
-    try {
-        value.resize(std::size_t(length) + 8);
-    } catch (const std::bad_alloc&) {
-        return Result(DBF_OUT_OF_MEMORY);
-    }
-    std::memcpy(value.data(), head, 8);
-    if (length && m_MemoStream.ReadAt(start + 8, value.data() + 8, length) != 0)
-        return Result(DBF_FILE_ERROR);
-
-    std::size_t from = 0;
+    std::uint32_t from = 0;
     if (kind == 2) {
         // A picture's data starts at its mark, D0 CF, in the value's first block.
-        std::size_t limit = value.size() < m_MemoBlockSize ? value.size() : m_MemoBlockSize;
-        from = 0;
-        for (std::size_t i = 8; i + 1 < limit; ++i)
-            if (value[i] == 0xD0 && value[i + 1] == 0xCF) {
-                from = i;
+        const std::uint64_t firstEnd = std::min<std::uint64_t>(m_MemoBlockSize, fileLength - start);
+        std::vector<std::uint8_t> first(static_cast<std::size_t>(firstEnd));
+        if (m_MemoStream.ReadAt(start, first.data(), static_cast<std::uint32_t>(firstEnd)) != 0)
+            return Result(DBF_FILE_ERROR);
+        for (std::size_t i = 8; i + 1 < first.size(); ++i)
+            if (first[i] == 0xD0 && first[i + 1] == 0xCF) {
+                from = static_cast<std::uint32_t>(i);
                 break;
             }
         if (from == 0) {
@@ -961,19 +1043,41 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
             return Result(DBF_INVALID_ARGUMENT);
         }
     }
+    // The memory holds length / block size + 1 whole blocks, filled from the
+    // value's blocks as they stand in the file (zeros past its end). Read
+    // as written, a text would be its 8-byte header followed by the blocks
+    // behind the first, and a picture the rest of its first block followed
+    // by as many blocks again: both lose bytes of the value and run past the
+    // memory. The value is taken whole from its first byte instead (a text
+    // from its header, a picture from its mark), and the memory grows by a
+    // block where the value would not fit (mends).
+    const std::uint64_t used = std::uint64_t(length) + 8 - from;
+    std::uint64_t blocks = length / m_MemoBlockSize + 1;
+    if (blocks * m_MemoBlockSize < used) blocks = used / m_MemoBlockSize + 1;
     auto memo = std::make_unique<QMCDbfMemo>();
-    const std::size_t used = value.size() - from;
-    const std::size_t blocks = used / m_MemoBlockSize + 1;
     try {
-        memo->m_Data.assign(blocks * m_MemoBlockSize, 0);
+        memo->m_Data.assign(static_cast<std::size_t>(blocks * m_MemoBlockSize), 0);
     } catch (const std::bad_alloc&) {
         return Result(DBF_OUT_OF_MEMORY);
     }
-    std::memcpy(memo->m_Data.data(), value.data() + from, used);
+    const std::uint64_t available = fileLength - (start + from);
+    const std::uint64_t take = std::min<std::uint64_t>(memo->m_Data.size(), available);
+    if (m_MemoStream.ReadAt(start + from, memo->m_Data.data(), static_cast<std::uint32_t>(take)) != 0)
+        return Result(DBF_FILE_ERROR);
     memo->m_Kind = static_cast<std::int32_t>(kind);
     memo->m_Length = static_cast<std::uint32_t>(used);
     m_Memos[field] = std::move(memo);
     return Result(0);
+}
+
+const char* QMCDbfTable::ErrorText(std::uint16_t code) {
+    if (code == 0) return "OK";
+    static thread_local char text[512];
+    if (plat::LoadStringA(QMCGetStringModule(), code, text, static_cast<int>(sizeof text)) > 0) {
+        text[sizeof text - 1] = 0;
+        return text;
+    }
+    return "Unknown Error";
 }
 
 const std::uint8_t* QMCDbfTable::GetDescriptor(int field) const {

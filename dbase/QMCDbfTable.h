@@ -100,7 +100,11 @@ public:
     // Loads the memo of field (an M or G field) named by recordBuffer.
     std::uint16_t ReadMemo(int field, const std::uint8_t* recordBuffer);
 
-    static const char* ErrorText(std::uint16_t code) { return QMCDbfErrorText(code); }
+    // "OK" for 0; any other code is looked up in the program's string
+    // table, and reads "Unknown Error" when it has no such string (the
+    // title's table has none for the engine's codes). The text stays until
+    // the next call. The engine's own wording of a code is QMCDbfErrorText.
+    static const char* ErrorText(std::uint16_t code);
     static std::uint16_t MapSystemError(std::uint32_t systemError) {
         return QMCDbfMapSystemError(systemError);
     }
@@ -171,6 +175,9 @@ private:
     void EndChange() { m_Stream.Unlock(); }
     // Gives up the lock a run of appends kept.
     void EndAppendRun();
+    // Takes back a row whose append failed (written from offset at), and
+    // ends the run of appends.
+    void UndoAppend(std::uint64_t at);
     std::uint16_t Refresh();
     // Writes the header (count, lengths, today's date) without locking.
     std::uint16_t StoreHeader();

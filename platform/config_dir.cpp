@@ -28,9 +28,28 @@ void SetOverride(std::string& value, const char* directory) {
     while (value.size() > 1 && value.back() == '/') value.pop_back();
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n) {
+FileStepHook* g_FileStepHook = nullptr;
+
+// How the hook has a step go.
+enum class Go { Run, Fail, Skip };
+
+Go Ask(FileStep step, const char* path) {
+    if (g_FileStepHook == nullptr) return Go::Run;
+    const int answer = g_FileStepHook->Before(step, path ? path : "");
+    if (answer == 0) return Go::Run;
+    if (answer == FileStepHook::kSkip && step != FileStep::Open) return Go::Skip;
+    errno = answer > 0 ? answer : EIO;
+    return Go::Fail;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+bool WriteAll(int fd, const char* path, const char* p, std::size_t n) {
     while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
+        const ssize_t w = filestep::Write(fd, path, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -42,6 +61,72 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 }
 
 }  // namespace
+
+void SetFileStepHook(FileStepHook* hook) { g_FileStepHook = hook; }
+
+namespace filestep {
+
+int Open(const char* path, int flags, mode_t mode) {
+    if (Ask(FileStep::Open, path) != Go::Run) return -1;
+    return ::open(path, flags, mode);
+}
+
+ssize_t PWrite(int fd, const char* path, const void* data, std::size_t size, off_t offset) {
+    const Go go = Ask(FileStep::Write, path);
+    if (go != Go::Run) return go == Go::Skip ? static_cast<ssize_t>(size) : -1;
+    return ::pwrite(fd, data, size, offset);
+}
+
+ssize_t Write(int fd, const char* path, const void* data, std::size_t size) {
+    const Go go = Ask(FileStep::Write, path);
+    if (go != Go::Run) return go == Go::Skip ? static_cast<ssize_t>(size) : -1;
+    return ::write(fd, data, size);
+}
+
+int Fsync(int fd, const char* path) {
+    const Go go = Ask(FileStep::Sync, path);
+    if (go != Go::Run) return go == Go::Skip ? 0 : -1;
+    return ::fsync(fd);
+}
+
+int Rename(const char* from, const char* to) {
+    const Go go = Ask(FileStep::Rename, from);
+    if (go != Go::Run) return go == Go::Skip ? 0 : -1;
+    return ::rename(from, to);
+}
+
+int Unlink(const char* path) {
+    const Go go = Ask(FileStep::Unlink, path);
+    if (go != Go::Run) return go == Go::Skip ? 0 : -1;
+    return ::unlink(path);
+}
+
+int Ftruncate(int fd, const char* path, off_t length) {
+    const Go go = Ask(FileStep::Truncate, path);
+    if (go != Go::Run) return go == Go::Skip ? 0 : -1;
+    return ::ftruncate(fd, length);
+}
+
+int Mkstemp(char* pathTemplate) {
+    if (Ask(FileStep::Open, pathTemplate) != Go::Run) return -1;
+    return ::mkstemp(pathTemplate);
+}
+
+int Check(FileStep step, const char* path) { return Ask(step, path) == Go::Fail ? -1 : 0; }
+
+int SyncFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const int fd = Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = Fsync(fd, folder.c_str());
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0 && (error == EINVAL || error == EROFS)) rc = 0;
+    errno = error;
+    return rc;
+}
+
+}  // namespace filestep
 
 // The folder of one kind: the test override, the forcing variable (whole-
 // program tests point a run of the program elsewhere), the XDG variable,
@@ -92,7 +177,7 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& data) {
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = filestep::Mkstemp(name.data());
     if (fd < 0) return false;
     // Locked until it has its place: whoever cleans up files a save killed
     // mid-way left behind takes only the ones nobody holds.
@@ -107,20 +192,19 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& data) {
     struct stat st {};
     const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
     (void)::fchmod(fd, mode);  // on failure the file keeps mkstemp's private mode
-    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) return false;
-    // Make the rename itself durable.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    bool ok = WriteAll(fd, name.data(), data.data(), data.size()) && filestep::Fsync(fd, name.data()) == 0;
+    if (ok) ok = filestep::Rename(name.data(), path.c_str()) == 0;
+    const int error = errno;
+    if (!ok) (void)filestep::Unlink(name.data());
+    // The bytes were synced before the rename: closing cannot lose them.
+    (void)::close(fd);
+    if (!ok) {
+        errno = error;
+        return false;
     }
-    return true;
+    // The rename lasts only once the folder is on the disk; a failure there
+    // is reported, though the new file is already in place.
+    return filestep::SyncFolderOf(path) == 0;
 }
 
 int ReadWholeFile(const std::string& path, std::string* data, std::size_t maxBytes) {

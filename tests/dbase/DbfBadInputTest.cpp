@@ -209,10 +209,38 @@ TEST_F(DbfMemoFixture, BinaryBlockNumberAndPictureMark) {
     EXPECT_EQ(2, m->GetKind());
     ASSERT_EQ(5u, m->GetLength());
     EXPECT_EQ(0, std::memcmp(m->GetData(), "\xD0\xCF\x09\x08\x07", 5));
-    // Block 0 is an empty value: a text of no bytes after its value header.
-    ASSERT_EQ(0, Load(1, m, table, record)) << "block 0";
-    EXPECT_EQ(1, m->GetKind());
-    EXPECT_EQ(8u, m->GetLength());
+    // Block 0 (a blank memo field) holds no value.
+    EXPECT_EQ(DBF_INVALID_ARGUMENT, Load(1, m, table, record)) << "block 0";
+    EXPECT_EQ(nullptr, m);
+}
+
+TEST_F(DbfMemoFixture, TheMemoryHoldsTheValuesBlocksAsTheFileHasThem) {
+    // A text of 2044 bytes, other bytes of its last block behind it: with
+    // its header it needs a second block beyond length / block size + 1.
+    Bytes text(2044, 't');
+    text.insert(text.end(), {'X', 'Y', 'Z'});
+    PutValue(1, 1, text, 2044);
+    // A picture of 2040 bytes whose mark is at byte 12 of its block.
+    Bytes pic(2040, 0x55);
+    pic[4] = 0xD0;
+    pic[5] = 0xCF;
+    PutValue(3, 2, pic, static_cast<std::uint32_t>(pic.size()));
+    Finish("0000000001", "0000000003");
+    QMCDbfTable table(path.c_str(), "X:C1", 4096, 1);
+    QMCDbfRecord record(&table);
+    const QMCDbfMemo* m = nullptr;
+    ASSERT_EQ(0, Load(1, m, table, record));
+    EXPECT_EQ(2052u, m->GetLength());
+    EXPECT_EQ(4096u, m->GetSize());
+    EXPECT_EQ('t', m->GetData()[2051]);
+    EXPECT_EQ("XYZ", std::string(reinterpret_cast<const char*>(m->GetData()) + 2052, 3)) << "the block as the file has it";
+    ASSERT_EQ(0, Load(2, m, table, record));
+    EXPECT_EQ(2, m->GetKind());
+    EXPECT_EQ(2036u, m->GetLength());
+    EXPECT_EQ(2048u, m->GetSize()) << "length / block size + 1 blocks";
+    EXPECT_EQ(0xD0, m->GetData()[0]);
+    EXPECT_EQ(0x55, m->GetData()[2035]);
+    EXPECT_EQ(0, m->GetData()[2036]) << "zeros past the file's end";
 }
 
 TEST_F(DbfMemoFixture, LyingMemoValuesAreRefused) {
@@ -253,10 +281,9 @@ TEST_F(DbfMemoFixture, BlockSizesTooSmallForAValueHeaderAreRefused) {
         EXPECT_FALSE(table.HasMemo()) << int(size);
         QMCDbfRecord record(&table);
         const QMCDbfMemo* m = nullptr;
-        // A blank field still reads as an empty value that fits its buffer.
-        ASSERT_EQ(0, Load(1, m, table, record)) << int(size);
-        ASSERT_NE(nullptr, m);
-        EXPECT_LE(m->GetLength(), m->GetSize()) << int(size);
+        // Without its memo file a field loads nothing.
+        EXPECT_EQ(DBF_MEMO_NOT_LOADED, Load(1, m, table, record)) << int(size);
+        EXPECT_EQ(nullptr, m);
     }
     // Eight bytes is the smallest block a value fits in.
     QMCByteOrder::WriteBE32(memo, 4, 8);

@@ -92,6 +92,12 @@ TEST_F(DbfRecordFixture, TextDateAndLogicalPuts) {
     EXPECT_EQ(0, record.PutString(4, "F"));
     EXPECT_EQ(0, record.GetInt(4, v));
     EXPECT_EQ(0, v);
+    // A logical field reads 0 for 'F' alone.
+    for (const char* other : {"f", "N", "n", "?", "T"}) {
+        EXPECT_EQ(0, record.PutString(4, other));
+        EXPECT_EQ(0, record.GetInt(4, v));
+        EXPECT_EQ(1, v) << other;
+    }
     EXPECT_EQ(DBF_NO_SUCH_FIELD, record.PutMemo(0));
     EXPECT_EQ(0, record.PutMemo("note"));
 }

@@ -156,7 +156,7 @@ TEST(DbfSharing, FoxProMemoTableFromAnotherToolStaysReadable) {
     }
 }
 
-TEST(DbfSharing, EmptyMemoIsAnEmptyValue) {
+TEST(DbfSharing, EmptyMemoHoldsNoValue) {
     TempDir dir;
     const std::string path = dir / "m.dbf";
     {
@@ -178,16 +178,13 @@ TEST(DbfSharing, EmptyMemoIsAnEmptyValue) {
                 ASSERT_EQ(0, r.GetFieldData(f, data));
                 std::memcpy(data, pointer.data(), 10);
             }
-            const QMCDbfMemo* m = nullptr;
-            ASSERT_EQ(0, r.GetMemoHandle(1, m)) << withMemoFile;
-            ASSERT_NE(nullptr, m);
-            EXPECT_EQ(1, m->GetKind());
-            EXPECT_EQ(8u, m->GetLength()) << "the value header of an empty text";
-            EXPECT_EQ(0, m->GetData()[7]);
-            ASSERT_EQ(0, r.GetMemoHandle(2, m));
-            ASSERT_NE(nullptr, m);
-            EXPECT_EQ(2, m->GetKind());
-            EXPECT_EQ(0u, m->GetLength());
+            // Block 0 is refused; without a memo file nothing is loaded.
+            const std::uint16_t expected = withMemoFile ? DBF_INVALID_ARGUMENT : DBF_MEMO_NOT_LOADED;
+            for (int f : {1, 2}) {
+                const QMCDbfMemo* m = nullptr;
+                EXPECT_EQ(expected, r.GetMemoHandle(f, m)) << withMemoFile << f;
+                EXPECT_EQ(nullptr, m);
+            }
         }
     }
 }

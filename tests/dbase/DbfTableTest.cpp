@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "DbfTestSupport.h"
+#include "core/QMCString.h"
+#include "platform/resources.h"
 
 using namespace pwtest;
 
@@ -57,9 +59,9 @@ TEST(DbfTable, TypeStringsGiveWidthsAndDecimals) {
         char letter;
         int width, decimals;
     } cases[] = {
-        {"C20", 'C', 20, 0}, {"C", 'C', 1, 0},     {"c5 junk", 'C', 5, 0}, {"N10.2", 'N', 10, 2},
+        {"C20", 'C', 20, 0}, {"C", 'C', 1, 0},     {"C5 junk", 'C', 5, 0}, {"N10.2", 'N', 10, 2},
         {"N10.9", 'N', 10, 5}, {"N3", 'N', 3, 0},  {"D", 'D', 8, 0},       {"L", 'L', 1, 0},
-        {"D20", 'D', 8, 0},   {"Q7", 'Q', 10, 0},  {"", 'C', 10, 0},       {"C300", 'C', 255, 0},
+        {"D20", 'D', 8, 0},   {"Q7", 'Q', 10, 0},  {"q7", 'q', 10, 0}, {"c5", 'c', 10, 0},  {"", 'C', 10, 0},       {"C300", 'C', 255, 0},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -344,10 +346,18 @@ TEST(DbfTable, FileNamesTakeTheTableExtensions) {
 
 TEST(DbfTable, ErrorTextsAndSystemErrors) {
     EXPECT_STREQ("OK", QMCDbfTable::ErrorText(0));
-    EXPECT_STREQ("table has no records", QMCDbfTable::ErrorText(9605));
-    EXPECT_STREQ("key search failed", QMCDbfTable::ErrorText(9629));
+    // The string table holds no engine codes: every failure reads the same.
+    EXPECT_STREQ("Unknown Error", QMCDbfTable::ErrorText(9605));
+    EXPECT_STREQ("Unknown Error", QMCDbfTable::ErrorText(9629));
     EXPECT_STREQ("Unknown Error", QMCDbfTable::ErrorText(9500));
-    EXPECT_STREQ("Unknown Error", QMCDbfTable::ErrorText(1));
+    // A code the string table has reads its string.
+    char message[512] = {};
+    ASSERT_GT(plat::LoadStringA(QMCGetStringModule(), 1018, message, sizeof message), 0);
+    EXPECT_STREQ(message, QMCDbfTable::ErrorText(1018));
+    // The engine's own wording, which the user tables' messages give.
+    EXPECT_STREQ("table has no records", QMCDbfErrorText(9605));
+    EXPECT_STREQ("key search failed", QMCDbfErrorText(9629));
+    EXPECT_STREQ("Unknown Error", QMCDbfErrorText(1));
     struct Case {
         std::uint32_t system;
         std::uint16_t code;

@@ -203,7 +203,9 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     const bool written = plat::ReplaceFileAtomically(m_Path, data);
     const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
     if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
-    if (!OpenIn(directory)) return 0;
+    // The answer tells whether the rows were replaced: a table that cannot
+    // be opened again afterwards is reported by the calls that follow.
+    if (!OpenIn(directory)) return written ? 1 : 0;
     // The rows were changed: the header dates the table today.
     if (written) {
         if (std::uint16_t rc = m_Table->WriteHeader()) Failed("header", rc);

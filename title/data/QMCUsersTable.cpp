@@ -111,12 +111,14 @@ QMCFlag QMCUsersTable::FillRow(std::int32_t id, const QMCUserRow& row) {
 
 QMCFlag QMCUsersTable::WriteUser(std::int32_t id, const QMCUserRow& row) {
     if (!IsOpen()) return 0;
-    // An existing row is replaced in place (one journaled write), so the user
-    // is never missing from the table, even for a moment.
+    // An existing row is deleted and the user appended, so the last row is
+    // the user saved last (the log-in panel offers that name). Both happen
+    // in one rebuild of the table renamed over it, so the user is never
+    // missing from the table, even when the program dies in between.
     const bool exists = FindUser(id) != 0;
     if (!FillRow(id, row)) return 0;
     if (exists) {
-        if (!WriteBack()) return 0;
+        if (!ReplaceUserRows(id, {TakeRow()})) return 0;
     } else if (!AppendRow()) {
         return 0;
     }
@@ -160,14 +162,23 @@ QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
 
 QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
                                   QMCUserTable* journeys, QMCUserTable* treks) {
-    // Every step runs even when one finds nothing, so a user half deleted
-    // before (or never saved whole) leaves no rows behind.
-    bool whole = DeleteUserRows(id) != 0;
-    whole = QMCWriteExtraMovieBits(id, 0) != 0 && whole;
-    for (QMCUserTable* table : {postcards, stickers, journeys, treks})
-        if (table) whole = table->DeleteUserRows(id) != 0 && whole;
-    if (!whole) PW_DEBUG(UserData, "user %d: some rows could not be deleted", int(id));
-    return whole ? 1 : 0;
+    // The user's row, then their postcards, stickers and treks; the first
+    // step that answers 0 ends it (a user with no row answers 0). Their
+    // journeys and the MOVIESEEN bits kept beside the table go too (a mend:
+    // left behind, they would be found by the next user given the same id).
+    auto fail = [id](const char* what) {
+        PW_DEBUG(UserData, "user %d: %s could not be deleted", int(id), what);
+        return QMCFlag(0);
+    };
+    if (!DeleteUserRecord(id)) return fail("the users row");
+    const struct {
+        QMCUserTable* table;
+        const char* what;
+    } rest[] = {{postcards, "the postcards"}, {stickers, "the stickers"}, {treks, "the treks"}, {journeys, "the journeys"}};
+    for (const auto& r : rest)
+        if (r.table && !r.table->DeleteUserRows(id)) return fail(r.what);
+    if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
+    return 1;
 }
 
 std::vector<std::string> QMCUsersTable::GetUserNames() {

@@ -61,7 +61,8 @@ public:
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no row was written.
     std::int32_t AddUser(const QMCUserRow& row);
-    // Writes the user's row, replacing the one with that id; 1 when written.
+    // Writes the user's row as the table's last, replacing the one with
+    // that id; 1 when written.
     QMCFlag WriteUser(std::int32_t id, const QMCUserRow& row);
     // Positions on the user's row (the record buffer holds it); 1 when found.
     QMCFlag FindUser(std::int32_t id);
@@ -70,9 +71,9 @@ public:
     // The user's row; 1 when found.
     QMCFlag ReadUser(std::int32_t id, QMCUserRow& row);
     QMCFlag DeleteUserRecord(std::int32_t id);
-    // The user's row, their bits of MOVIESEEN kept aside, and (given the
-    // other tables, any of which may be null) every row of theirs there.
-    // Every step runs; 1 when each of them left no row of the user.
+    // The user's row, then (given the other tables, any of which may be
+    // null) every row of theirs there, then their bits of MOVIESEEN kept
+    // aside; 0 at the first step that fails (no users row included), else 1.
     QMCFlag DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers, QMCUserTable* journeys,
                        QMCUserTable* treks);
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "UserTablesFixture.h"
+#include "tests/dbase/DbfFaultRun.h"
 
 using namespace pwtest;
 
@@ -140,4 +141,30 @@ TEST_F(UserTablesTest, KilledWhileSavingLeavesWholeSaves) {
     }
     // The kills came at different moments of the saving.
     EXPECT_GT(generationsSeen.size(), 10u);
+}
+
+// The user-row-set replace under I/O faults: every file step of a save of
+// one user's rows (the table's opening included) fails in turn, or ends the
+// process; the answer and the table afterwards agree.
+TEST(UserTablesFaults, EveryStepOfAReplace) {
+    auto stickers = [](std::int32_t first, int count) {
+        std::vector<QMCStickerRow> rows;
+        for (int i = 0; i < count; ++i) rows.push_back(QMCStickerRow{first + i, i % 2});
+        return rows;
+    };
+    FaultRun run;
+    run.setup = [&](const std::string& dir) {
+        QMCStickersTable table;
+        if (!table.OpenIn(dir)) return;
+        table.SaveStickers(1, stickers(1, 3));
+        table.SaveStickers(2, stickers(10, 2));
+    };
+    run.change = [&](const std::string& dir) {
+        QMCStickersTable table;
+        return table.OpenIn(dir) && table.SaveStickers(1, stickers(20, 4));
+    };
+    run.tables = {"stickers.dbf"};
+    FaultRunner runner;
+    runner.Run(run, "replace");
+    runner.CrossRead();
 }

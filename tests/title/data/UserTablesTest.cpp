@@ -257,8 +257,14 @@ TEST_F(UserTablesTest, WriteUserReplacesAndFieldsReadBack) {
     ASSERT_EQ(users.FindUser(4), 1);
     EXPECT_EQ(users.GetNewPost(), 1);
     EXPECT_EQ(users.GetUserNames(), (std::vector<std::string>{"Ann", "bob"}));
+    // A rewritten user's row is deleted and appended: the last row is the
+    // user saved last.
+    EXPECT_EQ(users.GetFirstName(), "bob");
+    EXPECT_EQ(users.GetLastName(), "Ann");
+    ASSERT_EQ(users.WriteUser(4, bob), 1);
     EXPECT_EQ(users.GetFirstName(), "Ann");
     EXPECT_EQ(users.GetLastName(), "bob");
+    EXPECT_EQ(users.GetRecordCount(), 2);
 }
 
 // MOVIESEEN holds two digits; the bits beyond them are kept beside the
@@ -302,9 +308,12 @@ TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
     }
     QMCPostcardRow card;
     ASSERT_EQ(postcards.WritePostcard(2, card), 1);
-    // User 1 has no postcards and, after the first delete, no users row:
-    // the other steps still run.
+    // A user with no users row answers 0, and the steps stop there.
     ASSERT_EQ(users.DeleteUserRecord(1), 1);
+    EXPECT_EQ(users.DeleteUser(1, &postcards, &stickers, &journeys, &treks), 0);
+    EXPECT_EQ(stickers.CountUserRows(1), 2);
+    // User 1 has no postcards: the other steps still run.
+    ASSERT_EQ(users.WriteUser(1, Ann()), 1);
     EXPECT_EQ(users.DeleteUser(1, &postcards, &stickers, &journeys, &treks), 1);
     for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{&users, &postcards, &stickers, &journeys, &treks}) {
         SCOPED_TRACE(table->GetFileName());
