@@ -102,29 +102,39 @@ QMCWatch* MakeAction(Registry& registry, QMCWatchCallback callback, std::int32_t
     return Register(registry, watch, id);
 }
 
-bool PendingRemoval(const QMCWatch* watch) {
-    const auto& removed = R().removedWhileWalking;
-    return std::find(removed.begin(), removed.end(), watch) != removed.end();
+// The watch itself or the first after it that this walk has not offered the
+// notification yet; null at the end of the list.
+QMCWatch* SkipOffered(QMCWatchList* list, QMCWatch* watch, const std::vector<QMCWatch*>& offered) {
+    while (watch != nullptr && std::find(offered.begin(), offered.end(), watch) != offered.end())
+        watch = list->GetNext(watch);
+    return watch;
 }
 
-// Walks one list: every watch registered when the walk began is offered the
-// notification, unless it was removed before its turn.
+// Walks one list from the head, taking the next watch after each call
+// returns: a watch added during the walk is offered the notification too,
+// and a watch removed before its turn is not. After a watch that removed
+// itself the walk goes on from the head, past the watches already offered
+// (removed watches are freed only when the walk is over, so the address
+// still names that watch).
 void NotifyList(Registry& registry, std::int32_t id, std::int16_t value, std::intptr_t sender, bool start) {
     QMCWatchList* list = registry.At(id);
     if (list == nullptr || list->IsEmpty() != 0) return;
-    std::vector<QMCWatch*> watches;
-    watches.reserve(static_cast<std::size_t>(list->GetCount()));
-    for (QMCWatch* w = list->GetFirst(); w != nullptr; w = list->GetNext(w)) watches.push_back(w);
+    std::vector<QMCWatch*> offered;
+    offered.reserve(static_cast<std::size_t>(list->GetCount()));
 
     Registries& r = R();
     ++r.walking;
-    for (QMCWatch* watch : watches) {
-        if (PendingRemoval(watch)) continue;
+    for (QMCWatch* watch = list->GetFirst(); watch != nullptr;) {
+        offered.push_back(watch);
         if (start) {
             watch->NotifyStart(value, sender);
         } else {
             watch->NotifyEnd(value, sender);
         }
+        // The registries were freed or resized by the call: the walk ends.
+        if (registry.At(id) != list) break;
+        QMCWatch* next = list->FindNode(watch) != nullptr ? list->GetNext(watch) : list->GetFirst();
+        watch = SkipOffered(list, next, offered);
     }
     if (--r.walking == 0) {
         std::vector<QMCWatch*> removed;

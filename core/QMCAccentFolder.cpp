@@ -337,11 +337,9 @@ std::int32_t QMCAccentFolder::CompareKeys(QMCAccentFolder& other, std::int32_t l
     const std::string& b = other.m_Work;
     std::int32_t tie = 0;
     std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (static_cast<std::int64_t>(i) >= limit) {
-            // The limit is used up: what was compared decides.
-            return tie > 0 ? Position(i) : (tie < 0 ? -Position(i) : 0);
-        }
+    // The walk ends with a or with the limit; either way a b that goes on
+    // past that point sorts after.
+    for (; i < a.size() && static_cast<std::int64_t>(i) < limit; ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
         const std::uint8_t wa = GetSortWeight(ca);
@@ -363,7 +361,7 @@ std::int32_t QMCAccentFolder::CompareKeys(QMCAccentFolder& other, std::int32_t l
             tie = static_cast<std::int32_t>(ca) - static_cast<std::int32_t>(cb);
         }
     }
-    if (i < b.size() && static_cast<std::int64_t>(i) < limit) {
+    if (i < b.size()) {
         return -Position(i);
     }
     return tie > 0 ? Position(i) : (tie < 0 ? -Position(i) : 0);
@@ -422,10 +420,7 @@ std::int32_t QMCGermanFolder::CompareKeys(QMCAccentFolder& other, std::int32_t l
     const std::string a = GetKey();
     const std::string b = other.GetKey();
     std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (static_cast<std::int64_t>(i) >= limit) {
-            return 0;
-        }
+    for (; i < a.size() && static_cast<std::int64_t>(i) < limit; ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
         const std::uint8_t wa = GetSortWeight(ca);
@@ -437,7 +432,7 @@ std::int32_t QMCGermanFolder::CompareKeys(QMCAccentFolder& other, std::int32_t l
             return Position(i);
         }
     }
-    if (i < b.size() && static_cast<std::int64_t>(i) < limit) {
+    if (i < b.size()) {
         return -Position(i);
     }
     return 0;

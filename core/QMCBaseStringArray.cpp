@@ -16,6 +16,9 @@ QMCBaseStringArray::QMCBaseStringArray()
     : m_Data(nullptr),
       m_Capacity(0),
       m_Count(0),
+      // The step starts at 16 with a countdown of 4 and moves only when the
+      // block grows, as for the pointer arrays: 16 for four growths, then
+      // 32 for five, 64 for six.
       m_ResizeFactor(16),
       m_ResizeExponent(4),
       m_ResizeCount(4),

@@ -52,6 +52,8 @@ QMCFlag QMCMemoryBuffer::LoadFromFile(plat::HFILE file, QMCFlag close) {
             ok = false;
         }
     }
+    // Closing on failure too mends a leak: the caller handed the file over
+    // and never sees it again.
     if (close == 1) CloseFile(file);
     return ok ? 1 : 0;
 }
@@ -168,7 +170,14 @@ std::int32_t QMCStreamBuffer::Read(void* buffer, std::int32_t count) {
 }
 
 std::int32_t QMCStreamBuffer::Seek(std::int32_t offset, std::int32_t origin) {
-    return m_Stream ? m_Stream->Seek(offset, origin) : -1;
+    if (!m_Stream) return -1;
+    const std::int32_t position = m_Stream->Seek(offset, origin);
+    // On a library entry the answer is where the entry starts in the library
+    // file; other streams answer their own new position.
+    if (const auto* entryStream = dynamic_cast<const QMCLibraryStream*>(m_Stream)) {
+        if (const QMCLibraryEntry* entry = entryStream->GetEntry()) return static_cast<std::int32_t>(entry->m_Offset);
+    }
+    return position;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,7 +97,8 @@ public:
     std::int32_t GetByte() override;
     std::int32_t ReadBlock(void* buffer, std::int32_t count) override;
     std::int32_t Read(void* buffer, std::int32_t count) override;
-    // The stream's Seek: its new position.
+    // The stream's Seek; on a library entry the answer is where the entry
+    // starts in the library file, else the stream's new position.
     std::int32_t Seek(std::int32_t offset, std::int32_t origin) override;
 
 private:

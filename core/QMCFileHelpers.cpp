@@ -186,6 +186,8 @@ void DrawRectStub(plat::HDC, const plat::RECT&, plat::COLORREF) {}
 
 plat::RECT GetMainClientRect() {
     plat::RECT rect;
-    MainFrameService().MainClientRect(rect);
+    // With no page window open the answer is an empty rectangle at (0, 0):
+    // never a rectangle left unset, nor one a failed look-up half filled.
+    if (!MainFrameService().MainClientRect(rect)) return plat::RECT{};
     return rect;
 }

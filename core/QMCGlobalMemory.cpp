@@ -10,10 +10,6 @@ void FreeGlobalPointer(const void* pointer) {
     plat::GlobalFree(handle);
 }
 
-void GlobalFreeHandle(plat::HGLOBAL handle) {
-    if (handle) plat::GlobalFree(handle);
-}
+plat::HGLOBAL GlobalFreeHandle(plat::HGLOBAL handle) { return handle ? plat::GlobalFree(handle) : nullptr; }
 
-void GlobalUnlockHandle(plat::HGLOBAL handle) {
-    if (handle) plat::GlobalUnlock(handle);
-}
+plat::BOOL GlobalUnlockHandle(plat::HGLOBAL handle) { return handle ? plat::GlobalUnlock(handle) : 0; }

@@ -7,6 +7,9 @@
 
 // Finds the block that holds the locked pointer, unlocks it and frees it.
 void FreeGlobalPointer(const void* pointer);
-// Frees / unlocks a block by its handle.
-void GlobalFreeHandle(plat::HGLOBAL handle);
-void GlobalUnlockHandle(plat::HGLOBAL handle);
+// Frees a block by its handle: null when it was freed, else the handle
+// (null for a null handle, without a call).
+plat::HGLOBAL GlobalFreeHandle(plat::HGLOBAL handle);
+// Unlocks a block by its handle: nonzero while it stays locked (0 for a null
+// handle, without a call).
+plat::BOOL GlobalUnlockHandle(plat::HGLOBAL handle);

@@ -246,7 +246,9 @@ std::int32_t QMCLibraryEntryStream::Seek(std::int32_t offset, std::int32_t origi
     if (target < 0 || target > m_Entry->m_Length) return -1;
     std::int64_t filePosition = static_cast<std::int64_t>(m_Entry->m_Offset) + target;
     plat::LONG landed = SeekFile(m_Library->GetFile(), static_cast<plat::LONG>(filePosition), 0);
-    if (landed != filePosition) return -1;
+    // Landing elsewhere answers the file's own position (a failed seek's -1),
+    // which Read and the PICS source never take for the one they asked.
+    if (landed != filePosition) return landed;
     m_Position = static_cast<std::int32_t>(target);
     m_Ok = 1;
     return m_Position;

@@ -86,19 +86,18 @@ void GetProfileFileName(QMCString& fileName) {
     if (mmapp.LoadString(kMmappId) && pathKey.LoadString(kPathKeyId)) {
         char buffer[512];
         plat::GetProfileStringA(mmapp.CStr(), pathKey.CStr(), "", buffer, sizeof buffer);
+        // With no installation file its keys read empty, and the title's
+        // candidate is the plain name in the root folder.
         const QMCString installFile(buffer);
-        if (!installFile.IsEmpty()) {
-            const QMCString developer = ReadString("InstalledApp", "Developer", "", installFile);
-            bool chosen = false;
-            if (developer.IsEqual("1")) {
-                candidate = programDir + plain;
-                chosen = FileExists(candidate) != 0;
-            }
-            QMCString title;
-            if (!chosen && title.LoadString(kTitleNameId)) {
-                const QMCString installed = ReadString(title, "path", "", installFile);
-                candidate = installed.IsEmpty() ? QMCString() : installed + "\\" + plain;
-            }
+        const QMCString developer = ReadString("InstalledApp", "Developer", "", installFile);
+        bool chosen = false;
+        if (developer.IsEqual("1")) {
+            candidate = programDir + plain;
+            chosen = FileExists(candidate) != 0;
+        }
+        QMCString title;
+        if (!chosen && title.LoadString(kTitleNameId)) {
+            candidate = ReadString(title, "path", "", installFile) + "\\" + plain;
         }
     }
     if (!candidate.IsEmpty() && FileExists(candidate)) {
@@ -122,12 +121,13 @@ void ReadProfileSettings() {
     s.m_NetWork = ReadFlag(section, "NetWork", file);
     s.m_Country = ReadString(section, "Country", "", file);
 
-    // The data path: a path without a drive is on the program's drive. A
-    // network name (\\server\share) and an empty setting stay as they are.
+    // The data path: a path without a drive, an empty one too, is on the
+    // program's drive. Keeping a network name (\\server\share) as it stands
+    // mends a fault: a drive in front of it names no folder at all.
     QMCString data = ReadString(section, Text(kDataKeyId, "Data").CStr(), "", file);
     const bool hasDrive = data.GetLength() >= 2 && data.GetAt(1) == ':';
     const bool network = data.GetLength() >= 2 && data.GetAt(0) == '\\' && data.GetAt(1) == '\\';
-    if (!data.IsEmpty() && !hasDrive && !network) data = GetProgramDrive() + data;
+    if (!hasDrive && !network) data = GetProgramDrive() + data;
     StripTrailingBackslash(data);
     s.m_DataPath = data;
 

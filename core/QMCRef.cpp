@@ -47,6 +47,8 @@ void QMCRef::ReleaseObject() {
     m_Object = nullptr;
     if (!old) return;
     if (old->IsHeapOwned()) {
+        // Deleting on the last release mends a leak: an assignment that only
+        // released would leave a heap-owned object that no handle holds.
         if (old->ReleaseLast()) delete old;
     } else {
         old->Release();

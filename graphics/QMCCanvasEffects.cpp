@@ -311,6 +311,9 @@ QMCFlag DissolveCanvases(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source
         if (workOut) *workOut = nullptr;
         return 0;
     }
+    // The register walks every offset of the rows as laid out, stride x h:
+    // walking w x h offsets of rows padded to the stride would leave the
+    // last rows' pixels undissolved, a mend of that fault.
     const std::uint32_t size = static_cast<std::uint32_t>(to.size());
     struct Both {
         DissolveContext show;
@@ -352,7 +355,10 @@ void EffectPaletteFade(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, 
     }
     if (offscreen != nullptr) SetDibColorTableFromPalette(offscreen->GetBitmap().GetHandle(), fade, 10, 236);
     QMCMainFrame::SetPalette(current, 1);
-    dest.ExchangePalette(old == current ? current : old, 0);
+    // The canvas always gets its old palette back, not only when that is
+    // the current one: this mends a canvas left holding the fade palette
+    // that is deleted below.
+    dest.ExchangePalette(old, 0);
     if (old == current) RealizePalette(dc);
     DeleteObject(fade);
 }

@@ -45,7 +45,9 @@ QMCFlag QMCCharSet::Encode(char* buffer, std::int32_t size, std::uint16_t code) 
 }
 
 std::uint16_t QMCCharSet::Map(std::uint16_t unicode) const {
-    if (unicode == 0xFFFF || m_Table == nullptr) return 0xFFFF;
+    if (m_Table == nullptr) return 0xFFFF;
+    // 0xFFFF is searched like any other value: it finds the first code that
+    // has no character.
     for (std::uint32_t code = m_First; code <= m_Last; ++code) {
         if (m_Table[code - m_First] == unicode) return static_cast<std::uint16_t>(code);
     }
@@ -56,7 +58,6 @@ QMCAnsiCharSet::QMCAnsiCharSet() : QMCCharSet(0, AnsiTable().data(), 0, 255, '?'
 
 std::uint16_t QMCAnsiCharSet::Map(std::uint16_t unicode) const {
     if (unicode < 0x80 || (unicode >= 0xA0 && unicode <= 0xFF)) return unicode;
-    if (unicode == 0xFFFF) return 0xFFFF;
     for (int code = 0x80; code <= 0x9F; ++code) {
         if (m_Table[code] == unicode) return static_cast<std::uint16_t>(code);
     }

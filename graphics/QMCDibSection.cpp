@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/QMCGraphicsEnv.h"
+#include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/wing.h"
 
@@ -310,8 +311,12 @@ HGLOBAL CaptureDcToPackedDib(HDC dc, const RECT& rect, HPALETTE palette, int bit
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
     if (dc == nullptr || w <= 0 || h <= 0) return nullptr;
-    if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24) bitsPerPixel = 8;
-    (void)compression;  // the pixels are always delivered uncompressed
+    // The header asks for the given depth and compression; a depth GetDIBits
+    // cannot deliver gives no block.
+    if (bitsPerPixel < 1 || bitsPerPixel > 32) {
+        PW_DEBUG(Graphics, "capture: no depth of %d bits per pixel", bitsPerPixel);
+        return nullptr;
+    }
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bm = CreateCompatibleBitmap(dc, w, h);
     HGLOBAL block = nullptr;
@@ -332,9 +337,10 @@ HGLOBAL CaptureDcToPackedDib(HDC dc, const RECT& rect, HPALETTE palette, int bit
             hdr->biHeight = h;
             hdr->biPlanes = 1;
             hdr->biBitCount = static_cast<WORD>(bitsPerPixel);
-            hdr->biCompression = BI_RGB;
-            hdr->biClrUsed = bitsPerPixel <= 8 ? (1u << bitsPerPixel) : 0;
-            hdr->biClrImportant = hdr->biClrUsed;
+            hdr->biCompression = compression;
+            // 256 at every depth: the block always has room for that table.
+            hdr->biClrUsed = 256;
+            hdr->biClrImportant = 256;
             const int lines = GetDIBits(mem, bm, 0, static_cast<UINT>(h), DibBits(hdr), reinterpret_cast<BITMAPINFO*>(p),
                                         colourUsage);
             if (hdr->biSizeImage == 0) hdr->biSizeImage = static_cast<DWORD>(stride * h);

@@ -28,6 +28,8 @@ struct QMCDibSection {
     plat::BYTE* GetBits() const { return m_Bits; }
     bool IsTopDown() const { return m_TopDown != 0; }
     bool operator==(const QMCDibSection& o) const { return m_Handle == o.m_Handle; }
+    // Whether the picture holds another bitmap than the one given.
+    friend bool operator!=(const QMCDibSection& picture, plat::HBITMAP handle) { return picture.m_Handle != handle; }
     // DeleteObject on the handle, then null.
     void Delete();
 };

@@ -114,9 +114,11 @@ struct LzwDecoder {
     std::uint32_t bitBuffer = 0;
     int bitCount = 0;
 
-    BYTE suffix[kMaxCodes];
-    std::uint16_t prefix[kMaxCodes];
-    BYTE stack[kMaxCodes + 2];
+    // Zeroed, so a damaged code that reaches an entry never defined reads
+    // a known value.
+    BYTE suffix[kMaxCodes] = {};
+    std::uint16_t prefix[kMaxCodes] = {};
+    BYTE stack[kMaxCodes + 2] = {};
 
     explicit LzwDecoder(QMCGifInput& input) : in(input) {}
 
@@ -158,7 +160,8 @@ struct LzwDecoder {
 
 // Decodes the image data into rows of `stride` bytes. Answers a negative
 // value when the minimum code size is unreadable or out of range (the image
-// is refused), else 0; rows decoded so far stay when the data ends early.
+// is refused), else 0. When the data ends early the whole rows decoded so
+// far stay and a partly filled row is dropped.
 int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t width, std::int32_t height) {
     const int minSize = in.GetByte();
     if (minSize < 0) return minSize;
@@ -206,8 +209,10 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
 
     int oldCode = -1;
     int firstChar = 0;
+    bool broken = false;  // the data ran out, or a code chain is damaged
     for (;;) {
         int code = d.ReadCode(codeSize);
+        if (code < 0) broken = true;
         if (code < 0 || code == end) break;
         if (code == clear) {
             codeSize = minSize + 1;
@@ -216,6 +221,7 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
             do {
                 code = d.ReadCode(codeSize);
             } while (code == clear);
+            if (code < 0) broken = true;
             if (code < 0 || code == end) break;
             if (code >= nextFree) code = 0;
             oldCode = firstChar = code;
@@ -233,15 +239,21 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
             continue;
         }
         int sp = 0;
-        const int incoming = std::min(code, nextFree);
-        int c = incoming;
+        int c = code;
         if (c >= nextFree) {  // the string not yet in the table: old + its first byte
             c = oldCode;
             d.stack[sp++] = static_cast<BYTE>(firstChar);
         }
-        while (c >= firstFree) {
+        // A code past the next free one becomes the old code as read, so
+        // damaged data can chain entries into a loop: a chain longer than
+        // the table ends the decoding.
+        while (c >= firstFree && sp < kMaxCodes) {
             d.stack[sp++] = d.suffix[c];
             c = d.prefix[c];
+        }
+        if (c >= firstFree) {
+            broken = true;
+            break;
         }
         d.stack[sp++] = static_cast<BYTE>(c);
         if (nextFree < limit) {
@@ -249,7 +261,7 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
             d.suffix[nextFree] = static_cast<BYTE>(c);
             d.prefix[nextFree] = static_cast<std::uint16_t>(oldCode);
             ++nextFree;
-            oldCode = incoming;
+            oldCode = code;
         }
         if (nextFree >= limit && codeSize < kMaxCodeSize) {
             limit <<= 1;
@@ -257,6 +269,9 @@ int DecodeLzwImage(QMCGifInput& in, BYTE* bits, std::size_t stride, std::int32_t
         }
         if (!emit(d.stack + sp, sp)) break;
     }
+    // After a read error the row in progress is not written: what it holds
+    // so far goes.
+    if (broken && x > 0 && y < height) std::memset(row, 0, static_cast<std::size_t>(x));
     return 0;
 }
 

@@ -62,6 +62,9 @@ void QMCRegion::SelectAsClip(HDC dc) const {
 
 QMCTransform::QMCTransform(const QMCRect& s, const QMCRect& dst) {
     const float sw = static_cast<float>(s.Width()), sh = static_cast<float>(s.Height());
+    // A source of zero width or height keeps the scale 1 on that axis: this
+    // mends a division by zero, whose infinite scale would spoil every
+    // point mapped after it.
     a = sw != 0 ? static_cast<float>(dst.Width()) / sw : 1.0f;
     d = sh != 0 ? static_cast<float>(dst.Height()) / sh : 1.0f;
     b = c = 0;
@@ -87,6 +90,8 @@ void QMCTransform::Rotate(float radians) {
 void QMCTransform::Invert() {
     // Rows (a, b, 0), (c, d, 0), (e, f, 1).
     const float det = a * d - b * c;
+    // A singular transform has no inverse and is left as it is: this mends a
+    // division by zero that would fill the transform with infinities.
     if (det == 0) return;
     const float na = d / det, nb = -b / det, nc = -c / det, nd = a / det;
     const float ne = (c * f - d * e) / det, nf = (b * e - a * f) / det;

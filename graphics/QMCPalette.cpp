@@ -135,10 +135,14 @@ HPALETTE ReadDibFilePalette(HFILE file, const char* name) {
     if (ReadFileLong(file, &h, sizeof h) != sizeof h || h.biSize < 40 || h.biSize > 4096) return nullptr;
     const int n = UsableColours(&h);
     HGLOBAL block = GlobalAlloc(GHND, sizeof h + 4u * static_cast<std::size_t>(n));
-    auto* p = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-    if (p == nullptr) {
-        if (block) GlobalFree(block);
+    if (block == nullptr) {
         gfx::Report(1094, name, FreeMemoryKilobytes());
+        return nullptr;
+    }
+    auto* p = static_cast<BYTE*>(GlobalLock(block));
+    if (p == nullptr) {
+        GlobalFree(block);
+        gfx::Report(kMsgLowMemory);
         return nullptr;
     }
     // The table follows the file's own header, whatever its size.

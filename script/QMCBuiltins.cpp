@@ -58,6 +58,8 @@ std::string& ProfileDirectoryOverride() {
 
 // Whether a page data's file name stays inside the profile folder: not
 // empty, relative (no leading separator, no drive), and no part of it "..".
+// Confining the profile procedures to the title's folder is an earlier
+// ruling: page data never names a file elsewhere on the machine.
 bool StaysInFolder(const char* name) {
     if (name == nullptr || name[0] == '\0' || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') != nullptr)
         return false;

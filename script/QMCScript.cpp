@@ -405,7 +405,8 @@ QMCFlag QMCScriptList::Dispatch(std::int32_t code, QMCEventTarget* sprite, std::
             case 10: {
                 if (!ReadSprite(sprite, state)) return ran;
                 // Once, when the whole seconds since the sprite started
-                // exceed the parameter (compared unsigned).
+                // exceed the parameter (compared unsigned). Firing after the
+                // time, not at every step before it, is an earlier ruling.
                 const std::uint32_t elapsed =
                     (static_cast<std::uint32_t>(plat::GetTickCount()) - state.startTick) / 1000u;
                 const bool due = static_cast<std::uint32_t>(script->m_Parameter) < elapsed;

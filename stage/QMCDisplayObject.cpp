@@ -412,16 +412,9 @@ QMCFlag QMCDisplayObject::OnMouseMove(const QMCPoint&) {
     return 1;
 }
 
-// The OverButton state follows the mouse entering and leaving the object.
-QMCFlag QMCDisplayObject::OnRollOn() {
-    SetStateFlags(kStateOverButton);
-    return 1;
-}
-
-QMCFlag QMCDisplayObject::OnRollOff() {
-    ClearStateFlags(kStateOverButton);
-    return 1;
-}
+// The panel's mouse routing sets and clears the OverButton state.
+QMCFlag QMCDisplayObject::OnRollOn() { return 1; }
+QMCFlag QMCDisplayObject::OnRollOff() { return 1; }
 QMCFlag QMCDisplayObject::OnOpen() { return 1; }
 QMCFlag QMCDisplayObject::OnKey(const QMCKeyMessage&) { return 1; }
 

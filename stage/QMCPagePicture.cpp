@@ -86,7 +86,10 @@ QMCDibSection RenderPagePicture(QMCPageWindow* pageWindow) {
         return QMCDibSection();
     }
     if (ids.GetCount() > 0) {
-        // Each listed panel at its place inside the union.
+        // Each listed panel at its place inside the union. Placing them mends
+        // a fault: drawn without moving the origin, every panel would land
+        // at its page position, outside a union that does not start at
+        // (0, 0), and the panels after the first over one another.
         for (std::int32_t i = 0; i < ids.GetCount(); ++i) {
             QMCPanel* panel = pageWindow->FindPanelById(ids.GetAt(i));
             if (panel == nullptr) {

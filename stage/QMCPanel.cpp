@@ -333,8 +333,11 @@ QMCFlag QMCPanel::OnMouseMove(QMCPoint& point) {
         return 1;
     }
     if (object != m_RollOverObject) {
-        if (m_RollOverObject != nullptr) m_RollOverObject->OnRollOff();
+        RollOff();
         m_RollOverObject = object;
+        // The panel keeps the OverButton state, so an object that overrides
+        // OnRollOn still shows the mouse over it.
+        object->SetStateFlags(kStateOverButton);
         object->OnRollOn();
     }
     object->OnMouseMove(content);
@@ -352,8 +355,14 @@ QMCFlag QMCPanel::OnKey(QMCKeyMessage& key) {
     return 1;
 }
 
+void QMCPanel::RollOff() {
+    if (m_RollOverObject == nullptr) return;
+    m_RollOverObject->ClearStateFlags(kStateOverButton);
+    m_RollOverObject->OnRollOff();
+}
+
 QMCFlag QMCPanel::ResetRollOver() {
-    if (m_RollOverObject != nullptr) m_RollOverObject->OnRollOff();
+    RollOff();
     m_RollOverObject = nullptr;
     return 1;
 }

@@ -183,6 +183,10 @@ protected:
     QMCFlag m_Closing = 0;
     QMCDisplayObject* m_FocusObject = nullptr;
     QMCFlag m_InTransition = 0;
+
+private:
+    // Clears the roll-over object's OverButton state and sends it OnRollOff.
+    void RollOff();
 };
 
 // The panels of a page window, in drawing order. Removing a panel marks it

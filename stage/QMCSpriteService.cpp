@@ -114,7 +114,10 @@ public:
             QMCPage* page = w->GetPage();
             if (page == nullptr) continue;
             QMCPanelList& panels = page->GetPanels();
+            // Panels of the keyword type SpritePanel only: a display or a
+            // title panel built on the sprite panel repaints on its own.
             for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+                if (p->GetTypeId() != g_Panel_SpritePanel) continue;
                 if (auto* sprites = dynamic_cast<QMCSpritePanel*>(p)) sprites->RepaintDirty();
             }
         }

@@ -101,12 +101,19 @@ TEST_F(DataPathTest, AnInvalidPathAsksAndTheChooserWritesTheNewPath) {
 }
 
 TEST_F(DataPathTest, NoToTheDataPathQuestionFailsTheCheck) {
+    // An empty "Data" setting is the program's drive, so the question names
+    // that path rather than saying that none is set.
     WriteIni("", "D=cdrom,QMVRPLW,cd");
     ReadProfileSettings();
+    const std::string path = GetDataPath().CStr();
+    ASSERT_EQ(path.size(), 2u) << path;
+    EXPECT_EQ(path[1], ':');
     SetMessageBoxAnswers({IDNO});
     EXPECT_EQ(CheckCdData(), 0);
     ASSERT_EQ(GetMessageBoxLog().size(), 1u);
-    EXPECT_NE(GetMessageBoxLog()[0].text.find("Your Data Path is not set."), std::string::npos);
+    EXPECT_NE(GetMessageBoxLog()[0].text.find("[1069]: Your Data Path (" + path + ") may be invalid"),
+              std::string::npos)
+        << GetMessageBoxLog()[0].text;
     EXPECT_TRUE(dialogsShown.empty());
 }
 

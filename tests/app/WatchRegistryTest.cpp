@@ -110,6 +110,28 @@ TEST_F(WatchRegistryTest, WatchersMayRemoveThemselvesAndOthersDuringACall) {
     RemoveReceiverWatches(&third);
 }
 
+TEST_F(WatchRegistryTest, AWatchAddedDuringAWalkIsOfferedThatNotification) {
+    Recorder first("first"), second("second"), late("late"), later("later");
+    first.AddEventStartWatch(4, 0, 0);
+    second.AddEventStartWatch(4, 0, 0);
+    // The first adds a watch and then removes itself; the second adds one
+    // more. Both new watches come after the second in the list.
+    first.onCall = [&](QMCWatch* self) {
+        first.onCall = nullptr;
+        late.AddEventStartWatch(4, 0, 0);
+        RemoveWatch(self);
+    };
+    second.onCall = [&](QMCWatch*) {
+        second.onCall = nullptr;
+        later.AddEventStartWatch(4, 0, 0);
+    };
+    QMCReceiver::NotifyEventStartWatches(4, 0, 7);
+    EXPECT_EQ(g_Calls,
+              (std::vector<std::string>{"first:start:7", "second:start:7", "late:start:7", "later:start:7"}));
+    EXPECT_EQ(CountEventStartWatches(4), 3);
+    for (Recorder* r : {&second, &late, &later}) RemoveReceiverWatches(r);
+}
+
 }  // namespace
 
 // A receiver that ends takes its watches with it: nothing calls it later,

@@ -154,7 +154,7 @@ TEST(Ref, CountedHandlesDeleteHeapOwnedObjects) {
     EXPECT_EQ(u->GetRefCount(), 2);
     h = h;
     EXPECT_EQ(u->GetRefCount(), 2);
-    ht = hu;  // t's last handle
+    ht = hu;  // t's last handle: t is deleted, not leaked
     EXPECT_EQ(deaths, 2);
     ht = QMCRef();
     h = QMCRef();

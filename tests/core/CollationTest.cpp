@@ -1,6 +1,7 @@
 // National collation: folding programs and key comparison.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,13 +135,47 @@ TEST(Collation, EqualWeightsTieByTheFirstCodeDifference) {
     QMCAccentFolder c("Ab");
     QMCAccentFolder d("aC");
     EXPECT_EQ(c.CompareKeys(d, 0), -2);  // the weights decide before the tie
-    // A limit caps the characters compared.
+    // A limit caps the characters compared; when it runs out, a second key
+    // that still has a character sorts after, as at the end of the first.
     QMCAccentFolder e("abcx");
     QMCAccentFolder f("abcd");
-    EXPECT_EQ(e.CompareKeys(f, 3), 0);
+    EXPECT_EQ(e.CompareKeys(f, 3), -4);
     EXPECT_EQ(e.CompareKeys(f, 0), 4);
-    EXPECT_EQ(CompareTextN("abcx", "abcdef", 3), 0);
+    EXPECT_EQ(CompareTextN("abcx", "abcdef", 3), -4);
     EXPECT_EQ(e.CompareWith("ABCX", 0), 5);
+}
+
+TEST(Collation, WhenTheLimitRunsOutALongerSecondKeySortsAfter) {
+    struct Case {
+        const char* language;
+        const char* a;
+        const char* b;
+        std::int32_t limit;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"US", "abcx", "abcd", 3, -4},  // b goes on past the limit
+        {"US", "abc", "abcd", 3, -4},   // a ends at the limit
+        {"US", "abcx", "abc", 3, 0},    // b ends at the limit too
+        {"US", "Abc", "abcd", 2, -3},   // the tie is not asked while b goes on
+        {"US", "Abc", "ab", 2, -3},     // b has ended: the tie decides
+        {"GE", "abcx", "abcd", 3, -4},
+        {"GE", "abcx", "abc", 3, 0},
+        {"GE", "abx", "abc", 2, -3},
+    };
+    for (const Case& c : cases) {
+        UseLanguage(c.language);
+        std::unique_ptr<QMCAccentFolder> a, b;
+        if (std::string(c.language) == "GE") {
+            a = std::make_unique<QMCGermanFolder>(c.a);
+            b = std::make_unique<QMCGermanFolder>(c.b);
+        } else {
+            a = std::make_unique<QMCAccentFolder>(c.a);
+            b = std::make_unique<QMCAccentFolder>(c.b);
+        }
+        EXPECT_EQ(a->CompareKeys(*b, c.limit), c.result) << c.language << " " << c.a << " " << c.b;
+    }
+    UseLanguage(nullptr);
 }
 
 TEST(Collation, FoldingSteps) {

@@ -179,8 +179,12 @@ TEST_F(FileHelpersTest, SmallConversionsAndTime) {
     EXPECT_EQ(NearestPaletteColour(nullptr, 0x123456), 0x123456u);  // no context: unchanged
     QuitProgram();
     EXPECT_EQ(Quits(), 1);
+    // No page window: an empty rectangle at (0, 0).
     const RECT r = GetMainClientRect();
-    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 0);
+    EXPECT_EQ(r.bottom, 0);
 }
 
 }  // namespace

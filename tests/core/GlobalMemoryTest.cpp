@@ -17,15 +17,21 @@ TEST(GlobalMemory, FreeGlobalPointerReleasesTheLockedBlock) {
     EXPECT_EQ(plat::GlobalBlockCount(), before);
 
     FreeGlobalPointer(nullptr);  // ignored
-    GlobalFreeHandle(nullptr);
-    GlobalUnlockHandle(nullptr);
+    EXPECT_EQ(GlobalFreeHandle(nullptr), nullptr);
+    EXPECT_EQ(GlobalUnlockHandle(nullptr), 0);
 
+    // The results are GlobalUnlock's and GlobalFree's.
     plat::HGLOBAL g = plat::GlobalAlloc(plat::GMEM_MOVEABLE, 8);
     ASSERT_NE(plat::GlobalLock(g), nullptr);
-    GlobalUnlockHandle(g);
+    ASSERT_NE(plat::GlobalLock(g), nullptr);
+    EXPECT_NE(GlobalUnlockHandle(g), 0);  // still locked once
+    EXPECT_EQ(GlobalUnlockHandle(g), 0);
     EXPECT_EQ(plat::GlobalFlags(g) & 0xFF, 0u);
-    GlobalFreeHandle(g);
+    EXPECT_EQ(GlobalFreeHandle(g), nullptr);
     EXPECT_EQ(plat::GlobalBlockCount(), before);
+    int notABlock = 0;
+    const auto stray = reinterpret_cast<plat::HGLOBAL>(&notABlock);
+    EXPECT_EQ(GlobalFreeHandle(stray), stray);  // refused: the handle comes back
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCBuffer.h"
 #include "core/QMCByteOrder.h"
 #include "core/QMCLibrary.h"
 #include "core/QMCProfileSettings.h"
@@ -114,6 +115,19 @@ TEST_F(LibraryTest, EntryStreamsReadWithinTheirEntry) {
     EXPECT_EQ(missing.Read(buf, 10), 0);
     EXPECT_EQ(missing.Seek(0, 0), -1);
     EXPECT_EQ(library.GetOpenStreamCount(), 2);
+}
+
+TEST_F(LibraryTest, AStreamBufferOnAnEntrySeeksAndAnswersWhereTheEntryStarts) {
+    QMCLibrary library(Write(pwtest::BuildPackedLibrary(entries_)).c_str());
+    QMCLibraryEntryStream stream("d:\\data\\sounds\\b.wav", &library);
+    ASSERT_TRUE(stream.IsOpen());
+    QMCStreamBuffer buffer;
+    ASSERT_TRUE(buffer.SetStream(&stream));
+    // The entry follows the 9 bytes of pics\a.ani in the library file.
+    EXPECT_EQ(buffer.Seek(42, 0), 9);
+    EXPECT_EQ(buffer.GetByte(), '2');  // the seek itself was made
+    EXPECT_EQ(buffer.Seek(0, 0), 9);
+    EXPECT_EQ(buffer.GetByte(), '0');
 }
 
 TEST_F(LibraryTest, HandlesAreNumberedAndNeverReused) {

@@ -6,6 +6,7 @@
 
 #include "core/QMCMemoryGuard.h"
 #include "core/QMCProfileSettings.h"
+#include "platform/current_drive.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -80,7 +81,7 @@ TEST_F(ProfileSettingsTest, PackingSettingsAndDataPathForms) {
         {"D:\\", "D:"},
         {"D:\\X", "D:\\X"},
         {"\\\\SERVER\\SHARE\\DATA", "\\\\SERVER\\SHARE\\DATA"},  // a network name keeps its form
-        {"", ""},                                               // an unset path stays unset
+        {"", "E:"},                                             // an unset path is the program's drive
     };
     for (const Case& c : cases) {
         WriteIni(m_ProgramIni, std::string("[Directory]\nCanMunge=1\nMinimumkRAM=0\nData=") + c.data +
@@ -132,6 +133,25 @@ TEST_F(ProfileSettingsTest, FileFoundThroughTheInstallationFile) {
     WriteIni(m_ProgramIni, "[Directory]\n");
     GetProfileFileName(name);
     EXPECT_STREQ(name.CStr(), "E:\\PW32\\pw32.ini");
+}
+
+TEST_F(ProfileSettingsTest, WithNoInstallationFileTheCandidateIsInTheRootFolder) {
+    // WIN.INI names no installation file: the title's "path" reads empty and
+    // the candidate is \pw32.ini, before the program's own copy.
+    WriteIni(m_ProgramIni, "[Directory]\n");
+    WriteIni(m_Dir / "e" / "pw32.ini", "[Directory]\nTop=7\n");
+    const fs::path saved = fs::current_path();
+    ASSERT_EQ(_chdrive(5), 0);  // E:
+    QMCString name;
+    GetProfileFileName(name);
+    EXPECT_STREQ(name.CStr(), "\\pw32.ini");
+    ReadProfileSettings();
+    EXPECT_EQ(GetProfileSettings().m_Top, 7);
+    fs::remove(m_Dir / "e" / "pw32.ini");
+    GetProfileFileName(name);
+    EXPECT_STREQ(name.CStr(), "E:\\PW32\\pw32.ini");
+    fs::current_path(saved);
+    ResetDriveDirectories();
 }
 
 TEST_F(ProfileSettingsTest, WriteDataPathStoresWritesAndTells) {

@@ -598,6 +598,18 @@ TEST_F(Canvas, TransparentBitmapAndCaptureThroughDcs) {
     EXPECT_EQ(words[200], 200);
     GlobalUnlock(block);
     GlobalFree(block);
+    // At any depth the header asks for 256 colours, used and important, and
+    // keeps the depth asked for (GetDIBits cuts the count of a smaller
+    // table); a depth GetDIBits cannot deliver gives no block.
+    HGLOBAL deep = CaptureDcToPackedDib(target.GetDC(), r, palette_, 24, BI_RGB, DIB_RGB_COLORS);
+    ASSERT_NE(deep, nullptr);
+    auto* deepHeader = static_cast<BITMAPINFOHEADER*>(GlobalLock(deep));
+    EXPECT_EQ(deepHeader->biBitCount, 24);
+    EXPECT_EQ(deepHeader->biClrUsed, 256u);
+    EXPECT_EQ(deepHeader->biClrImportant, 256u);
+    GlobalUnlock(deep);
+    GlobalFree(deep);
+    EXPECT_EQ(CaptureDcToPackedDib(target.GetDC(), r, palette_, 4, BI_RGB, DIB_RGB_COLORS), nullptr);
     // And back to a packed DIB of the whole section with its colours.
     HGLOBAL whole = DibSectionToPackedDib(pic, palette_);
     ASSERT_NE(whole, nullptr);
@@ -608,6 +620,20 @@ TEST_F(Canvas, TransparentBitmapAndCaptureThroughDcs) {
     GlobalUnlock(whole);
     GlobalFree(whole);
     pic.Delete();
+}
+
+TEST(DibSection, ComparesWithABitmapHandle) {
+    HBITMAP a = CreateBitmap(2, 2, 1, 8, nullptr);
+    HBITMAP b = CreateBitmap(2, 2, 1, 8, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const QMCDibSection picture(a, nullptr);
+    EXPECT_FALSE(picture != a);
+    EXPECT_TRUE(picture != b);
+    EXPECT_TRUE(QMCDibSection() != a);
+    EXPECT_FALSE(QMCDibSection() != static_cast<HBITMAP>(nullptr));
+    DeleteObject(a);
+    DeleteObject(b);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(CharSet, AnsiMapsLatinOneToItselfAndSearchesTheC1Range) {
     struct Case {
         std::uint16_t unicode, code;
     } cases[] = {{0xE9, 0xE9}, {0x41, 0x41}, {0x2019, 0x92}, {0x20AC, 0xFFFF}, {0x017D, 0xFFFF},
-                 {0x0178, 0x9F}, {0x0100, 0xFFFF}, {0xFFFF, 0xFFFF}};
+                 {0x0178, 0x9F}, {0x0100, 0xFFFF},
+                 {0xFFFF, 0x80}};  // searched like any value: the first code without a character
     for (const Case& c : cases) EXPECT_EQ(ansi.Map(c.unicode), c.code) << std::hex << c.unicode;
     EXPECT_EQ(ansi.GetId(), 0);
     EXPECT_EQ(ansi.GetDefaultChar(), '?');
@@ -42,6 +43,7 @@ TEST(CharSet, SymbolSearchesItsTable) {
     EXPECT_EQ(sym.Map(0x2295), 0xC5);
     EXPECT_EQ(sym.Map(0x2211), 0xE5);
     EXPECT_EQ(sym.Map(0x222B), 0xF2);
+    EXPECT_EQ(sym.Map(0xFFFF), 0xA0);  // the first code without a character
     EXPECT_EQ(sym.ToUnicode(0xA0), 0xFFFF);
     EXPECT_EQ(sym.ToUnicode(0xEA), 0xFFFF);
     EXPECT_EQ(sym.ToUnicode(0x85), 0x85);

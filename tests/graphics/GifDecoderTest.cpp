@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/QMCByteOrder.h"
@@ -293,6 +294,72 @@ TEST(GifDecoder, TruncatedAndHostileFiles) {
         for (int f = 0; f < flips; ++f) b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
         Decode(b);
     }
+}
+
+// A GIF of 2 colours, one image of width x height, whose image data holds
+// the given (code, bits) pairs, packed least significant bit first. With
+// `complete` the data ends with its terminator and the trailer; without, the
+// file stops after the codes.
+Bytes HandMadeGif(int width, int height, const std::vector<std::pair<int, int>>& codes, bool complete) {
+    Bytes data;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (auto [code, size] : codes) {
+        buffer |= static_cast<std::uint32_t>(code) << bits;
+        bits += size;
+        while (bits >= 8) {
+            data.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
+            buffer >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits > 0) data.push_back(static_cast<std::uint8_t>(buffer & 0xFF));
+    Bytes f = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto le16 = [&f](int v) {
+        f.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        f.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    le16(width);
+    le16(height);
+    f.insert(f.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // global table of 2 colours
+    f.push_back(0x2C);
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    f.push_back(0);
+    f.push_back(2);  // minimum code size: clear 4, end 5, first free 6
+    f.push_back(static_cast<std::uint8_t>(data.size()));
+    f.insert(f.end(), data.begin(), data.end());
+    if (complete) f.insert(f.end(), {0, 0x3B});
+    return f;
+}
+
+TEST(GifDecoder, ARowLeftPartlyFilledByAReadErrorIsDropped) {
+    // Six pixels of colour 1 in rows of four: the code size grows to 4 bits
+    // after the third code.
+    const std::vector<std::pair<int, int>> codes = {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}, {1, 4}, {1, 4}};
+    std::vector<std::pair<int, int>> ended = codes;
+    ended.emplace_back(5, 4);
+    const Decoded whole = Decode(HandMadeGif(4, 2, ended, true));
+    ASSERT_EQ(whole.ok, 1);
+    EXPECT_EQ(whole.status, kGifOk);
+    EXPECT_EQ(whole.pixels, (Bytes{1, 1, 1, 1, 1, 1, 0, 0}));  // ended by its end code: the row is written
+    const Decoded cut = Decode(HandMadeGif(4, 2, codes, false));
+    ASSERT_EQ(cut.ok, 1);
+    EXPECT_EQ(cut.status, kGifOk);
+    EXPECT_EQ(cut.pixels, (Bytes{1, 1, 1, 1, 0, 0, 0, 0}));
+}
+
+TEST(GifDecoder, ACodePastTheNextFreeOneBecomesTheOldCodeAsRead) {
+    // 7 comes while 6 is the next free code: it is decoded as the old code
+    // and its first pixel (2 2), and 7 itself is the old code for the entry
+    // that 3 then makes: entry 7 = entry 7 followed by 3, a loop. Using 7
+    // afterwards ends the decoding with the whole row it had made.
+    const std::vector<std::pair<int, int>> codes = {{4, 3}, {2, 3}, {7, 3}, {3, 3}, {7, 4}, {5, 4}};
+    const Decoded d = Decode(HandMadeGif(4, 2, codes, true));
+    ASSERT_EQ(d.ok, 1);
+    EXPECT_EQ(d.pixels, (Bytes{2, 2, 2, 3, 0, 0, 0, 0}));
 }
 
 TEST(GifDecoder, HeaderReaderKeepsTheLocalTable) {

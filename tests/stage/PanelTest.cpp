@@ -422,19 +422,35 @@ TEST_F(PanelTest, KeysGoToTheFocusThenTheCaptureThenEveryObject) {
 
 TEST_F(PanelTest, RollOverFollowsTheMouseAndTheArrowComesOverNothing) {
     bp = Make<QMCPanel>(1);
-    Add(*bp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
-    Add(*bp, new Probe("b", QMCRect(5, 0, 9, 4), 0, 41));
+    Probe* a = Add(*bp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
+    Probe* b = Add(*bp, new Probe("b", QMCRect(5, 0, 9, 4), 0, 41));
     QMCPoint overA(8 + 1, 4 + 1), overB(8 + 6, 4 + 1), nothing(8 + 1, 4 + 10);
     bp->OnMouseMove(overA);
+    // The probes override OnRollOn and OnRollOff without the base: the
+    // panel's routing still keeps their OverButton state.
+    EXPECT_EQ(a->TestStateFlags(kStateOverButton), 1);
     bp->OnMouseMove(overA);
     bp->OnMouseMove(overB);
+    EXPECT_EQ(a->TestStateFlags(kStateOverButton), 0);
+    EXPECT_EQ(b->TestStateFlags(kStateOverButton), 1);
     cursors.clear();
     bp->OnMouseMove(nothing);
     EXPECT_EQ(g_Events, std::vector<std::string>({"a:on", "a:move:1,1", "a:move:1,1", "a:off", "b:on", "b:move:6,1"}));
     EXPECT_EQ(cursors, std::vector<std::string>({"Arrow"}));
+    EXPECT_EQ(b->TestStateFlags(kStateOverButton), 1);
     bp->ResetRollOver();
     EXPECT_EQ(g_Events.back(), "b:off");
+    EXPECT_EQ(b->TestStateFlags(kStateOverButton), 0);
     EXPECT_EQ(bp->GetRollOverObject(), nullptr);
+}
+
+TEST_F(PanelTest, TheBaseRollOnAndRollOffOnlyAnswerOne) {
+    QMCDisplayObject plain;
+    EXPECT_EQ(plain.OnRollOn(), 1);
+    EXPECT_EQ(plain.GetStateFlags(), 0U);
+    plain.SetStateFlags(kStateOverButton);
+    EXPECT_EQ(plain.OnRollOff(), 1);
+    EXPECT_EQ(plain.TestStateFlags(kStateOverButton), 1);
 }
 
 TEST_F(PanelTest, AClickRunsTheObjectsHandlersThroughTheDeferredQueue) {

@@ -954,6 +954,42 @@ TEST_F(SpriteTest, DeferUpdateHoldsBackTheDisplayPanelsRepaint) {
     EXPECT_EQ(stray.Execute(), 1);
 }
 
+// ---- the command action's redraw ---------------------------------------------------------
+
+namespace {
+
+// A panel of the given class made as the page data makes it: with the type
+// of its keyword.
+template <class Panel>
+class Keyworded : public Panel {
+public:
+    explicit Keyworded(QMCPanelTypeId type) { this->m_TypeId = type; }
+};
+
+}  // namespace
+
+TEST_F(SpriteTest, AfterACommandOnlyPanelsOfTheKeywordTypeSpritePanelAreRedrawn) {
+    QMCPage page;
+    window->ShowPage(&page);
+    SetOpenPages({window.get()});
+    Keyworded<QMCSpritePanel> spritePanel(g_Panel_SpritePanel);
+    Keyworded<QMCDisplay> display(g_Panel_Display);
+    for (QMCSpritePanel* p : {static_cast<QMCSpritePanel*>(&spritePanel), static_cast<QMCSpritePanel*>(&display)}) {
+        p->SetRect(QMCRect(0, 0, 64, 48));
+        p->BindPage(window.get());
+        p->AddDirtyRect(QMCRect(1, 1, 5, 5));
+        page.GetPanels().AddTail(p);
+    }
+    GetStageSprites().RedrawSpritePanels();
+    EXPECT_TRUE(spritePanel.GetDirtyRects().empty());
+    // A display is built on the sprite panel but is not of its type.
+    EXPECT_EQ(display.GetDirtyRects().size(), 1u);
+    page.GetPanels().SetOwnsObjects(0);
+    page.GetPanels().RemoveAll();
+    SetOpenPages({});
+    window->ShowPage(nullptr);
+}
+
 // ---- the dither overlay --------------------------------------------------------------------
 
 TEST_F(SpriteTest, ADimmedDisplayPanelIsCoveredWithTheDitherPatternEveryOtherPixel) {
