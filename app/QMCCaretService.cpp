@@ -4,7 +4,7 @@ namespace {
 
 class NoCaret final : public QMCCaretService {
 public:
-    void HideForPaint(QMCPageWindow*) override {}
+    void HideForPaint(QMCPageWindow*, const QMCRect*) override {}
     void RestoreAfterPaint(QMCPageWindow*) override {}
     QMCFlag Focus(plat::HWND, QMCFlag) override { return 0; }
     void Forget(plat::HWND) override {}

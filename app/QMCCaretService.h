@@ -7,6 +7,7 @@
 // nothing to hide and takes no focus.
 #pragma once
 
+#include "core/QMCGeometry.h"
 #include "core/QMCObject.h"
 #include "core/QMCService.h"
 #include "platform/win_types.h"
@@ -19,8 +20,9 @@ public:
     virtual ~QMCCaretService() = default;
 
     // Before a panel of the window draws: hides the caret when the window
-    // holds a shown one.
-    virtual void HideForPaint(QMCPageWindow* window) = 0;
+    // holds a shown one and the rectangle (window client coordinates; null
+    // for all of it) meets the caret's box.
+    virtual void HideForPaint(QMCPageWindow* window, const QMCRect* rect) = 0;
     // After it drew: shows the caret again when HideForPaint hid it.
     virtual void RestoreAfterPaint(QMCPageWindow* window) = 0;
     // The window gained or lost the keyboard focus: 1 when the caret took

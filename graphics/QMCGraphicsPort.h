@@ -81,7 +81,8 @@ public:
 class QMCPenStyle : public QMCObject {
 public:
     QMCPenStyle() = default;
-    QMCPenStyle(std::int32_t width, const QMCColour& colour, std::int32_t style)
+    // Line style first, then the colour and the width.
+    QMCPenStyle(std::int16_t style, const QMCColour& colour, std::int32_t width)
         : m_Width(width), m_Colour(colour), m_Style(style) {}
     QMCPenStyle(const QMCPenStyle& o) : QMCObject(o), m_Width(o.m_Width), m_Colour(o.m_Colour), m_Style(o.m_Style) {}
     QMCPenStyle& operator=(const QMCPenStyle& o) {

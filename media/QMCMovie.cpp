@@ -275,6 +275,12 @@ void QMCMovie::Attach(HWND window) {
     PositionController();
 }
 
+void QMCMovie::ClipPortToMovie() {
+    if (!m_Attached || m_WindowRecord == nullptr) return;
+    const plat::Rect r = ToolboxRect(m_MovieRect);
+    SetPortClip(m_WindowRecord->m_Port, &r);
+}
+
 void QMCMovie::Detach() {
     if (!m_Attached) return;
     MCSetControllerPort(m_Controller, nullptr);

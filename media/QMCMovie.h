@@ -94,6 +94,8 @@ public:
     plat::OSErr SetRect(const QMCRect& rect);
     plat::OSErr MoveTo(const QMCPoint& point);
     void Attach(plat::HWND window);
+    // Clips the window's port to the movie rectangle (attached only).
+    void ClipPortToMovie();
     void Detach();
     void Close();
 

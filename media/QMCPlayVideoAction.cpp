@@ -9,6 +9,7 @@
 #include "media/QMCMoviePlayer.h"
 #include "platform/debug.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScriptServices.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
@@ -57,6 +58,8 @@ QMCFlag QMCPlayVideoAction::OpenPlayer() {
     return m_Player != nullptr ? 1 : 0;
 }
 
+// The page argument is the target told at the media's end: the action's
+// owner, so setting the owner is all the follow-on needs.
 QMCFlag QMCPlayVideoAction::Prepare(QMCEventTarget* owner) {
     SetOwner(owner);
     if (m_OpenMode != 0 && m_Player == nullptr) OpenPlayer();
@@ -99,7 +102,10 @@ QMCFlag QMCPlayVideoAction::Resume() {
 QMCFlag QMCPlayVideoAction::OnMediaEnd() {
     if (m_Player == nullptr || GetOwner() == nullptr) return 1;
     if (QMCPanel* panel = IsOwnerOpen() ? FindOpenPanelOf(GetOwner()) : nullptr) panel->Draw(nullptr, nullptr, 1);
-    QMCAction::OnMediaEnd();
+    // The owner (a control strip, an animated hotspot) is told the movie
+    // ended; a page change may have freed it, so only an open one is.
+    QMCEventTarget* owner = GetOwner();
+    if (owner != nullptr && ScriptStage().IsTargetOpen(owner) != 0) owner->OnMediaEnd();
     return 1;
 }
 

@@ -296,6 +296,17 @@ void QMCScriptVariable::SetPointAt(const QMCPoint& value, const QMCSubscripts& s
     m_Points.SetAt(GetElementIndex(subscripts), value);
 }
 
+QMCFlag QMCScriptVariable::StorePoint(const QMCPoint& value) {
+    if (m_Type != ValuePoint || GetElementCount() != 0) {
+        QMCScriptVariable point(m_Id, ValuePoint);
+        if (point.ChargeDeclaredElements() == 0) return 0;
+        CopyFrom(point);
+    }
+    if (m_Points.GetSize() == 0 && m_Points.SetSize(1) == 0) return 0;
+    m_Points.SetAt(0, value);
+    return 1;
+}
+
 void QMCScriptVariable::SetRectAt(const QMCRect& value, const QMCSubscripts& subscripts) {
     m_Rects.SetAt(GetElementIndex(subscripts), value);
 }

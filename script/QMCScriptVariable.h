@@ -100,6 +100,10 @@ public:
     // object; null when any step fails.
     QMCEventTarget* GetObjectAt(QMCEventTarget* runObject, const QMCSubscripts& subscripts) const;
 
+    // Makes the variable a point scalar holding the value, whatever it held
+    // before; 0 when the script budget has no room for it.
+    QMCFlag StorePoint(const QMCPoint& value);
+
     std::int32_t GetNumber() const { return GetNumberAt(QMCSubscripts()); }
     void SetNumber(std::int32_t value) { SetNumberAt(value, QMCSubscripts(), 0); }
 

@@ -11,6 +11,7 @@
 namespace {
 constexpr int kCaretWidth = 2;
 
+// The page window that holds the box (for its vertical offset).
 QMCPageWindow* PageOf(QMCEditBox* box) {
     QMCPanel* panel = box != nullptr ? box->GetOwnerPanel() : nullptr;
     QMCPageWindow* page = panel != nullptr ? panel->GetPage() : nullptr;
@@ -28,6 +29,7 @@ void QMCCaret::Reset() {
     m_Owner = nullptr;
     m_Position = QMCPoint();
     m_Origin = QMCPoint();
+    m_OwnerSize = QMCSize();
     m_Height = 10;
     m_Shown = 0;
     m_HiddenForPaint = 0;
@@ -64,9 +66,11 @@ QMCFlag QMCCaret::Attach(QMCEditBox* owner, const QMCPoint& point, std::int32_t 
         if (previous != nullptr) previous->InvalidateLayout();
         DestroySystemCaret();
     }
-    QMCPageWindow* page = PageOf(owner);
-    m_Window = page != nullptr ? page->GetHwnd() : nullptr;
+    // The caret goes into the current page window's window.
+    QMCPageWindow* current = QMCFramePages::GetCurrentPage();
+    m_Window = current != nullptr ? current->GetHwnd() : nullptr;
     m_Owner = owner;
+    QMCPageWindow* page = PageOf(owner);
     if (owner == nullptr) return 0;
     const QMCRect box = owner->GetRect();
     QMCPanel* panel = owner->GetOwnerPanel();
@@ -77,6 +81,7 @@ QMCFlag QMCCaret::Attach(QMCEditBox* owner, const QMCPoint& point, std::int32_t 
     }
     m_Origin.x = box.left + panelOffset.x;
     m_Origin.y = box.top + panelOffset.y + (page != nullptr ? page->GetTopInset() : 0);
+    m_OwnerSize = QMCSize(box.Width(), box.Height());
     m_Height = height;
     HideSystemCaret();
     DestroySystemCaret();
@@ -131,9 +136,13 @@ QMCFlag QMCCaret::Release(QMCEditBox* owner) {
     return 1;
 }
 
-void QMCCaret::HideForPaint(QMCPageWindow* window) {
+void QMCCaret::HideForPaint(QMCPageWindow* window, const QMCRect* rect) {
     if (window == nullptr || m_Window == nullptr || window->GetHwnd() != m_Window || m_Shown == 0) return;
     if (m_HiddenForPaint != 0) return;
+    if (rect != nullptr) {
+        const QMCRect box(m_Origin.x, m_Origin.y, m_Origin.x + m_OwnerSize.width, m_Origin.y + m_OwnerSize.height);
+        if (box.Intersects(*rect) == 0) return;
+    }
     m_HiddenForPaint = 1;
     HideSystemCaret();
 }

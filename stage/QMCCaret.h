@@ -18,7 +18,7 @@ class QMCEditBox;
 class QMCCaret final : public QMCCaretService {
 public:
     // Takes the caret for the box: a box that held it is told to lay out
-    // again; the system caret is made anew in the box's page window, `height`
+    // again; the system caret is made anew in the current page window, `height`
     // pixels high, placed at the point (box coordinates) and shown.
     QMCFlag Attach(QMCEditBox* owner, const QMCPoint& point, std::int32_t height);
     QMCFlag SetPosition(QMCEditBox* owner, const QMCPoint& point);
@@ -30,9 +30,10 @@ public:
     QMCEditBox* GetOwner() const { return m_Owner; }
     plat::HWND GetWindow() const { return m_Window; }
     QMCFlag IsShown() const { return m_Shown; }
+    QMCFlag IsHiddenForPaint() const { return m_HiddenForPaint; }
 
     // The caret service.
-    void HideForPaint(QMCPageWindow* window) override;
+    void HideForPaint(QMCPageWindow* window, const QMCRect* rect) override;
     void RestoreAfterPaint(QMCPageWindow* window) override;
     QMCFlag Focus(plat::HWND window, QMCFlag gained) override;
     void Forget(plat::HWND window) override;
@@ -50,6 +51,7 @@ private:
     QMCEditBox* m_Owner = nullptr;
     QMCPoint m_Position;
     QMCPoint m_Origin;
+    QMCSize m_OwnerSize;
     std::int32_t m_Height = 10;
     QMCFlag m_Shown = 0;
     QMCFlag m_HiddenForPaint = 0;

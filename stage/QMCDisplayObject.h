@@ -225,9 +225,12 @@ public:
     QMCFlag HasCapture();
     // Whether a click on the object may act (and so close its page's child
     // pages); 0 keeps the object quiet. Property PageCloseIfClicked, 1 at
-    // first.
+    // first. The setter stores the flag as given and returns the object.
     QMCFlag GetPageCloseIfClicked() const { return m_PageCloseIfClicked; }
-    void SetPageCloseIfClicked(QMCFlag on) { m_PageCloseIfClicked = on != 0 ? 1 : 0; }
+    QMCDisplayObject& SetPageCloseIfClicked(QMCFlag on) {
+        m_PageCloseIfClicked = on;
+        return *this;
+    }
 
     // Draws the picture into the rectangle (null: the object's bounds); the
     // source offset is the rectangle's top-left minus the object's, so a

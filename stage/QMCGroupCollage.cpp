@@ -252,12 +252,15 @@ QMCFlag QMCGroupCollage::OnClick(const QMCPoint& point, std::int32_t flags) {
     } else if (bar != nullptr && bar->HitTest(point) != 0) {
         chosen = bar;
     } else if (!m_Buttons.empty()) {
+        // With buttons the click goes to the first button hit or nowhere:
+        // never to the collage nor to any other object below the group.
         for (QMCCollageButton* button : m_Buttons) {
             if (button != nullptr && button->HitTest(point) != 0) {
-                chosen = button;
+                button->OnClick(point, flags);
                 break;
             }
         }
+        return 1;
     } else if (m_Collage != nullptr && m_Collage->HitTest(point) != 0) {
         chosen = m_Collage;
     }

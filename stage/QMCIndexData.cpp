@@ -93,25 +93,19 @@ QMCFlag QMCIndexTable::ReadBinary(QMCArchive& archive, std::uint32_t maximum) {
         PW_DEBUG(Pages, "index file: no memory for %u entries and %u bytes", kept, poolSize);
         return 0;
     }
-    std::uint32_t previousEnd = 0;
+    // An entry may take 0 lines. A text offset outside the pool reads as the
+    // empty text (GetText) and a target outside the file fails its read when
+    // chosen, so neither refuses the file.
     for (std::uint32_t i = 0; i < kept; ++i) {
         QMCIndexEntry& e = entries[i];
         archive.ReadUInt32(e.textOffset).ReadUInt32(e.lineEnd).ReadUInt32(e.sourcePosition).ReadUInt32(e.targetOffset);
         if (archive.Fail() != 0) return 0;
-        if (e.textOffset >= std::max<std::uint32_t>(poolSize, 1) || (poolSize == 0 && e.textOffset != 0)) {
-            PW_DEBUG(Pages, "index file: entry %u text offset %u outside the pool of %u bytes", i, e.textOffset,
-                     poolSize);
+        // Line ends are list positions, signed 32-bit values that the lists
+        // add page sizes to: a larger one would overflow them.
+        if (e.lineEnd > static_cast<std::uint32_t>(INT32_MAX - 0xFFFF)) {
+            PW_DEBUG(Pages, "index file: entry %u line end %u past the largest list position", i, e.lineEnd);
             return 0;
         }
-        if (e.lineEnd <= previousEnd || e.lineEnd > static_cast<std::uint32_t>(INT32_MAX)) {
-            PW_DEBUG(Pages, "index file: entry %u line end %u out of order (after %u)", i, e.lineEnd, previousEnd);
-            return 0;
-        }
-        if (static_cast<std::uint64_t>(e.targetOffset) + 2 > fileSize || e.targetOffset < poolOffset + poolSize) {
-            PW_DEBUG(Pages, "index file: entry %u target offset %u outside the target records", i, e.targetOffset);
-            return 0;
-        }
-        previousEnd = e.lineEnd;
     }
     // The pool follows all N entries, whatever number was kept.
     archive.Seek(static_cast<std::int32_t>(poolOffset));
@@ -188,9 +182,7 @@ QMCFlag QMCIndexData::Load(QMCDisplayObject* owner) {
         if (m_ParagraphStyle == nullptr) {
             // The list goes on in the default look (the GDI font).
             PW_DEBUG(Pages, "index list %s: no paragraph style %d", m_FileName.GetData(), m_ParagraphStyleId);
-            if (sheet != nullptr) {
-                OhNoItsAnError(kMsgTemporaryError, "QMCBasicListBox::Character style specified was not defined");
-            }
+            OhNoItsAnError(kMsgTemporaryError, "QMCBasicListBox::Character style specified was not defined");
         }
     }
     m_TextForm = g_PackedMode != 0 ? 0 : 1;
@@ -244,7 +236,9 @@ QMCFlag QMCIndexData::LoadText(QMCDisplayObject* owner) {
     // Line ends: the lines each text takes at the list's width.
     QMCRect rect;
     if (QMCListView* view = AsListView(owner)) rect = view->GetListRect();
-    plat::HDC dc = plat::GetDC(nullptr);
+    // The list's device context, or the screen's when the list has none.
+    plat::HDC listDc = owner != nullptr ? owner->GetDC() : nullptr;
+    plat::HDC dc = listDc != nullptr ? listDc : plat::GetDC(nullptr);
     const plat::RECT box{rect.left, rect.top, rect.right, rect.bottom};
     std::int64_t total = 0;
     {
@@ -255,7 +249,11 @@ QMCFlag QMCIndexData::LoadText(QMCDisplayObject* owner) {
             m_Table.GetEntry(i).lineEnd = static_cast<std::uint32_t>(total);
         }
     }
-    if (dc != nullptr) plat::ReleaseDC(nullptr, dc);
+    if (listDc != nullptr) {
+        owner->ReleaseDC(listDc);
+    } else if (dc != nullptr) {
+        plat::ReleaseDC(nullptr, dc);
+    }
     return 1;
 }
 

@@ -6,7 +6,6 @@
 #include "graphics/QMCTextBlock.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
-#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
 #include "stage/QMCDisplayObject.h"
@@ -43,10 +42,7 @@ QMCListItem::~QMCListItem() {
 
 QMCFlag QMCListItem::CallSourceCallback(std::int32_t argument) const {
     if (m_Source == nullptr) return 0;
-    if (m_Index < 0) {
-        PW_DEBUG(Pages, "list: choosing with nothing selected does nothing");
-        return 0;
-    }
+    // An index of -1 (nothing selected) is passed on: the data source decides.
     return m_Source->GetChooseCallback()(*this, argument);
 }
 
@@ -193,13 +189,19 @@ void QMCListStyle::SetPositionLookups(Neighbour itemAt, Neighbour lastItemAt) {
     m_LastItemAtPosition = lastItemAt != nullptr ? lastItemAt : StyleNone;
 }
 
+// No item (-1) has no position. Otherwise the style's use hold is taken
+// and given back at once, before the item function runs.
 std::int32_t QMCListStyle::CallItemFunction1(std::int32_t index) {
-    const UseScope use(m_Uses);
+    if (index == -1) return -1;
+    m_Uses.Acquire();
+    m_Uses.Release();
     return m_Start(*this, index);
 }
 
 std::int32_t QMCListStyle::CallItemFunction2(std::int32_t index) {
-    const UseScope use(m_Uses);
+    if (index == -1) return -1;
+    m_Uses.Acquire();
+    m_Uses.Release();
     return m_End(*this, index);
 }
 

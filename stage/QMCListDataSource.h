@@ -229,8 +229,9 @@ public:
     std::int32_t ItemAt(QMCDisplayObject* list, const QMCPoint& point) { return m_ItemAtPoint(*this, list, point); }
     std::int32_t Next(std::int32_t index) { return m_Next(*this, index); }
     std::int32_t Previous(std::int32_t index) { return m_Previous(*this, index); }
-    // Start and end positions and the rectangle hold the use counter for
-    // the call.
+    // Start and end positions: -1 for no item (-1); the use counter is
+    // taken and given back before the call. The rectangle holds it for the
+    // call.
     std::int32_t CallItemFunction1(std::int32_t index);
     std::int32_t CallItemFunction2(std::int32_t index);
     QMCRect GetItemRect(QMCDisplayObject* list, std::int32_t index);

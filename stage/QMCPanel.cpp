@@ -496,8 +496,9 @@ void QMCPanel::ScrollToFraction(std::int32_t x, std::int32_t y) {
     const std::int32_t ny = y * (m_Extent.y - m_Rect.Height()) / 1000;
     const std::int32_t dx = m_ScrollPos.x - nx, dy = m_ScrollPos.y - ny;
     if (dx == 0 && dy == 0) return;
+    // Only the view moves: the objects are not told (fixed-position objects
+    // follow the scroll operations of the scrolly panel, not this one).
     m_ScrollPos = QMCPoint(nx, ny);
-    NotifyScroll();
     // The content moves with the scroll; what it uncovers is composed again.
     QMCRect visible(nx, ny, nx + m_Rect.Width(), ny + m_Rect.Height());
     QMCRect uncovered = visible;

@@ -44,7 +44,16 @@ void PlaceOrigin(QMCCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t
 QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
     if (GetForceScreenPaint()) useSlate = 0;
     const bool caret = m_PageWindow != nullptr;
-    if (caret) Caret().HideForPaint(m_PageWindow);
+    if (caret) {
+        // The caret is hidden only when the rectangle (in the window's client
+        // coordinates) meets its box.
+        QMCRect inWindow;
+        if (rect != nullptr) {
+            inWindow = *rect;
+            inWindow.Offset(m_Rect.left - m_ScrollPos.x, m_Rect.top - m_ScrollPos.y + m_PageWindow->GetTopInset());
+        }
+        Caret().HideForPaint(m_PageWindow, rect != nullptr ? &inWindow : nullptr);
+    }
 
     QMCRect area(m_ScrollPos.x, m_ScrollPos.y, m_ScrollPos.x + m_Rect.Width(), m_ScrollPos.y + m_Rect.Height());
     QMCRect dr = rect != nullptr ? *rect : area;

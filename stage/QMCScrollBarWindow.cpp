@@ -26,6 +26,13 @@ int BitmapHeightOf(HBITMAP bitmap) {
     return info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
 }
 
+int BitmapWidthOf(HBITMAP bitmap) {
+    if (bitmap == nullptr) return 0;
+    BITMAP info{};
+    if (GetObjectA(bitmap, sizeof(info), &info) == 0) return 0;
+    return info.bmWidth;
+}
+
 bool Meets(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -175,15 +182,15 @@ void OnPaint(HWND hwnd, ScrollBarWindowData& d) {
         };
         const RECT& up = d.rects[kScrollRectUp];
         const RECT& down = d.rects[kScrollRectDown];
+        // The arrows are copied in their bitmaps' own sizes.
         if (Meets(ps.rcPaint, up)) {
             const HBITMAP b = pick(kScrollBmpUp, kScrollBmpUpPressed, d.timerId == 1);
-            RECT to{0, 0, 0, BitmapHeightOf(b)};
-            to.right = up.right;
+            const RECT to{0, 0, BitmapWidthOf(b), BitmapHeightOf(b)};
             Blit(dc, memory, b, to, 0);
         }
         if (Meets(ps.rcPaint, down)) {
             const HBITMAP b = pick(kScrollBmpDown, kScrollBmpDownPressed, d.timerId == 2);
-            RECT to{0, down.top, down.right, down.top + BitmapHeightOf(b)};
+            const RECT to{0, down.top, BitmapWidthOf(b), down.top + BitmapHeightOf(b)};
             Blit(dc, memory, b, to, 0);
         }
         if (Meets(ps.rcPaint, d.rects[kScrollRectTrack])) {

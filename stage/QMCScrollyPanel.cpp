@@ -192,6 +192,10 @@ QMCFlag QMCLocator::Create() {
     if (m_TrackedPanel != nullptr) m_TrackedPanel->ForgetLocator(this);
     m_TrackedPanel = FindTrackedPanel();
     if (m_TrackedPanel == nullptr) {
+        // Ending Create here would leave the marker an empty rectangle at the
+        // panel's corner and fits 0, so a press would start dragging a marker
+        // that is not on the picture, for a locator that tracks nothing: the
+        // marker frames the whole picture and presses do nothing instead.
         m_Marker = m_Rect;
         m_Marker.right = static_cast<std::int16_t>(m_Marker.right - 1);
         m_MarkerSize = QMCSize(m_Rect.Width(), m_Rect.Height());

@@ -244,6 +244,10 @@ QMCFlag QMCSprite::OnClick(const QMCPoint& point, std::int32_t flags) {
         if ((m_Options & (kSpritePathed | kSpriteThrow)) == (kSpritePathed | kSpriteThrow)) {
             m_SpeedX = point.x - m_PrevMousePoint.x;
             m_SpeedY = point.y - m_PrevMousePoint.y;
+            // The path's last-move times did not advance while the sprite
+            // was held still (a step that moves nothing keeps them), so the
+            // first step would move it for the whole hold at the new speed:
+            // a jump. The throw is timed from the release instead.
             const std::uint32_t now = plat::GetTickCount();
             m_LastMoveX = now;
             m_LastMoveY = now;

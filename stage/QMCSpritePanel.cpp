@@ -242,9 +242,10 @@ QMCFlag QMCSpritePanel::Tick() {
     }
     RepaintDirty();
     if (moved != 0 && m_PageWindow != nullptr) {
-        // Roll-on and roll-off follow sprites that moved under a still mouse.
+        // Roll-on and roll-off follow sprites that moved under a still mouse
+        // (a capture object gets the move), and the point is published.
         QMCPoint cursor = QMCFramePages::GetCursorPoint();
-        if (m_CaptureObject == nullptr) QMCPanel::OnMouseMove(cursor);
+        OnMouseMove(cursor);
     }
     if (!anyEnabled) m_AnimState = 0;
     return moved;
@@ -302,8 +303,8 @@ void QMCSpritePanel::PublishMousePoint(const QMCPoint& point) {
     QMCScriptScope* globals = GetScopeRegistry().GetGlobalScope(0);
     if (globals == nullptr) return;
     QMCScriptVariable* first = globals->GetVariables().GetHead();
-    if (first == nullptr || first->GetType() != ValuePoint) return;
-    first->SetPointAt(page, QMCSubscripts());
+    if (first == nullptr) return;
+    if (first->StorePoint(page) == 0) PW_DEBUG(Pages, "sprite panel %d: no room for the mouse point", GetId());
 }
 
 QMCFlag QMCSpritePanel::OnMouseDown(QMCPoint& point) {

@@ -50,6 +50,8 @@ struct TrackRecord {
 };
 struct GrafPortRecord {
     HWND window = nullptr;
+    bool clipped = false;
+    Rect clip;
 };
 struct RegionRecord {
     Rect rect;
@@ -279,9 +281,10 @@ bool DecodeFrame(MovieRecord& m, int k) {
 // ---- drawing --------------------------------------------------------------------
 
 // Draws rows of screen palette indexes (a DIB of width x height) into the
-// window at dest, clipped to `clip` when given.
-void DrawIndexes(HWND window, const std::vector<BYTE>& rows, int width, int height, const Rect& dest,
+// port's window at dest, clipped to the port's clip and to `clip` when given.
+void DrawIndexes(const GrafPortRecord& port, const std::vector<BYTE>& rows, int width, int height, const Rect& dest,
                  const Rect* clip) {
+    HWND window = port.window;
     const Screen& screen = GetScreen();
     struct {
         BITMAPINFOHEADER header;
@@ -301,6 +304,7 @@ void DrawIndexes(HWND window, const std::vector<BYTE>& rows, int width, int heig
         debug::Fail(debug::Channel::Media, "movie: no DC to draw in");
         return;
     }
+    if (port.clipped) IntersectClipRect(dc, port.clip.left, port.clip.top, port.clip.right, port.clip.bottom);
     if (clip != nullptr) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
     const int dw = dest.right - dest.left;
@@ -335,7 +339,7 @@ void DrawMovie(MovieRecord& m, bool force) {
                                  reinterpret_cast<const std::uint8_t*>(pixels), std::ptrdiff_t{m.width} * 4, m.width,
                                  m.height);
     }
-    DrawIndexes(m.port->window, *rows, m.width, m.height, m.box, m.clipped ? &m.clip : nullptr);
+    DrawIndexes(*m.port, *rows, m.width, m.height, m.box, m.clipped ? &m.clip : nullptr);
     m.shownFrame = k;
 }
 
@@ -783,7 +787,7 @@ void DrawPicture(PicHandle picture, const Rect* destination) {
         reducer.Reduce(GetScreen().palette, FrameReducer::Layout::Xrgb32,
                        reinterpret_cast<const std::uint8_t*>(p->pixels.data()), std::ptrdiff_t{p->width} * 4, p->width,
                        p->height);
-    DrawIndexes(port->window, rows, p->width, p->height, *destination, nullptr);
+    DrawIndexes(*port, rows, p->width, p->height, *destination, nullptr);
 }
 
 void KillPicture(PicHandle picture) { T().pictures.erase(picture); }
@@ -824,6 +828,18 @@ void DestroyPortAssociation(CGrafPtr port) {
         t.ports.erase(it);
         return;
     }
+}
+
+void SetPortClip(CGrafPtr port, const Rect* rect) {
+    if (!KnownPort(port)) return;
+    port->clipped = rect != nullptr;
+    if (rect != nullptr) port->clip = *rect;
+}
+
+bool GetPortClip(CGrafPtr port, Rect* rect) {
+    if (!KnownPort(port) || !port->clipped) return false;
+    if (rect != nullptr) *rect = port->clip;
+    return true;
 }
 
 CGrafPtr GetNativeWindowPort(HWND window) {

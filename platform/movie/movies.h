@@ -164,6 +164,11 @@ void WinEventToMacEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 RgnHandle NewRgn();
 void RectRgn(RgnHandle region, const Rect* rect);
 void DisposeRgn(RgnHandle region);
+// The port's clip rectangle (window coordinates): every movie and picture
+// drawn through the port stays inside it. Null removes it.
+void SetPortClip(CGrafPtr port, const Rect* rect);
+// False when the port has no clip.
+bool GetPortClip(CGrafPtr port, Rect* rect);
 void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 

@@ -178,7 +178,7 @@ TEST_F(MainWindowProcTest, MenuCommandsFocusClosingAndActivationReachTheirServic
     struct FocusCaret : QMCCaretService {
         QMCFlag takes = 1;
         std::vector<HWND> focused, forgotten;
-        void HideForPaint(QMCPageWindow*) override {}
+        void HideForPaint(QMCPageWindow*, const QMCRect*) override {}
         void RestoreAfterPaint(QMCPageWindow*) override {}
         QMCFlag Focus(HWND window, QMCFlag) override {
             focused.push_back(window);

@@ -384,7 +384,7 @@ TEST_F(Canvas, PrimitivesFillFrameAndLine) {
     // Standard stock pens for solid black and white, new pens otherwise.
     HDC dc = c.GetDC();
     {
-        QMCPen black(dc, QMCPenStyle(1, QMCColour(0, 0, 0), 0), QMCColour(), 1);
+        QMCPen black(dc, QMCPenStyle(0, QMCColour(0, 0, 0), 1), QMCColour(), 1);
         EXPECT_EQ(black.GetCreatedPen(), nullptr);
         EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
         EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(NULL_BRUSH));
@@ -393,6 +393,11 @@ TEST_F(Canvas, PrimitivesFillFrameAndLine) {
         QMCPen dashed(dc, QMCPenStyle(1, QMCColour(0, 0, 0), 1), QMCColour(), 1);
         EXPECT_NE(dashed.GetCreatedPen(), nullptr);
     }
+    // The pen style is made from the line style, the colour and the width.
+    const QMCPenStyle dotted(2, QMCColour(1, 2, 3), 5);
+    EXPECT_EQ(dotted.m_Style, 2);
+    EXPECT_EQ(dotted.m_Width, 5);
+    EXPECT_EQ(dotted.m_Colour, QMCColour(1, 2, 3));
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
 }
 

@@ -192,6 +192,26 @@ TEST_F(MovieTest, TheControllerPlaysASpanAndReportsItsEnd) {
     EXPECT_EQ(c.IsDone(), 1);
 }
 
+// Play clips the window's port to the movie rectangle, wherever the movie
+// was moved before it.
+TEST_F(MovieTest, PlayClipsTheWindowsPortToTheMovie) {
+    HWND w = MakeWindow();
+    QMCMovieController c;
+    ASSERT_EQ(c.Open(kClip), 1);
+    const QMCRect natural = c.GetNaturalRect();
+    for (const QMCPoint at : {QMCPoint(0, 0), QMCPoint(30, 40)}) {
+        c.MoveTo(at);
+        ASSERT_EQ(c.Play(w, 0, 2 * 1024), 0);
+        plat::Rect clip{};
+        ASSERT_TRUE(GetPortClip(GetNativeWindowPort(w), &clip));
+        EXPECT_EQ(clip.left, at.x);
+        EXPECT_EQ(clip.top, at.y);
+        EXPECT_EQ(clip.right, at.x + natural.Width());
+        EXPECT_EQ(clip.bottom, at.y + natural.Height());
+        c.Stop();
+    }
+}
+
 TEST_F(MovieTest, AClickOnAPlayedMovieLeavesItPlaying) {
     HWND w = MakeWindow();
     QMCMovieController c;

@@ -311,6 +311,13 @@ TEST_F(DisplayObjectTest, CursorFollowsPageCloseMediaAndAlwaysActive) {
     EXPECT_EQ(cursors.back(), "Arrow");
 }
 
+TEST(DisplayObjectFlagTest, SetPageCloseIfClickedStoresTheFlagAndReturnsTheObject) {
+    QMCDisplayObject o;
+    EXPECT_EQ(&o.SetPageCloseIfClicked(2).SetPageCloseIfClicked(7), &o);
+    EXPECT_EQ(o.GetPageCloseIfClicked(), 7);
+    EXPECT_EQ(o.SetPageCloseIfClicked(0).GetPageCloseIfClicked(), 0);
+}
+
 TEST_F(DisplayObjectTest, SetEventHandlerReplacesTheFirstOfTheSameEvent) {
     Common c;
     c.handlers = Handlers({{KwEvt::on_click, {1}}, {KwEvt::on_open, {2}}, {KwEvt::on_click, {3}}});

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/win_messages.h"
+#include "platform/windows.h"
 #include "stage/QMCCaret.h"
 #include "stage/QMCEditBox.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCParaText.h"
 #include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
@@ -379,13 +382,40 @@ TEST_F(EditBoxTest, TheCaretPassesFromBoxToBox) {
     // Operations of a box that does not hold the caret do nothing.
     EXPECT_EQ(caret.Hide(first), 0);
     EXPECT_EQ(caret.IsShown(), 1);
-    // Painting hides and shows it; the box's end releases it.
-    caret.HideForPaint(window.get());
-    caret.RestoreAfterPaint(window.get());
+    // Painting over the box hides and shows it; painting elsewhere leaves
+    // it; the box's end releases it.
+    struct Paint {
+        std::optional<QMCRect> rect;
+        QMCFlag hidden;
+    };
+    for (const Paint& p : {Paint{std::nullopt, 1}, Paint{QMCRect(10, 30, 20, 40), 1},
+                           Paint{QMCRect(40, 0, 50, 10), 0}, Paint{QMCRect(0, 0, 30, 20), 0}}) {
+        caret.HideForPaint(window.get(), p.rect.has_value() ? &*p.rect : nullptr);
+        EXPECT_EQ(caret.IsHiddenForPaint(), p.hidden);
+        caret.RestoreAfterPaint(window.get());
+        EXPECT_EQ(caret.IsHiddenForPaint(), 0);
+    }
     EXPECT_EQ(caret.IsShown(), 1);
     panel->GetObjectList().Remove(second);
     EXPECT_EQ(caret.GetOwner(), nullptr);
     EXPECT_EQ(panel->GetFocusObject(), nullptr);
+}
+
+// The caret is made in the current page window's window.
+TEST_F(EditBoxTest, TheCaretGoesIntoTheCurrentPageWindow) {
+    QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));
+    ASSERT_NE(box, nullptr);
+    pwtest::FakePageWindow current;
+    plat::HWND other = plat::CreateWindowA("StageTestMain", "other", plat::WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
+                                           nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    current.SetHwnd(other);
+    QMCFramePages::SetCurrentPage(&current);
+    EXPECT_EQ(GetStageCaret().Attach(box, QMCPoint(0, 0), 10), 1);
+    EXPECT_EQ(GetStageCaret().GetWindow(), other);
+    QMCFramePages::SetCurrentPage(window.get());
+    GetStageCaret().Release(box);
+    plat::DestroyWindow(other);
 }
 
 // A page change removes the panel that holds the focused box: the page

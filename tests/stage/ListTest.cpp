@@ -11,6 +11,7 @@
 
 #include "app/QMCKeyMessage.h"
 #include "core/QMCArchive.h"
+#include "core/QMCErrorReport.h"
 #include "core/QMCTextReader.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/keys.h"
@@ -86,35 +87,50 @@ TEST(IndexFile, MoreEntriesThanTheMaximumReadThePoolFromItsRealOffset) {
     EXPECT_STREQ(table.GetText(1), "Two");
 }
 
-TEST(IndexFile, HostileFilesAreRefused) {
+TEST(IndexFile, HostileFilesAreRefusedOnlyWhereAReadWouldBeUnsafe) {
     const Bytes good = IndexFile({{"Alpha", 1}, {"Beta", 1}});
-    // Entry 1's fields start at 8 + 16; its text offset, line end and target.
+    const std::size_t poolEnd = 8 + 32 + 11;  // "Alpha\0Beta\0"
+    // Entry 0's fields start at 8, entry 1's at 8 + 16: text offset, line
+    // end, source position and target.
     struct Case {
         const char* what;
         std::size_t at;
         std::uint32_t value;
+        bool loads;
     };
     const Case cases[] = {
-        {"entry count past the data", 0, 1000},
-        {"pool size past the data", 4, 0x7FFFFFFF},
-        {"text offset past the pool", 24, 400},
-        {"line end before the previous", 12, 5},
-        {"line end equal to the previous", 28, 1},
-        {"target offset past the end", 36, 5000},
-        {"target offset inside the pool", 36, 8 + 32},
+        {"entry count past the data", 0, 1000, false},
+        {"pool size past the data", 4, 0x7FFFFFFF, false},
+        {"line end past the largest position", 28, 0x7FFFFFFF, false},
+        {"text offset past the pool", 24, 400, true},
+        {"line end before the previous", 12, 5, true},
+        {"an entry of 0 lines", 28, 1, true},
+        {"target offset past the end", 36, 5000, true},
+        {"target offset inside the pool", 36, 8 + 32, true},
     };
     for (const Case& c : cases) {
         Bytes file = good;
         Put32(file, c.at, c.value);
         QMCIndexTable table;
-        EXPECT_EQ(ReadTable(table, file), 0) << c.what;
-        EXPECT_EQ(table.GetCount(), 0) << c.what;
+        EXPECT_EQ(ReadTable(table, file), c.loads ? 1 : 0) << c.what;
+        EXPECT_EQ(table.GetCount(), c.loads ? 2 : 0) << c.what;
     }
-    // Cut anywhere: refused, never read past the end.
-    for (std::size_t n = 0; n < good.size() - 6; ++n) {
+    // A text offset outside the pool reads as the empty text.
+    {
+        Bytes file = good;
+        Put32(file, 24, 400);
+        QMCIndexTable table;
+        ASSERT_EQ(ReadTable(table, file), 1);
+        EXPECT_STREQ(table.GetText(0), "Alpha");
+        EXPECT_STREQ(table.GetText(1), "");
+    }
+    // Cut before the pool's end: refused, never read past the end; cut in
+    // the target records: the entries load (a target cut short fails when
+    // it is chosen).
+    for (std::size_t n = 0; n < good.size(); ++n) {
         const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         QMCIndexTable table;
-        EXPECT_EQ(ReadTable(table, cut), 0) << n;
+        EXPECT_EQ(ReadTable(table, cut), n < poolEnd ? 0 : 1) << n;
     }
 }
 
@@ -173,6 +189,32 @@ TEST(IndexData, LineEndsPlaceEntriesAndLinearFindsItemsAtPositions) {
         EXPECT_EQ(data.GetItemAtPosition(c.position), c.item) << c.position;
     }
     EXPECT_EQ(data.GetEndPosition(1), 4);
+}
+
+// An entry may take no line: it ends where the one before it ends, and no
+// position lies on it.
+TEST(IndexData, AnEntryOfNoLinesHoldsNoPosition) {
+    QMCIndexData data;
+    LoadIndexData(data, IndexFile({{"a", 2}, {"b", 0}, {"c", 1}}));
+    EXPECT_EQ(data.GetCount(), 3);
+    EXPECT_EQ(data.GetEndPosition(0), 2);
+    EXPECT_EQ(data.GetEndPosition(1), 2);
+    EXPECT_EQ(data.GetItemAtPosition(1), 0);
+    EXPECT_EQ(data.GetItemAtPosition(2), 2);
+}
+
+// No style sheet, so no paragraph style: 1068 says so, and loading goes
+// on (here to the missing list file).
+TEST(IndexData, AMissingParagraphStyleIsReportedEvenWithoutAStyleSheet) {
+    QMCIndexData data;
+    const Rec fields = IndexDataFields(10);
+    QMCArchive definition(fields.Get().data(), static_cast<std::uint32_t>(fields.Get().size()));
+    ASSERT_EQ(data.ReadDefinition(definition, nullptr), 1);
+    SetStartedFlag(1);
+    OhNoItsAnError(kMsgTitleName);
+    EXPECT_EQ(data.Load(nullptr), 0);
+    EXPECT_EQ(GetLastReportedId(), 1068);
+    SetStartedFlag(0);
 }
 
 TEST(IndexData, TypeAheadFindsTheFirstEntryNotBeforeTheText) {
@@ -424,16 +466,57 @@ TEST_F(ListObjectTest, EnterChoosesOnlyWithButtonsAndASelection) {
     group->OnClick(QMCPoint(45, 1), 0);
     EXPECT_EQ(g_Chosen, (std::vector<std::int32_t>{2}));
     EXPECT_EQ(button->UpdateSelectedIndex(), 2);
-    // Nothing selected: nothing chosen by Enter, the button or a double click.
+    // Nothing selected: Enter chooses nothing; the button and a double click
+    // call the choose callback with -1, and the data source decides.
     g_Chosen.clear();
     collage->SelectItem(-1, kSelectProgram);
     group->OnKey(enter);
+    EXPECT_TRUE(g_Chosen.empty());
     group->OnClick(QMCPoint(45, 1), 0);
     collage->OnDoubleClick(QMCPoint(5, 5));
+    EXPECT_EQ(g_Chosen, (std::vector<std::int32_t>{-1, -1}));
+    // A click that misses the buttons goes nowhere, never to the collage.
+    g_Chosen.clear();
+    group->OnClick(QMCPoint(5, 25), 0);
+    EXPECT_EQ(collage->GetSelectedIndex(), -1);
     EXPECT_TRUE(g_Chosen.empty());
     // The button goes first: the group lets all its buttons go.
     panel->GetObjectList().Remove(button);
     EXPECT_TRUE(group->GetButtons().empty());
+}
+
+TEST_F(ListObjectTest, WithoutButtonsAClickThatMissesTheOthersReachesTheCollage) {
+    QMCCollage* collage = AddCollage(1, QMCRect(0, 0, 40, 40));
+    QMCGroupCollage* group = AddGroup(1, {});
+    EXPECT_EQ(group->OnClick(QMCPoint(5, 25), 0), 1);
+    EXPECT_EQ(collage->GetSelectedIndex(), 2);
+}
+
+// The item functions: no item (-1) has no position and calls nothing; an
+// item's function runs with the style's use hold already given back.
+TEST(ListStyle, ItemFunctionsAnswerMinusOneForNoItemAndRunWithoutTheUseHold) {
+    static std::vector<std::pair<std::int32_t, std::int32_t>> calls;  // index, uses during the call
+    calls.clear();
+    QMCListStyle style;
+    style.SetPositionCallbacks(
+        [](QMCListStyle& s, std::int32_t index) {
+            calls.emplace_back(index, s.GetUseCounter().GetCount());
+            return index * 4;
+        },
+        [](QMCListStyle& s, std::int32_t index) {
+            calls.emplace_back(index, s.GetUseCounter().GetCount());
+            return index * 4 + 4;
+        },
+        nullptr);
+    EXPECT_EQ(style.CallItemFunction1(-1), -1);
+    EXPECT_EQ(style.CallItemFunction2(-1), -1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(style.CallItemFunction1(3), 12);
+    EXPECT_EQ(style.CallItemFunction2(3), 16);
+    EXPECT_EQ(style.CallItemFunction1(-2), -8);  // only -1 means no item
+    using Call = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ(calls, (std::vector<Call>{{3, 0}, {3, 0}, {-2, 0}}));
+    EXPECT_EQ(style.GetUseCounter().GetCount(), 0);
 }
 
 TEST_F(ListObjectTest, MembersOfTheWrongKindOrLeftOutAreAbsent) {

@@ -353,6 +353,15 @@ TEST_F(PanelTest, PagePointsBecomeContentPoints) {
     EXPECT_FALSE(bp->HitTest(QMCPoint(25, 18)));
 }
 
+TEST_F(PanelTest, ScrollingToAFractionMovesTheViewAndLeavesTheObjectsWhereTheyStand) {
+    bp = Make<QMCPanel>(1);  // rect (8, 4, 24, 18): 16 x 14
+    Add(*bp, new Probe("wide", QMCRect(0, 0, 100, 100), 0, 40));
+    Probe* fixed = Add(*bp, new Probe("fixed", QMCRect(1, 2, 5, 6), 0, 41, kStyleFixedPosition));
+    bp->ScrollToFraction(500, 1000);
+    EXPECT_EQ(bp->GetScrollPosition(), QMCPoint(42, 86));
+    EXPECT_EQ(fixed->GetRect(), QMCRect(1, 2, 5, 6));
+}
+
 TEST_F(PanelTest, TheTopmostObjectOfAnEnabledTypeTakesThePoint) {
     bp = Make<QMCPanel>(1);
     Probe* a = Add(*bp, new Probe("a", QMCRect(0, 0, 10, 10), 0, 40));
@@ -513,7 +522,13 @@ TEST_F(PanelTest, AfterAScriptPanelClickTheActivePageRedrawsItsFrameWhileItIsOpe
 // A caret that logs when panels hide and restore it.
 class LoggingCaret : public QMCCaretService {
 public:
-    void HideForPaint(QMCPageWindow* window) override { log.push_back(window == WindowToken() ? "hide" : "hide?"); }
+    void HideForPaint(QMCPageWindow* window, const QMCRect* rect) override {
+        log.push_back(window == WindowToken() ? "hide" : "hide?");
+        if (rect != nullptr) {
+            log.push_back(std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+                          std::to_string(rect->right) + "," + std::to_string(rect->bottom));
+        }
+    }
     void RestoreAfterPaint(QMCPageWindow* window) override {
         log.push_back(window == WindowToken() ? "restore" : "restore?");
     }
@@ -531,7 +546,16 @@ TEST_F(PanelTest, APanelHidesItsWindowsCaretWhileItDraws) {
     caret.log.clear();
     const QMCRect outside(100, 100, 110, 110);  // nothing to draw
     bp->Draw(nullptr, &outside, 1);
-    EXPECT_EQ(caret.log, std::vector<std::string>({"hide", "restore"}));
+    EXPECT_EQ(caret.log, std::vector<std::string>({"hide", "108,104,118,114", "restore"}));
+    // The rectangle goes to the caret in the window's client coordinates:
+    // the panel's place, less its scroll, below the page's top inset.
+    caret.log.clear();
+    bp->SetScrollPosition(QMCPoint(2, 3));
+    g_Window->topInset = 5;
+    const QMCRect part(2, 3, 6, 7);
+    bp->Draw(nullptr, &part, 1);
+    ASSERT_GE(caret.log.size(), 2u);
+    EXPECT_EQ(caret.log[1], "8,9,12,13");
 }
 
 TEST_F(PanelTest, AScriptPanelClickGoesToItsMouseDownObjectUnlessAChildPageClosed) {

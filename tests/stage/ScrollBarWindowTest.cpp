@@ -60,6 +60,19 @@ protected:
         bitmaps.push_back(b);
         return b;
     }
+    // A bitmap of one colour.
+    HBITMAP Filled(int width, int height, COLORREF colour) {
+        HBITMAP b = Bitmap(width, height);
+        HDC memory = CreateCompatibleDC(nullptr);
+        const HGDIOBJ previous = SelectObject(memory, b);
+        RECT r{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(memory, &r, brush);
+        DeleteObject(brush);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        return b;
+    }
     // A point of the bar in screen coordinates.
     POINT At(HWND bar, int x, int y) {
         POINT p{x, y};
@@ -114,6 +127,36 @@ TEST_F(ScrollBarWindow, BitmapsGiveThePartsTheirHeights) {
     EXPECT_EQ(d->rects[kScrollRectThumb].bottom, 42);
     EXPECT_NE(d->arrowCursor, nullptr);
     UpdateWindow(bar);  // paints without trouble
+    DestroyWindow(bar);
+}
+
+// The arrows are painted at the left in their bitmaps' own sizes: an arrow
+// narrower than the bar leaves the rest of its row as it was.
+TEST_F(ScrollBarWindow, ArrowsArePaintedInTheirBitmapsOwnSizes) {
+    const COLORREF upColour = RGB(255, 0, 0);
+    const COLORREF downColour = RGB(0, 0, 255);
+    ScrollBarCreateParams params;
+    params.bitmaps[kScrollBmpUp] = Filled(10, 12, upColour);
+    params.bitmaps[kScrollBmpDown] = Filled(10, 14, downColour);
+    HWND bar = MakeBar(&params);
+    ASSERT_NE(bar, nullptr);
+    HDC dc = GetDC(bar);
+    RECT all{0, 0, 16, 160};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    InvalidateRect(bar, nullptr, FALSE);
+    UpdateWindow(bar);
+    struct Case {
+        int x, y;
+        COLORREF colour;
+    };
+    for (const Case& c : {Case{0, 0, upColour}, Case{9, 11, upColour}, Case{10, 0, RGB(0, 255, 0)},
+                          Case{15, 11, RGB(0, 255, 0)}, Case{0, 146, downColour}, Case{9, 159, downColour},
+                          Case{12, 150, RGB(0, 255, 0)}}) {
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour) << c.x << "," << c.y;
+    }
+    ReleaseDC(bar, dc);
     DestroyWindow(bar);
 }
 

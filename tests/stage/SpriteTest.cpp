@@ -15,9 +15,13 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "script/QMCConversions.h"
+#include "script/QMCScriptScope.h"
 #include "script/QMCScriptServices.h"
+#include "script/QMCScriptVariable.h"
+#include "script/QMCValue.h"
 #include "stage/QMCClipRect.h"
 #include "stage/QMCDisplayPanel.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCSprite.h"
 #include "stage/QMCSpritePanel.h"
 #include "tests/stage/StageSupport.h"
@@ -494,6 +498,69 @@ TEST_F(SpriteTest, DraggingKeepsTheSpriteInsideItsBoundaryAndThrowing) {
         s->SetRunState(kSpriteCaptured, 0);
         sprites->GetSprites().Remove(s);
     }
+}
+
+// A sprite held a long time and then thrown moves from the release on, at
+// the thrown speed: it does not jump by the time it was held.
+TEST_F(SpriteTest, AThrowIsTimedFromTheRelease) {
+    SpriteDef d;
+    d.options = kSpriteMouseInteractive | kSpriteDraggable | kSpriteThrow | kSpritePathed;
+    d.pathType = 1;
+    d.boundary = QMCRect(0, 0, 1000, 1000);
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->OnMouseDown(QMCPoint(12, 12)), 1);
+    plat::headless::AdvanceClock(2000);
+    s->OnMouseMove(QMCPoint(112, 62));
+    ASSERT_EQ(s->GetPosition(), QMCPoint(110, 60));
+    ASSERT_EQ(s->OnClick(QMCPoint(112, 62), 0), 1);
+    plat::headless::AdvanceClock(100);
+    s->Step(plat::GetTickCount());
+    EXPECT_EQ(s->GetPosition(), QMCPoint(120, 65));  // 100 ms at (100, 50) pixels a second
+}
+
+// The mouse point goes to the script engine's first global variable as a
+// point, whatever the variable held: on a press, and on a tick that moved a
+// sprite under the still mouse, also while a sprite holds the capture.
+TEST_F(SpriteTest, TheMousePointIsPublishedToTheFirstGlobalVariable) {
+    QMCScriptVariableList& globals = GetScopeRegistry().GetGlobalScope(0)->GetVariables();
+    ASSERT_EQ(globals.GetCount(), 0);
+    struct Cleanup {
+        QMCScriptVariableList& list;
+        QMCScriptVariable* variable;
+        ~Cleanup() {
+            const bool owns = list.GetOwnsObjects() != 0;
+            list.Remove(variable);
+            if (!owns) delete variable;
+        }
+    };
+    for (const std::int32_t type : {ValueNumber, ValuePoint}) {
+        auto* first = new QMCScriptVariable(1, type);
+        globals.AddTail(first);
+        const Cleanup cleanup{globals, first};
+        QMCPoint at(20, 10);
+        sprites->OnMouseDown(at);
+        ASSERT_EQ(first->GetType(), ValuePoint) << type;
+        EXPECT_EQ(first->GetPointAt(QMCSubscripts()), QMCPoint(20, 10)) << type;
+    }
+
+    auto* first = new QMCScriptVariable(1, ValueNumber);
+    globals.AddTail(first);
+    const Cleanup cleanup{globals, first};
+    SpriteDef d;
+    d.options = kSpriteMouseInteractive | kSpritePathed;
+    d.pathType = 1;
+    d.speedX = 200;
+    d.boundary = QMCRect(0, 0, 64, 48);
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Start(plat::GetTickCount()), 1);
+    sprites->SetCaptureObject(s);
+    plat::headless::AdvanceClock(100);
+    EXPECT_EQ(sprites->Tick(), 1);
+    EXPECT_EQ(first->GetType(), ValuePoint);
+    EXPECT_EQ(first->GetPointAt(QMCSubscripts()), QMCFramePages::GetCursorPoint());
+    sprites->ClearCaptureObject();
 }
 
 TEST_F(SpriteTest, StoppedSpritesIgnoreTheMouse) {

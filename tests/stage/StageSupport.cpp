@@ -335,9 +335,11 @@ void TypingTest::SetUp() {
     caretScope_ = std::make_unique<QMCServiceScope<QMCCaretService>>(GetStageCaret());
     window->SetHwnd(QMCMainFrame::GetMainWindow());
     QMCFramePages::SetActivePage(window.get());
+    QMCFramePages::SetCurrentPage(window.get());
 }
 
 void TypingTest::TearDown() {
+    QMCFramePages::SetCurrentPage(nullptr);
     GetStageCaret().Reset();
     caretScope_.reset();
     StageTest::TearDown();

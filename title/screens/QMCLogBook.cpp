@@ -100,7 +100,7 @@ QMCFlag QMCLogBookMapPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag
         QMCRect area(m_ScrollPos.x, m_ScrollPos.y, m_ScrollPos.x + m_Rect.Width(), m_ScrollPos.y + m_Rect.Height());
         if (rect != nullptr) area.IntersectWith(*rect);
         target->GetPort().SetClipRect(area);
-        target->GetPort().SetPenStyle(QMCPenStyle(1, QMCColour(kRouteColour), kRoutePenStyle));
+        target->GetPort().SetPenStyle(QMCPenStyle(kRoutePenStyle, QMCColour(kRouteColour), 1));
         target->DrawPolyline(route.data(), static_cast<std::int32_t>(route.size()));
     }
     if (canvas == nullptr) {

@@ -273,6 +273,20 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
     }
 }
 
+// The end of the strip's movie, told to its PLAYVIDEO, reaches the strip:
+// it shows play again.
+TEST_F(MovieControlsTest, TheEndOfTheStripsMovieIsToldToTheStrip) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    auto* strip = Find<QMCVideoControl>(kVideoStrip);
+    ASSERT_NE(strip, nullptr);
+    Press(*strip, strip->GetPlayRect());
+    Run(600);
+    ASSERT_EQ(strip->IsShowingPause(), 1);
+    EXPECT_EQ(strip->GetPlayAction()->OnMediaEnd(), 1);
+    EXPECT_EQ(strip->IsShowingPause(), 0);
+    Run(4000);
+}
+
 // A PLAYVIDEO of the strip's movie queued by the page's script plays it;
 // the strip's pause holds the movie and the queued play with it: the play
 // is not finished, and the strip's play goes on with both.
