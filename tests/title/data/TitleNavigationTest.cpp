@@ -409,11 +409,17 @@ TEST_F(TitleNavigationTest, ThePictureListsChoiceSoundIsANavigationSoundOfTheDat
 
     plat::headless::ClearCapturedWaves();
     EXPECT_EQ(list.ItemEvent(0, 1), 0);
+    Pump();
     EXPECT_TRUE(plat::headless::CapturedWaves().empty());
+    // The choice queues the sound: it plays when the queue runs, not within
+    // the choice.
     EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    EXPECT_TRUE(plat::headless::CapturedWaves().empty());
+    Pump();
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
     DisableActionType(g_Act_PlayNavSound);
     EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    Pump();
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
     EnableActionType(g_Act_PlayNavSound);
 }
