@@ -1,10 +1,12 @@
-// The flag quiz on a stage panel: definitions with bad counts, group sizes
-// and answers refused; questions chosen by level and never repeated while
-// they are in the recently asked list (which starts again once every
-// fitting question is in it); wrong answers drawn from the right answer's
-// group, small groups included; the score raising and lowering the flag
-// sprite; and ten right answers reaching the win page with the navigation
-// sounds off, the windsock played and the busy state ended.
+// The flag quiz on a stage panel: definitions with bad counts and group
+// sizes refused, answers outside their group read; questions chosen by
+// level and never repeated while they are in the recently asked list (which
+// starts again once every fitting question is in it); wrong answers drawn
+// from the right answer's group, small groups included; every answer
+// judged; the score raising and lowering the flag sprite; the end of a wave
+// or a navigation sound bringing the next question; and ten right answers
+// reaching the win page with the navigation sounds off, the windsock played
+// and the busy state ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // The log-book map on the headless engine, over page data made here: the
 // markers of the parts a user has done (none, one, several, a whole trek),
 // each on its place's map position and showing its part number; the dotted
-// route joining them in part order, skipping missing markers and never
-// starting from the corner; parts without a place drawn at the user's
-// current place; definitions cut short or naming no trek refused.
+// route joining them in part order, skipping missing markers and starting
+// from the origin when marker 1 is missing; parts without a place drawn at
+// the user's current place; definitions cut short refused, and a trek the
+// user cannot have shown on the current place.
 #include <gtest/gtest.h>
 
 #include <array>
