@@ -278,6 +278,12 @@ QMCFlag QMCGroupCollage::OnClick(const QMCPoint& point, std::int32_t flags) {
 
 void QMCGroupCollage::SelectByKey(std::int32_t index, std::int32_t reason) {
     if (index == -1 || m_Collage == nullptr) return;
+    // A style's row look-ups answer whole rows, also past the last item:
+    // the selection stays within the items.
+    if (auto* data = dynamic_cast<QMCListData*>(m_Collage->GetDataSource()); data != nullptr && index >= data->GetCount()) {
+        index = data->GetCount() - 1;
+        if (index < 0) return;
+    }
     m_Collage->SelectItem(index, reason, &QMCCollage::ScrollSelectionIntoView);
 }
 

@@ -30,8 +30,6 @@
 #include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "title/data/QMCTitleOptionContext.h"
-#include "title/data/QMCUserData.h"
-#include "title/screens/QMCOptionAction.h"
 #include "script/QMCPageDataLoading.h"
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
@@ -45,29 +43,9 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "stage/QMCTransition.h"
-#include "title/data/QMCOptionPanel.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
-#include "title/screens/QMCFlyTheFlag.h"
-#include "title/screens/QMCFacts.h"
-#include "title/screens/QMCHotspot.h"
-#include "title/screens/QMCLogBook.h"
-#include "title/screens/QMCLoginPanel.h"
-#include "title/screens/QMCPostcards.h"
-#include "title/screens/QMCMediaControls.h"
-#include "title/screens/QMCMovieControl.h"
-#include "title/screens/QMCNavControlAction.h"
-#include "title/screens/QMCNavSoundAction.h"
-#include "title/screens/QMCNonEditBox.h"
-#include "title/screens/QMCRandomMediaActions.h"
-#include "title/screens/QMCSmallTitleActions.h"
-#include "title/screens/QMCStickers.h"
-#include "title/screens/QMCTransSpritePanel.h"
-#include "title/screens/QMCTitlePage.h"
-#include "title/screens/QMCPlaces.h"
-#include "title/screens/QMCTitlePanels.h"
-#include "title/screens/QMCTrekActions.h"
-#include "title/screens/QMCWorldMap.h"
+#include "title/screens/QMCTitleClasses.h"
 
 namespace {
 
@@ -113,32 +91,14 @@ void InstallProgramServices() {
         if (const QMCTemplateStore* store = GetCurrentTemplateStore()) return store->GetTransparentColour();
         return std::nullopt;
     });
-    // The generic display objects (Bitmap, Button), then the title's own
-    // (the hotspots).
+    // The generic display objects (Bitmap, Button).
     RegisterStageDisplayObjects();
-    RegisterTitleDisplayObjects();
-    RegisterMediaControls();
-    RegisterMovieControls();
-    RegisterNonEditBoxes();
-    // The title's named lists of users and of printable pictures.
-    RegisterUserDataSources();
-    RegisterOptionAction();
-    RegisterRandomMediaActions();
-    RegisterSmallTitleActions();
-    RegisterPlacesScreens();
-    RegisterNavControlAction();
-    RegisterWorldMapClasses();
-    RegisterQuizScreens();
-    RegisterTrekClasses();
-    RegisterFactsScreens();
     QMCOptionContext::SetCurrent(&GetTitleOptionContext());
     // The panels (Display, SpritePanel, TransparentPanel) with the sprites,
     // and the pages: page windows,
     // the open-page bookkeeping and the page actions.
     InstallStagePanels();
-    RegisterTitlePageClass();
     InstallStagePages();
-    RegisterTitlePopupPages();
     // What the core asks of the main frame, the data disc checks and the
     // template store.
     QMCService<QMCMainFrameService>::Register(&GetAppMainFrame());
@@ -152,7 +112,6 @@ void InstallProgramServices() {
     QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
     // Media: the sound output, the players made by kind and their actions.
     RegisterWaveClasses();
-    RegisterNavSoundAction();
     RegisterPicsActions();
     RegisterMovieActions();
     QMCService<QMCMediaService>::Register(&GetMediaPlayers());
@@ -164,13 +123,8 @@ void InstallProgramServices() {
     QMCService<QMCSpriteService>::Register(&GetStageSprites());
     // The title state and its block of the page data.
     QMCService<QMCTitleStateService>::Register(&GetTitleStateService());
-    RegisterOptionPanel();
-    RegisterLoginPanel();
-    RegisterPostcardScreens();
-    RegisterTitlePanels();
-    RegisterStickerScreens();
-    RegisterTransSpritePanel();
-    RegisterLogBookPanel();
+    // The title's own classes, over the stage's and the media's.
+    RegisterTitleClasses();
     // The text caret of the edit boxes.
     QMCService<QMCCaretService>::Register(&GetStageCaret());
     // Printing and copying the page.

@@ -127,9 +127,9 @@ std::unique_ptr<QMCPlayWaveAction> QMCPrintData::MakeChoiceSound() const {
 }
 
 std::int32_t QMCPrintData::ItemEvent(std::int32_t index, std::int32_t kind) {
-    if (kind != 3 || m_ChoiceSound.IsEmpty() || IsActionTypeSuppressed(g_Act_PlayNavSound) != 0) return index;
-    // The sound is kept until the next choice so that it plays to its end.
-    m_ChoicePlaying = MakeChoiceSound();
-    if (m_ChoicePlaying != nullptr) m_ChoicePlaying->Execute();
+    if (kind != 3) return index;
+    // Queued: the copy on the queue plays once the choice's own work is done
+    // (and not at all while navigation sounds are off).
+    if (std::unique_ptr<QMCPlayWaveAction> sound = MakeChoiceSound()) sound->Trigger();
     return index;
 }

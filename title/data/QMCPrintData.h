@@ -47,6 +47,5 @@ private:
     QMCDibSection m_Highlight;
     QMCString m_Directory;
     QMCString m_ChoiceSound;
-    std::unique_ptr<QMCPlayWaveAction> m_ChoicePlaying;
     std::int16_t m_ItemSize[2] = {};
 };

@@ -98,12 +98,12 @@ void QMCUserData::Rebuild() {
 
 QMCFlag QMCUserData::Load(QMCDisplayObject* owner) {
     Rebuild();
-    if (!m_StyleLookedUp) {
-        m_StyleLookedUp = true;
+    // Looked up at each attach until found, reported each time it is not;
+    // the list goes on in the default look.
+    if (m_TextStyle == nullptr) {
         QMCStyleSheet* sheet = CurrentStyleSheet();
         m_TextStyle = sheet != nullptr ? sheet->FindTextStyle(m_StyleId) : nullptr;
         if (m_TextStyle == nullptr) {
-            // Reported once; the list goes on in the default look.
             PW_DEBUG(UserData, "user list: no text style %d", int(m_StyleId));
             OhNoItsAnError(kMsgTemporaryError, "QMCBasicListBox::Character style specified was not defined");
         }

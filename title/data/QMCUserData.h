@@ -26,7 +26,7 @@ public:
 class QMCUserData : public QMCListData {
 public:
     enum Mode : std::uint32_t { kPickForLogIn = 0, kOpenPage = 1, kPickOthers = 2 };
-    // The message shown once when the lines' text style is missing.
+    // The message of each attach that finds no text style for the lines.
     static constexpr std::int32_t kMsgTemporaryError = 1068;
 
     QMCUserData();
@@ -59,7 +59,6 @@ private:
     std::vector<std::string> m_Names;
     std::uint32_t m_Mode = kPickForLogIn;
     QMCTextStyle* m_TextStyle = nullptr;
-    bool m_StyleLookedUp = false;
     QMCDibSection m_Background;
     QMCString m_ClickSound;
     std::uint32_t m_PageId = 0;

@@ -175,16 +175,10 @@ std::int32_t ColumnsPrevious(QMCListStyle& style, std::int32_t i) {
 std::int32_t RowOf(QMCListStyle&, std::int32_t i) { return i < 0 ? 0 : i / kColumns; }
 std::int32_t RowEnd(QMCListStyle&, std::int32_t i) { return i < 0 ? 0 : i / kColumns + 1; }
 
-std::int32_t FirstOfRow(QMCListStyle& style, std::int32_t row) {
-    const std::int32_t first = row * kColumns;
-    return row >= 0 && first < ColumnsOf(style).GetCount() ? first : -1;
-}
-
-std::int32_t LastBeforeRow(QMCListStyle& style, std::int32_t row) {
-    const std::int32_t count = ColumnsOf(style).GetCount();
-    if (row <= 0 || count == 0) return -1;
-    return std::min(row * kColumns, count) - 1;
-}
+// Whole rows, also past the end of the list: a caller that selects by
+// them keeps the index within the items.
+std::int32_t FirstOfRow(QMCListStyle&, std::int32_t row) { return row * kColumns; }
+std::int32_t LastBeforeRow(QMCListStyle&, std::int32_t row) { return row * kColumns - 1; }
 
 QMCRect ColumnRect(QMCListStyle& style, QMCDisplayObject* list, std::int32_t i) {
     QMCListView* view = AsListView(list);

@@ -66,12 +66,17 @@ QMCString MediaName(const char* prefix, std::int32_t number) {
 }  // namespace
 
 QMCFlyTheFlag::QMCFlyTheFlag() {
-    // Every sound of the quiz is a navigation sound; their ends move it on.
-    m_Watch = AddActionEndWatch(g_Act_PlayNavSound.GetValue(), 0, 0);
+    // The end of any wave moves the quiz on after a right answer.
+    m_Watch = AddActionEndWatch(g_Act_PLAYWAVE.GetValue(), 0, 0);
+    // Mend: the quiz's own sounds are navigation sounds, which end under
+    // their own action type; with the wave watch alone their ends would go
+    // unheard and the quiz would stall after a right answer.
+    m_NavSoundWatch = AddActionEndWatch(g_Act_PlayNavSound.GetValue(), 0, 0);
 }
 
 QMCFlyTheFlag::~QMCFlyTheFlag() {
     if (m_Watch != nullptr) RemoveWatch(m_Watch);
+    if (m_NavSoundWatch != nullptr) RemoveWatch(m_NavSoundWatch);
     EndBusy();
 }
 
@@ -109,17 +114,11 @@ QMCFlag QMCFlyTheFlag::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCO
         return plat::debug::Fail(plat::debug::Channel::PageData, "flag quiz %d: %d questions past the data", GetId(),
                                  count);
     }
+    // An answer outside its group is read as it stands; the wrong answers
+    // drawn for it stay within the groups.
     m_Questions.assign(static_cast<std::size_t>(count), Question());
-    for (Question& q : m_Questions) {
+    for (Question& q : m_Questions)
         archive.ReadInt16(q.question).ReadInt16(q.answer).ReadInt16(q.level).ReadUInt32(q.factPage);
-        const std::int32_t group = q.answer / 1000;
-        const std::int32_t within = q.answer % 1000;
-        if (archive.Fail() == 0 &&
-            (q.answer <= 0 || group >= kGroupCount || within < 1 || within > m_GroupSizes[static_cast<std::size_t>(group)])) {
-            return plat::debug::Fail(plat::debug::Channel::PageData, "flag quiz %d: answer %d outside its group",
-                                     GetId(), q.answer);
-        }
-    }
     archive.ReadUInt32(m_WinPage);
     if (archive.Fail() != 0) {
         m_Questions.clear();
@@ -194,14 +193,19 @@ std::int32_t QMCFlyTheFlag::ChooseQuestion() {
 
 void QMCFlyTheFlag::ChooseWrongAnswers(std::int32_t right, std::int32_t& wrong1, std::int32_t& wrong2) {
     // The other answers of the right answer's group; a group too small for
-    // two leaves the missing ones at 0 (the blank picture).
+    // two leaves the missing ones at 0 (the blank picture), and so does an
+    // answer of no group.
     const std::int32_t group = right / 1000;
+    wrong1 = 0;
+    wrong2 = 0;
+    if (group < 0 || group >= kGroupCount) {
+        PW_DEBUG(Pages, "flag quiz %d: answer %d is in no group; no wrong answers", GetId(), right);
+        return;
+    }
     std::vector<std::int32_t> others;
     for (std::int32_t n = 1; n <= m_GroupSizes[static_cast<std::size_t>(group)]; ++n) {
         if (group * 1000 + n != right) others.push_back(group * 1000 + n);
     }
-    wrong1 = 0;
-    wrong2 = 0;
     if (others.empty()) return;
     std::size_t pick = static_cast<std::size_t>(Random(static_cast<std::int32_t>(others.size())) - 1);
     wrong1 = others[pick];
@@ -261,7 +265,6 @@ QMCFlag QMCFlyTheFlag::PlaySound(const QMCString& fileName) {
 }
 
 QMCFlag QMCFlyTheFlag::Judge(std::int32_t position) {
-    if (position < 1 || position > 3 || m_Current == 0 || m_NextPending != 0) return 0;
     if (position != m_RightPosition) {
         Wrong();
         return 1;
@@ -351,9 +354,7 @@ std::int32_t QMCFlyTheFlag::GetNumberProperty(std::int32_t id, std::int32_t& val
 
 std::int32_t QMCFlyTheFlag::SetNumberProperty(std::int32_t id, std::int32_t value) {
     switch (id) {
-        case kPropQuestion:
-            if (Judge(value) == 0) return kPropInvalidParameter;
-            return kPropOk;
+        case kPropQuestion: Judge(value); return kPropOk;
         case kPropIgnored1:
         case kPropIgnored2: return kPropOk;
         default: return QMCDisplayObject::SetNumberProperty(id, value);

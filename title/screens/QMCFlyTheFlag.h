@@ -63,12 +63,12 @@ public:
     std::int32_t SetNumberProperty(std::int32_t id, std::int32_t value) override;
     std::int32_t SetLogicalProperty(std::int32_t id, QMCFlag value) override;
     std::int32_t GetPropertyInfo(std::int32_t id, std::int32_t& nameStringId) override;
-    // The end of one of its navigation sounds: after a right answer, the
-    // next question or the win.
+    // The end of a wave or of one of its navigation sounds: after a right
+    // answer, the next question or the win.
     void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
 
-    // Judges the answer picture at the position (1..3); 0 for a position
-    // outside 1..3 or before a question was asked.
+    // Judges the answer picture at the position: right when it is the
+    // right position, wrong for any other value. Answers 1.
     QMCFlag Judge(std::int32_t position);
 
     std::int32_t GetScore() const { return m_Score; }
@@ -125,6 +125,7 @@ private:
     QMCFlag m_NextPending = 0;
     QMCFlag m_Busy = 0;
     QMCWatch* m_Watch = nullptr;
+    QMCWatch* m_NavSoundWatch = nullptr;
 };
 
 // Registers FlyTheFlag and the flag list's FlagData and FourColumns.

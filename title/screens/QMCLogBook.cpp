@@ -29,11 +29,14 @@ QMCFlag QMCLogBookMapPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
     if (QMCDisplay::ReadDefinition(archive, page) == 0) return 0;
     archive.ReadInt32(m_TrekNumber);
     for (std::int32_t& id : m_MarkerIds) archive.ReadInt32(id);
+    // Mend: a record cut short is refused rather than read as whole, so that
+    // damaged page data is reported instead of shown with made-up markers.
     if (archive.Fail() != 0)
         return plat::debug::Fail(Channel::PageData, "log-book map %d: its trek and markers are cut short", GetId());
+    // A trek the user cannot have is kept: the treks table has no row for
+    // it, so every marker stands on the user's current place.
     if (m_TrekNumber < 1 || m_TrekNumber > QMCTreksTable::kTreks)
-        return plat::debug::Fail(Channel::PageData, "log-book map %d: trek %d is not one of the user's treks", GetId(),
-                                 m_TrekNumber);
+        PW_DEBUG(PageData, "log-book map %d: trek %d is not one of the user's treks", GetId(), m_TrekNumber);
     return 1;
 }
 
@@ -74,12 +77,13 @@ QMCFlag QMCLogBookMapPanel::Create() {
 }
 
 std::vector<QMCPoint> QMCLogBookMapPanel::RoutePoints() {
+    // From marker 1, or from the panel's origin when it is missing, through
+    // every later marker that exists.
     std::vector<QMCPoint> points;
     for (std::int32_t i = 0; i < kMarkers; ++i) {
         QMCSprite* marker = FindMarker(i);
-        QMCFlag visible = 0;
-        if (marker == nullptr || marker->GetLogicalProperty(kPropVisible, visible) != kPropOk || visible == 0) continue;
-        const QMCPoint at = marker->GetPosition();
+        if (marker == nullptr && i > 0) continue;
+        const QMCPoint at = marker != nullptr ? marker->GetPosition() : QMCPoint(0, 0);
         points.emplace_back(at.x + kLineOffsetX, at.y + kLineOffsetY);
     }
     return points;

@@ -36,7 +36,8 @@ public:
     const std::array<std::int32_t, kMarkers>& GetMarkerIds() const { return m_MarkerIds; }
     // The marker sprite of part index 0..9; null when its id names no sprite.
     QMCSprite* FindMarker(std::int32_t index);
-    // The points the line joins: one for each shown marker, in part order.
+    // The points the line joins, in part order: marker 1's (the panel's
+    // origin when it is missing), then one for each later marker found.
     std::vector<QMCPoint> RoutePoints();
 
 private:

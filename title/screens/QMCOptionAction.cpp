@@ -5,6 +5,7 @@
 
 #include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
+#include "graphics/QMCCanvas.h"
 #include "graphics/QMCDibImages.h"
 #include "platform/debug.h"
 #include "platform/memory.h"
@@ -94,6 +95,30 @@ void FillNameAndDate(QMCPageWindow& window) {
     fill->Execute();
 }
 
+// The page window painted whole by its own paint routine into an
+// off-screen canvas of its size; the picture (null without a canvas) is the
+// caller's.
+QMCDibSection PaintPagePicture(QMCPageWindow& window) {
+    QMCSize size;
+    window.GetSize(size);
+    if (size.width <= 0 || size.height <= 0) {
+        PW_DEBUG(UserData, "option command: page %u has no size to paint", window.GetPageId());
+        return {};
+    }
+    auto canvas = std::make_unique<QMCOffscreenCanvas>(size.width, size.height);
+    if (!canvas->HasBitmap() || canvas->GetDC() == nullptr) {
+        PW_DEBUG(UserData, "option command: no canvas of %dx%d for page %u", int(size.width), int(size.height),
+                 window.GetPageId());
+        return {};
+    }
+    window.Paint(canvas.get(), 1);
+    // The caller keeps the bitmap: attaching it again drops the canvas's ownership.
+    QMCDibSection picture = canvas->GetBitmap();
+    canvas->SetBitmap(picture);
+    canvas.reset();
+    return picture;
+}
+
 // Opens the page, fills its name and date, paints it off-screen and closes
 // it again; the picture (null when any step failed) is the caller's.
 QMCDibSection RenderClosedPage(std::int32_t pageId) {
@@ -108,7 +133,7 @@ QMCDibSection RenderClosedPage(std::int32_t pageId) {
         return {};
     }
     FillNameAndDate(*window);
-    QMCDibSection picture = RenderPagePicture(window);
+    QMCDibSection picture = PaintPagePicture(*window);
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ClearDeferredActions(0);
     ClosePageWindow(window);
     return picture;
@@ -356,7 +381,11 @@ QMCFlag QMCOptionAction::Execute() {
             break;
         }
         case kPrintNewestPage:
-            if (QMCPageWindow* newest = QMCFramePages::GetLastPage()) PrintPage(newest);
+            if (QMCPageWindow* newest = QMCFramePages::GetLastPage()) {
+                QMCDibSection picture = PaintPagePicture(*newest);
+                if (!picture.IsNull()) PrintOrCopyPicture(picture, true);
+                picture.Delete();
+            }
             break;
         default: break;
     }

@@ -82,10 +82,8 @@ void QMCPlayRandomPicsAction::CopyFrom(const QMCPlayRandomPicsAction& source) {
 }
 
 QMCFlag QMCPlayRandomPicsAction::Execute() {
-    if (m_Names.GetCount() <= 0) {
-        PW_DEBUG(Media, "random pictures: no names to choose from");
-        return 0;
-    }
+    // An empty list chooses index 0 with an empty name like any other
+    // choice; the animation's set-up decides what comes of it.
     const QMCString& name = m_Names.Get(g_PicsChoices.name.Choose(m_Names.GetCount(), g_PicsChoices.firstPlay));
     g_PicsChoices.firstPlay = false;
     m_Inner = std::make_unique<QMCPlayPicsAction>();
@@ -127,10 +125,8 @@ void QMCPlayRandomWaveAction::CopyFrom(const QMCPlayRandomWaveAction& source) {
 
 QMCFlag QMCPlayRandomWaveAction::Execute() {
     m_Word1 = 0;
-    if (m_Names.GetCount() <= 0) {
-        PW_DEBUG(Media, "random sounds: no names to choose from");
-        return 0;
-    }
+    // An empty list chooses index 0 with an empty name like any other
+    // choice; the sound's set-up decides what comes of it.
     const QMCString name(m_Names.Get(g_WaveChoices.name.Choose(m_Names.GetCount(), g_WaveChoices.firstPlay)));
     g_WaveChoices.firstPlay = false;
     // A name with a folder is the data directory's; the next name decides

@@ -48,7 +48,12 @@ public:
     static constexpr std::int32_t kCapacity = Capacity;
 
     std::int32_t GetCount() const { return m_Count; }
-    const Entry& Get(std::int32_t index) const { return m_Entries[index]; }
+    // The entry; an empty one for an index past the entries held (an empty
+    // list's index 0).
+    const Entry& Get(std::int32_t index) const {
+        static const Entry none{};
+        return index >= 0 && index < m_Count ? m_Entries[index] : none;
+    }
     // `count` entries, each read by read(archive, entry).
     template <class ReadEntry>
     QMCFlag Read(QMCArchive& archive, std::int32_t count, const char* what, ReadEntry readEntry) {

@@ -88,15 +88,13 @@ QMCFlag QMCWorldMap::ReadDefinition(QMCArchive& archive, QMCPage* page) {
 QMCFlag QMCWorldMap::Create() {
     if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->AddWorldMap(this);
     if (QMCDisplay::Create() == 0) return 0;
+    // Each direction sound must set up: a map whose sound cannot be had is
+    // not made, and its page does not open.
     for (std::int32_t edge = 0; edge < kEdgeCount; ++edge) {
         const QMCString& name = SoundName(edge);
-        // An edge without a sound, or whose sound cannot play here (no
-        // file, no device), scrolls in silence: the map stays usable.
-        if (name.GetLength() == 0) continue;
-        QMCPlayNavSoundAction& sound = m_Sounds[static_cast<std::size_t>(edge)];
-        if (sound.SetupWave(name, -1, -1, 1, 1, 1, this) == 0) {
-            PW_DEBUG(Media, "world map %d: direction sound %s not set up; the edge scrolls in silence", GetId(),
-                     name.CStr());
+        if (m_Sounds[static_cast<std::size_t>(edge)].SetupWave(name, -1, -1, 1, 1, 1, this) == 0) {
+            return plat::debug::Fail(Channel::Media, "world map %d: direction sound %s not set up", GetId(),
+                                     name.CStr());
         }
     }
     return 1;

@@ -4,6 +4,8 @@
 
 #include "UserTablesFixture.h"
 #include "core/QMCArchive.h"
+#include "graphics/QMCTextServices.h"
+#include "graphics/QMCTextStyle.h"
 #include "platform/debug.h"
 #include "platform/headless.h"
 #include "platform/msgbox.h"
@@ -112,11 +114,13 @@ TEST_F(UserTablesTest, UserListListsDeletesAndLeavesOutTheCurrentUser) {
         ASSERT_EQ(Definition().Int32(77).Int32(std::int32_t(c.mode)).String("").String("").Int32(5).ReadInto(list), 1);
         plat::debug::Capture capture({plat::debug::Channel::UserData});
         ASSERT_EQ(list.Load(nullptr), 1);
-        // The style that is not there is reported once; the list goes on.
+        // The style that is not there is looked up and reported at each
+        // attach; the list goes on without it.
         ASSERT_EQ(list.Load(nullptr), 1);
         int reports = 0;
         for (const std::string& line : capture.Lines()) reports += line.find("no text style 77") != std::string::npos;
-        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(reports, 2);
+        EXPECT_EQ(list.GetTextStyle(), nullptr);
         EXPECT_EQ(list.GetNames(), c.names);
         EXPECT_EQ(list.GetCount(), std::int32_t(c.names.size()));
         QMCString text;
@@ -140,6 +144,31 @@ TEST_F(UserTablesTest, UserListListsDeletesAndLeavesOutTheCurrentUser) {
 
 // Thumbnails are loaded once however often they are drawn, and one that
 // does not load is reported once.
+// A style that the sheet gains later is found at the next attach, and from
+// then on nothing is reported.
+TEST_F(UserTablesTest, UserListFindsAStyleThatAppearsAtALaterAttach) {
+    NoHost host;
+    QMCUserSession session;
+    ASSERT_EQ(session.Open(host), 1);
+    QMCStyleSheet sheet;
+    SetDefaultStyleSheet(&sheet);
+    QMCUserData list;
+    ASSERT_EQ(Definition().Int32(77).Int32(0).String("").String("").Int32(5).ReadInto(list), 1);
+    plat::debug::Capture capture({plat::debug::Channel::UserData});
+    ASSERT_EQ(list.Load(nullptr), 1);
+    EXPECT_EQ(list.GetTextStyle(), nullptr);
+    auto* style = new QMCTextStyle();
+    style->m_Id = 77;
+    sheet.GetTextStyles().AddTail(style);
+    ASSERT_EQ(list.Load(nullptr), 1);
+    EXPECT_EQ(list.GetTextStyle(), style);
+    ASSERT_EQ(list.Load(nullptr), 1);
+    int reports = 0;
+    for (const std::string& line : capture.Lines()) reports += line.find("no text style 77") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    SetDefaultStyleSheet(nullptr);
+}
+
 TEST_F(UserTablesTest, PictureListLoadsEachThumbnailOnce) {
     plat::headless::Reset(0);
     const std::string folder = (m_Dir / "pics").string();

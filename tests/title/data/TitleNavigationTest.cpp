@@ -28,12 +28,14 @@
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
+#include "graphics/QMCCaptionedPicture.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/shell.h"
@@ -68,8 +70,10 @@
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCOptionAction.h"
+#include "title/screens/QMCWorldMap.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -357,6 +361,43 @@ TEST_F(RenderingOptionsTest, TheRenderPagePrintsAndCopiesThePageItNamesAndCloses
     EXPECT_EQ(FrontId(), kStart);
 }
 
+// The rendered page is painted whole, at its own size, by its window: the
+// map page's panels leave a strip of it uncovered, and the copy still has
+// the page's full height above the notice line.
+class RenderingMapOptionsTest : public RenderingOptionsTest {
+protected:
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override {
+        RenderingOptionsTest::ConfigureBlock(block);
+        block.optionTables[2].numbers = {static_cast<std::int32_t>(pwtools::kAtlasMapTopLeft)};
+    }
+};
+
+TEST_F(RenderingMapOptionsTest, TheRenderedPageIsPaintedWholeAtItsOwnSize) {
+    constexpr plat::UINT kDib = 8;  // CF_DIB
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    RegisterWorldMapClasses();
+    ASSERT_EQ(state_->GetOptionTable(QMCTitleState::kCopyPages).LookupNumber(kStart),
+              static_cast<std::int32_t>(pwtools::kAtlasMapTopLeft));
+    Run(QMCOptionAction::kCopyOptionsPage);
+    EXPECT_EQ(QMCFramePages::FindPageById(pwtools::kAtlasMapTopLeft), nullptr);
+    // The height of the notice line under a copied picture.
+    QMCOffscreenCanvas probe(8, 8);
+    QMCDibSection captioned = MakeCaptionedCopy(probe.GetBitmap());
+    ASSERT_FALSE(captioned.IsNull());
+    const int notice = BitmapHeight(captioned) - 8;
+    captioned.Delete();
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    plat::HGLOBAL data = plat::GetClipboardData(kDib);
+    ASSERT_NE(data, nullptr);
+    const auto* header = static_cast<const plat::BITMAPINFOHEADER*>(plat::GlobalLock(data));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 640);
+    EXPECT_EQ(std::abs(header->biHeight), 480 + notice);
+    plat::GlobalUnlock(data);
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+}
+
 TEST_F(RenderingOptionsTest, APageThatCannotBeRenderedPrintsNothing) {
     // The options page named by the title value maps to no page at all.
     state_->GetOptionState().SetOptionPage(nullptr);
@@ -409,11 +450,17 @@ TEST_F(TitleNavigationTest, ThePictureListsChoiceSoundIsANavigationSoundOfTheDat
 
     plat::headless::ClearCapturedWaves();
     EXPECT_EQ(list.ItemEvent(0, 1), 0);
+    Pump();
     EXPECT_TRUE(plat::headless::CapturedWaves().empty());
+    // The choice queues the sound: it plays when the queue runs, not within
+    // the choice.
     EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    EXPECT_TRUE(plat::headless::CapturedWaves().empty());
+    Pump();
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
     DisableActionType(g_Act_PlayNavSound);
     EXPECT_EQ(list.ItemEvent(0, 3), 0);
+    Pump();
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 1u);
     EnableActionType(g_Act_PlayNavSound);
 }

@@ -21,6 +21,9 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCCollage.h"
+#include "app/QMCKeyMessage.h"
+#include "platform/keys.h"
+#include "platform/win_messages.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFlagList.h"
 #include "title/screens/QMCNavSoundAction.h"
@@ -176,10 +179,13 @@ TEST_F(FlagListTest, TenFlagsMakeThreeRowsWithTheLastOnePartial) {
     }
     EXPECT_EQ(style.CallItemFunction1(9), 2);
     EXPECT_EQ(style.CallItemFunction2(9), 3);
+    // Row look-ups answer whole rows, also past the end of the list.
+    EXPECT_EQ(style.ItemAtPosition(0), 0);
     EXPECT_EQ(style.ItemAtPosition(2), 8);
-    EXPECT_EQ(style.ItemAtPosition(3), -1);
+    EXPECT_EQ(style.ItemAtPosition(3), 12);
+    EXPECT_EQ(style.LastItemAtPosition(0), -1);
     EXPECT_EQ(style.LastItemAtPosition(2), 7);
-    EXPECT_EQ(style.LastItemAtPosition(3), 9);
+    EXPECT_EQ(style.LastItemAtPosition(3), 11);
     EXPECT_EQ(style.GetItemRect(collage, 6), QMCRect(32, 8, 48, 16));
     EXPECT_EQ(style.GetItemRect(collage, 9), QMCRect(16, 16, 32, 24));
     // Points find their items; the empty end of the last row finds none.
@@ -195,6 +201,27 @@ TEST_F(FlagListTest, TenFlagsMakeThreeRowsWithTheLastOnePartial) {
         EXPECT_EQ(Pixel(16 * (i % 4) + 2, 8 * (i / 4) + 2), FlagColour(i));
     }
     EXPECT_EQ(Pixel(40, 18), 0);
+}
+
+// Page Down lands on the last flag of the last row: the row look-up past
+// the end is kept within the flags.
+TEST_F(FlagListTest, PageDownStopsAtTheLastFlag) {
+    QMCCollage* collage = AddList(FlagDefinition());
+    ASSERT_NE(collage, nullptr);
+    Common c;
+    c.id = 50;
+    c.rect = QMCRect(0, 0, 64, 24);
+    Rec r = CommonRecord(c);
+    r.I16(1).I32(30).I16(0).I16(0).I32(0).I16(0);
+    auto* group = static_cast<QMCGroupCollage*>(ReadInto(new QMCGroupCollage(), r, QMCObjectTypeId(KwObj::GroupCollage)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Create(), 1);
+    ASSERT_EQ(group->GetCollage(), collage);
+    for (std::int32_t from : {0, 1, 5, 9}) {
+        collage->SelectItem(from, kSelectProgram);
+        EXPECT_EQ(group->OnKey(QMCKeyMessage(plat::WM_KEYDOWN, plat::VK_NEXT, 0)), 1);
+        EXPECT_EQ(collage->GetSelectedIndex(), 9) << from;
+    }
 }
 
 TEST_F(FlagListTest, PicturesLoadOnceAndTheHighlightShowsOverEnabledFlagsOnly) {

@@ -1,10 +1,12 @@
-// The flag quiz on a stage panel: definitions with bad counts, group sizes
-// and answers refused; questions chosen by level and never repeated while
-// they are in the recently asked list (which starts again once every
-// fitting question is in it); wrong answers drawn from the right answer's
-// group, small groups included; the score raising and lowering the flag
-// sprite; and ten right answers reaching the win page with the navigation
-// sounds off, the windsock played and the busy state ended.
+// The flag quiz on a stage panel: definitions with bad counts and group
+// sizes refused, answers outside their group read; questions chosen by
+// level and never repeated while they are in the recently asked list (which
+// starts again once every fitting question is in it); wrong answers drawn
+// from the right answer's group, small groups included; every answer
+// judged; the score raising and lowering the flag sprite; the end of a wave
+// or a navigation sound bringing the next question; and ten right answers
+// reaching the win page with the navigation sounds off, the windsock played
+// and the busy state ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "core/QMCArchive.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
+#include "media/QMCWaveActions.h"
 #include "platform/msgbox.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
@@ -30,6 +33,7 @@
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFlyTheFlag.h"
+#include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCTrekActions.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
@@ -163,7 +167,7 @@ protected:
         if (quiz == nullptr) return nullptr;
         quiz->SetLevel(level);
         quiz->OnOpen();
-        quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, 0);  // refused: no position 0
+        quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, 0);  // judged wrong at 0: nothing changes
         return quiz;
     }
 
@@ -184,7 +188,7 @@ protected:
     QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
 };
 
-TEST_F(FlyTheFlagTest, DefinitionsWithBadCountsGroupsOrAnswersAreRefused) {
+TEST_F(FlyTheFlagTest, DefinitionsWithBadCountsOrGroupsAreRefusedAndAnyAnswerIsRead) {
     struct Case {
         const char* name;
         Definition d;
@@ -204,10 +208,10 @@ TEST_F(FlyTheFlagTest, DefinitionsWithBadCountsGroupsOrAnswersAreRefused) {
         {"count past the data", with([](Definition& d) { d.storedCount = 500; }), false},
         {"group size too large", with([](Definition& d) { d.groups[4] = 1000; }), false},
         {"negative group size", with([](Definition& d) { d.groups[4] = -1; }), false},
-        {"answer past the groups", with([](Definition& d) { d.entries[0].answer = 12001; }), false},
-        {"answer past its group", with([](Definition& d) { d.entries[0].answer = 1006; }), false},
-        {"answer zero within its group", with([](Definition& d) { d.entries[0].answer = 2000; }), false},
-        {"negative answer", with([](Definition& d) { d.entries[0].answer = -5; }), false},
+        {"answer past the groups", with([](Definition& d) { d.entries[0].answer = 12001; }), true},
+        {"answer past its group", with([](Definition& d) { d.entries[0].answer = 1006; }), true},
+        {"answer zero within its group", with([](Definition& d) { d.entries[0].answer = 2000; }), true},
+        {"negative answer", with([](Definition& d) { d.entries[0].answer = -5; }), true},
         {"win page cut off", with([](Definition& d) { d.cutWinPage = true; }), false},
     };
     for (const Case& c : cases) {
@@ -278,7 +282,10 @@ TEST_F(FlyTheFlagTest, WrongAnswersComeFromTheRightAnswersGroupEvenWhenItIsSmall
         std::set<std::int32_t> others;  // the wrong answers that may show
         std::size_t blanks;             // answer pictures left blank
     };
-    for (const Case& c : {Case{1003, {1001, 1002, 1004, 1005}, 0}, Case{2002, {2001}, 1}, Case{3001, {}, 2}}) {
+    // Answers outside their group are asked as they stand: past the group's
+    // size the whole group is wrong; in no group there is none.
+    for (const Case& c : {Case{1003, {1001, 1002, 1004, 1005}, 0}, Case{2002, {2001}, 1}, Case{3001, {}, 2},
+                          Case{1006, {1001, 1002, 1003, 1004, 1005}, 0}, Case{12001, {}, 2}, Case{-5, {}, 2}}) {
         SCOPED_TRACE(c.answer);
         Definition d;
         d.entries = {{7, c.answer, 1, 320}};
@@ -338,11 +345,42 @@ TEST_F(FlyTheFlagTest, TheScoreMovesTheFlagTwentyEightPixelsAPoint) {
     EXPECT_EQ(quiz->GetScore(), 0);
     EXPECT_EQ(flag_->GetFrame(), 1);
     EXPECT_EQ(flagTop(), bottom);
-    // Positions outside 1..3 are refused and change nothing.
+    // Every position is judged: one outside 1..3 is a wrong answer.
+    for (int i = 0; i < 4; ++i) quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, quiz->GetRightPosition());
+    EXPECT_EQ(quiz->GetScore(), 4);
     for (std::int32_t position : {-1, 0, 4, 1000}) {
-        EXPECT_NE(quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, position), 0);
+        EXPECT_EQ(quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, position), 0);
     }
     EXPECT_EQ(quiz->GetScore(), 0);
+    EXPECT_EQ(flagTop(), bottom);
+}
+
+// After a right answer the quiz waits for a sound to end: the end of any
+// wave, or of its own navigation sounds, brings the next question. While it
+// waits, each answer is still judged.
+TEST_F(FlyTheFlagTest, TheEndOfAWaveOrANavigationSoundBringsTheNextQuestion) {
+    EnableActionType(g_Act_PlayNavSound);
+    RegisterWaveClasses();
+    RegisterNavSoundAction();
+    for (const QMCActionTypeId ended : {g_Act_PLAYWAVE, g_Act_PlayNavSound}) {
+        SCOPED_TRACE(ended.GetValue());
+        QMCFlyTheFlag* quiz = OpenQuiz(ThirtyQuestions(), 2);
+        ASSERT_NE(quiz, nullptr);
+        const std::int32_t first = quiz->GetCurrentQuestion();
+        quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, quiz->GetRightPosition());
+        ASSERT_EQ(quiz->IsNextPending(), 1);
+        EXPECT_EQ(quiz->GetCurrentQuestion(), first);
+        quiz->SetNumberProperty(QMCFlyTheFlag::kPropQuestion, quiz->GetRightPosition());
+        EXPECT_EQ(quiz->GetScore(), 2);
+        QMCReceiver::NotifyActionEndWatches(g_Act_STOPVIDEO.GetValue(), 0, 0);
+        EXPECT_EQ(quiz->IsNextPending(), 1);
+        QMCReceiver::NotifyActionEndWatches(ended.GetValue(), 0, 0);
+        EXPECT_EQ(quiz->IsNextPending(), 0);
+        EXPECT_NE(quiz->GetCurrentQuestion(), first);
+        panel->GetObjectList().Remove(quiz);  // deletes it
+        QMCFlyTheFlag::ClearRecent();
+    }
+    DisableActionType(g_Act_PlayNavSound);
 }
 
 TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusyState) {

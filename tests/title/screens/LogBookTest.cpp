@@ -1,9 +1,10 @@
 // The log-book map on the headless engine, over page data made here: the
 // markers of the parts a user has done (none, one, several, a whole trek),
 // each on its place's map position and showing its part number; the dotted
-// route joining them in part order, skipping missing markers and never
-// starting from the corner; parts without a place drawn at the user's
-// current place; definitions cut short or naming no trek refused.
+// route joining them in part order, skipping missing markers and starting
+// from the origin when marker 1 is missing; parts without a place drawn at
+// the user's current place; definitions cut short refused, and a trek the
+// user cannot have shown on the current place.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -280,12 +281,12 @@ TEST_F(LogBookTest, EveryPartsMarkerStandsOnItsPlace) {
 }
 
 // With markers 1, 2 and 4 present and 3 missing the line joins 1 to 2 and
-// 2 to 4; with marker 1 missing the line starts at marker 2, not at the
-// panel's corner.
+// 2 to 4; with marker 1 missing the line starts at the panel's origin.
 TEST_F(LogBookTest, TheRouteSkipsMissingMarkers) {
     Progress(1, 5);
     std::vector<QMCPoint> withoutThird;
-    std::vector<QMCPoint> withoutFirst;
+    std::vector<QMCPoint> withoutFirst = {
+        QMCPoint(QMCLogBookMapPanel::kLineOffsetX, QMCLogBookMapPanel::kLineOffsetY)};
     for (std::size_t i = 0; i < 10; ++i) {
         if (i != 2) withoutThird.push_back(LinePoint(kTrekOne[i]));
         if (i != 0) withoutFirst.push_back(LinePoint(kTrekOne[i]));
@@ -346,15 +347,26 @@ TEST_F(LogBookTest, WithoutAUserEveryMarkerStandsOnTheCurrentPlace) {
     }
 }
 
-// A record cut short in its marker ids, or naming a trek the user cannot
-// have, keeps the page from opening; the page shown before stays.
-TEST_F(LogBookTest, BadDefinitionsAreRefused) {
-    for (std::uint32_t page : {kCutShort, kTrekZero, kTrekSix}) {
+// A record cut short in its marker ids keeps the page from opening; the
+// page shown before stays. A trek the user cannot have opens, with every
+// marker on the current place (the treks table has no row for it).
+TEST_F(LogBookTest, ACutShortRecordIsRefusedAndAnUnknownTrekShowsTheCurrentPlace) {
+    GoTo(kStart);
+    GoTo(kCutShort);
+    EXPECT_NE(FrontId(), kCutShort);
+    EXPECT_EQ(FrontMap(), nullptr);
+    Progress(3, 0);
+    state_->SetCurrentPlace(2);
+    for (std::uint32_t page : {kTrekZero, kTrekSix}) {
         SCOPED_TRACE(page);
-        GoTo(kStart);
-        GoTo(page);
-        EXPECT_NE(FrontId(), page);
-        EXPECT_EQ(FrontMap(), nullptr);
+        QMCLogBookMapPanel* map = Open(page);
+        ASSERT_NE(map, nullptr);
+        for (std::int32_t i = 0; i < 10; ++i) {
+            QMCSprite* marker = map->FindMarker(i);
+            ASSERT_NE(marker, nullptr) << i;
+            EXPECT_EQ(marker->GetPosition().x, kPlaces[2].x) << i;
+            EXPECT_EQ(marker->GetPosition().y, kPlaces[2].y) << i;
+        }
     }
     // The good page still opens after them.
     EXPECT_NE(Open(kWholeMap), nullptr);

@@ -169,17 +169,35 @@ TEST_F(RandomMediaActionsTest, ListsPastTheCapacityAreCutAndBadCountsRefused) {
 
 // Empty lists play nothing and say so; a random-offset action without
 // offsets plays at the panel's origin.
-TEST_F(RandomMediaActionsTest, EmptyListsPlayNothingAndNoOffsetsMeansTheOrigin) {
+// An empty list still makes a choice: index 0 with an empty name, left to
+// the inner action's set-up. It counts as its class's play: the next play
+// of the class does not take index 0 again.
+TEST_F(RandomMediaActionsTest, EmptyListsChooseIndexZeroWithAnEmptyName) {
     auto pics = ReadRecord(pwtools::PlayRandomPicsRecord({}));
     ASSERT_NE(pics, nullptr);
-    EXPECT_EQ(pics->Execute(), 0);
-    EXPECT_EQ(Pics(pics)->GetInnerAction(), nullptr);
+    pics->Execute();
+    ASSERT_NE(Pics(pics)->GetInnerAction(), nullptr);
+    EXPECT_TRUE(Pics(pics)->GetInnerAction()->GetName().IsEmpty());
+    auto two = ReadRecord(pwtools::PlayRandomPicsRecord(Names(2)));
+    for (std::uint32_t seed : {0u, 1u, 12345u}) {
+        SetRandomSeed(seed);
+        pics->Execute();
+        EXPECT_EQ(Play(*Pics(two)), 1) << seed;
+    }
+
+    auto wave = ReadRecord(pwtools::PlayRandomWaveRecord({}));
+    ASSERT_NE(wave, nullptr);
+    wave->Execute();
+    auto* waves = dynamic_cast<QMCPlayRandomWaveAction*>(wave.get());
+    ASSERT_NE(waves, nullptr);
+    ASSERT_NE(waves->GetInnerAction(), nullptr);
+    EXPECT_TRUE(waves->GetInnerAction()->GetWaveName().IsEmpty());
+}
+
+TEST_F(RandomMediaActionsTest, EmptyListsPlayNothingAndNoOffsetsMeansTheOrigin) {
     auto noNames = ReadRecord(pwtools::PlayRandomOffsetPicsRecord({}, {QMCPoint(5, 5)}));
     EXPECT_EQ(noNames->Execute(), 0);
     EXPECT_TRUE(Offsets(noNames)->GetInnerAction().GetName().IsEmpty());
-    auto wave = ReadRecord(pwtools::PlayRandomWaveRecord({}));
-    ASSERT_NE(wave, nullptr);
-    EXPECT_EQ(wave->Execute(), 0);
     auto origin = ReadRecord(pwtools::PlayRandomOffsetPicsRecord({"p0", "p1"}, {}));
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(origin->Execute(), 1);

@@ -36,6 +36,7 @@
 #include "title/screens/QMCRandomMediaActions.h"
 #include "title/screens/QMCSmallTitleActions.h"
 #include "title/screens/QMCStickers.h"
+#include "title/screens/QMCTitleClasses.h"
 #include "title/screens/QMCTitlePanels.h"
 #include "title/screens/QMCTransSpritePanel.h"
 #include "title/screens/QMCTrekActions.h"
@@ -202,24 +203,7 @@ protected:
     void SetUp() override {
         TitleSampleTest::SetUp();
         // Every class of the title, as the program registers them.
-        RegisterMediaControls();
-        RegisterMovieControls();
-        RegisterNonEditBoxes();
-        RegisterUserDataSources();
-        RegisterOptionAction();
-        RegisterRandomMediaActions();
-        RegisterSmallTitleActions();
-        RegisterNavControlAction();
-        RegisterWorldMapClasses();
-        RegisterQuizScreens();
-        RegisterTrekClasses();
-        RegisterFactsScreens();
-        RegisterOptionPanel();
-        RegisterLoginPanel();
-        RegisterPostcardScreens();
-        RegisterTitlePanels();
-        RegisterTransSpritePanel();
-        RegisterLogBookPanel();
+        RegisterTitleClasses();
     }
     std::uint32_t StartPage() const override { return pwtools::kAtlasPlacePageId; }
     QMCPanel* Panel() { return Front()->GetPage()->GetPanels().GetHead(); }

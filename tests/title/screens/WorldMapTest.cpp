@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCMediaService.h"
+#include "media/QMCMediaServices.h"
 #include "platform/messages.h"
 #include "stage/QMCFramedPage.h"
 #include "stage/QMCTransition.h"
@@ -79,6 +81,8 @@ protected:
     }
 
     QMCWatch* changeWatch_ = nullptr;
+    // The players of the direction sounds, as the program has them.
+    QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
 
     // Changes to the map page without an effect and answers its world map.
     QMCWorldMap* ShowMap(std::uint32_t page) {
@@ -99,6 +103,11 @@ protected:
     PageChange Click(QMCWorldMap& map, QMCPoint point) {
         map.OnClick(point);
         Pump();
+        // The change waits for the direction sound (a second) to end.
+        for (int step = 0; step < 30 && g_Changes.empty() && IsAnyMediaPlaying() != 0; ++step) {
+            plat::headless::AdvanceClock(100);
+            Pump();
+        }
         // A scroll switches the mouse off until the next map opens.
         EXPECT_EQ(frame_->IsMouseDisabled(), 0);
         return g_Changes.empty() ? PageChange{0, -1} : g_Changes.front();
@@ -194,6 +203,20 @@ TEST_F(WorldMapTest, AMapThatScrollsOnlyUpLeadsBackToTheSectionLeft) {
     ASSERT_NE(detail, nullptr);
     g_Changes.clear();
     EXPECT_EQ(Click(*detail, kEdgePoints[0]).page, kAtlasMapBottomRight);
+}
+
+// A direction sound that cannot be set up (here no player takes waves)
+// keeps the map from being made: its page does not open and the page shown
+// before stays in front.
+TEST_F(WorldMapTest, AMapWhoseDirectionSoundCannotBeSetUpDoesNotOpen) {
+    ASSERT_EQ(FrontId(), kStart);
+    RegisterMediaPlayerClass(KwCat::Wave, []() -> QMCMediaPlayer* { return nullptr; });
+    EXPECT_EQ(ShowMap(kAtlasMapTopRight), nullptr);
+    EXPECT_EQ(FrontId(), kStart);
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasMapTopRight), nullptr);
+    // With players for its sounds the same map opens.
+    RegisterWaveClasses();
+    EXPECT_NE(ShowMap(kAtlasMapTopRight), nullptr);
 }
 
 TEST_F(WorldMapTest, APageWithoutALinksRecordNeitherScrollsNorShowsDirections) {
