@@ -34,7 +34,7 @@ constexpr int kAtlasMapHeight = 440;
 constexpr int kAtlasEdge = 32;
 // Inside the edges: the LOCATOR button of every map page, which opens the
 // locator over it, and the BACK button to the sample's start page.
-constexpr SampleControl kAtlasLocatorButton{520, 360, 600, 400};
+constexpr SampleControl kAtlasLocatorButton{500, 360, 600, 400};
 constexpr SampleControl kAtlasBackButton{40, 360, 120, 400};
 // The locator pop-up (centred on the main window): its grip band (the
 // Dragger), the miniature, its close box; each quarter of the miniature is
