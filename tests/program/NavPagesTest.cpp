@@ -51,18 +51,18 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         const char* name;
         std::uint32_t golden;
     };
-    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x0f8dd994u}};
+    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x9a3217d1u}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
         pixels.push_back(pwtest::ShotPixels(dir / s.name));
         ASSERT_EQ(pixels.back().size(), 640u * 480u * 3u) << s.name;
         EXPECT_EQ(pwtest::Fnv(pixels.back()), s.golden) << s.name << " " << std::hex << pwtest::Fnv(pixels.back());
     }
-    // The certificate (its panel at 120, 136 of the screen): the date box
-    // holds black text, the name box none.
+    // The certificate (its panel at 120, 118 of the screen, with no caption
+    // bar): the date box holds black text, the name box none.
     const std::array<std::uint8_t, 3> black = {0, 0, 0};
-    EXPECT_TRUE(HasColour(pixels[2], 222, 308, 458, 330, black));
-    EXPECT_FALSE(HasColour(pixels[2], 222, 258, 458, 280, black));
+    EXPECT_TRUE(HasColour(pixels[2], 222, 291, 458, 313, black));
+    EXPECT_FALSE(HasColour(pixels[2], 222, 241, 458, 263, black));
     fs::remove_all(dir);
 }
 

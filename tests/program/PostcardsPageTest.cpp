@@ -153,8 +153,8 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_EQ(row[1], "1");
         }
 
-    CheckShot("pc-board-empty.png", 0x7b4178d2u);
-    CheckShot("pc-write-front.png", 0xda089d95u);
+    CheckShot("pc-board-empty.png", 0x2a9924cau);
+    CheckShot("pc-write-front.png", 0xd7fbad75u);
     CheckShot("pc-write-rear.png", 0xbbab662au);
     CheckShot("pc-users.png", 0x86e2510fu);
     CheckShot("pc-written.png", 0x8b4ab184u);

@@ -418,12 +418,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0xbc9b5e5fu},       {"atlas-bedroom.png", 0x3e06897cu},
-                 {"atlas-map.png", 0xd64e3487u},            {"atlas-map-ne.png", 0x13a7e435u},
+    } shots[] = {{"atlas-passport.png", 0x3fb6f1fdu},       {"atlas-bedroom.png", 0x3e06897cu},
+                 {"atlas-map.png", 0xb2f59c03u},            {"atlas-map-ne.png", 0x56f2a1f1u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
                  {"atlas-place.png", 0x32f0c10fu},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0x1e00074fu}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0xc2beb32du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
@@ -443,6 +443,6 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                                   env);
     EXPECT_EQ(second.code, 0) << second.output;
     const std::uint32_t again = pwtest::ShotHash(dir / "again.png");
-    EXPECT_EQ(again, 0xb770c359u) << "0x" << std::hex << again;
+    EXPECT_EQ(again, 0x5947a7bfu) << "0x" << std::hex << again;
     fs::remove_all(dir);
 }

@@ -122,13 +122,13 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
 
     // Every screen as it was looked at.
     ExpectShots({
-        {"walk-passport.png", 0xa27f834cu},
-        {"walk-passport-typed.png", 0x69d61839u},
+        {"walk-passport.png", 0x6f03334au},
+        {"walk-passport-typed.png", 0x83ef0383u},
         {"walk-bedroom.png", 0x1536b3cfu},
         {"walk-facts.png", 0x712bbf9bu},
         {"walk-facts-japan.png", 0x10f5b5dbu},
-        {"walk-certificate.png", 0x5e8e69cau},
-        {"walk-start.png", 0x05bc447fu},
+        {"walk-certificate.png", 0x679338c9u},
+        {"walk-start.png", 0x0228e88bu},
         {"walk-place.png", 0x63035098u},
         {"walk-places.png", 0x711848d6u},
         {"walk-place-facts.png", 0x158f4c46u},
@@ -140,21 +140,21 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-flags-marked.png", 0x4e87fccdu},
         {"walk-movie-playing.png", 0xc5f63cd9u},
         {"walk-movie.png", 0x18f70d1bu},
-        {"walk-treks.png", 0xd3339975u},
-        {"walk-trek-clue.png", 0x8d074cfdu},
+        {"walk-treks.png", 0x928cb8cbu},
+        {"walk-trek-clue.png", 0x9c15c976u},
         {"walk-trek-album.png", 0x786e450du},
-        {"walk-map-nw.png", 0xeaac9908u},
-        {"walk-map-detail.png", 0x22484459u},
-        {"walk-locator.png", 0xfe60e6acu},
-        {"walk-goto.png", 0xa6c27802u},
-        {"walk-help.png", 0xdb1a41e7u},
+        {"walk-map-nw.png", 0xd6be61c4u},
+        {"walk-map-detail.png", 0x74e00a1du},
+        {"walk-locator.png", 0xa9fe4221u},
+        {"walk-goto.png", 0x599c0aaeu},
+        {"walk-help.png", 0xfebfcad7u},
         {"walk-toggles.png", 0x21345c30u},
         {"walk-kenya.png", 0xad25b077u},
-        {"walk-options.png", 0x3be4235cu},
+        {"walk-options.png", 0x2ea4c64cu},
         {"walk-end.png", 0xad25b077u},
-        {"walk-passport-read-only.png", 0x4b9225f0u},
-        {"walk-new-user.png", 0xc16e895bu},
-        {"walk-users.png", 0x62cc5c5cu},
+        {"walk-passport-read-only.png", 0x9456978eu},
+        {"walk-new-user.png", 0xb1d3ac4du},
+        {"walk-users.png", 0x1c9fa7ccu},
     });
     // The welcome animation has left the bedroom as its picture shows it.
     EXPECT_TRUE(BedroomAsItsPicture("walk-bedroom.png"));
@@ -200,17 +200,17 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0xb976609fu},
-        {"again-user-list.png", 0x4e71f4aeu},
-        {"again-passport-ann.png", 0x02145751u},
+        {"again-passport.png", 0xa3b3fb65u},
+        {"again-user-list.png", 0xd41d3d68u},
+        {"again-passport-ann.png", 0xb475a84bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x805ac318u},
         {"again-movies.png", 0xcdb16513u},
-        {"again-options.png", 0xf4a17c5cu},
-        {"again-board.png", 0x3d2d4e84u},
-        {"again-card-front.png", 0xd8090d0bu},
+        {"again-options.png", 0x59aa20ecu},
+        {"again-board.png", 0x92e4572cu},
+        {"again-card-front.png", 0x95d09fcbu},
         {"again-card-written.png", 0x3a073ebcu},
-        {"again-board-sent.png", 0xf0f1f6b2u},
+        {"again-board-sent.png", 0x6ac14f3au},
     });
     EXPECT_TRUE(BedroomAsItsPicture("again-bedroom.png"));
     EXPECT_NE(ReadText(dir_ / "config" / "pw32.ini").find("2=0"), std::string::npos);
@@ -226,12 +226,12 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // it; the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0xb976609fu},
+        {"read-passport.png", 0xa3b3fb65u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0x6dcd95dau},
-        {"read-card-front.png", 0x8c8de983u},
+        {"read-board.png", 0x9bb596d2u},
+        {"read-card-front.png", 0x92209383u},
         {"read-card-rear.png", 0xc0b668f4u},
-        {"read-board-after.png", 0x6dcd95dau},
+        {"read-board-after.png", 0x9bb596d2u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));

@@ -189,8 +189,8 @@ struct Box {
 // shot shows the certificate's title and name as walk-certificate.png
 // does, its date box may differ.
 constexpr const char* kCertificate = "walk-certificate.png";
-constexpr Box kCertificateTitle{130, 150, 510, 300};
-constexpr Box kCertificateDate{221, 308, 459, 332};
+constexpr Box kCertificateTitle{130, 130, 510, 280};
+constexpr Box kCertificateDate{221, 290, 459, 314};
 
 // How two shots differ, "" when they are the same; `certificate` (when
 // not empty) is the headless certificate, whose date box may differ.

@@ -137,21 +137,73 @@ void AddTogglesPage(PageDataWriter& w) {
 
 constexpr std::uint8_t Ink() { return 0; }
 
-// Words of a help line: blocks of letters of varied length, like text.
-void TextLine(TitleBitmap& b, int x, int y, int width, int seed) {
-    static const char* const kWords[] = {"THE",   "MAP",  "OF",    "WORLD", "CLICK", "A",     "PLACE", "TO",
-                                         "SEE",   "ITS",  "FLAG",  "AND",   "FACTS", "USE",   "ARROWS", "ON",
-                                         "EVERY", "PAGE", "TRAVEL", "FAR",  "YOUR",  "PASSPORT", "KEEPS", "STAMPS"};
-    constexpr int kWordCount = static_cast<int>(sizeof(kWords) / sizeof(kWords[0]));
-    int at = x;
-    for (int i = 0;; ++i) {
-        const std::string word = kWords[(seed * 7 + i * 5) % kWordCount];
-        const int w = TitleBitmap::TextWidth(word, 1);
-        if (at + w > x + width) break;
-        b.DrawText(at, y, word, 1, CubeIndex(1, 1, 1));
-        at += w + 6;
-    }
-}
+// What the help says: nine lines a section, and the quick help.
+constexpr const char* kHelpLines[5][9] = {
+    {
+        "THE BEDROOM IS YOUR HOME IN THE ATLAS - EVERY ACTIVITY STARTS THERE",
+        "CLICK A BOX ON THE FLOOR TO PLAY - QUIZ FLAGS FACTS POSTCARDS STICKERS",
+        "TREKS AND MOVIES EACH OPEN A PAGE OF THEIR OWN",
+        "THE BAR AT THE FOOT OF THE BEDROOM LEADS TO THE MAIN PAGES",
+        "PASSPORT SHOWS WHO YOU ARE - WORLD MAP AND PLACES TAKE YOU TRAVELLING",
+        "HELP OPENS THIS PAGE AND BACK RETURNS TO WHERE YOU OPENED IT",
+        "OPTIONS PRINTS AND COPIES PICTURES - DIPLOMA SHOWS YOUR CERTIFICATE",
+        "START LEAVES THE ATLAS FOR THE SAMPLE PAGES",
+        "THE HAND CURSOR MARKS WHAT YOU CAN CLICK"},
+    {
+        "THE WORLD MAP COMES IN FOUR QUARTERS - NORTH-WEST NORTH-EAST",
+        "SOUTH-WEST AND SOUTH-EAST - MOVE THE POINTER TO AN EDGE OF THE MAP",
+        "AND CLICK TO SLIDE TO THE QUARTER NEXT TO IT",
+        "LOCATOR OPENS A SMALL MAP OF THE WHOLE WORLD - THE BOX ON IT SHOWS",
+        "WHERE YOU ARE - CLICK ANOTHER QUARTER OF IT TO GO THERE AT ONCE",
+        "DRAG THE LOCATOR BY ITS TOP BAND AND CLOSE IT WITH X",
+        "A TOWN ON THE MAP IS A PLACE - CLICK IT TO VISIT",
+        "THE DETAIL MAP SHOWS THE SOUTH AT TWICE THE SIZE",
+        "BACK LEAVES THE MAP"},
+    {
+        "A PLACE HAS TWO SIDES - ITS PICTURE AND ITS FACTS",
+        "THE PLACES SWITCH IN THE CORNER TURNS FROM ONE SIDE TO THE OTHER",
+        "PLACES ON THE BEDROOM BAR OPENS THE LIST OF PLACES OVER THE ROOM",
+        "A SECOND CLICK SHOWS THE PLACE YOU VISITED LAST",
+        "SOME PLACES GIVE A STICKER FOR YOUR STICKER BOOK - CLICK STICKER",
+        "TREKS SEND YOU FROM PLACE TO PLACE WITH A CLUE - READ THE CLUE",
+        "GO THERE AND CLICK THE TREASURE THAT BLINKS",
+        "YOUR LOG BOOK MARKS EVERY PLACE A TREK HAS TAKEN YOU",
+        "BEDROOM TAKES YOU HOME"},
+    {
+        "YOUR PASSPORT HOLDS YOUR NAME AGE ADDRESS AND PHOTO",
+        "A NEW USER TYPES A NAME AN AGE AND AT LEAST ONE ADDRESS LINE",
+        "THEN CLICKS LOG IN - A BUZZ MEANS A BOX IS STILL EMPTY",
+        "CLICK THE PHOTO TO CHOOSE ANOTHER FACE",
+        "USERS LISTS EVERYONE WHO HAS A PASSPORT - PICK YOUR NAME TO GO ON",
+        "FROM WHERE YOU STOPPED - NEW USER GIVES AN EMPTY PASSPORT",
+        "FOR SOMEBODY ELSE AND BACK LEAVES THE PASSPORT AS IT WAS",
+        "THE ATLAS REMEMBERS WHAT EACH USER HAS DONE",
+        "POSTCARDS GO FROM ONE USER TO ANOTHER"},
+    {
+        "OPTIONS ON THE BEDROOM BAR OPENS OVER THE PAGE YOU ARE ON",
+        "CHOOSE A PICTURE IN THE LIST AND CLICK PRINT TO PRINT IT",
+        "PRINT TEXT AND COPY TEXT TAKE THE TEXT OF THE PAGE BEHIND",
+        "PRINT PAGE AND COPY PAGE TAKE ITS WHOLE PICTURE",
+        "THE SOUNDS SWITCH TURNS THE SOUNDS OF THE BUTTONS ON OR OFF",
+        "THE OPTIONS BUTTON ON THIS PAGE HAS MORE SWITCHES - NARRATION",
+        "SOUNDS AND PAGE EFFECTS - ONE CLICK FLIPS A SWITCH",
+        "THE USERS LIST SHOWS WHO ELSE USES THE ATLAS",
+        "X CLOSES THE OPTIONS"}};
+constexpr const char* kQuickHelpLines[12] = {
+    "CLICK ANYTHING UNDER THE HAND CURSOR",
+    "BEDROOM - CLICK A BOX ON THE FLOOR TO PLAY",
+    "PASSPORT - TYPE YOUR DETAILS AND LOG IN",
+    "WORLD MAP - POINT AT AN EDGE AND CLICK TO SLIDE",
+    "LOCATOR - JUMP TO ANY QUARTER OF THE WORLD",
+    "PLACES - THE SWITCH TURNS A PLACE OVER",
+    "QUIZ - CLICK THE FLAG THAT MATCHES THE COUNTRY",
+    "TREKS - PICK A SKILL AND FOLLOW THE CLUES",
+    "POSTCARDS - WRITE A CARD AND SEND IT TO A FRIEND",
+    "STICKERS - COLLECT ONE IN EVERY TOWN",
+    "OPTIONS - PRINT OR COPY WHAT YOU SEE",
+    "BACK - RETURN TO WHERE YOU WERE"};
+
+void TextLine(TitleBitmap& b, int x, int y, const char* line) { b.DrawText(x, y, line, 1, CubeIndex(1, 1, 1)); }
 
 void Heading(TitleBitmap& b, int y, const std::string& text) {
     b.FillRect(16, y, b.Width() - 16, y + 26, CubeIndex(1, 2, 4));
@@ -187,12 +239,11 @@ bool WriteHelpText(const std::string& dir) {
     TitleBitmap page(width, kSampleHelpPictureHeight, CubeIndex(5, 5, 4));
     const char* const kHeadings[] = {"GETTING ABOUT", "THE WORLD MAP", "PLACES", "YOUR PASSPORT", "OPTIONS"};
     int y = 12;
-    int seed = 0;
     for (int section = 0; section < 5; ++section) {
         Heading(page, y, std::to_string(section + 1) + " " + kHeadings[section]);
         y += 40;
-        for (int line = 0; line < 9; ++line) {
-            TextLine(page, 24, y, width - 60 - (line == 8 ? 200 : 0), seed++);
+        for (const char* line : kHelpLines[section]) {
+            TextLine(page, 24, y, line);
             y += 14;
         }
         y += 10;
@@ -205,7 +256,7 @@ bool WriteHelpText(const std::string& dir) {
     // The second picture: shorter than the pane, so it does not scroll.
     TitleBitmap brief(width, 300, CubeIndex(5, 5, 4));
     Heading(brief, 12, "QUICK HELP");
-    for (int line = 0; line < 12; ++line) TextLine(brief, 24, 60 + line * 16, width - 60, line);
+    for (int line = 0; line < 12; ++line) TextLine(brief, 24, 60 + line * 16, kQuickHelpLines[line]);
     return page.Write(dir + "/helptext1.dib") && brief.Write(dir + "/helptext2.dib");
 }
 

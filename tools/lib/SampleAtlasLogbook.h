@@ -38,7 +38,7 @@ constexpr const char* kLogbookMarkerFile = "logmark";
 // The map position of each of the sample's places (a marker's top left).
 constexpr int kLogbookPlaceCount = 5;
 constexpr SampleControl kLogbookPlaces[kLogbookPlaceCount] = {
-    {100, 80, 116, 98}, {150, 100, 166, 118}, {330, 170, 346, 188}, {480, 250, 496, 268}, {250, 310, 266, 328}};
+    {100, 80, 116, 98}, {190, 110, 206, 128}, {330, 170, 346, 188}, {480, 250, 496, 268}, {250, 310, 266, 328}};
 
 // A LogBookMapPanel's record: the display panel's, then the trek number and
 // the ten marker object ids.

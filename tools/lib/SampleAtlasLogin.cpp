@@ -46,17 +46,6 @@ PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at
     return PictureEditBox(w, id, at, "passbox");
 }
 
-// UserName: the edit box's record, then the alignment (centred).
-PanelObjectRecord UserNameObject(PageDataWriter& w) {
-    EditBoxRecord box;
-    box.common = Common(w, kLoginUserNameId, RectOf(kLoginUserName), 2, nullptr);
-    box.unfocused = w.AddString("passname");
-    return PanelObjectRecord{KwObj::UserName, [box](QMCOutArchive& out) {
-                                 WriteEditBox(out, box);
-                                 out.WriteInt32(1);
-                             }};
-}
-
 // The photo: 24 frames; a click shows the next (after the last, the first).
 PanelObjectRecord Photo() {
     SpriteRecord photo = FramesSprite(kLoginPhotoId, kLoginPhoto, "photo", kLoginPhotoCount);
@@ -100,7 +89,6 @@ void AddPassportPage(PageDataWriter& w) {
     backdrop.image = w.AddString("passport");
     panel.objects = {BitmapObject(backdrop),
                      Button(w, kLoginChooserId, kLoginChooser, "chooser", OpenPageAction(kUserListPageId, 0)),
-                     UserNameObject(w),
                      Box(w, kLoginNameBoxId, kLoginNameBox),
                      Box(w, kLoginAgeBoxId, kLoginAgeBox),
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
@@ -109,7 +97,9 @@ void AddPassportPage(PageDataWriter& w) {
                      Photo(),
                      // The navigation action's commands 5 (new user) and 6 (log in).
                      Button(w, kLoginNewUserId, kLoginNewUser, "newuser", NavControlRecord(w, 5)),
-                     Button(w, kLoginLogInId, kLoginLogIn, "login", NavControlRecord(w, 6))};
+                     Button(w, kLoginLogInId, kLoginLogIn, "login", NavControlRecord(w, 6)),
+                     // <BACK: navigation command 23, back to the page the passport was opened from.
+                     Button(w, kLoginBackId, kLoginBack, "passback", NavControlRecord(w, 23))};
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
@@ -224,6 +214,16 @@ SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* 
     return sprite;
 }
 
+PanelObjectRecord UserNameObject(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* picture) {
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, nullptr);
+    box.unfocused = w.AddString(picture);
+    return PanelObjectRecord{KwObj::UserName, [box](QMCOutArchive& out) {
+                                 WriteEditBox(out, box);
+                                 out.WriteInt32(1);
+                             }};
+}
+
 PanelObjectRecord PictureEditBox(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem) {
     EditBoxRecord box;
     box.common = Common(w, id, RectOf(at), 2, "IBeam");
@@ -326,8 +326,6 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
         box.FillRect(0, bh - 2, bw, bh, ink);
         ok = box.Write(dir + "/" + name + ".dib") && ok;
     }
-    TitleBitmap nameBand(kLoginUserName.right - kLoginUserName.left, kLoginUserName.bottom - kLoginUserName.top, paper);
-    ok = nameBand.Write(dir + "/passname.dib") && ok;
 
     char file[32];
     for (int n = 1; n <= kLoginPhotoCount; ++n) {
@@ -338,6 +336,8 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     ok = ButtonPictures(dir, "chooser", "USERS", 160, 50, CubeIndex(0, 3, 5), CubeIndex(0, 1, 3)) && ok;
     ok = ButtonPictures(dir, "newuser", "NEW USER", 160, 50, CubeIndex(4, 2, 0), CubeIndex(2, 1, 0)) && ok;
     ok = ButtonPictures(dir, "login", "LOG IN", 160, 50, CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
+    ok = ButtonPictures(dir, "passback", "<BACK", kLoginBack.right - kLoginBack.left, kLoginBack.bottom - kLoginBack.top,
+                        CubeIndex(4, 0, 0), CubeIndex(2, 0, 0)) && ok;
 
     // The pop-up: a card with its title and an X.
     const int width = kUserListPopup.right - kUserListPopup.left;

@@ -24,7 +24,7 @@ constexpr std::uint32_t kLoginTargetPageId = 201;
 enum LoginObjectId : std::int32_t {
     kLoginBackdropId = 1,
     kLoginChooserId = 2,
-    kLoginUserNameId = 3,
+    kLoginUserNameId = 3,  // the second id: the page holds no object of it
     kLoginNameBoxId = 4,
     kLoginAgeBoxId = 5,
     kLoginAddress1BoxId = 6,
@@ -33,12 +33,12 @@ enum LoginObjectId : std::int32_t {
     kLoginPhotoId = 9,
     kLoginNewUserId = 10,
     kLoginLogInId = 11,
+    kLoginBackId = 12,
 };
 constexpr std::int32_t kLoginPhotoCount = 24;
 
 // Where the controls stand (window client coordinates).
 using LoginControl = SampleControl;
-constexpr LoginControl kLoginUserName{200, 64, 440, 88};
 constexpr LoginControl kLoginNameBox{170, 120, 430, 148};
 constexpr LoginControl kLoginAgeBox{170, 170, 250, 198};
 constexpr LoginControl kLoginAddressBoxes[3] = {
@@ -49,6 +49,7 @@ constexpr LoginControl kLoginStamp{40, 16, 136, 112};
 constexpr LoginControl kLoginChooser{40, 380, 200, 430};
 constexpr LoginControl kLoginNewUser{240, 380, 400, 430};
 constexpr LoginControl kLoginLogIn{440, 380, 600, 430};
+constexpr LoginControl kLoginBack{490, 36, 600, 80};  // on the page, top right
 // The pop-up (window client coordinates) and its list.
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
@@ -60,6 +61,8 @@ SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* 
 // An edit box (Z order 2, the I-beam) drawn with the pictures stem (with
 // the focus), stem + "off" (without) and stem + "dis" (disabled).
 PanelObjectRecord PictureEditBox(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem);
+// A UserName box: the logged-in user's name, centred on the picture.
+PanelObjectRecord UserNameObject(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* picture);
 // A pop-up page (Display panel) listing the users by name ("UserData" in
 // the mode) over its picture, with an X at its top right that closes it;
 // the popup and list rectangles as the log-in page's.

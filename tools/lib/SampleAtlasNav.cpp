@@ -231,8 +231,7 @@ PanelObjectRecord AtlasLinkHotspot(PageDataWriter& w, std::int32_t id) {
 }
 
 void DrawAtlasLink(TitleBitmap& bar) {
-    bar.FillRect(kAtlasLink.left, 0, kAtlasLink.right, 20, CubeIndex(0, 3, 1));
-    bar.DrawText(kAtlasLink.left + 4, 6, "ATLAS>", 1, CubeIndex(5, 5, 5));
+    DrawBarLink(bar, kAtlasLink.left, kAtlasLink.right, "ATLAS>", CubeIndex(0, 3, 1), CubeIndex(5, 5, 5));
 }
 
 void AddSampleAtlasNav(PageDataWriter& w) {

@@ -43,7 +43,7 @@ constexpr std::uint32_t kAtlasOptionsPageId = 280;
 
 // The ATLAS link at the left of the sample's navigation bar (window client
 // coordinates) changes to the atlas start page.
-constexpr SampleControl kAtlasLink{0, 440, 60, 460};
+constexpr SampleControl kAtlasLink{0, 440, 78, 460};
 // On the atlas start page: the passport, the bedroom and the way back to
 // the sample's start page.
 constexpr SampleControl kAtlasPassportBox{60, 300, 230, 380};

@@ -7,6 +7,7 @@
 
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -148,9 +149,9 @@ void AddOptionsPage(PageDataWriter& w) {
     print.button.up = w.AddString("printpicup");
     print.button.down = w.AddString("printpicdn");
     GroupCollageRecord group;
-    group.common = Common(w, 23, SampleControl{kSamplePictureList.left, kSamplePictureList.top,
-                                              kSamplePicturePrint.right, kSamplePicturePrint.bottom},
-                          2, nullptr);
+    // The group stands on the list's heading, so that the clicks on the
+    // list and on its button reach them.
+    group.common = Common(w, 23, SampleControl{kSamplePictureList.left, 48, kSamplePictureList.right, 66}, 2, nullptr);
     group.collage = 21;
     group.buttons = {22};
     panel.objects.push_back(CollageObject(pictures));
@@ -180,6 +181,8 @@ void AddOptionsPage(PageDataWriter& w) {
     sounds.button.button.down = w.AddString("toggleoff");
     sounds.mode = 2;
     panel.objects.push_back(ToggleButtonObject(sounds));
+    // Whose options these are: the user who is logged in.
+    panel.objects.push_back(UserNameObject(w, 27, kSampleOptionsUserName, "optname"));
     HotspotRecord close;
     close.common = Common(w, 26, kSampleOptionsClose, 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(kSampleOptionsPageId)}}};
@@ -336,8 +339,7 @@ PanelObjectRecord SampleFactsLink(PageDataWriter& w, std::int32_t id) {
 }
 
 void DrawSampleFactsLink(TitleBitmap& bar) {
-    bar.FillRect(kSampleFactsLink.left, 0, kSampleFactsLink.right, 20, CubeIndex(0, 2, 1));
-    bar.DrawText(kSampleFactsLink.left + 6, 3, "FACTS>", 2, CubeIndex(5, 5, 3));
+    DrawBarLink(bar, kSampleFactsLink.left, kSampleFactsLink.right, "FACTS>", CubeIndex(0, 2, 1), CubeIndex(5, 5, 3));
 }
 
 void AddSampleOptionsTables(TitleStateBlock& block) {
@@ -390,6 +392,9 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     options.FillRect(0, 0, kSampleOptionsWidth, 40, CubeIndex(0, 0, 2));
     options.DrawText(20, 10, "OPTIONS", 3, kWhite);
     options.DrawText(kSampleOptionsClose.left + 12, 12, "X", 2, kWhite);
+    options.DrawText(kSampleOptionsUserName.left - TitleBitmap::TextWidth("USER", 2) - 10, 13, "USER", 2, kWhite);
+    const SampleControl& u = kSampleOptionsUserName;
+    ok = TitleBitmap(u.right - u.left, u.bottom - u.top, CubeIndex(5, 5, 4)).Write(dir + "/optname.dib") && ok;
     options.DrawText(kSamplePictureList.left, 52, "PICTURES", 2, CubeIndex(5, 5, 3));
     options.DrawText(kSampleUserList.left, 52, "USERS", 2, CubeIndex(5, 5, 3));
     options.FrameRect(kSamplePictureList.left - 4, kSamplePictureList.top - 4, kSamplePictureList.right + 4,

@@ -28,7 +28,7 @@ constexpr std::int32_t kSampleFactTemplate = 81;
 constexpr std::int32_t kSampleCertificateTemplate = 82;
 
 // The FACTS link on the navigation bar (to the fact page).
-constexpr SampleControl kSampleFactsLink{64, 440, 148, 460};
+constexpr SampleControl kSampleFactsLink{80, 440, 158, 460};
 // On the fact page: its text, and the OPTIONS button that opens the pop-up.
 constexpr SampleControl kSampleFactText{340, 80, 620, 330};
 constexpr SampleControl kSampleOptionsButton{500, 380, 630, 430};
@@ -45,6 +45,8 @@ constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
 constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
 constexpr SampleControl kSampleUserList{210, 70, 390, 230};
 constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
+// The logged-in user's name, in the pop-up's title band.
+constexpr SampleControl kSampleOptionsUserName{300, 8, 500, 32};
 // The navigation sounds' toggle (the help page's toggle pictures), under
 // the user list.
 constexpr SampleControl kSampleSoundsToggleButton{210, 240, 330, 300};

@@ -194,7 +194,8 @@ TitleBitmap Scene(int card, int width, int height, int textScale) {
                 const int left = k * width / 7;
                 const int top = height / 3 + ((k * 37) % 5) * height / 12;
                 pic.FillRect(left + 2, top, left + width / 7 - 2, height, CubeIndex(1, 1, 2));
-                for (int y = top + 6; y < height - 6; y += 12)
+                // The windows stop above the card's name.
+                for (int y = top + 6; y + 5 < height - 9 * textScale - 8; y += 12)
                     for (int x = left + 6; x < left + width / 7 - 8; x += 10)
                         if (((x + y + k) / 10) % 3 != 0) pic.FillRect(x, y, x + 4, y + 5, CubeIndex(5, 5, 2));
             }
@@ -231,7 +232,7 @@ bool WriteBoard(const std::string& dir) {
     const std::uint8_t wood = CubeIndex(2, 1, 0);
     const std::uint8_t ink = CubeIndex(1, 1, 1);
     TitleBitmap pic(kPageWidth, kPageHeight, wall);
-    pic.DrawText(kPostcardBoard.left, 12, "NOTICEBOARD", 4, ink);
+    pic.DrawText(kPostcardBoard.left, 4, "NOTICEBOARD", 4, ink);  // clear of the frame
     const SampleControl& b = kPostcardBoard;
     pic.FillRect(b.left - 10, b.top - 10, b.right + 10, b.bottom + 10, wood);
     pic.FillRect(b.left, b.top, b.right, b.bottom, CubeIndex(4, 3, 1));

@@ -348,6 +348,21 @@ AniFile Windsock() {
 }
 
 // A short tone (16-bit mono), fading out.
+// The wrong answer's sound: two falling buzzing notes, a clear "no" even
+// on a small speaker (a soft low tone alone is not heard there).
+Samples WrongBuzz(std::uint32_t rate) {
+    Samples samples;
+    for (const double frequency : {392.0, 262.0}) {
+        const std::size_t count = rate / 5;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double phase = frequency * static_cast<double>(i) / rate;
+            const double fade = i + rate / 50 > count ? static_cast<double>(count - i) / (rate / 50.0) : 1.0;
+            samples.push_back(static_cast<std::int16_t>((phase - static_cast<int>(phase) < 0.5 ? 7000 : -7000) * fade));
+        }
+    }
+    return samples;
+}
+
 Samples Tone(std::uint32_t rate, int milliseconds, double frequency) {
     const std::size_t count = rate * static_cast<std::uint32_t>(milliseconds) / 1000u;
     Samples samples(count);
@@ -405,8 +420,7 @@ bool WriteSampleAtlasQuizFiles(const std::string& dir) {
     }
     ok = WriteBytes(dir + "/" + kQuizSoundFolder + "/ftfright.wav", PcmWaveFile(1, rate, 16, Tone(rate, 250, 880.0))) &&
          ok;
-    ok = WriteBytes(dir + "/" + kQuizSoundFolder + "/ftfwrong.wav", PcmWaveFile(1, rate, 16, Tone(rate, 250, 180.0))) &&
-         ok;
+    ok = WriteBytes(dir + "/" + kQuizSoundFolder + "/ftfwrong.wav", PcmWaveFile(1, rate, 16, WrongBuzz(rate))) && ok;
     ok = WriteAniFile(Windsock(), dir + "/windsock.ani") && ok;
     ok = FlagListBackground().Write(dir + "/flaglist.dib") && ok;
     ok = FlagHighlight().Write(dir + "/FLAGS/flaghi.dib") && ok;

@@ -242,10 +242,9 @@ TitleBitmap StartPicture() {
         const SampleControl s = TrekMapSpot(p);
         const std::string name = kTrekPlaceNames[p];
         const int width = TitleBitmap::TextWidth(name, 1);
-        // Below the spot; Mirror Lake's beside it, clear of Snowpeak's.
-        const bool beside = p == 1;
-        const int x = beside ? s.right + 6 : std::min(std::max(s.CentreX() - width / 2, m.left + 4), m.right - width - 4);
-        const int y = beside ? s.CentreY() - 4 : s.bottom + 4;
+        // Below the spot, inside the map.
+        const int x = std::min(std::max(s.CentreX() - width / 2, m.left + 4), m.right - width - 4);
+        const int y = s.bottom + 4;
         b.FillRect(x - 2, y - 2, x + width + 2, y + 9, White());
         b.DrawText(x, y, name, 1, Ink());
     }

@@ -484,6 +484,12 @@ bool WriteSampleIndexFile(const std::string& path) {
     return WriteIndexFile(path, entries);
 }
 
+void DrawBarLink(TitleBitmap& bar, int left, int right, const std::string& label, std::uint8_t fill,
+                 std::uint8_t ink) {
+    bar.FillRect(left, 0, right, bar.Height(), fill);
+    bar.DrawText((left + right - TitleBitmap::TextWidth(label, 2)) / 2, 3, label, 2, ink);
+}
+
 bool WriteSamplePictures(const std::string& dir) {
     const std::uint8_t white = CubeIndex(5, 5, 5);
     const std::uint8_t black = CubeIndex(0, 0, 0);
@@ -527,17 +533,17 @@ bool WriteSamplePictures(const std::string& dir) {
     note.DrawText(kSampleNotePlay.left + 22, kSampleNotePlay.top + 18, "PLAY", 2, black);
     note.DrawText(note.Width() - 30, 12, "X", 2, black);
     ok = note.Write(dir + "/note.dib") && ok;
-    // The bar fills the last 20 rows of the 460-row client area under the caption.
+    // The bar fills the last 20 rows of the 460-row client area under the
+    // caption: its links side by side, each label inside its own link.
     TitleBitmap bar(640, 20, CubeIndex(1, 1, 2));
-    bar.DrawText(12, 3, "PW32 WORLD ATLAS - SAMPLE", 2, CubeIndex(5, 5, 3));
-    bar.FillRect(kSampleIndexHotspot.left, 0, kSampleIndexHotspot.right, 20, CubeIndex(0, 2, 4));
-    bar.DrawText(kSampleIndexHotspot.left + 20, 3, "INDEX", 2, CubeIndex(5, 5, 5));
-    bar.DrawText(kSampleAnimationLink.left + 4, 3, "ANIMATION>", 2, CubeIndex(5, 5, 3));
-    bar.DrawText(kSampleSoundLink.left + 4, 3, "SOUNDS>", 2, CubeIndex(5, 5, 3));
-    bar.FillRect(kSampleSpritesHotspot.left, 0, kSampleSpritesHotspot.right, 20, CubeIndex(3, 1, 0));
-    bar.DrawText(kSampleSpritesHotspot.left + 2, 3, "SPRITES", 2, CubeIndex(5, 5, 5));
-    bar.FillRect(kSampleMovieLink.left, 0, kSampleMovieLink.right, 20, CubeIndex(1, 0, 1));
-    bar.DrawText(kSampleMovieLink.left + 4, 3, "MOVIE>", 2, CubeIndex(5, 5, 3));
+    DrawBarLink(bar, kSampleIndexHotspot.left, kSampleIndexHotspot.right, "INDEX", CubeIndex(0, 2, 4),
+                CubeIndex(5, 5, 5));
+    DrawBarLink(bar, kSampleAnimationLink.left, kSampleAnimationLink.right, "ANIMATION>", CubeIndex(1, 1, 2),
+                CubeIndex(5, 5, 3));
+    DrawBarLink(bar, kSampleSoundLink.left, kSampleSoundLink.right, "SOUNDS>", CubeIndex(1, 1, 2), CubeIndex(5, 5, 3));
+    DrawBarLink(bar, kSampleSpritesHotspot.left, kSampleSpritesHotspot.right, "SPRITES", CubeIndex(3, 1, 0),
+                CubeIndex(5, 5, 5));
+    DrawBarLink(bar, kSampleMovieLink.left, kSampleMovieLink.right, "MOVIE>", CubeIndex(1, 0, 1), CubeIndex(5, 5, 3));
     DrawSampleFactsLink(bar);
     DrawAtlasLink(bar);
     ok = bar.Write(dir + "/navbar.dib") && ok;

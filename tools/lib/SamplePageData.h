@@ -8,6 +8,7 @@
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
 
@@ -48,7 +49,7 @@ constexpr SampleControl kSampleChildPage{400, 40, 620, 160};
 constexpr std::uint32_t kSampleListPageId = kSamplePageCount + 2;
 constexpr SampleControl kSampleList{40, 70, 400, 370};          // the list (before it fits whole lines)
 constexpr SampleControl kSampleOpenButton{440, 300, 550, 350};
-constexpr SampleControl kSampleIndexHotspot{540, 440, 640, 460};  // on the navigation bar
+constexpr SampleControl kSampleIndexHotspot{552, 440, 640, 460};  // on the navigation bar
 // The list's scroll bar beside its frame (16 pixels wide: arrows 16 high, a
 // 24-pixel thumb); it steps one line per arrow press, a page per track
 // press, repeating while held.
@@ -71,7 +72,7 @@ bool WriteSampleIndexFile(const std::string& path);
 // lies in the data folder) at this rectangle, and a click on the animation
 // plays it again.
 constexpr std::uint32_t kSampleAnimationPageId = kSampleListPageId + 1;
-constexpr SampleControl kSampleAnimationLink{410, 440, 535, 460};  // on the navigation bar
+constexpr SampleControl kSampleAnimationLink{424, 440, 550, 460};  // on the navigation bar
 constexpr SampleControl kSampleAnimation{440, 200, 600, 300};
 // Under it, an AnimControl strip plays the same animation (bouncectl.ani,
 // its frames placed on the page) with play, pause and rewind buttons.
@@ -91,7 +92,7 @@ constexpr SampleControl kSampleBrokenBox{325, 320, 420, 360};
 // plays chime.wav (16-bit PCM) and the TUNE box tune.wav (Microsoft ADPCM),
 // each waiting while another sound plays; Back returns to the start page.
 constexpr std::uint32_t kSampleSoundPageId = kSampleAnimationPageId + 1;
-constexpr SampleControl kSampleSoundLink{318, 440, 408, 460};
+constexpr SampleControl kSampleSoundLink{332, 440, 422, 460};
 constexpr SampleControl kSampleChimeBox{60, 150, 300, 300};
 constexpr SampleControl kSampleTuneBox{340, 150, 580, 300};
 // Its Back button's transition: sound only, the whoosh nswhsh1s.wav (which
@@ -115,7 +116,7 @@ constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 // ffmpeg at build time, with a sound track) at its place-holder object, the
 // hotspot over the movie's frame; a click there plays it again.
 constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
-constexpr SampleControl kSampleMovieLink{150, 440, 224, 460};  // on the navigation bar
+constexpr SampleControl kSampleMovieLink{160, 440, 238, 460};  // on the navigation bar
 constexpr SampleControl kSampleMovie{240, 160, 400, 280};
 // Beside it, a videocontrol strip drives the same movie.
 constexpr SampleControl kSampleMovieStrip{440, 200, 600, 248};
@@ -144,6 +145,11 @@ DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& re
 ControlStripRecord MediaStrip(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* media);
 // A template of the type whose one panel (Display, id 1) is the page's size.
 TemplateRecord OnePanelTemplate(std::int16_t pageType, std::int32_t id, const QMCSize& size);
+
+// A link of the navigation bar's picture: its columns filled, its label
+// centred in them.
+void DrawBarLink(TitleBitmap& bar, int left, int right, const std::string& label, std::uint8_t fill,
+                 std::uint8_t ink);
 
 // Writes the pictures of the pages, the buttons and the navigation bar into
 // the data folder; false when one could not be written.

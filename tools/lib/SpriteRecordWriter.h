@@ -70,7 +70,7 @@ constexpr std::uint32_t kSampleSpritePageId = 13;
 struct SpriteControl {
     int left, top, right, bottom;
 };
-constexpr SpriteControl kSampleSpritesHotspot{226, 440, 314, 460};  // on the navigation bar
+constexpr SpriteControl kSampleSpritesHotspot{240, 440, 330, 460};  // on the navigation bar
 constexpr SpriteControl kSampleSpritePen{40, 240, 300, 420};         // the draggable one's bounds
 constexpr SpriteControl kSampleDraggable{120, 300, 152, 332};          // where it starts
 constexpr SpriteControl kSampleAnimHotspot{80, 110, 240, 210};         // plays the sample animation

@@ -1,0 +1,108 @@
+// The sample title's pictures as a user reads them: every label of the
+// navigation bar stands inside its own link at the same size, with nothing
+// drawn between the links; LOCATOR fits its button; the places of the
+// treks map stand apart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program/ProgramShots.h"
+#include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleAtlasTreks.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SpriteRecordWriter.h"
+#include "tools/lib/TitleBitmapWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pwtest::Picture;
+using pwtools::SampleControl;
+
+const fs::path kData = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+
+// The rows of the columns [left, right) that hold another colour than the
+// column's top pixel (the link's fill): the first and the last, -1 when none.
+struct InkRows {
+    int first = -1;
+    int last = -1;
+};
+InkRows InkIn(const Picture& p, int left, int right) {
+    InkRows rows;
+    for (int x = left; x < right; ++x)
+        for (int y = 0; y < p.height; ++y)
+            if (p.At(x, y) != p.At(x, 0)) {
+                if (rows.first < 0 || y < rows.first) rows.first = y;
+                rows.last = std::max(rows.last, y);
+            }
+    return rows;
+}
+
+TEST(SampleLayout, TheBarsLinksHoldTheirLabelsAtOneSizeWithNothingBetweenThem) {
+    const Picture bar = pwtest::ReadDib(kData / "navbar.dib");
+    ASSERT_EQ(bar.width, 640);
+    const struct {
+        const char* name;
+        int left, right;
+    } links[] = {{"ATLAS>", pwtools::kAtlasLink.left, pwtools::kAtlasLink.right},
+                 {"FACTS>", pwtools::kSampleFactsLink.left, pwtools::kSampleFactsLink.right},
+                 {"MOVIE>", pwtools::kSampleMovieLink.left, pwtools::kSampleMovieLink.right},
+                 {"SPRITES", pwtools::kSampleSpritesHotspot.left, pwtools::kSampleSpritesHotspot.right},
+                 {"SOUNDS>", pwtools::kSampleSoundLink.left, pwtools::kSampleSoundLink.right},
+                 {"ANIMATION>", pwtools::kSampleAnimationLink.left, pwtools::kSampleAnimationLink.right},
+                 {"INDEX", pwtools::kSampleIndexHotspot.left, pwtools::kSampleIndexHotspot.right}};
+    int height = -1;
+    int before = 0;
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        ASSERT_GE(link.left, before) << "links overlap";
+        // Between the previous link and this one: the bar's own colour only.
+        if (link.left > before) {
+            EXPECT_EQ(InkIn(bar, before, link.left).first, -1);
+        }
+        // The label keeps two columns clear of each edge of its link.
+        EXPECT_EQ(InkIn(bar, link.left, link.left + 2).first, -1);
+        EXPECT_EQ(InkIn(bar, link.right - 2, link.right).first, -1);
+        const InkRows ink = InkIn(bar, link.left, link.right);
+        ASSERT_GE(ink.first, 0) << "no label";
+        if (height < 0) height = ink.last - ink.first;
+        EXPECT_EQ(ink.last - ink.first, height) << "a label of another size";
+        before = link.right;
+    }
+    EXPECT_EQ(before, 640);
+}
+
+TEST(SampleLayout, LocatorFitsItsButtonOnEveryMap) {
+    const SampleControl& b = pwtools::kAtlasLocatorButton;
+    const std::uint8_t fill = pwtools::CubeIndex(4, 1, 0);
+    for (const char* name : {"map0.dib", "map1.dib", "map2.dib", "map3.dib", "mapdetail.dib"}) {
+        SCOPED_TRACE(name);
+        const Picture map = pwtest::ReadDib(kData / name);
+        ASSERT_GE(map.width, b.right);
+        // Inside the button's 2-pixel frame, the columns next to it show the
+        // fill only: the label starts further in.
+        for (int y = b.top + 2; y < b.bottom - 2; ++y) {
+            EXPECT_EQ(map.At(b.left + 2, y), fill) << y;
+            EXPECT_EQ(map.At(b.right - 3, y), fill) << y;
+        }
+    }
+}
+
+TEST(SampleLayout, ThePlacesOfTheTreksMapStandApart) {
+    // Each place is a ring of radius 30 round its spot.
+    for (int a = 0; a < pwtools::kTrekPlaceCount; ++a)
+        for (int b = a + 1; b < pwtools::kTrekPlaceCount; ++b) {
+            const SampleControl p = pwtools::TrekMapSpot(a);
+            const SampleControl q = pwtools::TrekMapSpot(b);
+            const double apart = std::hypot(p.CentreX() - q.CentreX(), p.CentreY() - q.CentreY());
+            EXPECT_GE(apart, 60.0) << pwtools::kTrekPlaceNames[a] << " and " << pwtools::kTrekPlaceNames[b];
+        }
+}
+
+}  // namespace
