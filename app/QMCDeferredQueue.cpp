@@ -69,14 +69,24 @@ std::int32_t QMCDeferredLevel::CountPending() {
 
 namespace {
 QMCDeferredQueue* g_Instance = nullptr;
+// Every queue alive, so that a run request names a queue only while it is.
+std::vector<const QMCDeferredQueue*> g_Live;
 }
 
 QMCDeferredQueue* QMCDeferredQueue::GetInstance() { return g_Instance; }
+
+QMCDeferredQueue* QMCDeferredQueue::FindLive(std::intptr_t value) {
+    for (const QMCDeferredQueue* q : g_Live) {
+        if (reinterpret_cast<std::intptr_t>(q) == value) return const_cast<QMCDeferredQueue*>(q);
+    }
+    return nullptr;
+}
 
 QMCDeferredQueue::QMCDeferredQueue() {
     m_Levels.SetOwnsObjects(1);
     AddLevel();
     if (g_Instance == nullptr) g_Instance = this;
+    g_Live.push_back(this);
 }
 
 QMCDeferredQueue::~QMCDeferredQueue() {
@@ -87,6 +97,7 @@ QMCDeferredQueue::~QMCDeferredQueue() {
     m_CurrentLevel = nullptr;
     RemoveReceiverWatches(this);
     if (g_Instance == this) g_Instance = nullptr;
+    std::erase(g_Live, this);
 }
 
 QMCFlag QMCDeferredQueue::AddLevel() {
@@ -169,10 +180,16 @@ QMCFlag QMCDeferredQueue::HasConflict(QMCActionBase* action) {
 void QMCDeferredQueue::StartAction(QMCActionBase* action) {
     if (action == nullptr) return;
     if (IsSuppressed(action) != 0) {
-        // An action whose type was suppressed after it was queued never
-        // runs; marking it done lets the level go on instead of offering it
-        // again for ever.
-        action->SetDone(1);
+        // An action whose type was suppressed after it was queued is not
+        // started and its end is not told to anyone. It leaves the queue
+        // all the same: left in its level it would be offered again and
+        // again, and the queue's run would never end.
+        for (QMCDeferredLevel* level = m_Levels.GetHead(); level != nullptr; level = m_Levels.GetNext(level)) {
+            if (level->FindNode(action) != nullptr) {
+                level->Remove(action);
+                break;
+            }
+        }
         return;
     }
     action->AddDoneWatch(this);
@@ -344,8 +361,11 @@ QMCFlag QMCMediaWait::PlayAndWait() {
         const plat::CaptureScope capture(MainWindow());
 
         // Only the sound-completion message reaches the program during the
-        // wait, with painting and timers (animation frames are timed); input
-        // is dropped. A quit request ends the wait and is posted again, and a
+        // wait, with painting and timers; input is dropped. A paint taken
+        // out and dropped comes back at once while its window is still
+        // invalid, ahead of every timer, so the wait would spin without end
+        // and an animation waited for, whose frames are timed, would never
+        // reach its end. A quit request ends the wait and is posted again, and a
         // run request of the deferred queue is posted again afterwards, so the
         // queue goes on once the wait is over.
         while (m_Waiting == 1) {

@@ -62,6 +62,9 @@ public:
     QMCDeferredQueue();
     ~QMCDeferredQueue() override;
     static QMCDeferredQueue* GetInstance();
+    // The queue at that address while it is alive, else null (a run request
+    // names its queue by address).
+    static QMCDeferredQueue* FindLive(std::intptr_t value);
 
     // An action of the queue became done: drop it when it is not
     // queue-owned, then schedule the queue again.

@@ -2,6 +2,7 @@
 
 #include "app/QMCCaretService.h"
 #include "app/QMCCursorTable.h"
+#include "app/QMCDeferredQueue.h"
 #include "app/QMCDialogRunner.h"
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
@@ -12,6 +13,7 @@
 #include "app/QMCWindowClass.h"
 #include "core/QMCMemoryGuard.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -121,6 +123,9 @@ plat::LRESULT TrackSystemMenuBox(plat::HWND hwnd, QMCPageWindow* page) {
     const plat::CaptureScope capture(hwnd);
     plat::LRESULT code = plat::HTNOWHERE;
     plat::MSG msg;
+    // Each message is taken out of the queue as it comes. Waiting for it,
+    // rather than asking again and again, spares the processor, and a quit
+    // request ends the loop and is posted again instead of being lost.
     while (plat::GetMessageA(&msg, nullptr, 0, 0)) {
         if (msg.message == plat::WM_LBUTTONUP || msg.message == plat::WM_NCLBUTTONUP) {
             plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
@@ -160,6 +165,8 @@ plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCPageWindow* page, plat::WPAR
     {
         const plat::CaptureScope capture(hwnd);
         plat::MSG msg;
+        // The window's mouse messages only, each taken out as it comes (as
+        // in the system-menu box's loop, waited for).
         while (plat::GetMessageA(&msg, hwnd, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST)) {
             if (msg.message != plat::WM_MOUSEMOVE && msg.message != plat::WM_LBUTTONUP) continue;
             plat::DrawFocusRect(screen, &outline);  // erase
@@ -275,7 +282,7 @@ QMCFlag HandleMainWindowActivation(plat::HWND window, std::int32_t code, QMCFlag
             QMCMainFrame* frame = Frame();
             if (frame != nullptr) {
                 frame->m_SavedCurrentPage = frame->m_CurrentPage;
-                frame->m_CurrentPage = page;
+                PageWindows().MakeCurrent(page);
             }
             if (g_State.lastActivateState == plat::WA_CLICKACTIVE) {
                 plat::POINT cursor{};
@@ -586,6 +593,9 @@ plat::LRESULT OnMouseMove(const ProcMessage& m) {
     }
     g_State.lastMouseWindow = m.hwnd;
     PageMouse(CaptureObject() != nullptr ? CaptureObject() : page, m.message, m.lParam);
+    // With no active window the capture goes. (An active window of another
+    // thread would release it too; every window here is the program's own,
+    // on its one thread.)
     plat::HWND active = plat::GetActiveWindow();
     if (active == nullptr) ReleaseCaptureObject();
     return 1;
@@ -656,13 +666,14 @@ plat::LRESULT OnWaveDone(const ProcMessage& m) {
     return 1;
 }
 
-// Only the frame's own queue is run: a stray WM_USER with another value (or
-// one arriving after shut-down) is ignored.
+// The queue the request names is run. A value that names no queue alive
+// (a stray WM_USER, or one arriving after its queue went) is ignored rather
+// than taken for one.
 plat::LRESULT OnRunDeferred(const ProcMessage& m) {
-    QMCMainFrame* frame = Frame();
-    if (frame != nullptr && frame->GetDeferredQueue() != nullptr &&
-        m.lParam == reinterpret_cast<plat::LPARAM>(frame->GetDeferredQueue())) {
-        frame->RunDeferredActions();
+    if (QMCDeferredQueue* queue = QMCDeferredQueue::FindLive(static_cast<std::intptr_t>(m.lParam))) {
+        queue->Run();
+    } else {
+        PW_DEBUG(Script, "a run request names no queue (%ld)", static_cast<long>(m.lParam));
     }
     return 1;
 }

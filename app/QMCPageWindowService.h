@@ -58,6 +58,9 @@ public:
     virtual QMCFlag CanActivate(QMCPageWindow* page) = 0;
     virtual QMCFlag AcceptsActivation(QMCPageWindow* page, std::int32_t x, std::int32_t y) = 0;
     virtual void ActivationChanged(QMCPageWindow* page) = 0;
+    // The page window becomes the current page by the frame's rule (with one
+    // page open, the page state goes back to 0 first).
+    virtual void MakeCurrent(QMCPageWindow* page) = 0;
 
     // Caption drags of popup pages: the panels close their child pages (1
     // when any was closed), the notice before the drag, the drag outline

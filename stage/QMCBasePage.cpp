@@ -130,6 +130,10 @@ QMCFlag QMCChildPage::Create() {
     params.m_Width = size.width;
     params.m_Height = size.height;
     params.m_Style = plat::WS_CHILD | plat::WS_VISIBLE;
+    // A child window needs a parent window: with no page current when this
+    // one was bound there would be none, the window could not be made and
+    // the page would fail with the out-of-memory message. The main window
+    // holds it then.
     params.m_Parent = m_ParentPage != nullptr ? m_ParentPage->GetHwnd() : QMCMainFrame::GetMainWindow();
     m_Hwnd = CreateRegisteredWindow("QMZuvav", params);
     m_Creating = 0;

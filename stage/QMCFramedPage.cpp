@@ -128,7 +128,8 @@ void QMCFramedPage::GetPlacement(const QMCSize& size, plat::RECT& rect) {
     rect = plat::RECT{};
     GetFirstPageClientRect(&rect);
     QMCTemplateDef* def = Template();
-    if (m_Page != nullptr) m_Page->SetOrigin(QMCPoint());
+    // Without a template origin the page keeps its own, which the window's
+    // place below is added to.
     if (def != nullptr && def->m_PositionFlag != 0) {
         if (m_Page != nullptr) m_Page->SetOrigin(def->m_Position);
         return;
@@ -160,12 +161,21 @@ void QMCFramedPage::GetPlacement(const QMCSize& size, plat::RECT& rect) {
             panel = store->FindPanelDef(def->m_AnchorTemplateId, def->m_AnchorPanelId, 0);
         }
     }
+    QMCSize extent = size;
     if (panel != nullptr) {
         at = QMCPoint(area.left + panel->m_Position.x, area.top + panel->m_Position.y);
+        extent = panel->m_Size;
+        // A definition without a size takes it from the reference page's
+        // panel of that id.
+        if (extent.width <= 0 || extent.height <= 0) {
+            if (QMCPanel* shown = reference->FindPanelById(panel->m_PanelId)) {
+                extent = QMCSize(shown->GetRect().Width(), shown->GetRect().Height());
+            }
+        }
     } else {
         at = CentreIn(ToRect(area), size);
     }
-    rect = plat::RECT{at.x, at.y, at.x + size.width, at.y + size.height};
+    rect = plat::RECT{at.x, at.y, at.x + extent.width, at.y + extent.height};
 }
 
 QMCFlag QMCFramedPage::Create() {
@@ -424,6 +434,14 @@ QMCFlag QMCFramedPage::OnMove(plat::HWND window) {
         const plat::RECT now = ClientOnScreen(window);
         if (m_FrameRect.IsEmpty() == 0) MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
         m_FrameRect = ToRect(now);
+    } else {
+        return 1;
+    }
+    // The shadow shows what now lies beneath it.
+    if (GetShadowWidth() > 0) {
+        plat::RECT all{};
+        plat::GetClientRect(m_Hwnd, &all);
+        PaintShadow(all);
     }
     return 1;
 }
@@ -454,8 +472,12 @@ QMCFlag QMCMovablePage::Create() {
             for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
                 if (p->GetTypeId() != m_ParentPanelType) continue;
                 const QMCRect& r = p->GetRect();
-                // A panel smaller than this window could never hold it: the
-                // window would never move. The client area bounds it then.
+                // The panel's rectangle is the bound, not grown: a panel
+                // smaller than this window could never hold it, and grown
+                // around a panel far from the window (a bar along the page's
+                // foot under a pop-up at its top) it would hold the window
+                // nowhere near, so that it could never move. The parent's
+                // client area bounds it then.
                 plat::RECT mine{};
                 if (m_Hwnd != nullptr) plat::GetWindowRect(m_Hwnd, &mine);
                 if (r.Width() < mine.right - mine.left || r.Height() < mine.bottom - mine.top) {
@@ -640,8 +662,12 @@ QMCFlag QMCMovablePage::OnLButtonUp(QMCPoint point) {
     if (QMCFramePages::GetCaptureObject() == this) QMCFramePages::ReleaseCaptureObject();
     ReleaseCapturePanel();
     StopAllMedia(0);
-    // The last move; what it uncovers is painted again like every step's.
-    if (m_MoveOnRelease != 0 && (point.x != m_GrabPoint.x || point.y != m_GrabPoint.y)) DragTo(point);
+    // The last move. What it uncovers is painted again like every step's:
+    // a move without a redraw and only an update would leave the window's
+    // old picture standing on the page beneath.
+    if (m_MoveOnRelease != 0 && (point.x != m_GrabPoint.x || point.y != m_GrabPoint.y) && DragTo(point)) {
+        plat::UpdateWindow(m_Hwnd);
+    }
     return 1;
 }
 

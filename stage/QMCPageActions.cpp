@@ -157,8 +157,8 @@ namespace {
 // state is held from construction until the change answers, and the new
 // page object stays owned here until W takes it. The old page object and
 // the old panels that leave are kept until the new panels are created: a
-// new page that cannot be created gives W its old page back, so the user
-// stays on the page shown.
+// new page that cannot be created closes W, or, in the first page's
+// window, gives it its old page back, so the user stays on the page shown.
 class PageChange {
 public:
     PageChange(std::uint32_t pageId, std::int32_t transition);
@@ -173,6 +173,7 @@ private:
     void FitNewTemplate();
     void MovePanels();
     bool CreateNewPanels();
+    QMCFlag CloseFailedWindow();
     void RestoreOldPage();
     void DropOldPanels();
     void PlaceWindow();
@@ -222,8 +223,14 @@ QMCFlag PageChange::Run() {
     FitNewTemplate();
     MovePanels();
     if (!CreateNewPanels()) {
-        RestoreOldPage();
-        return Finish(0);
+        // Taking the first page's window away would leave the main window
+        // with no page at all, the title stuck on a picture nothing
+        // answers: there the old page is shown again instead.
+        if (m_Window == QMCFramePages::GetFirstPage()) {
+            RestoreOldPage();
+            return Finish(0);
+        }
+        return CloseFailedWindow();
     }
     DropOldPanels();
     // 13.
@@ -400,6 +407,21 @@ bool PageChange::CreateNewPanels() {
     return created;
 }
 
+// 12. A new page that could not be created in a window of its own: its
+// panels go and so does W.
+QMCFlag PageChange::CloseFailedWindow() {
+    EmptyWithoutDeleting(m_Fresh);
+    m_Page->GetPanels().RemoveAllPanels();
+    m_Slides.RemoveAllPanels();
+    DropOldPanels();
+    PW_DEBUG(Pages, "page %u: not created, its window closes", m_PageId);
+    QMCFramePages::RemovePage(m_Window);
+    m_Window = nullptr;
+    m_Page = nullptr;
+    m_Busy.End();
+    return 0;
+}
+
 // A new page that could not be created: its panels go, and W shows its old
 // page again with every old panel in its place. W's child pages stay
 // closed.
@@ -431,7 +453,9 @@ void PageChange::DropOldPanels() {
     m_OldOrder.clear();
 }
 
-// 14. A new size or template moves and resizes the window.
+// 14. A new size or template moves and resizes the window. The first
+// page's window (the main window for a base page) stands on its own old
+// place, so it keeps its place and size and is only told that it moved.
 void PageChange::PlaceWindow() {
     QMCSize newSize;
     m_Window->GetSize(newSize);
@@ -442,7 +466,7 @@ void PageChange::PlaceWindow() {
     const std::int32_t x = placement.left + origin.x;
     const std::int32_t y = placement.top + origin.y;
     plat::HWND hwnd = m_Window->GetHwnd();
-    if (hwnd == nullptr || hwnd == QMCMainFrame::GetMainWindow()) return;
+    if (hwnd == nullptr) return;
     plat::RECT oldRect{};
     plat::GetWindowRect(hwnd, &oldRect);
     const std::int32_t width = newSize.width + (oldRect.right - oldRect.left) - m_OldSize.width;
@@ -529,7 +553,8 @@ QMCFlag PageChange::OpenNewPanels() {
 }
 
 // 18-19. A failed change loses P's panels; the cursor, W's capture and the
-// busy state are restored either way.
+// busy state are restored either way. (The page history learns of the
+// change from the end of the action, through its watchers.)
 QMCFlag PageChange::Finish(QMCFlag result) {
     EmptyWithoutDeleting(m_Fresh);
     if (result == 0) m_Page->GetPanels().RemoveAllPanels();
@@ -540,7 +565,6 @@ QMCFlag PageChange::Finish(QMCFlag result) {
     m_Window->ReleaseCapturePanel();
     m_Busy.End();
     QMCFramePages::RefreshCursor();
-    if (result != 0 && m_Window == QMCFramePages::GetFirstPage()) RecordShownPage();
     PW_DEBUG(Pages, "page %u: change %s", m_PageId, result != 0 ? "done" : "failed");
     return result;
 }
@@ -600,7 +624,6 @@ QMCFlag QMCOpenPageAction::SetTarget(const std::uint32_t& pageId, std::int32_t o
 }
 
 QMCFlag QMCOpenPageAction::Trigger() {
-    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
     QMCAction* made = CreateActionById(m_TypeId);
     if (made == nullptr) return 0;
     auto* copy = static_cast<QMCOpenPageAction*>(made);
@@ -660,7 +683,6 @@ QMCFlag QMCClosePageAction::SetTarget(const std::uint32_t& pageId, std::int32_t)
 }
 
 QMCFlag QMCClosePageAction::Trigger() {
-    if (IsActionTypeSuppressed(m_TypeId) != 0) return 1;
     auto* copy = new (std::nothrow) QMCClosePageAction();
     if (copy == nullptr) return 0;
     copy->SetPageId(m_PageId);
@@ -671,7 +693,10 @@ QMCFlag QMCClosePageAction::Execute() {
     QMCPageWindow* window = QMCFramePages::FindPageById(m_PageId);
     if (window == nullptr) return 0;
     if (window == QMCFramePages::GetFirstPage()) return 1;
-    // Its own children go with it (marked ones are retained).
+    // Its own children go with it (marked ones are retained). Left open,
+    // they would lose their windows with this one yet stay among the open
+    // pages, so that opening them again would find them open and show
+    // nothing.
     window->CloseChildPages(1);
     if (QMCPage* page = window->GetPage()) page->GetPanels().RemoveAllPanels();
     window->ClearMarked();

@@ -327,12 +327,11 @@ void QMCSprite::Stop() {
     EndRun();
 }
 
+// The run state comes back from its start copy, Enabled with it: a sprite
+// started by a script is no longer enabled once its run is over, so setting
+// Enabled starts it again.
 void QMCSprite::EndRun() {
-    // The start copy of the run state would bring Enabled back; an ended
-    // run keeps whatever Enabled is now.
-    const std::int32_t enabled = m_RunState & kSpriteEnabled;
     ResetToStart();
-    m_RunState = (m_RunState & ~kSpriteEnabled) | enabled;
     m_RunState &= ~kSpriteRunning;
     m_RunState |= kSpriteEnded;
 }
@@ -382,8 +381,15 @@ QMCFlag QMCSprite::SetRunState(std::int32_t bits, QMCFlag on) {
         RepaintSelf();
     }
     if ((changed & kSpriteEnabled) != 0) {
-        if (on != 0) Start(plat::GetTickCount());
-        else Stop();
+        if (on != 0) {
+            Start(plat::GetTickCount());
+        } else {
+            Stop();
+            // The start copy may have brought Enabled back: left set, the
+            // bit cleared would read set, and setting it would change
+            // nothing and never start the sprite again.
+            m_RunState &= ~kSpriteEnabled;
+        }
     }
     if ((changed & kSpriteCaptured) != 0 && m_Panel != nullptr) {
         if (on != 0) {

@@ -206,6 +206,9 @@ public:
     void ActivationChanged(QMCPageWindow* page) override {
         if (QMCPageWindow* w = AsPage(page)) w->OnActivationChanged();
     }
+    void MakeCurrent(QMCPageWindow* page) override {
+        if (QMCPageWindow* w = AsPage(page)) QMCFramePages::SetCurrentPage(w);
+    }
     QMCFlag CloseChildPages(QMCPageWindow* page, QMCFlag flag) override {
         QMCPageWindow* w = AsPage(page);
         if (w == nullptr || w->GetPage() == nullptr) return 0;

@@ -283,6 +283,32 @@ TEST_F(DeferredQueueTest, FailedAndSuppressedActionsEndDone) {
     EXPECT_EQ(queue->GetPendingCount(), 0);
 }
 
+// An action suppressed after it was queued is not run and nobody is told
+// that it ended, yet it leaves the queue, which goes on with the next and
+// ends its run, whether the action waits for its end or not.
+TEST_F(DeferredQueueTest, ASuppressedActionIsNotRunNorToldAsEndedAndLeavesTheQueue) {
+    static int ended = 0;
+    ended = 0;
+    QMCWatch* watch = AddActionEndCallback([](QMCWatch*, std::intptr_t) { ++ended; }, 7, 0, 0);
+    ASSERT_NE(watch, nullptr);
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        log.entries.clear();
+        log.deleted = 0;
+        FakeAction* suppressed = Queue("suppressed", 7);
+        suppressed->waitsForEnd = waits ? 1 : 0;
+        Queue("after");
+        scripts.suppressed = {7};
+        queue->Run();
+        EXPECT_EQ(log.Joined(), "after");
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(log.deleted, 2);
+        EXPECT_EQ(queue->GetPendingCount(), 0);
+        scripts.suppressed.clear();
+    }
+    RemoveWatch(watch);
+}
+
 TEST_F(DeferredQueueTest, QueueWatchesGoWithTheQueue) {
     FakeAction* a = Queue("a");
     a->media = true;

@@ -6,6 +6,7 @@
 
 #include "app/QMCCaretService.h"
 #include "app/QMCCursorTable.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
 #include "app/QMCMenuCommandService.h"
@@ -15,7 +16,9 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
+#include "tests/app/FakeAction.h"
 #include "tests/app/StartupSupport.h"
+#include "tests/support/FakeServices.h"
 
 using namespace plat;
 
@@ -82,6 +85,32 @@ TEST_F(MainWindowProcTest, ClicksWhileBusyAreDroppedAndOpeningAPostedPageClearsT
     SendMessageA(main, WM_MOUSEMOVE, 0, 0);
     ASSERT_EQ(pages.mouse.size(), 1u);
     EXPECT_EQ(pages.mouse[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+}
+
+// WM_USER runs the queue its lParam names, whichever queue it is; a value
+// that names no queue alive, or a queue that went, runs nothing.
+TEST_F(MainWindowProcTest, ARunRequestRunsTheQueueItNamesWhileThatQueueIsAlive) {
+    pwtest::Log log;
+    pwtest::FakeEventScripts scripts;
+    const QMCServiceScope<QMCEventScriptService> scriptsScope{scripts};
+    QMCDeferredQueue first;
+    auto* second = new QMCDeferredQueue();
+    const auto queued = [&log](QMCDeferredQueue& queue, const char* name) {
+        auto* action = new pwtest::FakeAction(log, name);
+        action->SetQueueOwned(1);
+        queue.Enqueue(action);
+    };
+    queued(*second, "second");
+    queued(first, "first");
+    EXPECT_EQ(SendMessageA(main, WM_USER, 0, reinterpret_cast<LPARAM>(second)), 1);
+    EXPECT_EQ(log.Joined(), "second");
+    EXPECT_EQ(SendMessageA(main, WM_USER, 0, 12345), 1);
+    const LPARAM gone = reinterpret_cast<LPARAM>(second);
+    delete second;
+    EXPECT_EQ(SendMessageA(main, WM_USER, 0, gone), 1);
+    EXPECT_EQ(log.Joined(), "second");
+    EXPECT_EQ(SendMessageA(main, WM_USER, 0, reinterpret_cast<LPARAM>(&first)), 1);
+    EXPECT_EQ(log.Joined(), "second first");
 }
 
 TEST_F(MainWindowProcTest, OwnPaletteChangesAreIgnoredAndTimersReachTheFrame) {

@@ -578,6 +578,50 @@ TEST_F(PageWindowTest, APageWhosePanelCannotBeCreatedDoesNotOpen) {
     RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
 }
 
+// A page change in a window of its own whose new panel cannot be created
+// closes that window: the user sees the page below it, which is current
+// again, and nothing of either page is left behind.
+TEST_F(PageWindowTest, AChangeWhosePanelCannotBeCreatedClosesItsOwnWindow) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, base);
+    const plat::HWND childWindow = child->GetHwnd();
+    ASSERT_TRUE(plat::IsWindow(childWindow));
+    // The window shows another page of its type, which the change to the
+    // child page replaces.
+    child->GetPage()->SetPageId(999);
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
+    g_Refusal = Refusal::Create;
+    g_Alive.clear();
+    EXPECT_EQ(Change(kChildPage, 2), 0);
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
+    EXPECT_TRUE(g_Alive.empty());
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(QMCFramePages::FindPageById(kChildPage), nullptr);
+    EXPECT_EQ(QMCFramePages::FindPageById(999), nullptr);
+    EXPECT_FALSE(plat::IsWindow(childWindow));
+    EXPECT_TRUE(base->GetChildList().IsEmpty());
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    EXPECT_EQ(base->GetPageId(), 1u);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_EQ(base->Paint(nullptr, 1), 1);
+}
+
+// A window activated makes its page current by the frame's rule: with
+// one page open the page state goes back to 0 and the templates' working
+// values come back.
+TEST_F(PageWindowTest, ActivatingTheOnlyPagesWindowMakesItCurrentAndClearsThePageState) {
+    ResetMainWindowState();
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    QMCFramePages::SetCurrentPage(nullptr);
+    QMCFramePages::SetPageState(1);
+    plat::SendMessageA(main_, plat::WM_ACTIVATE, plat::WA_ACTIVE, 0);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), base);
+    EXPECT_EQ(QMCFramePages::GetPageState(), 0);
+}
+
 TEST_F(PageWindowTest, AChangeWithoutAWindowOfItsTypeFailsAndTheShownPageStays) {
     // No page open at all: no window to reuse.
     EXPECT_EQ(Change(2, 1), 0);
@@ -651,12 +695,32 @@ TEST_F(PageWindowTest, OpenPageQueuesAFreshCopyOfItsOwnTypeAndOpenAsChildOfPrevN
     DeleteAction(made);
 
     // A plain OPENPAGE run from the queue opens the child under the base.
+    // While OPENPAGE and ClosePage are suppressed their copies are queued
+    // all the same, and the queue drops them without running them.
     QMCOpenPageAction open;
     open.SetTarget(kChildPage, 0);
+    DisableActionType(g_Act_OPENPAGE);
+    EXPECT_EQ(open.Trigger(), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 1);
+    queue->Run();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    EnableActionType(g_Act_OPENPAGE);
     EXPECT_EQ(open.Trigger(), 1);
     queue->Run();
     ASSERT_EQ(QMCFramePages::GetPageCount(), 2);
     EXPECT_EQ(QMCFramePages::GetLastPage()->GetParentPage(), base);
+    QMCClosePageAction close;
+    close.SetPageId(kChildPage);
+    DisableActionType(g_Act_ClosePage);
+    EXPECT_EQ(close.Trigger(), 1);
+    EXPECT_EQ(queue->GetPendingCount(), 1);
+    queue->Run();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+    EnableActionType(g_Act_ClosePage);
+    EXPECT_EQ(close.Trigger(), 1);
+    queue->Run();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
     delete queue;
 }
 
@@ -730,23 +794,26 @@ TEST_F(PageWindowTest, AScriptThatRemovesItsOwnPageEndsBeforeThePageGoes) {
     }
 }
 
-TEST_F(PageWindowTest, ShownPagesAreRecordedAndGoingBackChangesToTheOlderPage) {
+// The pages layer records the first page as it opens; the page changes
+// after it are recorded by whoever watches the end of the change (the title
+// state), never by the change itself. Going back changes to the older page
+// through the deferred queue.
+TEST_F(PageWindowTest, TheFirstPageIsRecordedAndGoingBackChangesToTheOlderPage) {
     QMCPageHistory history;
     QMCPageHistory::SetRecording(&history);
     QMCPageWindow* base = OpenStart();
+    ASSERT_EQ(history.GetCount(), 1);
     ASSERT_EQ(Change(2, 1), 1);
     ASSERT_EQ(Change(3, 3), 1);
-    ASSERT_EQ(Change(3, 3), 1);  // the page shown: not pushed twice
-    ASSERT_EQ(history.GetCount(), 3);
-    EXPECT_EQ(history.GetLast()->m_PageId, 3u);
+    EXPECT_EQ(history.GetCount(), 1);
+    history.Push(new QMCPageRecord(2));
+    history.Push(new QMCPageRecord(3));
     auto* queue = new QMCDeferredQueue();
     EXPECT_EQ(history.GoBack(1), 1);
     queue->Run();
     EXPECT_EQ(base->GetPageId(), 2u);
-    // The older page was pushed again when it showed.
-    ASSERT_EQ(history.GetCount(), 2);
+    ASSERT_EQ(history.GetCount(), 1);
     EXPECT_EQ(history.GetAt(0)->m_PageId, 1u);
-    EXPECT_EQ(history.GetLast()->m_PageId, 2u);
     delete queue;
     QMCPageHistory::SetRecording(nullptr);
 }
@@ -1246,6 +1313,47 @@ TEST_F(PopupPageTest, DraggingByTheGripMovesTheWindowInsideTheBasePanel) {
     const int gx = r.left + 5;
     const int gy = r.top + 17 + 20;
     EXPECT_NE(At(now, gx, gy), At(before, gx, gy));
+}
+
+// A pop-up whose template gives no origin opens at the page's own stored
+// origin from its centred place; one whose template gives an origin opens
+// at that origin.
+TEST_F(PopupPageTest, APopupOpensAtItsPagesOwnOriginFromItsCentredPlace) {
+    const plat::RECT client = MainClient();
+    const int centredLeft = client.left + ((client.right - client.left - 300) >> 1);
+    const int centredTop = client.top + ((client.bottom - client.top - 180) >> 1);
+    QMCTemplateDef* popupTemplate = nullptr;
+    for (const bool templateOrigin : {false, true}) {
+        SCOPED_TRACE(templateOrigin);
+        std::unique_ptr<QMCPage> page(NewPageObject());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->ReadDefinition(kPopupPage), 1);
+        page->SetPageId(kPopupPage);
+        page->SetOrigin(QMCPoint(24, -16));
+        popupTemplate = store_->FindTemplate(page->GetTemplateIdValue());
+        ASSERT_NE(popupTemplate, nullptr);
+        popupTemplate->m_PositionFlag = templateOrigin ? 1 : 0;
+        popupTemplate->m_Position = QMCPoint(30, 40);
+        ASSERT_EQ(QMCFramePages::OpenPageWindow(std::move(page)), 1);
+        plat::headless::PumpMessages();
+        QMCPageWindow* popup = QMCFramePages::GetLastPage();
+        ASSERT_NE(popup, base);
+        const plat::RECT r = WindowRect(popup);
+        if (templateOrigin) {
+            EXPECT_EQ(r.left, client.left + 30);
+            EXPECT_EQ(r.top, client.top + 40);
+        } else {
+            EXPECT_EQ(r.left, centredLeft + 24);
+            EXPECT_EQ(r.top, centredTop - 16);
+            EXPECT_EQ(popup->GetPage()->GetOrigin(), QMCPoint(24, -16));
+        }
+        QMCClosePageAction close;
+        close.SetPageId(kPopupPage);
+        EXPECT_EQ(close.Execute(), 1);
+        plat::headless::PumpMessages();
+    }
+    popupTemplate->m_PositionFlag = 0;
+    frame_->SetBusyCount(0);
 }
 
 TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {

@@ -444,6 +444,32 @@ TEST_F(SpriteTest, ClearingEnabledStaysCleared) {
     EXPECT_EQ(s->Step(plat::GetTickCount() + 100), 0);
 }
 
+// A run that ends brings the run state back from its start copy: a sprite
+// that a script enabled is no longer enabled, and enabling it again starts
+// it over.
+TEST_F(SpriteTest, ASpriteEnabledByAScriptIsNoLongerEnabledAfterItsRunAndStartsAgain) {
+    SpriteDef d;
+    d.frames = 3;
+    d.msPerFrame = 100;
+    d.options = kSpriteMouseInteractive | kSpriteFramed;
+    d.atEnd = 4;
+    d.loops = 1;
+    QMCSprite* s = Running(d);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->HasRunState(kSpriteRunning), 1);
+    const std::uint32_t t0 = plat::GetTickCount();
+    RunTo(s, t0 + 400);
+    EXPECT_EQ(s->HasRunState(kSpriteRunning), 0);
+    EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
+    EXPECT_EQ(s->HasRunState(kSpriteEnabled), 0);
+    EXPECT_EQ(s->SetLogicalProperty(75, 1), kPropOk);
+    EXPECT_EQ(s->HasRunState(kSpriteRunning), 1);
+    EXPECT_EQ(s->HasRunState(kSpriteEnded), 0);
+    RunTo(s, plat::GetTickCount() + 150);
+    EXPECT_EQ(s->GetFrame(), 2);
+    sprites->GetSprites().Remove(s);
+}
+
 // ---- dragging, throwing, collisions ----------------------------------------------------
 
 TEST_F(SpriteTest, DraggingKeepsTheSpriteInsideItsBoundaryAndThrowing) {

@@ -128,6 +128,9 @@ public:
     QMCFlag CanActivate(QMCPageWindow*) override { return canActivate; }
     QMCFlag AcceptsActivation(QMCPageWindow*, std::int32_t, std::int32_t) override { return acceptsActivation; }
     void ActivationChanged(QMCPageWindow* p) override { activationChanges.push_back(p); }
+    void MakeCurrent(QMCPageWindow* p) override {
+        if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->m_CurrentPage = p;
+    }
     QMCFlag CloseChildPages(QMCPageWindow*, QMCFlag) override { return 0; }
     void BeginDrag(QMCPageWindow*) override { ++beginDrags; }
     std::int32_t DragInset(QMCPageWindow*) override { return dragInset; }

@@ -25,6 +25,7 @@
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
 #include "script/QMCScriptVariable.h"
+#include "script/QMCTemplateStore.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
@@ -174,7 +175,11 @@ QMCFlag QMCTitleState::Load(QMCArchive& archive) {
         return 0;
     }
     // The user session: the sticker-book sounds, the text classes' style
-    // sheet and fonts, the toggles with their saved values.
+    // sheet and fonts, the toggles with their saved values. It opens once
+    // the whole block has been read and checked, not at its place among the
+    // block's items: a block damaged after that place would otherwise leave
+    // the user tables open, and a new user record made, for a title that
+    // does not start.
     m_StickerSound1 = QMCString("SBOOK\\sb021n");
     m_StickerSound2 = QMCString("SBOOK\\sb011s");
     if (QMCScriptVariable* first = GetScopeRegistry().FindVariable(m_VariableIds[3], -1, -1)) first->SetNumber(1);
@@ -247,7 +252,10 @@ void QMCTitleState::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
     (void)value;
     if (watch == nullptr) return;
     const std::int16_t id = watch->GetId();
-    if (watch->IsEventWatch() != 0) return;
+    if (watch->IsEventWatch() != 0) {
+        if (id == g_Evt_on_close.GetValue()) RecordPageVisit();
+        return;
+    }
     if (id == g_Act_OPENPAGE.GetValue()) {
         QMCPageWindow* current = QMCFramePages::GetCurrentPage();
         if (current != nullptr && current->GetPageId() == m_ReopenPage) {
@@ -258,6 +266,7 @@ void QMCTitleState::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
         return;
     }
     if (id == g_Act_CHANGEPAGE.GetValue()) {
+        RecordPageVisit();
         if (m_BusyPending != 0) {
             m_BusyPending = 0;
             if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->EndBusy();
@@ -271,6 +280,20 @@ void QMCTitleState::OnWatchEnd(QMCWatch* watch, std::intptr_t value) {
         OpenPage(m_OpenPage);
         ResetNavigationTarget();
     }
+}
+
+// The front page goes into the history unless the current page's template
+// keeps its pages out of it.
+void QMCTitleState::RecordPageVisit() {
+    QMCPageWindow* current = QMCFramePages::GetCurrentPage();
+    if (QMCTemplateStore* store = PageTemplateStore(); current != nullptr && store != nullptr) {
+        const QMCTemplateDef* def = store->FindTemplate(TemplateOf(current), 0);
+        if (def != nullptr && def->KeepsOutOfHistory()) {
+            PW_DEBUG(Pages, "page %u: its template keeps it out of the history", current->GetPageId());
+            return;
+        }
+    }
+    m_History.PushCurrentPage();
 }
 
 // ---- navigation -------------------------------------------------------------
@@ -303,14 +326,18 @@ void QMCTitleState::ChangePageFor(std::uint32_t target) {
     }
 }
 
-void QMCTitleState::BeginNavigation(std::uint32_t target, std::int32_t step) {
-    // Every open page is marked, the front one cleared; the second one is
-    // the page to close once the change is over.
+// Every open page is marked, the front one cleared; the second one is the
+// page to close once the change is over.
+void QMCTitleState::MarkForNavigation() {
     for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->SetMarked();
     QMCPageWindow* front = QMCFramePages::GetFirstPage();
     if (front != nullptr) front->ClearMarked();
     QMCPageWindow* second = front != nullptr ? OpenPages().GetNext(front) : nullptr;
     m_PageToClose = second != nullptr ? second->GetPageId() : static_cast<std::uint32_t>(m_NoneValue);
+}
+
+void QMCTitleState::BeginNavigation(std::uint32_t target, std::int32_t step) {
+    MarkForNavigation();
     m_TargetPage = target;
     m_Step = step;
     DisableActionType(g_Act_PlayRandomWave);
@@ -364,8 +391,7 @@ void QMCTitleState::HandOverGoTo() {
 
 void QMCTitleState::SwitchPlacesAndNavigate(std::uint32_t placesStartPage, std::uint32_t secondPage,
                                             std::uint32_t returnPage) {
-    for (QMCPageWindow* w = OpenPages().GetHead(); w != nullptr; w = OpenPages().GetNext(w)) w->SetMarked();
-    if (QMCPageWindow* front = QMCFramePages::GetFirstPage()) front->ClearMarked();
+    MarkForNavigation();
     m_PlacesStartPage = placesStartPage;
     m_SecondTarget = secondPage;
     m_ReturnPage = returnPage;
@@ -589,8 +615,11 @@ QMCFlag QMCTitleState::PlaySoundAndWait(QMCPageWindow* window) {
         PW_DEBUG(Media, "closing sound %s did not play", name.CStr());
         return 0;
     }
-    // Only sound-done messages are dispatched while the sound finishes; the
-    // wait ends with the sound or at the bound, whichever comes first.
+    // Only sound-done messages are dispatched while the sound finishes. The
+    // wait ends with the sound or at the bound, whichever comes first: a
+    // device that never gives a buffer back would otherwise hold the title
+    // for good, since nothing else, not even a request to close, is
+    // dispatched meanwhile.
     const std::uint32_t bound = std::min<std::uint32_t>(kSoundWaitCap, SoundLengthMs(sound) + kSoundWaitMargin);
     const plat::DWORD start = plat::GetTickCount();
     while (sound.IsRunning() != 0) {

@@ -91,6 +91,8 @@ public:
     // ---- watches ------------------------------------------------------------
     void OnWatchStart(QMCWatch* watch, std::intptr_t value) override;
     void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
+    // Pushes the front page onto the page history (Algorithms: history).
+    void RecordPageVisit();
 
     // ---- navigation -------------------------------------------------------
     void GoTo(std::uint32_t pageId);
@@ -239,6 +241,8 @@ public:
     // The map page a world-map scroll left (kept with the return flag).
     std::uint32_t GetWorldMapPage() const { return m_WorldMapPage; }
     void SetBusyPending() { m_BusyPending = 1; }
+    void ClearBusyPending() { m_BusyPending = 0; }
+    QMCFlag IsBusyPending() const { return m_BusyPending; }
     // Narration is on while its toggle's command (8) is on.
     QMCFlag IsNarrationOn() const { return m_Narration; }
     void SetNarration(QMCFlag on) { m_Narration = on; }
@@ -277,6 +281,7 @@ private:
     // Marks every open page window from the front up to, not including,
     // the bedroom page, then clears the front page's mark.
     void MarkPagesBehind();
+    void MarkForNavigation();
     void BeginNavigation(std::uint32_t target, std::int32_t step);
     void ChangePageFor(std::uint32_t target);
     void CloseMarkedPage(std::uint32_t pageId);

@@ -380,9 +380,15 @@ void QMCNavControlAction::OpenByUserCount(QMCTitleState& state, bool oneUserPage
 void QMCNavControlAction::NavigateToPostcard(QMCTitleState& state) {
     QMCPanel* panel = OwnerPanel();
     if (panel == nullptr) return;
+    QMCMainFrame* frame = Frame();
+    if (frame != nullptr) frame->SetBusy();
     const QMCPostcardEntry* entry = CurrentPostcardEntry(state, m_Command);
-    if (entry == nullptr) return;
-    if (QMCMainFrame* frame = Frame()) frame->SetBusy();
+    if (entry == nullptr) {
+        // No navigation follows to end the busy state, which would keep the
+        // mouse from the title.
+        if (frame != nullptr) frame->ClearBusy();
+        return;
+    }
     state.NavigateTo(entry->pageId, static_cast<std::uint32_t>(entry->value1), entry->flag, entry->name);
 }
 
@@ -398,17 +404,18 @@ void QMCNavControlAction::DeleteListedUser() {
     QMCCollage* list = nullptr;
     if (first != nullptr) {
         QMCDisplayObjectList& objects = first->GetObjectList();
-        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr && list == nullptr; o = objects.GetNext(o))
-            list = dynamic_cast<QMCCollage*>(o);
+        for (QMCDisplayObject* o = objects.GetHead(); o != nullptr && list == nullptr; o = objects.GetNext(o)) {
+            if (o->GetTypeId() == QMCObjectTypeId(KwObj::Collage)) list = static_cast<QMCCollage*>(o);
+        }
     }
     auto* users = list != nullptr ? dynamic_cast<QMCUserData*>(list->GetDataSource()) : nullptr;
     const std::int32_t selected = list != nullptr ? list->GetSelectedIndex() : -1;
     if (users == nullptr || selected < 0 || selected >= static_cast<std::int32_t>(users->GetNames().size())) {
         PW_DEBUG(UserData, "navigation command 34: no user list with a selected user under page %u",
                  holder->GetPageId());
-        return;
+    } else {
+        users->DeleteUser(selected);
     }
-    users->DeleteUser(selected);
     QMCClosePageAction close;
     if (close.SetTarget(holder->GetPageId()) != 0) close.Trigger();
 }
@@ -435,8 +442,13 @@ void QMCNavControlAction::FillCertificate(QMCTitleState& state) {
 }
 
 void QMCNavControlAction::City(QMCTitleState& state, bool down) {
-    // Up closes an open place's second page, down opens it.
+    // Up closes an open place's second page, down opens it. Down runs only
+    // while the place is closed: run only while it is open, as up is, the
+    // city button could never open a place's second page.
     if ((state.GetPlacesOpen() != 0) == down) return;
+    QMCMainFrame* frame = Frame();
+    if (frame != nullptr) frame->SetBusy();
+    state.SetBusyPending();
     const QMCPageLinks* links = FrontLinks(m_Command);
     QMCPanel* panel = OwnerPanel();
     const std::int32_t buttonId = state.GetTitleValue(kCityButtonValue);
@@ -444,10 +456,12 @@ void QMCNavControlAction::City(QMCTitleState& state, bool down) {
     if (button == nullptr || links == nullptr) {
         PW_DEBUG(Pages, "navigation command %d: no city button %d or no page links", static_cast<int>(m_Command),
                  static_cast<int>(buttonId));
+        // No page change follows to end the busy state, which would keep
+        // the mouse from the title.
+        state.ClearBusyPending();
+        if (frame != nullptr) frame->ClearBusy();
         return;
     }
-    if (QMCMainFrame* frame = Frame()) frame->SetBusy();
-    state.SetBusyPending();
     button->SetSource(QMCString(down ? kCityDown : kCityUp), 1);
     NavSound(QMCString(down ? "@nsplac1s" : "@nsplac2s"));
     state.SetPlacesOpen(down ? 1 : 0);

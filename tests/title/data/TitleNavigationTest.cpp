@@ -59,6 +59,7 @@
 #include "tests/support/PrintTools.h"
 #include "media/QMCMediaPlayer.h"
 #include "media/QMCMediaServices.h"
+#include "app/QMCPaletteService.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
@@ -573,7 +574,7 @@ TEST_F(TitleNavigationTest, APageKeptOutOfTheHistoryAddsNoEntry) {
     const auto go = [](std::uint32_t page) {
         QMCChangePageAction change;
         change.SetTarget(page, -1);
-        change.Execute();
+        change.Run();
         Pump();
     };
     go(2);
@@ -595,6 +596,68 @@ TEST_F(TitleNavigationTest, APageKeptOutOfTheHistoryAddsNoEntry) {
     go(kMap);
     go(kMap);
     EXPECT_EQ(history.GetCount(), before + 3);
+}
+
+// Each page change that ends puts the front page into the history, and the
+// back command returns to the page before, which is the newest entry again;
+// a page change in a pop-up of a template kept out of the history records
+// nothing, even with a front page the history does not hold.
+TEST_F(TitleNavigationTest, TheEndOfEachPageChangeRecordsTheFrontPageAndBackReturnsToIt) {
+    QMCPageHistory& history = state_->GetPageHistory();
+    const auto go = [](std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Run();
+        Pump();
+    };
+    go(2);
+    go(3);
+    go(3);
+    const std::int32_t count = history.GetCount();
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(history.GetLast()->m_PageId, 3u);
+    EXPECT_EQ(history.GetAt(count - 2)->m_PageId, 2u);
+    state_->GoBack();
+    Pump();
+    EXPECT_EQ(FrontId(), 2u);
+    EXPECT_EQ(history.GetCount(), count - 1);
+    EXPECT_EQ(history.GetLast()->m_PageId, 2u);
+
+    // The sample's pop-up (template 4) is current while its own page
+    // changes: with its template kept out, the front page is not recorded.
+    const QMCServiceScope<QMCPaletteService> palettes(GetGraphicsPalettes());
+    delete history.RemoveLast();
+    const std::int32_t without = history.GetCount();
+    QMCOpenPageAction open;
+    open.SetTarget(pwtools::kSamplePopupPageId, 0);
+    ASSERT_EQ(open.Execute(), 1);
+    Pump();
+    QMCPageWindow* popup = QMCFramePages::FindPageById(pwtools::kSamplePopupPageId);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(QMCFramePages::GetCurrentPage(), popup);
+    QMCTemplateDef* popupTemplate = GetCurrentTemplateStore()->FindTemplate(4, 0);
+    ASSERT_NE(popupTemplate, nullptr);
+    popupTemplate->m_MiscWord1 = 1;
+    go(pwtools::kSamplePopupPageId);
+    EXPECT_EQ(history.GetCount(), without);
+    popupTemplate->m_MiscWord1 = 0;
+    go(pwtools::kSamplePopupPageId);
+    EXPECT_EQ(history.GetCount(), without + 1);
+    EXPECT_EQ(history.GetLast()->m_PageId, 2u);
+}
+
+// Switching to the places remembers the second open page as the page to
+// close, as every navigation does; with no second page, none.
+TEST_F(TitleNavigationTest, SwitchingToThePlacesRemembersTheSecondOpenPageToClose) {
+    OpenChild();
+    state_->SwitchPlacesAndNavigate(2, kChild, 2);
+    EXPECT_EQ(state_->GetPageToClose(), kChild);
+    Pump();
+    QMCFramePages::GetFirstPage()->CloseChildPages(1);
+    ASSERT_EQ(QMCFramePages::GetPageCount(), 1);
+    state_->SwitchPlacesAndNavigate(2, kChild, 2);
+    EXPECT_EQ(state_->GetPageToClose(), static_cast<std::uint32_t>(kTitleNoneValue));
+    Pump();
 }
 
 // ---- list index targets ----------------------------------------------------------------

@@ -72,6 +72,7 @@ constexpr std::uint32_t kSideTwo = 3;
 constexpr std::uint32_t kPlain = 4;
 constexpr std::uint32_t kPlainToo = 5;
 constexpr std::uint32_t kBare = 6;
+constexpr std::uint32_t kNote = 7;  // a child page (template 2)
 constexpr std::int32_t kNameBox = 100;  // title values 1 and 2 of the sample state
 constexpr std::int32_t kDateBox = 101;
 
@@ -159,6 +160,19 @@ protected:
         page(kPlain, std::nullopt, {});
         page(kPlainToo, std::nullopt, {});
         page(kBare, std::nullopt, {});
+        pwtools::TemplateRecord child = PlainTemplate(2);
+        child.pageType = KwPage::CHILD_PAGE;
+        child.size = QMCSize(200, 100);
+        child.panels.front().size = QMCSize(200, 100);
+        w.templates.push_back(child);
+        pwtools::PanelInstanceRecord notePanel;
+        notePanel.id = 1;
+        pwtools::PageRecord note;
+        note.pageType = KwPage::CHILD_PAGE;
+        note.templateId = 2;
+        note.name = w.AddString("note");
+        note.panels = {pwtools::PagePanelRecord{KwPanel::Display, notePanel}};
+        ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(kNote), [note](QMCOutArchive& out) { pwtools::WritePage(out, note); }));
         LoadPageData(w);
     }
 
@@ -352,10 +366,32 @@ TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
         EXPECT_TRUE(g_Asked.empty()) << command;
         EXPECT_EQ(state_->GetPlacesMode(), 0) << command;
         EXPECT_EQ(FrontId(), kBare) << command;
+        // No busy state is left to keep the mouse from the title.
+        EXPECT_EQ(frame_->IsBusy(), 0) << command;
+        EXPECT_EQ(state_->IsBusyPending(), 0) << command;
     }
     // An unknown command does nothing and still answers 1.
     Run(12345);
     EXPECT_EQ(FrontId(), kBare);
+}
+
+// The delete command closes the page its owner stands on also when the
+// page below holds no user list, so nothing is deleted.
+TEST_F(NavControlTest, TheDeleteCommandClosesItsPageAlsoWithNoUserToDelete) {
+    ASSERT_EQ(QMCFramePages::OpenPage(kNote, 0, 0), 1);
+    Pump();
+    QMCPageWindow* note = QMCFramePages::FindPageById(kNote);
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(note, QMCFramePages::GetFirstPage());
+    const std::int32_t users = state_->GetUserSession().GetUsersTable().GetRecordCount();
+    QMCNavControlAction action;
+    action.SetParameters(34, QMCString(), 0, 0xFFFFFFFEu, 0xFFFFFFFEu, 0xFFFFFFFEu);
+    action.SetOwner(note->GetPage()->GetPanels().GetHead());
+    EXPECT_EQ(action.Trigger(), 1);
+    Pump();
+    EXPECT_EQ(QMCFramePages::FindPageById(kNote), nullptr);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(state_->GetUserSession().GetUsersTable().GetRecordCount(), users);
 }
 
 // The place commands on a place's page: 20 changes to the place's first
