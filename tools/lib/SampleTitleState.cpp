@@ -69,8 +69,12 @@ void AddSampleTitleState(PageDataWriter& w) {
     moviesSeen.type = 2;
     moviesSeen.dimensions = {kSampleMovieCount};
     moviesSeen.logicals.assign(kSampleMovieCount, 0);
+    VariableRecord mousePoint;
+    mousePoint.id = kSampleMousePointVariable;
+    mousePoint.type = 4;  // a point
+    mousePoint.points = {QMCPoint(0, 0)};
     ScriptTablesRecord tables;
-    tables.globals1 = {moviesSeen};
+    tables.globals1 = {mousePoint, moviesSeen};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

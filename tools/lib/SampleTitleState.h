@@ -24,6 +24,9 @@ constexpr std::uint32_t kSampleClosingSoundTemplate = 3;
 // declares the movies-seen logical array (the fifth), one element a movie,
 // which the user's MOVIESEEN bits mirror.
 constexpr std::int32_t kSampleMoviesSeenVariable = 9004;
+// The first global variable is the mouse point that the sprite panels
+// publish before every mouse event, so it is a point of its own.
+constexpr std::int32_t kSampleMousePointVariable = 1;
 constexpr std::int32_t kSampleMovieCount = 6;
 constexpr std::int32_t kSampleGlobeMovie = 1;  // the movies page's movie
 
