@@ -322,8 +322,13 @@ QMCPoint TextToPoint(const QMCBaseString& text) {
 
 namespace {
 
+// The generator only multiplies: a seed of 0 would stay 0 (every draw 1),
+// and an even one keeps its low zero bits for good. Seeds are kept odd; an
+// odd seed is used as given.
+std::uint32_t OddSeed(std::uint32_t seed) { return seed | 1u; }
+
 std::uint32_t& Seed() {
-    static std::uint32_t seed = static_cast<std::uint32_t>(plat::GetTickCount()) * 16807u;
+    static std::uint32_t seed = OddSeed(static_cast<std::uint32_t>(plat::GetTickCount()) * 16807u);
     return seed;
 }
 
@@ -337,5 +342,5 @@ std::int32_t Random(std::int32_t n) {
     return static_cast<std::int32_t>(((static_cast<std::uint32_t>(n) * draw) >> 16) + 1u);
 }
 
-void SetRandomSeed(std::uint32_t seed) { Seed() = seed; }
+void SetRandomSeed(std::uint32_t seed) { Seed() = OddSeed(seed); }
 std::uint32_t GetRandomSeed() { return Seed(); }

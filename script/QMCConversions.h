@@ -38,5 +38,7 @@ QMCPoint TextToPoint(const QMCBaseString& text);
 // 1..n from the multiplicative generator (n below 2 gives 1; the seed
 // advances either way).
 std::int32_t Random(std::int32_t n);
+// Starts the draws at `seed`, made odd (seed | 1) so that no seed stops the
+// generator.
 void SetRandomSeed(std::uint32_t seed);
 std::uint32_t GetRandomSeed();

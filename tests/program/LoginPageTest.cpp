@@ -49,4 +49,28 @@ TEST_F(LoginPage, ANewUserLogsInAndIsFoundAgainAfterARestart) {
     EXPECT_NE(Shot("again.png"), blank);
 }
 
+// From the bedroom's PASSPORT, NEW USER blanks the form for somebody else;
+// the passport's BACK (navigation command 23) goes back to the bedroom,
+// where the user is still the one logged in, and nobody new was written.
+TEST_F(LoginPage, BackLeavesANewUsersFormForThePageBefore) {
+    const std::string login = "wait 1500\ntype Tom\nclick 210 204\ntype 9\nclick 300 254\ntype 1 High St\n"
+                              "click 300 326\ntype Shire\nclick 520 425\nwait 4000\n";
+    ASSERT_EQ(RunSample(Replay("back.replay", login + "click 45 440\nwait 2000\nclick 320 425\nwait 500\n"
+                                                      "type Sam\nshot new.png\nclick 545 78\nwait 2000\n"
+                                                      "shot back.png\nquit\n"),
+                        "--debug=script,pages", "/start=2"),
+              0)
+        << Out();
+    const std::string out = Out();
+    const std::size_t fresh = out.find("navigation command 5");
+    ASSERT_NE(fresh, std::string::npos) << out;
+    const std::size_t back = out.find("navigation command 23", fresh);
+    ASSERT_NE(back, std::string::npos) << out;
+    EXPECT_NE(out.find("change to page 201 asked for", back), std::string::npos) << out;
+    const auto users = ReadAll(dir_ / "data" / "pw32" / "users.dbf");
+    const std::string text(users.begin(), users.end());
+    EXPECT_NE(text.find("Tom "), std::string::npos);
+    EXPECT_EQ(text.find("Sam "), std::string::npos);
+}
+
 }  // namespace

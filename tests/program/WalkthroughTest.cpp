@@ -134,15 +134,15 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-place-facts.png", 0x158f4c46u},
         {"walk-sticker-earned.png", 0x805ac318u},
         {"walk-stickers.png", 0x805ac318u},
-        {"walk-quiz.png", 0xb9dfa9f6u},
+        {"walk-quiz.png", 0xcf3c3791u},
         {"walk-quiz-win.png", 0x0160d9f0u},
         {"walk-flags.png", 0x44609236u},
         {"walk-flags-marked.png", 0x4e87fccdu},
         {"walk-movie-playing.png", 0xc5f63cd9u},
         {"walk-movie.png", 0x18f70d1bu},
         {"walk-treks.png", 0x928cb8cbu},
-        {"walk-trek-clue.png", 0x9c15c976u},
-        {"walk-trek-album.png", 0x786e450du},
+        {"walk-trek-clue.png", 0x3ea62feeu},
+        {"walk-trek-album.png", 0x64c4f051u},
         {"walk-map-nw.png", 0xd6be61c4u},
         {"walk-map-detail.png", 0x74e00a1du},
         {"walk-locator.png", 0xa9fe4221u},
@@ -153,7 +153,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-options.png", 0x2ea4c64cu},
         {"walk-end.png", 0xad25b077u},
         {"walk-passport-read-only.png", 0x9456978eu},
-        {"walk-new-user.png", 0xb1d3ac4du},
+        {"walk-new-user.png", 0x3b2fb922u},
         {"walk-users.png", 0x1c9fa7ccu},
     });
     // The welcome animation has left the bedroom as its picture shows it.
@@ -200,8 +200,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0xa3b3fb65u},
-        {"again-user-list.png", 0xd41d3d68u},
+        {"again-passport.png", 0xc4b505deu},
+        {"again-user-list.png", 0xa76d046fu},
         {"again-passport-ann.png", 0xb475a84bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x805ac318u},
@@ -226,7 +226,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // it; the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0xa3b3fb65u},
+        {"read-passport.png", 0xc4b505deu},
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0x9bb596d2u},
         {"read-card-front.png", 0x92209383u},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "core/QMCArchive.h"
@@ -115,6 +116,25 @@ TEST(ScriptConversions, RandomFollowsTheMultiplicativeGeneratorFromAForcedSeed) 
     EXPECT_EQ(Random(1), 1);
     EXPECT_EQ(Random(0), 1);
     EXPECT_EQ(GetRandomSeed(), before * 16807u * 16807u);
+}
+
+TEST(ScriptConversions, NoSeedStopsTheGenerator) {
+    // 0 and seeds with many low zero bits would multiply to themselves or
+    // to numbers whose drawn bits stay zero: every draw would be 1.
+    for (std::uint32_t seed : {0u, 0x01000000u, 0x80000000u, 2u}) {
+        SetRandomSeed(seed);
+        EXPECT_NE(GetRandomSeed(), 0u) << seed;
+        std::set<std::int32_t> draws;
+        for (int i = 0; i < 20; ++i) draws.insert(Random(1000));
+        EXPECT_GT(draws.size(), 10u) << seed;
+    }
+    // The same seed gives the same draws.
+    std::vector<std::int32_t> first, second;
+    SetRandomSeed(0);
+    for (int i = 0; i < 8; ++i) first.push_back(Random(50));
+    SetRandomSeed(0);
+    for (int i = 0; i < 8; ++i) second.push_back(Random(50));
+    EXPECT_EQ(first, second);
 }
 
 TEST(ScriptConversions, ArrayReadersRefuseCountsBeyondTheData) {

@@ -6,6 +6,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/WaveWriter.h"
 
 namespace pwtools {
 
@@ -78,7 +79,8 @@ void AddStartPage(PageDataWriter& w) {
     panel.objects = {Picture(w, 1, 640, 460, "atlas"),
                      Link(w, 2, RectOf(kAtlasPassportBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
                      Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasBedroomPageId, 2)}),
-                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)})};
+                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)}),
+                     Link(w, 5, RectOf(kAtlasCommandsBox), {ChangePageAction(kAtlasCommandsPageId, 0)})};
     PageRecord page;
     page.templateId = kAtlasStartTemplate;
     page.name = w.AddString("atlas");
@@ -130,6 +132,28 @@ void AddBedroomPage(PageDataWriter& w) {
     w.SetBlock(static_cast<std::int32_t>(kAtlasBedroomPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
+void AddCommandsPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, 640, 460, "commands")};
+    for (int n = 0; n < kAtlasCommandCount; ++n) {
+        const AtlasCommandButton& b = kAtlasCommandButtons[n];
+        ActionRecord action = b.command == 0    ? PlayWaveRecord("\\hum")
+                              : b.command == -1 ? ChangePageAction(kAtlasStartPageId, 0)
+                                                : NavControlRecord(w, b.command, "", kAtlasCommandsUserLimit,
+                                                                   kAtlasCertificatePageId, kAtlasOptionsPageId,
+                                                                   kAtlasCertificatePageId);
+        panel.objects.push_back(Link(w, 10 + n, RectOf(AtlasCommandRect(n)), {std::move(action)}));
+    }
+    PageRecord page;
+    page.templateId = kAtlasStartTemplate;
+    page.name = w.AddString("commands");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    if (!w.SetBlock(static_cast<std::int32_t>(kAtlasCommandsPageId),
+                    [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", kAtlasCommandsPageId);
+}
+
 void AddCertificatePage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
@@ -142,8 +166,8 @@ void AddCertificatePage(PageDataWriter& w) {
     date.common = Common(w, kCertificateDateBoxId, RectOf(kCertificateDateBox), 1, nullptr);
     panel.objects = {Picture(w, 1, kCertificateWidth, kCertificateHeight, "certificate"), EditBoxObject(name),
                      EditBoxObject(date),
-                     Link(w, 2, QMCRect(kCertificateWidth - 40, 0, kCertificateWidth, 40),
-                          {ClosePageAction(kAtlasCertificatePageId)})};
+                     // X: navigation command 32, the last page window (the certificate) closes.
+                     Link(w, 2, QMCRect(kCertificateWidth - 40, 0, kCertificateWidth, 40), {NavControlRecord(w, 32)})};
     // The name and today's date are filled in as the certificate opens.
     panel.handlers = {HandlerRecord{KwEvt::on_open, {NavControlRecord(w, 50)}}};
     panel.displayBased = true;
@@ -239,6 +263,13 @@ void AddSampleAtlasNav(PageDataWriter& w) {
     AddStartPage(w);
     AddBedroomPage(w);
     AddCertificatePage(w);
+    AddCommandsPage(w);
+}
+
+SampleControl AtlasCommandRect(int n) {
+    const int left = n < 5 ? 10 : 530;
+    const int top = 70 + (n % 5) * 74;
+    return SampleControl{left, top, left + 100, top + 50};
 }
 
 bool WriteSampleAtlasNavPictures(const std::string& dir) {
@@ -266,7 +297,23 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);
         atlas.DrawText(b.box.CentreX() - TitleBitmap::TextWidth(b.label, 3) / 2, b.box.CentreY() - 10, b.label, 3, white);
     }
+    const SampleControl& c = kAtlasCommandsBox;
+    atlas.FillRect(c.left, c.top, c.right, c.bottom, CubeIndex(0, 2, 1));
+    atlas.FrameRect(c.left, c.top, c.right, c.bottom, 2, white);
+    atlas.DrawText(c.CentreX() - TitleBitmap::TextWidth("COMMANDS", 2) / 2, c.CentreY() - 7, "COMMANDS", 2, white);
     ok = atlas.Write(dir + "/atlas.dib") && ok;
+
+    // The commands page: its buttons on a plain ground.
+    TitleBitmap commands(640, 460, CubeIndex(0, 1, 1));
+    commands.DrawText((640 - TitleBitmap::TextWidth("COMMANDS", 4)) / 2, 12, "COMMANDS", 4, white);
+    for (int n = 0; n < kAtlasCommandCount; ++n) {
+        const SampleControl r = AtlasCommandRect(n);
+        const char* label = kAtlasCommandButtons[n].label;
+        commands.FillRect(r.left, r.top, r.right, r.bottom, CubeIndex(1, 2, 4));
+        commands.FrameRect(r.left, r.top, r.right, r.bottom, 2, white);
+        commands.DrawText(r.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, r.CentreY() - 3, label, 1, white);
+    }
+    ok = commands.Write(dir + "/commands.dib") && ok;
 
     // The bedroom: wall and floor, a window with sky and sun, a bookshelf,
     // a bed, a desk with a globe, a poster of the world and a door.

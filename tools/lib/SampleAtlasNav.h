@@ -49,6 +49,25 @@ constexpr SampleControl kAtlasLink{0, 440, 78, 460};
 constexpr SampleControl kAtlasPassportBox{60, 300, 230, 380};
 constexpr SampleControl kAtlasBedroomBox{235, 300, 405, 380};
 constexpr SampleControl kAtlasBackBox{410, 300, 580, 380};
+constexpr SampleControl kAtlasCommandsBox{235, 390, 405, 440};
+// The commands page (from COMMANDS on the atlas start page): a button for
+// each navigation command that no other screen of the sample gives, down
+// the left and right edges so that the pop-ups they open leave them free.
+constexpr std::uint32_t kAtlasCommandsPageId = 205;
+struct AtlasCommandButton {
+    const char* label;
+    std::int32_t command;  // 0: plays the hum (PLAYWAVE); -1: back to the atlas start page
+};
+constexpr AtlasCommandButton kAtlasCommandButtons[] = {
+    {"26 END BUSY", 26}, {"10 AMBIENCE", 10}, {"30 BY USERS", 30}, {"31 ONE USER", 31},     {"51 DATE", 51},
+    {"110 TOGGLES", 110}, {"PLAY HUM", 0},    {"666 STOP", 666},   {"669 SAVE USER", 669}, {"BACK", -1}};
+constexpr int kAtlasCommandCount = static_cast<int>(sizeof(kAtlasCommandButtons) / sizeof(kAtlasCommandButtons[0]));
+// Button n: five down the left edge, then five down the right.
+SampleControl AtlasCommandRect(int n);
+// Commands 30 and 31 open the certificate below two users and the options
+// from two on; 31 opens the certificate also for one user. The
+// certificate's X is command 32 (the last page window closes).
+constexpr std::uint32_t kAtlasCommandsUserLimit = 2;
 // The bedroom: its picture above the navigation bar (a NavPanel 80 rows
 // high); the bar's seven boxes, left to right.
 constexpr int kBedroomHeight = 380;

@@ -71,8 +71,8 @@ TEST_F(RandomMediaActionsTest, OneNameAlwaysPlaysEvenFromAGeneratorStuckOnOneAns
 }
 
 // Two actions of one class share the last choice: after the class's first
-// play no play repeats the one before it, whichever action made it. A
-// generator that always answers 1 still moves on.
+// play no play repeats the one before it, whichever action made it, also
+// while the generator keeps answering 1.
 TEST_F(RandomMediaActionsTest, LaterPlaysNeverRepeatTheClasssLastChoice) {
     for (std::uint32_t n = 0; n < 40; ++n) {
         const std::uint32_t seed = n * 2654435761u;
@@ -87,12 +87,18 @@ TEST_F(RandomMediaActionsTest, LaterPlaysNeverRepeatTheClasssLastChoice) {
             last = now;
         }
     }
-    SetRandomSeed(0);
+    // A seed whose first ten draws all answer 1 for counts of 2 and 3.
+    SetRandomSeed(1121);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Random(3), 1);
+    SetRandomSeed(1121);
     QMCPlayRandomPicsAction::ResetChoices();
     auto a = ReadRecord(pwtools::PlayRandomPicsRecord(Names(3)));
     std::vector<int> chosen;
     for (int i = 0; i < 4; ++i) chosen.push_back(Play(*Pics(a)));
-    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 0, 1}));
+    // No seed stops the generator any more: draws that keep answering 1
+    // take the first play to 0, and the plays after it still move on.
+    EXPECT_EQ(chosen[0], 0);
+    for (std::size_t i = 1; i < chosen.size(); ++i) EXPECT_NE(chosen[i], chosen[i - 1]) << i;
 }
 
 // The first play of a class may take the index the class starts with (0);
