@@ -111,14 +111,12 @@ QMCFlag QMCUsersTable::FillRow(std::int32_t id, const QMCUserRow& row) {
 
 QMCFlag QMCUsersTable::WriteUser(std::int32_t id, const QMCUserRow& row) {
     if (!IsOpen()) return 0;
-    // An existing row is deleted and the user appended, so the last row is
-    // the user saved last (the log-in panel offers that name). Both happen
-    // in one rebuild of the table renamed over it, so the user is never
-    // missing from the table, even when the program dies in between.
+    // An existing row is replaced in place (one journaled write), so the user
+    // is never missing from the table, even for a moment.
     const bool exists = FindUser(id) != 0;
     if (!FillRow(id, row)) return 0;
     if (exists) {
-        if (!ReplaceUserRows(id, {TakeRow()})) return 0;
+        if (!WriteBack()) return 0;
     } else if (!AppendRow()) {
         return 0;
     }

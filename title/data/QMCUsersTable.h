@@ -61,8 +61,7 @@ public:
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no row was written.
     std::int32_t AddUser(const QMCUserRow& row);
-    // Writes the user's row as the table's last, replacing the one with
-    // that id; 1 when written.
+    // Writes the user's row, replacing the one with that id; 1 when written.
     QMCFlag WriteUser(std::int32_t id, const QMCUserRow& row);
     // Positions on the user's row (the record buffer holds it); 1 when found.
     QMCFlag FindUser(std::int32_t id);
