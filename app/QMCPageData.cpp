@@ -202,6 +202,9 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
         return Refuse("template store unreadable (block of %u bytes)", templateEnd - templateStart);
     // A damaged application-state block refuses the whole file: the title
     // must not start on half-read data (its reader has said what it was).
+    // The block's reader fails only where its bytes are cut short or out of
+    // bounds; reading on from there would take the rest of the block (the
+    // place table, the trek records) from a misaligned place.
     if (TitleState().ReadPageDataBlock(templates) == 0)
         return plat::debug::Fail(Channel::PageData, "application state unreadable");
 

@@ -209,8 +209,12 @@ QMCFlag QMCFramedPage::Create() {
     const std::int32_t shadow = GetShadowWidth();
     QMCPageWindow* current = QMCFramePages::GetCurrentPage();
     plat::HWND owner = current != nullptr && current != this ? current->GetHwnd() : QMCMainFrame::GetMainWindow();
+    // A child window lives in the main window, placed in its client area.
+    if (IsChildWindow()) owner = QMCMainFrame::GetMainWindow();
     const std::int32_t style = m_Page != nullptr ? m_Page->GetOpenArgument() : 0;
-    m_Hwnd = OpenPopupWindow("", placement.left + origin.x, placement.top + origin.y, size.width + shadow,
+    plat::POINT at{placement.left + origin.x, placement.top + origin.y};
+    ToWindowCoordinates(at);
+    m_Hwnd = OpenPopupWindow("", at.x, at.y, size.width + shadow,
                              size.height + shadow + GetTopInset(), owner, style, nullptr, m_WindowStyle);
     // A zoom closing shrinks back to where the opening started.
     if (QMCMainFrame* frame = QMCMainFrame::Get()) {
@@ -245,6 +249,8 @@ void QMCFramedPage::Reparent(QMCPageWindow* parent) {
     m_Parent = parent;
     const plat::HWND old = m_Hwnd;
     if (old == nullptr || !plat::IsWindow(old)) return;
+    // A child window belongs to the main window whatever page owns it.
+    if (IsChildWindow()) return;
     plat::RECT r{};
     plat::GetWindowRect(old, &r);
     plat::HWND owner = parent != nullptr && parent->GetHwnd() != nullptr ? parent->GetHwnd()
@@ -537,11 +543,19 @@ void QMCMovablePage::GrabByTemplateRect() {
     }
 }
 
-QMCFlag QMCMovablePage::Open() {
-    const QMCFlag opened = QMCFramedPage::Open();
+QMCPoint QMCMovablePage::CursorOnPage() {
+    // The cursor query may answer in other coordinates than the window's
+    // client area (a child window's answers in its parent's).
     QMCPoint point;
     GetCursorClientPoint(point);
-    SetCursorFor(point);
+    QMCPoint origin;
+    GetCursorOrigin(origin);
+    return QMCPoint(point.x - origin.x, point.y - origin.y);
+}
+
+QMCFlag QMCMovablePage::Open() {
+    const QMCFlag opened = QMCFramedPage::Open();
+    SetCursorFor(CursorOnPage());
     return opened;
 }
 
@@ -600,6 +614,10 @@ bool QMCMovablePage::DragTo(const QMCPoint& point) {
                  m_DragBounds.left, m_DragBounds.top, m_DragBounds.right, m_DragBounds.bottom);
         return false;
     }
+    // A child window is placed in its parent's client coordinates.
+    if (IsChildWindow()) {
+        if (const plat::HWND parent = plat::GetParent(m_Hwnd)) plat::ScreenToClient(parent, &topLeft);
+    }
     plat::SetWindowPos(m_Hwnd, nullptr, topLeft.x, topLeft.y, 0, 0,
                        plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOREDRAW);
     RepaintUncovered(window);
@@ -646,9 +664,7 @@ QMCFlag QMCMovablePage::OnMouseMove(QMCPoint point) {
     plat::GetCursorPos(&screen);
     if (screen.x == m_LastCursor.x && screen.y == m_LastCursor.y) return 1;
     m_LastCursor = screen;
-    QMCPoint now;
-    GetCursorClientPoint(now);
-    DragTo(now);
+    DragTo(CursorOnPage());
     return 1;
 }
 
@@ -656,7 +672,7 @@ QMCFlag QMCMovablePage::OnLButtonUp(QMCPoint point) {
     if (m_Dragging == 0) return QMCFramedPage::OnLButtonUp(point);
     // The release may reach this page from another window: its own client
     // point is where the cursor is.
-    GetCursorClientPoint(point);
+    point = CursorOnPage();
     SetCursorFor(point);
     m_Dragging = 0;
     if (QMCFramePages::GetCaptureObject() == this) QMCFramePages::ReleaseCaptureObject();

@@ -45,6 +45,9 @@ public:
     // place of the screen, and takes the child pages' windows along.
     void Reparent(QMCPageWindow* parent) override;
 
+    // A placement point in the coordinates the window is made in (the
+    // screen for a pop-up: unchanged).
+    virtual void ToWindowCoordinates(plat::POINT& at) { (void)at; }
     // Where a drag of the window may start, in client coordinates; a page
     // that is not dragged by an area answers 0.
     virtual QMCFlag SetGrabRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
@@ -54,6 +57,9 @@ public:
     // caption), which pop-ups that follow the main window allow for.
     virtual QMCFlag GetFrameCaptionHeight(std::int32_t& height);
     void AddStyle(plat::DWORD bits) { m_WindowStyle |= bits; }
+    // Whether the page's window is a child window of the main window
+    // (WS_CHILD) rather than a pop-up of its own.
+    bool IsChildWindow() const { return (m_WindowStyle & 0x40000000u) != 0; }
     std::int32_t GetTitleHeight() const { return m_TitleHeight; }
     std::int32_t GetBoxWidth() const { return m_BoxWidth; }
     // The drop shadow's width from the template (0 without one).
@@ -103,6 +109,9 @@ public:
     QMCFlag Open() override;
     // The cursor's position in the window's client coordinates.
     virtual void GetCursorClientPoint(QMCPoint& point);
+    // Where the window's client origin lies in the coordinates that
+    // GetCursorClientPoint answers in: (0, 0) here.
+    virtual void GetCursorOrigin(QMCPoint& origin) { origin = QMCPoint(); }
 
     // Where a drag may start (client coordinates); no list: anywhere. An
     // empty list: nowhere.
@@ -130,6 +139,8 @@ private:
     // uncovered; answers whether the window moved.
     bool DragTo(const QMCPoint& point);
     void RepaintUncovered(const plat::RECT& old);
+    // The cursor in the window's client coordinates.
+    QMCPoint CursorOnPage();
     void SetCursorFor(const QMCPoint& point);
 
     QMCFlag m_Dragging = 0;

@@ -61,6 +61,8 @@ void SetNarrationTypes(bool enabled) {
 // ---- places page -------------------------------------------------------------------
 
 QMCPlacesPage::QMCPlacesPage() : QMCMovablePage(QMCPanelTypeId(KwPanel::Places), QMCPanelTypeId(KwPanel::Display)) {
+    // A child window of the main window, not a pop-up of its own.
+    m_WindowStyle = plat::WS_CHILD;
     if (QMCTitleState* state = QMCTitleState::Get()) state->RegisterPlacesWindow(this);
 }
 
@@ -82,7 +84,45 @@ QMCPoint QMCPlacesPage::ToMainClient(const plat::POINT& screen) {
     if (main == nullptr) return QMCPoint(screen.x, screen.y);
     plat::POINT origin{0, 0};
     plat::ClientToScreen(main, &origin);
-    return QMCPoint(screen.x - origin.x, screen.y - origin.y);
+    return QMCPoint(screen.x - origin.x, screen.y - origin.y - QMCFramePages::GetCaptionHeight());
+}
+
+void QMCPlacesPage::GetPlacement(const QMCSize& size, plat::RECT& rect) {
+    QMCMovablePage::GetPlacement(size, rect);
+    const bool placed = rect.left != 0 || rect.top != 0 || rect.right != 0 || rect.bottom != 0;
+    if (!placed) return;
+    // The base places the window on the screen; a child window is placed
+    // in the main window's client area.
+    const QMCPoint topLeft = ToMainClient(plat::POINT{rect.left, rect.top});
+    const QMCPoint bottomRight = ToMainClient(plat::POINT{rect.right, rect.bottom});
+    rect = plat::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    if (m_PlacesCreating == 0) StoreDragOffset();
+}
+
+void QMCPlacesPage::ToWindowCoordinates(plat::POINT& at) {
+    // Positions are kept less the first page's caption height; the child
+    // window itself is placed in the main window's client area.
+    at.y += QMCFramePages::GetCaptionHeight();
+}
+
+void QMCPlacesPage::StoreDragOffset() {
+    if (m_Hwnd == nullptr) return;
+    plat::POINT origin{0, 0};
+    plat::ClientToScreen(m_Hwnd, &origin);
+    m_DragOffset = ToMainClient(origin);
+}
+
+void QMCPlacesPage::GetCursorClientPoint(QMCPoint& point) {
+    QMCMovablePage::GetCursorClientPoint(point);
+    plat::POINT screen{point.x, point.y};
+    if (m_Hwnd != nullptr) plat::ClientToScreen(m_Hwnd, &screen);
+    point = ToMainClient(screen);
+}
+
+void QMCPlacesPage::GetCursorOrigin(QMCPoint& origin) {
+    // The window moves during a drag: the offset is taken again each time.
+    StoreDragOffset();
+    origin = m_DragOffset;
 }
 
 QMCFlag QMCPlacesPage::Create() {
@@ -93,10 +133,10 @@ QMCFlag QMCPlacesPage::Create() {
     }
     QMCTitleState* state = QMCTitleState::Get();
     if (state != nullptr && state->GetPlacesPosition(m_RestorePosition) != 0 && m_Hwnd != nullptr) {
-        // The kept position is in the main window's client area; the
-        // window is placed on the screen.
+        // The kept position is in the main window's client area, where the
+        // child window is placed.
         plat::POINT at{m_RestorePosition.x, m_RestorePosition.y};
-        if (const plat::HWND main = QMCMainFrame::GetMainWindow()) plat::ClientToScreen(main, &at);
+        ToWindowCoordinates(at);
         plat::SetWindowPos(m_Hwnd, nullptr, at.x, at.y, 0, 0,
                            plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     }
@@ -145,6 +185,9 @@ QMCFlag QMCPlaces::ReadDefinition(QMCArchive& archive, QMCPage* page) {
     }
     const std::int32_t start = archive.Tell();
     QMCTitleState* state = QMCTitleState::Get();
+    // The single-places state is read as "the title's place table holds one
+    // place", not as "places mode 1": the places page opens in mode 1, so
+    // that reading would show every list empty.
     if (state != nullptr && state->IsSinglePlace() != 0) {
         // One place: nothing to list; the block is passed over whole.
         archive.Seek(start + length);

@@ -52,18 +52,41 @@ public:
 
     const QMCString& GetHoverCursorName() const { return m_HoverCursorName; }
     const QMCString& GetDragCursorName() const { return m_DragCursorName; }
-    const QMCPoint& GetSavedPosition() const { return m_SavedPosition; }
+    // The base placement, in the main window's client coordinates; after
+    // creation it also keeps the drag offset.
+    void GetPlacement(const QMCSize& size, plat::RECT& rect) override;
+    // A point in the main window's client coordinates, where the child
+    // window is made.
+    void ToWindowCoordinates(plat::POINT& at) override;
+    // The cursor in the main window's client coordinates.
+    void GetCursorClientPoint(QMCPoint& point) override;
+    // The page's client origin in the main window's client coordinates.
+    void GetCursorOrigin(QMCPoint& origin) override;
 
-    // A screen point in the main window's client coordinates (unchanged
-    // without a main window).
+    const QMCPoint& GetSavedPosition() const { return m_SavedPosition; }
+    const QMCPoint& GetDragOffset() const { return m_DragOffset; }
+
+    // Set while a click on the page beneath is passed on to it (the world
+    // map's own click runs then, not its edge scroll).
+    void SetPassThrough(std::int16_t on) { m_PassThrough = on; }
+    std::int16_t GetPassThrough() const { return m_PassThrough; }
+
+    // A screen point in the main window's client coordinates, less the
+    // caption of the main window's first page (unchanged without a main
+    // window).
     static QMCPoint ToMainClient(const plat::POINT& screen);
 
 private:
+    void StoreDragOffset();
+
     QMCString m_HoverCursorName{"Hand"};
     QMCString m_DragCursorName{"Grab"};
     QMCPoint m_SavedPosition;
     QMCPoint m_RestorePosition;
     QMCFlag m_PlacesCreating = 0;
+    std::int16_t m_PassThrough = 0;
+    // Where the page's client origin lies in the main window's client area.
+    QMCPoint m_DragOffset;
 };
 
 class QMCPlaces : public QMCScrollyPanel {

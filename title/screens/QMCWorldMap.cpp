@@ -21,6 +21,7 @@
 #include "title/data/QMCTitleState.h"
 #include "title/screens/QMCDragger.h"
 #include "title/screens/QMCLocator.h"
+#include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCTitlePage.h"
 
 using plat::debug::Channel;
@@ -186,10 +187,18 @@ QMCFlag QMCWorldMap::OnClick(QMCPoint& point) {
     m_LastClick = plat::timeGetTime();
     QMCPageWindow* front = QMCFramePages::GetFirstPage();
     if (IsPlacesPage(front)) return QMCDisplay::OnClick(point);
-    // A places page open above the map takes the click.
+    // With a places page open above the map, the click is passed on to the
+    // map's own objects (no edge scroll), the places page told so while it
+    // runs.
     QMCPageList& pages = QMCFramePages::GetPageList();
     for (QMCPageWindow* w = front != nullptr ? pages.GetNext(front) : nullptr; w != nullptr; w = pages.GetNext(w)) {
-        if (IsPlacesPage(w)) return QMCDisplay::OnClick(point);
+        if (!IsPlacesPage(w)) continue;
+        auto* places = dynamic_cast<QMCPlacesPage*>(w);
+        if (places != nullptr) places->SetPassThrough(1);
+        const QMCFlag clicked = QMCDisplay::OnClick(point);
+        // The click may have closed the places page.
+        if (places != nullptr && QMCFramePages::IsValidPage(places) != 0) places->SetPassThrough(0);
+        return clicked;
     }
     if (!EdgesAnswerAt(point)) return QMCDisplay::OnClick(point);
     const std::int32_t edge = EdgeAt(ToContent(point));

@@ -2,7 +2,9 @@
 // places switch's three clicks (positions, sounds, places modes and the
 // pages they lead to), a switch with a missing position picture, the
 // places panel's object block (skipped whole for a single place, damaged
-// blocks refused), and the title hotspot's gating by PageCloseIfClicked.
+// blocks refused), the places page's child window in the main window's
+// client area (placed, dragged, reopened where it was left) and the title
+// hotspot's gating by PageCloseIfClicked.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArrayArchive.h"
 #include "media/QMCMediaServices.h"
 #include "platform/headless.h"
 #include "platform/wave_capture.h"
+#include "platform/windows.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCPlaces.h"
 #include "tools/lib/PanelRecordWriter.h"
@@ -251,6 +255,83 @@ TEST_F(PlacesPanelTest, DamagedBlocksAreRefused) {
         QMCPlaces panel;
         EXPECT_EQ(panel.ReadDefinition(archive, page_), 0) << cut;
     }
+}
+
+// The places page's window lives in the main window's client area: it is
+// placed, reports the cursor, is dragged, keeps its position and opens
+// again there, all in main-window client coordinates.
+TEST_F(PlacesTest, ThePlacesPageIsAChildWindowPlacedAndDraggedInTheMainClientArea) {
+    QMCPlacesSwitch* placesSwitch = Switch();
+    Click(placesSwitch);
+    auto* page = dynamic_cast<QMCPlacesPage*>(QMCFramePages::FindPageById(kAtlasPlacesPageId));
+    ASSERT_NE(page, nullptr);
+    const plat::HWND window = page->GetHwnd();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(plat::GetWindowLongA(window, plat::GWL_STYLE) & plat::WS_CHILD, 0);
+    EXPECT_EQ(plat::GetParent(window), main_);
+
+    plat::POINT main{0, 0};
+    plat::ClientToScreen(main_, &main);
+    const auto inMain = [&] {
+        plat::RECT r{};
+        plat::GetWindowRect(window, &r);
+        return QMCPoint(r.left - main.x, r.top - main.y);
+    };
+    // The page's coordinates leave out the caption of the first page.
+    const std::int32_t caption = QMCFramePages::GetCaptionHeight();
+    const auto less = [&](QMCPoint p) { return QMCPoint(p.x, p.y - caption); };
+    const QMCPoint box(pwtools::kPlacesPageBox.left, pwtools::kPlacesPageBox.top);
+    EXPECT_EQ(inMain(), box);
+    QMCPoint origin;
+    page->GetCursorOrigin(origin);
+    EXPECT_EQ(origin, less(box));
+    EXPECT_EQ(page->GetDragOffset(), less(box));
+
+    // The coordinate rule, with and without a main window.
+    EXPECT_EQ(QMCPlacesPage::ToMainClient(plat::POINT{main.x + 5, main.y + 7}), QMCPoint(5, 7 - caption));
+    QMCMainFrame::SetMainWindow(nullptr);
+    EXPECT_EQ(QMCPlacesPage::ToMainClient(plat::POINT{main.x + 5, main.y + 7}), QMCPoint(main.x + 5, main.y + 7));
+    QMCMainFrame::SetMainWindow(main_);
+
+    // The cursor in the main window's client coordinates.
+    const QMCPoint grab(box.x + 20, box.y + 10);
+    plat::headless::InjectMouseMove(main.x + grab.x, main.y + grab.y);
+    Pump();
+    QMCPoint cursor;
+    page->GetCursorClientPoint(cursor);
+    EXPECT_EQ(cursor, less(grab));
+
+    // A drag by the header band moves the window by the cursor's way, and
+    // the title state keeps where it was left.
+    // (The fixture's main window is not shown: the page gets its mouse
+    // messages directly, the cursor moves on the screen.)
+    const QMCPoint onPage(grab.x - box.x, grab.y - box.y);
+    ASSERT_EQ(page->OnLButtonDown(onPage), 1);
+    EXPECT_EQ(page->IsDragging(), 1);
+    for (const QMCPoint& step : {QMCPoint(-15, 10), QMCPoint(-30, 30)}) {
+        plat::headless::InjectMouseMove(main.x + grab.x + step.x, main.y + grab.y + step.y);
+        page->OnMouseMove(onPage);
+    }
+    page->OnLButtonUp(onPage);
+    Pump();
+    EXPECT_EQ(page->IsDragging(), 0);
+    const QMCPoint moved(box.x - 30, box.y + 30);
+    EXPECT_EQ(inMain(), moved);
+    EXPECT_EQ(page->GetSavedPosition(), less(moved));
+    QMCPoint kept;
+    ASSERT_NE(state_->GetPlacesPosition(kept), 0);
+    EXPECT_EQ(kept, less(moved));
+
+    // Round the switch again: the places page opens where it was left.
+    Click(placesSwitch);
+    Click(Switch());
+    ASSERT_EQ(Switch()->GetPosition(), 0);
+    Click(Switch());
+    page = dynamic_cast<QMCPlacesPage*>(QMCFramePages::FindPageById(kAtlasPlacesPageId));
+    ASSERT_NE(page, nullptr);
+    plat::RECT again{};
+    plat::GetWindowRect(page->GetHwnd(), &again);
+    EXPECT_EQ(QMCPoint(again.left - main.x, again.top - main.y), moved);
 }
 
 int g_Clicks = 0;
