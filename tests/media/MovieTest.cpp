@@ -199,7 +199,7 @@ TEST_F(MovieTest, PlayClipsTheWindowsPortToTheMovie) {
     QMCMovieController c;
     ASSERT_EQ(c.Open(kClip), 1);
     const QMCRect natural = c.GetNaturalRect();
-    for (const QMCPoint at : {QMCPoint(0, 0), QMCPoint(30, 40)}) {
+    for (const QMCPoint& at : {QMCPoint(0, 0), QMCPoint(30, 40)}) {
         c.MoveTo(at);
         ASSERT_EQ(c.Play(w, 0, 2 * 1024), 0);
         plat::Rect clip{};

@@ -156,7 +156,7 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     QMCString name;
     state.GetTrekName(name, 1);
     EXPECT_STREQ(name.CStr(), "trkphoto1");
-    EXPECT_EQ(state.GetTrekX(1), 150);
+    EXPECT_EQ(state.GetTrekX(1), pwtools::kLogbookPlaces[1].left);
     EXPECT_EQ(state.GetTrekValue(3), static_cast<std::int32_t>(pwtools::kTrekCluePageId) + 3);
     EXPECT_EQ(state.GetTrekSkillValue(0, 2), static_cast<std::int32_t>(pwtools::kTrekSkillPageId) + 2);
     EXPECT_EQ(state.GetTrekPhotoPage(0), pwtools::kTrekPhotoPageId);
