@@ -626,7 +626,9 @@ TEST_F(PanelTest, ASlideDrawsThePreviousPanelIntoTheDoubledSlate) {
     sp = Make<QMCScriptPanel>(1);
     sp->SetPreviousPanel(previous.get());
     sp->SetTransition(kEffectSlideDown);
-    SetTransitionPace(40000);
+    // 13 frames, fewer than the panel's 14 rows, so the slide moves row by
+    // row (more frames than rows would show the new picture at once).
+    SetTransitionPace(260000);
     struct Capture {
         std::vector<Bytes> frames;
         pwtest::StageTest* test;
