@@ -22,6 +22,9 @@ public:
     // Empties the deferred queue and the message hook, stops every playing
     // player and rewinds as the flag says.
     virtual void StopAllMedia(QMCFlag rewind) = 0;
+    // Deletes the list of open media players and the players left in it
+    // (the end of the title, once the frame and its page data are gone).
+    virtual void DestroyMediaPlayers() = 0;
 };
 
 inline QMCScriptEngineService& ScriptEngine() { return QMCService<QMCScriptEngineService>::Get(); }

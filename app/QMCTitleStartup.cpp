@@ -228,4 +228,5 @@ void CleanupTitle() {
     ClearMessageList();
     RemoveMemoryGuard();
     ScriptEngine().FreeTypeTables();
+    ScriptEngine().DestroyMediaPlayers();
 }

@@ -283,7 +283,7 @@ void DissolvePassShow(void* context) {
 }  // namespace
 
 QMCFlag DissolveCanvases(QMCCanvas& dest, const QMCRect& clip, QMCCanvas* source, const QMCRect& sourceRect,
-                         std::int32_t bits, QMCOffscreenCanvas** workOut, void (*afterPass)(void*),
+                         std::int32_t bits, QMCCanvas** workOut, void (*afterPass)(void*),
                          void* context) {
     const std::int32_t w = clip.Width(), h = clip.Height();
     if (w <= 0 || h <= 0 || source == nullptr) return 0;

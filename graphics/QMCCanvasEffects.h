@@ -46,10 +46,11 @@ std::int32_t DissolveBuffersWithBits(const plat::BYTE* source, plat::BYTE* desti
 // The dissolve of a canvas rectangle: a work canvas of the clip's size takes
 // the destination's picture, the source rectangle dissolves into it pass by
 // pass, and after each pass `afterPass` runs and the work canvas is copied
-// to the clip. `workOut` (when given) holds the work canvas while it runs.
+// to the clip. `workOut` (when given) holds the work canvas from the moment
+// it is made until the dissolve ends.
 // The main frame is busy meanwhile. 0 when nothing could be done.
 QMCFlag DissolveCanvases(QMCCanvas& destination, const QMCRect& clip, QMCCanvas* source, const QMCRect& sourceRect,
-                         std::int32_t bits, QMCOffscreenCanvas** workOut, void (*afterPass)(void*), void* context);
+                         std::int32_t bits, QMCCanvas** workOut, void (*afterPass)(void*), void* context);
 
 // Called with the destination canvas after each frame an effect shows (the
 // panel player's too); tests record the frames with it.

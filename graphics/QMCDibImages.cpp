@@ -427,14 +427,14 @@ QMCDibSection LoadImageFile(const char* name) {
 }
 
 int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,
-              std::int16_t flag) {
+              std::int16_t flag, int transparent) {
     if (!canvas || bitmap.IsNull()) return 0;
     const QMCRect rect(position.x, position.y, position.x + BitmapWidth(bitmap), position.y + BitmapHeight(bitmap));
     if (rect.IsEmpty()) return 1;
     QMCOffscreenCanvas source(bitmap);
     if (!source.GetDC() || !source.HasBitmap()) return 0;
     HPALETTE previous = canvas->ExchangePalette(palette, flag);
-    const int result = canvas->Blit(&source, nullptr, &rect, 0);
+    const int result = canvas->Blit(&source, nullptr, &rect, transparent);
     canvas->ExchangePalette(previous, flag);
     return result;
 }

@@ -119,9 +119,10 @@ private:
 // temporary off-screen canvas, the palette exchanged into the canvas around
 // the blit (`flag`: force it into the background). 0 for a null bitmap or
 // canvas or when the temporary canvas cannot be made, 1 for an empty
-// bitmap, else the blit's result.
+// bitmap, else the blit's result. `transparent` leaves the bitmap's
+// transparent colour out.
 int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, plat::HPALETTE palette,
-              std::int16_t flag);
+              std::int16_t flag, int transparent = 0);
 
 // A found, loaded and locked resource of the program.
 class QMCResource : public QMCObject {

@@ -15,6 +15,8 @@
 // Unknown or deleted handles are answered with null, 0 or FALSE, never followed.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gdi_types.h"
 
 namespace plat {
@@ -55,6 +57,9 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT objectType);
 // deleted when it leaves the last DC.
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
+// The bitmaps alive (stock ones not counted): what a run holds at its end
+// tells whether pictures were given back.
+std::size_t CountBitmaps();
 // BITMAP or DIBSECTION for bitmaps, WORD entry count for palettes, LOGPEN,
 // LOGBRUSH. With a null buffer answers the size needed.
 int GetObjectA(HGDIOBJ object, int bufferSize, LPVOID buffer);

@@ -78,6 +78,19 @@ HGDIOBJ Register(std::unique_ptr<GdiObject> object) {
     return h;
 }
 
+}  // namespace detail
+
+std::size_t CountBitmaps() {
+    std::size_t count = 0;
+    for (const auto& entry : detail::Table()) {
+        const detail::GdiObject& o = *entry.second;
+        if (o.kind == detail::GdiKind::Bitmap && !o.stock && !o.pendingDelete) ++count;
+    }
+    return count;
+}
+
+namespace detail {
+
 GdiObject* FindObject(HGDIOBJ handle) {
     if (handle == nullptr) return nullptr;
     auto& t = Table();

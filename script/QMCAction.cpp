@@ -240,13 +240,34 @@ QMCFlag QMCAction::IsOwnerOpen() {
 
 // ---- open media players ----
 
+namespace {
+
+QMCMediaPlayerList*& OpenPlayers() {
+    static QMCMediaPlayerList* list = nullptr;
+    return list;
+}
+
+// Set once the list went at the end of the title: it is destroyed only once.
+bool g_OpenPlayersDestroyed = false;
+
+}  // namespace
+
 QMCMediaPlayerList& GetMediaPlayerList() {
-    static QMCMediaPlayerList* list = [] {
-        auto* l = new QMCMediaPlayerList();
-        l->SetOwnsObjects(1);
-        return l;
-    }();
+    QMCMediaPlayerList*& list = OpenPlayers();
+    if (list == nullptr) {
+        list = new QMCMediaPlayerList();
+        list->SetOwnsObjects(1);
+    }
     return *list;
+}
+
+QMCFlag DestroyMediaPlayerList() {
+    if (g_OpenPlayersDestroyed) return 0;
+    g_OpenPlayersDestroyed = true;
+    QMCMediaPlayerList*& list = OpenPlayers();
+    delete list;
+    list = nullptr;
+    return 1;
 }
 
 QMCMediaPlayerBase* CreateMediaPlayerById(QMCCategoryId category) {
@@ -283,6 +304,9 @@ QMCMediaPlayerBase* QMCAction::OpenMediaPlayer(QMCCategoryId category, const QMC
 
 QMCFlag QMCAction::ReleaseMediaPlayer(QMCMediaPlayerBase* player) {
     if (player == nullptr) return 0;
+    // Once the title has ended its players went with their list; an action
+    // that outlives it (one a service keeps) has nothing left to give back.
+    if (g_OpenPlayersDestroyed && GetMediaPlayerList().FindNode(player) == nullptr) return 0;
     if (m_MediaMonitor != nullptr) {
         m_MediaMonitor->Release();
     }

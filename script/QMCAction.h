@@ -166,6 +166,9 @@ public:
     }
 };
 QMCMediaPlayerList& GetMediaPlayerList();
+// Deletes the open-player list and every player still in it, once: the end
+// of the title, after the page data and its actions went. 1 when it did.
+QMCFlag DestroyMediaPlayerList();
 // The player class of the category; 1125 and null when it has none.
 QMCMediaPlayerBase* CreateMediaPlayerById(QMCCategoryId category);
 // Empties the queue and the message hook, stops what plays and rewinds as

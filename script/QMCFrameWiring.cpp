@@ -35,6 +35,7 @@ public:
         if (id != g_Evt_NULL_EVT) FrameTarget().FireEvent(static_cast<std::int16_t>(id.GetValue()), 0);
     }
     void StopAllMedia(QMCFlag rewind) override { ::StopAllMedia(rewind); }
+    void DestroyMediaPlayers() override { DestroyMediaPlayerList(); }
 };
 
 }  // namespace

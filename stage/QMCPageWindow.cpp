@@ -8,6 +8,7 @@
 #include "platform/debug.h"
 #include "platform/gdi.h"
 #include "platform/windows.h"
+#include "script/QMCAction.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCFramePages.h"
@@ -44,6 +45,10 @@ QMCPageWindow::~QMCPageWindow() {
         CloseChildPages(0);
         QMCPageList& open = QMCFramePages::GetPageList();
         for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) p->SetStayOpen(0);
+        // A base page draws into the main window, which outlives every page,
+        // so there is no window of its own to destroy here.
+        // What was playing for the page stops with it, and what it queued is dropped.
+        StopPlayingMedia();
     }
     // Children that outlive this window (kept open) forget it as parent.
     for (QMCObject* o = m_Children.GetHead(); o != nullptr; o = m_Children.GetNext(o)) {

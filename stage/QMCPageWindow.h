@@ -88,6 +88,9 @@ public:
     virtual std::int16_t GetTemplateWordA() { return m_TemplateWordA; }
     virtual std::int16_t GetTemplateWordB() { return m_TemplateWordB; }
     virtual QMCFlag OnMouseEnter() { return 1; }
+    // Told after each pass of a dissolve on a page window before this one;
+    // nothing to do, since the dissolve only draws into that window.
+    virtual QMCFlag AfterDissolvePass(std::int32_t) { return 1; }
     virtual QMCFlag ResetRollOver();
     // Closes the child pages (all of them, else those that close when the
     // parent is clicked; marked ones are kept as retained pages).

@@ -110,21 +110,19 @@ void BarnDoor(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, QMCPanel
     }
 }
 
-struct RepaintAbove {
+struct PagesAbove {
     QMCPageWindow* mine;
 };
 
-// After each dissolve pass the page windows above this one paint again.
-void RepaintPagesAbove(void* context) {
-    auto* c = static_cast<RepaintAbove*>(context);
+// After each dissolve pass every page window after this panel's in the open
+// list is told (AfterDissolvePass with 0).
+void TellPagesAbove(void* context) {
+    auto* c = static_cast<PagesAbove*>(context);
     if (c->mine == nullptr) return;
     QMCPageList& pages = QMCFramePages::GetPageList();
     bool above = false;
     for (QMCPageWindow* page = pages.GetHead(); page != nullptr; page = pages.GetNext(page)) {
-        if (above && page->GetHwnd() != nullptr) {
-            InvalidateRect(page->GetHwnd(), nullptr, 0);
-            UpdateWindow(page->GetHwnd());
-        }
+        if (above) page->AfterDissolvePass(0);
         if (page == c->mine) above = true;
     }
 }
@@ -169,23 +167,11 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
         case kEffectSlideLeft: Slide(canvas, dest, slate, effect, speed); break;
         case kEffectDissolve:
         case kEffectDissolve2: {
-            RepaintAbove above{m_PageWindow};
-            QMCOffscreenCanvas* work = nullptr;
+            PagesAbove above{m_PageWindow};
             const std::int32_t bits =
                 BitLength(static_cast<std::uint32_t>(w + 1)) + BitLength(static_cast<std::uint32_t>(h + 1));
-            struct Pass {
-                RepaintAbove* above;
-                QMCPanel* panel;
-                QMCOffscreenCanvas** work;
-            } pass{&above, this, &work};
-            DissolveCanvases(
-                *canvas, dest, slate, source, bits, &work,
-                [](void* p) {
-                    auto* x = static_cast<Pass*>(p);
-                    x->panel->m_DissolveCanvas = *x->work;
-                    RepaintPagesAbove(x->above);
-                },
-                &pass);
+            // The work canvas is the panel's dissolve canvas from the moment it is made.
+            DissolveCanvases(*canvas, dest, slate, source, bits, &m_DissolveCanvas, TellPagesAbove, &above);
             m_DissolveCanvas = nullptr;
             break;
         }

@@ -108,10 +108,9 @@ QMCFlag QMCTransparentPanel::DrawBackground(QMCCanvas* canvas, const QMCRect& re
 }
 
 QMCFlag QMCTransparentPanel::OnOpen() {
-    if (QMCDisplayObject* first = m_Objects->GetHead()) {
-        first->SetTransparent();
-        Draw(nullptr, nullptr, 1);
-    }
+    if (QMCDisplayObject* first = m_Objects->GetHead()) first->SetTransparent();
+    // The whole panel is drawn again, with or without a first object.
+    Draw(nullptr, nullptr, 1);
     return QMCScriptPanel::OnOpen();
 }
 
@@ -150,6 +149,9 @@ QMCPageWindow* QMCScriptPanel::FindPageBelow(const QMCPoint& point) {
 QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
     if (m_CaptureObject != nullptr) {
         if (m_CaptureObject->TestStyleFlags(kStyleOwnCapture)) {
+            // Objects take clicks in content coordinates, as the panel's own
+            // click gives them; the page point would put the click in the
+            // wrong place on any panel not at the page's top-left.
             return m_CaptureObject->OnClick(ToContent(point), 0);
         }
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();

@@ -79,9 +79,10 @@ std::int32_t AdaptiveStep(std::int32_t width, std::int32_t height, std::int32_t 
         }
         if (frames < 10 && q * 10 > 2000) frames = 1;
     }
+    // More frames than rows or columns gives step 0: no frame, the new
+    // picture is shown at once by the player's last copy.
     const std::int32_t size = vertical ? height : width;
-    const std::int32_t step = size / frames;
-    return step < 1 ? 1 : step;
+    return size / frames;
 }
 
 std::uint32_t GetTransitionPace() { return g_TransitionPace; }

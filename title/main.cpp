@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back(0);
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
+    PW_DEBUG(Graphics, "%zu bitmaps alive at the end", plat::CountBitmaps());
     if (!soundFile.empty() && !plat::headless::WriteCapturedWaves(soundFile))
         std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundFile.c_str());
     plat::replay::Stop();

@@ -88,9 +88,10 @@ TEST_F(TitleStartupTest, StartsShowsTheSplashRunsAndEndsWhenTheMainWindowCloses)
     if (FindResourceA(nullptr, MAKEINTRESOURCEA(1908), RT_BITMAP) != nullptr) {
         EXPECT_GE(GetTickCount() - before, 1000u);
     }
-    // Shut-down took the frame away.
+    // Shut-down took the frame away, and then the open media players once.
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);
     EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);
+    EXPECT_EQ(scripts.mediaPlayerListDestructions, 1);
 }
 
 TEST_F(TitleStartupTest, AsksForFileHandlesOnceTheDataIsFoundAndClosesHelpWithTheMainWindow) {

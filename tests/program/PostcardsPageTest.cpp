@@ -189,4 +189,40 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     EXPECT_EQ(PixelAt(rear, 280, pwtest::kShotCaption + 20), (std::array<std::uint8_t, 3>{153, 153, 204}));
 }
 
+// Bob reads his card and goes back to his board once, then three times:
+// the pinned cards' pictures and the sender's mark are given back each time,
+// so both runs end holding no bitmap.
+TEST_F(PostcardsPage, ReadingACardAgainAndAgainLeavesNoPictureBehind) {
+    Run("postcards.replay");
+    auto bitmapsLeft = [this](int readings) {
+        std::string text =
+            "wait 3500\nclick 120 425\nwait 800\ndblclick 300 170\nwait 800\nclick 520 425\nwait 4000\n"
+            "click 289 364\nwait 2000\n";
+        for (int i = 0; i < readings; ++i) text += "click 170 206\nwait 2000\nclick 500 452\nwait 1500\n";
+        text += "quit\n";
+        const std::size_t before = Out().size();
+        EXPECT_EQ(RunSample(Replay("read" + std::to_string(readings) + ".replay", text), "--debug=pages,graphics",
+                            "/start=2"),
+                  0);
+        const std::string out = Out().substr(before);
+        std::size_t boards = 0;
+        for (std::size_t at = out.find("change to page 340"); at != std::string::npos;
+             at = out.find("change to page 340", at + 1))
+            ++boards;
+        EXPECT_EQ(boards, static_cast<std::size_t>(readings) + 1) << out;
+        const std::string tag = " bitmaps alive at the end";
+        const std::size_t end = out.find(tag);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << out;
+            return -1;
+        }
+        const std::size_t start = out.rfind(' ', end - 1) + 1;
+        return std::stoi(out.substr(start, end - start));
+    };
+    const int once = bitmapsLeft(1);
+    const int thrice = bitmapsLeft(3);
+    EXPECT_EQ(once, 0);
+    EXPECT_EQ(thrice, 0);
+}
+
 }  // namespace

@@ -252,6 +252,51 @@ TEST_F(ActionTest, StopAllMediaStopsAndRewindsAsTheFlagSays) {
     GetMediaPlayerList().RemoveAll();
 }
 
+// At the end of the title the open-player list goes, with the players left
+// in it, once: a second call finds nothing to do.
+TEST_F(ActionTest, TheOpenPlayerListIsDestroyedOnceAtTheEnd) {
+    struct CountedPlayer : FakePlayer {
+        explicit CountedPlayer(int& deleted) : m_Deleted(deleted) {}
+        ~CountedPlayer() override { ++m_Deleted; }
+        int& m_Deleted;
+    };
+    int deleted = 0;
+    GetMediaPlayerList().AddTail(new CountedPlayer(deleted));
+    GetMediaPlayerList().AddTail(new CountedPlayer(deleted));
+    EXPECT_EQ(DestroyMediaPlayerList(), 1);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(DestroyMediaPlayerList(), 0);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);  // asked again, an empty list
+    // An action kept beyond the end gives back nothing of a player that went.
+    LogAction kept;
+    auto* gone = new CountedPlayer(deleted);
+    delete gone;
+    EXPECT_EQ(kept.ReleaseMediaPlayer(gone), 0);
+}
+
+// Stopping what plays for a page that goes: the queue is emptied, players
+// that play are stopped and the others are left where they are.
+TEST_F(ActionTest, StopPlayingMediaStopsOnlyWhatPlaysAndEmptiesTheQueue) {
+    auto* playing = new FakePlayer();
+    auto* paused = new FakePlayer();
+    for (FakePlayer* p : {playing, paused}) {
+        p->open = true;
+        GetMediaPlayerList().AddTail(p);
+    }
+    playing->playing = true;
+    LogAction queued;
+    ASSERT_EQ(queued.Trigger(), 1);
+    ASSERT_EQ(queue->GetPendingCount(), 1);
+    EXPECT_EQ(StopPlayingMedia(), 1);
+    EXPECT_TRUE(playing->stopped);
+    EXPECT_FALSE(paused->stopped);
+    EXPECT_TRUE(paused->seeks.empty());
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+    EXPECT_EQ(StopPlayingMedia(), 0);
+    GetMediaPlayerList().RemoveAll();
+}
+
 // ---- Wait ----
 
 // A queue that ends while an action it runs (and watches) is not its own:

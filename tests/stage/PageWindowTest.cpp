@@ -285,6 +285,58 @@ TEST_F(PageWindowTest, OpenPageMakesAChildWindowAndClosePageClosesIt) {
     EXPECT_EQ(close.Execute(), 0);  // no open page has the id
 }
 
+// A player that only plays and stops.
+class PlayingPlayer : public QMCMediaPlayerBase {
+public:
+    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
+    QMCFlag Load(QMCActionBase*) override { return 1; }
+    QMCFlag Play(QMCActionBase*) override { return 1; }
+    QMCFlag Stop() override {
+        playing = 0;
+        return 1;
+    }
+    QMCFlag Seek(std::int32_t) override { return 1; }
+    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
+    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
+    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
+    QMCFlag IsPlaying() override { return playing; }
+    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
+    QMCFlag IsAtEnd() override { return 0; }
+    QMCFlag IsOpen() override { return 1; }
+    void GetName(QMCString& name) const override { name = "playing"; }
+    std::int32_t GetCategory() const override { return 1; }
+    void AddAction(QMCActionBase*) override {}
+    void RemoveAction(QMCActionBase*) override {}
+    QMCFlag HasActions() override { return 0; }
+    QMCFlag NotifyActions() override { return 1; }
+    QMCFlag playing = 1;
+};
+
+// What plays for a base page stops when that page window goes, and what it
+// queued is dropped; a child page that closes leaves the media playing.
+TEST_F(PageWindowTest, TheBasePageWindowStopsWhatPlaysWhenItGoes) {
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, base);
+    auto* player = new PlayingPlayer();
+    GetMediaPlayerList().AddTail(player);
+    QMCClosePageAction close;
+    close.SetPageId(kChildPage);
+    ASSERT_EQ(close.Execute(), 1);
+    EXPECT_EQ(player->playing, 1);
+
+    QMCDeferredQueue queue;
+    QMCClosePageAction queued;
+    queued.SetPageId(kChildPage);
+    ASSERT_EQ(queued.Trigger(), 1);
+    ASSERT_EQ(queue.GetPendingCount(), 1);
+    ASSERT_EQ(QMCFramePages::RemovePage(base), 1);
+    EXPECT_EQ(player->playing, 0);
+    EXPECT_EQ(queue.GetPendingCount(), 0);
+    GetMediaPlayerList().RemoveAll();
+}
+
 TEST_F(PageWindowTest, ChangePageClosesTheChildPagesOfTheWindow) {
     QMCPageWindow* base = OpenStart();
     QMCOpenPageAction open;

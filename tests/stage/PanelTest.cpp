@@ -666,7 +666,9 @@ TEST_F(PanelTest, ASlideDrawsThePreviousPanelIntoTheDoubledSlate) {
     sp = Make<QMCScriptPanel>(1);
     sp->SetPreviousPanel(previous.get());
     sp->SetTransition(kEffectSlideDown);
-    SetTransitionPace(40000);
+    // 13 frames, fewer than the panel's 14 rows, so the slide moves row by
+    // row (more frames than rows would show the new picture at once).
+    SetTransitionPace(260000);
     struct Capture {
         std::vector<Bytes> frames;
         pwtest::StageTest* test;
@@ -767,6 +769,13 @@ TEST_F(TransparentPanelTest, ItsBackgroundIsWhatLiesBeneath) {
     g_BelowCalls.clear();
     panel->Draw(nullptr, nullptr, 0);
     EXPECT_TRUE(g_BelowCalls.empty());
+    // Opening redraws the panel even with no object in it.
+    ASSERT_TRUE(panel->GetObjectList().IsEmpty());
+    ClearScreen(20);
+    g_BelowCalls.clear();
+    EXPECT_EQ(panel->OnOpen(), 1);
+    EXPECT_EQ(Screen(), Golden({{QMCRect(8, 4, 24, 18), 90}}));
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"paint:18,24"}));
     // Opaque again: the definition's colour.
     panel->SetTransparent(0);
     panel->Draw(nullptr, nullptr, 1);

@@ -85,8 +85,10 @@ protected:
 
     // Runs the effect from the old picture to the new one, from clock 0 and
     // the initial pace, with the slate laid out as the panel's Draw lays it.
-    // A fast machine's pace: slides of these small panels take many steps.
-    static constexpr std::uint32_t kFastPace = 40000;
+    // A pace at which slides of these small panels take many steps: 15
+    // frames, fewer than their rows (more frames than rows would show the
+    // new picture at once).
+    static constexpr std::uint32_t kFastPace = 130000;
 
     void Run(std::int32_t effect, std::int32_t speed = 0, std::uint32_t pace = kFastPace) {
         recorder.frames.clear();
@@ -495,7 +497,11 @@ TEST(TransitionTable, StepRules) {
     EXPECT_EQ(AdaptiveStep(640, 480, 0, 256, 1), 480 / (750 / ((256u * 640 * 480) >> 20)));
     EXPECT_EQ(AdaptiveStep(640, 480, 0, 20000, 1), 480);
     EXPECT_EQ(AdaptiveStep(8, 8, 0, 256, 1), 8);          // tiny: one frame
-    EXPECT_GE(AdaptiveStep(8, 8, 300, 256, 1), 1);        // no estimate: no division by zero
+    EXPECT_EQ(AdaptiveStep(8, 8, 300, 256, 1), 0);        // no estimate: 12 frames, no division by zero
+    // More frames than rows: step 0, the new picture at once (not a
+    // 50-frame slide of 1.25 s).
+    EXPECT_EQ(AdaptiveStep(100, 50, 0, 256, 1), 0);
+    EXPECT_EQ(AdaptiveStep(100, 50, 0, 256, 0), 100 / 750);
 }
 
 }  // namespace

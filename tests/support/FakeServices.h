@@ -156,11 +156,13 @@ public:
     int typeTableFrees = 0;
     std::vector<std::string> frameEvents;
     std::vector<QMCFlag> mediaStops;
+    int mediaPlayerListDestructions = 0;
 
     void AssignTypeIds() override { ++typeIdAssignments; }
     void FreeTypeTables() override { ++typeTableFrees; }
     void FireFrameEvent(const char* eventName) override { frameEvents.emplace_back(eventName); }
     void StopAllMedia(QMCFlag rewind) override { mediaStops.push_back(rewind); }
+    void DestroyMediaPlayers() override { ++mediaPlayerListDestructions; }
 };
 
 // The scripts as the event road sees them: no template or global handlers

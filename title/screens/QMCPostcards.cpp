@@ -227,6 +227,7 @@ QMCRearPostcardPanel::QMCRearPostcardPanel() {
 QMCRearPostcardPanel::~QMCRearPostcardPanel() {
     // What the boxes hold goes back to the draft in both modes.
     if (QMCPostcardState* postcard = PostcardState()) postcard->draft = ReadDraft();
+    m_Signature.Delete();
 }
 
 QMCFlag QMCRearPostcardPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {
@@ -297,12 +298,14 @@ QMCFlag QMCRearPostcardPanel::OnOpen() {
     return result;
 }
 
-QMCFlag QMCRearPostcardPanel::DrawOverlay(QMCCanvas* canvas, const QMCRect& rect) {
-    const QMCFlag result = QMCDisplay::DrawOverlay(canvas, rect);
-    if (PostcardMode() == QMCPostcardState::kReading && !m_Signature.IsNull()) {
-        BlitDibAt(canvas, m_Signature, QMCPoint{kSignatureX, kSignatureY}, QMCMainFrame::GetPalette(), 1);
-    }
-    return result;
+QMCFlag QMCRearPostcardPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
+    if (QMCDisplay::Draw(canvas, rect, useSlate) == 0) return 0;
+    if (PostcardMode() != QMCPostcardState::kReading || m_Signature.IsNull()) return 1;
+    QMCCanvas* target = canvas != nullptr ? canvas : GetCanvas();
+    if (target == nullptr) return 1;
+    BlitDibAt(target, m_Signature, QMCPoint{kSignatureX, kSignatureY}, QMCMainFrame::GetPalette(), 0, 1);
+    if (canvas == nullptr) ReleaseCanvas(target);
+    return 1;
 }
 
 QMCFlag QMCRearPostcardPanel::OnClickOutside() {

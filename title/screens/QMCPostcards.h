@@ -113,8 +113,9 @@ public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
     QMCFlag Create() override;
     QMCFlag OnOpen() override;
-    // The signature of a card being read, over the sprites.
-    QMCFlag DrawOverlay(QMCCanvas* canvas, const QMCRect& rect) override;
+    // The panel, then the signature of a card being read over it, its
+    // transparent colour left out.
+    QMCFlag Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) override;
     QMCFlag OnClickOutside() override;
     QMCFlag IsPostcardPanel() const override { return 1; }
     // The addressee chosen in the user list: the name and that user's
@@ -149,7 +150,12 @@ private:
 // on top; a click opens a card for reading.
 class QMCNoticeboard : public QMCDisplayObject {
 public:
+    // A pinned card; it gives its bitmap back when it goes.
     struct Item {
+        Item() = default;
+        ~Item() { bitmap.Delete(); }
+        Item(const Item&) = delete;
+        Item& operator=(const Item&) = delete;
         QMCDibSection bitmap;
         QMCRect rect;  // relative to the board's top-left
         std::int32_t position = 0;
@@ -160,9 +166,8 @@ public:
     QMCNoticeboard(const QMCNoticeboard&) = delete;
     QMCNoticeboard& operator=(const QMCNoticeboard&) = delete;
 
-    // Pins the current user's cards (called when the board's page opens).
-    QMCFlag Create();
-    QMCFlag OnOpen() override { return Create(); }
+    // Pins the current user's cards (when the board's panel is created).
+    QMCFlag Create() override;
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
     QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
     QMCFlag OnMouseMove(const QMCPoint& point) override;
