@@ -28,7 +28,6 @@ constexpr std::uint32_t kMemoHeaderSize = 2024;
 constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
 constexpr std::uint32_t kMemoValueHeaderSize = 8;
-constexpr std::uint32_t kCopyChunk = 65536;
 
 // Today's date as the header stores it: year - 1900, month 0..11, day.
 void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {

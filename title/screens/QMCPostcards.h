@@ -161,7 +161,7 @@ public:
     QMCNoticeboard& operator=(const QMCNoticeboard&) = delete;
 
     // Pins the current user's cards (called when the board's page opens).
-    QMCFlag Create();
+    QMCFlag Create() override;
     QMCFlag OnOpen() override { return Create(); }
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
     QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
