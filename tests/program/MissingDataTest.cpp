@@ -303,7 +303,9 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
         runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
     const auto own = [&](const fs::path& dir) {
-        if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+        if (!runAs.empty()) {
+            ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+        }
     };
     // Tom is saved; then the tables and their folder are made read-only.
     const fs::path dir = CopyTitle("readonly");
