@@ -2,8 +2,10 @@
 # Installs the Debian packages needed to build, test and run. Quiet and quick
 # when everything is already present.
 set -euo pipefail
+# clang builds the tests; its sanitizer runtimes (libclang-rt-14-dev) are
+# only recommended by it, and recommends are not installed.
 pkgs=(
-  g++ clang clang-tidy cmake ninja-build mold pkg-config python3
+  g++ clang libclang-rt-14-dev clang-tidy cmake ninja-build mold pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core

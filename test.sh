@@ -22,6 +22,16 @@ set -e
 tidy=0
 wait "$tidy_pid" || tidy=$?
 cat build/asan/tidy.log
-# ctest's summary again, so that it stays the last line.
+# Each program's cases run in a few shards (cmake/PwTestShards.cmake): the
+# failed cases by name, with a case that ended its program (a sanitizer's
+# report, a crash, the timeout), then ctest's summary again, so that it
+# stays the last line.
+awk '/^\[ RUN      \] / { running = $4; next }
+     /^\[       OK \] |^\[  SKIPPED \] / { running = ""; next }
+     /^\[  FAILED  \] / { running = ""; if (!/ \([0-9]+ ms\)$|listed below:$/) print; next }
+     /^ *[0-9]+\/[0-9]+ Test +#|^ *Start +[0-9]+:|^The following tests/ {
+       if (running != "") print "[  FAILED  ] " running " (ended its program)"; running = "" }
+     END { if (running != "") print "[  FAILED  ] " running " (ended its program)" }' \
+  build/asan/ctest.log | sort -u
 grep -E "tests passed|tests failed" build/asan/ctest.log | tail -n 1 || true
 [ "$tests" -eq 0 ] && [ "$tidy" -eq 0 ]

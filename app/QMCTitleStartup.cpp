@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kMainClass = "QMZuvav";
-
 // The cursor that was current before start-up showed the wait cursor.
 plat::HCURSOR g_SavedCursor = nullptr;
 

@@ -48,10 +48,41 @@ function(pw_test_dir lib)
   # to its first entry: the discovery's script expands the list once more.
   set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;PW_SOURCE_DIR=${CMAKE_SOURCE_DIR};PW_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${_tmp};TEST_TMPDIR=${_tmp};PW_DATA_DIR=${CMAKE_BINARY_DIR}/test-userdata;PW_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
-  # Listing a sanitized test binary's cases can take long on a busy machine.
-  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  pw_test_shards(${_name})
   pw_test_costs()
+endfunction()
+
+# One ctest test per case when ON (ctest -R Suite.Case), at the cost of one
+# process per case; by default each program's cases run in a few shards.
+option(PW_TEST_PER_CASE "One ctest test per GoogleTest case" OFF)
+
+# pw_test_shards(TARGET [ENV VAR=VALUE...]): the GoogleTest program's cases
+# as ctest tests, listed when ctest runs (cmake/PwTestShards.cmake), run in
+# the build tree under the target's CROSSCOMPILING_EMULATOR and with ENV.
+function(pw_test_shards target)
+  cmake_parse_arguments(PW "" "" "ENV" ${ARGN})
+  if(PW_TEST_PER_CASE)
+    # Listing a sanitized test binary's cases can take long on a busy machine.
+    if(PW_ENV)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ENVIRONMENT "${PW_ENV}")
+    else()
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
+    return()
+  endif()
+  set(_runner $<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>)
+  if(PW_ENV)
+    set(_runner env ${PW_ENV} ${_runner})
+  endif()
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"include([==[${CMAKE_SOURCE_DIR}/cmake/PwTestShards.cmake]==])
+pw_add_test_shards([==[${target}]==] [==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_BINARY_DIR}]==]
+  [==[${_runner}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # pw_test_costs(): the calling folder's tests get their costs from

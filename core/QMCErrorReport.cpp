@@ -119,10 +119,12 @@ std::int32_t ErrorBoxRetryCancel(std::int32_t id, ...) {
 
 namespace {
 // Formats with a va_list built from the two arguments of ErrorBoxWithId.
-void FormatTwo(char* buffer, std::size_t size, std::int32_t id, const QMCString& format, ...) {
+// The format comes by pointer: va_start after a reference parameter is
+// undefined.
+void FormatTwo(char* buffer, std::size_t size, std::int32_t id, const QMCString* format, ...) {
     va_list args;
     va_start(args, format);
-    FormatWithId(buffer, size, id, format, args);
+    FormatWithId(buffer, size, id, *format, args);
     va_end(args);
 }
 }  // namespace
@@ -131,7 +133,7 @@ void ErrorBoxWithId(std::int32_t id, const char* text, std::int16_t number) {
     QMCString format;
     if (!LoadMessage(id, format)) return;
     char buffer[kMessageBuffer];
-    FormatTwo(buffer, sizeof buffer, id, format, text ? text : "", static_cast<int>(number));
+    FormatTwo(buffer, sizeof buffer, id, &format, text ? text : "", static_cast<int>(number));
     ShowErrorText(plat::MB_OK, buffer);
 }
 

@@ -162,8 +162,8 @@ void SetLanguageWeights(std::uint16_t languageId) {
         break;
     case 1035:
     case 1053:
-        g_Weights['W'] = g_Weights['V'];
-        g_Weights['w'] = g_Weights['v'];
+        g_Weights[static_cast<unsigned char>('W')] = g_Weights[static_cast<unsigned char>('V')];
+        g_Weights[static_cast<unsigned char>('w')] = g_Weights[static_cast<unsigned char>('v')];
         std::memcpy(g_Weights + 192, textdata::kFinnishSwedishBlock, 64);
         break;
     case 1044:

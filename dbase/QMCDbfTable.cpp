@@ -31,7 +31,6 @@ constexpr std::uint32_t kMemoHeaderSize = 2024;
 constexpr std::uint32_t kMemoBlockSize = 2048;
 constexpr std::uint32_t kMaxMemoBlockSize = 1u << 20;
 constexpr std::uint32_t kMemoValueHeaderSize = 8;
-constexpr std::uint32_t kCopyChunk = 65536;
 // The version byte of a new table, and of one with a memo field.
 constexpr std::uint8_t kVersionPlain = 0x03;
 constexpr std::uint8_t kVersionWithMemo = 0xF5;

@@ -1,5 +1,6 @@
 // Fonts: logical font records on HFONT handles, the choice of a free face
-// for the face a title asks for (fontconfig, with known paths as fallback),
+// for the face a title asks for (the packaged files of our own families,
+// fontconfig for other faces and missing characters),
 // FreeType realisation at one pixel size with GDI-style metrics, one-bit
 // glyph rendering, and the decoding of 8-bit text into Unicode.
 #include <ft2build.h>
@@ -174,8 +175,10 @@ Family FamilyFor(const LOGFONTA& lf, std::string* exactName) {
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     exactName->clear();
     if (lf.lfCharSet == SYMBOL_CHARSET || Same(face, "Symbol")) return Family::Symbol;
+    // "Sans Serif" is the window frames' own (captions, controls).
     static const char* const sans[] = {"Arial", "Helvetica", "MS Sans Serif", "System", "MS Shell Dlg",
-                                       "MS Shell Dlg 2", "Small Fonts", "Tahoma", "Verdana", "Arial Black"};
+                                       "MS Shell Dlg 2", "Small Fonts", "Tahoma", "Verdana", "Arial Black",
+                                       "Sans Serif"};
     static const char* const serif[] = {"Times New Roman", "Times", "MS Serif", "Georgia", "Book Antiqua"};
     static const char* const mono[] = {"Courier New", "Courier", "Fixedsys", "Terminal", "Lucida Console"};
     for (const char* n : sans)
@@ -212,6 +215,7 @@ bool FileExists(const std::string& path) {
 // match is another family.
 bool FontconfigReady() {
     static bool ready = [] {
+        PW_DEBUG(Graphics, "fonts: reading fontconfig's configuration");
         if (FcInit() != FcTrue) return false;
         // Frees fontconfig's configuration and caches at exit.
         std::atexit([] { FcFini(); });
@@ -245,8 +249,10 @@ std::string MatchFile(const char* family, bool bold, bool italic) {
     return file;
 }
 
-// Where the packages put the families when fontconfig cannot say.
-std::string KnownFile(Family f, bool bold, bool italic) {
+// Where the packages put the families; with orRegular, the regular file
+// when the style has none. The newer package's folder first, as fontconfig
+// prefers the higher font version of two equal matches.
+std::string KnownFile(Family f, bool bold, bool italic, bool orRegular = true) {
     const char* style = bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular");
     std::string base;
     switch (f) {
@@ -262,12 +268,12 @@ std::string KnownFile(Family f, bool bold, bool italic) {
         return {};
     }
     }
-    for (const char* dir : {"/usr/share/fonts/truetype/liberation/", "/usr/share/fonts/truetype/liberation2/",
+    for (const char* dir : {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/",
                             "/usr/share/fonts/liberation/", "/usr/share/fonts/TTF/"}) {
         std::string path = std::string(dir) + base + style + ".ttf";
         if (FileExists(path)) return path;
     }
-    if (bold || italic) return KnownFile(f, false, false);
+    if (orRegular && (bold || italic)) return KnownFile(f, false, false);
     return {};
 }
 
@@ -283,6 +289,11 @@ std::string FindFile(const LOGFONTA& lf, bool bold, bool italic, Family* familyO
     if (it != cache->end()) return it->second;
     std::string file;
     if (!exact.empty()) file = MatchFile(exact.c_str(), bold, italic);
+    // One of our own families is taken from where its package puts it, the
+    // file fontconfig would name: fontconfig's configuration is read (most
+    // of the start-up's font cost) only for a face or a character outside
+    // them.
+    if (file.empty()) file = KnownFile(family, symbol ? false : bold, symbol ? false : italic, /*orRegular=*/false);
     if (file.empty()) file = MatchFile(FamilyName(family), symbol ? false : bold, symbol ? false : italic);
     if (file.empty()) file = KnownFile(family, symbol ? false : bold, symbol ? false : italic);
     if (file.empty() && family != Family::Sans) file = KnownFile(Family::Sans, bold, italic);

@@ -3,11 +3,14 @@
 // modes and clipping, code-page decoding and the symbol encoding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/codepages.h"
+#include "platform/debug.h"
 #include "platform/font_internal.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
@@ -128,6 +131,56 @@ TEST_F(GdiText, FacesMapToMetricCompatibleFamilies) {
         DeleteObject(f);
     }
     EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
+}
+
+// Our own families come from their packaged files without fontconfig's
+// configuration being read (its caches mapped in, most of the start-up's
+// font cost); a face outside them still asks fontconfig. In a fresh process,
+// where nothing has read it yet.
+bool FontconfigCachesMapped() {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return false;
+    char line[4096];
+    bool found = false;
+    while (std::fgets(line, sizeof line, maps) != nullptr)
+        if (std::strstr(line, "fontconfig/") != nullptr && std::strstr(line, ".cache-") != nullptr) found = true;
+    std::fclose(maps);
+    return found;
+}
+
+int ResolveOwnFamiliesThenAnother() {
+    debug::Capture capture({debug::Channel::Graphics});
+    // "Sans Serif": the window captions' face, drawn at every start.
+    const char* const faces[] = {"Arial", "Times New Roman", "Courier New", "Arial Narrow",
+                                 "System", "Symbol", "Sans Serif"};
+    for (const char* face : faces) {
+        for (const int weight : {FW_NORMAL, FW_BOLD}) {
+            HFONT f = Font(face, 16, weight, 0, std::strcmp(face, "Symbol") == 0 ? SYMBOL_CHARSET : ANSI_CHARSET);
+            if (f == nullptr || GetFontFilePath(f)[0] == 0) return 3;
+            DeleteObject(f);
+        }
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const int stock : {DEFAULT_GUI_FONT, SYSTEM_FONT, ANSI_FIXED_FONT}) {
+        SelectObject(dc, GetStockObject(stock));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, "Atlas", 5, &size);
+    }
+    DeleteDC(dc);
+    if (capture.Contains("fontconfig") || FontconfigCachesMapped()) return 1;
+    HFONT other = Font("Some Face Of The Title", 16);
+    if (other == nullptr || GetFontFilePath(other)[0] == 0) return 3;
+    DeleteObject(other);
+    if (!capture.Contains("fontconfig")) return 2;
+    return 0;
+}
+
+TEST_F(GdiText, OwnFamiliesAreFoundWithoutReadingFontconfig) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, not a fork of this one
+    EXPECT_EXIT(std::exit(ResolveOwnFamiliesThenAnother()), ::testing::ExitedWithCode(0), "")
+        << "1: fontconfig read for our own families; 2: not asked for another face; 3: a family without a file";
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(GdiText, MetricsFollowTheHeightSign) {

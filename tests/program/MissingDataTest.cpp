@@ -145,6 +145,28 @@ TEST(MissingData, TheWalkGoesOnPastAMissingSoundMovieOrIndex) {
     }
 }
 
+// A video library that cannot be loaded (here a damaged copy found first on
+// the library path): the movie session's start fails (its message 2804 is
+// reported without a box, as such reports are), each movie asked for says
+// 2805 with the toolbox's "not started" error (-2020), the debug channel
+// names the library, and the walk goes on to its last page.
+TEST(MissingData, AVideoLibraryThatCannotBeLoadedIsNamedAndTheWalkGoesOn) {
+    const fs::path dir = CopyTitle("novideo");
+    const fs::path libs = dir / "libs";
+    fs::create_directories(libs);
+    std::ofstream(libs / PW_AVUTIL_SONAME) << "not a library\n";
+    const SpoiledRun r = RunTitle(dir, DemoReplay(), "", "--debug=media", "LD_LIBRARY_PATH='" + libs.string() + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(r.shots / "demo-map-scrolled.png")) << r.output;
+    EXPECT_NE(r.output.find(std::string("movies: cannot load " PW_AVUTIL_SONAME ": ")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("movies: the movie toolbox did not start"), std::string::npos) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_FALSE(boxes.empty());
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box, "[2805]: The video \\\\globe could not be played (error -2020).") << r.boxes;
+    fs::remove_all(dir);
+}
+
 // A page picture that is missing or cannot be read is named in the title's
 // own message: a missing file asks Abort/Retry/Ignore with message 1001 (as
 // every data file does), a file that is there but gives no picture (cut in

@@ -34,9 +34,12 @@
 
 namespace {
 
-constexpr const char* kCityUp = "@cityup";
-constexpr const char* kCityDown = "@citydown";
-constexpr const char* kPlacesPing = "@nsping1s";
+// The city buttons' pictures and the places ping's sound. Named apart from
+// the commands (kCityUp, kPlacesPing), which hide same-named constants here
+// inside the class's functions.
+constexpr const char* kCityUpSource = "@cityup";
+constexpr const char* kCityDownSource = "@citydown";
+constexpr const char* kPlacesPingSound = "@nsping1s";
 constexpr const char* kPlacesNarration = "nav\\nsplac1w";
 constexpr std::uint32_t kNoPage = static_cast<std::uint32_t>(kTitleNoneValue);
 
@@ -359,7 +362,7 @@ void QMCNavControlAction::PlacesPing(QMCTitleState& state) {
     if (state.GetPlacesMode() != 1) return;
     QMCMainFrame* frame = Frame();
     if (IsActionTypeSuppressed(g_Act_PlayNavSound) == 0 && frame != nullptr) frame->SetBusy();
-    NavSound(QMCString(kPlacesPing));
+    NavSound(QMCString(kPlacesPingSound));
     if (state.IsNarrationOn() != 0) {
         if (frame != nullptr) frame->SetBusy();
         QMCPlayWaveAction narration;
@@ -462,7 +465,7 @@ void QMCNavControlAction::City(QMCTitleState& state, bool down) {
         if (frame != nullptr) frame->ClearBusy();
         return;
     }
-    button->SetSource(QMCString(down ? kCityDown : kCityUp), 1);
+    button->SetSource(QMCString(down ? kCityDownSource : kCityUpSource), 1);
     NavSound(QMCString(down ? "@nsplac1s" : "@nsplac2s"));
     state.SetPlacesOpen(down ? 1 : 0);
     ChangeTo(down ? links->second : links->first);

@@ -10,7 +10,7 @@
 #include "script/QMCAction.h"
 #include "title/screens/QMCHotspot.h"
 
-class QMCDibSection;
+struct QMCDibSection;
 class QMCDisplayObject;
 class QMCTitleState;
 class QMCUserRecord;

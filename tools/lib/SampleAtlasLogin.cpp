@@ -77,7 +77,7 @@ void AddPassportPage(PageDataWriter& w) {
     panel.id = 1;
     panel.displayBased = true;
     const std::uint32_t targetPage = kLoginTargetPageId;
-    panel.extra = [targetPage](QMCOutArchive& out) {
+    panel.extra = [](QMCOutArchive& out) {
         for (std::int32_t id : {kLoginChooserId, kLoginUserNameId, kLoginNameBoxId, kLoginAgeBoxId,
                                 kLoginAddress1BoxId, kLoginAddress2BoxId, kLoginAddress3BoxId, kLoginPhotoId})
             out.WriteInt32(id);

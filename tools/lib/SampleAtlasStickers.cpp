@@ -265,7 +265,7 @@ AniFile SlapOn(std::int32_t id, const TitleBitmap& sticker) {
     file.prerollFactor1 = 1;
     file.prerollFactor2 = 1;
     const std::uint32_t chunk = kRate / 10;
-    const auto noise = [chunk](int k) {
+    const auto noise = [](int k) {
         std::vector<std::uint8_t> sound(chunk, 128);
         std::uint32_t seed = 12345U + static_cast<std::uint32_t>(k);
         const std::uint32_t burst = k == kSlapFrames - 1 ? chunk / 2 : chunk / 16;
