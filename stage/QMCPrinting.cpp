@@ -12,6 +12,7 @@
 #include "app/QMCMenuCommandService.h"
 #include "app/QMCVersionReader.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
 #include "core/QMCString.h"
 #include "graphics/QMCCaptionedPicture.h"
 #include "platform/commdlg.h"
@@ -288,7 +289,8 @@ QMCBandCopy PlanBand(const RECT& destination, const RECT& band, std::int32_t dib
     if (copy.srcWidth <= 0 || copy.srcHeight <= 0) return copy;
     copy.draw = true;
     copy.oneToOne = k.right - k.left == copy.srcWidth && k.bottom - k.top == copy.srcHeight;
-    copy.percent = d.bottom > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(k.bottom) * 100 / d.bottom) : 100;
+    // Rounded to the nearest percent, as the progress dialog is told it.
+    copy.percent = d.bottom > 0 ? MulDivRound(k.bottom, 100, d.bottom) : 100;
     return copy;
 }
 

@@ -70,6 +70,8 @@ TEST(PrintBands, BandsCutTheDestinationAndFindTheirSource) {
     EXPECT_EQ(top.srcWidth, 640);
     EXPECT_EQ(top.srcHeight, 240);
     EXPECT_EQ(top.percent, 50);
+    // Two thirds of the way down is 67 percent, rounded.
+    EXPECT_EQ(PlanBand(destination, RECT{0, 0, 4800, 2400}, 640, 480).percent, 67);
     // A band below the picture prints nothing.
     EXPECT_FALSE(PlanBand(destination, RECT{0, 4000, 4800, 6600}, 640, 480).draw);
     // The same size on both sides copies one to one.
