@@ -107,13 +107,12 @@ std::string VolumeLabel(const MountedVolume& volume) {
 }
 
 std::string FindVolumeByLabel(const std::vector<MountedVolume>& volumes, const std::string& label) {
-    for (const bool optical : {true, false}) {
-        for (const MountedVolume& v : volumes) {
-            if (v.optical != optical || v.network) continue;
-            const std::string found = VolumeLabel(v);
-            if (!found.empty() && strcasecmp(found.c_str(), label.c_str()) == 0) return v.target;
-        }
+    for (const MountedVolume& v : volumes) {
+        if (!v.optical || v.network) continue;
+        const std::string found = VolumeLabel(v);
+        if (!found.empty() && strcasecmp(found.c_str(), label.c_str()) == 0) return v.target;
     }
+    PW_DEBUG(Installer, "no disc labelled %s is mounted", label.c_str());
     return "";
 }
 

@@ -26,8 +26,11 @@ DWORD ReadMountTable(std::vector<MountedVolume>* volumes);
 // read). A source "LABEL=name" (fstab style) names its label itself.
 std::string VolumeLabel(const MountedVolume& volume);
 
-// The mount point of the first mounted volume labelled `label` (ASCII case
-// ignored), optical discs first; "" when none is.
+// The mount point of the first mounted optical volume labelled `label`
+// (ASCII case ignored); "" when none is. Optical means an ISO 9660 or UDF
+// file system or a CD-ROM device, so a disc image mounted by loop counts as
+// the disc it copies; another kind of volume with the same label (a USB
+// stick, a copy on disk) is not the disc the title asks for.
 std::string FindVolumeByLabel(const std::vector<MountedVolume>& volumes, const std::string& label);
 
 // The universal name "//server/share/rest" of an absolute path on an NFS or

@@ -86,7 +86,7 @@ TEST(Volumes, MountinfoFormatAndUnreadableTables) {
     EXPECT_NE(ReadMountTable(&none), 0u);
 }
 
-TEST(Volumes, LabelsComeFromTheFileSystemOpticalDiscsFirst) {
+TEST(Volumes, LabelsComeFromTheFileSystemAndOnlyADiscIsTheDisc) {
     TempDir dir;
     const std::string image = dir / "atlas.iso";
     if (!trvtest::MakeIso(dir.path(), "ATLAS_CD", image)) GTEST_SKIP() << "xorriso is not installed";
@@ -99,6 +99,8 @@ TEST(Volumes, LabelsComeFromTheFileSystemOpticalDiscsFirst) {
     EXPECT_EQ(FindVolumeByLabel(volumes, "atlas_cd"), "/media/disc");
     EXPECT_EQ(FindVolumeByLabel(volumes, "ATLAS"), "");
     EXPECT_EQ(FindVolumeByLabel(volumes, ""), "");
+    // The copy alone, a volume of another kind with the disc's label, is not the disc.
+    EXPECT_EQ(FindVolumeByLabel(Table(dir, "LABEL=Atlas_CD /mnt/copy ext4 rw 0 0\n"), "atlas_cd"), "");
 }
 
 TEST(Strings, CzechTextsWholeOrCutBetweenCharacters) {
