@@ -13,6 +13,7 @@
 #include "tests/app/FakeAction.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/StubMediaPlayer.h"
 
 using pwtest::FakeAction;
 using pwtest::Log;
@@ -322,27 +323,12 @@ TEST_F(DeferredQueueTest, QueueWatchesGoWithTheQueue) {
 
 // ---- modal media wait ----
 
-class FakePlayer : public QMCMediaPlayerBase {
+// An animation that plays until it is at its end.
+class FakePlayer : public pwtest::StubMediaPlayer {
 public:
-    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
-    QMCFlag Load(QMCActionBase*) override { return 1; }
-    QMCFlag Play(QMCActionBase*) override { return 1; }
-    QMCFlag Stop() override { return 1; }
-    QMCFlag Seek(std::int32_t) override { return 1; }
-    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
-    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
-    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
-    QMCFlag IsPlaying() override { return atEnd ? 0 : 1; }
+    FakePlayer() : StubMediaPlayer("anim", 2) {}
+    QMCFlag IsPlaying() override { return atEnd != 0 ? 0 : 1; }
     QMCFlag IsStopped() override { return 0; }
-    QMCFlag IsAtEnd() override { return atEnd ? 1 : 0; }
-    QMCFlag IsOpen() override { return 1; }
-    void GetName(QMCString& name) const override { name = "anim"; }
-    std::int32_t GetCategory() const override { return 2; }
-    void AddAction(QMCActionBase*) override {}
-    void RemoveAction(QMCActionBase*) override {}
-    QMCFlag HasActions() override { return 0; }
-    QMCFlag NotifyActions() override { return 1; }
-    bool atEnd = false;
 };
 
 TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
@@ -367,7 +353,7 @@ TEST_F(DeferredQueueTest, MediaWaitKeepsQuitPaintTimersAndTheQueueMessage) {
     // The sound-completion message that reports the end (the player is at
     // its end by the time it arrives).
     plat::PostMessageA(g_Main, plat::MM_WOM_DONE, 0, 0);
-    player.atEnd = true;
+    player.atEnd = 1;
 
     EXPECT_EQ(wait.PlayAndWait(), 1);
     EXPECT_EQ(wait.IsWaiting(), 0);

@@ -13,43 +13,25 @@
 #include "stage/QMCPage.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/StubMediaPlayer.h"
 
 using namespace pwtest;
 
 namespace {
 
 // A player whose playing, stopped and end states the test sets.
-class ScriptedPlayer : public QMCMediaPlayerBase {
+class ScriptedPlayer : public pwtest::StubMediaPlayer {
 public:
-    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
-    QMCFlag Load(QMCActionBase*) override { return 1; }
-    QMCFlag Play(QMCActionBase*) override { return 1; }
+    ScriptedPlayer() : StubMediaPlayer("walk.ani", 2) {}
     QMCFlag Stop() override {
         calls.emplace_back("stop");
-        playing = 0;
-        return 1;
+        return StubMediaPlayer::Stop();
     }
     QMCFlag Seek(std::int32_t position) override {
         calls.push_back("seek:" + std::to_string(position));
         atEnd = 0;
         return 1;
     }
-    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
-    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
-    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
-    QMCFlag IsPlaying() override { return playing; }
-    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
-    QMCFlag IsAtEnd() override { return atEnd; }
-    QMCFlag IsOpen() override { return 1; }
-    void GetName(QMCString& name) const override { name = "walk.ani"; }
-    std::int32_t GetCategory() const override { return 2; }
-    void AddAction(QMCActionBase*) override {}
-    void RemoveAction(QMCActionBase*) override {}
-    QMCFlag HasActions() override { return 0; }
-    QMCFlag NotifyActions() override { return 1; }
-
-    QMCFlag playing = 0;
-    QMCFlag atEnd = 0;
     std::vector<std::string> calls;
 };
 

@@ -14,6 +14,7 @@
 #include "stage/QMCControlStrip.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/StubMediaPlayer.h"
 
 using namespace pwtest;
 
@@ -64,32 +65,6 @@ private:
     std::string m_Name;
 };
 
-// A player that the list of open players holds while "other media" plays.
-class OtherMedia : public QMCMediaPlayerBase {
-public:
-    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
-    QMCFlag Load(QMCActionBase*) override { return 1; }
-    QMCFlag Play(QMCActionBase*) override { return 1; }
-    QMCFlag Stop() override {
-        playing = 0;
-        return 1;
-    }
-    QMCFlag Seek(std::int32_t) override { return 1; }
-    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
-    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
-    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
-    QMCFlag IsPlaying() override { return playing; }
-    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
-    QMCFlag IsAtEnd() override { return 0; }
-    QMCFlag IsOpen() override { return 1; }
-    void GetName(QMCString& name) const override { name = "other.wav"; }
-    std::int32_t GetCategory() const override { return 1; }
-    void AddAction(QMCActionBase*) override {}
-    void RemoveAction(QMCActionBase*) override {}
-    QMCFlag HasActions() override { return 0; }
-    QMCFlag NotifyActions() override { return 1; }
-    QMCFlag playing = 1;
-};
 
 // Solid pictures: the index of each is 100 + its number; the background is
 // 40 x 20, the buttons 8 x 8 at (10, 0) and (24, 0), the meter 20 x 4 at
@@ -181,7 +156,8 @@ protected:
     }
 
     std::vector<std::string> log;
-    OtherMedia* other = new OtherMedia();
+    // A player the list of open players holds while "other media" plays.
+    pwtest::StubMediaPlayer* other = new pwtest::StubMediaPlayer("other.wav", 1, 1);
     bool otherListed = false;
     pwtest::TimerFrame frame;
     pwtest::MainFrameScope frameScope{frame};

@@ -76,6 +76,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/SamplePageData.h"
+#include "tests/support/StubMediaPlayer.h"
 
 namespace {
 
@@ -285,32 +286,6 @@ TEST_F(PageWindowTest, OpenPageMakesAChildWindowAndClosePageClosesIt) {
     EXPECT_EQ(close.Execute(), 0);  // no open page has the id
 }
 
-// A player that only plays and stops.
-class PlayingPlayer : public QMCMediaPlayerBase {
-public:
-    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
-    QMCFlag Load(QMCActionBase*) override { return 1; }
-    QMCFlag Play(QMCActionBase*) override { return 1; }
-    QMCFlag Stop() override {
-        playing = 0;
-        return 1;
-    }
-    QMCFlag Seek(std::int32_t) override { return 1; }
-    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
-    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
-    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
-    QMCFlag IsPlaying() override { return playing; }
-    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
-    QMCFlag IsAtEnd() override { return 0; }
-    QMCFlag IsOpen() override { return 1; }
-    void GetName(QMCString& name) const override { name = "playing"; }
-    std::int32_t GetCategory() const override { return 1; }
-    void AddAction(QMCActionBase*) override {}
-    void RemoveAction(QMCActionBase*) override {}
-    QMCFlag HasActions() override { return 0; }
-    QMCFlag NotifyActions() override { return 1; }
-    QMCFlag playing = 1;
-};
 
 // What plays for a base page stops when that page window goes, and what it
 // queued is dropped; a child page that closes leaves the media playing.
@@ -319,7 +294,7 @@ TEST_F(PageWindowTest, TheBasePageWindowStopsWhatPlaysWhenItGoes) {
     ASSERT_NE(base, nullptr);
     QMCPageWindow* child = OpenChild();
     ASSERT_NE(child, base);
-    auto* player = new PlayingPlayer();
+    auto* player = new pwtest::StubMediaPlayer("playing", 1, 1);
     GetMediaPlayerList().AddTail(player);
     QMCClosePageAction close;
     close.SetPageId(kChildPage);
