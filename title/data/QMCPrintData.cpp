@@ -8,6 +8,7 @@
 #include "graphics/QMCGraphicsEnv.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
+#include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCPrinting.h"
@@ -116,8 +117,17 @@ std::unique_ptr<QMCPlayWaveAction> QMCPrintData::MakeChoiceSound() const {
     if (m_ChoiceSound.IsEmpty()) return nullptr;
     // A navigation sound: found in the title's data folder, not the folder
     // of the page that shows the list, and silent while those are off.
-    auto sound = std::make_unique<QMCPlayWaveAction>();
-    sound->SetTypeId(g_Act_PlayNavSound);
+    // Made by the type's own class where one is registered: the queued copy
+    // is made by that class's copy routine, which takes a source of its class.
+    std::unique_ptr<QMCPlayWaveAction> sound;
+    if (QMCAction* made = CreateActionById(g_Act_PlayNavSound)) {
+        sound.reset(dynamic_cast<QMCPlayWaveAction*>(made));
+        if (!sound) delete made;
+    }
+    if (!sound) {
+        sound = std::make_unique<QMCPlayWaveAction>();
+        sound->SetTypeId(g_Act_PlayNavSound);
+    }
     sound->SetUseOwnerPath(0);
     if (sound->SetupWave(m_ChoiceSound, -1, -1, 1, 1, 1, nullptr) == 0) {
         PW_DEBUG(UserData, "picture list: choice sound %s has no player", m_ChoiceSound.CStr());
