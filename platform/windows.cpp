@@ -434,6 +434,8 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     }
 }
 
+HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd, GW_CHILD); }
+
 HWND GetDesktopWindow() { return kDesktop; }
 
 BOOL IsChild(HWND parent, HWND hwnd) {

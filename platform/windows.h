@@ -172,6 +172,7 @@ BOOL IsWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);  // the parent of a child window, the owner of another
 HWND SetParent(HWND child, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetTopWindow(HWND hwnd);  // the child window on top of the window's children
 HWND GetDesktopWindow();
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);

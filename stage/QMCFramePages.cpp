@@ -154,14 +154,12 @@ QMCPageWindow* QMCFramePages::FindPageByWindow(plat::HWND hwnd) {
 QMCPageWindow* QMCFramePages::GetTopPage() {
     QMCPageWindow* first = GetFirstPage();
     if (first == nullptr) return nullptr;
-    QMCPageList& open = *S().open;
-    for (QMCPageWindow* p = open.GetTail(); p != nullptr && p != first; p = open.GetPrev(p)) {
-        if (p->GetHwnd() != nullptr && p->GetHwnd() != first->GetHwnd() &&
-            plat::GetParent(p->GetHwnd()) == first->GetHwnd()) {
-            return p;
-        }
-    }
-    return first;
+    // The page whose window is on top inside the first page's window; a
+    // window on top that is no open page's (a control, a dialog's child)
+    // gives no page.
+    const plat::HWND top = plat::GetTopWindow(first->GetHwnd());
+    if (top == nullptr) return first;
+    return FindPageByWindow(top);
 }
 
 QMCFlag QMCFramePages::IsPageOpen(QMCPageWindow* page) { return AsOpenPage(page) != nullptr ? 1 : 0; }

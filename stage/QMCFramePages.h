@@ -45,6 +45,9 @@ public:
     static QMCFlag RemovePage(QMCPageWindow* page);
     static QMCPageWindow* FindPageById(std::uint32_t pageId);
     static QMCPageWindow* FindPageByWindow(plat::HWND hwnd);
+    // The open page whose window is on top inside the first page's window;
+    // the first page when that window has no child, null when the child on
+    // top is no open page's.
     static QMCPageWindow* GetTopPage();
     static QMCFlag IsPageOpen(QMCPageWindow* page);
     static QMCFlag IsValidPage(QMCPageWindow* page);

@@ -286,6 +286,32 @@ TEST_F(PageWindowTest, OpenPageMakesAChildWindowAndClosePageClosesIt) {
     EXPECT_EQ(close.Execute(), 0);  // no open page has the id
 }
 
+// The top page is the page whose window is on top in the first page's
+// window: the first page with no child window, the child page while it is
+// on top, no page while a window that is no page's is on top of it.
+TEST_F(PageWindowTest, TheTopPageIsThePageOfTheTopChildWindow) {
+    EXPECT_EQ(QMCFramePages::GetTopPage(), nullptr);  // nothing open
+    QMCPageWindow* base = OpenStart();
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(plat::GetTopWindow(main_), nullptr);
+    EXPECT_EQ(QMCFramePages::GetTopPage(), base);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, base);
+    ASSERT_EQ(plat::GetTopWindow(main_), child->GetHwnd());
+    EXPECT_EQ(QMCFramePages::GetTopPage(), child);
+    plat::WNDCLASSA wc{};
+    wc.lpfnWndProc = plat::DefWindowProcA;
+    wc.lpszClassName = "TopPageTestOther";
+    plat::RegisterClassA(&wc);
+    const plat::HWND other = plat::CreateWindowExA(0, "TopPageTestOther", "", plat::WS_CHILD, 0, 0, 10, 10, main_,
+                                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(plat::GetTopWindow(main_), other);
+    EXPECT_EQ(QMCFramePages::GetTopPage(), nullptr);
+    plat::DestroyWindow(other);
+    EXPECT_EQ(QMCFramePages::GetTopPage(), child);
+}
+
 
 // What plays for a base page stops when that page window goes, and what it
 // queued is dropped; a child page that closes leaves the media playing.

@@ -15,9 +15,12 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
     m_UserId = id;
     m_Row = row;
     SetTrekPart(row.trekPart);
+    // Movies seen is a 32-bit set: movies past 32 have no bit, so they load
+    // as not seen (and are not kept by Save).
     const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
-    for (std::int32_t n = 1; n <= movies && n <= 31; ++n)
-        m_Host.SetElement(QMCUserRecordHost::kMoviesSeen, n, (row.movieSeen >> (n - 1)) & 1);
+    const auto seen = static_cast<std::uint32_t>(row.movieSeen);
+    for (std::int32_t n = 1; n <= movies; ++n)
+        m_Host.SetElement(QMCUserRecordHost::kMoviesSeen, n, n <= kMovieBits ? (seen >> (n - 1)) & 1u : 0);
 
     m_Postcards.clear();
     std::vector<QMCPostcardRow> cards;
@@ -83,10 +86,13 @@ QMCFlag QMCUserRecord::Save() {
     if (m_UserId < 0 || !m_Tables.users) return 0;
     const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
     if (movies > 0) {
-        std::int32_t bits = 0;
-        for (std::int32_t n = 1; n <= movies && n <= 31; ++n)
-            if (m_Host.GetElement(QMCUserRecordHost::kMoviesSeen, n)) bits |= std::int32_t(1) << (n - 1);
-        m_Row.movieSeen = bits;
+        // Only the first 32 movies fit the 32-bit set; later ones are dropped.
+        std::uint32_t bits = 0;
+        for (std::int32_t n = 1; n <= movies && n <= kMovieBits; ++n)
+            if (m_Host.GetElement(QMCUserRecordHost::kMoviesSeen, n)) bits |= std::uint32_t(1) << (n - 1);
+        if (movies > kMovieBits)
+            PW_DEBUG(UserData, "user %d: movies past %d are not kept", int(m_UserId), int(kMovieBits));
+        m_Row.movieSeen = static_cast<std::int32_t>(bits);
     }
     bool ok = m_Tables.users->WriteUser(m_UserId, m_Row) != 0;
     if (m_Tables.postcards) {

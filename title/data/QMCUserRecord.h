@@ -71,6 +71,8 @@ struct QMCStickerEntry {
 class QMCUserRecord : public QMCObject {
 public:
     static constexpr std::int32_t kNoUser = -1;
+    // Movies seen is one 32-bit set: bit n-1 for movie n.
+    static constexpr std::int32_t kMovieBits = 32;
 
     QMCUserRecord(const QMCUserTables& tables, QMCUserRecordHost& host) : m_Tables(tables), m_Host(host) {}
 

@@ -1,5 +1,6 @@
 // The logged-in user's record: a whole life of a user (create, play, save,
 // start again, delete) and the record's own rules.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,7 +17,8 @@ public:
     void SetNumber(Variable v, std::int32_t value) override { numbers[v] = value; }
     std::int32_t GetNumber(Variable v) override { return numbers[v]; }
     std::int32_t GetElementCount(Variable v) override {
-        return v == kMoviesSeen || v == kJourneyDone || v == kJourneyList ? 21 : 0;
+        if (v == kMoviesSeen) return movieCount;
+        return v == kJourneyDone || v == kJourneyList ? 21 : 0;
     }
     std::int32_t GetElement(Variable v, std::int32_t i) override { return arrays[v][i]; }
     void SetElement(Variable v, std::int32_t i, std::int32_t value) override { arrays[v][i] = value; }
@@ -28,6 +30,7 @@ public:
     std::map<int, std::int32_t> numbers;
     std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
     std::int32_t currentPlace = -5;
+    std::int32_t movieCount = 21;
 };
 
 struct Session {
@@ -173,6 +176,43 @@ TEST_F(UserTablesTest, RecordRules) {
     EXPECT_EQ(s.record.AddSticker(3), 1);
     EXPECT_EQ(s.record.AddSticker(3), 1);
     EXPECT_EQ(s.record.GetStickers().size(), 1u);
+}
+
+// Every movie bit the saved field holds comes back after a restart, the
+// highest one (movie 32) included; movies past 32 are not kept.
+TEST_F(UserTablesTest, EveryMovieSeenThatFitsSurvivesARestart) {
+    struct Case {
+        std::int32_t count;
+        std::vector<std::int32_t> seen;
+        std::vector<std::int32_t> kept;
+    };
+    const Case cases[] = {
+        {32, {1, 7, 31, 32}, {1, 7, 31, 32}},
+        {32, {32}, {32}},
+        {40, {2, 32, 33, 40}, {2, 32}},
+    };
+    for (const Case& c : cases) {
+        std::int32_t id = -1;
+        {
+            Session s;
+            ASSERT_TRUE(s.Open());
+            s.host.movieCount = c.count;
+            id = NewUser(s, "Di");
+            ASSERT_EQ(s.record.Load(id), 1);
+            for (std::int32_t n : c.seen) s.host.arrays[QMCUserRecordHost::kMoviesSeen][n] = 1;
+            ASSERT_EQ(s.record.Save(), 1);
+        }
+        Session s;
+        ASSERT_TRUE(s.Open());
+        s.host.movieCount = c.count;
+        for (std::int32_t n = 1; n <= c.count; ++n) s.host.arrays[QMCUserRecordHost::kMoviesSeen][n] = 7;
+        ASSERT_EQ(s.record.Load(id), 1);
+        for (std::int32_t n = 1; n <= c.count; ++n) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), n) != c.kept.end();
+            EXPECT_EQ(s.host.arrays[QMCUserRecordHost::kMoviesSeen][n], kept ? 1 : 0)
+                << "count " << c.count << ", movie " << n;
+        }
+    }
 }
 
 // Each trek part reached is written at once: a program that ends without
