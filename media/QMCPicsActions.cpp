@@ -181,7 +181,11 @@ QMCFlag QMCPlayPicsBase::Execute() {
     if (m_Player == nullptr || m_Player->IsOpen() == 0) {
         if (m_Player != nullptr && ReleaseMediaPlayer(m_Player) != 0) m_Player = nullptr;
         if (m_Player == nullptr && OpenPlayer() == 0) return 1;
-        if (m_Player->IsOpen() == 0 && m_Player->Load(this) == 0) return 1;
+        // The player found may be open for another action naming the same
+        // animation, with that action's offset and folder: it is loaded for
+        // this one. Not while it plays for the other: loading would cut that
+        // animation off, and the monitor refuses a playing player anyway.
+        if (m_Player->IsPlaying() == 0 && m_Player->Load(this) == 0) return 1;
     }
     Animation()->SetOwner(this);
     return PlayThroughMonitor();

@@ -166,14 +166,21 @@ QMCFlag QMCDisplay::OnMouseDown(QMCPoint& point) {
 
 QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
     const QMCPoint content = ToContent(point);
+    QMCFlag allowBelow = 1;
     QMCFlag mayClose = 1;
     QMCPageWindow* top = QMCFramePages::GetPageList().GetTail();
-    if (top != nullptr && m_PageWindow != nullptr && top != m_PageWindow && QMCFramePages::IsPageOpen(top) != 0) {
-        // The click is outside the topmost popup; its first panel may take it.
+    // A postcard on top hears of every click on a panel that is not a
+    // postcard, on its own page too; while written on it takes the click.
+    QMCPanel* under = m_PageWindow != nullptr ? m_PageWindow->PanelAt(point) : nullptr;
+    if (under != nullptr && !IsPostcardSide(under) && top != nullptr) {
         if (QMCPage* topPage = top->GetPage(); topPage != nullptr) {
             auto* first = dynamic_cast<QMCDisplay*>(topPage->GetPanels().GetHead());
-            if (first != nullptr && first != this && first->OnClickOutside() == 0) return 1;
+            if (IsPostcardSide(first)) allowBelow = first->OnClickOutside();
         }
+    }
+    if (allowBelow != 0 && top != nullptr && m_PageWindow != nullptr && top != m_PageWindow &&
+        QMCFramePages::IsPageOpen(top) != 0) {
+        // The click is outside the topmost popup.
         if (m_CaptureObject != nullptr) {
             const QMCObjectTypeId type = m_CaptureObject->GetTypeId();
             if (type == g_Obj_NoCloseHotspot || type == g_Obj_PlacesSwitch) {
@@ -201,7 +208,7 @@ QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
     EnableActionType(g_Act_PlayRandomWave);
     EnableActionType(g_Act_PlayRandomOffsetPics);
     if (IsBackdropTransparentAt(content) != 0) return PassClickBelow(point);
-    if (mayClose != 0) return QMCSpritePanel::OnClick(point);
+    if (allowBelow != 0 && mayClose != 0) return QMCSpritePanel::OnClick(point);
     return 1;
 }
 

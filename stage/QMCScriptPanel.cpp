@@ -171,6 +171,8 @@ QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
         p.x += a.left - b.left;
         p.y += a.top - b.top;
     }
+    // The page below takes the click as its own: what plays here stops first.
+    StopAllMedia(0);
     below->OnLButtonUp(QMCPoint(p.x, p.y));
     return 1;
 }

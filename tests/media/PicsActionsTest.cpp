@@ -3,6 +3,7 @@
 // when the owner has left the open pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,23 @@ TEST_F(PicsActionsTest, TheEndOfTheMediaLeavesAnOwnerThatHasGoneAlone) {
     stage.open = 1;
     EXPECT_EQ(plays.OnMediaEnd(), 1);
     EXPECT_EQ(plays.GetPlayer(), nullptr);
+}
+
+TEST_F(PicsActionsTest, PlayPicsLoadsASharedPlayerForItselfOnce) {
+    // Another action holds the player of that name open.
+    QMCMoviePlayPicsAction other;
+    ASSERT_EQ(other.SetupAndOpen("bounce", 0, 0, 0, 0, 0, &owner, 0, 0), 1);
+    QMCPlayPicsAction plays;
+    plays.Setup("bounce", 0, 0, 0, 0, 0, &owner, 0, 0);
+    g_Log.clear();
+    plays.Execute();
+    EXPECT_EQ(plays.GetPlayer(), other.GetPlayer());
+    ASSERT_FALSE(g_Log.empty());
+    EXPECT_EQ(g_Log.front(), "load");
+    // Its own player, still open, is not loaded again.
+    g_Log.clear();
+    plays.Execute();
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "load"), 0);
 }
 
 TEST_F(PicsActionsTest, TheModalWaitsAnimationIsOpenedWithItsPlayValues) {

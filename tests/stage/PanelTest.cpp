@@ -18,6 +18,7 @@
 #include "graphics/QMCCanvasEffects.h"
 #include "platform/gdi.h"
 #include "platform/win_messages.h"
+#include "script/QMCAction.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCFramePages.h"
@@ -745,6 +746,35 @@ public:
     }
 };
 
+// A media player that plays until it is stopped.
+class PlayingPlayer : public QMCMediaPlayerBase {
+public:
+    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
+    QMCFlag Load(QMCActionBase*) override { return 1; }
+    QMCFlag Play(QMCActionBase*) override { return 1; }
+    QMCFlag Stop() override {
+        playing = 0;
+        ++stops;
+        return 1;
+    }
+    QMCFlag Seek(std::int32_t) override { return 1; }
+    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
+    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
+    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
+    QMCFlag IsPlaying() override { return playing; }
+    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
+    QMCFlag IsAtEnd() override { return 0; }
+    QMCFlag IsOpen() override { return 1; }
+    void GetName(QMCString& name) const override { name = "playing"; }
+    std::int32_t GetCategory() const override { return 1; }
+    void AddAction(QMCActionBase*) override {}
+    void RemoveAction(QMCActionBase*) override {}
+    QMCFlag HasActions() override { return 0; }
+    QMCFlag NotifyActions() override { return 1; }
+    QMCFlag playing = 1;
+    int stops = 0;
+};
+
 class TransparentPanelTest : public PanelTest {
 protected:
     void SetUp() override {
@@ -820,6 +850,16 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     QMCPoint beside(8 + 10, 4 + 10);
     panel->OnClick(beside);
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:28,34"}));
+
+    // What plays stops before the page below takes the click.
+    auto* player = new PlayingPlayer();
+    GetMediaPlayerList().AddTail(player);
+    g_BelowCalls.clear();
+    QMCPoint glass(8 + 0, 4 + 1);
+    EXPECT_EQ(panel->PassClickBelow(glass), 1);
+    EXPECT_EQ(player->stops, 1);
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
+    GetMediaPlayerList().Remove(player);  // the list deletes it
 
     // With no page window below, a click on glass goes nowhere.
     pwtest::SetOpenPages({WindowToken()});

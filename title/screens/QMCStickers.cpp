@@ -227,9 +227,18 @@ QMCFlag QMCStickerPanel::OnOpen() {
     }
     user->SetSeenRosette(1);
     QMCStickerbookAction award;
-    if (award.SetSticker(stickers::kRosette, this) == 0 || award.Trigger() == 0) {
+    if (award.SetSticker(stickers::kRosette, this) == 0) {
         EndRosetteBusy();
         return plat::debug::Fail(Channel::Script, "sticker panel %d: the rosette was not awarded", GetId());
+    }
+    // The page is open whether or not the award could be queued, so the
+    // opening succeeds either way. An award that never runs never reaches
+    // the rosette's animation, whose end would close the busy state begun
+    // above: a busy state nothing ends keeps the mouse from the title, so it
+    // is ended here.
+    if (award.Trigger() == 0) {
+        EndRosetteBusy();
+        PW_DEBUG(Script, "sticker panel %d: the rosette award could not be queued", GetId());
     }
     return 1;
 }

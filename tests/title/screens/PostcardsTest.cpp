@@ -668,6 +668,28 @@ TEST_F(PostcardsTest, ACardHoldingTheInputSwallowsPressesOnThePageBelow) {
     }
 }
 
+// A click below a card being written on turns the card; the click then goes
+// on (the random media may play again) but the page below does not act on it.
+TEST_F(PostcardsTest, AClickBelowACardBeingWrittenOnTurnsItAndGoesOn) {
+    LogIn(AddUser("Ann", "1 Hill Road"));
+    ASSERT_NE(PickCard(1), nullptr);
+    ASSERT_EQ(state_->GetPostcardState().mode, QMCPostcardState::kWriting);
+    QMCPageWindow* plainWindow = QMCFramePages::FindPageById(kPlain);
+    ASSERT_NE(plainWindow, nullptr);
+    QMCPanel* plain = plainWindow->GetPage()->GetPanels().GetHead();
+    DisableActionType(g_Act_PlayRandomWave);
+    DisableActionType(g_Act_PlayRandomOffsetPics);
+    g_Opened.clear();
+    QMCPoint at(610, 410);
+    EXPECT_EQ(plain->OnClick(at), 1);
+    EXPECT_EQ(IsActionTypeSuppressed(g_Act_PlayRandomWave), 0);
+    EXPECT_EQ(IsActionTypeSuppressed(g_Act_PlayRandomOffsetPics), 0);
+    Pump();
+    // The back turned to its other side; the click closed nothing.
+    EXPECT_EQ(g_Opened, std::vector<std::uint32_t>{kPlain});
+    EXPECT_NE(QMCFramePages::FindPageById(kRear), nullptr);
+}
+
 // A click that is no navigation lets the ambient random media play again.
 TEST_F(PostcardsTest, AClickOnADisplayPanelEnablesTheRandomMediaAgain) {
     QMCPageWindow* plainWindow = QMCFramePages::FindPageById(kPlain);

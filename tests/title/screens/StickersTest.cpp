@@ -213,6 +213,21 @@ TEST_F(StickersTest, TheRosetteComesAtThirtyStickersOnce) {
     EXPECT_EQ(user_->GetStickers().size(), count);
 }
 
+TEST_F(StickersTest, TheBookOpensWhenTheRosetteAwardCannotBeQueued) {
+    GoTo(kSecondBook);
+    auto* panel = dynamic_cast<QMCStickerPanel*>(FrontPanel());
+    ASSERT_NE(panel, nullptr);
+    Hold(30);
+    user_->SetSeenRosette(0);
+    // No queue to run the award: the page still opens, and the busy state
+    // begun for the rosette does not outlive it.
+    frame_->SetDeferredQueue(nullptr);
+    EXPECT_EQ(panel->OnOpen(), 1);
+    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_NE(user_->GetRow().seenRosette, 0);
+    frame_->SetDeferredQueue(new QMCDeferredQueue());
+}
+
 TEST_F(StickersTest, TheRosetteSeenIsKeptAcrossASave) {
     Hold(30);
     user_->SetSeenRosette(0);
