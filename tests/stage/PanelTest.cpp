@@ -25,6 +25,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/StubMediaPlayer.h"
 
 namespace {
 
@@ -747,31 +748,13 @@ public:
 };
 
 // A media player that plays until it is stopped.
-class PlayingPlayer : public QMCMediaPlayerBase {
+class PlayingPlayer : public pwtest::StubMediaPlayer {
 public:
-    QMCFlag Open(const QMCString&, std::int32_t, QMCActionBase*) override { return 1; }
-    QMCFlag Load(QMCActionBase*) override { return 1; }
-    QMCFlag Play(QMCActionBase*) override { return 1; }
+    PlayingPlayer() : StubMediaPlayer("playing", 1, 1) {}
     QMCFlag Stop() override {
-        playing = 0;
         ++stops;
-        return 1;
+        return StubMediaPlayer::Stop();
     }
-    QMCFlag Seek(std::int32_t) override { return 1; }
-    std::int32_t HandlePlayerMessage(const QMCWindowMessage&, QMCActionBase*) override { return 1; }
-    QMCFlag StartNotify(QMCReceiver*) override { return 1; }
-    QMCFlag StopNotify(QMCReceiver*) override { return 1; }
-    QMCFlag IsPlaying() override { return playing; }
-    QMCFlag IsStopped() override { return playing != 0 ? 0 : 1; }
-    QMCFlag IsAtEnd() override { return 0; }
-    QMCFlag IsOpen() override { return 1; }
-    void GetName(QMCString& name) const override { name = "playing"; }
-    std::int32_t GetCategory() const override { return 1; }
-    void AddAction(QMCActionBase*) override {}
-    void RemoveAction(QMCActionBase*) override {}
-    QMCFlag HasActions() override { return 0; }
-    QMCFlag NotifyActions() override { return 1; }
-    QMCFlag playing = 1;
     int stops = 0;
 };
 
