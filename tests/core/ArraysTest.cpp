@@ -109,7 +109,8 @@ TEST(PtrArray, OwningStringsAndCopies) {
     EXPECT_NE(copy[0], a[0]);
     EXPECT_STREQ(copy[0]->CStr(), "ABC");
     EXPECT_EQ(copy[1], nullptr);
-    copy = copy;
+    const QMCStringArray& same = copy;  // assigned to itself
+    copy = same;
     EXPECT_EQ(copy.GetCount(), 2);
 
     QMCStringArray shared;

@@ -58,7 +58,8 @@ TEST(Callback, DefaultLinksAreSharedPrivateChainsAreCopied) {
         copy = a;  // the old chain goes, the new link is shared
         EXPECT_EQ(QMCCallback::LiveLinkCopies(), before + 3);
         copy = outer;
-        copy = copy;
+        const QMCCallback& same = copy;  // assigned to itself
+        copy = same;
         EXPECT_EQ(copy(1, 0), 32);
     }
     EXPECT_EQ(QMCCallback::LiveLinkCopies(), before);
@@ -152,7 +153,8 @@ TEST(Ref, CountedHandlesDeleteHeapOwnedObjects) {
     h = hu;
     EXPECT_EQ(t->GetRefCount(), 1);
     EXPECT_EQ(u->GetRefCount(), 2);
-    h = h;
+    const QMCRef& same = h;  // assigned to itself
+    h = same;
     EXPECT_EQ(u->GetRefCount(), 2);
     ht = hu;  // t's last handle: t is deleted, not leaked
     EXPECT_EQ(deaths, 2);

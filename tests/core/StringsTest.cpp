@@ -182,7 +182,8 @@ TEST(Strings, OwnershipAndCopies) {
 
     QMCString copy(owned);
     EXPECT_NE(copy.GetData(), owned.GetData());
-    copy = copy;
+    const QMCString& same = copy;  // assigned to itself
+    copy = same;
     EXPECT_STREQ(copy.CStr(), "hello");
 
     // Assigning a text that points into the string itself.

@@ -1534,7 +1534,6 @@ namespace {
 class ShrinkingChildTest : public PageWindowTest {
 protected:
     static constexpr std::uint32_t kBase = 1, kLarge = 2, kSmall = 3;
-    static constexpr plat::RECT kLargeRect{400, 40, 620, 160};
 
     void SetUp() override {
         PageWindowTest::SetUp();
