@@ -100,6 +100,14 @@ void RecordChange(QMCWatch*, std::intptr_t sender) {
 
 class TitleNavigationTest : public TitleSampleTest {
 protected:
+    // Runs a page change to `page` as the queue does (its watchers told),
+    // and lets it finish.
+    static void RunChangeTo(std::uint32_t page) {
+        QMCChangePageAction change;
+        change.SetTarget(page, -1);
+        change.Run();
+        Pump();
+    }
     void SetUp() override {
         TitleSampleTest::SetUp();
         changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
@@ -571,12 +579,7 @@ TEST_F(TitleNavigationTest, APageWindowPartlyOffTheScreenIsCapturedFromItsFirstV
 // same page twice adds one.
 TEST_F(TitleNavigationTest, APageKeptOutOfTheHistoryAddsNoEntry) {
     QMCPageHistory& history = state_->GetPageHistory();
-    const auto go = [](std::uint32_t page) {
-        QMCChangePageAction change;
-        change.SetTarget(page, -1);
-        change.Run();
-        Pump();
-    };
+    const auto go = RunChangeTo;
     go(2);
     const std::int32_t before = history.GetCount();
     constexpr std::uint32_t kMap = pwtools::kSampleMapPageId;  // template 5
@@ -604,12 +607,7 @@ TEST_F(TitleNavigationTest, APageKeptOutOfTheHistoryAddsNoEntry) {
 // nothing, even with a front page the history does not hold.
 TEST_F(TitleNavigationTest, TheEndOfEachPageChangeRecordsTheFrontPageAndBackReturnsToIt) {
     QMCPageHistory& history = state_->GetPageHistory();
-    const auto go = [](std::uint32_t page) {
-        QMCChangePageAction change;
-        change.SetTarget(page, -1);
-        change.Run();
-        Pump();
-    };
+    const auto go = RunChangeTo;
     go(2);
     go(3);
     go(3);
