@@ -41,6 +41,15 @@ const QMCRect kStashedRect(400, 300, 440, 330);
 
 class MovieControlsTest : public TitleActionsTest {
 protected:
+    // Opens the spinner page and starts its video strip playing.
+    void PlayStripOnSpinnerPage(QMCVideoControl** strip) {
+        ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+        *strip = Find<QMCVideoControl>(kVideoStrip);
+        ASSERT_NE(*strip, nullptr);
+        Press(**strip, (*strip)->GetPlayRect());
+        Run(600);
+        ASSERT_EQ((*strip)->IsShowingPause(), 1);
+    }
     void SetUp() override {
         TitleActionsTest::SetUp();
         RegisterMovieActions();
@@ -276,12 +285,8 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
 // The end of the strip's movie, told to its PLAYVIDEO, reaches the strip:
 // it shows play again.
 TEST_F(MovieControlsTest, TheEndOfTheStripsMovieIsToldToTheStrip) {
-    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
-    auto* strip = Find<QMCVideoControl>(kVideoStrip);
-    ASSERT_NE(strip, nullptr);
-    Press(*strip, strip->GetPlayRect());
-    Run(600);
-    ASSERT_EQ(strip->IsShowingPause(), 1);
+    QMCVideoControl* strip = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayStripOnSpinnerPage(&strip));
     EXPECT_EQ(strip->GetPlayAction()->OnMediaEnd(), 1);
     EXPECT_EQ(strip->IsShowingPause(), 0);
     Run(4000);
@@ -322,12 +327,8 @@ TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfini
 // The strip plays first and a PLAYVIDEO of its movie waits in the queue
 // behind it: the strip's pause does not finish the waiting play.
 TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitingBehindIt) {
-    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
-    auto* strip = Find<QMCVideoControl>(kVideoStrip);
-    ASSERT_NE(strip, nullptr);
-    Press(*strip, strip->GetPlayRect());
-    Run(600);
-    ASSERT_EQ(strip->IsShowingPause(), 1);
+    QMCVideoControl* strip = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayStripOnSpinnerPage(&strip));
     QMCPlayVideoAction queued;
     ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
     ASSERT_EQ(queued.Post(0), 1);
