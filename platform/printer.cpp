@@ -136,6 +136,7 @@ struct PrintState {
     std::string server;
     std::vector<PrintJobRecord> finished;
     int nextJob = 1;
+    bool abortProcRefused = false;
 };
 
 PrintState& S() {
@@ -717,9 +718,15 @@ int AbortDoc(HDC dc) {
     return 1;
 }
 
+void SetAbortProcRefused(bool refused) { S().abortProcRefused = refused; }
+
 int SetAbortProc(HDC dc, ABORTPROC proc) {
     PrinterDevice* d = DeviceOf(dc);
     if (d == nullptr) return SP_ERROR;
+    if (S().abortProcRefused) {
+        PW_DEBUG(Platform, "SetAbortProc: refused");
+        return SP_ERROR;
+    }
     d->abortProc = proc;
     return 1;
 }

@@ -57,6 +57,9 @@ int EndDoc(HDC dc);
 // Drops the job (its file is removed); answers above 0 when there was one.
 int AbortDoc(HDC dc);
 int SetAbortProc(HDC dc, ABORTPROC proc);
+// Test hook: SetAbortProc answers SP_ERROR (a driver that refuses it, the
+// procedure not taken) until turned off again.
+void SetAbortProcRefused(bool refused);
 
 // Escapes: QUERYESCSUPPORT answers 1 for NEXTBAND, BANDINFO and itself.
 // NEXTBAND (out a RECT) answers the whole printable area as the one band of

@@ -432,7 +432,12 @@ std::uint32_t PrintDib(HGLOBAL packedDib, RECT* rect, int mode, QMCFlag banding,
                     errors |= kPrintErrStartPage;
                 } else {
                     errors |= PrintBand(dc, destination, destination, 1, info, bits);
-                    if (g_Job.cancelled == 0 && EndPage(dc) <= 0) errors |= kPrintErrEndPage;
+                    // The page is ended cancelled or not; on a cancelled job
+                    // EndPage fails and its bit joins the cancel's.
+                    if (EndPage(dc) <= 0) {
+                        PW_DEBUG(App, "print: EndPage failed");
+                        errors |= kPrintErrEndPage;
+                    }
                 }
             } else {
                 errors |= PrintInBands(dc, destination, info, bits);
@@ -465,8 +470,12 @@ std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std:
     const std::int32_t margin = ((paperMm - width) / 2) * (GetDeviceCaps(dc, HORZRES) / paperMm);
     SetTextJustification(dc, 0, 0);
     const std::size_t length = std::strlen(text);
+    // The document starts even without the abort procedure: the text then
+    // prints without a working Cancel, and the job still answers 0x80.
     bool started = false;
-    if (errors == 0) errors |= StartDocument(dc, LoadText(kMsgTitleName, "").c_str(), &started);
+    errors |= StartDocument(dc, LoadText(kMsgTitleName, "").c_str(), &started);
+    // A failed StartDoc, StartPage or EndPage stops the job.
+    bool stopped = !started;
     std::size_t position = 0;
     const auto printLine = [&](std::int32_t y) {
         std::size_t from = 0;
@@ -481,7 +490,7 @@ std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std:
     };
     std::int32_t y = 0;
     bool pageOpen = false;
-    if (errors == 0 && headingLines > 0) {
+    if (!stopped && headingLines > 0) {
         HFONT bold = nullptr;
         if (font != nullptr) {
             LOGFONTA lf{};
@@ -492,7 +501,9 @@ std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std:
             if (bold != nullptr) SelectObject(dc, bold);
         }
         if (StartPage(dc) <= 0) {
+            PW_DEBUG(App, "print: StartPage failed");
             errors |= kPrintErrStartPage;
+            stopped = true;
         } else {
             pageOpen = true;
             for (std::int32_t i = 0; i < headingLines && i < linesPerPage && remains(); ++i) {
@@ -504,9 +515,10 @@ std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std:
         if (bold != nullptr) DeleteObject(bold);
     }
     std::int32_t firstLine = headingLines;
-    while (errors == 0 && g_Job.cancelled == 0 && (remains() || pageOpen)) {
+    while (!stopped && g_Job.cancelled == 0 && (remains() || pageOpen)) {
         if (!pageOpen) {
             if (StartPage(dc) <= 0) {
+                PW_DEBUG(App, "print: StartPage failed");
                 errors |= kPrintErrStartPage;
                 break;
             }
@@ -523,6 +535,7 @@ std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std:
         firstLine = 0;
         pageOpen = false;
         if (EndPage(dc) <= 0) {
+            PW_DEBUG(App, "print: EndPage failed");
             errors |= kPrintErrEndPage;
             break;
         }

@@ -13,6 +13,8 @@
 #include "core/QMCService.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/printer.h"
 #include "stage/QMCFramePages.h"
@@ -96,6 +98,7 @@ protected:
         ForgetPrinterChoice();
     }
     void TearDown() override {
+        plat::SetAbortProcRefused(false);
         plat::SetPrintFolder("");
         plat::ClearFinishedPrintJobs();
         ForgetPrinterChoice();
@@ -170,6 +173,31 @@ TEST_F(PrintJobTest, PictureJobsThatFailSetTheirBitsOnly) {
     EXPECT_EQ(PrintDib(dib, &rect, 2, 1, "nowhere"), kPrintErrStartDoc);
     plat::GlobalFree(dib);
     EXPECT_TRUE(plat::FinishedPrintJobs().empty());
+}
+
+TEST_F(PrintJobTest, ACancelledPictureStillEndsItsPageThenTheJobIsDropped) {
+    // Escape reaches the progress dialog when the abort procedure reads the
+    // queue, as the picture is drawn; the page is ended all the same (and
+    // EndPage fails on the cancelled job) before the document is aborted.
+    plat::HGLOBAL dib = MakePackedDib(16, 16);
+    RECT rect{0, 0, 16, 16};
+    plat::headless::InjectKey(plat::VK_ESCAPE);
+    EXPECT_EQ(PrintDib(dib, &rect, 2, 0, "cancelled"), kPrintErrNoPictureOrCancelled | kPrintErrEndPage);
+    plat::GlobalFree(dib);
+    EXPECT_TRUE(plat::FinishedPrintJobs().empty());
+}
+
+TEST_F(PrintJobTest, WithoutAnAbortProcedureAPictureStopsButATextPrints) {
+    plat::SetAbortProcRefused(true);
+    plat::HGLOBAL dib = MakePackedDib(8, 8);
+    RECT rect{0, 0, 8, 8};
+    EXPECT_EQ(PrintDib(dib, &rect, 2, 1, "picture"), kPrintErrSetAbortProc);
+    plat::GlobalFree(dib);
+    EXPECT_TRUE(plat::FinishedPrintJobs().empty());
+    EXPECT_EQ(PrintText("A text without a Cancel button", -1, nullptr, 0), kPrintErrSetAbortProc);
+    const std::string pdf = OnlyPdf();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_NE(PdfPageText(pdf, 1).find("A text without a Cancel button"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, LinesKeepWordsWholeBreakOnlyWordsWiderThanTheLine) {
