@@ -184,6 +184,10 @@ std::int32_t GetProfileIntSetting(const char* key, std::int32_t defaultValue) {
     return ReadInt(Text(kSectionId, "Directory"), key, defaultValue, IniFile());
 }
 
+QMCString GetProfileStringSetting(const char* key, const char* defaultValue) {
+    return ReadString(Text(kSectionId, "Directory"), key, defaultValue, IniFile());
+}
+
 const QMCString& GetDataPath() { return GetProfileSettings().m_DataPath; }
 const QMCString& GetPagesPath() { return GetProfileSettings().m_PagesPath; }
 const QMCString& GetCountrySetting() { return GetProfileSettings().m_Country; }

@@ -57,6 +57,8 @@ void WriteDataPath(const char* path);
 // An integer of section "Directory" of the INI file.
 std::int32_t GetProfileIntSetting(plat::UINT keyId, std::int32_t defaultValue);
 std::int32_t GetProfileIntSetting(const char* key, std::int32_t defaultValue);
+// A text of section "Directory" of the INI file.
+QMCString GetProfileStringSetting(const char* key, const char* defaultValue);
 // Removes one trailing backslash from a text longer than one character.
 void StripTrailingBackslash(QMCString& text);
 

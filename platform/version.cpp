@@ -1,11 +1,16 @@
 // Libraries by name and the version calls over the built version block.
 #include "platform/version.h"
 
-#include <cstring>
+#include <dlfcn.h>
 #include <strings.h>
 
+#include <cstring>
+#include <set>
+
 #include "platform/byte_order.h"
+#include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 
 namespace plat {
@@ -19,6 +24,29 @@ bool g_overrideActive = false;
 std::vector<BYTE> g_override;
 
 HMODULE VersionModule() { return reinterpret_cast<HMODULE>(&g_versionLibrary); }
+
+// Shared libraries loaded by path: their handles, once per load (a library
+// loaded twice is in the set once and stays loaded until its last free).
+std::multiset<void*>& LoadedLibraries() {
+    static auto* loaded = new std::multiset<void*>();
+    return *loaded;
+}
+
+HMODULE LoadSharedLibrary(LPCSTR name) {
+    const NativePath file = ResolvePath(name);
+    if (!file.exists()) {
+        PW_DEBUG(Platform, "LoadLibrary: no library %s", name);
+        return nullptr;
+    }
+    void* handle = dlopen(file.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        PW_DEBUG(Platform, "LoadLibrary: %s cannot be loaded: %s", file.path.c_str(), why != nullptr ? why : "");
+        return nullptr;
+    }
+    LoadedLibraries().insert(handle);
+    return static_cast<HMODULE>(handle);
+}
 
 // The program's block: the override, else the built resource.
 bool ProgramBlock(const BYTE** data, DWORD* size) {
@@ -49,13 +77,29 @@ HMODULE LoadLibraryA(LPCSTR name) {
     if (strcasecmp(name, "VERSION.DLL") == 0 || strcasecmp(name, "VERSION") == 0) {
         return g_versionAvailable ? VersionModule() : nullptr;
     }
-    return nullptr;
+    return LoadSharedLibrary(name);
 }
 
-BOOL FreeLibrary(HMODULE module) { return module == VersionModule() ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module) {
+    if (module == VersionModule()) return TRUE;
+    auto& loaded = LoadedLibraries();
+    const auto it = loaded.find(static_cast<void*>(module));
+    if (it == loaded.end()) return FALSE;
+    loaded.erase(it);
+    return dlclose(static_cast<void*>(module)) == 0 ? TRUE : FALSE;
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-    if (module != VersionModule() || name == nullptr || IS_INTRESOURCE(name)) return nullptr;
+    if (name == nullptr || IS_INTRESOURCE(name)) return nullptr;
+    if (LoadedLibraries().count(static_cast<void*>(module)) != 0) {
+        // The usual way to take a function from dlsym's object pointer.
+        void* entry = dlsym(static_cast<void*>(module), name);
+        FARPROC proc = nullptr;
+        static_assert(sizeof proc == sizeof entry);
+        std::memcpy(&proc, &entry, sizeof proc);
+        return proc;
+    }
+    if (module != VersionModule()) return nullptr;
     if (std::strcmp(name, "GetFileVersionInfoSizeA") == 0) return reinterpret_cast<FARPROC>(&GetFileVersionInfoSizeA);
     if (std::strcmp(name, "GetFileVersionInfoA") == 0) return reinterpret_cast<FARPROC>(&GetFileVersionInfoA);
     if (std::strcmp(name, "VerQueryValueA") == 0) return reinterpret_cast<FARPROC>(&VerQueryValueA);

@@ -2,8 +2,11 @@
 //
 // LoadLibraryA knows the libraries the program loads by name: "VERSION.DLL"
 // is always there (its entry points GetFileVersionInfoSizeA,
-// GetFileVersionInfoA and VerQueryValueA are the functions below). Other
-// names answer null.
+// GetFileVersionInfoA and VerQueryValueA are the functions below). Any
+// other name is a program path (platform/paths.h; a bare name is in the
+// current directory) of a shared library of this machine, loaded with its
+// entry points found by their exported names; a missing file or one that is
+// no loadable library answers null.
 //
 // The version block is a resource made at build time (RT_VERSION 1,
 // tools/gen/res_version.py); it belongs to the program's own file

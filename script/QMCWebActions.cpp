@@ -13,6 +13,7 @@
 #include "core/QMCProfileSettings.h"
 #include "core/QMCSettings.h"
 #include "platform/commdlg.h"
+#include "platform/debug.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -54,6 +55,11 @@ enum : plat::UINT {
 };
 
 constexpr std::size_t kAddressMax = 400;
+
+// The launcher library: its usual name, and the key of the INI file's
+// "Directory" section that may name another file.
+constexpr const char* kLauncherLibraryName = "LAUNCH32.DLL";
+constexpr const char* kLauncherLibraryKey = "LauncherLibrary";
 
 QMCString g_BrowserKey, g_NoLaunchKey, g_UseLauncherKey;
 QMCDataDirectoryHook g_DataDirectoryHook = nullptr;
@@ -135,11 +141,23 @@ QMCFlag ChooseLauncher(QMCLauncherLibrary& library) {
     }
     QMCString ask;
     if (!Load(kMsgInstallLauncher, ask) || ShowErrorText(plat::MB_YESNO, ask.GetData()) != plat::IDYES) return 0;
-    if (library.IsLoaded() == 0 || library.m_Install == nullptr) return 0;
-    const std::int32_t result = library.m_Install(installer.GetData());
-    QMCString done;
-    if (Load(kMsgInstallDone, done)) ShowErrorText(plat::MB_OK, done.GetData());
-    if (result != 0) return 0;
+    if (library.IsLoaded() == 0) {
+        PW_DEBUG(App, "online set-up: no launcher library to install with");
+        return 0;
+    }
+    // The user is asked to wait for the installation whether or not the
+    // library could start it; only an install that answered 0 counts.
+    std::int32_t result = -1;
+    if (library.m_Install != nullptr) {
+        result = library.m_Install(installer.GetData());
+    } else {
+        PW_DEBUG(App, "online set-up: the launcher library has no AOLInstall");
+    }
+    ShowMessage(kMsgInstallDone);
+    if (result != 0) {
+        PW_DEBUG(App, "online set-up: the launcher was not installed (%d)", result);
+        return 0;
+    }
     GetInternetSettings().WriteInt(g_UseLauncherKey.GetData(), 1);
     return 1;
 }
@@ -300,8 +318,12 @@ void CopyTextToClipboard(const char* text) {
 // ---- launcher library ----
 
 QMCLauncherLibrary::QMCLauncherLibrary() {
-    m_Module = plat::LoadLibraryA("LAUNCH32.DLL");
-    if (m_Module == nullptr) return;
+    const QMCString file = GetProfileStringSetting(kLauncherLibraryKey, kLauncherLibraryName);
+    m_Module = plat::LoadLibraryA(file.GetData());
+    if (m_Module == nullptr) {
+        PW_DEBUG(App, "no launcher library (%s)", file.GetData());
+        return;
+    }
     m_IsInstalled = reinterpret_cast<IsInstalledProc>(plat::GetProcAddress(m_Module, "AOLIsInstalledAndRegistered"));
     m_Install = reinterpret_cast<InstallProc>(plat::GetProcAddress(m_Module, "AOLInstall"));
     m_Launch = reinterpret_cast<LaunchProc>(plat::GetProcAddress(m_Module, "AOLLaunch"));

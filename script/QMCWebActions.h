@@ -3,9 +3,11 @@
 // when no browser may be started, copies the address to the clipboard and
 // says how to use it. ONLINE_SETUP lets the user choose the browser again.
 // The choice is kept in the registry form of the settings store, section
-// "Internet". The online-service launcher library is looked for by name
-// through the platform, which has none here, so its branches are never
-// taken.
+// "Internet". The online-service launcher library ("LAUNCH32.DLL", or the
+// file that "LauncherLibrary" of the INI file's "Directory" section names)
+// is a shared library loaded only while a link is followed or the set-up
+// runs; its installer is offered when the file that string 2709 names is
+// found as it stands or under the data path.
 #pragma once
 
 #include <cstdint>

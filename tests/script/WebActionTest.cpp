@@ -9,14 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/QMCDeferredQueue.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCProfileSettings.h"
 #include "core/QMCSettings.h"
 #include "platform/config_dir.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
+#include "platform/version.h"
 #include "script/QMCWebActions.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -203,6 +206,124 @@ TEST_F(WebActionTest, EmptyDocumentIsNotQueuedAndParametersAreRead) {
     SetDataDirectoryHook([](QMCString& d) { d = "/data"; });
     EXPECT_STREQ(queued->ResolveDocument().GetData(), "/data\\online\\site.url");
     SetDataDirectoryHook(nullptr);
+}
+
+// The online set-up with a launcher library: the stand-in built beside the
+// tests, named by the INI file, and its installer on the data path.
+class LauncherSetupTest : public WebActionTest {
+protected:
+    using Answer = void (*)(std::int32_t, std::int32_t);
+    using Count = std::int32_t (*)();
+    using Text = const char* (*)();
+
+    void SetUp() override {
+        WebActionTest::SetUp();
+        saved = GetProfileSettings();
+        GetProfileSettings().m_FileName = (dir / "pw32.ini").string().c_str();
+        GetProfileSettings().m_DataPath = dir.string().c_str();
+        fs::create_directories(dir / "online");
+        installer = Write("online/setup.exe", "installer");
+        UseLibrary(PW_FAKE_LAUNCHER);
+        // Held here so that what it was asked outlives each use's unloading.
+        fake = plat::LoadLibraryA(PW_FAKE_LAUNCHER);
+        ASSERT_NE(fake, nullptr);
+        SetAnswers(1, 0);
+    }
+    void TearDown() override {
+        if (fake != nullptr) plat::FreeLibrary(fake);
+        GetProfileSettings() = saved;
+        WebActionTest::TearDown();
+    }
+    void UseLibrary(const std::string& file) {
+        Write("pw32.ini", "[Directory]\r\nLauncherLibrary=" + file + "\r\n");
+    }
+    template <typename F>
+    F Entry(const char* name) {
+        return reinterpret_cast<F>(plat::GetProcAddress(fake, name));
+    }
+    void SetAnswers(std::int32_t installed, std::int32_t install) {
+        Entry<Answer>("FakeLauncherAnswer")(installed, install);
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const auto& box : plat::GetMessageBoxLog()) out.push_back(box.text);
+        return out;
+    }
+
+    QMCProfileSettings saved;
+    std::string installer;
+    plat::HMODULE fake = nullptr;
+};
+
+const std::string kOfferText = "Do you want to install AOL to use as your Internet browser?";
+const std::string kWaitText = "Click on 'OK' when the AOL installation is complete";
+
+TEST_F(LauncherSetupTest, TheInstallRunsTheLauncherThenLinksGoToIt) {
+    plat::PushMessageBoxAnswer(plat::IDYES);
+    QMCOnlineSetupAction setup;
+    EXPECT_EQ(setup.Execute(), 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kOfferText, kWaitText}));
+    ASSERT_EQ(Entry<Count>("FakeLauncherInstalls")(), 1);
+    // The installer is the file on the data path, found whatever its case.
+    const std::string given = Entry<Text>("FakeLauncherInstaller")();
+    EXPECT_EQ(given, dir.string() + "\\ONLINE\\SETUP.EXE");
+    EXPECT_EQ(ReadInt("UseAOL", 0), 1);
+    EXPECT_TRUE(plat::GetDialogLog().empty());
+
+    // A link now goes to the launcher with the document's address.
+    plat::ClearMessageBoxLog();
+    const std::string doc = Write("site.url", "URL=http://x.example/atlas\n");
+    QMCGoUrlAction go;
+    go.Setup(QMCBaseString(doc.c_str()), nullptr, QMCBaseString(""));
+    EXPECT_EQ(go.Execute(), 1);
+    EXPECT_STREQ(Entry<Text>("FakeLauncherDocumentAddress")(), "http://x.example/atlas");
+    EXPECT_STREQ(Entry<Text>("FakeLauncherAddress")(), "");
+    EXPECT_TRUE(plat::GetShellLog().empty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LauncherSetupTest, AnInstalledLauncherIsOfferedWithoutAnInstall) {
+    SetAnswers(0, 0);
+    plat::PushMessageBoxAnswer(plat::IDYES);
+    EXPECT_EQ(ResetBrowserSetup(nullptr), 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"AOL has been detected. Do you want to use this as your Internet browser?"}));
+    EXPECT_EQ(Entry<Count>("FakeLauncherInstalls")(), 0);
+    EXPECT_EQ(ReadInt("UseAOL", 0), 1);
+}
+
+TEST_F(LauncherSetupTest, WithoutAWorkingInstallTheBrowserChoiceFollows) {
+    const std::string notALibrary = Write("broken.so", "not a shared library");
+    struct Case {
+        const char* what;
+        std::string library;
+        std::int32_t installAnswer;
+        bool installerThere;
+        std::vector<std::string> boxes;
+        std::int32_t installs;
+    } cases[] = {
+        {"no library", (dir / "missing.so").string(), 0, true, {kOfferText}, 0},
+        {"not a library", notALibrary, 0, true, {kOfferText}, 0},
+        {"no install entry", PW_FAKE_LAUNCHER_WITHOUT_INSTALL, 0, true, {kOfferText, kWaitText}, 0},
+        {"install failed", PW_FAKE_LAUNCHER, 3, true, {kOfferText, kWaitText}, 1},
+        {"no installer", PW_FAKE_LAUNCHER, 0, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ClearMessageBoxLog();
+        plat::ClearDialogLog();
+        UseLibrary(c.library);
+        SetAnswers(1, c.installAnswer);
+        if (!c.installerThere) fs::remove(installer);
+        plat::PushMessageBoxAnswer(plat::IDYES);
+        // No default browser: the locate dialog, cancelled.
+        EXPECT_EQ(ResetBrowserSetup(nullptr), 0);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(Entry<Count>("FakeLauncherInstalls")(), c.installs);
+        EXPECT_EQ(plat::GetDialogLog(), (std::vector<std::string>{"#2751"}));
+        EXPECT_FALSE(HasValue("UseAOL"));
+        EXPECT_EQ(ReadNoLaunch(), 1);
+        plat::ClearMessageBoxAnswers();
+    }
 }
 
 }  // namespace
