@@ -145,8 +145,9 @@ QMCFlag ChooseLauncher(QMCLauncherLibrary& library) {
         PW_DEBUG(App, "online set-up: no launcher library to install with");
         return 0;
     }
-    // The user is asked to wait for the installation whether or not the
-    // library could start it; only an install that answered 0 counts.
+    // With the library loaded the user is asked to wait for the
+    // installation, also when the library has no install entry; only an
+    // install that answered 0 counts. Without it nothing was started.
     std::int32_t result = -1;
     if (library.m_Install != nullptr) {
         result = library.m_Install(installer.GetData());
