@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -290,6 +291,27 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     const SampleControl bottom{0, 400, 640, 460};
     EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
     EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
+}
+
+// Choosing a skill changes the user's row of the users table: the skill
+// and the first part of the first trek, the run ending with the first clue
+// note open; the treks table keeps the five treks drawn at log-in.
+TEST_F(TreksPage, AChosenSkillIsKeptInTheUsersRowAtOnce) {
+    std::ifstream in(Sample("skills.replay"));
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        if (line == "shot skills-first-clue.png") break;
+    }
+    Run(Replay("skill-only.replay", text + "quit\n"));
+    const Progress p = ReadProgress("Sam");
+    EXPECT_EQ(p.trekNumber, 1);
+    EXPECT_EQ(p.trekPart, 1);
+    EXPECT_EQ(p.trekSkill, 2);
+    EXPECT_EQ(p.places.size(), 5u);
+    ASSERT_EQ(p.places.count(1), 1u);
+    EXPECT_TRUE(ShowsPopup("skills-first-clue.png", "trknote" + std::to_string(p.places.at(1).at(0)) + ".dib",
+                           pwtools::kTrekNote));
 }
 
 // A skill chosen on the treks page builds the page anew, so that its clue,
