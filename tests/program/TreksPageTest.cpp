@@ -3,11 +3,13 @@
 // skill on the treks page, the first clue names the place, the crate there
 // is a wrong answer and the chest the right one; the album then shows the
 // place's photo, the treks page's clue stands for the next part and opens
-// the skill's page, and the log book shows the done part's flag on the
-// map. tools/sample/treks-again.replay, a second start on the same user
+// the next place's page at the skill, and the log book shows the done
+// part's flag on the map. tools/sample/treks-again.replay, a second start on the same user
 // folders: the same user finds the trek where it was left. A third start
 // with the user's trek moved to its last part ends the trek on the log
-// book, with every flag, and brings the cup forward. The users and treks
+// book, with every flag, and brings the cup forward. tools/sample/
+// skills.replay plays a trek through a skill page, the clue live from the
+// moment the skill is chosen. The users and treks
 // tables are read by Python's dbfread, the pictures by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -176,6 +179,9 @@ protected:
                                             c.top + kRolled.bottom});
     }
     static std::size_t ClueOf(const std::string& picture) { return DataArea(picture, kRolled); }
+    static std::string SkillPicture(int place, int skill) {
+        return pwtools::TrekSkillPicture(place, skill) + ".dib";
+    }
     static std::size_t BareClue() {
         const SampleControl& c = pwtools::kTrekClue;
         return DataArea("trkstart.dib", SampleControl{c.left + kRolled.left, c.top + kRolled.top,
@@ -226,11 +232,10 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("treks-album.png", photo2), DataArea("trkalbum.dib", inAlbum(photo2)));
 
     // Back on the treks page the clue stands for a later part; it opens the
-    // navigator's page, whose READ CLUE opens the second place's note.
+    // second place's own page at the navigator's skill.
     EXPECT_EQ(ClueArea("treks-start.png"), BareClue());
     EXPECT_EQ(ClueArea("treks-next.png"), ClueOf("trkclue.dib"));
-    EXPECT_TRUE(ShowsPopup("treks-skill.png", "trkskill1.dib", pwtools::kTrekNote));
-    EXPECT_TRUE(ShowsPopup("treks-next-clue.png", "trknote" + std::to_string(place2) + ".dib", pwtools::kTrekNote));
+    EXPECT_TRUE(ShowsPopup("treks-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
 
     // The log book: every part's flag stands on its place, passed or not (a
     // place the route comes back to shows its last part's flag, drawn over
@@ -248,7 +253,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(again.trekSkill, 1);
     EXPECT_EQ(again.places, first.places);
     EXPECT_EQ(ClueArea("again-treks.png"), ClueOf("trkclue.dib"));
-    EXPECT_TRUE(ShowsPopup("again-skill.png", "trkskill1.dib", pwtools::kTrekNote));
+    EXPECT_TRUE(ShowsPopup("again-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
     // The cup lies behind the page before the first trek is done: a click on
     // it leaves the treks page as it was.
     const SampleControl window{0, 0, 640, 460};
@@ -286,6 +291,75 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     const SampleControl bottom{0, 400, 640, 460};
     EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
     EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
+}
+
+// Choosing a skill changes the user's row of the users table: the skill
+// and the first part of the first trek, the run ending with the first clue
+// note open; the treks table keeps the five treks drawn at log-in.
+TEST_F(TreksPage, AChosenSkillIsKeptInTheUsersRowAtOnce) {
+    std::ifstream in(Sample("skills.replay"));
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        if (line == "shot skills-first-clue.png") break;
+    }
+    Run(Replay("skill-only.replay", text + "quit\n"));
+    const Progress p = ReadProgress("Sam");
+    EXPECT_EQ(p.trekNumber, 1);
+    EXPECT_EQ(p.trekPart, 1);
+    EXPECT_EQ(p.trekSkill, 2);
+    EXPECT_EQ(p.places.size(), 5u);
+    ASSERT_EQ(p.places.count(1), 1u);
+    EXPECT_TRUE(ShowsPopup("skills-first-clue.png", "trknote" + std::to_string(p.places.at(1).at(0)) + ".dib",
+                           pwtools::kTrekNote));
+}
+
+// A skill chosen on the treks page builds the page anew, so that its clue,
+// made once the first part has begun, is live: closed, the first clue note
+// opens again from it. The later part's clue opens the next place's own
+// page at the user's skill (the pathfinder's: the clue's words, no map),
+// which travels there. The users table keeps the skill and the part.
+TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
+    Run(Sample("skills.replay"));
+    const Progress p = ReadProgress("Sam");
+    // PATHFINDER (level 2) started trek 1; parts 1 and 2 were found.
+    EXPECT_EQ(p.trekNumber, 1);
+    EXPECT_EQ(p.trekPart, 3);
+    EXPECT_EQ(p.trekSkill, 2);
+    ASSERT_EQ(p.places.count(1), 1u);
+    const int place1 = p.places.at(1).at(0);
+    const int place2 = p.places.at(1).at(1);
+    ASSERT_TRUE(place1 >= 0 && place1 < pwtools::kTrekPlaceCount) << place1;
+    ASSERT_TRUE(place2 >= 0 && place2 < pwtools::kTrekPlaceCount) << place2;
+
+    const std::string note1 = "trknote" + std::to_string(place1) + ".dib";
+    EXPECT_TRUE(ShowsPopup("skills-first-clue.png", note1, pwtools::kTrekNote));
+    // Closed, the note leaves the treks page with the first part's clue on
+    // its board, and a click on the clue opens the note again.
+    EXPECT_EQ(ClueArea("skills-live.png"), ClueOf("trkclue1.dib"));
+    const SampleControl& n = pwtools::kTrekNote;
+    const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
+    EXPECT_EQ(ShotArea("skills-live.png", mapUnderNote), DataArea("trkstart.dib", mapUnderNote));
+    EXPECT_TRUE(ShowsPopup("skills-clue-again.png", note1, pwtools::kTrekNote));
+    ExpectPlaceWithChest("skills-place1.png", place1, "trkchest.dib");
+
+    // The second part: the clue of a later part, the pathfinder's page of
+    // the second place, unlike its other skills' pages, and that place.
+    EXPECT_EQ(ClueArea("skills-treks.png"), ClueOf("trkclue.dib"));
+    EXPECT_TRUE(ShowsPopup("skills-skill.png", SkillPicture(place2, 2), pwtools::kTrekNote));
+    for (int skill : {0, 1})
+        EXPECT_NE(DataArea(SkillPicture(place2, skill), SampleControl{0, 0, Width(n), Height(n)}),
+                  DataArea(SkillPicture(place2, 2), SampleControl{0, 0, Width(n), Height(n)}))
+            << skill;
+    ExpectPlaceWithChest("skills-place2.png", place2, "trkchest.dib");
+    for (int part : {1, 2}) {
+        const SampleControl photo = pwtools::TrekAlbumPhoto(part);
+        const int place = part == 1 ? place1 : place2;
+        EXPECT_EQ(ShotArea("skills-album.png", photo),
+                  DataArea("trkphoto" + std::to_string(place) + ".dib",
+                           SampleControl{0, 0, Width(photo), Height(photo)}))
+            << part;
+    }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-movie-playing.png", 0xc5f63cd9u},
         {"walk-movie.png", 0x18f70d1bu},
         {"walk-treks.png", 0x928cb8cbu},
-        {"walk-trek-clue.png", 0x3ea62feeu},
+        {"walk-trek-clue.png", 0xd549b364u},
         {"walk-trek-album.png", 0x64c4f051u},
         {"walk-map-nw.png", 0xd6be61c4u},
         {"walk-map-detail.png", 0x74e00a1du},

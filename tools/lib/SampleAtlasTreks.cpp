@@ -103,11 +103,11 @@ TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
 
 std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
-std::string SkillPicture(int skill) { return "trkskill" + std::to_string(skill); }
 
 // ---- pages ---------------------------------------------------------------------------------
 
-void AddStartPage(PageDataWriter& w) {
+// The treks page under one of its two ids; a skill changes to the other.
+void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, "trkstart", QMCRect(0, 0, kClientWidth, kClientHeight))};
@@ -116,10 +116,11 @@ void AddStartPage(PageDataWriter& w) {
     clue.common.transparent = 1;
     for (std::size_t i = 0; i < clue.pictures.size(); ++i) clue.pictures[i] = w.AddString(kCluePictures[i]);
     panel.objects.push_back(TrekClueObject(clue));
-    // A skill starts the trek's first part and opens its clue.
+    // A skill starts the trek's first part and opens its clue on the page
+    // built anew, where the clue, made after the part began, is live.
     for (int s = 0; s < kSkills; ++s) {
         panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]),
-                                     {SetTrekSkillRecord(s + 1), OpenTrekPopupRecord(4)}));
+                                     {SetTrekSkillRecord(s + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)}));
     }
     panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
     panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
@@ -134,7 +135,7 @@ void AddStartPage(PageDataWriter& w) {
     cup.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
     cup.trekNumber = kFirstTrek;
     panel.objects.push_back(TrekHotspotObject(cup));
-    SetPage(w, kAtlasTreksPageId, OnePanelPage(w, KwPage::BASE_PAGE, kTrekStartTemplate, "TREKS", std::move(panel)));
+    SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, kTrekStartTemplate, "TREKS", std::move(panel)));
 }
 
 void AddPlacePage(PageDataWriter& w, int place) {
@@ -399,17 +400,23 @@ const std::vector<std::string>& ClueLines(int place) {
     return lines[place];
 }
 
-// A note pop-up: paper with a pin, its heading, its lines, a small picture
-// of the place (on the clue notes) and its button; the close box at the top
-// right.
-TitleBitmap Note(const std::string& heading, const std::vector<std::string>& lines, const char* button,
-                 std::uint8_t buttonColour, int place) {
+// How much a note helps to find its place: the small map with the place
+// marked and named, marked only, or the words alone.
+enum class NoteHelp { MapAndName, Map, Words };
+
+// A note pop-up: paper with a pin, its heading, the clue's lines, a small
+// picture of the place (as its help allows) and GO THERE; the close box at
+// the top right.
+TitleBitmap Note(const std::string& heading, int place, NoteHelp help, std::uint8_t buttonColour) {
+    const std::vector<std::string>& lines = ClueLines(place);
     TitleBitmap b(WidthOf(kTrekNote), HeightOf(kTrekNote), Paper());
     b.FrameRect(0, 0, b.Width(), b.Height(), 4, CubeIndex(3, 2, 1));
     b.FillCircle(b.Width() / 2, 14, 7, Red());
     b.DrawText(24, 34, heading, 3, Red());
     DrawLines(b, 24, 84, lines, 2, Ink());
-    if (place >= 0) {
+    if (help == NoteHelp::Words) {
+        DrawLines(b, 24, 170, {"NO MAP FOR A PATHFINDER:", "THE WORDS ALONE LEAD YOU"}, 1, CubeIndex(3, 2, 1));
+    } else {
         // The trek map, small, with the place marked: where the route leads.
         const int left = 24;
         const int top = 150;
@@ -424,22 +431,14 @@ TitleBitmap Note(const std::string& heading, const std::vector<std::string>& lin
             if (p == place) b.FillCircle(x, y, 4, Red());
         }
         b.FrameRect(left, top, left + w, top + h, 2, Ink());
-        b.DrawText(left + w + 16, top + 24, kTrekPlaceNames[place], 2, CubeIndex(2, 1, 0));
+        if (help == NoteHelp::MapAndName)
+            b.DrawText(left + w + 16, top + 24, kTrekPlaceNames[place], 2, CubeIndex(2, 1, 0));
     }
-    DrawBox(b, Inside(kTrekNoteGoButton, kTrekNote), buttonColour, button);
+    DrawBox(b, Inside(kTrekNoteGoButton, kTrekNote), buttonColour, "GO THERE");
     const SampleControl x = Inside(kTrekNoteClose, kTrekNote);
     b.FillRect(x.left, x.top, x.right, x.bottom, Red());
     b.DrawText(x.CentreX() - TitleBitmap::TextWidth("X", 2) / 2, x.CentreY() - 7, "X", 2, White());
     return b;
-}
-
-// The guide's word at each skill.
-const std::vector<std::string>& SkillLines(int skill) {
-    static const std::vector<std::string> lines[kSkills] = {
-        {"WELL DONE THE NEXT", "CLUE SHOWS THE PLACE", "ON THE MAP TOO"},
-        {"ON YOU GO READ THE", "NEXT CLUE AND FIND", "THE PLACE ON THE MAP"},
-        {"NO HELP FOR YOU", "READ THE CLUE, THEN", "FIND YOUR WAY"}};
-    return lines[skill];
 }
 
 // The album: dark pages with a mount for each part's photo.
@@ -510,7 +509,7 @@ void SetTrekPages(PageDataWriter& w, TitleStateBlock& block) {
         const int place = static_cast<int>(i) % kTrekPlaceCount;
         TrekRecordData& trek = block.treks[i];
         trek.value = static_cast<std::int32_t>(kTrekCluePageId) + place;
-        for (int s = 0; s < kSkills; ++s) trek.skillValues[s] = static_cast<std::int32_t>(kTrekSkillPageId) + s;
+        for (int s = 0; s < kSkills; ++s) trek.skillValues[s] = static_cast<std::int32_t>(TrekSkillPageId(place, s));
         trek.photoPage = kTrekPhotoPageId;
         trek.name = w.AddString(TrekPlacePhotoName(place));
         trek.lastValue = static_cast<std::int32_t>(kTrekClosingPageId);
@@ -525,17 +524,19 @@ void AddSampleAtlasTreks(PageDataWriter& w) {
     w.templates.push_back(PopupTemplate(kTrekNoteTemplate, kTrekNote));
     w.templates.push_back(PopupTemplate(kTrekAlbumTemplate, kTrekAlbum));
 
-    AddStartPage(w);
+    AddStartPage(w, kAtlasTreksPageId, kTrekBegunPageId);
+    AddStartPage(w, kTrekBegunPageId, kAtlasTreksPageId);
+    // Each place: its page, its clue note and its three skill pages, each
+    // of which travels there.
     for (int p = 0; p < kTrekPlaceCount; ++p) {
         AddPlacePage(w, p);
+        const std::uint32_t place = kTrekPlacePageId + static_cast<std::uint32_t>(p);
         const std::uint32_t note = kTrekCluePageId + static_cast<std::uint32_t>(p);
-        AddNotePage(w, note, NotePicture(p),
-                    {ClosePageAction(note), ChangePageAction(kTrekPlacePageId + static_cast<std::uint32_t>(p), 0)});
-    }
-    // READ CLUE: the skill page gives way to the clue note of the place.
-    for (int s = 0; s < kSkills; ++s) {
-        const std::uint32_t page = kTrekSkillPageId + static_cast<std::uint32_t>(s);
-        AddNotePage(w, page, SkillPicture(s), {ClosePageAction(page), OpenTrekPopupRecord(1)});
+        AddNotePage(w, note, NotePicture(p), {ClosePageAction(note), ChangePageAction(place, 0)});
+        for (int s = 0; s < kSkills; ++s) {
+            const std::uint32_t page = TrekSkillPageId(p, s);
+            AddNotePage(w, page, TrekSkillPicture(p, s), {ClosePageAction(page), ChangePageAction(place, 0)});
+        }
     }
     AddAlbumPage(w);
 }
@@ -550,14 +551,15 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
         const TitleBitmap place = Landscape(p);
         ok = place.Write(dir + "/" + PlacePicture(p) + ".dib") && ok;
         ok = Photo(place).Write(dir + "/" + TrekPlacePhotoName(p) + ".dib") && ok;
-        ok = Note("CLUE", ClueLines(p), "GO THERE", CubeIndex(0, 3, 1), p).Write(dir + "/" + NotePicture(p) + ".dib") &&
-             ok;
-    }
-    const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
-    for (int s = 0; s < kSkills; ++s) {
-        ok = Note(kSkillNames[s], SkillLines(s), "READ CLUE", skillColours[s], -1)
-                 .Write(dir + "/" + SkillPicture(s) + ".dib") &&
-             ok;
+        ok = Note("CLUE", p, NoteHelp::MapAndName, CubeIndex(0, 3, 1)).Write(dir + "/" + NotePicture(p) + ".dib") && ok;
+        // The skill pages: the clue at each skill, with less help the higher
+        // the skill.
+        const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
+        const NoteHelp helps[kSkills] = {NoteHelp::MapAndName, NoteHelp::Map, NoteHelp::Words};
+        for (int s = 0; s < kSkills; ++s) {
+            ok = Note(std::string(kSkillNames[s]) + " CLUE", p, helps[s], skillColours[s]).Write(dir + "/" + TrekSkillPicture(p, s) + ".dib") &&
+                 ok;
+        }
     }
     ok = Chest(false, true).Write(dir + "/" + kChestPictures[0] + ".dib") && ok;
     ok = Chest(false, false).Write(dir + "/" + kChestPictures[1] + ".dib") && ok;

@@ -1,4 +1,5 @@
-// The treks of the sample atlas (page ids 380-394, template ids 180-183).
+// The treks of the sample atlas (page ids 380-394 and 470-485, template ids
+// 180-183).
 //
 // Page 380, the treks page: the trek map (the five places of the treks on
 // a sea, joined by a route), three skill buttons that set the user's skill
@@ -6,18 +7,23 @@
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
 // shutter sound), LOG BOOK (395), BEDROOM (201) and a cup that comes to the
 // front once the user has finished the first trek (it shows the log book).
-// A click on a place of the map travels there.
+// A click on a place of the map travels there. Page 485 is the same page
+// under a second id: a skill changes to the other of the two, so that the
+// page is built anew once the trek has begun and its clue is live (a change
+// to the page already shown would keep the clue as it was made).
 //
 // Pages 381-385, the places of the treks (one each, place 0 to 4): a
 // landscape with a crate (a wrong answer: never live) and, where the trek is
 // at, the blinking treasure chest (the right answer), which advances the
 // trek and opens the photo album; <TREKS goes back to the treks page.
 //
-// Pages 386-390, the clue notes of the five places (the first clue of a
-// trek and the one each skill page reads): where to go, with GO THERE.
-// Pages 391-393, the skill pages (explorer, navigator, pathfinder), which a
-// later clue opens: the guide's word at that skill and READ CLUE, which
-// opens the clue note of the place the trek is at now.
+// Pages 386-390, the clue notes of the five places, the first clue of a
+// trek: where to go, with GO THERE.
+// Pages 470-484, the skill pages, three a place (explorer, navigator,
+// pathfinder), which the clue opens in the later parts of a trek: the clue
+// of the place at that skill (the explorer's shows the place on a small map
+// and names it, the navigator's marks it on the map, the pathfinder's has
+// the words alone) with GO THERE.
 // Page 394, the photo album: a mini photo for each part of the first trek,
 // shown once that part is done; ON WITH THE TREK goes back to the treks page.
 //
@@ -38,8 +44,12 @@ namespace pwtools {
 constexpr int kTrekPlaceCount = kLogbookPlaceCount;
 constexpr std::uint32_t kTrekPlacePageId = 381;  // place p: 381 + p
 constexpr std::uint32_t kTrekCluePageId = 386;   // place p: 386 + p
-constexpr std::uint32_t kTrekSkillPageId = 391;  // skill level s (0-2): 391 + s
 constexpr std::uint32_t kTrekPhotoPageId = 394;
+constexpr std::uint32_t kTrekSkillPageId = 470;  // place p, skill level s (0-2): 470 + 3p + s
+constexpr std::uint32_t kTrekBegunPageId = 485;  // the treks page under its second id
+constexpr std::uint32_t TrekSkillPageId(int place, int skill) {
+    return kTrekSkillPageId + static_cast<std::uint32_t>(3 * place + skill);
+}
 constexpr std::uint32_t kTrekClosingPageId = kAtlasLogbookPageId;
 constexpr std::int32_t kTrekStartTemplate = 180;
 constexpr std::int32_t kTrekPlaceTemplate = 181;
@@ -86,14 +96,17 @@ constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
 }
 constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
 
-// The picture names of the answer's four images, the clue's four images and
-// a place's photo (its trek record's name).
+// The picture names of a place's photo (its trek record's name) and of its
+// skill page at a skill level.
 std::string TrekPlacePhotoName(int place);
+inline std::string TrekSkillPicture(int place, int skill) {
+    return "trkskill" + std::to_string(place) + std::to_string(skill);
+}
 
 // Gives each place's trek record its pages: the clue note, the three skill
 // pages, the photo album and the closing page; its name names its photo.
 void SetTrekPages(PageDataWriter& w, TitleStateBlock& block);
-// Adds the templates and pages 380-394.
+// Adds the templates and pages 380-394 and 470-485.
 void AddSampleAtlasTreks(PageDataWriter& w);
 // Writes the pictures and the trek sounds (trek/answers, trek/photo).
 bool WriteSampleAtlasTreksMedia(const std::string& dataDirectory);

@@ -158,7 +158,10 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_STREQ(name.CStr(), "trkphoto1");
     EXPECT_EQ(state.GetTrekX(1), pwtools::kLogbookPlaces[1].left);
     EXPECT_EQ(state.GetTrekValue(3), static_cast<std::int32_t>(pwtools::kTrekCluePageId) + 3);
-    EXPECT_EQ(state.GetTrekSkillValue(0, 2), static_cast<std::int32_t>(pwtools::kTrekSkillPageId) + 2);
+    // Each place has its own skill pages, one a skill level.
+    EXPECT_EQ(state.GetTrekSkillValue(0, 2), static_cast<std::int32_t>(pwtools::TrekSkillPageId(0, 2)));
+    EXPECT_EQ(state.GetTrekSkillValue(3, 1), static_cast<std::int32_t>(pwtools::TrekSkillPageId(3, 1)));
+    EXPECT_NE(state.GetTrekSkillValue(3, 1), state.GetTrekSkillValue(2, 1));
     EXPECT_EQ(state.GetTrekPhotoPage(0), pwtools::kTrekPhotoPageId);
     EXPECT_EQ(state.GetTrekLastValue(4), static_cast<std::int32_t>(pwtools::kAtlasLogbookPageId));
 }
