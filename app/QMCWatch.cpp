@@ -102,30 +102,54 @@ QMCWatch* MakeAction(Registry& registry, QMCWatchCallback callback, std::int32_t
     return Register(registry, watch, id);
 }
 
-// The watch itself or the first after it that this walk has not offered the
-// notification yet; null at the end of the list.
-QMCWatch* SkipOffered(QMCWatchList* list, QMCWatch* watch, const std::vector<QMCWatch*>& offered) {
-    while (watch != nullptr && std::find(offered.begin(), offered.end(), watch) != offered.end())
-        watch = list->GetNext(watch);
-    return watch;
+bool Holds(const std::vector<QMCWatch*>& watches, const QMCWatch* watch) {
+    return std::find(watches.begin(), watches.end(), watch) != watches.end();
 }
 
+// What one walk knows of its list: the watches there when it began, those
+// that they added during their calls (offered the notification too) and
+// those that the newcomers added (left for the next notification).
+struct WalkState {
+    std::vector<QMCWatch*> present;
+    std::vector<QMCWatch*> addedByPresent;
+    std::vector<QMCWatch*> addedLater;
+    std::vector<QMCWatch*> offered;
+
+    bool Known(const QMCWatch* w) const { return Holds(present, w) || Holds(addedByPresent, w) || Holds(addedLater, w); }
+    bool MayOffer(const QMCWatch* w) const {
+        return !Holds(offered, w) && (Holds(present, w) || Holds(addedByPresent, w));
+    }
+    // Watches are appended, so those the call added are the ones at the
+    // tail that the walk has not met yet.
+    void MeetAdded(QMCWatchList* list, const QMCWatch* called) {
+        std::vector<QMCWatch*>& into = Holds(present, called) ? addedByPresent : addedLater;
+        for (QMCWatch* w = static_cast<QMCWatch*>(list->GetTail()); w != nullptr && !Known(w);
+             w = static_cast<QMCWatch*>(list->GetPrev(w)))
+            into.push_back(w);
+    }
+};
+
 // Walks one list from the head, taking the next watch after each call
-// returns: a watch added during the walk is offered the notification too,
-// and a watch removed before its turn is not. After a watch that removed
-// itself the walk goes on from the head, past the watches already offered
-// (removed watches are freed only when the walk is over, so the address
-// still names that watch).
+// returns: a watch removed before its turn is not offered the notification.
+// A watch that one of the watches there at the start adds during its call is
+// offered it too; one added by such a newcomer waits for the next
+// notification, so a watch that adds another each time it is called cannot
+// keep the walk going for ever. After a watch that removed itself the walk
+// goes on from the head, past the watches already offered (removed watches
+// are freed only when the walk is over, so the address still names that
+// watch).
 void NotifyList(Registry& registry, std::int32_t id, std::int16_t value, std::intptr_t sender, bool start) {
     QMCWatchList* list = registry.At(id);
     if (list == nullptr || list->IsEmpty() != 0) return;
-    std::vector<QMCWatch*> offered;
-    offered.reserve(static_cast<std::size_t>(list->GetCount()));
+    WalkState walk;
+    walk.present.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (QMCWatch* w = list->GetFirst(); w != nullptr; w = list->GetNext(w)) walk.present.push_back(w);
+    walk.offered.reserve(walk.present.size());
 
     Registries& r = R();
     ++r.walking;
     for (QMCWatch* watch = list->GetFirst(); watch != nullptr;) {
-        offered.push_back(watch);
+        walk.offered.push_back(watch);
         if (start) {
             watch->NotifyStart(value, sender);
         } else {
@@ -133,8 +157,9 @@ void NotifyList(Registry& registry, std::int32_t id, std::int16_t value, std::in
         }
         // The registries were freed or resized by the call: the walk ends.
         if (registry.At(id) != list) break;
-        QMCWatch* next = list->FindNode(watch) != nullptr ? list->GetNext(watch) : list->GetFirst();
-        watch = SkipOffered(list, next, offered);
+        walk.MeetAdded(list, watch);
+        watch = list->FindNode(watch) != nullptr ? list->GetNext(watch) : list->GetFirst();
+        while (watch != nullptr && !walk.MayOffer(watch)) watch = list->GetNext(watch);
     }
     if (--r.walking == 0) {
         std::vector<QMCWatch*> removed;

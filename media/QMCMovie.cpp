@@ -228,6 +228,10 @@ void QMCMovie::SetClip(const QMCRect& rect) {
     m_ClipRect = rect;
     m_ClipSet = 1;
     if (!m_Attached) return;
+    GiveMovieClip(rect);
+}
+
+void QMCMovie::GiveMovieClip(const QMCRect& rect) {
     RgnHandle region = NewRgn();
     const plat::Rect r = ToolboxRect(rect);
     RectRgn(region, &r);
@@ -267,18 +271,15 @@ void QMCMovie::Attach(HWND window) {
     SetMovieGWorld(m_Movie, record->m_Port, nullptr);
     CreateController();
     MCSetControllerPort(m_Controller, record->m_Port);
-    RgnHandle region = NewRgn();
-    const plat::Rect clip = ToolboxRect(m_ClipRect);
-    RectRgn(region, &clip);
-    MCSetClip(m_Controller, nullptr, region);
-    DisposeRgn(region);
+    GiveMovieClip(m_ClipRect);
     PositionController();
 }
 
-void QMCMovie::ClipPortToMovie() {
-    if (!m_Attached || m_WindowRecord == nullptr) return;
-    const plat::Rect r = ToolboxRect(m_MovieRect);
-    SetPortClip(m_WindowRecord->m_Port, &r);
+void QMCMovie::ClipToMovie() {
+    if (!m_Attached) return;
+    QMCRect clip = m_ClipRect;
+    clip.IntersectWith(m_MovieRect);
+    GiveMovieClip(clip);
 }
 
 void QMCMovie::Detach() {

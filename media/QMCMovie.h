@@ -94,8 +94,10 @@ public:
     plat::OSErr SetRect(const QMCRect& rect);
     plat::OSErr MoveTo(const QMCPoint& point);
     void Attach(plat::HWND window);
-    // Clips the window's port to the movie rectangle (attached only).
-    void ClipPortToMovie();
+    // Clips the movie to its clip rectangle kept inside its movie rectangle
+    // (attached only). The clip is the movie's own, not the window's: movies
+    // that share a window do not clip one another away.
+    void ClipToMovie();
     void Detach();
     void Close();
 
@@ -111,6 +113,8 @@ public:
 protected:
     static bool ActionFilter(plat::MovieController controller, std::int16_t action, void* params, void* refCon);
     void PositionController();
+    // Gives the controller the rectangle as the movie's clip.
+    void GiveMovieClip(const QMCRect& rect);
 
     plat::Movie m_Movie = nullptr;
     plat::MovieController m_Controller = nullptr;

@@ -52,7 +52,7 @@ OSErr QMCMovieController::Play(HWND window, TimeValue from, TimeValue to) {
     Attach(window);
     if (!m_Attached) return paramErr;
     m_Active = 1;
-    ClipPortToMovie();
+    ClipToMovie();
     GoToTime(from);
     const bool backwards = from > to;
     TimeRecord begin = Record(from);

@@ -219,9 +219,14 @@ QMCFlag QMCSpritePanel::Tick() {
         QMCSprite* sprite = sprites[i];
         if (sprite == nullptr || sprite->HasRunState(kSpriteEnabled) == 0) continue;
         anyEnabled = true;
+        const bool wasRunning = sprite->HasRunState(kSpriteRunning) != 0;
         if (sprite->Step(now) == 0) {
             if (sprite->HasRunState(kSpriteRunning) != 0) continue;
-            sprite->Stop();
+            // Only a run that this step ended is stopped: a sprite whose
+            // start copy keeps it enabled stays in the list after its run,
+            // and would otherwise be stopped (its Stop scripts run) on every
+            // tick.
+            if (wasRunning) sprite->Stop();
             if (sprite->IsIdler() != 0) {
                 m_IdleSince = plat::GetTickCount();
                 m_Sprites.Remove(sprite);

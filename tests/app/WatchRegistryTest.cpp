@@ -132,6 +132,30 @@ TEST_F(WatchRegistryTest, AWatchAddedDuringAWalkIsOfferedThatNotification) {
     for (Recorder* r : {&second, &late, &later}) RemoveReceiverWatches(r);
 }
 
+// A callback that files another watch like itself at every call: each walk
+// offers the notification to the watches there at its start and to those
+// they added, not to the watches the newcomers add, so it ends. (The guard
+// only keeps a walk that would not end from running out of memory.)
+int g_Spawns = 0;
+void Spawn(QMCWatch*, std::intptr_t) {
+    if (++g_Spawns < 1000) AddEventEndCallback(Spawn, 6, 0, 0);
+}
+
+TEST_F(WatchRegistryTest, AWatchThatAddsOneLikeItselfAtEveryCallEndsTheWalk) {
+    g_Spawns = 0;
+    ASSERT_NE(AddEventEndCallback(Spawn, 6, 0, 0), nullptr);
+    // Offered: the first watch and the one it added; the third waits.
+    QMCReceiver::NotifyEventEndWatches(6, 0, 1);
+    EXPECT_EQ(g_Spawns, 2);
+    EXPECT_EQ(CountEventEndWatches(6), 3);
+    // Next time the three there and the three they add.
+    g_Spawns = 0;
+    QMCReceiver::NotifyEventEndWatches(6, 0, 1);
+    EXPECT_EQ(g_Spawns, 6);
+    EXPECT_EQ(CountEventEndWatches(6), 9);
+    RemoveAllEventEndWatches(6);
+}
+
 }  // namespace
 
 // A receiver that ends takes its watches with it: nothing calls it later,

@@ -11,6 +11,7 @@
 #include "media/QMCMovie.h"
 #include "media/QMCMoviePlayer.h"
 #include "media/QMCPlayVideoAction.h"
+#include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -192,24 +193,60 @@ TEST_F(MovieTest, TheControllerPlaysASpanAndReportsItsEnd) {
     EXPECT_EQ(c.IsDone(), 1);
 }
 
-// Play clips the window's port to the movie rectangle, wherever the movie
-// was moved before it.
-TEST_F(MovieTest, PlayClipsTheWindowsPortToTheMovie) {
+// Play clips each movie to its own rectangle, wherever it was moved before
+// it: two movies playing on one window both show, each inside its
+// rectangle, and neither clips the window's port for the other.
+TEST_F(MovieTest, MoviesOnOneWindowAreEachClippedToTheirOwnRectangle) {
     HWND w = MakeWindow();
-    QMCMovieController c;
-    ASSERT_EQ(c.Open(kClip), 1);
-    const QMCRect natural = c.GetNaturalRect();
-    for (const QMCPoint& at : {QMCPoint(0, 0), QMCPoint(30, 40)}) {
-        c.MoveTo(at);
-        ASSERT_EQ(c.Play(w, 0, 2 * 1024), 0);
-        plat::Rect clip{};
-        ASSERT_TRUE(GetPortClip(GetNativeWindowPort(w), &clip));
-        EXPECT_EQ(clip.left, at.x);
-        EXPECT_EQ(clip.top, at.y);
-        EXPECT_EQ(clip.right, at.x + natural.Width());
-        EXPECT_EQ(clip.bottom, at.y + natural.Height());
-        c.Stop();
+    QMCMovieController first;
+    QMCMovieController second;
+    ASSERT_EQ(first.Open(kClip), 1);
+    ASSERT_EQ(second.Open(kClip), 1);
+    const QMCRect natural = first.GetNaturalRect();
+    first.MoveTo(QMCPoint(0, 0));
+    second.MoveTo(QMCPoint(160, 120));
+    const QMCRect firstRect(0, 0, natural.Width(), natural.Height());
+    const QMCRect secondRect(160, 120, 160 + natural.Width(), 120 + natural.Height());
+    ASSERT_EQ(first.Play(w, 0, -1), 0);
+    ASSERT_EQ(second.Play(w, 0, -1), 0);
+    plat::Rect portClip{};
+    EXPECT_FALSE(GetPortClip(GetNativeWindowPort(w), &portClip));
+    // The frames Play showed are wiped: what follows is drawn while both play.
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 320, 240};
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    const COLORREF blank = GetPixel(dc, 0, 0);
+    headless::AdvanceClock(300);
+    first.Update();
+    second.Update();
+    // Pixels the movies drew, sampled every third pixel, in each rectangle
+    // and outside both.
+    int inFirst = 0;
+    int inSecond = 0;
+    int outside = 0;
+    int samples = 0;
+    for (int y = 0; y < 240; y += 3) {
+        for (int x = 0; x < 320; x += 3) {
+            const QMCPoint p(x, y);
+            const bool drawn = GetPixel(dc, x, y) != blank;
+            if (firstRect.PtInRect(p) != 0) {
+                ++samples;
+                inFirst += drawn ? 1 : 0;
+            } else if (secondRect.PtInRect(p) != 0) {
+                inSecond += drawn ? 1 : 0;
+            } else {
+                outside += drawn ? 1 : 0;
+            }
+        }
     }
+    ReleaseDC(w, dc);
+    EXPECT_GT(inFirst, samples / 2);
+    EXPECT_GT(inSecond, samples / 2);
+    EXPECT_EQ(outside, 0);
+    first.Stop();
+    second.Stop();
 }
 
 TEST_F(MovieTest, AClickOnAPlayedMovieLeavesItPlaying) {

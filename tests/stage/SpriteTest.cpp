@@ -14,7 +14,9 @@
 #include "graphics/QMCDibImages.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "script/QMCAction.h"
 #include "script/QMCConversions.h"
+#include "script/QMCScript.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptVariable.h"
@@ -468,6 +470,65 @@ TEST_F(SpriteTest, ASpriteEnabledByAScriptIsNoLongerEnabledAfterItsRunAndStartsA
     RunTo(s, plat::GetTickCount() + 150);
     EXPECT_EQ(s->GetFrame(), 2);
     sprites->GetSprites().Remove(s);
+}
+
+// Counts the runs of a sprite's event script through its one action.
+class CountingAction : public QMCAction {
+public:
+    explicit CountingAction(int& count) : m_Count(count) {}
+    QMCFlag Trigger() override {
+        ++m_Count;
+        return 1;
+    }
+    QMCFlag Execute() override { return 1; }
+
+private:
+    int& m_Count;
+};
+
+// A sprite enabled in its record stays enabled after its run (the run state
+// comes back from the start copy) but is stopped once: the panel's later
+// ticks do not raise Stop again.
+TEST_F(SpriteTest, ASpriteEnabledInItsRecordIsStoppedOnceWhenItsRunEnds) {
+    SpriteDef d;
+    d.frames = 2;
+    d.msPerFrame = 50;
+    d.options = kSpriteMouseInteractive | kSpriteFramed;
+    d.atEnd = 4;
+    d.runState = kSpriteEnabled | kSpriteActive | kSpriteVisible | kSpriteForward;
+    QMCSprite* s = Make(d);
+    ASSERT_NE(s, nullptr);
+    int stops = 0;
+    auto* onStop = new QMCScript();
+    onStop->m_EventCode = 17;
+    onStop->m_Code.Add(OpTriggerAction);
+    onStop->m_Code.Add(0);
+    onStop->m_Actions.AddTail(new CountingAction(stops));
+    ASSERT_EQ(s->GetScripts().Add(onStop), 1);
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_EQ(s->Start(plat::GetTickCount()), 1);
+        sprites->Tick();
+        for (int tick = 0; tick < 20; ++tick) {
+            plat::headless::AdvanceClock(25);
+            sprites->Tick();
+        }
+        EXPECT_EQ(stops, run);
+        EXPECT_EQ(s->HasRunState(kSpriteEnabled), 1);
+        EXPECT_EQ(s->HasRunState(kSpriteRunning), 0);
+        EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
+    }
+    // A sprite enabled but never started is not stopped either.
+    SpriteDef idle = d;
+    idle.id = 8;
+    QMCSprite* waiting = Make(idle);
+    ASSERT_NE(waiting, nullptr);
+    for (int tick = 0; tick < 4; ++tick) {
+        plat::headless::AdvanceClock(25);
+        sprites->Tick();
+    }
+    EXPECT_EQ(waiting->HasRunState(kSpriteEnded), 0);
+    sprites->GetSprites().Remove(s);
+    sprites->GetSprites().Remove(waiting);
 }
 
 // ---- dragging, throwing, collisions ----------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/QMCTitleStateService.h"
+#include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
 #include "media/QMCMovie.h"
 #include "media/QMCPlayVideoAction.h"
@@ -38,6 +39,13 @@ constexpr std::int32_t kAnimStrip = 4;
 constexpr std::int32_t kMovieControl = 5;
 constexpr std::int32_t kStashed = 6;
 const QMCRect kStashedRect(400, 300, 440, 330);
+
+// Waits for an action's end: counts the ends it is told of.
+class EndWatcher : public QMCReceiver {
+public:
+    void OnWatchEnd(QMCWatch*, std::intptr_t) override { ++ends; }
+    int ends = 0;
+};
 
 class MovieControlsTest : public TitleActionsTest {
 protected:
@@ -294,13 +302,16 @@ TEST_F(MovieControlsTest, TheEndOfTheStripsMovieIsToldToTheStrip) {
 
 // A PLAYVIDEO of the strip's movie queued by the page's script plays it;
 // the strip's pause holds the movie and the queued play with it: the play
-// is not finished, and the strip's play goes on with both.
+// is not finished, and the strip's play goes on with both. What waits for
+// the play's end is told once, at the movie's end.
 TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfinished) {
     ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
     auto* strip = Find<QMCVideoControl>(kVideoStrip);
     ASSERT_NE(strip, nullptr);
     QMCPlayVideoAction queued;
     ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    EndWatcher waiting;
+    ASSERT_EQ(queued.AddDoneWatch(&waiting), 1);
     ASSERT_EQ(queued.GetPlayer(), strip->GetPlayAction()->GetPlayer());
     ASSERT_EQ(queued.Post(0), 1);
     Run(600);
@@ -313,6 +324,7 @@ TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfini
     EXPECT_EQ(queued.IsDone(), 0);
     EXPECT_EQ(queued.IsPaused(), 1);
     EXPECT_EQ(queued.GetPosition(), paused);
+    EXPECT_EQ(waiting.ends, 0);
 
     Press(*strip, strip->GetPlayRect());
     Run(300);
@@ -322,6 +334,7 @@ TEST_F(MovieControlsTest, PausingTheMovieWithItsStripLeavesAQueuedPlayOfItUnfini
     Run(4000);
     EXPECT_EQ(queued.IsDone(), 1) << "finished at the movie's end";
     EXPECT_EQ(queued.IsRunning(), 0);
+    EXPECT_EQ(waiting.ends, 1);
 }
 
 // The strip plays first and a PLAYVIDEO of its movie waits in the queue

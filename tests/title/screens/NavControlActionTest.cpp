@@ -39,6 +39,7 @@
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
+#include "stage/QMCBitmap.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCFramePages.h"
@@ -75,6 +76,7 @@ constexpr std::uint32_t kBare = 6;
 constexpr std::uint32_t kNote = 7;  // a child page (template 2)
 constexpr std::int32_t kNameBox = 100;  // title values 1 and 2 of the sample state
 constexpr std::int32_t kDateBox = 101;
+constexpr std::int32_t kCityButton = 102;  // title value 3
 
 struct Asked {
     bool open;
@@ -90,6 +92,23 @@ void RecordOpen(QMCWatch*, std::intptr_t sender) {
     g_Asked.push_back({true, reinterpret_cast<const QMCOpenPageAction*>(sender)->GetPageId()});
 }
 
+std::vector<std::string> g_Sounds;
+std::vector<std::string> g_Sources;
+
+void RecordSound(QMCWatch*, std::intptr_t sender) {
+    g_Sounds.emplace_back(reinterpret_cast<const QMCWaveAction*>(sender)->GetWaveName().CStr());
+}
+
+// The city button: a picture that records the sources it is given (the
+// page it is on goes with the page change that follows).
+class CityButton : public QMCBitmap {
+public:
+    QMCFlag SetSource(const QMCString& name, std::int32_t redraw) override {
+        g_Sources.emplace_back(name.CStr());
+        return QMCBitmap::SetSource(name, redraw);
+    }
+};
+
 class NavControlTest : public TitleActionsTest {
 protected:
     void SetUp() override {
@@ -104,20 +123,24 @@ protected:
             [](pwtools::TitleStateBlock& block) {
                 block.titleValues[0] = kNameBox;
                 block.titleValues[1] = kDateBox;
+                block.titleValues[2] = kCityButton;
                 block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
             },
             host_, state_));
         changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
         openWatch_ = AddActionStartCallback(RecordOpen, g_Act_OPENPAGE.GetValue(), 0, 0);
+        soundWatch_ = AddActionStartCallback(RecordSound, g_Act_PlayNavSound.GetValue(), 0, 0);
         ASSERT_EQ(QMCFramePages::OpenPage(kLinked, 0, 0), 1);
         Pump();
         frame_->SetBusyCount(0);
         g_Asked.clear();
+        g_Sounds.clear();
     }
 
     void TearDown() override {
         RemoveWatch(changeWatch_);
         RemoveWatch(openWatch_);
+        RemoveWatch(soundWatch_);
         QMCFramePages::Reset();
         titleState_.reset();
         TitleActionsTest::TearDown();
@@ -204,6 +227,7 @@ protected:
     NoUserRecordHost host_;
     QMCWatch* changeWatch_ = nullptr;
     QMCWatch* openWatch_ = nullptr;
+    QMCWatch* soundWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 
@@ -392,6 +416,43 @@ TEST_F(NavControlTest, TheDeleteCommandClosesItsPageAlsoWithNoUserToDelete) {
     EXPECT_EQ(QMCFramePages::FindPageById(kNote), nullptr);
     EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
     EXPECT_EQ(state_->GetUserSession().GetUsersTable().GetRecordCount(), users);
+}
+
+// The city buttons (100, 101) show their own pictures and play their own
+// sounds, and the places ping (25) plays its sound: none of the names may
+// come out empty.
+TEST_F(NavControlTest, TheCityButtonsAndThePlacesPingNameTheirPictureAndSound) {
+    struct Case {
+        std::int32_t command;
+        QMCFlag placesOpen;  // before the command
+        const char* picture;
+        const char* sound;
+        std::uint32_t page;
+    };
+    const Case cases[] = {{100, 1, "@cityup", "@nsplac2s", kSideOne}, {101, 0, "@citydown", "@nsplac1s", kSideTwo}};
+    for (const Case& c : cases) {
+        GoBackTo(kLinked);
+        auto* city = new CityButton();
+        city->SetTypeAndPanel(QMCObjectTypeId(KwObj::Bitmap), FrontPanel());
+        city->SetId(kCityButton);
+        city->SetRect(QMCRect(400, 0, 440, 40));
+        FrontPanel()->AddObject(city);
+        state_->SetPlacesOpen(c.placesOpen);
+        g_Sounds.clear();
+        g_Sources.clear();
+        Run(c.command);
+        // The page change waits behind the switch's sound.
+        plat::headless::RunFor(3000);
+        EXPECT_EQ(g_Sources, (std::vector<std::string>{c.picture})) << c.command;
+        EXPECT_EQ(g_Sounds, (std::vector<std::string>{c.sound})) << c.command;
+        EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, c.page}})) << c.command;
+        EXPECT_EQ(state_->GetPlacesOpen(), c.placesOpen != 0 ? 0 : 1) << c.command;
+    }
+    GoBackTo(kLinked);
+    state_->SetPlacesMode(1);
+    g_Sounds.clear();
+    Run(25);
+    EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsping1s"}));
 }
 
 // The place commands on a place's page: 20 changes to the place's first
