@@ -188,7 +188,7 @@ protected:
     }
 
     QMCTitleState* state_ = nullptr;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 

@@ -201,7 +201,7 @@ protected:
     }
 
     QMCTitleState* state_ = nullptr;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     QMCWatch* changeWatch_ = nullptr;
     QMCWatch* openWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;

@@ -103,18 +103,12 @@ void RecordOpen(QMCWatch*, std::intptr_t sender) {
 }
 
 // Three pin slots; a card in slot s shows line s of its entry.
-class SlotHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 3; }
-    std::int32_t GetSlotLine(std::int32_t slot) override { return slot; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
+FakeUserRecordHost SlotHost() {
+    FakeUserRecordHost host;
+    host.slotCount = 3;
+    host.slotLine = [](std::int32_t slot) { return slot; };
+    return host;
+}
 
 class PostcardsTest : public TitleActionsTest {
 protected:
@@ -338,7 +332,7 @@ protected:
 
     QMCTitleState* state_ = nullptr;
     std::array<std::vector<std::uint32_t>, 3> cardLines_;
-    SlotHost host_;
+    FakeUserRecordHost host_ = SlotHost();
     QMCWatch* openWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };

@@ -53,6 +53,7 @@
 #include "tests/media/WaveFiles.h"
 #include "tests/media/WaveFolderTest.h"
 #include "tests/support/PageDataReading.h"
+#include "tests/support/FakeUserRecordHost.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserRecord.h"
@@ -63,20 +64,6 @@
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtest {
-
-// A user record host with no script variables behind it.
-class NoUserRecordHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
 
 class TitleActionsTest : public WaveFolderTest {
 protected:
