@@ -69,6 +69,7 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/MainFrameFixture.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/PageDataReading.h"
 #include "tests/support/PrintTools.h"
@@ -82,22 +83,19 @@ namespace {
 
 constexpr std::uint32_t kChildPage = 9;
 
-class PageWindowTest : public pwtest::HeadlessTest {
+class PageWindowTest : public pwtest::MainFrameTest<pwtest::HeadlessTest> {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        SetStartedFlag(1);
-        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-
-        std::vector<std::uint8_t> block(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
-        auto* lp = reinterpret_cast<plat::LOGPALETTE*>(block.data());
-        lp->palVersion = 0x300;
-        lp->palNumEntries = 256;
-        for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0};
-        palette_ = plat::CreatePalette(lp);
-        gfx::SetDefaultAppPalette(palette_);
-        GetDCPool().Create(4);
-
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame("pages", false));
+        ASSERT_NO_FATAL_FAILURE(LoadSamplePageData());
+    }
+    void TearDown() override {
+        if (paletteSelected_) QMCMainFrame::SetPalette(previousPalette_, 0);
+        CloseMainFrame();
+        HeadlessTest::TearDown();
+    }
+    void RegisterClasses() override {
         InstallScriptActions();
         InstallScriptEngine();
         AssignScriptTypeIds();
@@ -105,35 +103,17 @@ protected:
         pwtest::RegisterHotspotStandIn();
         InstallStagePanels();
         InstallStagePages();
-
-        frame_ = new QMCMainFrame();
-        QMCMainFrame::Set(frame_);
-        frame_->m_PageDataMode = 1;
-        QMCStartupInfo startup(nullptr, nullptr, nullptr);
-        RegisterTitleWindowClasses(startup);
-        main_ = CreateMainWindow("pages", 640, 480);
-        ASSERT_NE(main_, nullptr);
-        QMCMainFrame::SetMainWindow(main_);
-
-        data_ = std::make_unique<QMCPageData>();
-        ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
-        QMCPageData::SetCurrent(data_.get());
-        store_ = GetCurrentTemplateStore();
-        ASSERT_NE(store_, nullptr);
-        store_->SetDataDirectory(QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
     }
-
-    void TearDown() override {
-        QMCFramePages::Reset();
-        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
-        QMCMainFrame::SetMainWindow(nullptr);
-        QMCMainFrame::Set(nullptr);
-        delete frame_;
-        QMCPageData::SetCurrent(nullptr);
-        data_.reset();
-        saver_.reset();
-        GetDCPool().Destroy();
-        HeadlessTest::TearDown();
+    // A palette of distinct colours, so that a picture's colours tell its
+    // entries apart.
+    plat::PALETTEENTRY PaletteEntry(int i) const override {
+        return {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0};
+    }
+    // Makes the test's palette the main frame's; the one before comes back
+    // at the end of the test.
+    void SelectPalette() {
+        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+        paletteSelected_ = true;
     }
 
     QMCPageWindow* OpenStart() {
@@ -155,21 +135,8 @@ protected:
         return action.Execute();
     }
 
-    QMCMainFrame* frame_ = nullptr;
-    plat::HWND main_ = nullptr;
-    plat::HPALETTE palette_ = nullptr;
-    std::unique_ptr<QMCPageData> data_;
-    QMCTemplateStore* store_ = nullptr;
-    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    pwtest::PageDataReading reading_;
-    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
-    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
-    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
-    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
-    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
-    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
-    QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
-    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
+    plat::HPALETTE previousPalette_ = nullptr;
+    bool paletteSelected_ = false;
 };
 
 TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
@@ -1054,10 +1021,9 @@ protected:
         PageWindowTest::SetUp();
         plat::ClearFinishedPrintJobs();
         plat::SetPrintFolder(folder_.Path());
-        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+        SelectPalette();
     }
     void TearDown() override {
-        QMCMainFrame::SetPalette(previousPalette_, 0);
         plat::SetPrintFolder("");
         plat::ClearFinishedPrintJobs();
         ForgetPrinterChoice();
@@ -1075,7 +1041,6 @@ protected:
         return page;
     }
     pwtest::PrintFolder folder_;
-    plat::HPALETTE previousPalette_ = nullptr;
 };
 
 TEST_F(PagePictureTest, ThePagePictureIsThePageAsTheScreenShowsIt) {
@@ -1219,7 +1184,7 @@ protected:
         PageWindowTest::SetUp();
         ResetMainWindowState();
         plat::ShowWindow(main_, plat::SW_SHOW);
-        QMCMainFrame::SetPalette(palette_, 0);  // the shadow's remap table is made for it
+        SelectPalette();  // the shadow's remap table is made for it
         base = OpenStart();
         ASSERT_NE(base, nullptr);
         plat::headless::PumpMessages();
@@ -1274,10 +1239,6 @@ protected:
     QMCPageWindow* base = nullptr;
     std::vector<std::uint8_t> before;
     QMCServiceScope<QMCPaletteService> palettes_{GetGraphicsPalettes()};
-    void TearDown() override {
-        PageWindowTest::TearDown();
-        QMCMainFrame::SetPalette(nullptr, 0);
-    }
 };
 
 TEST_F(PopupPageTest, OpensWithTheZoomCentredWithTitleBarAndShadowAndClosesBack) {
@@ -1552,20 +1513,9 @@ protected:
         AddPage(w, kSmall, KwPage::CHILD_PAGE, 6, "note", QMCSize(100, 60));
         const std::string path = testing::TempDir() + "shrinking_child.png";
         ASSERT_TRUE(w.Write(path));
-        QMCPageData::SetCurrent(nullptr);
-        data_ = std::make_unique<QMCPageData>();
-        ASSERT_EQ(data_->Load(path.c_str()), 1);
-        QMCPageData::SetCurrent(data_.get());
-        store_ = GetCurrentTemplateStore();
-        ASSERT_NE(store_, nullptr);
-        store_->SetDataDirectory(QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
-        previousPalette_ = QMCMainFrame::SetPalette(palette_, 0);
+        ASSERT_NO_FATAL_FAILURE(LoadPageData(path, std::string(PW_SAMPLE_DIR) + "/cd/DATA"));
+        SelectPalette();
     }
-    void TearDown() override {
-        QMCMainFrame::SetPalette(previousPalette_, 0);
-        PageWindowTest::TearDown();
-    }
-    plat::HPALETTE previousPalette_ = nullptr;
 
     static pwtools::TemplateRecord OnePanel(std::int16_t type, std::int32_t id, QMCSize size, QMCPoint at,
                                             QMCColour colour) {

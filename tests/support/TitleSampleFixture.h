@@ -1,15 +1,16 @@
 // A test fixture on the headless engine over the sample title's page data:
 // the script engine, the stage's and the title's classes, a main frame with
-// its deferred queue and main window, the sample's pages and templates, and
-// a title state that reads the sample's title-state block (which a test may
-// change first, ConfigureBlock) and watches the page changes; the start
-// page (StartPage) is open.
+// its deferred queue and main window (MainFrameTest), the sample's pages and
+// templates, and a title state that reads the sample's title-state block
+// (which a test may change first, ConfigureBlock) and watches the page
+// changes; the start page (StartPage) is open.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/MainFrameFixture.h"
 #include "tests/support/PageDataReading.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -63,17 +65,9 @@
 
 namespace pwtest {
 
-// A grey default palette, the DC pool, and the script, stage, media and
-// title classes that the title's screen tests build their pages from.
-inline plat::HPALETTE InstallTitleTestClasses() {
-    std::vector<std::uint8_t> logPalette(sizeof(plat::LOGPALETTE) + 256 * sizeof(plat::PALETTEENTRY));
-    auto* lp = reinterpret_cast<plat::LOGPALETTE*>(logPalette.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-    const plat::HPALETTE palette = plat::CreatePalette(lp);
-    gfx::SetDefaultAppPalette(palette);
-    GetDCPool().Create(4);
+// The script, stage, media and title classes that the title's screen tests
+// build their pages from.
+inline void RegisterTitleTestClasses() {
     InstallScriptActions();
     InstallScriptEngine();
     AssignScriptTypeIds();
@@ -87,49 +81,40 @@ inline plat::HPALETTE InstallTitleTestClasses() {
     RegisterPicsActions();
     InstallStagePanels();
     InstallStagePages();
-    return palette;
 }
 
-class TitleSampleTest : public HeadlessTest {
+// Reads the sample's title state (without its postcard lines and trek
+// names), changed by `adjust`, into a new state that `frame` owns, and
+// installs its watches.
+inline void InstallSampleTitleState(QMCMainFrame& frame, const std::function<void(pwtools::TitleStateBlock&)>& adjust,
+                                    QMCTitleState*& out) {
+    auto state = std::make_unique<QMCTitleState>();
+    out = state.get();
+    pwtools::PageDataWriter scratch;
+    pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+    for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+    for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+    adjust(block);
+    const std::vector<std::uint8_t> bytes =
+        pwtools::CaptureBytes([&](QMCOutArchive& o) { pwtools::WriteTitleStateBlock(o, block); });
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_EQ(out->ReadBlock(archive), 1);
+    frame.SetAppState(state.release());
+    ASSERT_EQ(out->InstallWatches(), 1);
+}
+
+class TitleSampleTest : public MainFrameTest<HeadlessTest> {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        SetStartedFlag(1);
-        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        palette_ = InstallTitleTestClasses();
-
-        frame_ = new QMCMainFrame();
-        QMCMainFrame::Set(frame_);
-        frame_->m_PageDataMode = 1;
-        frame_->SetDeferredQueue(new QMCDeferredQueue());
-        QMCStartupInfo startup(nullptr, nullptr, nullptr);
-        RegisterTitleWindowClasses(startup);
-        main_ = CreateMainWindow("navigation", 640, 480);
-        ASSERT_NE(main_, nullptr);
-        QMCMainFrame::SetMainWindow(main_);
-        data_ = std::make_unique<QMCPageData>();
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame("navigation", true));
         {
             const QMCServiceScope<QMCTitleStateService> noState(GetNoTitleState());
-            ASSERT_EQ(data_->Load((std::string(PW_SAMPLE_DIR) + "/pw32.png").c_str()), 1);
+            ASSERT_NO_FATAL_FAILURE(LoadSamplePageData());
         }
-        QMCPageData::SetCurrent(data_.get());
-        GetCurrentTemplateStore()->SetDataDirectory(
-            QMCString(plat::ToWindowsPath(std::string(PW_SAMPLE_DIR) + "/cd/DATA").c_str()));
-
         // The state, its block (hub template 1, places template 3) and its watches.
-        auto state = std::make_unique<QMCTitleState>();
-        state_ = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        ConfigureBlock(block);
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(state_->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(state_->InstallWatches(), 1);
+        ASSERT_NO_FATAL_FAILURE(
+            InstallSampleTitleState(*frame_, [this](pwtools::TitleStateBlock& block) { ConfigureBlock(block); }, state_));
 
         if (std::getenv("NAV_DEBUG") != nullptr) plat::debug::EnableList("all", nullptr);
         ASSERT_EQ(QMCFramePages::OpenPage(StartPage(), 0, 0), 1);
@@ -138,18 +123,11 @@ protected:
     }
 
     void TearDown() override {
-        QMCFramePages::Reset();
-        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
-        QMCMainFrame::SetMainWindow(nullptr);
-        QMCMainFrame::Set(nullptr);
-        delete frame_;
-        QMCPageData::SetCurrent(nullptr);
-        data_.reset();
-        saver_.reset();
-        GetDCPool().Destroy();
+        CloseMainFrame();
         HeadlessTest::TearDown();
     }
 
+    void RegisterClasses() override { RegisterTitleTestClasses(); }
     virtual void ConfigureBlock(pwtools::TitleStateBlock& block) { (void)block; }
     // The page that opens first.
     virtual std::uint32_t StartPage() const { return 1; }
@@ -159,24 +137,8 @@ protected:
     }
     static QMCPageWindow* Front() { return QMCFramePages::GetFirstPage(); }
     static std::uint32_t FrontId() { return Front() != nullptr ? Front()->GetPageId() : 0; }
-    QMCMainFrame* frame_ = nullptr;
     QMCTitleState* state_ = nullptr;
-    plat::HWND main_ = nullptr;
-    plat::HPALETTE palette_ = nullptr;
-    std::unique_ptr<QMCPageData> data_;
-    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    // The page data reads any version; its title-state block is skipped
-    // (the state reads its own block below).
-    pwtest::PageDataReading reading_;
-    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
-    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
-    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
-    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
-    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
-    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
-    QMCServiceScope<QMCMediaService> media_{GetNoMedia()};
     QMCServiceScope<QMCTitleStateService> titleState_{GetTitleStateService()};
-    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
 };
 
 }  // namespace pwtest

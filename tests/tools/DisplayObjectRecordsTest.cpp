@@ -23,7 +23,7 @@
 #include "stage/QMCParaText.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/DisplayObjectWriter.h"
-#include "tests/tools/NumberAction.h"
+#include "tests/tools/RecordFixture.h"
 
 namespace {
 
@@ -32,33 +32,19 @@ using namespace pwtools;
 
 using pwtest::NumberAction;
 
-class DisplayObjectRecords : public ::testing::Test {
+class DisplayObjectRecords : public pwtest::RecordTest {
 protected:
     void SetUp() override {
-        InstallScriptActions();
-        AssignScriptTypeIds();
-        RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
+        RecordTest::SetUp();
+        UseNumberActions();
         // Strings 1 "Hand", 2 "map", 3 "up", 4 "down".
         const Bytes block = {0, 0, 0, 4, 0, 4, 'H', 'a', 'n', 'd', 0, 3, 'm', 'a', 'p',
                              0, 2, 'u', 'p', 0, 4, 'd', 'o', 'w', 'n'};
         ASSERT_EQ(pageData.LoadStringBlock(block.data(), static_cast<std::uint32_t>(block.size())), 1);
         QMCPageData::SetCurrent(&pageData);
     }
-    void TearDown() override {
-        QMCPageData::SetCurrent(nullptr);
-        FreeScriptTypeTables();
-    }
-    static HandlerRecord ClickHandler(std::int32_t n) {
-        HandlerRecord h;
-        h.event = KwEvt::on_click;
-        ActionRecord a;
-        a.type = KwAct::CHANGEPAGE;
-        a.parameters = [n](QMCOutArchive& out) { out.WriteInt32(n); };
-        h.actions.push_back(a);
-        return h;
-    }
+    static HandlerRecord ClickHandler(std::int32_t n) { return NumberHandler(KwEvt::on_click, n); }
 
-    QMCFactoryRegistrationsSaver saver;
     QMCPageData pageData;
 };
 

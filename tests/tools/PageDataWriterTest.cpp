@@ -26,7 +26,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SamplePageData.h"
 #include "tests/support/FakeServices.h"
-#include "tests/support/PageDataReading.h"
+#include "tests/tools/RecordFixture.h"
 
 namespace {
 
@@ -60,15 +60,13 @@ QMCActionClass ParamActionClass() {
     return c;
 }
 
-class PageDataWriterTest : public ::testing::Test {
+class PageDataWriterTest : public pwtest::RecordTest {
 protected:
     void SetUp() override {
         SetStartedFlag(1);
-        AssignScriptTypeIds();
+        RecordTest::SetUp();
         ClearFactoryRegistrations();
     }
-    QMCFactoryRegistrationsSaver registrations_;
-    pwtest::PageDataReading reading_;
     // This file's own action class and the store's record reader.
     QMCHandlerReaderScope reader_{ReadEventHandlerRecord};
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }

@@ -24,7 +24,7 @@
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCScriptPanel.h"
 #include "tests/support/FakeServices.h"
-#include "tests/support/PageDataReading.h"
+#include "tests/tools/RecordFixture.h"
 #include "title/screens/QMCHotspot.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -40,17 +40,14 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(const RecordWriter& writer) { return CaptureBytes(writer); }
 
-class PageRecordTest : public ::testing::Test {
+class PageRecordTest : public pwtest::RecordTest {
 protected:
     void SetUp() override {
-        AssignScriptTypeIds();
+        RecordTest::SetUp();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
         InstallStagePanels();
         InstallStagePages();
-    }
-    void TearDown() override {
-        QMCPageData::SetCurrent(nullptr);
     }
 
     // Template 5: a 640 x 480 page with one Display panel, id 1.
@@ -73,8 +70,6 @@ protected:
         QMCPageData::SetCurrent(&data);
     }
 
-    QMCFactoryRegistrationsSaver savedFactories_;
-    pwtest::PageDataReading reading_;
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     pwtest::FakeEventScripts scripts_;
     QMCServiceScope<QMCEventScriptService> scriptsScope_{scripts_};

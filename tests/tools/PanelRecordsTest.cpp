@@ -27,7 +27,7 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "title/screens/QMCHotspot.h"
-#include "tests/tools/NumberAction.h"
+#include "tests/tools/RecordFixture.h"
 
 namespace {
 
@@ -36,38 +36,27 @@ using namespace pwtools;
 
 using pwtest::NumberAction;
 
-HandlerRecord Handler(std::int16_t event, std::int32_t n) {
-    HandlerRecord h;
-    h.event = event;
-    ActionRecord a;
-    a.type = KwAct::CHANGEPAGE;
-    a.parameters = [n](QMCOutArchive& out) { out.WriteInt32(n); };
-    h.actions.push_back(a);
-    return h;
-}
-
 // The page the panels are read for: of template 40.
 QMCPage* TemplatePage() {
     static QMCPage* page = new QMCPage();
     return page;
 }
 
-class PanelRecords : public ::testing::Test {
+class PanelRecords : public pwtest::RecordTest {
 protected:
     // The event road's view of the scripts, as the program registers it.
     QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
     void SetUp() override {
-        InstallScriptActions();
-        AssignScriptTypeIds();
-        RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<NumberAction>());
+        RecordTest::SetUp();
+        UseNumberActions();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
         TemplatePage()->SetTemplateIdValue(40);
     }
     void TearDown() override {
         store.reset();
-        FreeScriptTypeTables();
+        RecordTest::TearDown();
     }
     // A template store with template 40 holding the definitions.
     void MakeStore(const std::vector<PanelRecord>& panels) {
@@ -83,7 +72,6 @@ protected:
         ASSERT_NE(store, nullptr);
     }
 
-    QMCFactoryRegistrationsSaver saver;
     std::unique_ptr<QMCObject> store;
 };
 
@@ -131,13 +119,13 @@ TEST_F(PanelRecords, APagesPanelRecordReadsBackIntoAPanel) {
     hot.common.id = 77;
     hot.common.rect = QMCRect(0, 0, 300, 40);
     hot.common.zOrder = 2;
-    hot.common.handlers = {Handler(KwEvt::on_click, 8)};
+    hot.common.handlers = {NumberHandler(KwEvt::on_click, 8)};
     BitmapRecord pic;
     pic.common.id = 78;
     pic.common.rect = QMCRect(5, 5, 50, 150);
     pic.common.zOrder = 1;
     record.objects = {HotspotObject(hot), BitmapObject(pic)};
-    record.handlers = {Handler(KwEvt::on_open, 9)};
+    record.handlers = {NumberHandler(KwEvt::on_open, 9)};
     const Bytes bytes = PanelInstanceBytes(record);
 
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

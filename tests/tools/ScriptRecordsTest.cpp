@@ -23,7 +23,7 @@
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "tests/support/FakeServices.h"
-#include "tests/support/PageDataReading.h"
+#include "tests/tools/RecordFixture.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptVariable.h"
 #include "script/QMCTemplateStore.h"
@@ -36,16 +36,17 @@ namespace {
 using namespace pwtools;
 using Bytes = std::vector<std::uint8_t>;
 
-class ScriptRecords : public ::testing::Test {
+class ScriptRecords : public pwtest::RecordTest {
 protected:
     void SetUp() override {
         SetStartedFlag(1);
-        AssignScriptTypeIds();
+        RecordTest::SetUp();
         InstallScriptEngine();
     }
-    void TearDown() override { GetValueStack().Clear(); }
-    QMCFactoryRegistrationsSaver registrations_;
-    pwtest::PageDataReading reading_;
+    void TearDown() override {
+        GetValueStack().Clear();
+        RecordTest::TearDown();
+    }
     QMCServiceScope<QMCEventScriptService> events_{GetScriptEvents()};
     pwtest::NoScriptStage stage_;
     QMCServiceScope<QMCScriptStageService> stageScope_{stage_};

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "UserTablesFixture.h"
+#include "tests/support/FakeUserRecordHost.h"
 #include "core/QMCArchive.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
@@ -48,19 +49,6 @@ private:
     std::vector<std::uint8_t> m_Bytes;
 };
 
-class NoHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
-
 // An 8-bit 2x2 bottom-up BMP file of one colour.
 void WriteBmp(const std::string& path) {
     std::vector<std::uint8_t> b;
@@ -92,7 +80,7 @@ void WriteBmp(const std::string& path) {
 }  // namespace
 
 TEST_F(UserTablesTest, UserListListsDeletesAndLeavesOutTheCurrentUser) {
-    NoHost host;
+    FakeUserRecordHost host;
     QMCUserSession session;
     ASSERT_EQ(session.Open(host), 1);
     for (const char* name : {"cy", "Ann", "Bob"}) {
@@ -147,7 +135,7 @@ TEST_F(UserTablesTest, UserListListsDeletesAndLeavesOutTheCurrentUser) {
 // A style that the sheet gains later is found at the next attach, and from
 // then on nothing is reported.
 TEST_F(UserTablesTest, UserListFindsAStyleThatAppearsAtALaterAttach) {
-    NoHost host;
+    FakeUserRecordHost host;
     QMCUserSession session;
     ASSERT_EQ(session.Open(host), 1);
     QMCStyleSheet sheet;

@@ -5,33 +5,24 @@
 #include <vector>
 
 #include "UserTablesFixture.h"
+#include "tests/support/FakeUserRecordHost.h"
 #include "title/data/QMCUserRecord.h"
 
 using namespace pwtest;
 
 namespace {
 
-// Script variables as plain maps; arrays of 21 elements (0..20).
-class FakeHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable v, std::int32_t value) override { numbers[v] = value; }
-    std::int32_t GetNumber(Variable v) override { return numbers[v]; }
-    std::int32_t GetElementCount(Variable v) override {
-        if (v == kMoviesSeen) return movieCount;
-        return v == kJourneyDone || v == kJourneyList ? 21 : 0;
-    }
-    std::int32_t GetElement(Variable v, std::int32_t i) override { return arrays[v][i]; }
-    void SetElement(Variable v, std::int32_t i, std::int32_t value) override { arrays[v][i] = value; }
-    std::int32_t GetSlotCount() override { return 4; }
-    std::int32_t GetSlotLine(std::int32_t slot) override { return slot % 5 + 1; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t place) override { currentPlace = place; }
-
-    std::map<int, std::int32_t> numbers;
-    std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
-    std::int32_t currentPlace = -5;
-    std::int32_t movieCount = 21;
-};
+// Script variables as plain maps; arrays of 21 elements (0..20); four pin
+// slots, slot s showing line s % 5 + 1.
+FakeUserRecordHost MakeHost() {
+    FakeUserRecordHost host;
+    host.elementCounts = {{QMCUserRecordHost::kMoviesSeen, 21},
+                          {QMCUserRecordHost::kJourneyDone, 21},
+                          {QMCUserRecordHost::kJourneyList, 21}};
+    host.slotCount = 4;
+    host.slotLine = [](std::int32_t slot) { return slot % 5 + 1; };
+    return host;
+}
 
 struct Session {
     QMCUsersTable users;
@@ -39,7 +30,7 @@ struct Session {
     QMCStickersTable stickers;
     QMCJourneysTable journeys;
     QMCTreksTable treks;
-    FakeHost host;
+    FakeUserRecordHost host = MakeHost();
     QMCUserRecord record{QMCUserTables{&users, &postcards, &stickers, &journeys, &treks}, host};
     bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
 };
@@ -196,7 +187,7 @@ TEST_F(UserTablesTest, EveryMovieSeenThatFitsSurvivesARestart) {
         {
             Session s;
             ASSERT_TRUE(s.Open());
-            s.host.movieCount = c.count;
+            s.host.elementCounts[QMCUserRecordHost::kMoviesSeen] = c.count;
             id = NewUser(s, "Di");
             ASSERT_EQ(s.record.Load(id), 1);
             for (std::int32_t n : c.seen) s.host.arrays[QMCUserRecordHost::kMoviesSeen][n] = 1;
@@ -204,7 +195,7 @@ TEST_F(UserTablesTest, EveryMovieSeenThatFitsSurvivesARestart) {
         }
         Session s;
         ASSERT_TRUE(s.Open());
-        s.host.movieCount = c.count;
+        s.host.elementCounts[QMCUserRecordHost::kMoviesSeen] = c.count;
         for (std::int32_t n = 1; n <= c.count; ++n) s.host.arrays[QMCUserRecordHost::kMoviesSeen][n] = 7;
         ASSERT_EQ(s.record.Load(id), 1);
         for (std::int32_t n = 1; n <= c.count; ++n) {

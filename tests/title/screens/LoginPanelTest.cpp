@@ -23,6 +23,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeUserRecordHost.h"
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCNonEditBox.h"
@@ -35,20 +36,6 @@
 using namespace pwtest;
 
 namespace {
-
-// A host without script variables.
-class NoVariables : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
 
 constexpr std::int32_t kPhotoFrames = 24;
 // The object ids of the panel's record, in its order.
@@ -200,7 +187,7 @@ protected:
     QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
     std::filesystem::path usersDir_;
     std::filesystem::path cwd_;
-    NoVariables host_;
+    FakeUserRecordHost host_;  // no script variables
     QMCUserSession session_;
     std::unique_ptr<QMCLoginPanel> login_;
 };

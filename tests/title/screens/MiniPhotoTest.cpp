@@ -105,7 +105,7 @@ protected:
     }
 
     std::uint32_t ownName_ = 0;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     QMCTitleState* state_ = nullptr;
 };
 

@@ -196,7 +196,7 @@ protected:
     }
 
     QMCTitleState* state_ = nullptr;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 

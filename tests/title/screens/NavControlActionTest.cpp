@@ -224,7 +224,7 @@ protected:
     }
 
     QMCTitleState* state_ = nullptr;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     QMCWatch* changeWatch_ = nullptr;
     QMCWatch* openWatch_ = nullptr;
     QMCWatch* soundWatch_ = nullptr;

@@ -12,6 +12,7 @@
 #include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCOptionAction.h"
+#include "tests/support/FakeUserRecordHost.h"
 
 using namespace pwtest;
 
@@ -37,21 +38,12 @@ public:
     QMCFlag narration = -1;
 };
 
-class ArrayHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable v, std::int32_t value) override { numbers[v] = value; }
-    std::int32_t GetNumber(Variable v) override { return numbers[v]; }
-    std::int32_t GetElementCount(Variable v) override { return v == kJourneyDone || v == kJourneyList ? 20 : 0; }
-    std::int32_t GetElement(Variable v, std::int32_t i) override { return arrays[v][i]; }
-    void SetElement(Variable v, std::int32_t i, std::int32_t value) override { arrays[v][i] = value; }
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-
-    std::map<int, std::int32_t> numbers;
-    std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
-};
+// Journey arrays of 20 elements, numbers that read back what was written.
+FakeUserRecordHost ArrayHost() {
+    FakeUserRecordHost host;
+    host.elementCounts = {{QMCUserRecordHost::kJourneyDone, 20}, {QMCUserRecordHost::kJourneyList, 20}};
+    return host;
+}
 
 void RunOption(std::int32_t command) {
     QMCOptionAction action;
@@ -136,7 +128,7 @@ TEST(OptionActionTextTest, SwitchesFollowTheirToggles) {
 TEST_F(UserTablesTest, OptionCommandsResetTheCurrentUsersData) {
     FakeOptions options;
     QMCOptionContext::SetCurrent(&options);
-    ArrayHost host;
+    FakeUserRecordHost host = ArrayHost();
     QMCUserSession session;
     ASSERT_EQ(session.Open(host), 1);
     std::int32_t ids[3];

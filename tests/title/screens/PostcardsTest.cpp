@@ -103,18 +103,12 @@ void RecordOpen(QMCWatch*, std::intptr_t sender) {
 }
 
 // Three pin slots; a card in slot s shows line s of its entry.
-class SlotHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 3; }
-    std::int32_t GetSlotLine(std::int32_t slot) override { return slot; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
+FakeUserRecordHost SlotHost() {
+    FakeUserRecordHost host;
+    host.slotCount = 3;
+    host.slotLine = [](std::int32_t slot) { return slot; };
+    return host;
+}
 
 class PostcardsTest : public TitleActionsTest {
 protected:
@@ -127,28 +121,20 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WritePageData());
         titleState_.emplace(GetTitleStateService());
 
-        auto state = std::make_unique<QMCTitleState>();
-        state_ = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        block.titleValues[2] = static_cast<std::int32_t>(kRear);
-        block.postcardLines = 3;
-        block.postcards.resize(3);
-        for (std::size_t i = 0; i < block.postcards.size(); ++i) {
-            block.postcards[i].lines = cardLines_[i];
-            block.postcards[i].pageId = kRear;
-            block.postcards[i].slotLine = static_cast<std::int32_t>(i);
-            block.postcards[i].pinX = kPins[i].x;
-            block.postcards[i].pinY = kPins[i].y;
-        }
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(state_->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(state_->InstallWatches(), 1);
-        ASSERT_EQ(state_->GetUserSession().Open(host_, dir_.string().c_str()), 1);
+        ASSERT_NO_FATAL_FAILURE(InstallTitleState(
+            [this](pwtools::TitleStateBlock& block) {
+                block.titleValues[2] = static_cast<std::int32_t>(kRear);
+                block.postcardLines = 3;
+                block.postcards.resize(3);
+                for (std::size_t i = 0; i < block.postcards.size(); ++i) {
+                    block.postcards[i].lines = cardLines_[i];
+                    block.postcards[i].pageId = kRear;
+                    block.postcards[i].slotLine = static_cast<std::int32_t>(i);
+                    block.postcards[i].pinX = kPins[i].x;
+                    block.postcards[i].pinY = kPins[i].y;
+                }
+            },
+            host_, state_));
         openWatch_ = AddActionStartCallback(RecordOpen, g_Act_OPENPAGE.GetValue(), 0, 0);
         ASSERT_EQ(QMCFramePages::OpenPage(kPlain, 0, 0), 1);
         Pump();
@@ -338,7 +324,7 @@ protected:
 
     QMCTitleState* state_ = nullptr;
     std::array<std::vector<std::uint32_t>, 3> cardLines_;
-    SlotHost host_;
+    FakeUserRecordHost host_ = SlotHost();
     QMCWatch* openWatch_ = nullptr;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };

@@ -136,7 +136,7 @@ protected:
 
     QMCTitleState* state_ = nullptr;
     QMCUserRecord* user_ = nullptr;
-    NoUserRecordHost host_;
+    FakeUserRecordHost host_;
     std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
 };
 

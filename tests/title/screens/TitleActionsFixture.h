@@ -52,7 +52,9 @@
 #include "stage/QMCSprite.h"
 #include "tests/media/WaveFiles.h"
 #include "tests/media/WaveFolderTest.h"
+#include "tests/support/MainFrameFixture.h"
 #include "tests/support/PageDataReading.h"
+#include "tests/support/FakeUserRecordHost.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserRecord.h"
@@ -64,68 +66,35 @@
 
 namespace pwtest {
 
-// A user record host with no script variables behind it.
-class NoUserRecordHost : public QMCUserRecordHost {
-public:
-    void SetNumber(Variable, std::int32_t) override {}
-    std::int32_t GetNumber(Variable) override { return 0; }
-    std::int32_t GetElementCount(Variable) override { return 0; }
-    std::int32_t GetElement(Variable, std::int32_t) override { return 0; }
-    void SetElement(Variable, std::int32_t, std::int32_t) override {}
-    std::int32_t GetSlotCount() override { return 0; }
-    std::int32_t GetSlotLine(std::int32_t) override { return 0; }
-    std::int32_t GetKeptCount() override { return 10; }
-    void SetCurrentPlace(std::int32_t) override {}
-};
-
-class TitleActionsTest : public WaveFolderTest {
+class TitleActionsTest : public MainFrameTest<WaveFolderTest> {
 protected:
+    TitleActionsTest() : MainFrameTest<WaveFolderTest>(GetMediaPlayers()) {}
+
     void SetUp() override {
         WaveFolderTest::SetUp();
-        SetStartedFlag(1);
-        saver_ = std::make_unique<QMCFactoryRegistrationsSaver>();
-        palette_ = InstallTitleTestClasses();
         OpenFolderAndWindow("pw_title_actions", "TitleActionsTest", plat::DefWindowProcA);
         // The settings file (the next user id among them) lives in the
         // scratch folder, not in the user's own settings.
         std::filesystem::create_directories(dir_ / "config");
         plat::SetUserConfigDirectory((dir_ / "config").c_str());
-        frame_ = new QMCMainFrame();
-        QMCMainFrame::Set(frame_);
-        frame_->m_PageDataMode = 1;
-        frame_->SetDeferredQueue(new QMCDeferredQueue());
-        QMCStartupInfo startup(nullptr, nullptr, nullptr);
-        RegisterTitleWindowClasses(startup);
-        main_ = CreateMainWindow("actions", 640, 480);
-        ASSERT_NE(main_, nullptr);
-        QMCMainFrame::SetMainWindow(main_);
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame("actions", true));
         plat::headless::ClearCapturedWaves();
     }
     void TearDown() override {
         StopAllMedia(0);
-        QMCFramePages::Reset();
-        if (main_ != nullptr && plat::IsWindow(main_)) plat::DestroyWindow(main_);
-        QMCMainFrame::SetMainWindow(nullptr);
-        QMCMainFrame::Set(nullptr);
-        delete frame_;
-        QMCPageData::SetCurrent(nullptr);
-        data_.reset();
-        saver_.reset();
-        GetDCPool().Destroy();
-        SetStartedFlag(0);
+        CloseMainFrame();
         plat::SetUserConfigDirectory(nullptr);
         WaveFolderTest::TearDown();
     }
+    void RegisterClasses() override { RegisterTitleTestClasses(); }
 
+    using MainFrameTest::LoadPageData;
     // Writes the page data, loads it as the current one and points its data
     // directory at the scratch folder.
     void LoadPageData(const pwtools::PageDataWriter& writer) {
         const std::string path = (dir_ / "title.png").string();
         ASSERT_TRUE(writer.Write(path));
-        data_ = std::make_unique<QMCPageData>();
-        ASSERT_EQ(data_->Load(path.c_str()), 1);
-        QMCPageData::SetCurrent(data_.get());
-        GetCurrentTemplateStore()->SetDataDirectory(QMCString(plat::ToWindowsPath(dir_.string()).c_str()));
+        MainFrameTest::LoadPageData(path, dir_.string());
     }
     // A 640 x 480 template with one display panel (id 1, 640 x 440).
     static pwtools::TemplateRecord PlainTemplate(std::int32_t id) {
@@ -145,19 +114,7 @@ protected:
     // with its watches and the user session in the scratch folder.
     void InstallTitleState(const std::function<void(pwtools::TitleStateBlock&)>& adjust, QMCUserRecordHost& host,
                            QMCTitleState*& out) {
-        auto state = std::make_unique<QMCTitleState>();
-        out = state.get();
-        pwtools::PageDataWriter scratch;
-        pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
-        for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
-        for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
-        adjust(block);
-        const std::vector<std::uint8_t> bytes =
-            pwtools::CaptureBytes([&](QMCOutArchive& o) { pwtools::WriteTitleStateBlock(o, block); });
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(out->ReadBlock(archive), 1);
-        frame_->SetAppState(state.release());
-        ASSERT_EQ(out->InstallWatches(), 1);
+        ASSERT_NO_FATAL_FAILURE(InstallSampleTitleState(*frame_, adjust, out));
         ASSERT_EQ(out->GetUserSession().Open(host, dir_.string().c_str()), 1);
     }
     static void Pump() {
@@ -218,21 +175,6 @@ protected:
     static ActionPtr ReadRecord(const pwtools::ActionRecord& record, QMCEventTarget* owner = nullptr) {
         return std::move(ReadRecords({record}, owner).front());
     }
-
-    QMCMainFrame* frame_ = nullptr;
-    plat::HWND main_ = nullptr;
-    plat::HPALETTE palette_ = nullptr;
-    std::unique_ptr<QMCPageData> data_;
-    std::unique_ptr<QMCFactoryRegistrationsSaver> saver_;
-    PageDataReading reading_;
-    QMCServiceScope<QMCCaretService> caret_{GetNoCaret()};
-    QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
-    QMCServiceScope<QMCEventScriptService> eventScripts_{GetScriptEvents()};
-    QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
-    QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
-    QMCServiceScope<QMCScriptEngineService> scripts_{GetScriptEngine()};
-    QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
-    QMCServiceScope<QMCMenuCommandService> menus_{GetNoMenuCommands()};
 };
 
 }  // namespace pwtest

@@ -227,7 +227,7 @@ protected:
 
     // The record's current place reaches the state, as the program's own
     // host passes it on.
-    class PlaceHost : public NoUserRecordHost {
+    class PlaceHost : public FakeUserRecordHost {
     public:
         void SetCurrentPlace(std::int32_t place) override {
             if (state != nullptr) state->SetCurrentPlace(place);
