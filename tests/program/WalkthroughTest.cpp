@@ -160,6 +160,14 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-new-user.png", 0x3b2fb922u},
         {"walk-users.png", 0x1c9fa7ccu},
     });
+    // Given the seed the window run takes, the walk draws the numbers it
+    // was recorded on: every screen the same, the quiz won.
+    ASSERT_EQ(Run("walkthrough.replay", output, std::string("--seed ") + kWalkthroughSeed, "seeded"), 0) << output;
+    for (const auto& e : fs::directory_iterator(shots)) {
+        if (e.path().extension() != ".png") continue;
+        const fs::path seeded = dir_ / "seeded" / "shots" / e.path().filename();
+        EXPECT_EQ(ClientHash(ReadShot(seeded)), ClientHash(ReadShot(e.path()))) << seeded;
+    }
     // The welcome animation has left the bedroom as its picture shows it.
     EXPECT_TRUE(BedroomAsItsPicture("walk-bedroom.png"));
     // The options pop-up closed leaves the fact page as it was.
