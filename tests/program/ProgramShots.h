@@ -111,4 +111,11 @@ inline int RunPw32(const std::string& args, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The seed a headless run of tools/sample/walkthrough.replay draws from
+// when given none: its clock reads 3300 ms at the first draw (the new
+// user's photo), and the seed is that times 16807, made odd. The replay's
+// quiz clicks were recorded on those draws, so a run given this seed draws
+// the same numbers and wins the quiz too.
+constexpr const char* kWalkthroughSeed = "55463101";
+
 }  // namespace pwtest

@@ -7,7 +7,8 @@
 // options pop-up printing and copying, and a second user made at the end.
 // A second run on the same user folders (walkthrough-again.replay) logs the
 // first user in again, finds the sticker and the movie seen kept and writes
-// a postcard to the second user, who reads it in a third run
+// a postcard to the second user, who picks himself from the users (the
+// passport offers the user saved last) and reads it in a third run
 // (walkthrough-read.replay). Shots are checked by the hash of their client
 // area's palette indexes (the goldens, looked at once) and by the title's
 // palette; the tables are read by Python's dbfread, the PDFs by poppler.
@@ -77,13 +78,16 @@ protected:
     void TearDown() override {
         if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir_);
     }
-    // pw32 on the sample with the replay, the user folders of this test;
-    // its exit code, what it printed in `output`.
-    int Run(const char* replay, std::string& output) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir_ / "data").string() +
-                                " PW_CONFIG_DIR=" + (dir_ / "config").string() + " " PW_BINARY_DIR "/pw32 --headless --data " +
-                                PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR "/tools/sample/" + replay + " --shots " +
-                                (dir_ / "shots").string() + " 2>&1";
+    // pw32 on the sample with the replay and `options`, the user folders
+    // of this test (or of its subfolder `run`); its exit code, what it
+    // printed in `output`.
+    int Run(const char* replay, std::string& output, const std::string& options = "", const std::string& run = "") {
+        const fs::path base = run.empty() ? dir_ : dir_ / run;
+        for (const char* sub : {"config", "data", "shots"}) fs::create_directories(base / sub);
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (base / "data").string() +
+                                " PW_CONFIG_DIR=" + (base / "config").string() + " " PW_BINARY_DIR "/pw32 --headless " +
+                                options + " --data " + PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR "/tools/sample/" + replay +
+                                " --shots " + (base / "shots").string() + " 2>&1";
         output.clear();
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             char buffer[4096];
@@ -156,6 +160,14 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-new-user.png", 0x3b2fb922u},
         {"walk-users.png", 0x1c9fa7ccu},
     });
+    // Given the seed the window run takes, the walk draws the numbers it
+    // was recorded on: every screen the same, the quiz won.
+    ASSERT_EQ(Run("walkthrough.replay", output, std::string("--seed ") + kWalkthroughSeed, "seeded"), 0) << output;
+    for (const auto& e : fs::directory_iterator(shots)) {
+        if (e.path().extension() != ".png") continue;
+        const fs::path seeded = dir_ / "seeded" / "shots" / e.path().filename();
+        EXPECT_EQ(ClientHash(ReadShot(seeded)), ClientHash(ReadShot(e.path()))) << seeded;
+    }
     // The welcome animation has left the bedroom as its picture shows it.
     EXPECT_TRUE(BedroomAsItsPicture("walk-bedroom.png"));
     // The options pop-up closed leaves the fact page as it was.
@@ -215,18 +227,21 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     EXPECT_TRUE(BedroomAsItsPicture("again-bedroom.png"));
     EXPECT_NE(ReadText(dir_ / "config" / "pw32.ini").find("2=0"), std::string::npos);
     // Bob's row of the card waits for him (no slot yet) and his new-post
-    // flag is set; Ann keeps her copy pinned in a slot.
+    // flag is set; Ann keeps her copy pinned in a slot. Ann, saved again
+    // at her log-in, is the last row now.
     const std::string cardFields = "USERID,PCARDID,FROMID,FROMNAME,DESTNAME,MESSAGE1,ADDRESS1,ADDRESS3,POSITION";
     EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
               "1|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|-1\n0|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n");
-    EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|1\n");
+    EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "1|Bob|12|5 Mill Ln|Ford|0|1\n0|Ann|10|2 Low Rd|Dale|1|0\n");
     EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
 
-    // The third run: Bob logs in, finds Ann's card on his board and reads
-    // it; the card is his now, pinned in the slot it was given.
+    // The third run: the passport offers Ann, saved last; Bob picks himself
+    // from the users, logs in, finds Ann's card on his board and reads it;
+    // the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0xc4b505deu},
+        {"read-passport.png", 0xc5570f40u},
+        {"read-passport-bob.png", 0x001a78a5u},
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0x9bb596d2u},
         {"read-card-front.png", 0x92209383u},

@@ -209,9 +209,10 @@ std::string Difference(const Picture& got, const Picture& want, const Picture& c
     return std::to_string(pixels) + " pixels and " + std::to_string(colours) + " palette entries differ";
 }
 
-// Both runs draw their random numbers (the new user's photo, the treks)
-// from this seed rather than from their clocks, one virtual, one real.
-constexpr const char* kSeed = "1994";
+// Both runs draw their random numbers (the new user's photo, the treks,
+// the quiz) from the seed the replay was recorded on rather than from
+// their clocks, one virtual, one real, so both win the quiz.
+constexpr const char* kSeed = kWalkthroughSeed;
 constexpr const char* kPw32 = PW_BINARY_DIR "/pw32";
 
 class XvfbWalkthrough : public ::testing::Test {

@@ -13,7 +13,10 @@ QMCUserSession* g_Current = nullptr;
 
 }  // namespace
 
-QMCUserSession::QMCUserSession() = default;
+QMCUserSession::QMCUserSession() {
+    // A new user never takes an id that rows of these tables still carry.
+    m_Users.SetRowTables({&m_Postcards, &m_Stickers, &m_Journeys, &m_Treks});
+}
 
 QMCUserSession::~QMCUserSession() { Close(); }
 

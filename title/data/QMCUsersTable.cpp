@@ -43,14 +43,9 @@ QMCFlag QMCWriteExtraMovieBits(std::int32_t id, std::int32_t bits) {
 
 std::vector<bool> QMCUsersTable::TakenIDs() {
     std::vector<bool> taken(std::size_t(kMaxUserId) + 1, false);
-    if (!IsOpen()) return taken;
-    QMCDbfTable& table = *GetTable();
-    QMCDbfRecord row(&table);
-    for (std::uint32_t r = 1; r <= table.GetRecordCount(); ++r) {
-        std::int32_t id = -1;
-        if (table.GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserId, id) != 0) continue;
-        if (id >= 0 && id <= kMaxUserId) taken[std::size_t(id)] = true;
-    }
+    MarkUserIds(taken);
+    for (const QMCUserTable* other : m_RowTables)
+        if (other != nullptr) other->MarkUserIds(taken);
     return taken;
 }
 
@@ -111,12 +106,14 @@ QMCFlag QMCUsersTable::FillRow(std::int32_t id, const QMCUserRow& row) {
 
 QMCFlag QMCUsersTable::WriteUser(std::int32_t id, const QMCUserRow& row) {
     if (!IsOpen()) return 0;
-    // An existing row is replaced in place (one journaled write), so the user
-    // is never missing from the table, even for a moment.
+    // An existing row is deleted and the user appended, so the last row is
+    // the user saved last (the log-in panel offers that name). Both happen
+    // in one rebuild of the table renamed over it, so the user is never
+    // missing from the table, even when the program dies in between.
     const bool exists = FindUser(id) != 0;
     if (!FillRow(id, row)) return 0;
     if (exists) {
-        if (!WriteBack()) return 0;
+        if (!ReplaceUserRows(id, {TakeRow()})) return 0;
     } else if (!AppendRow()) {
         return 0;
     }
@@ -160,15 +157,18 @@ QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
 
 QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
                                   QMCUserTable* journeys, QMCUserTable* treks) {
-    // The user's row, then their postcards, stickers and treks; the first
-    // step that answers 0 ends it (a user with no row answers 0). Their
-    // journeys and the MOVIESEEN bits kept beside the table go too (a mend:
-    // left behind, they would be found by the next user given the same id).
+    // A user with no row answers 0 and nothing is touched. Then their
+    // postcards, stickers, treks, journeys and the MOVIESEEN bits kept beside
+    // the table go, and their users row last; the first step that answers 0
+    // ends it. The row goes last so that a delete cut short leaves a whole
+    // user who keeps the id and can be deleted again: gone first, it would
+    // free the id while rows of theirs remained for the next user given it
+    // (the journeys and movie bits are taken for the same reason).
     auto fail = [id](const char* what) {
         PW_DEBUG(UserData, "user %d: %s could not be deleted", int(id), what);
         return QMCFlag(0);
     };
-    if (!DeleteUserRecord(id)) return fail("the users row");
+    if (!FindUser(id)) return fail("the users row (there is none)");
     const struct {
         QMCUserTable* table;
         const char* what;
@@ -176,6 +176,7 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
     for (const auto& r : rest)
         if (r.table && !r.table->DeleteUserRows(id)) return fail(r.what);
     if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
+    if (!DeleteUserRecord(id)) return fail("the users row");
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "title/data/QMCUserTable.h"
@@ -55,13 +56,14 @@ public:
     QMCUsersTable() : QMCUserTable(kFileName, kSpec) {}
 
     // The next id from the settings file's counter, which goes up by one;
-    // when the counter's id is past what USERID holds or already a user's,
-    // the lowest id no user has. -1 (the counter unchanged) when every id
+    // when the counter's id is past what USERID holds or taken (TakenIDs),
+    // the lowest id not taken. -1 (the counter unchanged) when every id
     // is in use.
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no row was written.
     std::int32_t AddUser(const QMCUserRow& row);
-    // Writes the user's row, replacing the one with that id; 1 when written.
+    // Writes the user's row as the table's last, replacing the one with
+    // that id; 1 when written.
     QMCFlag WriteUser(std::int32_t id, const QMCUserRow& row);
     // Positions on the user's row (the record buffer holds it); 1 when found.
     QMCFlag FindUser(std::int32_t id);
@@ -70,16 +72,21 @@ public:
     // The user's row; 1 when found.
     QMCFlag ReadUser(std::int32_t id, QMCUserRow& row);
     QMCFlag DeleteUserRecord(std::int32_t id);
-    // The user's row, then (given the other tables, any of which may be
-    // null) every row of theirs there, then their bits of MOVIESEEN kept
-    // aside; 0 at the first step that fails (no users row included), else 1.
+    // Every row of the user in the other tables given (any of which may be
+    // null), their bits of MOVIESEEN kept aside, then their users row; 0 at
+    // the first step that fails (no users row included: then nothing is
+    // deleted), else 1.
     QMCFlag DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers, QMCUserTable* journeys,
                        QMCUserTable* treks);
 
     // The names of every user, sorted without regard to case.
     std::vector<std::string> GetUserNames();
-    // For each id USERID can hold, whether a user has it.
+    // For each id USERID can hold, whether a user has it or rows of that id
+    // remain in one of the row tables.
     std::vector<bool> TakenIDs();
+    // The tables whose rows keep an id from new users (the postcards,
+    // stickers, journeys and treks of the same session).
+    void SetRowTables(std::vector<const QMCUserTable*> tables) { m_RowTables = std::move(tables); }
     std::string GetFirstName();
     std::string GetLastName();
 
@@ -122,6 +129,8 @@ private:
     QMCFlag WriteBack();
     // Fills the record buffer with a whole row.
     QMCFlag FillRow(std::int32_t id, const QMCUserRow& row);
+
+    std::vector<const QMCUserTable*> m_RowTables;
 };
 
 // The movie bits of a user that MOVIESEEN cannot hold, kept in section

@@ -89,3 +89,16 @@ TEST_F(UserTablesTest, SessionMirrorsProgressInScriptVariablesAndSavesOnClose) {
     ASSERT_EQ(users.Open(), 1);
     EXPECT_EQ(users.GetRecordCount(), 0);
 }
+
+// The session's users table knows its row tables: a new user is not given
+// the id of treks left behind without a users row.
+TEST_F(UserTablesTest, SessionGivesNoNewUserTheIdOfLeftoverRows) {
+    QMCScriptUserHost host;
+    QMCUserSession session;
+    ASSERT_EQ(session.Open(host), 1);
+    ASSERT_EQ(session.GetTreksTable().CreateTreks(0, 60), 1);
+    QMCUserRow row;
+    row.name = "Eve";
+    EXPECT_EQ(session.GetUsersTable().AddUser(row), 1);
+    EXPECT_EQ(session.GetTreksTable().CountUserRows(1), 0);
+}

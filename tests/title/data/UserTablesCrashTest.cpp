@@ -166,5 +166,32 @@ TEST(UserTablesFaults, EveryStepOfAReplace) {
     run.tables = {"stickers.dbf"};
     FaultRunner runner;
     runner.Run(run, "replace");
+
+    // A user saved again: their row deleted and appended as the last in one
+    // replace, so no step leaves the table without them. (The movie bits
+    // go to a settings file in a folder of its own.)
+    TempDir config;
+    plat::SetUserConfigDirectory(config.Path().c_str());
+    auto user = [](const char* name, const char* age) {
+        QMCUserRow row;
+        row.name = name;
+        row.age = age;
+        row.movieSeen = 3;
+        return row;
+    };
+    FaultRun rewrite;
+    rewrite.setup = [&](const std::string& dir) {
+        QMCUsersTable table;
+        if (!table.OpenIn(dir)) return;
+        table.WriteUser(1, user("Ann", "9"));
+        table.WriteUser(2, user("Bob", "12"));
+    };
+    rewrite.change = [&](const std::string& dir) {
+        QMCUsersTable table;
+        return table.OpenIn(dir) && table.WriteUser(1, user("Ann", "10"));
+    };
+    rewrite.tables = {"users.dbf"};
+    runner.Run(rewrite, "user saved again");
+    plat::SetUserConfigDirectory(nullptr);
     runner.CrossRead();
 }

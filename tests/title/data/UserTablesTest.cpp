@@ -257,8 +257,14 @@ TEST_F(UserTablesTest, WriteUserReplacesAndFieldsReadBack) {
     ASSERT_EQ(users.FindUser(4), 1);
     EXPECT_EQ(users.GetNewPost(), 1);
     EXPECT_EQ(users.GetUserNames(), (std::vector<std::string>{"Ann", "bob"}));
+    // A rewritten user's row is deleted and appended: the last row is the
+    // user saved last.
+    EXPECT_EQ(users.GetFirstName(), "bob");
+    EXPECT_EQ(users.GetLastName(), "Ann");
+    ASSERT_EQ(users.WriteUser(4, bob), 1);
     EXPECT_EQ(users.GetFirstName(), "Ann");
     EXPECT_EQ(users.GetLastName(), "bob");
+    EXPECT_EQ(users.GetRecordCount(), 2);
 }
 
 // MOVIESEEN holds two digits; the bits beyond them are kept beside the
@@ -318,6 +324,42 @@ TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
     EXPECT_EQ(stickers.CountUserRows(2), 2);
     EXPECT_EQ(journeys.CountUserRows(2), 3);
     EXPECT_EQ(treks.CountUserRows(2), 5);
+}
+
+// A delete cut short (here a table that is not open) answers 0 and leaves
+// the user whole with their row, so the id stays theirs; rows that no users
+// row owns (a users table lost or left by an older delete) keep their id
+// from new users too, so nobody is given another's postcards or treks.
+TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    ASSERT_EQ(users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(), 1);
+    users.SetRowTables({&postcards, &stickers, &journeys, &treks});
+    ASSERT_EQ(users.AddUser(Ann()), 0);
+    QMCPostcardRow card;
+    ASSERT_EQ(postcards.WritePostcard(0, card), 1);
+    ASSERT_EQ(stickers.SaveStickers(0, {{1, 0}}), 1);
+    ASSERT_EQ(treks.CreateTreks(0, 60), 1);
+    stickers.Close();
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0);
+    EXPECT_EQ(users.FindUser(0), 1) << "the user keeps their row";
+    EXPECT_EQ(treks.CountUserRows(0), 5);
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "0", "pw32.ini"));
+    EXPECT_EQ(users.AddUser(Ann()), 1);
+    ASSERT_EQ(stickers.Open(), 1);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 1);
+    EXPECT_EQ(users.FindUser(0), 0);
+
+    // Treks of id 2 and a postcard of id 3 with no users row.
+    ASSERT_EQ(treks.CreateTreks(2, 60), 1);
+    ASSERT_EQ(postcards.WritePostcard(3, card), 1);
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "2", "pw32.ini"));
+    EXPECT_EQ(users.AddUser(Ann()), 0) << "the lowest id with no rows anywhere";
+    EXPECT_EQ(users.AddUser(Ann()), 4);
+    EXPECT_EQ(users.GetRecordCount(), 3);
 }
 
 // A user keeps at most ten postcards, oldest dropped first, also when a

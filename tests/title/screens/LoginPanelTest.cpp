@@ -329,7 +329,8 @@ TEST_F(LoginPanelTest, AnExistingUserKeepsTheirProgressAndTakesTheNewPassport) {
         "for r in dbfread.DBF(sys.argv[1]):\n"
         "    print('|'.join(str(r[k]) for k in ('NAME', 'PHOTOID', 'AGE', 'ADDRESS1', 'SEENROSETTE', 'TREKPART')))\n";
     const std::vector<std::string> out = Python(script, {(usersDir_ / "data" / "users.dbf").string()});
-    EXPECT_EQ(out, (std::vector<std::string>{"Bob|11|9|New Road|1|4", "Cy|3|8|Old Road|1|4"}));
+    // Saved again, Bob's row is now the last.
+    EXPECT_EQ(out, (std::vector<std::string>{"Cy|3|8|Old Road|1|4", "Bob|11|9|New Road|1|4"}));
 }
 
 // Page data whose ids name objects the page does not hold, or objects of
