@@ -1,12 +1,16 @@
 // A full-screen 640x480 8-bit blit between two off-screen DIB sections beside
-// a memcpy of the same bytes. The counter speed_vs_memcpy is memcpy time
-// over blit time (1.0 = as fast as memcpy).
+// a memcpy of the same bytes, and the blit pw32 makes most: a page's
+// off-screen canvas (a top-down section, the format the off-screen calls
+// recommend) copied to the main window. The counter speed_vs_memcpy is
+// memcpy time over blit time (1.0 = as fast as memcpy).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 
+#include "bench/page_world.h"
 #include "platform/gdi.h"
+#include "platform/screen.h"
 
 using namespace plat;
 
@@ -73,6 +77,40 @@ void BM_Blit640x480(benchmark::State& state) {
 }
 // Argument: 1 top-down destination, 0 bottom-up (rows walked the other way).
 BENCHMARK(BM_Blit640x480)->Arg(1)->Arg(0)->UseManualTime();
+
+// The main window's canvas from a 640x480 canvas through the canvas layer,
+// as a page is shown; memcpy copies the window's pixels on the screen.
+void BM_CanvasToMainWindow(benchmark::State& state) {
+    pwbench::GetPageWorld();
+    pwbench::detail::BlitPair pair;
+    if (!pair.Blit()) {
+        state.SkipWithError("the blit drew nothing");
+        return;
+    }
+    plat::RECT client{};
+    plat::GetClientRect(pwbench::GetPageWorld().main, &client);
+    const std::size_t bytes = static_cast<std::size_t>(client.right - client.left) * (client.bottom - client.top);
+    std::vector<BYTE> from(bytes, 7);
+    BYTE* to = plat::GetScreen().pixels.data();
+    double blitSeconds = 0, copySeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        pair.Blit();
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        std::memcpy(to, from.data(), bytes);
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        const double blit = std::chrono::duration<double>(t1 - t0).count();
+        blitSeconds += blit;
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(blit);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["speed_vs_memcpy"] = blitSeconds > 0 ? copySeconds / blitSeconds : 0;
+}
+BENCHMARK(BM_CanvasToMainWindow)->UseManualTime();
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The clipboard: text, packed DIBs and palettes, held by the process and
 // handed to the desktop's clipboard in a window.
-#include <cairo.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,10 +159,42 @@ void HandToDesktop() {
     }
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<BYTE>*>(closure);
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+}
+
+// Rows of 0x00RRGGBB pixels as an RGB PNG; empty when writing fails.
+std::vector<BYTE> RgbToPng(const std::vector<std::uint32_t>& pixels, int width, int height) {
+    std::vector<BYTE> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, &info);
+        return out;
+    }
+    std::vector<BYTE> row(static_cast<std::size_t>(width) * 3);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return out;
+    }
+    png_set_write_fn(png, &out, AppendPng, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<BYTE>(from[x] >> 16);
+            row[3 * x + 1] = static_cast<BYTE>(from[x] >> 8);
+            row[3 * x + 2] = static_cast<BYTE>(from[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 }  // namespace
@@ -189,18 +221,11 @@ std::vector<BYTE> PackedDibToPng(const void* dib, std::size_t size) {
     BITMAPINFOHEADER fixed = h;
     fixed.biClrUsed = static_cast<DWORD>(colours);
     std::memcpy(header.data(), &fixed, sizeof(fixed));
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, h.biWidth, height);
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(image);
-        auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
-        const int outStride = cairo_image_surface_get_stride(image) / 4;
-        if (detail::DibToRgb(reinterpret_cast<const BITMAPINFO*>(header.data()), static_cast<const BYTE*>(dib) + bitsAt,
-                             0, 0, h.biWidth, height, out, outStride)) {
-            cairo_surface_mark_dirty(image);
-            if (cairo_surface_write_to_png_stream(image, AppendPng, &png) != CAIRO_STATUS_SUCCESS) png.clear();
-        }
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(h.biWidth) * height);
+    if (detail::DibToRgb(reinterpret_cast<const BITMAPINFO*>(header.data()), static_cast<const BYTE*>(dib) + bitsAt, 0,
+                         0, h.biWidth, height, rgb.data(), h.biWidth)) {
+        png = RgbToPng(rgb, h.biWidth, height);
     }
-    cairo_surface_destroy(image);
     return png;
 }
 

@@ -127,8 +127,13 @@ bool IsPlainName(const std::string& name) {
     return !name.empty() && name.find_first_of("*?") == std::string::npos && name.back() != '.';
 }
 
+// A search keeps the matching names in their order and reads each one's
+// details only when it is handed out, so that asking whether a folder holds
+// anything costs one listing, not a stat of every entry.
 struct Search {
-    std::vector<_finddata_t> matches;
+    std::string directory;
+    bool readOnly = false;
+    std::vector<std::string> names;
     size_t next = 0;
 };
 std::map<std::intptr_t, Search>& Searches() {
@@ -154,6 +159,24 @@ bool FillFindData(const std::string& directory, const std::string& name, bool re
     data->time_write = st.st_mtime;
     CopyText(name, data->name, sizeof data->name);
     return true;
+}
+
+// The next name of the search whose details can still be read; an entry
+// removed since the listing is passed over.
+bool NextMatch(Search& s, _finddata_t* data) {
+    while (s.next < s.names.size()) {
+        const std::string& name = s.names[s.next++];
+        _finddata_t found;
+        const std::string full = name == "." ? s.directory : name == ".." ? s.directory + "/.." : "";
+        const bool ok = full.empty() ? FillFindData(s.directory, name, s.readOnly, &found)
+                                     : FillFindData(std::filesystem::path(full).parent_path().string(),
+                                                    std::filesystem::path(full).filename().string(), s.readOnly, &found);
+        if (!ok) continue;
+        CopyText(name, found.name, sizeof found.name);
+        *data = found;
+        return true;
+    }
+    return false;
 }
 
 bool IsDriveRoot(const std::string& native) {
@@ -424,24 +447,16 @@ std::intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     }
     std::sort(keyed.begin(), keyed.end());
     for (auto& [lower, name] : keyed) names.push_back(std::move(name));
-    for (const std::string& name : names) {
-        if (!MatchName(namePattern, name)) continue;
-        _finddata_t found;
-        std::string full = name == "." ? dir.path : name == ".." ? dir.path + "/.." : "";
-        bool ok = full.empty() ? FillFindData(dir.path, name, readOnly, &found)
-                               : FillFindData(std::filesystem::path(full).parent_path().string(),
-                                              std::filesystem::path(full).filename().string(), readOnly, &found);
-        if (!ok) continue;
-        CopyText(name, found.name, sizeof found.name);
-        search.matches.push_back(found);
+    search.directory = dir.path;
+    search.readOnly = readOnly;
+    for (std::string& name : names) {
+        if (MatchName(namePattern, name)) search.names.push_back(std::move(name));
     }
-    if (search.matches.empty()) {
+    if (!NextMatch(search, data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         errno = ENOENT;
         return -1;
     }
-    *data = search.matches[0];
-    search.next = 1;
     std::intptr_t handle = g_NextSearch++;
     Searches()[handle] = std::move(search);
     return handle;
@@ -453,12 +468,10 @@ int _findnext(std::intptr_t handle, _finddata_t* data) {
         errno = EINVAL;
         return -1;
     }
-    Search& s = it->second;
-    if (s.next >= s.matches.size()) {
+    if (!NextMatch(it->second, data)) {
         errno = ENOENT;
         return -1;
     }
-    *data = s.matches[s.next++];
     return 0;
 }
 

@@ -179,7 +179,11 @@ bool BlitCore(DcObj* dst, int x, int y, int w, int h, const Surface* src, const 
                 }
                 continue;
             }
-            for (int yy = p.top; yy < p.bottom; ++yy) {
+            // Rows in the destination's memory order, so that the writes run
+            // forward through memory whichever way up the destination is.
+            const int step = ds.topDown ? 1 : -1;
+            const int firstRow = ds.topDown ? p.top : p.bottom - 1;
+            for (int k = 0, yy = firstRow; k < rows; ++k, yy += step) {
                 const int syy = sy + (yy - baseY);
                 const BYTE* from = srcView.Row(syy) + sx + (p.left - baseX);
                 BYTE* to = ds.Row(yy) + p.left;

@@ -1,5 +1,6 @@
 // Printer DCs: documents drawn with cairo's PDF surface, handed to the
-// print system (CUPS) or kept as PDF files.
+// print system (CUPS) or kept as PDF files. Both libraries are loaded at the
+// first use.
 #include "platform/printer.h"
 
 #include <cairo-pdf.h>
@@ -90,6 +91,98 @@ const CupsLibrary* Cups() {
 
 // Whether the library was loaded already (without loading it).
 bool CupsLoaded() { return g_CupsTried && Cups() != nullptr; }
+
+// The drawing library of printed pages, loaded with the first printer DC:
+// it and what it brings are shared objects that a title which never prints
+// does not load at start-up. Every drawing call below runs on a printer DC,
+// so the library is there whenever one is made.
+struct CairoLibrary {
+#define PW_CAIRO_CALLS(X) \
+    X(cairo_clip) \
+    X(cairo_create) \
+    X(cairo_debug_reset_static_data) \
+    X(cairo_destroy) \
+    X(cairo_font_extents) \
+    X(cairo_font_face_get_type) \
+    X(cairo_font_options_create) \
+    X(cairo_font_options_destroy) \
+    X(cairo_font_options_set_hint_metrics) \
+    X(cairo_font_options_set_hint_style) \
+    X(cairo_get_font_face) \
+    X(cairo_get_source) \
+    X(cairo_image_surface_create) \
+    X(cairo_image_surface_get_data) \
+    X(cairo_image_surface_get_stride) \
+    X(cairo_move_to) \
+    X(cairo_paint) \
+    X(cairo_pattern_set_filter) \
+    X(cairo_pdf_surface_create) \
+    X(cairo_pdf_surface_set_metadata) \
+    X(cairo_rectangle) \
+    X(cairo_restore) \
+    X(cairo_save) \
+    X(cairo_scale) \
+    X(cairo_select_font_face) \
+    X(cairo_set_font_options) \
+    X(cairo_set_font_size) \
+    X(cairo_set_source_rgb) \
+    X(cairo_set_source_surface) \
+    X(cairo_show_page) \
+    X(cairo_show_text) \
+    X(cairo_status) \
+    X(cairo_surface_destroy) \
+    X(cairo_surface_finish) \
+    X(cairo_surface_flush) \
+    X(cairo_surface_mark_dirty) \
+    X(cairo_surface_status) \
+    X(cairo_text_extents) \
+    X(cairo_toy_font_face_get_weight) \
+    X(cairo_translate)
+#define PW_CAIRO_FIELD(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declaration
+    PW_CAIRO_CALLS(PW_CAIRO_FIELD)
+#undef PW_CAIRO_FIELD
+};
+
+const CairoLibrary* g_Cairo = nullptr;
+
+// Loads the library once; false (with a debug line) when it cannot be had.
+bool LoadCairo() {
+    static const bool loaded = [] {
+        void* handle = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            PW_DEBUG(Platform, "printing: the library that draws printed pages is missing (%s); nothing can be printed",
+                     why != nullptr ? why : "?");
+            return false;
+        }
+        static CairoLibrary library;
+#define PW_CAIRO_FIND(name)                                                                           \
+    library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                      \
+    if (library.name == nullptr) {                                                                   \
+        PW_DEBUG(Platform, "printing: the library that draws printed pages has no %s", #name);       \
+        return false;                                                                                \
+    }
+        PW_CAIRO_CALLS(PW_CAIRO_FIND)
+#undef PW_CAIRO_FIND
+        g_Cairo = &library;
+        return true;
+    }();
+    return loaded;
+}
+
+// The calls below keep the library's names: each name here is an object
+// that calls through the loaded library (an object, so that the library's
+// own declaration is not found beside it by argument lookup).
+#define PW_CAIRO_THROUGH(name)                                                  \
+    struct name##_call {                                                        \
+        template <class... Args>                                                \
+        auto operator()(Args... args) const {                                   \
+            return g_Cairo->name(args...);                                      \
+        }                                                                       \
+    };                                                                          \
+    constexpr name##_call name{};
+PW_CAIRO_CALLS(PW_CAIRO_THROUGH)
+#undef PW_CAIRO_THROUGH
 
 struct CairoDelete {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
@@ -381,6 +474,10 @@ bool FinishPage(PrinterDevice* d) {
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR /*output*/, const DEVMODEA* mode) {
     if (device == nullptr || (driver != nullptr && *driver != '\0' && std::strcmp(driver, kPrintDriverName) != 0)) {
         PW_DEBUG(Platform, "CreateDCA: not a printer driver (%s)", driver != nullptr ? driver : "null");
+        return nullptr;
+    }
+    if (!LoadCairo()) {
+        PW_DEBUG(Platform, "CreateDCA: printed pages cannot be drawn");
         return nullptr;
     }
     auto d = std::make_unique<PrinterDevice>();

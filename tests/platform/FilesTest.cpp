@@ -224,6 +224,32 @@ TEST_F(FilesTest, FindFirstAndNext) {
 // renamed or removed after the folder was listed is seen at once, whether
 // in the same clock tick as the listing or long after it, and whether or
 // not this layer made it.
+// A search reads each entry's details when it hands that entry out: an entry
+// removed after the first one was found is passed over, and one that grew
+// is handed out with its new size.
+TEST_F(FilesTest, FindNextReadsEachEntryWhenItComes) {
+    Write(root_ / "Data" / "Zeta.TXT", "12");
+    _finddata_t data;
+    std::intptr_t h = _findfirst("D:\\data\\*.txt", &data);
+    ASSERT_NE(h, -1);
+    EXPECT_STREQ(data.name, "Readme.TXT");
+    Write(root_ / "Data" / "Zeta.TXT", "123456");
+    ASSERT_EQ(_findnext(h, &data), 0);
+    EXPECT_STREQ(data.name, "Zeta.TXT");
+    EXPECT_EQ(data.size, 6u);
+    EXPECT_EQ(_findnext(h, &data), -1);
+    _findclose(h);
+
+    h = _findfirst("D:\\data\\*", &data);
+    ASSERT_NE(h, -1);
+    EXPECT_STREQ(data.name, ".");
+    fs::remove(root_ / "Data" / "Readme.TXT");
+    std::string rest;
+    while (_findnext(h, &data) == 0) rest += std::string(data.name) + " ";
+    EXPECT_EQ(rest, ".. NOEXT Pics Zeta.TXT ");
+    _findclose(h);
+}
+
 TEST_F(FilesTest, PlainNamesSeeChangesMadeAfterTheFolderWasListed) {
     auto found = [](const std::string& name) {
         _finddata_t data;

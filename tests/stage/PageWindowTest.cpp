@@ -1127,6 +1127,19 @@ TEST_F(PagePictureTest, CopyPutsThePictureAndThePaletteOnTheClipboard) {
     // The desktop form of the same picture.
     const std::vector<plat::BYTE> png = plat::PackedDibToPng(dib.data(), dib.size());
     ASSERT_FALSE(png.empty());
+    {
+        std::ofstream out(dir.File("clip.png"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    ASSERT_TRUE(pwtest::RunCapture("convert '" + dir.File("clip.png") + "' -depth 8 ppm:'" + dir.File("png.ppm") + "'", nullptr));
+    pwtest::Raster fromPng;
+    ASSERT_TRUE(pwtest::ReadPpm(dir.File("png.ppm"), &fromPng));
+    ASSERT_EQ(fromPng.width, h.biWidth);
+    differing = 0;
+    for (int y = 0; y < BitmapHeight(picture); y += 5) {
+        for (int x = 0; x < BitmapWidth(picture); x += 5) differing += fromPng.At(x, y) != PictureRgb(picture, x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
     picture.Delete();
     // Another copy replaces the first without leaking.
     ASSERT_EQ(CopyPageToClipboard(page), 1);

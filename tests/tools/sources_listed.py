@@ -22,7 +22,9 @@ for top in sorted(os.listdir(src)):
             path = os.path.realpath(os.path.join(d, f))
             rel = os.path.relpath(path, src)
             if rel.startswith('bench' + os.sep):
-                ok = os.path.splitext(f)[0] in bench_names
+                # A benchmark by its name in the list, or a helper program
+                # named by its file.
+                ok = os.path.splitext(f)[0] in bench_names or re.search(r'(^|\s)' + re.escape(f) + r'[\s)]', bench_list) is not None
             else:
                 ok = path in built
             if not ok:
