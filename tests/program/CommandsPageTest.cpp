@@ -167,6 +167,16 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     EXPECT_EQ(TimesHeard(resources / "nsplac2s.wav"), 1);
     EXPECT_EQ(LastHeard(), pwtest::DataChunk(pwtest::ReadAll(data / "nswhsh1s.wav")));
 
+    // The city buttons show the program's pictures: up on the north side,
+    // down on the south side (the shot after 101).
+    const pwtools::SampleControl& city = pwtools::kJourneyCityButton;
+    for (const auto& [shotName, picture] :
+         {std::pair{"jny-north.png", "cityup.bmp"}, std::pair{"jny-101.png", "citydown.bmp"}}) {
+        const std::size_t shown = pwtest::Rgb(dir_ / shotName, city.left, city.top + 20, 120, 40);
+        EXPECT_NE(shown, 0u) << shotName;
+        EXPECT_EQ(shown, pwtest::Rgb(resources / picture, 0, 0, 120, 40)) << shotName;
+    }
+
     // The NonEditBox with the focus and HELLO typed: its normal picture all
     // round the centred text, no caret and never its (red) focus picture.
     const std::vector<std::uint8_t> shot = pwtest::ShotPixels(dir_ / "jny-box.png");
