@@ -109,8 +109,9 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
 // The journey pages run the rest of the commands, each where it means
 // something: 8 and 21 open the place window (places mode 1), whose 25
 // pings, says the narration and ends the busy cursor (26); the city
-// button goes down (101) and up (100) between the two sides with the
-// places sounds; 20 goes to the place's first page, 22 to its second; 7
+// button (the object whose id is the title state's value 3) takes its
+// down (101) and up (100) picture and goes between the two sides with
+// the places sounds; 20 goes to the place's first page, 22 to its second; 7
 // turns between them; 34 deletes the user chosen in the list; 2 goes back
 // to the map page left; 3 plays its whoosh and asks for the user's
 // postcard page (a pop-up in the sample, which a page change does not
@@ -137,6 +138,9 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     for (const auto& [command, to] : std::vector<std::pair<int, std::string>>{
              {101, south}, {20, north}, {22, south}, {100, north}, {7, south}, {7, north}}) {
         steps.push_back("navigation command " + std::to_string(command));
+        if (command == 101 || command == 100)
+            steps.push_back("city button " + page(pwtools::kPostcardRearPageId) + " shows " +
+                            (command == 101 ? "@citydown" : "@cityup"));
         steps.push_back("change to page " + to + " asked for");
     }
     for (const std::string& step :
