@@ -267,7 +267,7 @@ QMCFlag QMCEditBox::Draw(QMCCanvas* canvas, const QMCRect* clip) {
     if (canvas == nullptr) return 0;
     if (m_CaretHeight < 0) {
         LayoutText();
-        if (HasFocus() != 0 && m_CaretHeight > 0) {
+        if (HasFocus() != 0 && m_CaretHeight > 0 && TakesCaret() != 0) {
             GetStageCaret().Attach(this, QMCPoint(), m_CaretHeight);
             PlaceCaret();
         }
@@ -419,7 +419,7 @@ QMCFlag QMCEditBox::OnSetFocus() {
     page->SetFocus(this);
     m_Model.SetAnchor(m_Model.GetLength());
     m_Model.SetCaret(m_Model.GetLength());
-    if (TestStateFlags(kStateDisabled) == 0 && m_CaretHeight > 0) {
+    if (TestStateFlags(kStateDisabled) == 0 && m_CaretHeight > 0 && TakesCaret() != 0) {
         GetStageCaret().Attach(this, QMCPoint(), m_CaretHeight);
         PlaceCaret();
     }

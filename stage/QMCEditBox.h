@@ -50,6 +50,8 @@ public:
 
     // The caret went to another box: lay out again before the next draw.
     virtual void InvalidateLayout() { m_CaretHeight = -1; }
+    // Whether the box shows the frame's caret while it has the focus.
+    virtual QMCFlag TakesCaret() const { return 1; }
     // Caret height and text rectangle from the text style's line height.
     virtual void LayoutText();
     // Applies a key to the text; 1 when the text or the selection changed.

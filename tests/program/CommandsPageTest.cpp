@@ -1,23 +1,63 @@
-// The atlas's commands page (tools/sample/commands.replay): each button
-// runs its navigation command, and what the command did shows in the pages
-// opened, closed and changed to and in the sound heard.
+// The atlas's commands page (tools/sample/commands.replay) and the journey
+// pages behind its MORE> (tools/sample/journey.replay): each button runs
+// its navigation command, and what the command did shows in the pages
+// opened, closed and changed to, in the sounds heard, in the users left
+// and in the shots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/program/SampleUserTest.h"
+#include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasJourney.h"
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CommandsPage : public pwtest::SampleUserTest {};
+class CommandsPage : public pwtest::SampleUserTest {
+protected:
+    // Each step found in the output after the one before.
+    void ExpectInOrder(const std::vector<std::string>& steps) {
+        const std::string out = Out();
+        std::size_t at = 0;
+        for (const std::string& step : steps) {
+            const std::size_t found = out.find(step, at);
+            ASSERT_NE(found, std::string::npos) << "\"" << step << "\" after offset " << at << "\n" << out;
+            at = found + step.size();
+        }
+    }
+    // How many of the sounds heard (heard-N.wav) are the wave file's sound.
+    int TimesHeard(const fs::path& wave) const {
+        const std::vector<unsigned char> sound = pwtest::DataChunk(pwtest::ReadAll(wave));
+        if (sound.empty()) return -1;
+        int times = 0;
+        for (int n = 1; n < 100; ++n) {
+            const fs::path heard = dir_ / ("heard-" + std::to_string(n) + ".wav");
+            if (fs::exists(heard) && pwtest::DataChunk(pwtest::ReadAll(heard)) == sound) ++times;
+        }
+        return times;
+    }
+    // The last sound heard.
+    std::vector<unsigned char> LastHeard() const {
+        std::vector<unsigned char> last;
+        for (int n = 1; n < 100; ++n) {
+            const fs::path heard = dir_ / ("heard-" + std::to_string(n) + ".wav");
+            if (fs::exists(heard)) last = pwtest::DataChunk(pwtest::ReadAll(heard));
+        }
+        return last;
+    }
+};
 
 TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
     ASSERT_EQ(RunSample(SampleReplay("commands.replay"), "--debug=script,pages --sound heard.wav", "/start=2"), 0)
@@ -64,6 +104,106 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
         cut = !data.empty() && data.size() < hum.size() / 2 && std::equal(data.begin(), data.end(), hum.begin());
     }
     EXPECT_TRUE(cut) << "no sound heard was the start of the hum alone";
+}
+
+// The journey pages run the rest of the commands, each where it means
+// something: 8 and 21 open the place window (places mode 1), whose 25
+// pings, says the narration and ends the busy cursor (26); the city
+// button (the object whose id is the title state's value 3) takes its
+// down (101) and up (100) picture and goes between the two sides with
+// the places sounds; 20 goes to the place's first page, 22 to its second; 7
+// turns between them; 34 deletes the user chosen in the list; 2 goes back
+// to the map page left; 3 plays its whoosh and asks for the user's
+// postcard page (a pop-up in the sample, which a page change does not
+// take); 33 opens it. The JourneyPanel forgets the world map's way back;
+// the bare NonEditBox takes typed text, centred, with no caret.
+TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
+    ASSERT_EQ(RunSample(SampleReplay("journey.replay"), "--debug=script,pages --sound heard.wav", "/start=2"), 0)
+        << Out();
+    const auto page = [](std::uint32_t id) { return std::to_string(id); };
+    const std::string window = page(pwtools::kJourneyWindowPageId);
+    const std::string north = page(pwtools::kJourneyNorthPageId);
+    const std::string south = page(pwtools::kJourneySouthPageId);
+    const std::vector<std::string> ping = {"navigation command 25", "navigation command 26", "navigation command 32",
+                                           "pop-up page " + window + " closes"};
+    std::vector<std::string> steps = {"change to page " + page(pwtools::kAtlasCommandsPageId) + " asked for",
+                                      "navigation command 8", "open page " + window + " asked for"};
+    steps.insert(steps.end(), ping.begin(), ping.end());
+    for (const std::string& step :
+         {"change to page " + north + " asked for",
+          "journey panel 1: the world map's way back to page " + page(pwtools::kAtlasMapTopLeft) + " is forgotten",
+          std::string("navigation command 21"), "open page " + window + " asked for"})
+        steps.push_back(step);
+    steps.insert(steps.end(), ping.begin(), ping.end());
+    for (const auto& [command, to] : std::vector<std::pair<int, std::string>>{
+             {101, south}, {20, north}, {22, south}, {100, north}, {7, south}, {7, north}}) {
+        steps.push_back("navigation command " + std::to_string(command));
+        if (command == 101 || command == 100)
+            steps.push_back("city button " + page(pwtools::kPostcardRearPageId) + " shows " +
+                            (command == 101 ? "@citydown" : "@cityup"));
+        steps.push_back("change to page " + to + " asked for");
+    }
+    for (const std::string& step :
+         {"open page " + page(pwtools::kJourneyDeletePageId) + " asked for", std::string("navigation command 34"),
+          "pop-up page " + page(pwtools::kJourneyDeletePageId) + " closes", std::string("navigation command 2"),
+          "change to page " + page(pwtools::kAtlasMapTopLeft) + " asked for", std::string("navigation command 3"),
+          "change to page " + page(pwtools::kPostcardFrontPageId) + " asked for", std::string("navigation command 33"),
+          "open page " + page(pwtools::kPostcardFrontPageId) + " asked for"})
+        steps.push_back(step);
+    ExpectInOrder(steps);
+    EXPECT_EQ(Out().find("no such command"), std::string::npos);
+
+    // 34 deleted Cleo, the user chosen; Dan, logged in, is left.
+    QMCUsersTable users;
+    ASSERT_EQ(users.OpenIn((dir_ / "data" / "pw32").string()), 1);
+    EXPECT_LT(users.FindUserByName("Cleo"), 0);
+    EXPECT_GE(users.FindUserByName("Dan"), 0);
+    users.Close();
+
+    // The sounds: the ping and the narration twice (25), the places sounds
+    // of the city button (101, 100) and, last of all, 3's whoosh (the
+    // barn door's page changes play it too).
+    const fs::path resources = fs::path(PW_BINARY_DIR) / "resources";
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    EXPECT_EQ(TimesHeard(resources / "nsping1s.wav"), 2);
+    EXPECT_EQ(TimesHeard(data / "nav" / "nsplac1w.wav"), 2);
+    EXPECT_EQ(TimesHeard(resources / "nsplac1s.wav"), 1);
+    EXPECT_EQ(TimesHeard(resources / "nsplac2s.wav"), 1);
+    EXPECT_EQ(LastHeard(), pwtest::DataChunk(pwtest::ReadAll(data / "nswhsh1s.wav")));
+
+    // The city buttons show the program's pictures: up on the north side,
+    // down on the south side (the shot after 101).
+    const pwtools::SampleControl& city = pwtools::kJourneyCityButton;
+    for (const auto& [shotName, picture] :
+         {std::pair{"jny-north.png", "cityup.bmp"}, std::pair{"jny-101.png", "citydown.bmp"}}) {
+        const std::size_t shown = pwtest::Rgb(dir_ / shotName, city.left, city.top + 20, 120, 40);
+        EXPECT_NE(shown, 0u) << shotName;
+        EXPECT_EQ(shown, pwtest::Rgb(resources / picture, 0, 0, 120, 40)) << shotName;
+    }
+
+    // The NonEditBox with the focus and HELLO typed: its normal picture all
+    // round the centred text, no caret and never its (red) focus picture.
+    const std::vector<std::uint8_t> shot = pwtest::ShotPixels(dir_ / "jny-box.png");
+    ASSERT_FALSE(shot.empty());
+    const auto pixel = [&shot](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y + 20) * 640 + static_cast<std::size_t>(x)) * 3;
+        return std::array<std::uint8_t, 3>{shot[at], shot[at + 1], shot[at + 2]};
+    };
+    const pwtools::SampleControl& box = pwtools::kJourneyTextBox;
+    const auto ground = pixel(box.left + 1, box.top + 1);
+    EXPECT_GT(ground[0], 200);
+    EXPECT_GT(ground[1], 200);
+    bool text = false;
+    for (int y = box.top; y < box.bottom - 2; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const bool middle = x >= box.CentreX() - 40 && x < box.CentreX() + 40;
+            if (middle && pixel(x, y) != ground) text = true;
+            if (!middle) {
+                ASSERT_EQ(pixel(x, y), ground) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(text);
 }
 
 }  // namespace

@@ -465,7 +465,13 @@ void QMCNavControlAction::City(QMCTitleState& state, bool down) {
         if (frame != nullptr) frame->ClearBusy();
         return;
     }
-    button->SetSource(QMCString(down ? kCityDownSource : kCityUpSource), 1);
+    const char* const source = down ? kCityDownSource : kCityUpSource;
+    if (button->SetSource(QMCString(source), 1) == 0)
+        PW_DEBUG(Pages, "navigation command %d: city button %d does not take %s", static_cast<int>(m_Command),
+                 static_cast<int>(buttonId), source);
+    else
+        PW_DEBUG(Pages, "navigation command %d: city button %d shows %s", static_cast<int>(m_Command),
+                 static_cast<int>(buttonId), source);
     NavSound(QMCString(down ? "@nsplac1s" : "@nsplac2s"));
     state.SetPlacesOpen(down ? 1 : 0);
     ChangeTo(down ? links->second : links->first);

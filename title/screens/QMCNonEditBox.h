@@ -18,6 +18,8 @@ public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
     // Nothing (0) while invisible; else the picture's result, or 1.
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
+    // Focus and keys are the edit box's, but no caret shows.
+    QMCFlag TakesCaret() const override { return 0; }
 
     std::int32_t GetAlignment() const { return m_Alignment; }
     void SetAlignment(std::int32_t alignment) { m_Alignment = alignment; }

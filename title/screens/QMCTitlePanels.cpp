@@ -20,7 +20,12 @@ QMCFlag QMCCertificatePanel::ReadDefinition(QMCArchive& archive, QMCPage* page) 
 
 QMCFlag QMCJourneyPanel::OnOpen() {
     if (QMCDisplay::OnOpen() == 0) return 0;
-    if (QMCTitleState* state = QMCTitleState::Get()) state->ClearWorldMapReturn();
+    QMCTitleState* state = QMCTitleState::Get();
+    if (state == nullptr) return 1;
+    if (state->GetWorldMapReturn() != 0)
+        PW_DEBUG(Pages, "journey panel %d: the world map's way back to page %u is forgotten", GetId(),
+                 state->GetWorldMapPage());
+    state->ClearWorldMapReturn();
     return 1;
 }
 

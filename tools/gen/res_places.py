@@ -87,11 +87,73 @@ def switch_picture(position):
     return pixels
 
 
+def ping():
+    """A fifth of a second of 1320 Hz with its octave, dying away fast."""
+    count = RATE // 5
+    frames = bytearray()
+    for i in range(count):
+        t = i / RATE
+        level = 11000 * math.exp(-18 * i / count)
+        frames += struct.pack('<h', int(level * (0.7 * math.sin(2 * math.pi * 1320 * t) +
+                                                 0.3 * math.sin(2 * math.pi * 2640 * t))))
+    return bytes(frames)
+
+
+CITY_WIDTH, CITY_HEIGHT = 120, 40
+CITY_GLYPHS = {
+    'C': [" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"],
+    'I': ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "#####"],
+    'T': ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
+    'Y': ["#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "],
+}
+
+
+def city_picture(down):
+    """The city button: raised (up) or pressed in (down), rows top first."""
+    w, h = CITY_WIDTH, CITY_HEIGHT
+    face = cube(1, 3, 1) if not down else cube(0, 2, 0)
+    pixels = [[face] * w for _ in range(h)]
+
+    def fill(left, top, right, bottom, index):
+        for y in range(max(top, 0), min(bottom, h)):
+            for x in range(max(left, 0), min(right, w)):
+                pixels[y][x] = index
+
+    light, dark = (cube(4, 5, 4), cube(0, 1, 0)) if not down else (cube(0, 1, 0), cube(4, 5, 4))
+    fill(0, 0, w, 2, light)
+    fill(0, 0, 2, h, light)
+    fill(0, h - 2, w, h, dark)
+    fill(w - 2, 0, w, h, dark)
+    shift = 1 if down else 0
+    # Three towers of a skyline at the left.
+    for left, top in ((8, 14), (16, 8), (24, 18)):
+        fill(left + shift, top + shift, left + 7 + shift, 34 + shift, cube(5, 5, 3))
+    for i, letter in enumerate('CITY'):
+        for row, line in enumerate(CITY_GLYPHS[letter]):
+            for col, c in enumerate(line):
+                if c == '#':
+                    x = 40 + i * 14 + col * 2 + shift
+                    y = 13 + row * 2 + shift
+                    fill(x, y, x + 2, y + 2, cube(5, 5, 5))
+    # The arrow: down into the city while up, up out of it while pressed.
+    for r in range(5):
+        y = (24 - r if not down else 14 + r) + shift
+        fill(100 - r + shift, y, 101 + r + shift, y + 1, cube(5, 4, 0))
+    stem = (12, 20) if not down else (19, 27)
+    fill(99 + shift, stem[0] + shift, 102 + shift, stem[1] + shift, cube(5, 4, 0))
+    return pixels
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     write(os.path.join(out, 'nsplac1s.wav'), sweep(440, 880))
     write(os.path.join(out, 'nsplac2s.wav'), sweep(880, 440))
+    write(os.path.join(out, 'nsping1s.wav'), ping())
+    for name, down in (('cityup', False), ('citydown', True)):
+        pixels = city_picture(down)
+        res_palette.write_resource(out, name + '.bmp',
+                                   res_palette.bitmap8(CITY_WIDTH, CITY_HEIGHT, lambda x, y, p=pixels: p[y][x]))
     for position in range(5):
         pixels = switch_picture(position)
         res_palette.write_resource(out, 'plswitch%d.bmp' % position,

@@ -6,6 +6,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasJourney.h"
 #include "tools/lib/WaveWriter.h"
 
 namespace pwtools {
@@ -145,10 +146,18 @@ void AddCommandsPage(PageDataWriter& w) {
                                                                    kAtlasCertificatePageId);
         panel.objects.push_back(Link(w, 10 + n, RectOf(AtlasCommandRect(n)), {std::move(action)}));
     }
+    panel.objects.push_back(Link(w, 30, RectOf(kAtlasCommandsPlaceWindow), {NavControlRecord(w, 8)}));
+    panel.objects.push_back(Link(w, 31, RectOf(kAtlasCommandsMore), {ChangePageAction(kJourneyNorthPageId, 0)}));
     PageRecord page;
     page.templateId = kAtlasStartTemplate;
     page.name = w.AddString("commands");
     page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    // Command 8 opens the first page of the pair over the page: the
+    // journey's place window.
+    PageLinksRecord links;
+    links.first = kJourneyWindowPageId;
+    links.second = kJourneySouthPageId;
+    page.links = links;
     if (!w.SetBlock(static_cast<std::int32_t>(kAtlasCommandsPageId),
                     [page](QMCOutArchive& out) { WritePage(out, page); }))
         std::fprintf(stderr, "sample title: block %u is taken\n", kAtlasCommandsPageId);
@@ -264,6 +273,7 @@ void AddSampleAtlasNav(PageDataWriter& w) {
     AddBedroomPage(w);
     AddCertificatePage(w);
     AddCommandsPage(w);
+    AddSampleAtlasJourney(w);
 }
 
 SampleControl AtlasCommandRect(int n) {
@@ -313,6 +323,14 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         commands.FrameRect(r.left, r.top, r.right, r.bottom, 2, white);
         commands.DrawText(r.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, r.CentreY() - 3, label, 1, white);
     }
+    const std::pair<const SampleControl*, const char*> more[] = {{&kAtlasCommandsPlaceWindow, "8 PLACE WINDOW"},
+                                                                 {&kAtlasCommandsMore, "MORE>"}};
+    for (const auto& [r, label] : more) {
+        commands.FillRect(r->left, r->top, r->right, r->bottom, CubeIndex(0, 2, 1));
+        commands.FrameRect(r->left, r->top, r->right, r->bottom, 2, white);
+        commands.DrawText(r->CentreX() - TitleBitmap::TextWidth(label, 1) / 2, r->CentreY() - 3, label, 1, white);
+    }
+    ok = WriteSampleAtlasJourneyPictures(dir) && ok;
     ok = commands.Write(dir + "/commands.dib") && ok;
 
     // The bedroom: wall and floor, a window with sky and sun, a bookshelf,

@@ -64,6 +64,11 @@ constexpr AtlasCommandButton kAtlasCommandButtons[] = {
 constexpr int kAtlasCommandCount = static_cast<int>(sizeof(kAtlasCommandButtons) / sizeof(kAtlasCommandButtons[0]));
 // Button n: five down the left edge, then five down the right.
 SampleControl AtlasCommandRect(int n);
+// At the foot of the page: command 8 (the page's pair of linked pages
+// opens its first, the journey's place window) and MORE> to the journey
+// pages.
+constexpr SampleControl kAtlasCommandsPlaceWindow{170, 400, 310, 444};
+constexpr SampleControl kAtlasCommandsMore{330, 400, 470, 444};
 // Commands 30 and 31 open the certificate below two users and the options
 // from two on; 31 opens the certificate also for one user. The
 // certificate's X is command 32 (the last page window closes).

@@ -1,5 +1,6 @@
 #include "tools/lib/SampleTitleState.h"
 
+#include "tools/lib/SampleAtlasJourney.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
@@ -50,9 +51,12 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     block.optionTables[4].keys = {kSampleClosingSoundTemplate};
     block.optionTables[4].strings = {"chime"};
 
-    for (std::int32_t place = 0; place < 4; ++place)
+    // Five places, one for each trek place: two of the linked pages, the
+    // journey's two sides and Riverton.
+    for (std::int32_t place = 0; place < 2; ++place)
         block.places.push_back(PlaceRecord{place, static_cast<std::uint32_t>(2 + place),
                                            static_cast<std::uint32_t>(2 + place + 1)});
+    AddJourneyPlaceEntries(block);
     AddSampleOptionsTables(block);
     AddAtlasPlaceEntries(block);
     // A trek record for each place: its spot on the log book's map, its pages.

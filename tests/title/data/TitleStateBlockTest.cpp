@@ -19,6 +19,7 @@
 #include "tests/title/data/UserTablesFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasJourney.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasStickers.h"
@@ -147,8 +148,13 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     ASSERT_EQ(state.GetOptionState().GetToggles().size(), 3u);
     EXPECT_EQ(state.GetOptionState().GetToggles()[1].command, 8);
     EXPECT_EQ(state.GetPlaceTable().GetCount(), 5);
-    EXPECT_EQ(state.GetPlacePage(2), 4u);
-    EXPECT_EQ(state.FindPlaceByPage(5), 2);  // page 5 is place 2's second page
+    EXPECT_EQ(state.GetPlacePage(1), 3u);
+    EXPECT_EQ(state.FindPlaceByPage(4), 1);  // page 4 is place 1's second page
+    // The journey's north side opens its place window; its south side is
+    // found first as the south side's own place.
+    EXPECT_EQ(state.GetPlacePage(static_cast<std::int32_t>(pwtools::kJourneyNorthPageId)),
+              pwtools::kJourneyWindowPageId);
+    EXPECT_EQ(state.FindPlaceByPage(pwtools::kJourneySouthPageId), pwtools::kJourneySouthPlace);
     // A trek record for every place, each on its place of the log book's map,
     // with its clue note, the skill pages, the photo album and the photo.
     ASSERT_EQ(state.GetTrekCount(), state.GetPlaceTable().GetCount());

@@ -19,6 +19,7 @@
 #include "media/QMCWaveActions.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
+#include "stage/QMCCaret.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCSprite.h"
@@ -440,6 +441,47 @@ TEST_F(LoginPanelTest, NonEditBoxAlignsItsLineAndTheUserNameBoxIsReadOnly) {
     name->Create();
     EXPECT_EQ(name->TestStateFlags(kStateDisabled), 1);
     EXPECT_STREQ(name->GetText().GetData(), "");
+}
+
+// A box that is not disabled takes the focus and keys as an edit box does,
+// but never the caret: the frame's caret stays with the box that had it.
+TEST_F(LoginPanelTest, NonEditBoxTakesTheFocusAndKeysButNotTheCaret) {
+    Common c;
+    c.id = 6;
+    c.rect = QMCRect(0, 0, 60, 20);
+    Rec r = CommonRecord(c);
+    r.I32(0).I32(0).I32(0).I32(0).I32(QMCNonEditBox::kCentre);
+    auto* box = static_cast<QMCNonEditBox*>(ReadInto(new QMCNonEditBox(), r, QMCObjectTypeId(KwObj::NonEditBox)));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->Create(), 1);
+    box->LayoutText();
+    ASSERT_GT(box->GetCaretHeight(), 0);
+    c.id = 7;
+    c.rect = QMCRect(0, 24, 60, 44);
+    Rec e = CommonRecord(c);
+    e.I32(0).I32(0).I32(0).I32(0);
+    auto* edit = static_cast<QMCEditBox*>(ReadInto(new QMCEditBox(), e, QMCObjectTypeId(KwObj::EditBox)));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->Create(), 1);
+    edit->LayoutText();
+    edit->OnSetFocus();
+    QMCCaret& caret = GetStageCaret();
+    ASSERT_EQ(caret.GetOwner(), edit);
+
+    box->OnSetFocus();
+    EXPECT_EQ(box->HasFocus(), 1);
+    EXPECT_EQ(edit->HasFocus(), 0);
+    EXPECT_NE(caret.GetOwner(), box);
+    EXPECT_EQ(caret.IsShown(), 0);
+    for (const char* p = "HI"; *p != 0; ++p) box->OnKey(CharMessage(*p));
+    EXPECT_STREQ(box->GetText().GetData(), "HI");
+    EXPECT_NE(caret.GetOwner(), box);
+    EXPECT_EQ(caret.IsShown(), 0);
+    // Drawn again (laid out anew), it still takes no caret.
+    box->InvalidateLayout();
+    box->Draw(screen.get(), nullptr);
+    EXPECT_NE(caret.GetOwner(), box);
+    EXPECT_EQ(caret.IsShown(), 0);
 }
 
 }  // namespace
