@@ -31,6 +31,7 @@
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
+#include "graphics/QMCTextServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
@@ -128,6 +129,7 @@ protected:
             pwtools::CaptureBytes([&](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); });
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         ASSERT_EQ(state_->ReadBlock(archive), 1);
+        SetDefaultStyleSheet(state_->GetStyleSheet());  // as loading the title does
         frame_->SetAppState(state.release());
         ASSERT_EQ(state_->InstallWatches(), 1);
 

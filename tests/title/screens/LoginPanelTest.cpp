@@ -66,6 +66,7 @@ class LoginPanelTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        styles_.emplace(std::initializer_list<std::int32_t>{0});
         RegisterPicsActions();
         RegisterWaveClasses();
         RegisterPageActions();
@@ -95,6 +96,7 @@ protected:
         plat::SetUserDataDirectory(nullptr);
         std::filesystem::current_path(cwd_);
         StageTest::TearDown();
+        styles_.reset();
     }
 
     // A passport panel whose record names the eight ids; only the objects
@@ -200,6 +202,7 @@ protected:
     QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
     std::filesystem::path usersDir_;
     std::filesystem::path cwd_;
+    std::optional<pwtest::PlainStyleSheet> styles_;  // the boxes' text style (id 0)
     NoVariables host_;
     QMCUserSession session_;
     std::unique_ptr<QMCLoginPanel> login_;

@@ -27,6 +27,7 @@
 #include "core/QMCService.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCTextServices.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
@@ -156,6 +157,7 @@ protected:
             pwtools::CaptureBytes([&](QMCOutArchive& o) { pwtools::WriteTitleStateBlock(o, block); });
         QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         ASSERT_EQ(out->ReadBlock(archive), 1);
+        SetDefaultStyleSheet(out->GetStyleSheet());  // as loading the title does
         frame_->SetAppState(state.release());
         ASSERT_EQ(out->InstallWatches(), 1);
         ASSERT_EQ(out->GetUserSession().Open(host, dir_.string().c_str()), 1);
