@@ -604,7 +604,7 @@ TEST_F(ListObjectTest, ItemTextTakesItsStylesSizeAndTheHighlightColour) {
         int bottom = -1;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x)
-                if (pixels[static_cast<std::size_t>(y * 64 + x)] != 9) {
+                if (pixels[(static_cast<std::size_t>(y) * 64) + static_cast<std::size_t>(x)] != 9) {
                     if (top < 0) top = y;
                     bottom = y;
                 }
