@@ -54,9 +54,10 @@ public:
     std::int16_t m_TransparentBack = 1;
     QMCString m_FaceName;
     std::int32_t m_Weight = 0;
-    // Not in the stream: a style the program makes for itself is drawn in
-    // its GDI font when no bitmap font has its face (a read style then
-    // draws nothing).
+    // Not in the stream: a style the program makes for itself, or one of
+    // the title's styles whose face names none of its bitmap fonts, is
+    // drawn in its GDI font when no bitmap font has its face (any other
+    // style then draws nothing).
     QMCFlag m_GdiFallback = 0;
 
 private:

@@ -113,17 +113,11 @@ QMCFlag QMCEditBox::Create() {
         m_UnfocusedImage = m_DisabledImage;
     }
     QMCStyleSheet* sheet = CurrentStyleSheet();
-    if (sheet == nullptr || sheet->GetTextStyles().IsEmpty() != 0) {
-        // A title without text styles: the plain look.
-        PW_DEBUG(Pages, "edit box %d: no text styles, the plain text style is used", m_Id);
-        m_TextStyle = &PlainTextStyle();
-    } else {
-        m_TextStyle = sheet->FindTextStyle(m_TextStyleId);
-        if (m_TextStyle == nullptr) {
-            PW_DEBUG(Pages, "edit box %d: no text style %d", m_Id, m_TextStyleId);
-            OhNoItsAnError(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
-            return 0;
-        }
+    m_TextStyle = sheet != nullptr ? sheet->FindTextStyle(m_TextStyleId) : nullptr;
+    if (m_TextStyle == nullptr) {
+        PW_DEBUG(Pages, "edit box %d: no text style %d", m_Id, m_TextStyleId);
+        OhNoItsAnError(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
+        return 0;
     }
     return result;
 }

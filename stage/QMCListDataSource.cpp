@@ -233,11 +233,22 @@ QMCRect QMCListStyle::DefaultItemRect(QMCListStyle& style, QMCDisplayObject* lis
 
 // ---- item text drawing -------------------------------------------------------------------------
 
+namespace {
+// Whether a text block draws the style: a bitmap font has its face, or the
+// style is drawn in its own GDI font.
+bool DrawsInStyle(QMCTextStyle* textStyle) {
+    return textStyle != nullptr &&
+           (FindBitmapFont(textStyle->m_FaceName.GetData()) != nullptr || textStyle->m_GdiFallback != 0);
+}
+}  // namespace
+
 std::int32_t ListLineHeight(QMCTextStyle* textStyle) {
-    if (textStyle != nullptr) {
-        if (QMCBitmapFont* font = FindBitmapFont(textStyle->m_FaceName.GetData())) return font->GetHeight();
-    }
     plat::HDC dc = plat::GetDC(nullptr);
+    if (DrawsInStyle(textStyle)) {
+        const std::int32_t height = QMCTextBlock(dc, textStyle, QMCPoint(), nullptr).GetLineHeight();
+        if (dc != nullptr) plat::ReleaseDC(nullptr, dc);
+        return height;
+    }
     if (dc == nullptr) return 0;
     plat::TEXTMETRICA tm{};
     const bool ok = plat::GetTextMetricsA(dc, &tm) != 0;
@@ -248,10 +259,11 @@ std::int32_t ListLineHeight(QMCTextStyle* textStyle) {
 QMCFlag DrawItemText(QMCCanvas* canvas, const QMCRect& rect, const char* text, QMCParagraphStyle* paragraph,
                      QMCTextStyle* textStyle, QMCFlag selected) {
     if (canvas == nullptr || text == nullptr) return 1;
-    if (textStyle != nullptr && selected != 0) canvas->FillRectangle(rect, textStyle->m_TextColour);
+    // A selected item is filled with the highlight colour behind its text.
+    if (textStyle != nullptr && selected != 0) canvas->FillRectangle(rect, textStyle->m_HighlightBackColour);
     QMCPoint origin;
     canvas->GetOrigin(origin);
-    const bool hasFont = textStyle != nullptr && FindBitmapFont(textStyle->m_FaceName.GetData()) != nullptr;
+    const bool hasFont = DrawsInStyle(textStyle);
     if (hasFont && paragraph != nullptr && paragraph->GetTextStyle() == textStyle) {
         const QMCRect device = canvas->ToDevice(rect);
         const plat::RECT box{device.left, device.top, device.right, device.bottom};
@@ -264,7 +276,7 @@ QMCFlag DrawItemText(QMCCanvas* canvas, const QMCRect& rect, const char* text, Q
         QMCTextBlock block(canvas->GetDC(), textStyle, QMCPoint(device.left, device.top), &box);
         return block.DrawRun(-1, text, selected);
     }
-    // No bitmap font: the canvas's GDI font in the style's colours.
+    // Nothing draws the style: the canvas's GDI font in its colours.
     const QMCDrawState state(canvas);
     const QMCColour black;
     const QMCColour white(255, 255, 255);

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/QMCArchive.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/TitleStateWriter.h"
+
 namespace fs = std::filesystem;
 
 namespace pwtest {
@@ -390,6 +396,43 @@ TEST(MissingData, APageWhoseRecordIsDamagedIsNamedWhenAskedFor) {
     EXPECT_EQ(boxes[0], "[1136]: Unable to open file " + (dir / "pw32.png").string() +
                             ", which is damaged: page 2 cannot be read.")
         << r.boxes;
+    fs::remove_all(dir);
+}
+
+// A title without text styles, whose edit boxes so find none: the index
+// page, which holds one, does not open. The box reports message 1068
+// (which the program formats without a box of its own) and the user stays
+// on the page they were on, whose links still work.
+TEST(MissingData, AnEditBoxWithoutItsTextStyleIsReportedAndItsPageDoesNotOpen) {
+    const char* const replay = "wait 800\nshot page1.png\nclick 590 470\nwait 1500\nshot index.png\n"
+                               "click 575 405\nwait 1500\nshot page2.png\nquit\n";
+    const fs::path whole = CopyTitle("styles");
+    const SpoiledRun shown = RunTitle(whole, replay);
+    ASSERT_EQ(shown.code, 0) << shown.output;
+    EXPECT_EQ(shown.boxes, "");
+    EXPECT_TRUE(FileText(shown.shots / "index.png") != FileText(shown.shots / "page1.png"));
+
+    const fs::path dir = CopyTitle("nostyle");
+    pwtools::PageDataWriter writer;
+    pwtools::BuildSamplePageData(writer);
+    pwtools::PageDataWriter scratch;
+    pwtools::TitleStateBlock block = pwtools::BuildSampleTitleState(scratch);
+    for (pwtools::PostcardRecord& card : block.postcards) card.lines = {0, 0};
+    for (pwtools::TrekRecordData& trek : block.treks) trek.name = 0;
+    block.styleSheet = pwtools::StyleSheetWriter({});
+    writer.appState = [block](QMCOutArchive& out) { pwtools::WriteTitleStateBlock(out, block); };
+    ASSERT_TRUE(writer.Write((dir / "pw32.png").string()));
+    const SpoiledRun r = RunTitle(dir, replay, "", "--debug=pages");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.boxes, "");
+    const std::size_t missing = r.output.find("no text style 0");
+    ASSERT_NE(missing, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("not created", missing), std::string::npos) << r.output;
+    EXPECT_TRUE(FileText(r.shots / "page1.png") == FileText(shown.shots / "page1.png"));
+    EXPECT_TRUE(FileText(r.shots / "index.png") == FileText(r.shots / "page1.png"));
+    EXPECT_NE(r.output.find("page 2: change done", missing), std::string::npos) << r.output;
+    EXPECT_TRUE(FileText(r.shots / "page2.png") != FileText(r.shots / "page1.png"));
+    fs::remove_all(whole);
     fs::remove_all(dir);
 }
 

@@ -156,7 +156,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-board-empty.png", 0x2a9924cau);
     CheckShot("pc-write-front.png", 0xd7fbad75u);
     CheckShot("pc-write-rear.png", 0xbbab662au);
-    CheckShot("pc-users.png", 0x86e2510fu);
+    CheckShot("pc-users.png", 0x52fa08b1u);
     CheckShot("pc-written.png", 0x8b4ab184u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {

@@ -158,7 +158,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-end.png", 0xad25b077u},
         {"walk-passport-read-only.png", 0x9456978eu},
         {"walk-new-user.png", 0x3b2fb922u},
-        {"walk-users.png", 0x1c9fa7ccu},
+        {"walk-users.png", 0xfc96faccu},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -213,12 +213,12 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     const std::string second = output;
     ExpectShots({
         {"again-passport.png", 0xc4b505deu},
-        {"again-user-list.png", 0xa76d046fu},
+        {"again-user-list.png", 0x5e1eaf55u},
         {"again-passport-ann.png", 0xb475a84bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x805ac318u},
         {"again-movies.png", 0xcdb16513u},
-        {"again-options.png", 0x59aa20ecu},
+        {"again-options.png", 0x8233384cu},
         {"again-board.png", 0x92e4572cu},
         {"again-card-front.png", 0x95d09fcbu},
         {"again-card-written.png", 0x3a073ebcu},

@@ -13,6 +13,7 @@
 
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
+#include "core/QMCErrorReport.h"
 #include "graphics/QMCTextBlock.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
@@ -312,22 +313,36 @@ TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {
     EXPECT_EQ(broken->Create(), 0);
 }
 
-// The plain look serves a title without text styles; a title that has
-// some but not the box's fails the box's creation.
-TEST_F(EditBoxTest, TheTextStyleComesFromTheSheetWhenItHasAny) {
-    QMCStyleSheet sheet;
-    SetDefaultStyleSheet(&sheet);
-    QMCEditBox* plain = AddBox(1, QMCRect(0, 0, 30, 20));
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetTextStyle(), &PlainTextStyle());
-    auto* style = new QMCTextStyle();
-    style->m_Id = 5;
-    sheet.GetTextStyles().AddTail(style);
-    EXPECT_EQ(plain->Create(), 1);
-    EXPECT_EQ(plain->GetTextStyle(), style);
-    style->m_Id = 6;
-    EXPECT_EQ(plain->Create(), 0);
-    SetDefaultStyleSheet(nullptr);
+// The box takes the sheet's text style of its id. Without one (no sheet,
+// an empty sheet, a sheet without that id) message 1068 names the box's
+// class and the box is not made, nor is the panel that holds it.
+TEST_F(EditBoxTest, AMissingTextStyleIsReportedAndTheBoxIsNotMade) {
+    QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTextStyle(), styles_->Get().FindTextStyle(5));
+    QMCStyleSheet empty;
+    QMCStyleSheet other;
+    auto* six = new QMCTextStyle(PlainTextStyle());
+    six->m_Id = 6;
+    other.GetTextStyles().AddTail(six);
+    struct Case {
+        const char* name;
+        QMCStyleSheet* sheet;
+    };
+    for (const Case& c : {Case{"no sheet", nullptr}, Case{"empty sheet", &empty}, Case{"another id", &other}}) {
+        SetDefaultStyleSheet(c.sheet);
+        OhNoItsAnError(kMsgTitleName);
+        EXPECT_EQ(box->Create(), 0) << c.name;
+        EXPECT_EQ(GetLastReportedId(), 1068) << c.name;
+        EXPECT_NE(std::string(GetLastReportedText()).find("QMCEditBox::Character style specified was not defined"),
+                  std::string::npos)
+            << GetLastReportedText();
+        EXPECT_EQ(box->GetTextStyle(), nullptr) << c.name;
+        EXPECT_EQ(panel->Create(), 0) << c.name;
+    }
+    SetDefaultStyleSheet(&styles_->Get());
+    EXPECT_EQ(box->Create(), 1);
+    EXPECT_EQ(panel->Create(), 1);
 }
 
 TEST_F(EditBoxTest, ARecordCutShortIsRefused) {

@@ -14,10 +14,15 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCTextReader.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCTextBlock.h"
+#include "graphics/QMCTextStyle.h"
+#include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/win_messages.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCIndexData.h"
+#include "stage/QMCListDataSource.h"
+#include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
 #include "tools/lib/IndexFileWriter.h"
@@ -571,6 +576,50 @@ TEST_F(ListObjectTest, ABackgroundOfTheTransparentColourLeavesWhatLiesBehind) {
         EXPECT_EQ(pixels[30 * 64 + 30], 9);  // outside the list
         panel->GetObjectList().Remove(collage);
     }
+}
+
+// Item text in a style drawn in its GDI font takes the style's size: the
+// rows are as high as a text block of the style makes its lines, and the
+// letters grow with it. A selected item is filled with the style's
+// highlight colour behind its text.
+TEST_F(ListObjectTest, ItemTextTakesItsStylesSizeAndTheHighlightColour) {
+    QMCTextStyle small(PlainTextStyle());
+    small.m_Size = 200;
+    QMCTextStyle large(PlainTextStyle());
+    large.m_Size = 400;
+    large.m_HighlightBackColour = QMCColour(0, 0, 128);
+    plat::HDC dc = plat::GetDC(nullptr);
+    const std::int32_t smallLine = QMCTextBlock(dc, &small, QMCPoint(), nullptr).GetLineHeight();
+    const std::int32_t largeLine = QMCTextBlock(dc, &large, QMCPoint(), nullptr).GetLineHeight();
+    plat::ReleaseDC(nullptr, dc);
+    EXPECT_GT(smallLine, 0);
+    EXPECT_GT(largeLine, smallLine);
+    EXPECT_EQ(ListLineHeight(&small), smallLine);
+    EXPECT_EQ(ListLineHeight(&large), largeLine);
+    auto inkHeight = [this](QMCTextStyle& style) {
+        ClearScreen(9);
+        EXPECT_EQ(DrawItemText(screen.get(), QMCRect(0, 0, 64, 40), "Hb", nullptr, &style, 0), 1);
+        const Bytes pixels = Screen();
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (pixels[(static_cast<std::size_t>(y) * 64) + static_cast<std::size_t>(x)] != 9) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int smallInk = inkHeight(small);
+    EXPECT_GT(smallInk, 0);
+    EXPECT_GT(inkHeight(large), smallInk);
+    ClearScreen(9);
+    screen->FillRectangle(QMCRect(0, 0, 4, 4), large.m_HighlightBackColour);
+    const std::uint8_t highlight = Screen()[1 * 64 + 1];
+    ASSERT_NE(highlight, 9);
+    ClearScreen(9);
+    EXPECT_EQ(DrawItemText(screen.get(), QMCRect(0, 0, 64, 40), "H", nullptr, &large, 1), 1);
+    EXPECT_EQ(Screen()[38 * 64 + 60], highlight);  // beside and below the text
 }
 
 TEST_F(ListObjectTest, AWordBoxReadsOnlyTheCommonRecordAndDrawsNothing) {

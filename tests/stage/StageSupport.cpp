@@ -8,6 +8,7 @@
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCTextBlock.h"
+#include "graphics/QMCTextServices.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/win_messages.h"
@@ -61,6 +62,17 @@ std::int32_t PlainWidth(const char* text) {
     plat::ReleaseDC(nullptr, dc);
     return w;
 }
+
+PlainStyleSheet::PlainStyleSheet(std::initializer_list<std::int32_t> ids) {
+    for (std::int32_t id : ids) {
+        auto* style = new QMCTextStyle(PlainTextStyle());
+        style->m_Id = id;
+        sheet_.GetTextStyles().AddTail(style);
+    }
+    SetDefaultStyleSheet(&sheet_);
+}
+
+PlainStyleSheet::~PlainStyleSheet() { SetDefaultStyleSheet(nullptr); }
 
 QMCKeyMessage KeyDownMessage(std::uint16_t vk) { return QMCKeyMessage(plat::WM_KEYDOWN, vk, 0); }
 
@@ -333,6 +345,7 @@ void TypingTest::SetUp() {
     StageTest::SetUp();
     GetStageCaret().Reset();
     caretScope_ = std::make_unique<QMCServiceScope<QMCCaretService>>(GetStageCaret());
+    styles_.emplace(std::initializer_list<std::int32_t>{5});
     window->SetHwnd(QMCMainFrame::GetMainWindow());
     QMCFramePages::SetActivePage(window.get());
     QMCFramePages::SetCurrentPage(window.get());
@@ -343,6 +356,7 @@ void TypingTest::TearDown() {
     GetStageCaret().Reset();
     caretScope_.reset();
     StageTest::TearDown();
+    styles_.reset();
 }
 
 }  // namespace pwtest

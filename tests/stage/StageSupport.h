@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "app/QMCDeferredQueue.h"
 #include "app/QMCPageData.h"
 #include "graphics/QMCCanvas.h"
+#include "graphics/QMCTextStyle.h"
 #include "platform/gdi.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
@@ -48,6 +51,20 @@ std::vector<QMCActionBase*> QueuedActions(QMCDeferredQueue& queue);
 
 // Width of the text in the plain style on the screen.
 std::int32_t PlainWidth(const char* text);
+
+// A style sheet of text styles in the plain look (drawn in its GDI font)
+// under the given ids: the current sheet while it lives.
+class PlainStyleSheet {
+public:
+    explicit PlainStyleSheet(std::initializer_list<std::int32_t> ids);
+    ~PlainStyleSheet();
+    PlainStyleSheet(const PlainStyleSheet&) = delete;
+    PlainStyleSheet& operator=(const PlainStyleSheet&) = delete;
+    QMCStyleSheet& Get() { return sheet_; }
+
+private:
+    QMCStyleSheet sheet_;
+};
 // The key-down message of a virtual key; the character message of a byte.
 QMCKeyMessage KeyDownMessage(std::uint16_t vk);
 QMCKeyMessage CharMessage(char c);
@@ -188,6 +205,8 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<QMCServiceScope<QMCCaretService>> caretScope_;
+    // The edit boxes' text style (id 5).
+    std::optional<PlainStyleSheet> styles_;
 };
 
 }  // namespace pwtest

@@ -32,6 +32,7 @@
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCPalette.h"
+#include "graphics/QMCTextServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
@@ -99,6 +100,7 @@ inline void InstallSampleTitleState(QMCMainFrame& frame, const std::function<voi
         pwtools::CaptureBytes([&](QMCOutArchive& o) { pwtools::WriteTitleStateBlock(o, block); });
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     ASSERT_EQ(out->ReadBlock(archive), 1);
+    SetDefaultStyleSheet(out->GetStyleSheet());  // as loading the title does
     frame.SetAppState(state.release());
     ASSERT_EQ(out->InstallWatches(), 1);
 }

@@ -84,6 +84,7 @@ QMCTitleState::QMCTitleState() {
 QMCTitleState::~QMCTitleState() {
     RemoveReceiverWatches(this);
     CloseUserData();
+    ForgetStyleSheet();
     if (QMCPageHistory::GetRecording() == &m_History) QMCPageHistory::SetRecording(nullptr);
     for (QMCDibSection& picture : m_NameBitmaps) picture.Delete();
 }
@@ -122,6 +123,7 @@ void QMCTitleState::ClearBlock() {
     for (auto& grid : m_Grids) grid.reset();
     m_Postcards.Clear();
     m_Stickers.Clear();
+    ForgetStyleSheet();
     m_StyleSheet.reset();
     m_Fonts.reset();
     m_OptionState.ReleaseToggles();
@@ -160,6 +162,7 @@ QMCFlag QMCTitleState::ReadBlock(QMCArchive& archive) {
     if (m_StyleSheet->Read(archive) == 0 || archive.Fail() != 0) return refuse("style sheet");
     m_Fonts = std::make_unique<QMCBitmapFontList>();
     if (m_Fonts->Read(archive) == 0 || archive.Fail() != 0) return refuse("bitmap fonts");
+    UseGdiFontsWhereNoBitmapFont();
     if (m_OptionState.ReadToggles(archive) == 0) return refuse("toggles");
     for (QMCOptionTable& table : m_OptionTables) {
         if (table.Read(archive) == 0) return refuse("option table");
@@ -167,6 +170,25 @@ QMCFlag QMCTitleState::ReadBlock(QMCArchive& archive) {
     if (m_Places.Read(archive) == 0) return refuse("place table");
     if (m_Treks.Read(archive) == 0) return refuse("trek records");
     return 1;
+}
+
+// The text classes must not keep a sheet that goes with this state.
+void QMCTitleState::ForgetStyleSheet() {
+    if (m_StyleSheet != nullptr && CurrentStyleSheet() == m_StyleSheet.get()) SetDefaultStyleSheet(nullptr);
+}
+
+// A text style whose face names none of the title's bitmap fonts would
+// draw and measure nothing: what is typed into an edit box would not show.
+// Such a style is drawn in its own GDI font, at its size and in its colours.
+void QMCTitleState::UseGdiFontsWhereNoBitmapFont() {
+    QMCTextStyleList& styles = m_StyleSheet->GetTextStyles();
+    for (QMCObject* o = styles.GetHead(); o != nullptr; o = styles.GetNext(o)) {
+        auto* style = static_cast<QMCTextStyle*>(o);
+        if (m_Fonts->Find(style->m_FaceName.GetData()) != nullptr) continue;
+        PW_DEBUG(PageData, "text style %d: no bitmap font %s, its GDI font is used", int(style->m_Id),
+                 style->m_FaceName.GetData());
+        style->m_GdiFallback = 1;
+    }
 }
 
 QMCFlag QMCTitleState::Load(QMCArchive& archive) {
@@ -217,7 +239,7 @@ void QMCTitleState::CloseUserData() {
     if (m_Session.Close() == 0) PW_DEBUG(UserData, "title state: the current user was not saved whole");
     if (m_OptionState.SaveToggles() == 0) PW_DEBUG(UserData, "title state: toggles not saved");
     m_OptionState.ReleaseToggles();
-    if (CurrentStyleSheet() == m_StyleSheet.get()) SetDefaultStyleSheet(nullptr);
+    ForgetStyleSheet();
     SetDefaultBitmapFonts(nullptr);
 }
 

@@ -277,6 +277,9 @@ public:
 
 private:
     void ClearBlock();
+    // Text styles whose face has no bitmap font are drawn in their GDI font.
+    void UseGdiFontsWhereNoBitmapFont();
+    void ForgetStyleSheet();
     void OpenUserTables();
     // Marks every open page window from the front up to, not including,
     // the bedroom page, then clears the front page's mark.

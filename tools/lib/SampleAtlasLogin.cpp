@@ -247,7 +247,7 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     names.background = QMCColour(255, 255, 224);
     names.dataSource = "UserData";
     names.sourceFields = [mode](QMCOutArchive& out) {
-        out.WriteInt32(0);  // text style: the plain look
+        out.WriteInt32(kSampleListTextStyle);
         out.WriteUInt32(mode);
         out.WriteString("");
         out.WriteString("");

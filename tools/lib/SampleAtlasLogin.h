@@ -54,6 +54,10 @@ constexpr LoginControl kLoginBack{490, 36, 600, 80};  // on the page, top right
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
+// The title's text styles: the edit boxes' (the id every box's record has
+// by default) and the user lists'.
+constexpr std::int32_t kSampleEditTextStyle = 0;
+constexpr std::int32_t kSampleListTextStyle = 1;
 
 // A sprite of numbered frames (file0001.dib ...) at the control, shown
 // with the page, not interactive.

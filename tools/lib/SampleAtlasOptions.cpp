@@ -164,6 +164,7 @@ void AddOptionsPage(PageDataWriter& w) {
     users.dataSource = "UserData";
     UserDataFields userFields;
     userFields.mode = 2;  // the other users, as a list to look at
+    userFields.textStyleId = kSampleListTextStyle;
     users.sourceFields = UserDataWriter(userFields);
     panel.objects.push_back(CollageObject(users));
 

@@ -2,6 +2,7 @@
 
 #include "tools/lib/SampleAtlasJourney.h"
 #include "tools/lib/SampleAtlasLogbook.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
@@ -12,6 +13,25 @@
 #include "tools/lib/TitleStateWriter.h"
 
 namespace pwtools {
+
+namespace {
+
+// No bitmap font has these faces, so they are drawn in their GDI fonts:
+// black on the boxes' own pictures, white on navy where selected.
+RecordWriter SampleStyleSheet() {
+    TextStyleRecord edit;
+    edit.id = kSampleEditTextStyle;
+    edit.face = "Sans Serif";
+    edit.size = 280;
+    edit.highlightBack = QMCColour(0, 0, 128);
+    edit.highlightText = QMCColour(255, 255, 255);
+    TextStyleRecord list = edit;
+    list.id = kSampleListTextStyle;
+    list.size = 360;  // rows of kUserListLineHeight, filling the lists
+    return StyleSheetWriter({edit, list});
+}
+
+}  // namespace
 
 TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     TitleStateBlock block;
@@ -29,6 +49,8 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     block.stickerSound2 = "SBOOK\\sb011s";
     // The edge zones of the world map's pages.
     block.grids = AtlasMapEdgeGrids();
+
+    block.styleSheet = SampleStyleSheet();
 
     AddSamplePostcardCatalogue(w, block);
     // Stickers 0..29 and the rosette (30), each shown on its sticker-book page.

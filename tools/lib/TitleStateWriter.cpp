@@ -14,6 +14,20 @@ void WriteOptionTable(QMCOutArchive& out, const OptionTableRecord& table, bool s
     }
 }
 
+RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles) {
+    return [styles](QMCOutArchive& out) {
+        out.WriteCount(static_cast<std::uint32_t>(styles.size()));
+        for (const TextStyleRecord& s : styles) {
+            out.WriteInt32(s.id).WriteInt32(s.secondId);
+            out.WriteColour(s.back).WriteColour(s.text).WriteColour(s.highlightBack).WriteColour(s.highlightText);
+            out.WriteInt32(s.size);
+            out.WriteInt16(s.bold).WriteInt16(s.italic).WriteInt16(s.underline).WriteInt16(s.transparentBack);
+            out.WriteString(s.face.c_str()).WriteInt32(s.weight);
+        }
+        out.WriteInt32(0);  // no paragraph styles
+    };
+}
+
 void WriteTitleStateBlock(QMCOutArchive& out, const TitleStateBlock& block) {
     const std::int32_t* v = block.titleValues;
     out.WriteInt32(v[0]).WriteInt32(v[1]);

@@ -64,6 +64,25 @@ struct TrekRecordData {
     std::int32_t lastValue = 0;
 };
 
+// A text style of the style sheet (sizes in twips; colours red, green, blue).
+struct TextStyleRecord {
+    std::int32_t id = 0;
+    std::int32_t secondId = 0;
+    QMCColour back = QMCColour(255, 255, 255);
+    QMCColour text;
+    QMCColour highlightBack;
+    QMCColour highlightText;
+    std::int32_t size = 200;
+    std::int16_t bold = 0;
+    std::int16_t italic = 0;
+    std::int16_t underline = 0;
+    std::int16_t transparentBack = 1;
+    std::string face = "Arial";
+    std::int32_t weight = 0;
+};
+// A style sheet of these text styles and no paragraph styles.
+RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles);
+
 struct TitleStateBlock {
     std::int32_t titleValues[8] = {};   // title values 1..8
     std::int32_t placesTemplate = 0;

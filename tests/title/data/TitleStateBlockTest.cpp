@@ -11,6 +11,7 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "graphics/QMCTextStyle.h"
 #include "script/QMCFactories.h"
 #include "script/QMCPageDataLoading.h"
 #include "script/QMCScriptEngine.h"
@@ -20,6 +21,7 @@
 #include "title/data/QMCTitleState.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleAtlasJourney.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasStickers.h"
@@ -192,6 +194,47 @@ TEST_F(TitleStateBlockTest, OptionTablesPairByPositionAndTheClosingSoundIsKeyedB
     EXPECT_STREQ(sound.CStr(), "chime");
     state.GetOptionTable(QMCTitleState::kClosingSounds).LookupString(sound, 99);
     EXPECT_EQ(sound.GetLength(), 0);
+}
+
+// A text style whose face names none of the title's bitmap fonts is drawn
+// in its own GDI font; one whose face has a font (names compared without
+// regard to case) keeps to the font.
+TEST_F(TitleStateBlockTest, TextStylesWithoutABitmapFontUseTheirGdiFont) {
+    TitleStateBlock block = PlainBlock();
+    pwtools::TextStyleRecord bitmap;
+    bitmap.id = 3;
+    bitmap.face = "MONO";
+    pwtools::TextStyleRecord gdi;
+    gdi.id = 4;
+    gdi.face = "Sans Serif";
+    gdi.size = 360;
+    block.styleSheet = pwtools::StyleSheetWriter({bitmap, gdi});
+    block.bitmapFonts = [](QMCOutArchive& out) {
+        out.WriteInt32(1);
+        out.WriteString("mono").WriteInt32(12).WriteInt32(1);
+        out.WriteByte('a').WriteInt32(0).WriteInt32(6);
+    };
+    QMCTitleState state;
+    ASSERT_EQ(Read(state, BlockBytes(block)), 1);
+    ASSERT_NE(state.GetStyleSheet(), nullptr);
+    const QMCTextStyle* withFont = state.GetStyleSheet()->FindTextStyle(3);
+    const QMCTextStyle* without = state.GetStyleSheet()->FindTextStyle(4);
+    ASSERT_NE(withFont, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(withFont->m_GdiFallback, 0);
+    EXPECT_EQ(without->m_GdiFallback, 1);
+    EXPECT_EQ(without->m_Size, 360);
+}
+
+// The sample's edit boxes and user lists find their text styles.
+TEST_F(TitleStateBlockTest, TheSampleHasTheTextStylesOfItsBoxesAndLists) {
+    QMCTitleState state;
+    ASSERT_EQ(Read(state, BlockBytes(PlainBlock())), 1);
+    for (std::int32_t id : {pwtools::kSampleEditTextStyle, pwtools::kSampleListTextStyle}) {
+        const QMCTextStyle* style = state.GetStyleSheet()->FindTextStyle(id);
+        ASSERT_NE(style, nullptr) << id;
+        EXPECT_EQ(style->m_GdiFallback, 1) << id;
+    }
 }
 
 TEST_F(TitleStateBlockTest, TrekLookupsOutsideTheTableNeverReadPastIt) {

@@ -54,6 +54,7 @@ class LoginPanelTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        styles_.emplace(std::initializer_list<std::int32_t>{0});
         RegisterPicsActions();
         RegisterWaveClasses();
         RegisterPageActions();
@@ -83,6 +84,7 @@ protected:
         plat::SetUserDataDirectory(nullptr);
         std::filesystem::current_path(cwd_);
         StageTest::TearDown();
+        styles_.reset();
     }
 
     // A passport panel whose record names the eight ids; only the objects
@@ -188,6 +190,7 @@ protected:
     QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
     std::filesystem::path usersDir_;
     std::filesystem::path cwd_;
+    std::optional<pwtest::PlainStyleSheet> styles_;  // the boxes' text style (id 0)
     FakeUserRecordHost host_;  // no script variables
     QMCUserSession session_;
     std::unique_ptr<QMCLoginPanel> login_;

@@ -32,6 +32,7 @@
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCTextServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/gdi.h"

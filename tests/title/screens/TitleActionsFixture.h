@@ -27,6 +27,7 @@
 #include "core/QMCService.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
+#include "graphics/QMCTextServices.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
