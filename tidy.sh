@@ -12,12 +12,22 @@ root=$(pwd -P)
 dirs='app|bench|core|dbase|fuzz|graphics|installer_support|media|platform|script|stage|tests|title|tools'
 tidy=$(command -v clang-tidy || command -v clang-tidy-14)
 
-# Each source once (some are compiled into two targets).
-python3 - "$build/compile_commands.json" "$root" "$dirs" > "$build/tidy_files.txt" <<'PY'
+# Each source once (some are compiled into two targets). The test programs'
+# precompiled header is left out of the commands clang-tidy reads: the
+# checks would walk all of gtest and gmock in every test file, and cost more
+# than parsing the headers each file includes.
+mkdir -p "$build/tidy"
+python3 - "$build/compile_commands.json" "$root" "$dirs" "$build/tidy/compile_commands.json" > "$build/tidy_files.txt" <<'PY'
 import json, os, re, sys
-db, root, dirs = sys.argv[1], sys.argv[2], sys.argv[3]
+db, root, dirs, out = sys.argv[1:5]
 own = re.compile('^' + re.escape(root) + '/(' + dirs + ')/')
-files = {os.path.normpath(os.path.join(e['directory'], e['file'])) for e in json.load(open(db))}
+entries = json.load(open(db))
+pch = re.compile(r' -Winvalid-pch| -Xclang -include-pch -Xclang \S+| -Xclang -include -Xclang \S+cmake_pch\.hxx| -include \S+cmake_pch\.hxx')
+for e in entries:
+    if 'command' in e:
+        e['command'] = pch.sub('', e['command'])
+json.dump(entries, open(out, 'w'))
+files = {os.path.normpath(os.path.join(e['directory'], e['file'])) for e in entries}
 # The program's own code first, then the tests, fuzz targets, benchmarks and
 # tools, so that findings in the product come first.
 late = re.compile('^' + re.escape(root) + '/(bench|fuzz|tests|tools)/')
@@ -27,7 +37,7 @@ PY
 # One file per clang-tidy; its output is printed in one piece. The
 # "N warnings generated" counts (findings in system headers, filtered out)
 # are dropped.
-export TIDY="$tidy" TIDY_BUILD="$build" TIDY_HEADERS="^$root/($dirs)/"
+export TIDY="$tidy" TIDY_BUILD="$build/tidy" TIDY_HEADERS="^$root/($dirs)/"
 status=0
 xargs -a "$build/tidy_files.txt" -P "$jobs" -n 1 sh -c '
   out=$("$TIDY" -p "$TIDY_BUILD" --quiet --header-filter="$TIDY_HEADERS" "$1" 2>&1); rc=$?

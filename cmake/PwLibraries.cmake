@@ -29,6 +29,10 @@ function(pw_test_dir lib)
     set(_main pw_testmain)
   endif()
   target_link_libraries(${_name} PRIVATE ${lib} pw_testsupport ${_main} GTest::gmock)
+  # gtest, gmock and the standard headers every test includes, parsed once
+  # per program instead of once per file (clang-tidy reads the same header).
+  target_precompile_headers(${_name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map> <functional> <cstdint> <cstring>)
   target_compile_definitions(${_name} PRIVATE
     PW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PW_BINARY_DIR="${CMAKE_BINARY_DIR}"
