@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "bench/page_world.h"
 #include "platform/gdi.h"
@@ -46,25 +48,37 @@ struct Surface {
     }
 };
 
-void BM_Blit640x480(benchmark::State& state) {
-    Surface src(true), dst(state.range(0) != 0);
-    const std::size_t bytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+// Times blit() against a memcpy of the same bytes on every iteration; the
+// blit's time is the iteration's, and speed_vs_memcpy is memcpy time over
+// blit time (1.0 = as fast as memcpy).
+template <typename Blit>
+void TimeAgainstMemcpy(benchmark::State& state, Blit blit, BYTE* to, const BYTE* from, std::size_t bytes) {
     double blitSeconds = 0, copySeconds = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        BitBlt(dst.dc, 0, 0, kScreenWidth, kScreenHeight, src.dc, 0, 0, SRCCOPY);
+        blit();
         benchmark::ClobberMemory();
         auto t1 = Clock::now();
-        std::memcpy(dst.bits, src.bits, bytes);
+        std::memcpy(to, from, bytes);
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
-        const double blit = std::chrono::duration<double>(t1 - t0).count();
-        blitSeconds += blit;
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        blitSeconds += seconds;
         copySeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(blit);
-        benchmark::DoNotOptimize(dst.bits);
+        state.SetIterationTime(seconds);
+        benchmark::DoNotOptimize(to);
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["speed_vs_memcpy"] = blitSeconds > 0 ? copySeconds / blitSeconds : 0;
+}
+
+void BM_Blit640x480(benchmark::State& state) {
+    Surface src(true), dst(state.range(0) != 0);
+    const std::size_t bytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+    TimeAgainstMemcpy(
+        state, [&] { BitBlt(dst.dc, 0, 0, kScreenWidth, kScreenHeight, src.dc, 0, 0, SRCCOPY); }, dst.bits, src.bits,
+        bytes);
     // The blit must have copied every row (the last row of a bottom-up
     // destination is its first in memory).
     BitBlt(dst.dc, 0, 0, kScreenWidth, kScreenHeight, src.dc, 0, 0, SRCCOPY);
@@ -72,8 +86,6 @@ void BM_Blit640x480(benchmark::State& state) {
     if (std::memcmp(lastRow, src.bits + (kScreenHeight - 1) * kScreenWidth, kScreenWidth) != 0) {
         state.SkipWithError("blit did not copy the pixels");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["speed_vs_memcpy"] = blitSeconds > 0 ? copySeconds / blitSeconds : 0;
 }
 // Argument: 1 top-down destination, 0 bottom-up (rows walked the other way).
 BENCHMARK(BM_Blit640x480)->Arg(1)->Arg(0)->UseManualTime();
@@ -92,23 +104,7 @@ void BM_CanvasToMainWindow(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(client.right - client.left) * (client.bottom - client.top);
     std::vector<BYTE> from(bytes, 7);
     BYTE* to = plat::GetScreen().pixels.data();
-    double blitSeconds = 0, copySeconds = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        pair.Blit();
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        std::memcpy(to, from.data(), bytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double blit = std::chrono::duration<double>(t1 - t0).count();
-        blitSeconds += blit;
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(blit);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["speed_vs_memcpy"] = blitSeconds > 0 ? copySeconds / blitSeconds : 0;
+    TimeAgainstMemcpy(state, [&] { pair.Blit(); }, to, from.data(), bytes);
 }
 BENCHMARK(BM_CanvasToMainWindow)->UseManualTime();
 
