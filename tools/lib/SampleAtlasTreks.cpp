@@ -13,6 +13,8 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TrekRecords.h"
 #include "tools/lib/WaveWriter.h"
@@ -104,6 +106,25 @@ TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
 std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
+// A skill: only while no trek is under way (the trek-part variable is 0)
+// it sets the skill, starts the trek's first part and opens its clue on the
+// treks page built anew. Setting a skill always moves the trek on a part,
+// so a skill chosen later would skip one.
+ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
+    constexpr std::int32_t kOpIfFalse = 2;
+    constexpr std::int32_t kOpTrigger = 6;
+    constexpr std::int32_t kTokOperand = 18;
+    constexpr std::int32_t kOpEqual = 1;
+    ScriptRecord script;
+    ExpressionRecord noTrek;
+    noTrek.tokens = {kTokOperand, kTokOperand, kOpEqual};
+    noTrek.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0)};
+    script.conditions = {ConditionRecord{1, noTrek}};
+    script.actions = {SetTrekSkillRecord(skill + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)};
+    script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpTrigger, 2};
+    return CommandAction(script);
+}
+
 // ---- pages ---------------------------------------------------------------------------------
 
 // The treks page under one of its two ids; a skill changes to the other.
@@ -118,10 +139,8 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId
     panel.objects.push_back(TrekClueObject(clue));
     // A skill starts the trek's first part and opens its clue on the page
     // built anew, where the clue, made after the part began, is live.
-    for (int s = 0; s < kSkills; ++s) {
-        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]),
-                                     {SetTrekSkillRecord(s + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)}));
-    }
+    for (int s = 0; s < kSkills; ++s)
+        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]), {ChooseSkill(s, otherId)}));
     panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
     panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
     panel.objects.push_back(Link(w, 8, RectOf(kTrekBedroomButton), {ChangePageAction(kAtlasBedroomPageId, 0)}));

@@ -3,7 +3,8 @@
 //
 // Page 380, the treks page: the trek map (the five places of the treks on
 // a sea, joined by a route), three skill buttons that set the user's skill
-// and start a trek with its first clue, the clue (a rolled note that opens
+// and start a trek with its first clue (only while no trek is under way: a
+// skill moves the trek on a part, so a later one would skip a part), the clue (a rolled note that opens
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
 // shutter sound), LOG BOOK (395), BEDROOM (201) and a cup that comes to the
 // front once the user has finished the first trek (it shows the log book).
