@@ -128,7 +128,7 @@ ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
 // ---- pages ---------------------------------------------------------------------------------
 
 // The treks page under one of its two ids; a skill changes to the other.
-void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId) {
+void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, std::uint32_t otherId) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, "trkstart", QMCRect(0, 0, kClientWidth, kClientHeight))};
@@ -142,6 +142,7 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId
     for (int s = 0; s < kSkills; ++s)
         panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]), {ChooseSkill(s, otherId)}));
     panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
+    panel.objects.push_back(Link(w, 9, RectOf(kTrekBackButton), {NavControlRecord(w, 23)}));
     panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
     panel.objects.push_back(Link(w, 8, RectOf(kTrekBedroomButton), {ChangePageAction(kAtlasBedroomPageId, 0)}));
     for (int p = 0; p < kTrekPlaceCount; ++p) {
@@ -154,7 +155,7 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId
     cup.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
     cup.trekNumber = kFirstTrek;
     panel.objects.push_back(TrekHotspotObject(cup));
-    SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, kTrekStartTemplate, "TREKS", std::move(panel)));
+    SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, templateId, "TREKS", std::move(panel)));
 }
 
 void AddPlacePage(PageDataWriter& w, int place) {
@@ -277,6 +278,7 @@ TitleBitmap StartPicture() {
     const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
     for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], skillColours[s], kSkillNames[s]);
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
+    DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
     DrawBox(b, kTrekLogbookButton, Wood(), "LOG BOOK", 3);
     DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 3);
     // The cup.
@@ -543,8 +545,14 @@ void AddSampleAtlasTreks(PageDataWriter& w) {
     w.templates.push_back(PopupTemplate(kTrekNoteTemplate, kTrekNote));
     w.templates.push_back(PopupTemplate(kTrekAlbumTemplate, kTrekAlbum));
 
-    AddStartPage(w, kAtlasTreksPageId, kTrekBegunPageId);
-    AddStartPage(w, kTrekBegunPageId, kAtlasTreksPageId);
+    // The treks page's second id keeps out of the history: both ids there
+    // would make BACK from one land on the other, which looks the same.
+    TemplateRecord begun = OnePanelTemplate(KwPage::BASE_PAGE, kTrekBegunTemplate, QMCSize(kClientWidth, kClientHeight));
+    begun.miscWord1 = 1;
+    w.templates.push_back(begun);
+
+    AddStartPage(w, kAtlasTreksPageId, kTrekStartTemplate, kTrekBegunPageId);
+    AddStartPage(w, kTrekBegunPageId, kTrekBegunTemplate, kAtlasTreksPageId);
     // Each place: its page, its clue note and its three skill pages, each
     // of which travels there.
     for (int p = 0; p < kTrekPlaceCount; ++p) {
