@@ -9,7 +9,9 @@
 // with the user's trek moved to its last part ends the trek on the log
 // book, with every flag, and brings the cup forward. tools/sample/
 // skills.replay plays a trek through a skill page, the clue live from the
-// moment the skill is chosen. The users and treks
+// moment the skill is chosen; tools/sample/treks-skip.replay clicks a skill
+// mid-trek, which skips no part; tools/sample/treks-back.replay goes BACK
+// from the treks page. The users and treks
 // tables are read by Python's dbfread, the pictures by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -360,6 +362,42 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
                            SampleControl{0, 0, Width(photo), Height(photo)}))
             << part;
     }
+}
+
+// A skill chosen once a trek is under way changes nothing: setting a skill
+// moves the trek on a part, so the treks page lets a skill start a trek
+// only. The trek stays on its first part at the first skill chosen, and no
+// note opens over the page.
+TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
+    Run(Sample("treks-skip.replay"));
+    const Progress p = ReadProgress("Kim");
+    EXPECT_EQ(p.trekNumber, 1);
+    EXPECT_EQ(p.trekPart, 1);
+    EXPECT_EQ(p.trekSkill, 1);
+    ASSERT_EQ(p.places.count(1), 1u);
+    EXPECT_TRUE(ShowsPopup("skip-first-clue.png", "trknote" + std::to_string(p.places.at(1).at(0)) + ".dib",
+                           pwtools::kTrekNote));
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
+    EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
+    const SampleControl& n = pwtools::kTrekNote;
+    const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
+    EXPECT_EQ(ShotArea("skip-again.png", mapUnderNote), DataArea("trkstart.dib", mapUnderNote));
+}
+
+// BACK from the treks page once a skill has built it anew goes to the page
+// before the treks page, the bedroom: the treks page is in the history once,
+// so BACK does not land on the same page again.
+TEST_F(TreksPage, BackFromTheTreksPageLeavesIt) {
+    Run(Sample("treks-back.replay"));
+    const Progress p = ReadProgress("Lee");
+    EXPECT_EQ(p.trekPart, 1);
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("back-treks.png", window), DataArea("trkstart.dib", window));
+    EXPECT_EQ(ClueArea("back-begun.png"), ClueOf("trkclue1.dib"));
+    // The bedroom as it was before the treks page, not the treks page again.
+    EXPECT_EQ(ShotArea("back-back.png", window), ShotArea("back-bedroom.png", window));
+    EXPECT_NE(ShotArea("back-back.png", window), ShotArea("back-begun.png", window));
 }
 
 }  // namespace

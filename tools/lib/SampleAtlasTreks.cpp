@@ -13,6 +13,8 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TrekRecords.h"
 #include "tools/lib/WaveWriter.h"
@@ -104,10 +106,29 @@ TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
 std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
+// A skill: only while no trek is under way (the trek-part variable is 0)
+// it sets the skill, starts the trek's first part and opens its clue on the
+// treks page built anew. Setting a skill always moves the trek on a part,
+// so a skill chosen later would skip one.
+ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
+    constexpr std::int32_t kOpIfFalse = 2;
+    constexpr std::int32_t kOpTrigger = 6;
+    constexpr std::int32_t kTokOperand = 18;
+    constexpr std::int32_t kOpEqual = 1;
+    ScriptRecord script;
+    ExpressionRecord noTrek;
+    noTrek.tokens = {kTokOperand, kTokOperand, kOpEqual};
+    noTrek.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0)};
+    script.conditions = {ConditionRecord{1, noTrek}};
+    script.actions = {SetTrekSkillRecord(skill + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)};
+    script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpTrigger, 2};
+    return CommandAction(script);
+}
+
 // ---- pages ---------------------------------------------------------------------------------
 
 // The treks page under one of its two ids; a skill changes to the other.
-void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId) {
+void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, std::uint32_t otherId) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, "trkstart", QMCRect(0, 0, kClientWidth, kClientHeight))};
@@ -118,11 +139,10 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId
     panel.objects.push_back(TrekClueObject(clue));
     // A skill starts the trek's first part and opens its clue on the page
     // built anew, where the clue, made after the part began, is live.
-    for (int s = 0; s < kSkills; ++s) {
-        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]),
-                                     {SetTrekSkillRecord(s + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)}));
-    }
+    for (int s = 0; s < kSkills; ++s)
+        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]), {ChooseSkill(s, otherId)}));
     panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
+    panel.objects.push_back(Link(w, 9, RectOf(kTrekBackButton), {NavControlRecord(w, 23)}));
     panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
     panel.objects.push_back(Link(w, 8, RectOf(kTrekBedroomButton), {ChangePageAction(kAtlasBedroomPageId, 0)}));
     for (int p = 0; p < kTrekPlaceCount; ++p) {
@@ -135,7 +155,7 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t otherId
     cup.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
     cup.trekNumber = kFirstTrek;
     panel.objects.push_back(TrekHotspotObject(cup));
-    SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, kTrekStartTemplate, "TREKS", std::move(panel)));
+    SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, templateId, "TREKS", std::move(panel)));
 }
 
 void AddPlacePage(PageDataWriter& w, int place) {
@@ -258,6 +278,7 @@ TitleBitmap StartPicture() {
     const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
     for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], skillColours[s], kSkillNames[s]);
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
+    DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
     DrawBox(b, kTrekLogbookButton, Wood(), "LOG BOOK", 3);
     DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 3);
     // The cup.
@@ -524,8 +545,14 @@ void AddSampleAtlasTreks(PageDataWriter& w) {
     w.templates.push_back(PopupTemplate(kTrekNoteTemplate, kTrekNote));
     w.templates.push_back(PopupTemplate(kTrekAlbumTemplate, kTrekAlbum));
 
-    AddStartPage(w, kAtlasTreksPageId, kTrekBegunPageId);
-    AddStartPage(w, kTrekBegunPageId, kAtlasTreksPageId);
+    // The treks page's second id keeps out of the history: both ids there
+    // would make BACK from one land on the other, which looks the same.
+    TemplateRecord begun = OnePanelTemplate(KwPage::BASE_PAGE, kTrekBegunTemplate, QMCSize(kClientWidth, kClientHeight));
+    begun.miscWord1 = 1;
+    w.templates.push_back(begun);
+
+    AddStartPage(w, kAtlasTreksPageId, kTrekStartTemplate, kTrekBegunPageId);
+    AddStartPage(w, kTrekBegunPageId, kTrekBegunTemplate, kAtlasTreksPageId);
     // Each place: its page, its clue note and its three skill pages, each
     // of which travels there.
     for (int p = 0; p < kTrekPlaceCount; ++p) {

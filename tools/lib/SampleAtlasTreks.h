@@ -1,16 +1,19 @@
 // The treks of the sample atlas (page ids 380-394 and 470-485, template ids
-// 180-183).
+// 180-184).
 //
-// Page 380, the treks page: the trek map (the five places of the treks on
+// Page 380, the treks page: <BACK (to the page before it), the trek map (the five places of the treks on
 // a sea, joined by a route), three skill buttons that set the user's skill
-// and start a trek with its first clue, the clue (a rolled note that opens
+// and start a trek with its first clue (only while no trek is under way: a
+// skill moves the trek on a part, so a later one would skip a part), the clue (a rolled note that opens
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
 // shutter sound), LOG BOOK (395), BEDROOM (201) and a cup that comes to the
 // front once the user has finished the first trek (it shows the log book).
 // A click on a place of the map travels there. Page 485 is the same page
 // under a second id: a skill changes to the other of the two, so that the
 // page is built anew once the trek has begun and its clue is live (a change
-// to the page already shown would keep the clue as it was made).
+// to the page already shown would keep the clue as it was made). The second
+// id's template keeps it out of the page history, which so holds the treks
+// page once: BACK from it goes to the page before it, not to its twin.
 //
 // Pages 381-385, the places of the treks (one each, place 0 to 4): a
 // landscape with a crate (a wrong answer: never live) and, where the trek is
@@ -55,6 +58,7 @@ constexpr std::int32_t kTrekStartTemplate = 180;
 constexpr std::int32_t kTrekPlaceTemplate = 181;
 constexpr std::int32_t kTrekNoteTemplate = 182;
 constexpr std::int32_t kTrekAlbumTemplate = 183;
+constexpr std::int32_t kTrekBegunTemplate = 184;  // page 485's: out of the history
 
 // The place names, by place number.
 constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LAKE", "DUNE SEA", "GREENWOOD",
@@ -62,6 +66,7 @@ constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LA
 
 // The treks page (window client coordinates): the map, the clue, the
 // skill buttons and the links.
+constexpr SampleControl kTrekBackButton{476, 8, 620, 44};
 constexpr SampleControl kTrekMap{16, 56, 416, 356};
 constexpr SampleControl kTrekClue{456, 64, 576, 154};
 constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244, 620, 280}, {436, 288, 620, 324}};

@@ -99,8 +99,12 @@ void AddSampleTitleState(PageDataWriter& w) {
     mousePoint.id = kSampleMousePointVariable;
     mousePoint.type = 4;  // a point
     mousePoint.points = {QMCPoint(0, 0)};
+    VariableRecord trekPart;
+    trekPart.id = kSampleTrekPartVariable;
+    trekPart.type = 1;  // a number
+    trekPart.numbers = {0};
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

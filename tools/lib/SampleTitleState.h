@@ -24,6 +24,9 @@ constexpr std::uint32_t kSampleClosingSoundTemplate = 3;
 // declares the movies-seen logical array (the fifth), one element a movie,
 // which the user's MOVIESEEN bits mirror.
 constexpr std::int32_t kSampleMoviesSeenVariable = 9004;
+// The eighth is the trek part (0 while no trek is under way), a number that
+// the treks page's skill buttons test.
+constexpr std::int32_t kSampleTrekPartVariable = 9007;
 // The first global variable is the mouse point that the sprite panels
 // publish before every mouse event, so it is a point of its own.
 constexpr std::int32_t kSampleMousePointVariable = 1;
