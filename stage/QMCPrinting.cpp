@@ -455,7 +455,12 @@ std::uint32_t PrintDib(HGLOBAL packedDib, RECT* rect, int mode, QMCFlag banding,
 std::uint32_t PrintText(const char* text, std::int32_t widthMm, HFONT font, std::int32_t headingLines) {
     if (headingLines < 0) headingLines = 0;
     HDC dc = GetPrinterDC();
-    if (dc == nullptr) return kPrintErrNoPrinterDC;
+    // Without a printer nothing is printed: answering no error bits would
+    // tell the caller the text went out, so the job answers as a picture job does.
+    if (dc == nullptr) {
+        PW_DEBUG(App, "print: no printer for the text");
+        return kPrintErrNoPrinterDC;
+    }
     if (text == nullptr) text = "";
     const std::string footer = LoadText(kStrNotice, "");
     HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
@@ -567,7 +572,8 @@ QMCFlag PrintBitmap(const QMCDibSection& picture, QMCFlag /*flag*/) {
     GlobalUnlock(packed);
     GlobalFree(packed);
     if (errors != 0) PW_DEBUG(App, "print: the picture did not print (errors 0x%x)", errors);
-    return errors == 0 ? 1 : 0;
+    // The answer says nothing of the job: 0 whether or not it printed.
+    return 0;
 }
 
 QMCFlag PrintPage(QMCPageWindow* pageWindow) { return WithPagePicture(pageWindow, PrintBitmap); }

@@ -96,9 +96,9 @@ std::uint32_t PrintDib(plat::HGLOBAL packedDib, plat::RECT* rect, int mode, QMCF
 std::uint32_t PrintText(const char* text, std::int32_t widthMm, plat::HFONT font, std::int32_t headingLines);
 
 // The picture with the notice line below it, on the paper's full width.
-// Answers 1 when it printed, 0 when it did not.
+// Answers 0 whether or not it printed; a failed job leaves a debug line.
 QMCFlag PrintBitmap(const QMCDibSection& picture, QMCFlag flag);
-// The page picture of the page window printed; 1 when it printed.
+// The page picture of the page window printed; answers as PrintBitmap.
 QMCFlag PrintPage(QMCPageWindow* pageWindow);
 // The printer set-up dialog; 1 when a printer was chosen. Errors show 1092.
 QMCFlag PrinterSetup();

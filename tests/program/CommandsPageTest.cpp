@@ -124,6 +124,9 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     const std::string window = page(pwtools::kJourneyWindowPageId);
     const std::string north = page(pwtools::kJourneyNorthPageId);
     const std::string south = page(pwtools::kJourneySouthPageId);
+    // Dan has picked no card: his postcard page is the catalogue's first
+    // entry, the board.
+    const std::string board = page(pwtools::kPostcardBoardPageId);
     const std::vector<std::string> ping = {"navigation command 25", "navigation command 26", "navigation command 32",
                                            "pop-up page " + window + " closes"};
     std::vector<std::string> steps = {"change to page " + page(pwtools::kAtlasCommandsPageId) + " asked for",
@@ -147,11 +150,13 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
          {"open page " + page(pwtools::kJourneyDeletePageId) + " asked for", std::string("navigation command 34"),
           "pop-up page " + page(pwtools::kJourneyDeletePageId) + " closes", std::string("navigation command 2"),
           "change to page " + page(pwtools::kAtlasMapTopLeft) + " asked for", std::string("navigation command 3"),
-          "change to page " + page(pwtools::kPostcardFrontPageId) + " asked for", std::string("navigation command 33"),
-          "open page " + page(pwtools::kPostcardFrontPageId) + " asked for"})
+          "change to page " + board + " asked for", "page " + board + ": change done",
+          std::string("navigation command 33"), "change to page " + board + " asked for",
+          "page " + board + ": change done", "open page " + page(pwtools::kPostcardFrontPageId) + " asked for"})
         steps.push_back(step);
     ExpectInOrder(steps);
     EXPECT_EQ(Out().find("no such command"), std::string::npos);
+    EXPECT_EQ(Out().find("of another page type"), std::string::npos);
 
     // 34 deleted Cleo, the user chosen; Dan, logged in, is left.
     QMCUsersTable users;
@@ -161,15 +166,29 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     users.Close();
 
     // The sounds: the ping and the narration twice (25), the places sounds
-    // of the city button (101, 100) and, last of all, 3's whoosh (the
-    // barn door's page changes play it too).
+    // of the city button (101, 100), 3's whoosh (the barn door's page
+    // changes play it too) and, last of all, the flip of 33's arrival.
     const fs::path resources = fs::path(PW_BINARY_DIR) / "resources";
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
     EXPECT_EQ(TimesHeard(resources / "nsping1s.wav"), 2);
     EXPECT_EQ(TimesHeard(data / "nav" / "nsplac1w.wav"), 2);
     EXPECT_EQ(TimesHeard(resources / "nsplac1s.wav"), 1);
     EXPECT_EQ(TimesHeard(resources / "nsplac2s.wav"), 1);
-    EXPECT_EQ(LastHeard(), pwtest::DataChunk(pwtest::ReadAll(data / "nswhsh1s.wav")));
+    EXPECT_GE(TimesHeard(data / "nswhsh1s.wav"), 1);
+    EXPECT_EQ(LastHeard(), pwtest::DataChunk(pwtest::ReadAll(data / "pcflip.wav")));
+
+    // 3 shows the board, 33 the board with the first card's front over it.
+    const int caption = pwtest::kShotCaption;
+    const pwtools::SampleControl& front = pwtools::kPostcardFront;
+    const int frontWidth = front.right - front.left;
+    const int frontHeight = front.bottom - front.top;
+    const std::size_t boardTop = pwtest::Rgb(data / "pcboard.dib", 0, 0, 640, 40);
+    const std::size_t frontPicture = pwtest::Rgb(data / "pcfront0.dib", 0, 0, frontWidth, frontHeight);
+    ASSERT_NE(boardTop, 0u);
+    ASSERT_NE(frontPicture, 0u);
+    EXPECT_EQ(pwtest::Rgb(dir_ / "jny-3.png", 0, caption, 640, 40), boardTop);
+    EXPECT_EQ(pwtest::Rgb(dir_ / "jny-33.png", 0, caption, 640, 40), boardTop);
+    EXPECT_EQ(pwtest::Rgb(dir_ / "jny-33.png", front.left, front.top + caption, frontWidth, frontHeight), frontPicture);
 
     // The city buttons show the program's pictures: up on the north side,
     // down on the south side (the shot after 101).

@@ -134,7 +134,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     // Bob's card is not pinned yet; Ann's copy is, in a slot whose line
     // gives its attitude.
     EXPECT_EQ(sent->from, ann);
-    EXPECT_EQ(sent->card, 1);
+    EXPECT_EQ(sent->card, pwtools::CardEntry(1));
     EXPECT_EQ(sent->attitude, -1);
     EXPECT_EQ(sent->position, -1);
     EXPECT_EQ(sent->message1, "Hello from the sea");
@@ -146,7 +146,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     EXPECT_EQ(copy->from, ann);
     EXPECT_EQ(copy->message1, "Hello from the sea");
     ASSERT_GE(copy->position, 0);
-    ASSERT_LT(copy->position, pwtools::kPostcardCount);
+    ASSERT_LT(copy->position, pwtools::kPostcardEntryCount);
     EXPECT_EQ(copy->attitude, copy->position % 2);
     for (const auto& row : ReadTable("users.dbf", "NAME,NEWPOST"))
         if (row.size() == 2 && row[0] == "Bob") {
@@ -175,7 +175,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
         if (c.user != bob) continue;
         // Pinned at last, and kept so.
         ASSERT_GE(c.position, 0);
-        ASSERT_LT(c.position, pwtools::kPostcardCount);
+        ASSERT_LT(c.position, pwtools::kPostcardEntryCount);
         EXPECT_EQ(c.attitude, c.position % 2);
         const std::vector<std::uint8_t> bobBoard = pwtest::ShotPixels(dir_ / "pc-board-bob.png");
         if (c.attitude == 0) {

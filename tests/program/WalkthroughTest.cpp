@@ -231,7 +231,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // at her log-in, is the last row now.
     const std::string cardFields = "USERID,PCARDID,FROMID,FROMNAME,DESTNAME,MESSAGE1,ADDRESS1,ADDRESS3,POSITION";
     EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
-              "1|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|-1\n0|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n");
+              "1|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|-1\n0|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n");
     EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "1|Bob|12|5 Mill Ln|Ford|0|1\n0|Ann|10|2 Low Rd|Dale|1|0\n");
     EXPECT_EQ(DbfRows(tables / "stickers.dbf", "USERID,STICKERID,SLAPPEDON"), "0|0|1\n");
 
@@ -243,15 +243,15 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0xc5570f40u},
         {"read-passport-bob.png", 0x001a78a5u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0x9bb596d2u},
-        {"read-card-front.png", 0x92209383u},
+        {"read-board.png", 0xf477ded4u},
+        {"read-card-front.png", 0xe6beac83u},
         {"read-card-rear.png", 0xc0b668f4u},
-        {"read-board-after.png", 0x9bb596d2u},
+        {"read-board-after.png", 0xf477ded4u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));
     EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
-              "0|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n1|1|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|2\n");
+              "0|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n1|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|3\n");
     EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|0\n");
     for (const std::string& out : {first, second, output}) EXPECT_EQ(out.find("does not load"), std::string::npos) << out;
 }

@@ -1156,7 +1156,8 @@ TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
     ASSERT_NE(page, nullptr);
     QMCDibSection picture = RenderPagePicture(page);
     ASSERT_FALSE(picture.IsNull());
-    ASSERT_EQ(PrintPage(page), 1);
+    // The answer is 0 whether or not the job printed; the job tells.
+    EXPECT_EQ(PrintPage(page), 0);
     ASSERT_EQ(plat::FinishedPrintJobs().size(), 1u);
     const std::string pdf = plat::FinishedPrintJobs()[0].file;
     EXPECT_EQ(pwtest::PdfPageCount(pdf), 1);
@@ -1183,6 +1184,10 @@ TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
     EXPECT_GT(samples, 50);
     EXPECT_EQ(differing, 0);
     picture.Delete();
+    // Nowhere to print: the same answer, and no job.
+    plat::SetPrintFolder("");
+    EXPECT_EQ(PrintPage(page), 0);
+    EXPECT_EQ(plat::FinishedPrintJobs().size(), 1u);
 }
 
 // ---- pop-up pages --------------------------------------------------------------------------

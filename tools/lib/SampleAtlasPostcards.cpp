@@ -100,7 +100,7 @@ void AddBoardPage(PageDataWriter& w) {
                      PanelObjectRecord{KwObj::Noticeboard,
                                        [board](QMCOutArchive& out) { WriteDisplayObject(out, board); }}};
     for (int i = 0; i < kPostcardCount; ++i)
-        panel.objects.push_back(Link(w, 3 + i, RectOf(kPostcardRack[i]), {PostcardAction(i)}));
+        panel.objects.push_back(Link(w, 3 + i, RectOf(kPostcardRack[i]), {PostcardAction(CardEntry(i))}));
     panel.objects.push_back(Link(w, 6, RectOf(kPostcardBoardBack), {ChangePageAction(kAtlasBedroomPageId, 0)}));
     PageRecord page;
     page.templateId = kPostcardBoardTemplate;
@@ -136,7 +136,9 @@ void AddRearPage(PageDataWriter& w) {
     for (int i = 0; i < 5; ++i) panel.objects.push_back(Box(w, kRearMessage1Id + i, kPostcardMessageBoxes[i]));
     panel.objects.push_back(Box(w, kRearSenderId, kPostcardSenderBox));
     for (int i = 0; i < 3; ++i) panel.objects.push_back(Box(w, kRearAddress1Id + i, kPostcardAddressBoxes[i]));
-    panel.objects.push_back(SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardCount)));
+    // The stamp's frame is the catalogue entry's number plus one.
+    panel.objects.push_back(
+        SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardEntryCount)));
     // SEND: navigation command 4, then back to the board, where the copy
     // is pinned.
     panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend),
@@ -307,8 +309,10 @@ bool WriteStamps(const std::string& dir) {
             pic.FillCircle(x, h - 1, 3, CubeIndex(5, 5, 4));
         }
         pic.DrawText((w - TitleBitmap::TextWidth(values[i], 3)) / 2, h / 2 - 10, values[i], 3, CubeIndex(5, 5, 5));
-        std::snprintf(file, sizeof file, "/pcstamp%04d.dib", i + 1);
+        std::snprintf(file, sizeof file, "/pcstamp%04d.dib", CardEntry(i) + 1);
         ok = pic.Write(dir + file) && ok;
+        // The board's entry is never written on; its frame is the first card's stamp.
+        if (i == 0) ok = pic.Write(dir + "/pcstamp0001.dib") && ok;
     }
     return ok;
 }
@@ -344,18 +348,33 @@ void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block) {
     block.postcardLines = 2;
     block.postcardsKept = 10;
     block.postcards.clear();
+    const auto lines = [&w](int card) {
+        return std::vector<std::uint32_t>{w.AddString("card" + std::to_string(card) + "a"),
+                                          w.AddString("card" + std::to_string(card) + "b")};
+    };
+    // The user's postcard page: the board, a full page that navigation
+    // command 3 can change to. Its trip (command 33) goes to the board,
+    // plays the flip and opens the first card's front over it.
+    PostcardRecord board;
+    board.lines = lines(0);
+    board.value1 = static_cast<std::int32_t>(kPostcardFrontPageId);
+    board.pageId = kPostcardBoardPageId;
+    board.name = std::string("\\") + kFlipSound;  // from the data folder, not the board's
+    block.postcards.push_back(board);
     for (std::int32_t i = 0; i < kPostcardCount; ++i) {
         PostcardRecord card;
-        card.lines = {w.AddString("card" + std::to_string(i) + "a"), w.AddString("card" + std::to_string(i) + "b")};
+        card.lines = lines(i);
         card.value1 = i;
         card.pageId = kPostcardFrontPageId + static_cast<std::uint32_t>(i);
         card.value3 = 10 * i;
         card.name = "Postcard " + std::to_string(i + 1);
         card.flag = static_cast<std::int16_t>(i % 2);
-        card.pinX = kPinX[i];
-        card.pinY = kPinY[i];
-        card.slotLine = i % 2;
         block.postcards.push_back(card);
+    }
+    for (std::size_t slot = 0; slot < block.postcards.size(); ++slot) {
+        block.postcards[slot].pinX = kPinX[slot];
+        block.postcards[slot].pinY = kPinY[slot];
+        block.postcards[slot].slotLine = static_cast<std::int32_t>(slot % 2);
     }
 }
 

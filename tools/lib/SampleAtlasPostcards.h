@@ -24,17 +24,22 @@ constexpr std::int32_t kPostcardFrontTemplate = 141;
 constexpr std::int32_t kPostcardRearTemplate = 142;
 constexpr std::int32_t kPostcardUsersTemplate = 143;
 constexpr int kPostcardCount = 3;
+// The catalogue: its first entry is the user's postcard page (the board,
+// where navigation command 3 turns while no card is picked), the three
+// cards follow it; one pin slot an entry.
+constexpr int kPostcardEntryCount = kPostcardCount + 1;
+constexpr std::int32_t CardEntry(int card) { return card + 1; }
 
 // Where the controls stand: page coordinates (the window's client area
 // adds the 20-row caption above them).
-// The board and, on it, where the three slots pin a card (board
-// coordinates); the slots overlap, all three round kPinnedCommon, so a card
-// in any slot shows there.
+// The board and, on it, where the four slots pin a card (board
+// coordinates); the slots overlap, all round kPinnedCommon, so a card in
+// any slot shows there.
 constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
 constexpr int kPinnedWidth = 170;
 constexpr int kPinnedHeight = 120;
-constexpr int kPinX[kPostcardCount] = {20, 100, 60};
-constexpr int kPinY[kPostcardCount] = {30, 80, 110};
+constexpr int kPinX[kPostcardEntryCount] = {20, 100, 60, 40};
+constexpr int kPinY[kPostcardEntryCount] = {30, 80, 110, 60};
 constexpr int kPinnedCommonX = 150;
 constexpr int kPinnedCommonY = 136;
 // The rack of cards to write, and the way back to the bedroom.
@@ -59,9 +64,9 @@ constexpr SampleControl kPostcardUsersPopup{170, 70, 470, 370};
 constexpr SampleControl kPostcardUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kPostcardUserLineHeight = 20;
 
-// The catalogue of the title state: three cards with two attitudes each,
-// their fronts and the three overlapping slots; the page the fronts turn to
-// (title value 3).
+// The catalogue of the title state: the user's postcard page, then three
+// cards with two attitudes each and their fronts; the four overlapping
+// slots; the page the fronts turn to (title value 3).
 void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block);
 // Adds the templates and the pages.
 void AddSampleAtlasPostcards(PageDataWriter& w);

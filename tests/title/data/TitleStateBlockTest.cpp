@@ -129,15 +129,19 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
         EXPECT_EQ(state.GetGrid(g)->m_Origin, expected.origin);
     }
     const QMCPostcardCatalogue& cards = state.GetPostcardCatalogue();
-    ASSERT_EQ(cards.GetEntryCount(), 3);
+    ASSERT_EQ(cards.GetEntryCount(), 4);
     EXPECT_EQ(cards.GetKeptCount(), 10);
     QMCString line;
-    cards.GetMessage(line, 2, 1);
+    cards.GetMessage(line, pwtools::CardEntry(2), 1);
     EXPECT_STREQ(line.CStr(), "card2b");
-    EXPECT_EQ(cards.GetPageId(1), pwtools::kPostcardFrontPageId + 1);
+    EXPECT_EQ(cards.GetPageId(pwtools::CardEntry(1)), pwtools::kPostcardFrontPageId + 1);
     EXPECT_EQ(cards.GetPinPosition(2).x, pwtools::kPinX[2]);
+    EXPECT_EQ(cards.GetPinPosition(3).y, pwtools::kPinY[3]);
     EXPECT_EQ(cards.GetSlotLine(1), 1);
-    EXPECT_STREQ(cards.GetEntry(0)->name.CStr(), "Postcard 1");
+    EXPECT_STREQ(cards.GetEntry(pwtools::CardEntry(0))->name.CStr(), "Postcard 1");
+    // The first entry is the user's postcard page: the board, a full page.
+    EXPECT_EQ(cards.GetPageId(0), pwtools::kPostcardBoardPageId);
+    EXPECT_EQ(cards.GetEntry(0)->value1, static_cast<std::int32_t>(pwtools::kPostcardFrontPageId));
     EXPECT_EQ(state.GetStickerCatalogue().GetCount(), 31);
     // The sticker book: 0-14 on its first page, 15-29 on the second, the
     // rosette on its own page.

@@ -373,7 +373,7 @@ TEST_F(NavControlTest, OnlyStopAllMediaRunsAtOnce) {
 TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
     QMCUserRecord* user = state_->GetCurrentUser();
     ASSERT_NE(user, nullptr);
-    for (const std::int32_t index : {-1, 3, 1000}) {
+    for (const std::int32_t index : {-1, state_->GetPostcardCatalogue().GetEntryCount(), 1000}) {
         user->SetCurrentPostcard(index);
         for (const std::int32_t command : {3, 33}) {
             g_Asked.clear();
