@@ -2,8 +2,8 @@
 // background picture, with the program's caret while it has the keyboard
 // focus, a selection made with the mouse or Shift and the arrow keys, and a
 // width limit: once the text is wider than the box only replacements that
-// do not lengthen it are taken. A title without text styles shows the
-// plain look (QMCPlainStyles.h). A linked object (a list's group) sees its
+// do not lengthen it are taken. A box whose text style the title lacks is
+// not made (message 1068). A linked object (a list's group) sees its
 // keys first and is told of every change of its text (notice 1, "typed")
 // and of the box's end (notice 2).
 //

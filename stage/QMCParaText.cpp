@@ -63,15 +63,10 @@ QMCFlag QMCParaText::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObj
 
 QMCFlag QMCParaText::Create() {
     QMCStyleSheet* sheet = CurrentStyleSheet();
-    if (sheet == nullptr || sheet->GetParagraphStyles().IsEmpty() != 0) {
-        PW_DEBUG(Pages, "paragraph text %d: no paragraph styles, the plain paragraph style is used", m_Id);
-        m_ParaStyle = &PlainParagraphStyle();
-    } else {
-        m_ParaStyle = sheet->FindParagraphStyle(m_ParaStyleId);
-        if (m_ParaStyle == nullptr) {
-            PW_DEBUG(Pages, "paragraph text %d: no paragraph style %d", m_Id, m_ParaStyleId);
-            return 0;
-        }
+    m_ParaStyle = sheet != nullptr ? sheet->FindParagraphStyle(m_ParaStyleId) : nullptr;
+    if (m_ParaStyle == nullptr) {
+        PW_DEBUG(Pages, "paragraph text %d: no paragraph style %d", m_Id, m_ParaStyleId);
+        return 0;
     }
     if (m_Text.empty()) return plat::debug::Fail(plat::debug::Channel::Pages, "paragraph text %d has no text", m_Id);
     return 1;

@@ -1,6 +1,7 @@
 // QMCParaText, the ParaText keyword: a block of running text from the page
-// data drawn with a paragraph style of the title's style sheet (the plain
-// style when the title has none), wrapped to the width of its rectangle.
+// data drawn with a paragraph style of the title's style sheet (without
+// it the object, and its panel, is not made), wrapped to the width of its
+// rectangle.
 // With auto height the rectangle grows or shrinks to the text's height; it
 // answers where a given character starts.
 //

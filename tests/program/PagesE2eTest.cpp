@@ -221,22 +221,23 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
     EXPECT_EQ(ContentHash(opened, top), 0x96fcc0e8u);
 
-    // The list (40..400 wide) on its cream background, black text on it.
+    // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
     const std::array<std::uint8_t, 3> cream = {255, 255, 204};
-    const std::array<std::uint8_t, 3> black = {0, 0, 0};
+    const std::array<std::uint8_t, 3> navy = {0, 0, 128};
     EXPECT_EQ(colour(first, 390, top + 100), cream);
-    // Rows of the list: the selected one is a black band across the list.
-    auto blackBand = [&](const Picture& p) {
+    // Rows of the list: the selected one is a band of its style's highlight
+    // (navy) across the list.
+    auto selectedBand = [&](const Picture& p) {
         for (int y = top + 70; y < top + 370; ++y) {
             bool band = true;
-            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == black;
+            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == navy;
             if (band) return y;
         }
         return -1;
     };
-    EXPECT_EQ(blackBand(first), -1);
-    const int band = blackBand(moved);
+    EXPECT_EQ(selectedBand(first), -1);
+    const int band = selectedBand(moved);
     ASSERT_GT(band, top + 300) << "Page Down leaves the selection at the bottom of the view";
     // The view scrolled: its first rows differ from the first shot's.
     bool differs = false;
@@ -246,8 +247,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // The goldens of the two list shots, looked at (the edit box beside the
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP link is under the list; the scroll bar's arrows point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0x5737f3d2u);
-    EXPECT_EQ(ContentHash(moved, top), 0x74d7def1u);
+    EXPECT_EQ(ContentHash(first, top), 0xa15327f0u);
+    EXPECT_EQ(ContentHash(moved, top), 0xe664486eu);
     fs::remove_all(dir);
 }
 

@@ -20,7 +20,6 @@
 #include "stage/QMCDisplayPanel.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCFramePages.h"
-#include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
 

@@ -26,7 +26,6 @@
 #include "stage/QMCEditBox.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCParaText.h"
-#include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
 
 using namespace pwtest;
@@ -535,6 +534,39 @@ TEST_F(ParaTextTest, TheTextIsDrawnInItsLinesOnly) {
         }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+// A paragraph whose style the title lacks is not made, however the sheet
+// lacks it (no sheet, a sheet without paragraph styles, one without that
+// id), and neither is its panel; it lays nothing out and draws nothing.
+TEST_F(ParaTextTest, AParagraphWithoutItsStyleIsNotMade) {
+    QMCParaText* text = Add(QMCRect(0, 0, 40, 10), 3, "text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->Create(), 1);
+    QMCStyleSheet empty;
+    empty.GetTextStyles().AddTail(new QMCTextStyle(PlainTextStyle()));
+    QMCStyleSheet other;
+    auto* four = new QMCParagraphStyle();
+    four->m_Id = 4;
+    four->SetTextStyle(&PlainTextStyle());
+    other.GetParagraphStyles().AddTail(four);
+    struct Case {
+        const char* name;
+        QMCStyleSheet* sheet;
+    };
+    for (const Case& c : {Case{"no sheet", nullptr}, Case{"no paragraph styles", &empty}, Case{"another id", &other}}) {
+        SetDefaultStyleSheet(c.sheet);
+        EXPECT_EQ(text->Create(), 0) << c.name;
+        EXPECT_EQ(text->GetParagraphStyle(), nullptr) << c.name;
+        EXPECT_EQ(panel->Create(), 0) << c.name;
+        EXPECT_EQ(text->Layout(), 0) << c.name;
+        const Bytes before = Screen();
+        EXPECT_EQ(text->Draw(screen.get(), nullptr), 1) << c.name;
+        EXPECT_EQ(Screen(), before) << c.name;
+    }
+    SetDefaultStyleSheet(&sheet_);
+    EXPECT_EQ(text->Create(), 1);
+    EXPECT_EQ(panel->Create(), 1);
 }
 
 // A paragraph without its style or without text cannot be made, and fails

@@ -22,7 +22,6 @@
 #include "stage/QMCCollage.h"
 #include "stage/QMCIndexData.h"
 #include "stage/QMCListDataSource.h"
-#include "stage/QMCPlainStyles.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeServices.h"
 #include "tools/lib/IndexFileWriter.h"

@@ -17,8 +17,22 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCCaret.h"
 #include "stage/QMCFramePages.h"
-#include "stage/QMCPlainStyles.h"
 #include "tests/support/DibRows.h"
+
+QMCTextStyle& PlainTextStyle() {
+    static QMCTextStyle* style = [] {
+        auto* s = new QMCTextStyle();
+        s->m_FaceName = "Sans Serif";
+        s->m_Size = 280;
+        s->m_TextColour = QMCColour(0, 0, 0);
+        s->m_HighlightTextColour = QMCColour(255, 255, 255);
+        s->m_HighlightBackColour = QMCColour(0, 0, 128);
+        s->m_TransparentBack = 1;
+        s->m_GdiFallback = 1;
+        return s;
+    }();
+    return *style;
+}
 
 namespace pwtest {
 

@@ -36,6 +36,11 @@
 #include "stage/QMCPanel.h"
 #include "tests/support/HeadlessFixture.h"
 
+// The look the tests' text styles share: a 14-point sans-serif face that
+// no bitmap font has (so drawn in its GDI font), black, selected text white
+// on navy. Made on first use; lives until the program ends.
+QMCTextStyle& PlainTextStyle();
+
 namespace pwtest {
 
 using Bytes = std::vector<std::uint8_t>;

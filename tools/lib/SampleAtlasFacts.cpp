@@ -9,6 +9,7 @@
 #include "tools/lib/FactsRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -154,7 +155,7 @@ void AddFactsPage(PageDataWriter& w) {
     CollageRecord list;
     list.common = Common(w, 4, RectOf(kFactsList), 1, nullptr);
     list.background = QMCColour(255, 255, 230);
-    list.sourceFields = IndexDataWriter(IndexDataFields{1, "sample", "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, "sample", "", 100});
     content.objects.push_back(CollageObject(list));
     ScrollBarRecord scroll;
     scroll.client.id = 5;

@@ -7,6 +7,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleActionRecords.h"
@@ -121,7 +122,7 @@ void AddTogglesPage(PageDataWriter& w) {
     CollageRecord list;
     list.common = Object(w, 12, kSampleTogglesList, 1, nullptr);
     list.background = QMCColour(255, 255, 204);
-    list.sourceFields = IndexDataWriter(IndexDataFields{1, "sample", "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, "sample", "", 100});
     GroupCollageRecord group;
     group.common = Object(w, 13, kSampleTogglesList, 2, nullptr);
     group.collage = 12;

@@ -58,6 +58,11 @@ constexpr int kUserListLineHeight = 20;
 // by default) and the user lists'.
 constexpr std::int32_t kSampleEditTextStyle = 0;
 constexpr std::int32_t kSampleListTextStyle = 1;
+// The index lists' text style, and the paragraph styles: running text (the
+// id paragraph text records have by default) and the index lists' entries.
+constexpr std::int32_t kSampleIndexTextStyle = 2;
+constexpr std::int32_t kSampleTextParagraphStyle = 0;
+constexpr std::int32_t kSampleIndexParagraphStyle = 1;
 
 // A sprite of numbered frames (file0001.dib ...) at the control, shown
 // with the page, not interactive.

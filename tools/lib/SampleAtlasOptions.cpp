@@ -106,6 +106,7 @@ void AddFactPage(PageDataWriter& w) {
     for (const std::string& paragraph : paragraphs) {
         const bool last = &paragraph == &paragraphs.back();
         ParaTextRecord text;
+        text.paragraphStyleId = kSampleTextParagraphStyle;
         text.common = Common(w, id++,
                              SampleControl{kSampleFactText.left, top, kSampleFactText.right,
                                            last ? kSampleFactText.bottom : top + 20},

@@ -114,7 +114,7 @@ void AddSampleListPage(PageDataWriter& w) {
     CollageRecord list;
     list.common = Common(w, 2, RectOf(kSampleList), 1, nullptr);
     list.background = QMCColour(255, 255, 204);
-    list.sourceFields = IndexDataWriter(IndexDataFields{1, "sample", "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, "sample", "", 100});
     CollageButtonRecord open;
     open.button.common = Common(w, 3, RectOf(kSampleOpenButton), 1, "Hand");
     open.button.up = w.AddString("openup");
@@ -130,6 +130,7 @@ void AddSampleListPage(PageDataWriter& w) {
     box.focused = w.AddString("editbox");
     box.unfocused = w.AddString("editboxoff");
     ParaTextRecord help;
+    help.paragraphStyleId = kSampleTextParagraphStyle;
     help.common = Common(w, kSampleHelpTextId, RectOf(kSampleHelpText), 1, nullptr);
     help.text = "Type the first letters of a country in the box above: the list selects the first one that "
                 "matches. Enter, OPEN or a double click opens its page.";

@@ -17,7 +17,9 @@ namespace pwtools {
 namespace {
 
 // No bitmap font has these faces, so they are drawn in their GDI fonts:
-// black on the boxes' own pictures, white on navy where selected.
+// black on the boxes' own pictures, white on navy where selected. Running
+// text takes the edit boxes' face; the index lists' entries a face of their
+// own, set in from the list's edge.
 RecordWriter SampleStyleSheet() {
     TextStyleRecord edit;
     edit.id = kSampleEditTextStyle;
@@ -28,7 +30,17 @@ RecordWriter SampleStyleSheet() {
     TextStyleRecord list = edit;
     list.id = kSampleListTextStyle;
     list.size = 360;  // rows of kUserListLineHeight, filling the lists
-    return StyleSheetWriter({edit, list});
+    TextStyleRecord index = edit;
+    index.id = kSampleIndexTextStyle;
+    ParagraphStyleRecord text;
+    text.id = kSampleTextParagraphStyle;
+    text.textStyleId = kSampleEditTextStyle;
+    ParagraphStyleRecord entries;
+    entries.id = kSampleIndexParagraphStyle;
+    entries.textStyleId = kSampleIndexTextStyle;
+    entries.firstIndent = 3;
+    entries.indent = 3;
+    return StyleSheetWriter({edit, list, index}, {text, entries});
 }
 
 }  // namespace

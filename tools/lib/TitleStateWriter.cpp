@@ -14,8 +14,8 @@ void WriteOptionTable(QMCOutArchive& out, const OptionTableRecord& table, bool s
     }
 }
 
-RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles) {
-    return [styles](QMCOutArchive& out) {
+RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles, std::vector<ParagraphStyleRecord> paragraphs) {
+    return [styles, paragraphs](QMCOutArchive& out) {
         out.WriteCount(static_cast<std::uint32_t>(styles.size()));
         for (const TextStyleRecord& s : styles) {
             out.WriteInt32(s.id).WriteInt32(s.secondId);
@@ -24,7 +24,12 @@ RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles) {
             out.WriteInt16(s.bold).WriteInt16(s.italic).WriteInt16(s.underline).WriteInt16(s.transparentBack);
             out.WriteString(s.face.c_str()).WriteInt32(s.weight);
         }
-        out.WriteInt32(0);  // no paragraph styles
+        out.WriteCount(static_cast<std::uint32_t>(paragraphs.size()));
+        for (const ParagraphStyleRecord& p : paragraphs) {
+            out.WriteInt32(p.id).WriteInt32(p.secondValue).WriteInt32(p.textStyleId);
+            out.WriteByte(static_cast<std::uint8_t>(p.alignment));
+            out.WriteInt32(p.spaceBefore).WriteInt32(p.spaceAfter).WriteInt32(p.firstIndent).WriteInt32(p.indent);
+        }
     };
 }
 

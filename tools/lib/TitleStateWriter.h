@@ -80,8 +80,19 @@ struct TextStyleRecord {
     std::string face = "Arial";
     std::int32_t weight = 0;
 };
-// A style sheet of these text styles and no paragraph styles.
-RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles);
+// A paragraph style of the style sheet (spacing and indents in pixels).
+struct ParagraphStyleRecord {
+    std::int32_t id = 0;
+    std::int32_t secondValue = 0;
+    std::int32_t textStyleId = 0;
+    char alignment = 'L';  // 'L', 'C' or 'R'
+    std::int32_t spaceBefore = 0;
+    std::int32_t spaceAfter = 0;
+    std::int32_t firstIndent = 0;
+    std::int32_t indent = 0;
+};
+// A style sheet of these text styles and paragraph styles.
+RecordWriter StyleSheetWriter(std::vector<TextStyleRecord> styles, std::vector<ParagraphStyleRecord> paragraphs = {});
 
 struct TitleStateBlock {
     std::int32_t titleValues[8] = {};   // title values 1..8

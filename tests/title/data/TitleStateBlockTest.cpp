@@ -230,15 +230,44 @@ TEST_F(TitleStateBlockTest, TextStylesWithoutABitmapFontUseTheirGdiFont) {
     EXPECT_EQ(without->m_Size, 360);
 }
 
-// The sample's edit boxes and user lists find their text styles.
+// The sample's edit boxes and user lists find their text styles; its
+// paragraph text and index lists their paragraph styles, whose text styles
+// are in the sheet too.
 TEST_F(TitleStateBlockTest, TheSampleHasTheTextStylesOfItsBoxesAndLists) {
     QMCTitleState state;
     ASSERT_EQ(Read(state, BlockBytes(PlainBlock())), 1);
-    for (std::int32_t id : {pwtools::kSampleEditTextStyle, pwtools::kSampleListTextStyle}) {
-        const QMCTextStyle* style = state.GetStyleSheet()->FindTextStyle(id);
+    QMCStyleSheet* sheet = state.GetStyleSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (std::int32_t id :
+         {pwtools::kSampleEditTextStyle, pwtools::kSampleListTextStyle, pwtools::kSampleIndexTextStyle}) {
+        const QMCTextStyle* style = sheet->FindTextStyle(id);
         ASSERT_NE(style, nullptr) << id;
         EXPECT_EQ(style->m_GdiFallback, 1) << id;
     }
+    for (std::int32_t id : {pwtools::kSampleTextParagraphStyle, pwtools::kSampleIndexParagraphStyle}) {
+        const QMCParagraphStyle* paragraph = sheet->FindParagraphStyle(id);
+        ASSERT_NE(paragraph, nullptr) << id;
+        EXPECT_NE(sheet->FindTextStyle(paragraph->m_TextStyleId), nullptr) << id;
+    }
+}
+
+// A paragraph style goes out field by field in the stored order, after the
+// text styles and the paragraph-style count.
+TEST_F(TitleStateBlockTest, ParagraphStylesAreWrittenInTheStoredOrder) {
+    pwtools::ParagraphStyleRecord p;
+    p.id = 0x01020304;
+    p.secondValue = 5;
+    p.textStyleId = 6;
+    p.alignment = 'C';
+    p.spaceBefore = 7;
+    p.spaceAfter = 8;
+    p.firstIndent = -1;
+    p.indent = 9;
+    const Bytes expected = {0, 0, 0, 0,  // no text styles
+                            0, 0, 0, 1,  // one paragraph style
+                            1, 2, 3, 4,  0, 0, 0, 5, 0, 0, 0, 6, 'C',
+                            0, 0, 0, 7,  0, 0, 0, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9};
+    EXPECT_EQ(pwtools::CaptureBytes(pwtools::StyleSheetWriter({}, {p})), expected);
 }
 
 TEST_F(TitleStateBlockTest, TrekLookupsOutsideTheTableNeverReadPastIt) {
