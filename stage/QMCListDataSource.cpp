@@ -259,8 +259,9 @@ std::int32_t ListLineHeight(QMCTextStyle* textStyle) {
 QMCFlag DrawItemText(QMCCanvas* canvas, const QMCRect& rect, const char* text, QMCParagraphStyle* paragraph,
                      QMCTextStyle* textStyle, QMCFlag selected) {
     if (canvas == nullptr || text == nullptr) return 1;
-    // A selected item is filled with the highlight colour behind its text.
-    if (textStyle != nullptr && selected != 0) canvas->FillRectangle(rect, textStyle->m_HighlightBackColour);
+    // A selected item's rectangle is filled with the style's text colour
+    // first; the text is then drawn selected (in the highlight colours) over it.
+    if (textStyle != nullptr && selected != 0) canvas->FillRectangle(rect, textStyle->m_TextColour);
     QMCPoint origin;
     canvas->GetOrigin(origin);
     const bool hasFont = DrawsInStyle(textStyle);

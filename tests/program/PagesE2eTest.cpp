@@ -224,14 +224,14 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
     const std::array<std::uint8_t, 3> cream = {255, 255, 204};
-    const std::array<std::uint8_t, 3> navy = {0, 0, 128};
+    const std::array<std::uint8_t, 3> black = {0, 0, 0};
     EXPECT_EQ(colour(first, 390, top + 100), cream);
-    // Rows of the list: the selected one is a band of its style's highlight
-    // (navy) across the list.
+    // Rows of the list: the selected one is filled with its style's text
+    // colour (black) across the list; its text is drawn highlighted over it.
     auto selectedBand = [&](const Picture& p) {
         for (int y = top + 70; y < top + 370; ++y) {
             bool band = true;
-            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == navy;
+            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == black;
             if (band) return y;
         }
         return -1;
@@ -248,7 +248,7 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP link is under the list; the scroll bar's arrows point up and down).
     EXPECT_EQ(ContentHash(first, top), 0xa15327f0u);
-    EXPECT_EQ(ContentHash(moved, top), 0xe664486eu);
+    EXPECT_EQ(ContentHash(moved, top), 0x1a29ed22u);
     fs::remove_all(dir);
 }
 

@@ -152,7 +152,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0xa9fe4221u},
         {"walk-goto.png", 0x599c0aaeu},
         {"walk-help.png", 0xfebfcad7u},
-        {"walk-toggles.png", 0x41816d53u},
+        {"walk-toggles.png", 0x5854ab6bu},
         {"walk-kenya.png", 0xad25b077u},
         {"walk-options.png", 0x2ea4c64cu},
         {"walk-end.png", 0xad25b077u},

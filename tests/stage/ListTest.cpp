@@ -579,14 +579,15 @@ TEST_F(ListObjectTest, ABackgroundOfTheTransparentColourLeavesWhatLiesBehind) {
 
 // Item text in a style drawn in its GDI font takes the style's size: the
 // rows are as high as a text block of the style makes its lines, and the
-// letters grow with it. A selected item is filled with the style's
-// highlight colour behind its text.
-TEST_F(ListObjectTest, ItemTextTakesItsStylesSizeAndTheHighlightColour) {
+// letters grow with it. A selected item's rectangle is filled with the
+// style's text colour, the text drawn selected over it.
+TEST_F(ListObjectTest, ItemTextTakesItsStylesSizeAndASelectedItemIsFilledWithTheTextColour) {
     QMCTextStyle small(PlainTextStyle());
     small.m_Size = 200;
     QMCTextStyle large(PlainTextStyle());
     large.m_Size = 400;
-    large.m_HighlightBackColour = QMCColour(0, 0, 128);
+    large.m_TextColour = QMCColour(0, 0, 128);
+    large.m_HighlightBackColour = QMCColour(200, 0, 0);
     plat::HDC dc = plat::GetDC(nullptr);
     const std::int32_t smallLine = QMCTextBlock(dc, &small, QMCPoint(), nullptr).GetLineHeight();
     const std::int32_t largeLine = QMCTextBlock(dc, &large, QMCPoint(), nullptr).GetLineHeight();
@@ -613,12 +614,12 @@ TEST_F(ListObjectTest, ItemTextTakesItsStylesSizeAndTheHighlightColour) {
     EXPECT_GT(smallInk, 0);
     EXPECT_GT(inkHeight(large), smallInk);
     ClearScreen(9);
-    screen->FillRectangle(QMCRect(0, 0, 4, 4), large.m_HighlightBackColour);
-    const std::uint8_t highlight = Screen()[1 * 64 + 1];
-    ASSERT_NE(highlight, 9);
+    screen->FillRectangle(QMCRect(0, 0, 4, 4), large.m_TextColour);
+    const std::uint8_t textColour = Screen()[1 * 64 + 1];
+    ASSERT_NE(textColour, 9);
     ClearScreen(9);
     EXPECT_EQ(DrawItemText(screen.get(), QMCRect(0, 0, 64, 40), "H", nullptr, &large, 1), 1);
-    EXPECT_EQ(Screen()[38 * 64 + 60], highlight);  // beside and below the text
+    EXPECT_EQ(Screen()[38 * 64 + 60], textColour);  // beside and below the text
 }
 
 TEST_F(ListObjectTest, AWordBoxReadsOnlyTheCommonRecordAndDrawsNothing) {
