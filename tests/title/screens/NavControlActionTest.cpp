@@ -27,6 +27,7 @@
 #include "app/QMCWatch.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCService.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "media/QMCPicsActions.h"
@@ -46,6 +47,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
+#include "tests/support/FakeCoreServices.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -453,6 +455,48 @@ TEST_F(NavControlTest, TheCityButtonsAndThePlacesPingNameTheirPictureAndSound) {
     g_Sounds.clear();
     Run(25);
     EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsping1s"}));
+}
+
+std::vector<std::int32_t> g_Commands;
+
+// The program's own frame service as the error reports reach it: a report
+// stops all media (and with them the queue) and ends the busy state.
+class ReportingFrame final : public FakeMainFrameService {
+public:
+    void ClearBusy() override { QMCMainFrame::ClearBusyOfCurrent(); }
+    void StopAllMedia(QMCFlag rewind) override { ::StopAllMedia(rewind); }
+};
+
+void RecordCommand(QMCWatch*, std::intptr_t sender) {
+    g_Commands.push_back(reinterpret_cast<const QMCNavControlAction*>(sender)->GetCommand());
+}
+
+// The places ping (25) queues the end of the busy state (26) behind its
+// sounds. A sound file that is missing is reported as it is loaded and again
+// as it plays, and that report stops all media, which empties the queue: 26
+// is dropped with the rest. The report ends the busy state itself, so
+// nothing stays busy. With narration off, 26 runs.
+TEST_F(NavControlTest, AMissingPlacesNarrationDropsTheQueuedEndBusyAndLeavesNothingBusy) {
+    struct Case {
+        QMCFlag narration;
+        std::vector<std::int32_t> commands;
+    };
+    const Case cases[] = {{0, {25, 26}}, {1, {25}}};
+    ReportingFrame reporting;
+    const QMCServiceScope<QMCMainFrameService> scope(reporting);
+    for (const Case& c : cases) {
+        GoBackTo(kLinked);
+        QMCWatch* watch = AddActionStartCallback(RecordCommand, g_Act_navcontrol.GetValue(), 0, 0);
+        state_->SetPlacesMode(1);
+        state_->SetNarration(c.narration);
+        g_Commands.clear();
+        Run(25);
+        plat::headless::RunFor(3000);
+        RemoveWatch(watch);
+        EXPECT_EQ(g_Commands, c.commands) << c.narration;
+        EXPECT_EQ(frame_->IsBusy(), 0) << c.narration;
+        EXPECT_EQ(frame_->GetDeferredQueue()->GetPendingCount(), 0) << c.narration;
+    }
 }
 
 // The place commands on a place's page: 20 changes to the place's first
