@@ -76,6 +76,13 @@ UINT VirtualKeyFromSdl(SDL_Keycode k) {
     }
 }
 
+// Event filter: drops the window's focus changes.
+int SDLCALL KeepUnlessFocusChange(void* /*unused*/, SDL_Event* e) {
+    const bool focus = e->type == SDL_WINDOWEVENT &&
+                       (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+    return focus ? 0 : 1;
+}
+
 int ButtonFromSdl(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : 0; }
 
 // The real window, for the window manager's minimise box.
@@ -157,6 +164,12 @@ public:
 
     int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) override {
         const int answer = ShowSdlMessageBox(text, caption, style);
+        // The box is a window of its own that takes the focus while it is
+        // up; the program's own box does not deactivate the program (that
+        // would stop its media and swallow the next click), so the focus
+        // changes it caused are dropped.
+        SDL_PumpEvents();
+        SDL_FilterEvents(&KeepUnlessFocusChange, nullptr);
         // With no window manager nothing redraws what a closed box covered
         // until the next frame: the window's picture goes back at once, so
         // that a box shown next does not open over the last one's text.
@@ -339,5 +352,14 @@ std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, s
 }  // namespace
 
 void RegisterSdlBackend() { detail::SetWindowedBackendFactory(&MakeSdlBackend); }
+
+void PushSdlFocusChange(bool gained) {
+    if (g_window == nullptr) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(g_window);
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
 
 }  // namespace plat

@@ -14,4 +14,8 @@ void RegisterSdlBackend();
 // window is open); off, wave devices use the headless sink.
 void UseSdlWaveOutput(bool on);
 
+// Test hook: queues a focus change of the window, as the window system sends
+// one when another window takes or gives back the focus.
+void PushSdlFocusChange(bool gained);
+
 }  // namespace plat

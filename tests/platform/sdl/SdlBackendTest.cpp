@@ -16,6 +16,7 @@
 #include "platform/gdi_text.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
@@ -23,6 +24,7 @@
 #include "platform/timers.h"
 #include "platform/waveout.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 
 using namespace plat;
 
@@ -203,6 +205,43 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + pdf.string() + "\n"), std::string::npos) << err;
     std::filesystem::remove_all(home);
+}
+
+// Looks at the window's events a few times (the backend looks a few ms apart).
+void PumpAWhile() {
+    MSG m;
+    for (int i = 0; i < 5; ++i) {
+        Sleep(6);
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&m);
+    }
+}
+
+// The program's own message box takes the focus while it is up; that does
+// not deactivate the program. Another window taking the focus does.
+TEST(SdlBackend, TheProgramsOwnMessageBoxLeavesItActive) {
+    std::string why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    // No display: the box itself cannot show, and answers at once.
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    SetMessageBoxBackend(nullptr);
+    ASSERT_TRUE(IsApplicationActive());
+    PushSdlFocusChange(false);
+    MessageBoxA(nullptr, "Carry on?", "Box", MB_OK);
+    PumpAWhile();
+    EXPECT_TRUE(IsApplicationActive());
+
+    PushSdlFocusChange(false);
+    PumpAWhile();
+    EXPECT_FALSE(IsApplicationActive());
+    PushSdlFocusChange(true);
+    PumpAWhile();
+    EXPECT_TRUE(IsApplicationActive());
+    if (!savedDisplay.empty()) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    StopBackend();
+    headless::Reset(0);
 }
 
 }  // namespace
