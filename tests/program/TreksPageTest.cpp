@@ -184,6 +184,18 @@ protected:
     static std::string SkillPicture(int place, int skill) {
         return pwtools::TrekSkillPicture(place, skill) + ".dib";
     }
+    // The trek the users table keeps for a user: number, part and skill.
+    static void ExpectTrek(const Progress& p, int number, int part, int skill) {
+        EXPECT_EQ(p.trekNumber, number);
+        EXPECT_EQ(p.trekPart, part);
+        EXPECT_EQ(p.trekSkill, skill);
+    }
+    // The trek map's start below the clue note: shown when the note is closed.
+    void ExpectMapUnderNote(const std::string& shot) const {
+        const SampleControl& n = pwtools::kTrekNote;
+        const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
+        EXPECT_EQ(ShotArea(shot, mapUnderNote), DataArea("trkstart.dib", mapUnderNote)) << shot;
+    }
     static std::size_t BareClue() {
         const SampleControl& c = pwtools::kTrekClue;
         return DataArea("trkstart.dib", SampleControl{c.left + kRolled.left, c.top + kRolled.top,
@@ -307,9 +319,7 @@ TEST_F(TreksPage, AChosenSkillIsKeptInTheUsersRowAtOnce) {
     }
     Run(Replay("skill-only.replay", text + "quit\n"));
     const Progress p = ReadProgress("Sam");
-    EXPECT_EQ(p.trekNumber, 1);
-    EXPECT_EQ(p.trekPart, 1);
-    EXPECT_EQ(p.trekSkill, 2);
+    ExpectTrek(p, 1, 1, 2);
     EXPECT_EQ(p.places.size(), 5u);
     ASSERT_EQ(p.places.count(1), 1u);
     EXPECT_TRUE(ShowsPopup("skills-first-clue.png", "trknote" + std::to_string(p.places.at(1).at(0)) + ".dib",
@@ -325,9 +335,7 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
     Run(Sample("skills.replay"));
     const Progress p = ReadProgress("Sam");
     // PATHFINDER (level 2) started trek 1; parts 1 and 2 were found.
-    EXPECT_EQ(p.trekNumber, 1);
-    EXPECT_EQ(p.trekPart, 3);
-    EXPECT_EQ(p.trekSkill, 2);
+    ExpectTrek(p, 1, 3, 2);
     ASSERT_EQ(p.places.count(1), 1u);
     const int place1 = p.places.at(1).at(0);
     const int place2 = p.places.at(1).at(1);
@@ -339,9 +347,7 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
     // Closed, the note leaves the treks page with the first part's clue on
     // its board, and a click on the clue opens the note again.
     EXPECT_EQ(ClueArea("skills-live.png"), ClueOf("trkclue1.dib"));
-    const SampleControl& n = pwtools::kTrekNote;
-    const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
-    EXPECT_EQ(ShotArea("skills-live.png", mapUnderNote), DataArea("trkstart.dib", mapUnderNote));
+    ExpectMapUnderNote("skills-live.png");
     EXPECT_TRUE(ShowsPopup("skills-clue-again.png", note1, pwtools::kTrekNote));
     ExpectPlaceWithChest("skills-place1.png", place1, "trkchest.dib");
 
@@ -349,6 +355,7 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
     // the second place, unlike its other skills' pages, and that place.
     EXPECT_EQ(ClueArea("skills-treks.png"), ClueOf("trkclue.dib"));
     EXPECT_TRUE(ShowsPopup("skills-skill.png", SkillPicture(place2, 2), pwtools::kTrekNote));
+    const SampleControl& n = pwtools::kTrekNote;
     for (int skill : {0, 1})
         EXPECT_NE(DataArea(SkillPicture(place2, skill), SampleControl{0, 0, Width(n), Height(n)}),
                   DataArea(SkillPicture(place2, 2), SampleControl{0, 0, Width(n), Height(n)}))
@@ -371,18 +378,14 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
 TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     Run(Sample("treks-skip.replay"));
     const Progress p = ReadProgress("Kim");
-    EXPECT_EQ(p.trekNumber, 1);
-    EXPECT_EQ(p.trekPart, 1);
-    EXPECT_EQ(p.trekSkill, 1);
+    ExpectTrek(p, 1, 1, 1);
     ASSERT_EQ(p.places.count(1), 1u);
     EXPECT_TRUE(ShowsPopup("skip-first-clue.png", "trknote" + std::to_string(p.places.at(1).at(0)) + ".dib",
                            pwtools::kTrekNote));
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
     EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
-    const SampleControl& n = pwtools::kTrekNote;
-    const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
-    EXPECT_EQ(ShotArea("skip-again.png", mapUnderNote), DataArea("trkstart.dib", mapUnderNote));
+    ExpectMapUnderNote("skip-again.png");
 }
 
 // BACK from the treks page once a skill has built it anew goes to the page
