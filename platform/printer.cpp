@@ -36,6 +36,26 @@ constexpr int kDefaultDpi = 300;
 // The print system's calls, loaded at the first use (a print, a list of
 // printers): its library brings a score of shared objects that a title
 // which never prints does not load.
+// Opens a library the printing code loads at first use; null, with a debug
+// line saying what is missing and what follows from it, when it cannot be had.
+void* OpenOnFirstUse(const char* file, const char* what, const char* consequence) {
+    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        PW_DEBUG(Platform, "printing: %s is missing (%s); %s", what, why != nullptr ? why : "?", consequence);
+    }
+    return handle;
+}
+
+// Takes one call of an opened library into its table; false, with a debug
+// line, when the library has no such call.
+template <class Call>
+bool FindCall(void* handle, Call& call, const char* name, const char* what) {
+    call = reinterpret_cast<Call>(::dlsym(handle, name));
+    if (call == nullptr) PW_DEBUG(Platform, "printing: %s has no %s", what, name);
+    return call != nullptr;
+}
+
 struct CupsLibrary {
 #define PW_CUPS_CALLS(X)  \
     X(cupsAddOption)      \
@@ -66,20 +86,12 @@ bool g_CupsTried = false;
 const CupsLibrary* Cups() {
     g_CupsTried = true;
     static const CupsLibrary* loaded = []() -> const CupsLibrary* {
-        void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            PW_DEBUG(Platform, "printing: the print system's library is missing (%s); PDF files only",
-                     why != nullptr ? why : "?");
-            return nullptr;
-        }
+        constexpr const char* kWhat = "the print system's library";
+        void* handle = OpenOnFirstUse("libcups.so.2", kWhat, "PDF files only");
+        if (handle == nullptr) return nullptr;
         static CupsLibrary library;
-#define PW_CUPS_FIND(name)                                                                   \
-    library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));              \
-    if (library.name == nullptr) {                                                           \
-        PW_DEBUG(Platform, "printing: the print system's library has no %s", #name);         \
-        return nullptr;                                                                      \
-    }
+#define PW_CUPS_FIND(name) \
+    if (!FindCall(handle, library.name, #name, kWhat)) return nullptr;
         PW_CUPS_CALLS(PW_CUPS_FIND)
 #undef PW_CUPS_FIND
         const std::string& server = PrintServerSetting();
@@ -148,20 +160,12 @@ const CairoLibrary* g_Cairo = nullptr;
 // Loads the library once; false (with a debug line) when it cannot be had.
 bool LoadCairo() {
     static const bool loaded = [] {
-        void* handle = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = ::dlerror();
-            PW_DEBUG(Platform, "printing: the library that draws printed pages is missing (%s); nothing can be printed",
-                     why != nullptr ? why : "?");
-            return false;
-        }
+        constexpr const char* kWhat = "the library that draws printed pages";
+        void* handle = OpenOnFirstUse("libcairo.so.2", kWhat, "nothing can be printed");
+        if (handle == nullptr) return false;
         static CairoLibrary library;
-#define PW_CAIRO_FIND(name)                                                                           \
-    library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                      \
-    if (library.name == nullptr) {                                                                   \
-        PW_DEBUG(Platform, "printing: the library that draws printed pages has no %s", #name);       \
-        return false;                                                                                \
-    }
+#define PW_CAIRO_FIND(name) \
+    if (!FindCall(handle, library.name, #name, kWhat)) return false;
         PW_CAIRO_CALLS(PW_CAIRO_FIND)
 #undef PW_CAIRO_FIND
         g_Cairo = &library;
