@@ -16,16 +16,47 @@ pkgs=(
   libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
   xvfb xdotool
 )
+fail() {
+  echo "setup: $*" >&2
+  exit 1
+}
+command -v dpkg-query >/dev/null 2>&1 ||
+  fail "dpkg-query was not found: this set-up needs a Debian machine; install these packages by hand: ${pkgs[*]}"
 # One query for all of them: the installed ones are left out of the list.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null | awk '/install ok installed$/ {print $1}')
+# dpkg-query answers 1 when any of them is not installed, which is what this
+# asks, so its exit code is not a failure here.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null || true)
+installed=$(awk '/install ok installed$/ {print $1}' <<< "$installed")
 missing=()
 for p in "${pkgs[@]}"; do
   grep -qx -- "$p" <<< "$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "setup: installing ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 ||
+    fail "cannot install ${missing[*]}: not root and sudo was not found; install them as root"
+  SUDO=(sudo)
+fi
+command -v apt-get >/dev/null 2>&1 || fail "cannot install ${missing[*]}: apt-get was not found"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! "${SUDO[@]}" apt-get update -qq >"$log" 2>&1; then
+  cat "$log" >&2
+  fail "cannot install ${missing[*]}: apt-get update failed (above)"
+fi
+if ! "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+  cat "$log" >&2
+  fail "cannot install ${missing[*]}: apt-get install failed (above)"
+fi
+# apt-get can answer 0 without having installed everything asked of it.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${missing[@]}" 2>/dev/null || true)
+installed=$(awk '/install ok installed$/ {print $1}' <<< "$installed")
+still=()
+for p in "${missing[@]}"; do
+  grep -qx -- "$p" <<< "$installed" || still+=("$p")
+done
+[ ${#still[@]} -eq 0 ] || fail "apt-get ran, but these are still not installed: ${still[*]}"
+echo "setup: installed ${missing[*]}"

@@ -10,7 +10,15 @@ build=${1:-build/asan}
 jobs=${2:-$(nproc)}
 root=$(pwd -P)
 dirs='app|bench|core|dbase|fuzz|graphics|installer_support|media|platform|script|stage|tests|title|tools'
-tidy=$(command -v clang-tidy || command -v clang-tidy-14)
+tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
+if [ -z "$tidy" ]; then
+  echo "tidy.sh: clang-tidy was not found (bash setup.sh installs it)" >&2
+  exit 1
+fi
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "tidy.sh: $build/compile_commands.json was not found: configure and build $build first (bash test.sh does)" >&2
+  exit 1
+fi
 
 # Each source once (some are compiled into two targets). The test programs'
 # precompiled header is left out of the commands clang-tidy reads: the
