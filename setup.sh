@@ -22,15 +22,26 @@ fail() {
 }
 command -v dpkg-query >/dev/null 2>&1 ||
   fail "dpkg-query was not found: this set-up needs a Debian machine; install these packages by hand: ${pkgs[*]}"
+# not_installed OUT QUERY PKG...: the PKGs that dpkg-query's QUERY lines do
+# not show as installed, into the array named OUT.
+not_installed() {
+  local -n out=$1
+  local query=$2 p status
+  shift 2
+  local -A have=()
+  while read -r p status; do
+    [[ "$status" == "install ok installed" ]] && have[$p]=1
+  done <<< "$query"
+  for p in "$@"; do
+    [ -n "${have[$p]:-}" ] || out+=("$p")
+  done
+}
 # One query for all of them: the installed ones are left out of the list.
 # dpkg-query answers 1 when any of them is not installed, which is what this
 # asks, so its exit code is not a failure here.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null || true)
-installed=$(awk '/install ok installed$/ {print $1}' <<< "$installed")
 missing=()
-for p in "${pkgs[@]}"; do
-  grep -qx -- "$p" <<< "$installed" || missing+=("$p")
-done
+not_installed missing "$installed" "${pkgs[@]}"
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "setup: installing ${missing[*]}"
 SUDO=()
@@ -53,10 +64,7 @@ if ! "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # apt-get can answer 0 without having installed everything asked of it.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${missing[@]}" 2>/dev/null || true)
-installed=$(awk '/install ok installed$/ {print $1}' <<< "$installed")
 still=()
-for p in "${missing[@]}"; do
-  grep -qx -- "$p" <<< "$installed" || still+=("$p")
-done
+not_installed still "$installed" "${missing[@]}"
 [ ${#still[@]} -eq 0 ] || fail "apt-get ran, but these are still not installed: ${still[*]}"
 echo "setup: installed ${missing[*]}"

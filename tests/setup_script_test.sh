@@ -30,9 +30,11 @@ make_machine() {
 # As the real one: a line for each known package, "no packages found" on
 # stderr for the others, and exit code 1 when any was not found.
 rc=0
+declare -A have=()
+while read -r p; do have[\$p]=1; done < "$m/installed"
 for a in "\$@"; do
   case "\$a" in -W|-f=*) continue ;; esac
-  if /bin/grep -qx -- "\$a" "$m/installed"; then
+  if [ -n "\${have[\$a]:-}" ]; then
     echo "\$a install ok installed"
   else
     echo "dpkg-query: no packages found matching \$a" >&2; rc=1
