@@ -981,6 +981,21 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
     return Result(rc);
 }
 
+namespace {
+
+// Every length and offset a memo block's header gives, checked in one place
+// against the block and the memo file before memory is sized from them: the
+// value (its 8-byte header and `length` bytes) lies inside the file, and its
+// data, from byte `from` of the block, lies inside the value (a picture's
+// mark past its value would make the data's length negative).
+bool MemoValueFits(std::uint64_t fileLength, std::uint64_t start, std::uint32_t length, std::uint32_t from) {
+    if (start > fileLength || fileLength - start < 8) return false;
+    if (length > fileLength - start - 8) return false;
+    return from == 0 || (from >= 8 && std::uint64_t(from) + 2 <= std::uint64_t(length) + 8);
+}
+
+}  // namespace
+
 std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer) {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (field < 0 || field >= m_FieldCount || recordBuffer == nullptr) return Result(DBF_NO_SUCH_FIELD);
@@ -1019,16 +1034,16 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
     }
     const std::uint32_t kind = ReadBE32(head);
     const std::uint32_t length = ReadBE32(head, 4);
-    // The value must lie inside the memo file (a mend: a length read as it
-    // stands would size the memory and the reads from the file).
-    if (length > fileLength - start - 8 || (kind != 1 && kind != 2)) {
-        PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u refused", static_cast<long long>(block), kind, length);
+    if (kind != 1 && kind != 2) {
+        PW_DEBUG(Dbase, "memo block %lld: kind %u refused", static_cast<long long>(block), kind);
         return Result(DBF_INVALID_ARGUMENT);
     }
     std::uint32_t from = 0;
     if (kind == 2) {
-        // A picture's data starts at its mark, D0 CF, in the value's first block.
-        const std::uint64_t firstEnd = std::min<std::uint64_t>(m_MemoBlockSize, fileLength - start);
+        // A picture's data starts at its mark, D0 CF, in the value's first
+        // block; the mark is looked for only among the value's own bytes.
+        const std::uint64_t valueEnd = std::min<std::uint64_t>(std::uint64_t(length) + 8, fileLength - start);
+        const std::uint64_t firstEnd = std::min<std::uint64_t>(m_MemoBlockSize, valueEnd);
         std::vector<std::uint8_t> first(static_cast<std::size_t>(firstEnd));
         if (m_MemoStream.ReadAt(start, first.data(), static_cast<std::uint32_t>(firstEnd)) != 0)
             return Result(DBF_FILE_ERROR);
@@ -1041,6 +1056,11 @@ std::uint16_t QMCDbfTable::ReadMemo(int field, const std::uint8_t* recordBuffer)
             PW_DEBUG(Dbase, "memo block %lld: picture without its mark", static_cast<long long>(block));
             return Result(DBF_INVALID_ARGUMENT);
         }
+    }
+    if (!MemoValueFits(fileLength, start, length, from)) {
+        PW_DEBUG(Dbase, "memo block %lld: kind %u, length %u, data from byte %u: not inside the memo file",
+                 static_cast<long long>(block), kind, length, from);
+        return Result(DBF_INVALID_ARGUMENT);
     }
     // The memory holds length / block size + 1 whole blocks, filled from the
     // value's blocks as they stand in the file (zeros past its end). Read

@@ -1,6 +1,6 @@
 // The .ani reader on arbitrary data: header, set-up block, pre-roll and
-// frame chunks, each frame composed opaque and transparent into a buffer
-// of exactly its size.
+// frame chunks, each frame decoded as the player decodes it, opaque and
+// transparent, into a buffer of exactly its size.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,11 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ReadAniChunkHeader(source, chunk) != kAniOk || !ReadAniSound(source, chunk, bytes)) return 0;
         if (chunk.imageSize == 0) continue;
         if (!ReadAniImage(source, chunk, bytes)) return 0;
+        // Decoded as the player decodes it: stored rows, or run-length coded
+        // when stored in fewer bytes than the picture.
         const int32_t stride = (chunk.Width() + 3) & ~3;
         std::vector<uint8_t> frame(static_cast<size_t>(stride) * chunk.Height());
-        ComposeAniFrame(bytes.data(), chunk.Width(), chunk.Height(), chunk.RowBytes(), frame.data(), stride, false, 0);
-        ComposeAniFrame(bytes.data(), chunk.Width(), chunk.Height(), chunk.RowBytes(), frame.data(), stride, true,
-                        255);
+        const auto stored = static_cast<uint32_t>(bytes.size());
+        DecodeAniFrame(bytes.data(), stored, chunk.imageSize, chunk.Width(), chunk.Height(), frame.data(), false, 0);
+        DecodeAniFrame(bytes.data(), stored, chunk.imageSize, chunk.Width(), chunk.Height(), frame.data(), true, 255);
     }
     return 0;
 }

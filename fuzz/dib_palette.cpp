@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GlobalUnlock(block);
     GlobalFree(block);
-    std::vector<std::uint8_t> raw(data, data + size);
+    // One buffer for every input: the resource reader keeps an aligned copy
+    // per source address, as a program's resources stay where they are.
+    static std::vector<std::uint8_t> raw;
+    raw.assign(data, data + size);
     if (HGLOBAL c = CopyPackedDibFromResource(raw.data(), raw.size())) GlobalFree(c);
     PackedDibFromResource(raw.data(), raw.size(), nullptr);
     return 0;

@@ -11,6 +11,7 @@
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
 #include "script/QMCScriptEngine.h"
+#include "script/QMCScriptLimits.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptScope.h"
 #include "script/QMCScriptTypeIds.h"
@@ -28,6 +29,10 @@ bool Setup() {
     QMCService<QMCEventScriptService>::Register(&GetScriptEvents());
     AssignScriptTypeIds();
     InstallScriptEngine();
+    // The program's limit takes seconds under the sanitizers, which the
+    // fuzzer would report as hangs: a twentieth of it still runs every
+    // kind of loop to its stop.
+    SetScriptWorkLimit(kMaxScriptWork / 20);
     return true;
 }
 

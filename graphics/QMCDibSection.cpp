@@ -109,7 +109,9 @@ const BITMAPINFOHEADER* PackedDibFromResource(const void* data, std::size_t size
     if (CheckPackedDib(p, size) != DibCheck::Ok) return nullptr;
     if (packedSize != nullptr) *packedSize = size;
     if (reinterpret_cast<std::uintptr_t>(p) % 4 == 0) return reinterpret_cast<const BITMAPINFOHEADER*>(p);
-    // An aligned copy, kept per source and refreshed when the bytes differ.
+    // An aligned copy, kept per source address (a resource stays where it
+    // is) and refreshed when the bytes or their size differ, so the copies
+    // are as many as the sources.
     struct Copy {
         const BYTE* source;
         std::vector<std::uint32_t> words;
@@ -117,7 +119,11 @@ const BITMAPINFOHEADER* PackedDibFromResource(const void* data, std::size_t size
     };
     static std::vector<Copy>* copies = new std::vector<Copy>();
     for (auto& c : *copies) {
-        if (c.source == p && c.size == size) {
+        if (c.source == p) {
+            if (c.size != size) {
+                c.words.assign((size + 3) / 4, 0);
+                c.size = size;
+            }
             if (std::memcmp(c.words.data(), p, size) != 0) std::memcpy(c.words.data(), p, size);
             return reinterpret_cast<const BITMAPINFOHEADER*>(c.words.data());
         }

@@ -5,6 +5,8 @@
 
 #include "core/QMCByteOrder.h"
 #include "core/QMCLibrary.h"
+#include "graphics/QMCDibSection.h"
+#include "graphics/QMCRunLength.h"
 #include "platform/debug.h"
 
 QMCAniSource::~QMCAniSource() = default;
@@ -210,4 +212,25 @@ void ComposeAniFrame(const std::uint8_t* source, std::int32_t width, std::int32_
         for (std::size_t x = 0; x < w; ++x)
             if (s[x] != key) d[x] = s[x];
     }
+}
+
+bool DecodeAniFrame(const std::uint8_t* data, std::uint32_t size, std::uint32_t imageSize, std::int32_t w,
+                    std::int32_t h, std::uint8_t* bits, bool transparent, std::uint8_t key) {
+    const std::int32_t rowBytes = (w + 1) & ~1;
+    const std::int32_t stride = DibStride(w, 8);
+    if (size >= imageSize) {
+        ComposeAniFrame(data, w, h, rowBytes, bits, stride, transparent, key);
+        return true;
+    }
+    const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    const auto rows = static_cast<std::uint32_t>(rowBytes);
+    std::size_t reached = 0;
+    if (rowBytes == stride)
+        reached = transparent ? DecodeRunKeyed(data, size, length, bits, key) : DecodeRun(data, size, length, bits);
+    else
+        reached = transparent ? DecodeRunRowsKeyed(data, size, length, bits, rows, key)
+                              : DecodeRunRows(data, size, length, bits, rows);
+    if (reached == length) return true;
+    PW_DEBUG(Media, "animation: coded frame of %u bytes fills %zu of its %zu bytes", size, reached, length);
+    return false;
 }

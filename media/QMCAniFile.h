@@ -129,3 +129,11 @@ bool ReadAniImage(QMCAniSource& source, const QMCAniChunkHeader& chunk, std::vec
 void ComposeAniFrame(const std::uint8_t* source, std::int32_t width, std::int32_t height,
                      std::int32_t sourceRowBytes, std::uint8_t* destination, std::int32_t destinationStride,
                      bool transparent, std::uint8_t key);
+
+// Puts a frame's stored picture (`size` bytes; `imageSize` once decoded)
+// into a top-down 8-bit bitmap's rows, DibStride(w, 8) bytes apart: stored
+// rows as they are, or (stored smaller than the picture) run-length coded;
+// the transparent forms leave the pixels of the key colour alone. False
+// when coded data does not fill the frame.
+bool DecodeAniFrame(const std::uint8_t* data, std::uint32_t size, std::uint32_t imageSize, std::int32_t w,
+                    std::int32_t h, std::uint8_t* bits, bool transparent, std::uint8_t key);

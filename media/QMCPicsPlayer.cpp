@@ -7,7 +7,6 @@
 #include "core/QMCLibrary.h"
 #include "graphics/QMCDibSection.h"
 #include "graphics/QMCGraphicsEnv.h"
-#include "graphics/QMCRunLength.h"
 #include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
@@ -41,32 +40,6 @@ bool FormatPlayable(const std::vector<std::uint8_t>& setup) {
 int QueueChunkSound(QMCPicsPlayer& p, const QMCAniChunkHeader& chunk) {
     if (chunk.soundBytes == 0) return 0;
     return p.soundQueue->Load(*p.source, chunk.soundBytes);
-}
-
-// Puts the stored picture into the frame bitmap's rows: stored rows as
-// they are, or (stored smaller than the picture) run-length coded; the
-// transparent forms leave the pixels of the key colour alone. False when
-// coded data does not fill the frame.
-bool DecodeFramePixels(const std::uint8_t* data, std::uint32_t size, std::uint32_t imageSize, std::int32_t w,
-                       std::int32_t h, std::uint8_t* bits, bool transparent) {
-    const std::int32_t rowBytes = (w + 1) & ~1;
-    const std::int32_t stride = DibStride(w, 8);
-    const auto key = static_cast<std::uint8_t>(gfx::TransparentColour());
-    if (size >= imageSize) {
-        ComposeAniFrame(data, w, h, rowBytes, bits, stride, transparent, key);
-        return true;
-    }
-    const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
-    const auto rows = static_cast<std::uint32_t>(rowBytes);
-    std::size_t reached = 0;
-    if (rowBytes == stride)
-        reached = transparent ? DecodeRunKeyed(data, size, length, bits, key) : DecodeRun(data, size, length, bits);
-    else
-        reached = transparent ? DecodeRunRowsKeyed(data, size, length, bits, rows, key)
-                              : DecodeRunRows(data, size, length, bits, rows);
-    if (reached == length) return true;
-    PW_DEBUG(Media, "animation: coded frame of %u bytes fills %zu of its %zu bytes", size, reached, length);
-    return false;
 }
 
 // Frees a block of raw frame data that ReadFrameBits made.
@@ -159,8 +132,8 @@ private:
                 into.Blit(m_Canvas, &rect, &local, 0);
             }
         }
-        if (!DecodeFramePixels(data, frame.dataSize, frame.dataFlag, w, h, static_cast<std::uint8_t*>(bits),
-                               transparent)) {
+        if (!DecodeAniFrame(data, frame.dataSize, frame.dataFlag, w, h, static_cast<std::uint8_t*>(bits), transparent,
+                            static_cast<std::uint8_t>(gfx::TransparentColour()))) {
             bitmap.Delete();
             return QMCDibSection();
         }

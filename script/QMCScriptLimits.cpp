@@ -1,5 +1,6 @@
 #include "script/QMCScriptLimits.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "core/QMCErrorReport.h"
@@ -61,6 +62,7 @@ namespace {
 
 std::int32_t g_WorkScopes = 0;
 std::int64_t g_Work = 0;
+std::int64_t g_WorkLimit = kMaxScriptWork;
 bool g_Exceeded = false;
 
 }  // namespace
@@ -77,11 +79,16 @@ QMCScriptWorkScope::~QMCScriptWorkScope() { --g_WorkScopes; }
 bool SpendScriptWork(std::int64_t units) {
     if (g_Exceeded) return false;
     g_Work += units;
-    if (g_Work <= kMaxScriptWork) return true;
+    if (g_Work <= g_WorkLimit) return true;
     g_Exceeded = true;
-    PW_DEBUG(Script, "script stopped: %" PRId64 " work units done, the limit is %" PRId64, g_Work,
-             static_cast<std::int64_t>(kMaxScriptWork));
+    PW_DEBUG(Script, "script stopped: %" PRId64 " work units done, the limit is %" PRId64, g_Work, g_WorkLimit);
     return false;
+}
+
+std::int64_t SetScriptWorkLimit(std::int64_t units) {
+    const std::int64_t previous = g_WorkLimit;
+    g_WorkLimit = std::clamp<std::int64_t>(units, 1, kMaxScriptWork);
+    return previous;
 }
 
 std::int64_t GetScriptWorkDone() { return g_Work; }

@@ -76,6 +76,10 @@ public:
 // Adds units to the current count; false once the count is past the limit
 // (the first time with a script channel line naming the work done).
 bool SpendScriptWork(std::int64_t units);
+// Lowers the work a run may do (at most kMaxScriptWork, at least 1) and
+// answers the limit before: a harness that runs many scripts under slow
+// instrumentation keeps each short.
+std::int64_t SetScriptWorkLimit(std::int64_t units);
 // Units for a string operation that makes `bytes` bytes.
 inline std::int64_t StringWork(std::int64_t bytes) { return 1 + bytes / kStringBytesPerUnit; }
 // The units the current (or last) outermost run did, and whether the limit

@@ -207,7 +207,13 @@ QMCFlag QMCBasicScrollBar::SetPosition(std::int32_t position) {
     if (m_Enabled == 0) return 1;
     QMCRect& thumb = Part(kPartThumb);
     const std::int32_t height = thumb.Height();
-    thumb.top = static_cast<std::int16_t>(GetPart(kPartTrack).top + ValueToPixels(m_Position));
+    // The thumb's offset is the position's distance from the range's
+    // minimum, scaled to the travel and kept on the track. Scaled from the
+    // position itself, a range that does not start at 0 put the thumb far
+    // off its track, and a large position overflowed the sum (mends).
+    const std::int32_t offset =
+        std::clamp(ValueToPixels(std::int64_t(m_Position) - m_Min), 0, std::max<std::int32_t>(m_Travel, 0));
+    thumb.top = static_cast<std::int16_t>(GetPart(kPartTrack).top + offset);
     thumb.bottom = static_cast<std::int16_t>(thumb.top + height);
     Part(kPartUpperTrack).bottom = thumb.top;
     Part(kPartLowerTrack).top = thumb.bottom;
@@ -342,7 +348,9 @@ QMCFlag QMCBasicScrollBar::OnMouseMove(const QMCPoint& point) {
     SetCursorByName(TestStateFlags(kStateDisabled) != 0 ? kArrowCursor : m_Cursor.GetData());
     if (m_Dragging != 0) {
         const std::int32_t offset = (point.y - GetPart(kPartTrack).top) - GetPart(kPartThumb).Height() / 2;
-        const std::int32_t value = PixelsToValue(offset);
+        // From the range's minimum, as the thumb is placed.
+        const std::int32_t value = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t(m_Min) + PixelsToValue(offset), INT32_MIN, INT32_MAX));
         SetPosition(value);
         if (m_DragNotify != 0) Notify(kGroupScrollPosition);
         if (m_Partner != nullptr) m_Partner->SetPosition(value);

@@ -88,10 +88,11 @@ void QMCScrollClient::LinkPartner(QMCScrollClient* partner) {
 }
 
 namespace {
-// (2 a b / c + 1) >> 1, wide enough for any 32-bit operands: the quotient
+// (2 a b / c + 1) >> 1, wide enough for any 32-bit operands and their
+// differences: the quotient
 // truncates toward zero, the shift rounds halves up (toward minus infinity
 // below zero).
-std::int32_t ScaleHalfUp(std::int32_t a, std::int32_t b, std::int32_t c) {
+std::int32_t ScaleHalfUp(std::int64_t a, std::int64_t b, std::int64_t c) {
     if (c == 0) return 0;
     const __int128 q = static_cast<__int128>(2) * a * b / c;
     const __int128 r = (q + 1) >> 1;
@@ -99,7 +100,7 @@ std::int32_t ScaleHalfUp(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 }  // namespace
 
-std::int32_t QMCScrollClient::ValueToPixels(std::int32_t value) const { return ScaleHalfUp(value, m_Travel, m_Range); }
+std::int32_t QMCScrollClient::ValueToPixels(std::int64_t value) const { return ScaleHalfUp(value, m_Travel, m_Range); }
 
 std::int32_t QMCScrollClient::PixelsToValue(std::int32_t pixels) const { return ScaleHalfUp(pixels, m_Range, m_Travel); }
 

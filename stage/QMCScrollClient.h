@@ -78,7 +78,7 @@ public:
     void LinkPartner(QMCScrollClient* partner);
     // Range value to pixels of travel and back, rounding halves up. A zero
     // travel or range converts to 0.
-    std::int32_t ValueToPixels(std::int32_t value) const;
+    std::int32_t ValueToPixels(std::int64_t value) const;
     std::int32_t PixelsToValue(std::int32_t pixels) const;
 
 protected:

@@ -248,12 +248,15 @@ TEST_F(DbfMemoFixture, LyingMemoValuesAreRefused) {
     PutValue(2, 1, {'a', 'b'}, 0x7FFFFFF0);      // a length past the file
     PutValue(3, 7, {'a'}, 1);                    // an unknown kind
     PutValue(4, 1, {'o', 'k'}, 2);
+    PutValue(5, 2, {0, 0xD0, 0xCF}, 0);          // a picture's mark past its value
+    PutValue(6, 2, {0xD0, 0xCF}, 1);             // a mark that runs out of its value
     struct Case {
         const char* field;
         std::uint16_t code;
     } cases[] = {{"0000000001", DBF_INVALID_ARGUMENT}, {"0000000002", DBF_INVALID_ARGUMENT},
                  {"0000000003", DBF_INVALID_ARGUMENT}, {"0000000099", DBF_INVALID_ARGUMENT},
                  {"\xff\xff\xff\x7f      ", DBF_INVALID_ARGUMENT}, {"\xff\xff\xff\xff      ", DBF_INVALID_ARGUMENT},
+                 {"0000000005", DBF_INVALID_ARGUMENT}, {"0000000006", DBF_INVALID_ARGUMENT},
                  {"0000000004", 0}};
     WriteFile(dir / "m.fpt", memo);
     for (const Case& c : cases) {

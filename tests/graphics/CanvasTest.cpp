@@ -558,6 +558,19 @@ TEST_F(Canvas, PackedDibChecks) {
     EXPECT_EQ(aligned->biWidth, 5);
     EXPECT_EQ(PackedDibFromResource(&d, sizeof d, nullptr), &d.h);
     EXPECT_EQ(PackedDibFromResource(file.data(), 30, nullptr), nullptr);
+    // One source read at other sizes and with other bytes keeps one copy,
+    // refreshed, rather than a copy for every size.
+    file.push_back(0);
+    d.h.biWidth = 4;
+    std::memcpy(file.data() + 14, &d, sizeof d);
+    const BITMAPINFOHEADER* again = PackedDibFromResource(file.data(), file.size(), &size);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(size, sizeof d + 1);
+    EXPECT_EQ(again->biWidth, 4);
+    file.pop_back();
+    EXPECT_EQ(PackedDibFromResource(file.data(), file.size(), nullptr), again) << "the same copy";
+    d.h.biWidth = 5;
+    std::memcpy(file.data() + 14, &d, sizeof d);
     HGLOBAL block = CopyPackedDibFromResource(file.data(), file.size());
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(GlobalSize(block), sizeof d);

@@ -608,6 +608,15 @@ TEST_F(ScriptRunner, RunsCountTheirWorkAndSayWhenTheyStop) {
     }
     EXPECT_EQ(WasScriptWorkExceeded(), 1);
     EXPECT_EQ(GetScriptWorkDone(), kMaxScriptWork + 1);
+    // A lower limit stops it sooner; the limit cannot be raised past the
+    // program's own.
+    EXPECT_EQ(SetScriptWorkLimit(1000), kMaxScriptWork);
+    EXPECT_EQ(Run(endless), 0);
+    EXPECT_EQ(GetScriptWorkDone(), 1001);
+    EXPECT_EQ(SetScriptWorkLimit(kMaxScriptWork * 2), 1000);
+    EXPECT_EQ(Run(endless), 0);
+    EXPECT_EQ(GetScriptWorkDone(), kMaxScriptWork + 1);
+    SetScriptWorkLimit(kMaxScriptWork);
 
     // The work of an expression grows with its operands, not their square.
     std::int64_t work[3] = {};

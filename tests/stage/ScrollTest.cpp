@@ -444,6 +444,41 @@ TEST_F(ScrollTest, DraggingTheThumbFollowsTheMouseAndTellsTheTarget) {
     bar->SetNotifyTarget(nullptr);
 }
 
+TEST_F(ScrollTest, TheThumbIsPlacedFromTheRangesMinimumAndStaysOnItsTrack) {
+    WriteBarPictures();
+    QMCBasicScrollBar* bar = AddBar(1, QMCRect(0, 0, 4, 40), 27, {1, 2, 3, 4});  // track top 4, travel 27
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        std::int32_t minimum, maximum, position, offset;
+    };
+    const Case cases[] = {
+        {0, 27, 10, 10},
+        {1000000, 1000027, 1000010, 10},       // a range that does not start at 0
+        {-27, 0, -17, 10},
+        {20000000, 20000001, 20000001, 27},    // a large position over a small range
+        {INT32_MIN, INT32_MAX, INT32_MAX, 27},
+        {INT32_MIN, INT32_MAX, INT32_MIN, 0},
+        {10, 0, 3, 0},                         // maximum below minimum: the minimum
+    };
+    for (const Case& c : cases) {
+        bar->SetRange(c.minimum, c.maximum);
+        bar->SetPosition(c.position);
+        const QMCRect& thumb = bar->GetPart(QMCBasicScrollBar::kPartThumb);
+        EXPECT_EQ(thumb.top, 4 + c.offset) << c.minimum << ".." << c.maximum << " at " << c.position;
+        EXPECT_EQ(thumb.Height(), 6);
+        EXPECT_EQ(bar->GetPart(QMCBasicScrollBar::kPartUpperTrack).bottom, thumb.top);
+        EXPECT_EQ(bar->GetPart(QMCBasicScrollBar::kPartLowerTrack).top, thumb.bottom);
+    }
+    // Dragging maps the thumb back from the minimum.
+    bar->SetRange(1000000, 1000027);
+    bar->SetPosition(1000000);
+    ASSERT_EQ(bar->OnMouseDown(QMCPoint(2, 6)), 1);
+    EXPECT_EQ(bar->OnMouseMove(QMCPoint(2, 17)), 1);
+    EXPECT_EQ(bar->GetCurrentPosition(), 1000010);
+    EXPECT_EQ(bar->GetPart(QMCBasicScrollBar::kPartThumb).top, 14);
+    bar->OnClick(QMCPoint(2, 17), 0);
+}
+
 TEST_F(ScrollTest, ADisabledBarEndsItsPressAndIgnoresTheMouse) {
     QMCBasicScrollBar* bar = AddBar(1, QMCRect(0, 0, 4, 40), 100, {});
     NoticeTarget target;
