@@ -84,8 +84,8 @@ QMCDibSection LoadBitmapByName(const char* name);
 // A picture file of any kind, recognised by its first bytes: DIB (reported
 // failures as ReadDibFile, and 1035 for a depth other than 8), GIF or PNG;
 // null on failure. A missing file is asked about by OpenDataFile; a file
-// that opens but gives no picture asks Abort/Retry/Ignore with message 1003
-// naming it, and Retry reads it again.
+// that opens but gives no picture (cut short, damaged, not a picture) is
+// reported once with message 1094 naming it and the free memory.
 QMCDibSection LoadImageFile(const char* name);
 
 // The pictures of a list's items, each loaded from its file on first use

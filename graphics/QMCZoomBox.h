@@ -35,9 +35,8 @@ public:
     std::int32_t LastShownCell() const;
 
     // Runs the whole animation on the screen DC and returns when it is
-    // over. Messages are handled meanwhile, except that mouse input is
-    // dropped and nothing is painted while an outline is on the screen
-    // (paints and timer ticks wait until the end). A quit message ends the
+    // over. Messages are handled meanwhile, paints and timer ticks
+    // included; only mouse input is dropped. A quit message ends the
     // animation early and is posted again.
     void Run();
 

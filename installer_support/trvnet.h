@@ -28,7 +28,7 @@ extern "C" {
 /* Finds the mounted disc whose volume label is the text before the first '|'
  * of `buffer` (at most 63 bytes, compared without regard to ASCII case); the
  * text after it (at most 127 bytes) is the disc's name shown to the user.
- * Optical discs are looked at first, then the other mounted volumes. When
+ * Only optical discs are looked at; other mounted volumes never match. When
  * found, `buffer` receives the mount point with a trailing '/' (for example
  * "/media/cdrom/") and the answer is 0; the buffer must have room for
  * TRVNET_ASKCD_ANSWER_SIZE bytes. Otherwise the user is asked to insert the

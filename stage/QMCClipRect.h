@@ -7,8 +7,9 @@
 //
 // Stored definition, after the display object's: base seconds (32), extra
 // seconds (32), member count and ids (32 each), point count and points
-// (2 x 16 each). Ids and points pair one to one; a record with fewer points
-// than ids is refused.
+// (2 x 16 each). Ids and points pair by position; a record with fewer
+// points than ids is taken, and a member past the last point is placed at
+// the rectangle's corner.
 #pragma once
 
 #include <cstdint>

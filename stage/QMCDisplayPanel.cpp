@@ -350,6 +350,9 @@ QMCFlag QMCDisplay::WrapWord(QMCEditFieldRec& field, QMCEditFieldRec& next, char
     next.box->SetText(QMCString(moved.c_str()), 1);
     field.box->OnKillFocus();
     FocusField(next);
+    // The caret goes after the moved word and the character, not to the end
+    // of the next field's text: there the next keys typed would land after
+    // the field's old text instead of going on with the word.
     const auto caret = static_cast<std::int32_t>(word.size());
     next.box->SetSelection(caret, caret, 1);
     return 1;

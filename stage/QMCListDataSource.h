@@ -96,8 +96,9 @@ public:
     QMCListDataSource* GetSource() const { return m_Source; }
     std::int32_t GetIndex() const { return m_Index; }
     QMCDisplayObject* GetOwner() const { return m_Owner; }
-    // The source's choose callback with this item and the argument. An item
-    // of index -1 (nothing selected) chooses nothing and answers 0.
+    // The source's choose callback with this item and the argument; an item
+    // of index -1 (nothing selected) is passed on too, and the source
+    // decides. 0 without a source.
     QMCFlag CallSourceCallback(std::int32_t argument) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "stage/QMCParaText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -50,8 +51,8 @@ QMCFlag QMCParaText::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObj
         PW_DEBUG(Pages, "paragraph text %d: the record ends early", m_Id);
         return 0;
     }
-    // The text ends at its first NUL, as the program has always shown it.
-    text.resize(std::char_traits<char>::length(text.c_str()));
+    // All n bytes are kept and the length is n; drawing and measuring stop
+    // at a NUL, so a text that begins with one is there but shows nothing.
     m_Text = std::move(text);
     m_ParaStyleId = styleId;
     m_Flag = static_cast<std::uint8_t>(flag & 0xFF);
@@ -136,7 +137,10 @@ void QMCParaText::GetCharPosition(QMCPoint& point, std::int32_t index) {
         indent = m_ParaStyle->m_Indent;
         y += lineHeight;
     }
-    const std::int32_t x = m_Rect.left + indent + block.MeasureText(m_Text.c_str() + start, index - start, 0);
+    // Measuring stops at a NUL: the characters after one take no room.
+    const char* line = m_Text.c_str() + start;
+    const auto count = static_cast<std::int32_t>(strnlen(line, static_cast<std::size_t>(index - start)));
+    const std::int32_t x = m_Rect.left + indent + block.MeasureText(line, count, 0);
     point = QMCPoint(x, y);
 }
 

@@ -25,8 +25,9 @@ public:
     QMCParaText();
     ~QMCParaText() override;
 
-    // Binds the paragraph style; 0 when the style sheet has no such style.
-    // An object without text draws nothing but does not fail.
+    // Binds the paragraph style; 0 when the style sheet has no such style
+    // or the object has no text (a stored length of 0). A text that begins
+    // with a NUL has its length: it is made and draws nothing.
     QMCFlag Create() override;
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;

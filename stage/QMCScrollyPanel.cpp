@@ -141,8 +141,11 @@ QMCFlag QMCLocator::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObje
         return 0;
     }
     m_ImageName = name;
-    // The record's style replaced what Reset set: the locator keeps the
-    // mouse through a drag, wherever the button is released.
+    // The record's style replaced what Reset set. Without OwnCapture a
+    // marker drag released off the little picture never reaches the
+    // locator: the drag is not ended and, with NoRefresh, the panel never
+    // scrolls to where the marker was left. So the locator keeps the mouse
+    // through a drag, wherever the button is released.
     SetStyleFlags(kStyleOwnCapture);
     return 1;
 }

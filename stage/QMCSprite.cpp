@@ -188,8 +188,10 @@ QMCFlag QMCSpriteObList::Remove(QMCSprite* s) { return QMCObList::Remove(s); }
 QMCSprite::QMCSprite() { m_Cursor = "Arrow"; }
 
 QMCSprite::~QMCSprite() {
-    // Frames go with their vector; the panel's capture must not outlive us.
+    // Frames go with their vector; the panel's capture must not outlive us,
+    // nor the shared sprites' note of a lent one.
     if (m_Panel != nullptr && m_Panel->GetCaptureObject() == this) m_Panel->ClearCaptureObject();
+    if (m_Lent) WithdrawSharedSprite(this);
     m_CurrentBitmap = nullptr;
 }
 
@@ -248,6 +250,10 @@ QMCFlag QMCSprite::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjec
     m_StartAtBoundary = m_AtBoundary;
     m_StartWhenHit = m_WhenHit;
     m_Visible = (m_RunState & kSpriteVisible) != 0 ? 1 : 0;
+    // A Draggable sprite keeps the mouse whatever its record's style says:
+    // without OwnCapture a release away from the sprite (held back at its
+    // boundary while the mouse went on) never reaches it, and it stays
+    // Captured with the button up, its release scripts and throw lost.
     if ((m_Options & kSpriteDraggable) != 0) SetStyleFlags(kStyleOwnCapture);
     m_PolyBoundary.reset();
     if (hasGrid != 0) {
@@ -321,6 +327,7 @@ QMCFlag QMCSprite::Start(std::uint32_t now) {
 }
 
 void QMCSprite::Stop() {
+    ++m_StopCount;
     RaiseEvent(kSpriteEvtStop);
     m_Visible = (m_RunState & kSpriteVisible) != 0 ? 1 : 0;
     RepaintSelf();
@@ -744,9 +751,37 @@ std::int32_t QMCSprite::SetStringProperty(std::int32_t id, const QMCString& valu
 // ---------------------------------------------------------------------------
 // The shared sprite list
 
-QMCSpriteList::QMCSpriteList() { m_Sprites.SetOwnsObjects(1); }
+QMCSpriteList::QMCSpriteList() {
+    m_Lent.SetOwnsObjects(0);
+    m_Sprites.SetOwnsObjects(1);
+}
 
-QMCSpriteList::~QMCSpriteList() { m_Sprites.RemoveAll(); }
+QMCSpriteList::~QMCSpriteList() {
+    for (QMCSprite* s = m_Lent.GetHead(); s != nullptr; s = m_Lent.GetNext(s)) s->m_Lent = false;
+    m_Lent.RemoveAll();
+    m_Sprites.RemoveAll();
+}
+
+QMCFlag QMCSpriteList::Lend(QMCSprite* sprite) {
+    if (sprite == nullptr || m_Lent.FindNode(sprite) != nullptr) return 1;
+    if (m_Lent.AddTail(sprite) == 0) return 0;
+    sprite->m_Lent = true;
+    return 1;
+}
+
+QMCSprite* QMCSpriteList::Find(std::int32_t id, const QMCPanel* panel, bool& lent) {
+    lent = true;
+    if (panel != nullptr) {
+        for (QMCSprite* s = m_Lent.GetHead(); s != nullptr; s = m_Lent.GetNext(s)) {
+            if (s->GetId() == id && s->GetOwnerPanel() == panel) return s;
+        }
+    }
+    lent = false;
+    for (QMCSprite* s = m_Sprites.GetHead(); s != nullptr; s = m_Sprites.GetNext(s)) {
+        if (s->GetId() == id) return s;
+    }
+    return nullptr;
+}
 
 QMCFlag QMCSpriteList::Load(QMCArchive& archive) {
     QMCBaseString name;
@@ -771,16 +806,12 @@ QMCFlag QMCSpriteList::Load(QMCArchive& archive) {
 }
 
 QMCSprite* QMCSpriteList::FindSprite(std::int32_t id, QMCPanel* panel) {
-    QMCSprite* found = nullptr;
-    for (QMCSprite* s = m_Sprites.GetHead(); s != nullptr; s = m_Sprites.GetNext(s)) {
-        if (s->GetId() == id) {
-            found = s;
-            break;
-        }
-    }
+    bool lent = false;
+    QMCSprite* found = Find(id, panel, lent);
     if (found == nullptr || panel == nullptr) return found;
-    // The frames are found as if they belonged to a page of the list's name.
-    QMCPage* page = panel->GetPageObject();
+    // The list's own frames are found as if they belonged to a page of the
+    // list's name; a lent sprite's are its own page's.
+    QMCPage* page = lent ? nullptr : panel->GetPageObject();
     QMCBaseString saved;
     if (page != nullptr) {
         saved = page->GetName();
@@ -796,8 +827,9 @@ QMCSprite* QMCSpriteList::FindSprite(std::int32_t id, QMCPanel* panel) {
 }
 
 QMCFlag QMCSpriteList::Launch(std::int32_t id, QMCDisplayObject* target, const QMCPoint& offset) {
-    QMCSprite* sprite = FindSprite(id, nullptr);
-    if (sprite == nullptr || target == nullptr) {
+    bool lent = false;
+    QMCSprite* sprite = target != nullptr ? Find(id, target->GetOwnerPanel(), lent) : nullptr;
+    if (sprite == nullptr) {
         PW_DEBUG(Pages, "sprite list: no sprite %d to place", id);
         return 0;
     }
@@ -833,6 +865,10 @@ QMCSpriteList& GetSharedSprites() {
 }
 
 void ResetSharedSprites() { SharedSpritesSlot().reset(); }
+
+void WithdrawSharedSprite(QMCSprite* sprite) {
+    if (QMCSpriteList* list = SharedSpritesSlot().get()) list->Withdraw(sprite);
+}
 
 QMCFlag IsSharedSprite(QMCSprite* sprite) {
     QMCSpriteList* list = SharedSpritesSlot().get();

@@ -168,6 +168,9 @@ public:
     // ---- running -------------------------------------------------------
     QMCFlag Start(std::uint32_t now);
     void Stop();
+    // How many times Stop has run: the panel tells by it whether a step
+    // stopped the sprite itself (leaving its boundary with action 4).
+    std::uint32_t GetStopCount() const { return m_StopCount; }
     void ResetToStart();
     // Back to the start state, ended, keeping the current Enabled.
     void EndRun();
@@ -303,6 +306,10 @@ protected:
     QMCPoint m_PathOrigin;
     std::int32_t m_LoopCount = 1;
     QMCSpriteRedrawLink* m_RedrawLink = nullptr;  // not owned
+    std::uint32_t m_StopCount = 0;
+    bool m_Lent = false;  // listed, not owned, by the shared sprites
+
+    friend class QMCSpriteList;
 };
 
 // Whether the display object is a sprite (by its type id).
@@ -319,19 +326,30 @@ public:
     // The name (a string index), a count and that many (16-bit type id,
     // sprite record); 0 when a sprite fails (the ones read before stay).
     QMCFlag Load(QMCArchive& archive);
-    // The sprite with the id; with a panel its frames are made (null when
-    // they cannot be).
+    // The sprite with the id: one the panel lent, else one of the list's
+    // own. With a panel its frames are made (null when they cannot be).
     QMCSprite* FindSprite(std::int32_t id, QMCPanel* panel);
-    // Places the sprite with the id beside the target object; 0 when none.
+    // Places the sprite with the id beside the target object (one that the
+    // target's panel lent, else one of the list's own); 0 when none.
     QMCFlag Launch(std::int32_t id, QMCDisplayObject* target, const QMCPoint& offset);
     // Takes a sprite over (the list owns it).
     QMCFlag Add(QMCSprite* sprite) { return m_Sprites.AddTail(sprite); }
+    // Lists a panel's own idle animation without taking it: the panel keeps
+    // it among its objects, and only that panel's ClipRects find it here.
+    QMCFlag Lend(QMCSprite* sprite);
+    // Forgets a lent sprite (it is going).
+    void Withdraw(QMCSprite* sprite) { m_Lent.Remove(sprite); }
     QMCSpriteObList& GetSprites() { return m_Sprites; }
+    QMCSpriteObList& GetLentSprites() { return m_Lent; }
     const QMCString& GetName() const { return m_Name; }
     void SetName(const QMCString& name) { m_Name = name; }
 
 private:
+    // The lent sprite of the panel with the id, else the list's own.
+    QMCSprite* Find(std::int32_t id, const QMCPanel* panel, bool& lent);
+
     QMCString m_Name;
+    QMCSpriteObList m_Lent;     // not owning: the panels' own idle animations
     QMCSpriteObList m_Sprites;  // owning
 };
 
@@ -340,6 +358,8 @@ private:
 QMCSpriteList& GetSharedSprites();
 // Empties it (the sprites go with it).
 void ResetSharedSprites();
+// A lent sprite leaves the shared list (it is going).
+void WithdrawSharedSprite(QMCSprite* sprite);
 // Whether the shared list holds (and owns) the sprite.
 QMCFlag IsSharedSprite(QMCSprite* sprite);
 // The shared sprites placed on the panel forget it (it is going).

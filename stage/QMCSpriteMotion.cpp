@@ -160,17 +160,23 @@ void QMCSprite::ConstrainDrag(QMCPoint& point) {
     const bool hasHot = !(m_HotPoint.x == -1 && m_HotPoint.y == -1);
     auto clamp = [this](QMCPoint& at, std::int32_t width, std::int32_t height, std::int32_t grabX,
                         std::int32_t grabY) {
-        if (at.x - grabX < m_Boundary.left) {
+        // Two tests an axis on the wanted place, the right or bottom edge
+        // last: a sprite larger than its boundary ends against that edge.
+        const std::int32_t wantX = at.x - grabX;
+        const std::int32_t wantY = at.y - grabY;
+        if (wantX < m_Boundary.left) {
             at.x = static_cast<std::int16_t>(m_Boundary.left + grabX);
             m_HitSides = kSideLeft;
-        } else if (at.x - grabX + width > m_Boundary.right) {
+        }
+        if (wantX + width > m_Boundary.right) {
             at.x = static_cast<std::int16_t>(grabX + m_Boundary.right - width);
             m_HitSides = kSideRight;
         }
-        if (at.y - grabY < m_Boundary.top) {
+        if (wantY < m_Boundary.top) {
             at.y = static_cast<std::int16_t>(m_Boundary.top + grabY);
             m_HitSides |= kSideTop;
-        } else if (at.y - grabY + height > m_Boundary.bottom) {
+        }
+        if (wantY + height > m_Boundary.bottom) {
             at.y = static_cast<std::int16_t>(grabY + m_Boundary.bottom - height);
             m_HitSides |= kSideBottom;
         }

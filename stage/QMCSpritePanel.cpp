@@ -2,7 +2,6 @@
 // animations; the DeferUpdate action.
 #include "stage/QMCSpritePanel.h"
 
-#include <memory>
 #include <new>
 
 #include "app/QMCApp.h"
@@ -69,12 +68,10 @@ void QMCSpritePanel::SortObjects() {
     for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
         if (o->GetTypeId() == g_Obj_Sprite) {
             auto* sprite = static_cast<QMCSprite*>(o);
-            // An idle animation that does not start by itself belongs to the
-            // application's shared sprites, from which the ClipRects launch it.
-            if (sprite->IsIdler() != 0 && sprite->TestStyleFlags(kStyleAutoPlay) == 0) {
-                idlers.push_back(sprite);
-                continue;
-            }
+            // An idle animation that does not start by itself is also lent
+            // to the application's shared sprites, from which the ClipRects
+            // launch it.
+            if (sprite->IsIdler() != 0 && sprite->TestStyleFlags(kStyleAutoPlay) == 0) idlers.push_back(sprite);
             m_Sprites.AddTail(sprite);
             sprite->SetRedrawLink(GetRedrawLink());
         } else if (o->GetTypeId() == g_Obj_ClipRect) {
@@ -92,24 +89,12 @@ void QMCSpritePanel::SortObjects() {
 }
 
 void QMCSpritePanel::ShareIdlers(const std::vector<QMCSprite*>& idlers) {
+    // The sprites stay the panel's, among its objects where scripts find
+    // them by id; another page's idle animation of the same id is another
+    // sprite, found by that page's ClipRects.
     QMCSpriteList& shared = GetSharedSprites();
-    if (shared.GetName().GetLength() == 0 && m_Page != nullptr) shared.SetName(QMCString(m_Page->GetName()));
     for (QMCSprite* idler : idlers) {
-        // Taken out of the object list, the sprite is ours until the shared
-        // list takes it; one the object list no longer held is not ours.
-        if (Unlist(idler) == 0) {
-            PW_DEBUG(Pages, "sprite panel %d: idle sprite %d not among its objects", GetId(), idler->GetId());
-            continue;
-        }
-        std::unique_ptr<QMCSprite> sprite(idler);
-        // The page read again finds its idle animations there already.
-        if (shared.FindSprite(sprite->GetId(), nullptr) != nullptr) continue;
-        sprite->SetPanel(nullptr);
-        if (shared.Add(sprite.get()) == 0) {
-            PW_DEBUG(Pages, "sprite panel %d: idle sprite %d not shared", GetId(), sprite->GetId());
-            continue;
-        }
-        (void)sprite.release();
+        if (shared.Lend(idler) == 0) PW_DEBUG(Pages, "sprite panel %d: idle sprite %d not shared", GetId(), idler->GetId());
     }
 }
 
@@ -177,20 +162,23 @@ void QMCSpritePanel::DisableSprites() {
 
 // ---- idle and ticks -----------------------------------------------------------------
 
+bool QMCSpritePanel::IsOwnTimerMessage(plat::UINT message, std::uint64_t wParam) const {
+    return message == plat::WM_TIMER && m_TimerSlot != -1 && static_cast<std::int16_t>(wParam) == m_TimerSlot;
+}
+
 void QMCSpritePanel::HandleMessage(const QMCWindowMessage& message) {
-    if (message.message == plat::WM_TIMER && m_TimerSlot != -1 &&
-        static_cast<std::int16_t>(message.wParam) == m_TimerSlot) {
-        OnIdle(1);
-    }
+    if (IsOwnTimerMessage(message.message, message.wParam)) OnIdle(1);
 }
 
 QMCFlag QMCSpritePanel::OnIdle(std::int32_t count) {
     if (m_Sprites.IsEmpty() != 0 && m_ClipRects.IsEmpty() != 0) return 0;
     if ((m_AnimState & kAnimIdlePlaying) == 0) {
         if (count == 0) {
-            // The user did something; a timer's tick is no activity.
+            // A message came: the idle clock starts again, except after a
+            // tick of this panel's own timer, which is no activity.
             m_AnimState |= kAnimIdleClock;
-            if (GetAppMessageRecord().message != plat::WM_TIMER) m_IdleSince = plat::GetTickCount();
+            const plat::MSG& last = GetAppMessageRecord();
+            if (!IsOwnTimerMessage(last.message, last.wParam)) m_IdleSince = plat::GetTickCount();
         } else if (m_ClipRects.IsEmpty() == 0) {
             const auto quiet = static_cast<std::int32_t>(plat::GetTickCount() - m_IdleSince);
             if (QMCSprite* sprite = m_ClipRects.GetDue(quiet)) {
@@ -220,21 +208,28 @@ QMCFlag QMCSpritePanel::Tick() {
         if (sprite == nullptr || sprite->HasRunState(kSpriteEnabled) == 0) continue;
         anyEnabled = true;
         const bool wasRunning = sprite->HasRunState(kSpriteRunning) != 0;
+        const std::uint32_t stops = sprite->GetStopCount();
         if (sprite->Step(now) == 0) {
             if (sprite->HasRunState(kSpriteRunning) != 0) continue;
             // Only a run that this step ended is stopped: a sprite whose
             // start copy keeps it enabled stays in the list after its run,
             // and would otherwise be stopped (its Stop scripts run) on every
-            // tick.
-            if (wasRunning) sprite->Stop();
+            // tick. A step that stopped the sprite itself (it left its
+            // boundary with action 4) is not followed by a second Stop, which
+            // would run its Stop scripts twice.
+            if (wasRunning && sprite->GetStopCount() == stops) sprite->Stop();
             if (sprite->IsIdler() != 0) {
                 m_IdleSince = plat::GetTickCount();
-                m_Sprites.Remove(sprite);
-                Unlist(sprite);
-                sprite->SetRedrawLink(nullptr);
+                // One the shared list owns leaves the panel; the panel's own
+                // stays among its objects, which own it.
+                if (IsSharedSprite(sprite) != 0) {
+                    m_Sprites.Remove(sprite);
+                    Unlist(sprite);
+                    sprite->SetRedrawLink(nullptr);
+                    sprites[i] = nullptr;
+                }
                 m_ClipRects.EndCurrent();
                 m_AnimState &= ~kAnimIdlePlaying;
-                sprites[i] = nullptr;
             }
             continue;
         }

@@ -67,8 +67,11 @@ protected:
     // Takes the object out of the object list without deleting it; 0 when
     // the list did not hold it.
     QMCFlag Unlist(QMCDisplayObject* object);
-    // Hands the panel's idle animations to the shared sprites.
+    // Lends the panel's idle animations to the shared sprites; the panel
+    // keeps them.
     void ShareIdlers(const std::vector<QMCSprite*>& idlers);
+    // Whether the message is a tick of the panel's own timer.
+    bool IsOwnTimerMessage(plat::UINT message, std::uint64_t wParam) const;
 
     std::int32_t m_AnimState = 0;
     std::uint32_t m_IdleSince = 0;

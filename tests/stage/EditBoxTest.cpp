@@ -588,6 +588,35 @@ TEST_F(ParaTextTest, AMissingStyleOrAnEmptyTextFailsCreateAndThePanel) {
     EXPECT_EQ(empty->Layout(), 0);
 }
 
+// A stored text keeps its n bytes and its length n; drawing and measuring
+// stop at a NUL. A text that begins with one is made, with its panel, and
+// shows nothing.
+TEST_F(ParaTextTest, ATextKeepsItsBytesAndStopsAtANul) {
+    QMCParaText* leading = Add(QMCRect(0, 0, 64, 10), 3, std::string("\0hidden", 7));
+    ASSERT_NE(leading, nullptr);
+    EXPECT_EQ(leading->GetTextLength(), 7);
+    EXPECT_STREQ(leading->GetText(), "");
+    EXPECT_EQ(leading->Create(), 1);
+    EXPECT_EQ(panel->Create(), 1);
+    ClearScreen(200);
+    const Bytes before = Screen();
+    EXPECT_EQ(leading->Draw(screen.get(), nullptr), 1);
+    EXPECT_EQ(Screen(), before);
+
+    QMCParaText* inner = Add(QMCRect(0, 20, 400, 30), 3, std::string("mm\0mmmm", 7));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->Create(), 1);
+    EXPECT_EQ(inner->GetTextLength(), 7);
+    EXPECT_STREQ(inner->GetText(), "mm");
+    // Past the NUL a position is measured as far as the NUL.
+    QMCPoint end;
+    inner->GetCharPosition(end, 7);
+    QMCPoint nul;
+    inner->GetCharPosition(nul, 2);
+    EXPECT_EQ(end, nul);
+    EXPECT_EQ(nul.x, PlainWidth("mm"));
+}
+
 TEST_F(ParaTextTest, HostileRecordsAreRefused) {
     // A length past the data, a negative one, and a record without its
     // auto-height word.

@@ -721,6 +721,28 @@ TEST_F(LocatorTest, NoRefreshScrollsOnceOnRelease) {
     EXPECT_EQ(scrolly.GetScrollPosition(), QMCPoint(1280 * 20 / 99, 960 * 15 / 50));
 }
 
+// The locator keeps the mouse through a drag: a release through its panel
+// away from the little picture still ends the drag, and with NoRefresh
+// scrolls the panel to where the marker was left.
+TEST_F(LocatorTest, AReleaseAwayFromThePictureEndsTheDrag) {
+    TestScrolly scrolly(4, QMCRect(0, 0, 640, 480), 1280, 960);
+    scrolly.Create();
+    page.GetPanels().AddTail(&scrolly);
+    QMCLocator* locator = AddLocator(4, 1, kStyleNoRefresh);
+    ASSERT_NE(locator, nullptr);
+    QMCPoint press(5, 5);
+    ASSERT_EQ(panel->OnMouseDown(press), 1);
+    ASSERT_EQ(locator->IsDragging(), 1);
+    QMCPoint away(200, 100);
+    panel->OnMouseMove(away);
+    EXPECT_EQ(locator->GetMarker(), QMCRect(51, 26, 100, 50));
+    EXPECT_EQ(scrolly.GetScrollPosition(), QMCPoint(0, 0));
+    panel->OnClick(away);
+    EXPECT_EQ(locator->IsDragging(), 0);
+    EXPECT_EQ(panel->GetCaptureObject(), nullptr);
+    EXPECT_EQ(scrolly.GetScrollPosition(), QMCPoint(640, 480));
+}
+
 TEST_F(LocatorTest, ContentThatFitsOrNoPanelLeavesTheMarkerOnTheWholePicture) {
     TestScrolly fits(4, QMCRect(0, 0, 640, 480), 600, 400);
     fits.Create();

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCApp.h"
 #include "core/QMCArchive.h"
 #include "core/QMCService.h"
 #include "graphics/QMCDibImages.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "platform/win_messages.h"
 #include "script/QMCAction.h"
 #include "script/QMCConversions.h"
 #include "script/QMCScript.h"
@@ -102,14 +104,8 @@ protected:
 
     // A sprite read into the sprite panel, created, with the panel's link.
     QMCSprite* Make(const SpriteDef& d) {
-        auto* sprite = new QMCSprite();
-        const Bytes bytes = SpriteRecord(d).Get();
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        if (sprite->ReadDefinition(archive, sprites.get(), QMCObjectTypeId(KwObj::Sprite)) == 0) {
-            delete sprite;
-            return nullptr;
-        }
-        sprites->AddObject(sprite);
+        QMCSprite* sprite = ReadSprite(d, sprites.get());
+        if (sprite == nullptr) return nullptr;
         sprites->GetSprites().AddTail(sprite);
         sprite->SetRedrawLink(sprites->GetRedrawLink());
         sprites->GetRedrawLink()->SetPanel(sprites.get());
@@ -120,6 +116,46 @@ protected:
         QMCSprite* s = Make(d);
         if (s != nullptr) s->SetRunState(kSpriteEnabled, 1);
         return s;
+    }
+    // A sprite read from its record for the panel and added to its objects
+    // (without a panel, read alone); null when the record fails.
+    static QMCSprite* ReadSprite(const SpriteDef& d, QMCSpritePanel* owner) {
+        auto* sprite = new QMCSprite();
+        const Bytes bytes = SpriteRecord(d).Get();
+        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (sprite->ReadDefinition(archive, owner, QMCObjectTypeId(KwObj::Sprite)) == 0) {
+            delete sprite;
+            return nullptr;
+        }
+        if (owner != nullptr) owner->AddObject(sprite);
+        return sprite;
+    }
+    // An idle sprite read without a panel and given to the shared sprites.
+    static QMCSprite* SharedIdler(const SpriteDef& d) {
+        QMCSprite* idle = ReadSprite(d, nullptr);
+        if (idle != nullptr) GetSharedSprites().Add(idle);
+        return idle;
+    }
+    // A ClipRect among the panel's objects and ClipRects, naming one member
+    // placed at its corner, due 1 s after the one before.
+    static QMCClipRect* AddClipRect(QMCSpritePanel& owner, const QMCRect& rect, std::int32_t member) {
+        auto* clip = new QMCClipRect();
+        clip->SetTypeAndPanel(QMCObjectTypeId(KwObj::ClipRect), &owner);
+        clip->SetRect(rect);
+        clip->SetSeconds(1, 0);
+        clip->AddMember(member, QMCPoint(0, 0));
+        owner.AddObject(clip);
+        owner.GetClipRects().AddTail(clip);
+        owner.GetRedrawLink()->SetPanel(&owner);
+        return clip;
+    }
+    // A running sprite to drag and throw, on a velocity path.
+    QMCSprite* Thrower(const QMCRect& boundary) {
+        SpriteDef d;
+        d.options = kSpriteMouseInteractive | kSpriteDraggable | kSpriteThrow | kSpritePathed;
+        d.pathType = 1;
+        d.boundary = boundary;
+        return Running(d);
     }
     // Steps every 5 ms up to the time.
     void RunTo(QMCSprite* s, std::uint32_t until) {
@@ -487,39 +523,58 @@ private:
 };
 
 // A sprite enabled in its record stays enabled after its run (the run state
-// comes back from the start copy) but is stopped once: the panel's later
-// ticks do not raise Stop again.
+// comes back from the start copy) but is stopped once, however the run
+// ended: the panel's later ticks do not raise Stop again, nor does the tick
+// whose step already stopped it at its boundary.
 TEST_F(SpriteTest, ASpriteEnabledInItsRecordIsStoppedOnceWhenItsRunEnds) {
+    struct Case {
+        const char* name;
+        std::int32_t options;
+        std::int32_t speedX;
+    };
+    const std::vector<Case> cases = {
+        {"its frames run out", kSpriteMouseInteractive | kSpriteFramed, 0},
+        {"it leaves its boundary with action 4", kSpriteMouseInteractive | kSpritePathed, -400},
+    };
     SpriteDef d;
-    d.frames = 2;
-    d.msPerFrame = 50;
-    d.options = kSpriteMouseInteractive | kSpriteFramed;
-    d.atEnd = 4;
-    d.runState = kSpriteEnabled | kSpriteActive | kSpriteVisible | kSpriteForward;
-    QMCSprite* s = Make(d);
-    ASSERT_NE(s, nullptr);
-    int stops = 0;
-    auto* onStop = new QMCScript();
-    onStop->m_EventCode = 17;
-    onStop->m_Code.Add(OpTriggerAction);
-    onStop->m_Code.Add(0);
-    onStop->m_Actions.AddTail(new CountingAction(stops));
-    ASSERT_EQ(s->GetScripts().Add(onStop), 1);
-    for (int run = 1; run <= 2; ++run) {
-        ASSERT_EQ(s->Start(plat::GetTickCount()), 1);
-        sprites->Tick();
-        for (int tick = 0; tick < 20; ++tick) {
-            plat::headless::AdvanceClock(25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.frames = 2;
+        d.msPerFrame = 50;
+        d.options = c.options;
+        d.pathType = 1;
+        d.speedX = c.speedX;
+        d.atEnd = 4;
+        d.atBoundary = 4;
+        d.boundary = QMCRect(0, 0, 64, 48);
+        d.runState = kSpriteEnabled | kSpriteActive | kSpriteVisible | kSpriteForward;
+        QMCSprite* s = Make(d);
+        ASSERT_NE(s, nullptr);
+        int stops = 0;
+        auto* onStop = new QMCScript();
+        onStop->m_EventCode = 17;
+        onStop->m_Code.Add(OpTriggerAction);
+        onStop->m_Code.Add(0);
+        onStop->m_Actions.AddTail(new CountingAction(stops));
+        ASSERT_EQ(s->GetScripts().Add(onStop), 1);
+        for (int run = 1; run <= 2; ++run) {
+            ASSERT_EQ(s->Start(plat::GetTickCount()), 1);
             sprites->Tick();
+            for (int tick = 0; tick < 20; ++tick) {
+                plat::headless::AdvanceClock(25);
+                sprites->Tick();
+            }
+            EXPECT_EQ(stops, run);
+            EXPECT_EQ(s->HasRunState(kSpriteEnabled), 1);
+            EXPECT_EQ(s->HasRunState(kSpriteRunning), 0);
+            EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
         }
-        EXPECT_EQ(stops, run);
-        EXPECT_EQ(s->HasRunState(kSpriteEnabled), 1);
-        EXPECT_EQ(s->HasRunState(kSpriteRunning), 0);
-        EXPECT_EQ(s->HasRunState(kSpriteEnded), 1);
+        sprites->GetSprites().Remove(s);
     }
     // A sprite enabled but never started is not stopped either.
     SpriteDef idle = d;
     idle.id = 8;
+    idle.options = kSpriteMouseInteractive | kSpriteFramed;
     QMCSprite* waiting = Make(idle);
     ASSERT_NE(waiting, nullptr);
     for (int tick = 0; tick < 4; ++tick) {
@@ -527,7 +582,6 @@ TEST_F(SpriteTest, ASpriteEnabledInItsRecordIsStoppedOnceWhenItsRunEnds) {
         sprites->Tick();
     }
     EXPECT_EQ(waiting->HasRunState(kSpriteEnded), 0);
-    sprites->GetSprites().Remove(s);
     sprites->GetSprites().Remove(waiting);
 }
 
@@ -587,14 +641,61 @@ TEST_F(SpriteTest, DraggingKeepsTheSpriteInsideItsBoundaryAndThrowing) {
     }
 }
 
+// A draggable sprite keeps the mouse through its drag: released through the
+// panel away from it (held back at its boundary), it still gets the
+// release, drops the capture and is thrown.
+TEST_F(SpriteTest, AReleaseAwayFromADraggedSpriteStillReachesIt) {
+    QMCSprite* s = Thrower(QMCRect(0, 0, 32, 40));
+    ASSERT_NE(s, nullptr);
+    QMCPoint press(12, 12);
+    ASSERT_EQ(sprites->OnMouseDown(press), 1);
+    ASSERT_EQ(s->HasRunState(kSpriteCaptured), 1);
+    QMCPoint away(60, 45);
+    sprites->OnMouseMove(away);
+    ASSERT_EQ(s->GetPosition(), QMCPoint(24, 32));  // held at the boundary's corner
+    ASSERT_EQ(s->HitTest(away), 0);
+    sprites->OnClick(away);
+    EXPECT_EQ(s->HasRunState(kSpriteCaptured), 0);
+    EXPECT_EQ(sprites->GetCaptureObject(), nullptr);
+    std::int32_t sx = 0, sy = 0;
+    s->GetSpeed(sx, sy);
+    EXPECT_EQ(QMCPoint(sx, sy), QMCPoint(48, 33));
+    sprites->GetSprites().Remove(s);
+}
+
+// A drag tests each axis twice on the wanted place, the right or bottom
+// edge last: a sprite larger than its boundary, pulled past the left and
+// top edges, ends against the right and bottom ones.
+TEST_F(SpriteTest, ADragPastBothEdgesEndsAgainstTheRightAndBottom) {
+    struct Case {
+        const char* name;
+        QMCPoint to;        // the mouse, grabbed at (2, 2) of the sprite
+        QMCPoint position;  // afterwards
+    };
+    const std::vector<Case> cases = {
+        {"past the left and top", {1, 1}, {-2, -2}},
+        {"past the right and bottom", {20, 20}, {-2, -2}},
+        {"past the left only", {1, 4}, {-2, -2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteDef d;
+        d.options = kSpriteMouseInteractive | kSpriteDraggable;
+        d.boundary = QMCRect(0, 0, 6, 6);  // narrower and lower than the 8 x 8 sprite
+        QMCSprite* s = Running(d);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->OnMouseDown(QMCPoint(12, 12)), 1);
+        s->OnMouseMove(c.to);
+        EXPECT_EQ(s->GetPosition(), c.position);
+        s->SetRunState(kSpriteCaptured, 0);
+        sprites->GetSprites().Remove(s);
+    }
+}
+
 // A sprite held a long time and then thrown moves from the release on, at
 // the thrown speed: it does not jump by the time it was held.
 TEST_F(SpriteTest, AThrowIsTimedFromTheRelease) {
-    SpriteDef d;
-    d.options = kSpriteMouseInteractive | kSpriteDraggable | kSpriteThrow | kSpritePathed;
-    d.pathType = 1;
-    d.boundary = QMCRect(0, 0, 1000, 1000);
-    QMCSprite* s = Running(d);
+    QMCSprite* s = Thrower(QMCRect(0, 0, 1000, 1000));
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->OnMouseDown(QMCPoint(12, 12)), 1);
     plat::headless::AdvanceClock(2000);
@@ -797,25 +898,15 @@ TEST_F(SpriteTest, AfterEveryTickTheScreenEqualsAFullRedraw) {
 TEST_F(SpriteTest, AnIdleAnimationEndsAndLeavesThePanelWithoutBeingDeleted) {
     ResetSharedSprites();
     // The shared list holds the idle sprite; a ClipRect names it.
-    auto* idle = new QMCSprite();
     SpriteDef d;
     d.id = 50;
     d.frames = 2;
     d.msPerFrame = 50;
     d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
-    const Bytes bytes = SpriteRecord(d).Get();
-    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    ASSERT_EQ(idle->ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::Sprite)), 1);
-    GetSharedSprites().Add(idle);
-    auto* clip = new QMCClipRect();
-    clip->SetTypeAndPanel(QMCObjectTypeId(KwObj::ClipRect), sprites.get());
-    clip->SetRect(QMCRect(20, 20, 40, 40));
-    clip->SetSeconds(1, 0);
-    clip->AddMember(50, QMCPoint(0, 0));
+    QMCSprite* idle = SharedIdler(d);
+    ASSERT_NE(idle, nullptr);
+    QMCClipRect* clip = AddClipRect(*sprites, QMCRect(20, 20, 40, 40), 50);
     clip->AddMember(51, QMCPoint(4, 4));  // not in the shared list: dropped
-    sprites->AddObject(clip);
-    sprites->GetClipRects().AddTail(clip);
-    sprites->GetRedrawLink()->SetPanel(sprites.get());
     ASSERT_EQ(sprites->Prepare(), 1);
     EXPECT_EQ(clip->GetMemberCount(), 1);
     EXPECT_EQ(sprites->GetClipRects().GetDueTime(), 500);
@@ -839,6 +930,57 @@ TEST_F(SpriteTest, AnIdleAnimationEndsAndLeavesThePanelWithoutBeingDeleted) {
     EXPECT_EQ(GetSharedSprites().FindSprite(50, nullptr), idle);
     EXPECT_EQ(sprites->GetClipRects().GetDueTime(), 2000);
     sprites.reset();
+    ResetSharedSprites();
+}
+
+// A sprite panel with its own timer slot, as the program's main frame gives
+// one.
+class TimedSpritePanel : public QMCSpritePanel {
+public:
+    void UseTimerSlot(std::int32_t slot) { m_TimerSlot = slot; }
+};
+
+// Only a tick of the panel's own timer leaves the idle clock alone; any
+// other message, another timer's tick included, starts it again, so that
+// the idle animation waits for its quiet time after it.
+TEST_F(SpriteTest, OnlyThePanelsOwnTimerLeavesTheIdleClockAlone) {
+    struct Case {
+        const char* name;
+        plat::UINT message;
+        plat::WPARAM wParam;
+        bool launched;  // 600 ms after opening, 200 ms after the message
+    };
+    const std::vector<Case> cases = {
+        {"its own timer", plat::WM_TIMER, 3, true},
+        {"another timer", plat::WM_TIMER, 4, false},
+        {"a key", plat::WM_KEYDOWN, 'A', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSharedSprites();
+        auto owner = std::make_unique<TimedSpritePanel>();
+        owner->SetRect(QMCRect(0, 0, 64, 48));
+        owner->BindPage(window.get());
+        SpriteDef d;
+        d.id = 50;
+        d.options = kSpriteMouseInteractive | kSpriteIdler;
+        QMCSprite* idle = SharedIdler(d);
+        ASSERT_NE(idle, nullptr);
+        AddClipRect(*owner, QMCRect(20, 20, 40, 40), 50);
+        ASSERT_EQ(owner->Prepare(), 1);
+        owner->UseTimerSlot(3);
+        plat::headless::AdvanceClock(400);
+        GetAppMessageRecord() = plat::MSG{};
+        GetAppMessageRecord().message = c.message;
+        GetAppMessageRecord().wParam = c.wParam;
+        owner->OnIdle(0);
+        plat::headless::AdvanceClock(200);
+        owner->OnIdle(1);
+        EXPECT_EQ((owner->GetAnimState() & kAnimIdlePlaying) != 0, c.launched);
+        EXPECT_EQ(idle->HasRunState(kSpriteRunning) != 0, c.launched);
+        GetAppMessageRecord() = plat::MSG{};
+        owner.reset();
+    }
     ResetSharedSprites();
 }
 
@@ -872,22 +1014,19 @@ TEST_F(SpriteTest, DisablingLetsOnlyTheSharedIdleAnimationsLeaveTheObjectList) {
 // Sorting the objects read with a panel moves its first picture under
 // everything, to the front of the object list. The objects read before it
 // are still met once each: a sprite once in the panel's list, a ClipRect
-// once among the ClipRects, an idle animation handed to the shared sprites
-// once (met twice, it was taken and then deleted as its own duplicate, and
-// the shared list kept a freed sprite). Three panels share the same idle
-// animations and close in every order.
-TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndSharesEachIdleAnimationOnce) {
+// once among the ClipRects. An idle animation stays the panel's, among its
+// objects where scripts find it by id, and is lent to the shared sprites:
+// three panels with idle animations of the same id keep each its own, each
+// panel's ClipRects find its own, and they close in every order.
+TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndLendsEachIdleAnimation) {
     SetStrings({"back"});
     auto addSprite = [&](QMCSpritePanel& owner, std::int32_t id, std::int32_t z, std::int32_t options) {
         SpriteDef d;
         d.id = id;
         d.zOrder = z;
         d.options = options;
-        auto* sprite = new QMCSprite();
-        const Bytes bytes = SpriteRecord(d).Get();
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        EXPECT_EQ(sprite->ReadDefinition(archive, &owner, QMCObjectTypeId(KwObj::Sprite)), 1);
-        owner.AddObject(sprite);
+        QMCSprite* sprite = ReadSprite(d, &owner);
+        EXPECT_NE(sprite, nullptr);
         return sprite;
     };
     auto addObject = [&](QMCSpritePanel& owner, QMCDisplayObject* object, std::int16_t type, std::int32_t id,
@@ -914,8 +1053,9 @@ TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndSharesEachIdleAnimationOnce) {
             owner->BindPage(window.get());
             // In list order: two idle animations, a sprite and a ClipRect,
             // then the picture, then one more sprite above it.
-            firstIdlers.push_back(addSprite(*owner, 70, -6, idler));
-            addSprite(*owner, 71 + p, -5, idler);
+            QMCSprite* first = addSprite(*owner, 70, -6, idler);
+            firstIdlers.push_back(first);
+            QMCSprite* second = addSprite(*owner, 71 + p, -5, idler);
             QMCSprite* below = addSprite(*owner, 80, -4, kSpriteMouseInteractive);
             addObject(*owner, new QMCClipRect(), KwObj::ClipRect, 90, -3, Rec().I32(1).I32(0).I32(0).I32(0));
             QMCDisplayObject* back = addObject(*owner, CreateDisplayObjectById(QMCObjectTypeId(KwObj::Bitmap)),
@@ -923,23 +1063,90 @@ TEST_F(SpriteTest, SortingMeetsEveryObjectOnceAndSharesEachIdleAnimationOnce) {
             QMCSprite* above = addSprite(*owner, 81, 5, kSpriteMouseInteractive);
             owner->SortObjects();
             EXPECT_EQ(owner->GetObjectList().GetHead(), back);
-            EXPECT_EQ(owner->GetObjectList().GetCount(), 4);
-            EXPECT_EQ(owner->GetSprites().GetCount(), 2);
-            EXPECT_EQ(owner->GetSprites().GetHead(), below);
-            EXPECT_EQ(owner->GetSprites().GetNext(below), above);
+            EXPECT_EQ(owner->GetObjectList().GetCount(), 6);
+            EXPECT_EQ(owner->FindObjectById(70), first);
+            const std::vector<QMCSprite*> listed = {first, second, below, above};
+            ASSERT_EQ(owner->GetSprites().GetCount(), 4);
+            QMCSprite* s = owner->GetSprites().GetHead();
+            for (QMCSprite* expected : listed) {
+                EXPECT_EQ(s, expected);
+                s = owner->GetSprites().GetNext(s);
+            }
             EXPECT_EQ(owner->GetClipRects().GetCount(), 1);
             panels.push_back(std::move(owner));
         }
-        // The first panel's 70 is the one shared; the others' went.
+        // Each panel's 70 is its own; the shared list owns none of them.
         QMCSpriteList& shared = GetSharedSprites();
-        EXPECT_EQ(shared.GetSprites().GetCount(), 4);
-        EXPECT_EQ(shared.FindSprite(70, nullptr), firstIdlers[0]);
+        EXPECT_EQ(shared.GetSprites().GetCount(), 0);
+        EXPECT_EQ(shared.GetLentSprites().GetCount(), 6);
+        EXPECT_EQ(shared.FindSprite(70, nullptr), nullptr);
+        for (std::size_t p = 0; p < 3; ++p) {
+            bool found = false;
+            for (QMCSprite* s = shared.GetLentSprites().GetHead(); s != nullptr; s = shared.GetLentSprites().GetNext(s)) {
+                found = found || s == firstIdlers[p];
+            }
+            EXPECT_TRUE(found) << p;
+            EXPECT_EQ(IsSharedSprite(firstIdlers[p]), 0);
+        }
+        std::int32_t open = 3;
         for (int p : order) {
             panels[static_cast<std::size_t>(p)].reset();
-            for (std::int32_t id : {70, 71, 72, 73}) EXPECT_NE(shared.FindSprite(id, nullptr), nullptr) << id;
+            EXPECT_EQ(shared.GetLentSprites().GetCount(), 2 * --open);
         }
         ResetSharedSprites();
     }
+}
+
+// A ClipRect launches its own panel's idle animation, not another page's of
+// the same id; when it ends it stays among the panel's objects.
+TEST_F(SpriteTest, AClipRectLaunchesItsOwnPanelsIdleAnimationWhichStaysWhenItEnds) {
+    ResetSharedSprites();
+    std::vector<std::unique_ptr<QMCSpritePanel>> panels;
+    std::vector<QMCSprite*> idlers;
+    std::vector<QMCClipRect*> clips;
+    for (int p = 0; p < 2; ++p) {
+        auto owner = std::make_unique<QMCSpritePanel>();
+        owner->SetRect(QMCRect(0, 0, 64, 48));
+        owner->BindPage(window.get());
+        SpriteDef d;
+        d.id = 50;
+        d.frames = 2;
+        d.msPerFrame = 50;
+        d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+        QMCSprite* idle = ReadSprite(d, owner.get());
+        ASSERT_NE(idle, nullptr);
+        owner->SortObjects();
+        const auto left = static_cast<std::int16_t>(10 + (20 * p));
+        QMCClipRect* clip = AddClipRect(*owner, QMCRect(left, 20, static_cast<std::int16_t>(left + 10), 30), 50);
+        ASSERT_EQ(owner->Create(), 1);
+        ASSERT_EQ(owner->Prepare(), 1);
+        idlers.push_back(idle);
+        clips.push_back(clip);
+        panels.push_back(std::move(owner));
+    }
+    for (std::size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(clips[p]->GetMember(0), idlers[p]);
+        EXPECT_EQ(idlers[p]->GetRect().left, 10 + (20 * static_cast<std::int32_t>(p)));
+    }
+    QMCSpritePanel& first = *panels[0];
+    first.OnIdle(0);
+    plat::headless::AdvanceClock(600);
+    first.OnIdle(1);
+    EXPECT_EQ(first.GetAnimState() & kAnimIdlePlaying, kAnimIdlePlaying);
+    EXPECT_EQ(idlers[0]->HasRunState(kSpriteRunning), 1);
+    EXPECT_EQ(idlers[1]->HasRunState(kSpriteRunning), 0);
+    for (int i = 0; i < 10; ++i) {
+        plat::headless::AdvanceClock(25);
+        first.OnIdle(1);
+    }
+    EXPECT_EQ(first.GetAnimState() & kAnimIdlePlaying, 0);
+    EXPECT_EQ(idlers[0]->HasRunState(kSpriteRunning), 0);
+    EXPECT_EQ(first.FindObjectById(50), idlers[0]);
+    EXPECT_NE(first.GetSprites().FindNode(idlers[0]), nullptr);
+    panels.clear();
+    EXPECT_EQ(GetSharedSprites().GetLentSprites().GetCount(), 0);
+    ResetSharedSprites();
 }
 
 // A sprite whose frame file is missing fails the sprite panel's Create (and
@@ -960,11 +1167,7 @@ TEST_F(SpriteTest, ASpriteWhoseFramesDoNotLoadFailsThePanelAndNoListKeepsADelete
             d.zOrder = id++;
             d.file = file;
             d.style = kStyleAutoPlay;
-            auto* sprite = new QMCSprite();
-            const Bytes bytes = SpriteRecord(d).Get();
-            QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            ASSERT_EQ(sprite->ReadDefinition(archive, owner.get(), QMCObjectTypeId(KwObj::Sprite)), 1);
-            owner->AddObject(sprite);
+            ASSERT_NE(ReadSprite(d, owner.get()), nullptr);
         }
         owner->SortObjects();
         const bool fails = std::string(missing) == "gone";
@@ -1011,11 +1214,7 @@ TEST_F(SpriteTest, ClipRectRecordsReadAnyNumberOfPoints) {
         SpriteDef d;
         d.id = id;
         d.options = kSpriteMouseInteractive | kSpriteIdler;
-        auto* idle = new QMCSprite();
-        const Bytes bytes = SpriteRecord(d).Get();
-        QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(idle->ReadDefinition(archive, nullptr, QMCObjectTypeId(KwObj::Sprite)), 1);
-        GetSharedSprites().Add(idle);
+        ASSERT_NE(SharedIdler(d), nullptr);
     }
     Common c;
     c.rect = QMCRect(20, 20, 40, 40);
