@@ -254,11 +254,10 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
     }
     if (message == plat::WM_COMMAND) {
         const auto id = static_cast<std::int32_t>(wParam & 0xFFFF);
+        // Only the three buttons end the box: Escape and the close box
+        // (Cancel) are ignored, so that a stray key does not end the start-up.
         if (id == kIdCdAbort || id == kIdCdRetry) {
             EndRunDialog(dialog, id);
-        } else if (id == 2) {
-            // Closing the dialog (Escape, the close box) is Abort.
-            EndRunDialog(dialog, kIdCdAbort);
         } else if (id == kIdCdSelectDrive) {
             if (ChooseDriveDialog(kDriveModeCdRom) != 0) EndRunDialog(dialog, kIdCdSelectDrive);
         }

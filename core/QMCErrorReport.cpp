@@ -137,10 +137,14 @@ void ErrorBoxWithId(std::int32_t id, const char* text, std::int16_t number) {
     ShowErrorText(plat::MB_OK, buffer);
 }
 
-void FatalErrorBox(std::int32_t id, plat::UINT flags) {
+std::int32_t StoredMessageBox(std::int32_t id, plat::UINT flags) {
     QMCString text;
     LoadMessage(id, text);
-    ShowErrorText(flags, text.CStr());
+    return ShowErrorText(flags, text.CStr());
+}
+
+void FatalErrorBox(std::int32_t id, plat::UINT flags) {
+    StoredMessageBox(id, flags);
     QuitProgram();
 }
 

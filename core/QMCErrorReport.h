@@ -39,8 +39,10 @@ std::int32_t ErrorBoxRetryCancel(std::int32_t id, ...);
 // "[id]: " and the message formatted with (text, number) in an OK box;
 // nothing at all for an id without text.
 void ErrorBoxWithId(std::int32_t id, const char* text, std::int16_t number);
-// The message as stored (no prefix, no formatting) with the given box
-// flags, then QuitProgram whatever the answer.
+// The message as stored (no prefix, no formatting; empty when the id has
+// no text) in a box with the given flags. Answers the box's answer.
+std::int32_t StoredMessageBox(std::int32_t id, plat::UINT flags);
+// StoredMessageBox, then QuitProgram whatever the answer.
 void FatalErrorBox(std::int32_t id, plat::UINT flags);
 // OhNoItsAnError with one 32-bit argument.
 std::int32_t ReportErrorArg(std::int32_t id, std::int32_t argument);

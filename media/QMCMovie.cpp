@@ -6,6 +6,7 @@
 #include "app/QMCWatch.h"
 #include "core/QMCErrorReport.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/windows.h"
 #include "script/QMCScriptTypeIds.h"
 
@@ -114,7 +115,9 @@ QMCQuickTimeSession::QMCQuickTimeSession() {
         return;
     }
     PW_DEBUG(Media, "movies: the movie toolbox did not start");
-    OhNoItsAnError(kMsgNoMovies);
+    // Said once, in a box the user sees: the title runs on, and each movie
+    // then fails to open.
+    StoredMessageBox(kMsgNoMovies, plat::MB_ICONQUESTION);
 }
 
 QMCQuickTimeSession::~QMCQuickTimeSession() {

@@ -80,8 +80,12 @@ QMCFlag QMCPlayVideoAction::EnsurePlayer() {
 QMCFlag QMCPlayVideoAction::Execute() {
     if (!EnsurePlayer()) return 0;
     if (m_Player->IsPlaying()) return m_Player->Play(this);
-    // Through a media monitor, as the other media actions play: the main
-    // frame's timer tick then finds the end of the movie and finishes the action.
+    // Through a media monitor, as the other media actions play. The player's
+    // Play alone asks for no timer tick, so the end of the movie would never
+    // be found: the action would never finish, and what waits for it (its
+    // done watches, the actions queued behind it, a control strip) would
+    // wait for ever. With the monitor the main frame's tick finds the end
+    // and finishes the action.
     auto* monitor = new QMCMediaMonitor();
     SetMediaMonitor(monitor);
     if (monitor->Start(this) == 0) {

@@ -459,8 +459,10 @@ QMCFlag QMCGoUrlAction::Execute() {
     if (LoadInternetKeyNames() == 0) return 0;
     const QMCString document = ResolveDocument();
     const std::string scanned = ScanDocumentAddress(document.GetData());
-    // The clipboard gets the web address the message speaks of (the
-    // document's own name only when it holds none).
+    // The clipboard gets the web address the document carries, the one that
+    // message 2609 says was copied and that the user is to paste into a
+    // browser; not the document's file name (the document's own name only
+    // when it holds no address).
     CopyTextToClipboard(scanned.empty() ? document.GetData() : scanned.c_str());
 
     std::int32_t useLauncher = ReadUseLauncher();

@@ -402,6 +402,10 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
     if (hasPrev) prev->AddChildPage(window);
     if (window->IsRetained() != 0) S().stack->AddTail(window);
     UpdateChildPageFlags();
+    // Every page shown in the first window is recorded as it opens, the start
+    // page too (the history's rule of a push on every page open, not only at
+    // the end of a page change), so that going back can return to the first
+    // page; the record a page change adds at its end then finds it newest.
     if (window == GetFirstPage()) RecordShownPage();
     PW_DEBUG(Pages, "page %u: window open with %d panels%s", window->GetPageId(),
              window->GetPage() != nullptr ? static_cast<int>(window->GetPage()->GetPanels().GetCount()) : 0,

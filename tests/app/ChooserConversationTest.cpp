@@ -2,12 +2,17 @@
 // and the drive chooser, scripted through the platform's dialog actions.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/QMCDataPath.h"
 #include "app/QMCDialogRunner.h"
 #include "app/QMCWindowClass.h"
 #include "core/QMCProfileSettings.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
 #include "tests/app/StartupSupport.h"
@@ -58,8 +63,30 @@ TEST_F(ChooserConversationTest, CancelInTheChooserLeavesTheCdDialogOpenAndAbortE
 }
 
 TEST_F(ChooserConversationTest, AnUnansweredCdDialogEndsTheCheck) {
-    // Nothing scripted: the dialog is cancelled, which is Abort.
+    // Nothing scripted: the headless run gives up on the dialog, which
+    // fails the check as Abort does.
     EXPECT_EQ(CheckCdData(), 0);
+}
+
+// Escape and the close box are not answers: the CD error dialog stays open
+// until one of its three buttons is pressed.
+TEST_F(ChooserConversationTest, EscapeAndTheCloseBoxLeaveTheCdDialogOpen) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {{"Escape", WM_KEYDOWN, VK_ESCAPE}, {"close box", WM_CLOSE, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDialogLog();
+        PushDialogCall([&](HWND dialog) { PostMessageA(dialog, c.message, c.wParam, 0); }, "#1106");
+        PushDialogPress(kIdCdRetry, "#1106");
+        PushDialogPress(kIdCdAbort, "#1106");
+        EXPECT_EQ(CheckCdData(), 0);
+        EXPECT_EQ(PendingDialogActions(), 0u);
+        EXPECT_EQ(GetDialogLog(), (std::vector<std::string>{"#1106", "#1106"}));
+        ClearDialogActions();
+    }
 }
 
 }  // namespace

@@ -152,10 +152,10 @@ TEST(MissingData, TheWalkGoesOnPastAMissingSoundMovieOrIndex) {
 }
 
 // A video library that cannot be loaded (here a damaged copy found first on
-// the library path): the movie session's start fails (its message 2804 is
-// reported without a box, as such reports are), each movie asked for says
-// 2805 with the toolbox's "not started" error (-2020), the debug channel
-// names the library, and the walk goes on to its last page.
+// the library path): the movie session's start fails and says so once in
+// its box (message 2804, as stored), each movie asked for then says 2805
+// with the toolbox's "not started" error (-2020), the debug channel names
+// the library, and the walk goes on to its last page.
 TEST(MissingData, AVideoLibraryThatCannotBeLoadedIsNamedAndTheWalkGoesOn) {
     const fs::path dir = CopyTitle("novideo");
     const fs::path libs = dir / "libs";
@@ -167,9 +167,13 @@ TEST(MissingData, AVideoLibraryThatCannotBeLoadedIsNamedAndTheWalkGoesOn) {
     EXPECT_NE(r.output.find(std::string("movies: cannot load " PW_AVUTIL_SONAME ": ")), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("movies: the movie toolbox did not start"), std::string::npos) << r.output;
     const std::vector<std::string> boxes = BoxTexts(r);
-    ASSERT_FALSE(boxes.empty());
-    for (const std::string& box : boxes)
-        EXPECT_EQ(box, "[2805]: The video \\\\globe could not be played (error -2020).") << r.boxes;
+    ASSERT_GE(boxes.size(), 2u) << r.boxes;
+    EXPECT_EQ(boxes[0],
+              "QuickTime could not be initialized, the product will run but videos will not play. The probable "
+              "cause is a bad QuickTime installation. Please re-run Setup and re-install QuickTime.")
+        << r.boxes;
+    for (std::size_t i = 1; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i], "[2805]: The video \\\\globe could not be played (error -2020).") << r.boxes;
     fs::remove_all(dir);
 }
 
