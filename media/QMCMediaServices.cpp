@@ -36,11 +36,16 @@ public:
         auto action = std::make_unique<QMCMoviePlayPicsAction>();
         if (transparent != 0) action->SetPlayPicsFlag();
         action->SetOffset(QMCPoint(x, y));
-        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0 || action->GetPlayer() == nullptr ||
-            action->GetPlayer()->IsOpen() == 0) {
-            PW_DEBUG(Media, "the hotspot animation %s could not be opened", name.CStr());
+        // A player whose file could not be opened still makes the action:
+        // its play reports the animation once. Refusing it made the hotspot
+        // load again at every click, asking for the missing file each time,
+        // and a hotspot loaded with its page kept that page from opening.
+        if (action->SetupAndOpen(name, -1, -1, 1, 0, 0, owner, x, y) == 0 || action->GetPlayer() == nullptr) {
+            PW_DEBUG(Media, "the hotspot animation %s has no player", name.CStr());
             return nullptr;
         }
+        if (action->GetPlayer()->IsOpen() == 0)
+            PW_DEBUG(Media, "the hotspot animation %s could not be opened; its play will say so", name.CStr());
         length = action->GetLength();
         return action;
     }

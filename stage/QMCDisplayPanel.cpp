@@ -207,7 +207,7 @@ QMCFlag QMCDisplay::OnClick(QMCPoint& point) {
     // again from the first click that is not a navigation.
     EnableActionType(g_Act_PlayRandomWave);
     EnableActionType(g_Act_PlayRandomOffsetPics);
-    if (IsBackdropTransparentAt(content) != 0) return PassClickBelow(point);
+    if (IsBackdropTransparentAt(content) != 0) return PassClickBelow(point, true);
     if (allowBelow != 0 && mayClose != 0) return QMCSpritePanel::OnClick(point);
     return 1;
 }

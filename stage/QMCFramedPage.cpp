@@ -214,6 +214,11 @@ QMCFlag QMCFramedPage::Create() {
     const std::int32_t style = m_Page != nullptr ? m_Page->GetOpenArgument() : 0;
     plat::POINT at{placement.left + origin.x, placement.top + origin.y};
     ToWindowCoordinates(at);
+    // No start point goes to the opening: the zoom starts where the mouse
+    // was last pressed, as for any pop-up opened without one. The page's own
+    // zoom point is not set before this, and would start every zoom at the
+    // screen's top-left corner; it is taken from that press below, for the
+    // closing zoom.
     m_Hwnd = OpenPopupWindow("", at.x, at.y, size.width + shadow,
                              size.height + shadow + GetTopInset(), owner, style, nullptr, m_WindowStyle);
     // A zoom closing shrinks back to where the opening started.
@@ -424,7 +429,11 @@ void QMCFramedPage::MoveBy(std::int32_t dx, std::int32_t dy) {
     plat::MoveWindow(m_Hwnd, r.left + dx, r.top + dy, r.right - r.left, r.bottom - r.top, plat::TRUE);
     for (QMCObject* o = m_Children.GetHead(); o != nullptr; o = m_Children.GetNext(o)) {
         auto* child = static_cast<QMCPageWindow*>(o);
-        if (auto* framed = dynamic_cast<QMCFramedPage*>(child)) framed->MoveBy(dx, dy);
+        auto* framed = dynamic_cast<QMCFramedPage*>(child);
+        if (framed == nullptr) continue;
+        framed->MoveBy(dx, dy);
+        // The child keeps this window's client rectangle as it now stands.
+        framed->m_FrameRect.Offset(dx, dy);
     }
 }
 
@@ -436,6 +445,10 @@ QMCFlag QMCFramedPage::OnMove(plat::HWND window) {
         MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
         m_FrameRect = ToRect(now);
     } else if (window == QMCMainFrame::GetMainWindow()) {
+        // A pop-up over another pop-up moves with that one, which carries it
+        // along; moving it here as well, by the main window's distance from
+        // the parent's old place, made it jump.
+        if (QMCFramePages::IsPageOpen(m_Parent) != 0 && dynamic_cast<QMCFramedPage*>(m_Parent) != nullptr) return 1;
         // Kept where it was relative to the main window's client area.
         const plat::RECT now = ClientOnScreen(window);
         if (m_FrameRect.IsEmpty() == 0) MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);

@@ -155,10 +155,12 @@ namespace {
 // window W, sharing the panels both pages have. Each step is one member,
 // numbered as the steps of the change; Run calls them in order. The busy
 // state is held from construction until the change answers, and the new
-// page object stays owned here until W takes it. The old page object and
-// the old panels that leave are kept until the new panels are created: a
-// new page that cannot be created closes W, or, in the first page's
-// window, gives it its old page back, so the user stays on the page shown.
+// page object stays owned here until W takes it. The old panels that leave
+// close (their close events fire) while W still shows the old page, so the
+// old page's handlers hear of them; they are freed, with the old page
+// object, only once the new panels are created: a new page that cannot be
+// created closes W, or, in the first page's window, gives it its old page
+// back, so the user stays on the page shown.
 class PageChange {
 public:
     PageChange(std::uint32_t pageId, std::int32_t transition);
@@ -171,6 +173,7 @@ private:
     void PrepareNewPage();
     void PairPanels();
     void FitNewTemplate();
+    void Leave(QMCPanel* panel);
     void MovePanels();
     bool CreateNewPanels();
     QMCFlag CloseFailedWindow();
@@ -200,7 +203,7 @@ private:
     bool m_TemplateChanged = false;
     QMCPanelList m_Fresh;   // N: the new panels, not owning
     QMCPanelList m_Slides;  // S: old panels kept to slide from, owning
-    QMCPanelList m_Leaving;  // old panels that go once the new ones are made, owning
+    QMCPanelList m_Leaving;  // old panels closed, freed once the new ones are made, owning
     std::vector<QMCPanel*> m_OldOrder;  // the old page's panels as they were
     std::unique_ptr<QMCPage> m_PreviousPage;  // W's old page object, until then
 };
@@ -334,7 +337,7 @@ void PageChange::PairPanels() {
             if (slide && o->GetRect() == p->GetRect()) {
                 m_Slides.AddTail(o);
             } else {
-                m_Leaving.AddTail(o);
+                Leave(o);
             }
         }
         m_Fresh.AddTail(p);
@@ -355,7 +358,7 @@ void PageChange::FitNewTemplate() {
     for (QMCPanel* o : leaving) {
         CloseChildrenOfPanel(o, 1);
         Unlink(old, o);
-        m_Leaving.AddTail(o);
+        Leave(o);
     }
     QMCPanelDefList& defs = m_NewTemplate->m_PanelDefs;
     for (QMCPanelDef* d = defs.GetHead(); d != nullptr; d = defs.GetNext(d)) {
@@ -366,10 +369,20 @@ void PageChange::FitNewTemplate() {
             if (oldDef != nullptr && oldDef->IsEqual(*d) != 0) continue;
             CloseChildrenOfPanel(o, 1);
             Unlink(old, o);
-            m_Leaving.AddTail(o);
+            Leave(o);
         }
         QMCFramePages::BuildPanel(*d, m_Fresh, m_Page);
     }
+}
+
+// 9-10. An old panel that goes closes now, while W still shows the old
+// page: its close events reach the old page's and template's handlers and
+// the sprites of the page it closes from. Closing it only after W took the
+// new page ran the new page's handlers for it instead. Freeing it waits
+// until the new page stands, in case W must show the old page again.
+void PageChange::Leave(QMCPanel* panel) {
+    panel->Close();
+    m_Leaving.AddTail(panel);
 }
 
 // 11. Survivors first, then the new panels; W takes P and the old page
@@ -437,7 +450,11 @@ void PageChange::RestoreOldPage() {
     QMCPage* old = m_PreviousPage.get();
     QMCPanelList& oldPanels = old->GetPanels();
     EmptyWithoutDeleting(oldPanels);
-    for (QMCPanel* o : m_OldOrder) oldPanels.AddTail(o);
+    for (QMCPanel* o : m_OldOrder) {
+        // Those that closed for the change are shown, and can close, again.
+        o->Reopen();
+        oldPanels.AddTail(o);
+    }
     m_NewPage.reset(m_Window->SetPage(m_PreviousPage.release()));
     m_OldPage = old;
     // Whatever was painted of the new page while its pictures were asked

@@ -124,6 +124,21 @@ void QMCPageWindow::MapOriginTo(QMCPoint& point, QMCPageWindow* other) {
     point = QMCPoint(p.x, p.y);
 }
 
+QMCPoint QMCPageWindow::MapClientPointTo(const QMCPoint& point, QMCPageWindow& other) {
+    plat::POINT p{point.x, point.y};
+    plat::HWND theirs = other.GetHwnd();
+    if (m_Hwnd != nullptr && theirs != nullptr) {
+        plat::ClientToScreen(m_Hwnd, &p);
+        plat::ScreenToClient(theirs, &p);
+    } else {
+        const QMCRect a = GetRectInParent();
+        const QMCRect b = other.GetRectInParent();
+        p.x += a.left - b.left;
+        p.y += a.top - b.top;
+    }
+    return QMCPoint(p.x, p.y);
+}
+
 void QMCPageWindow::GetPlacement(const QMCSize& size, plat::RECT& rect) {
     (void)size;
     rect = plat::RECT{0, 0, 0, 0};

@@ -124,6 +124,10 @@ public:
     // Adopts every page of the frame's page stack but this one.
     void AdoptPageStack();
     QMCPanel* FindPanelById(std::int32_t id);
+    // A point of this window's client area in the other window's client
+    // coordinates: through the screen when both have a window, else by
+    // their rectangles.
+    QMCPoint MapClientPointTo(const QMCPoint& point, QMCPageWindow& other);
     // Binds another page object (its panels learn it); answers the old one.
     QMCPage* SetPage(QMCPage* page);
     QMCFlag CreatePanels();

@@ -516,13 +516,20 @@ void QMCPanel::ScrollToFraction(std::int32_t x, std::int32_t y) {
 
 // ---- panel list -----------------------------------------------------------------------
 
-QMCFlag QMCPanelList::RemovePanel(QMCPanel* panel) {
-    if (panel == nullptr || FindNode(panel) == nullptr) return 0;
-    panel->SetClosing();
-    panel->OnClosing();
-    if (panel->GetCaptureObject() != nullptr) {
+void QMCPanel::Close() {
+    if (m_Closing != 0) return;
+    m_Closing = 1;
+    OnClosing();
+    if (m_CaptureObject != nullptr) {
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
     }
+    if (m_PageWindow != nullptr) m_PageWindow->ForgetPanel(this);
+}
+
+QMCFlag QMCPanelList::RemovePanel(QMCPanel* panel) {
+    if (panel == nullptr || FindNode(panel) == nullptr) return 0;
+    panel->Close();
+    // A panel closed before (its page changed) may have been taken up again.
     if (QMCPageWindow* window = panel->GetPage()) window->ForgetPanel(panel);
     return QMCObList::Remove(panel);
 }

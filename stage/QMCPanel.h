@@ -101,6 +101,10 @@ public:
     virtual QMCFlag IsScrollable() { return 0; }
     // The panel is about to go (its list deletes it next).
     virtual void OnClosing() {}
+    // A closed panel that is shown again (a page change that could not
+    // build its new page gives the window its old panels back): it can be
+    // closed, and fire its close events, once more.
+    virtual void Reopen() { m_Closing = 0; }
 
     // ---- non-virtual operations ------------------------------------------
     void SetTransition(std::int32_t code) { m_Transition = code; }
@@ -131,6 +135,10 @@ public:
     QMCFlag GetPageCloseIfClicked() const { return m_PageCloseIfClicked; }
     QMCFlag IsClosed() const { return m_Closing; }
     void SetClosing() { m_Closing = 1; }
+    // Marks the panel closed and fires its close events (OnClosing); the
+    // frame's capture and the window's hold on it go. Its list deletes it
+    // later or at once. Nothing the second time.
+    void Close();
     QMCFlag GetDefFlag() const { return m_DefFlag; }
     QMCFlag IsInTransition() const { return m_InTransition; }
     void SetInTransition(QMCFlag on) { m_InTransition = on; }

@@ -162,18 +162,19 @@ QMCFlag QMCPanel::DrawUnderlay(QMCCanvas* canvas, const QMCRect& rect) {
         return 1;
     }
     const QMCRect bounds = canvas->GetRect();
-    // The rectangle in this page window's client coordinates.
-    QMCRect r = rect;
-    r.Offset(m_Rect.left - m_ScrollPos.x, m_Rect.top - m_ScrollPos.y);
-    const QMCRect mine = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
+    if (m_PageWindow == nullptr) return 1;
+    // The rectangle's corner in this page window's client coordinates. The
+    // panels stand below the window's title bar: without its inset the
+    // pages beneath would show shifted up by the bar's height.
+    const QMCPoint corner(rect.left + m_Rect.left - m_ScrollPos.x,
+                          rect.top + m_Rect.top - m_ScrollPos.y + m_PageWindow->GetTopInset());
     QMCPageList& pages = QMCFramePages::GetPageList();
     for (QMCPageWindow* page = pages.GetHead(); page != nullptr; page = pages.GetNext(page)) {
         if (page == m_PageWindow) break;
-        // Through the screen into that window's client coordinates.
-        const QMCRect theirs = page->GetRectInParent();
-        QMCRect there = r;
-        there.Offset(mine.left - theirs.left, mine.top - theirs.top);
-        canvas->SetPortRect(there.left, there.top, there.left + bounds.Width(), there.top + bounds.Height());
+        // Through the screen into that window's client coordinates (its
+        // window rectangle would count the main window's caption).
+        const QMCPoint there = m_PageWindow->MapClientPointTo(corner, *page);
+        canvas->SetPortRect(there.x, there.y, there.x + bounds.Width(), there.y + bounds.Height());
         page->Paint(canvas, 0);
     }
     canvas->SetPortRect(bounds.left, bounds.top, bounds.right, bounds.bottom);

@@ -91,6 +91,11 @@ void QMCScriptPanel::FirePanelCloseOnce() {
               static_cast<std::int16_t>(g_Panel_Display.GetValue()));
 }
 
+void QMCScriptPanel::Reopen() {
+    QMCPanel::Reopen();
+    m_CloseFired = false;
+}
+
 // ---- transparent panel ----------------------------------------------------------------
 
 QMCTransparentPanel::~QMCTransparentPanel() { m_Handle.Delete(); }
@@ -146,7 +151,7 @@ QMCPageWindow* QMCScriptPanel::FindPageBelow(const QMCPoint& point) {
     return below;
 }
 
-QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
+QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point, bool stopMedia) {
     if (m_CaptureObject != nullptr) {
         if (m_CaptureObject->TestStyleFlags(kStyleOwnCapture)) {
             // Objects take clicks in content coordinates, as the panel's own
@@ -157,23 +162,12 @@ QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point) {
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
     }
     QMCPageWindow* below = FindPageBelow(point);
-    if (below == nullptr) return 0;
-    POINT p{point.x, point.y};
-    HWND mine = m_PageWindow != nullptr ? m_PageWindow->GetHwnd() : nullptr;
-    HWND theirs = below->GetHwnd();
-    if (mine != nullptr && theirs != nullptr) {
-        ClientToScreen(mine, &p);
-        ScreenToClient(theirs, &p);
-    } else {
-        // Without windows the positions give the same move.
-        const QMCRect a = m_PageWindow != nullptr ? m_PageWindow->GetRectInParent() : QMCRect();
-        const QMCRect b = below->GetRectInParent();
-        p.x += a.left - b.left;
-        p.y += a.top - b.top;
-    }
-    // The page below takes the click as its own: what plays here stops first.
-    StopAllMedia(0);
-    below->OnLButtonUp(QMCPoint(p.x, p.y));
+    if (below == nullptr || m_PageWindow == nullptr) return 0;
+    const QMCPoint theirs = m_PageWindow->MapClientPointTo(point, *below);
+    // Only the Display panel stops what plays before the page below takes
+    // the click: narration under a see-through pop-up plays on.
+    if (stopMedia) StopAllMedia(0);
+    below->OnLButtonUp(theirs);
     return 1;
 }
 

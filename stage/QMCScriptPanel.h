@@ -19,10 +19,11 @@ public:
 
     QMCFlag OnClick(QMCPoint& point) override;
     QMCFlag OnOpen() override;
+    void Reopen() override;
 
     // Sends the click at a page point to the page window underneath; 0 when
-    // there is none.
-    QMCFlag PassClickBelow(QMCPoint& point);
+    // there is none. With the flag, what plays stops first.
+    QMCFlag PassClickBelow(QMCPoint& point, bool stopMedia = false);
     // The last page window before this panel's in the open list whose
     // rectangle holds the point (moved by this window's position).
     QMCPageWindow* FindPageBelow(const QMCPoint& point);

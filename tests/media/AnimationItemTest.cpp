@@ -15,6 +15,7 @@
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCDibSection.h"
 #include "media/QMCAnimationPlayer.h"
+#include "media/QMCMediaServices.h"
 #include "platform/headless.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
@@ -153,6 +154,39 @@ TEST_F(AnimationItemTest, AnUnreadableAnimationShows1043OnceForAllItsActions) {
         EXPECT_EQ(item.Play(&action_), 0);
     }
     EXPECT_EQ(BoxesWith("[1043]"), 1u);
+}
+
+// Media whose animation players are the real ones.
+class AnimationPlayers : public FakeMedia {
+public:
+    std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t) override {
+        return std::make_unique<QMCAnimationPlayer>();
+    }
+};
+
+// An animated hotspot's animation that cannot be opened still makes its
+// play action: the missing file is asked for once, and the hotspot loads
+// instead of asking again at every click.
+TEST_F(AnimationItemTest, AHotspotAnimationThatCannotBeOpenedStillMakesItsAction) {
+    AnimationPlayers media;
+    QMCServiceScope<QMCMediaService> scope{media};
+    std::int32_t length = -1;
+    PushMessageBoxAnswer(IDIGNORE);
+    std::unique_ptr<QMCActionBase> action = GetMediaPlayers().OpenHotspotAnimation("gone", &owner_, 4, 6, 0, length);
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action->GetPlayer(), nullptr);
+    EXPECT_EQ(action->GetPlayer()->IsOpen(), 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(BoxesWith("[1001]"), 1u);
+    // Its play opens nothing again.
+    EXPECT_EQ(action->Execute(), 0);
+    EXPECT_EQ(BoxesWith("[1001]"), 1u);
+    // One that opens gives its length.
+    Write("here.ani", Bytes({Frame(1), Frame(2), Frame(3)}));
+    std::unique_ptr<QMCActionBase> here = GetMediaPlayers().OpenHotspotAnimation("here", &owner_, 0, 0, 0, length);
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here->GetPlayer()->IsOpen(), 1);
+    EXPECT_EQ(length, 3);
 }
 
 TEST_F(AnimationItemTest, AnOwnerNotShownPlaysNothingAndStopRefreshesTheCursor) {

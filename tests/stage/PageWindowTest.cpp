@@ -486,6 +486,36 @@ TEST_F(PageWindowTest, ASlideDrawsFromTheOldPanelOfTheSameIdOthersGoFirst) {
     EXPECT_EQ(g_Draws[0].from, nullptr);
 }
 
+// A Display panel that notes, as it closes, the page its window shows then:
+// the page whose handlers its close events reach.
+std::vector<std::uint32_t> g_ClosedUnder;
+
+class ClosingSpy : public QMCDisplay {
+public:
+    void OnClosing() override {
+        if (GetPage() != nullptr) g_ClosedUnder.push_back(GetPage()->GetPageId());
+        QMCDisplay::OnClosing();
+    }
+};
+
+// The panels a page change replaces close while their window still shows
+// the page they belong to, once each; the panels of the new page do not
+// close.
+TEST_F(PageWindowTest, ThePanelsAChangeReplacesCloseWhileTheirPageIsShown) {
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new ClosingSpy(); });
+    QMCPageWindow* page = OpenStart();
+    ASSERT_NE(page, nullptr);
+    g_ClosedUnder.clear();
+    for (std::uint32_t next : {2u, 3u, 4u}) {
+        const std::uint32_t shown = page->GetPageId();
+        SCOPED_TRACE(next);
+        ASSERT_EQ(Change(next, 2), 1);
+        EXPECT_EQ(g_ClosedUnder, std::vector<std::uint32_t>({shown}));
+        g_ClosedUnder.clear();
+    }
+    RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
+}
+
 // A Display panel that refuses one step of a page change.
 enum class Refusal { Create, Draw, Open };
 Refusal g_Refusal = Refusal::Create;
@@ -1386,6 +1416,70 @@ TEST_F(PopupPageTest, APopupOpensAtItsPagesOwnOriginFromItsCentredPlace) {
     }
     popupTemplate->m_PositionFlag = 0;
     frame_->SetBusyCount(0);
+}
+
+// A transparent panel on the pop-up shows the pages beneath exactly as the
+// screen had them there: through the pop-up's client area, below its title
+// bar, not shifted by the main window's caption.
+TEST_F(PopupPageTest, ATransparentPanelOnThePopupShowsThePageBeneathInPlace) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    const std::int32_t inset = popup->GetTopInset();
+    ASSERT_GT(inset, 0);
+    QMCTransparentPanel glass;
+    const QMCRect area(20, 10, 200, 150);
+    glass.SetRect(area);
+    glass.BindPage(popup);
+    EXPECT_EQ(glass.Draw(nullptr, nullptr, 1), 1);
+    plat::POINT origin{0, 0};
+    plat::ClientToScreen(popup->GetHwnd(), &origin);
+    const std::vector<std::uint8_t> shown = ScreenPixels();
+    int wrong = 0;
+    int shiftedAlike = 0;  // the page beneath is not the same a few rows off
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const int sx = origin.x + x;
+            const int sy = origin.y + inset + y;
+            wrong += At(shown, sx, sy) != At(before, sx, sy) ? 1 : 0;
+            shiftedAlike += At(before, sx, sy) == At(before, sx, sy + 3) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(shiftedAlike, area.Width() * area.Height());
+}
+
+// When the main window moves, a following pop-up moves with it, and so does
+// a following pop-up opened from it, by the same distance and only once.
+TEST_F(PopupPageTest, APopupOverAPopupMovesOnceWithTheMainWindow) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    popupTemplate->m_AnchorFlag = 1;
+    const std::int16_t single = popupTemplate->m_SingleInstance;
+    popupTemplate->m_SingleInstance = 0;
+    QMCPopupPage* rear = OpenPopup();
+    ASSERT_NE(rear, nullptr);
+    ASSERT_EQ(QMCFramePages::OpenPage(kPopupPage, 0, 0), 1);  // a second one, from the first
+    plat::headless::PumpMessages();
+    QMCPageWindow* front = QMCFramePages::GetLastPage();
+    ASSERT_NE(front, rear);
+    ASSERT_EQ(front->GetParentPage(), rear);
+    const plat::RECT rearWas = WindowRect(rear);
+    const plat::RECT frontWas = WindowRect(front);
+    plat::RECT main{};
+    plat::GetWindowRect(main_, &main);
+    for (const auto& [dx, dy] : {std::pair{30, 20}, std::pair{-50, 10}}) {
+        plat::GetWindowRect(main_, &main);
+        plat::MoveWindow(main_, main.left + dx, main.top + dy, main.right - main.left, main.bottom - main.top, 1);
+        plat::headless::PumpMessages();
+    }
+    const plat::RECT rearNow = WindowRect(rear);
+    const plat::RECT frontNow = WindowRect(front);
+    EXPECT_EQ(rearNow.left - rearWas.left, -20);
+    EXPECT_EQ(rearNow.top - rearWas.top, 30);
+    EXPECT_EQ(frontNow.left - frontWas.left, -20);
+    EXPECT_EQ(frontNow.top - frontWas.top, 30);
+    popupTemplate->m_AnchorFlag = 0;
+    popupTemplate->m_SingleInstance = single;
 }
 
 TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {

@@ -768,6 +768,30 @@ protected:
         pwtest::SetOpenPages({&below, WindowToken()});
     }
 
+    // A panel of the class over panel definition 1 whose only object is a
+    // 4 x 4 picture, "glass", with its left half the transparent colour;
+    // created and opened. The record ends with what the class reads after
+    // the panel's own.
+    template <class P>
+    std::unique_ptr<P> OpenGlass(const Rec& tail) {
+        SetStrings({"glass"});
+        std::vector<std::uint8_t> pixels(16, 40);
+        for (int y = 0; y < 4; ++y) pixels[y * 4] = pixels[y * 4 + 1] = 255;
+        WritePicture("glass", 4, 4, pixels);
+        pwtest::Common common;
+        common.rect = QMCRect(0, 0, 4, 4);
+        Rec record;
+        record.I32(1).I32(1).I16(KwObj::Bitmap).Append(pwtest::CommonRecord(common)).I32(1).I32(0).I16(0);
+        record.Append(tail);
+        QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
+        auto panel = std::make_unique<P>();
+        EXPECT_EQ(panel->ReadDefinition(archive, PageToken()), 1);
+        panel->BindPage(WindowToken());
+        EXPECT_EQ(panel->Create(), 1);
+        EXPECT_EQ(panel->OnOpen(), 1);
+        return panel;
+    }
+
     PageBelow below;
 };
 
@@ -796,21 +820,7 @@ TEST_F(TransparentPanelTest, ItsBackgroundIsWhatLiesBeneath) {
 }
 
 TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
-    SetStrings({"glass"});
-    // A 4 x 4 picture whose left half is the transparent colour.
-    std::vector<std::uint8_t> pixels(16, 40);
-    for (int y = 0; y < 4; ++y) pixels[y * 4] = pixels[y * 4 + 1] = 255;
-    WritePicture("glass", 4, 4, pixels);
-    pwtest::Common common;
-    common.rect = QMCRect(0, 0, 4, 4);
-    Rec record;
-    record.I32(1).I32(1).I16(KwObj::Bitmap).Append(pwtest::CommonRecord(common)).I32(1).I32(0).I16(0);
-    QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
-    auto panel = std::make_unique<QMCTransparentPanel>();
-    ASSERT_EQ(panel->ReadDefinition(archive, PageToken()), 1);
-    panel->BindPage(WindowToken());
-    ASSERT_EQ(panel->Create(), 1);
-    ASSERT_EQ(panel->OnOpen(), 1);
+    auto panel = OpenGlass<QMCTransparentPanel>(Rec());
     EXPECT_TRUE(panel->GetObjectList().GetHead()->IsTransparent());
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"paint:18,24"}));  // opening redraws
     g_BelowCalls.clear();
@@ -834,21 +844,28 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     panel->OnClick(beside);
     EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:28,34"}));
 
-    // What plays stops before the page below takes the click.
-    auto* player = new PlayingPlayer();
-    GetMediaPlayerList().AddTail(player);
-    g_BelowCalls.clear();
-    QMCPoint glass(8 + 0, 4 + 1);
-    EXPECT_EQ(panel->PassClickBelow(glass), 1);
-    EXPECT_EQ(player->stops, 1);
-    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
-    GetMediaPlayerList().Remove(player);  // the list deletes it
-
     // With no page window below, a click on glass goes nowhere.
     pwtest::SetOpenPages({WindowToken()});
     QMCPoint again(8 + 0, 4 + 1);
     EXPECT_EQ(panel->PassClickBelow(again), 0);
     EXPECT_EQ(panel->FindPageBelow(again), nullptr);
+    panel->Destroy();
+}
+
+// A click through a transparent panel's glass leaves what plays playing:
+// narration under a see-through pop-up goes on (only the Display panel
+// stops the media before the page below takes the click).
+TEST_F(TransparentPanelTest, AClickThroughTheGlassLeavesWhatPlaysPlaying) {
+    auto panel = OpenGlass<QMCTransparentPanel>(Rec());
+    auto* player = new PlayingPlayer();
+    GetMediaPlayerList().AddTail(player);
+    g_BelowCalls.clear();
+    QMCPoint glass(8 + 0, 4 + 1);
+    EXPECT_EQ(panel->OnClick(glass), 1);
+    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
+    EXPECT_EQ(player->stops, 0);
+    EXPECT_EQ(player->playing, 1);
+    GetMediaPlayerList().Remove(player);  // the list deletes it
     panel->Destroy();
 }
 

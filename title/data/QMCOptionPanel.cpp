@@ -60,6 +60,13 @@ QMCOptionPanel::~QMCOptionPanel() {
         state->FreeStashedBitmap();
         state->FreeSecondBitmap();
     }
+    QMCOptionPanel::OnClosing();
+}
+
+void QMCOptionPanel::OnClosing() {
+    QMCDisplay::OnClosing();
+    if (m_CloseEventsFired) return;
+    m_CloseEventsFired = true;
     // The linked sprite, on every open page: the first match of each panel.
     QMCPageList& pages = QMCFramePages::GetPageList();
     for (QMCPageWindow* w = pages.GetHead(); w != nullptr; w = pages.GetNext(w)) {
@@ -80,6 +87,11 @@ QMCOptionPanel::~QMCOptionPanel() {
     }
     FireEvent(static_cast<std::int16_t>(g_Evt_on_close.GetValue()),
               static_cast<std::int16_t>(g_Panel_Display.GetValue()));
+}
+
+void QMCOptionPanel::Reopen() {
+    QMCDisplay::Reopen();
+    m_CloseEventsFired = false;
 }
 
 QMCFlag QMCOptionPanel::ReadDefinition(QMCArchive& archive, QMCPage* page) {

@@ -4,8 +4,8 @@
 // the first page window; the second picture: the newest page window painted
 // off-screen, less its template's frame inset), remembers the toggle values
 // and records the options page; opened, it records its page window; closing,
-// it frees both pictures, runs event 5 of the linked sprite on every open
-// page and fires on_close.
+// it runs event 5 of the linked sprite on every open page and fires
+// on_close; deleted, it frees both pictures.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ public:
     // The display panel's record, then the linked sprite's id (32-bit).
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
     QMCFlag OnOpen() override;
+    // Closing: event 5 of the linked sprite on every open page, then
+    // on_close; once, while the pages it closes from still stand.
+    void OnClosing() override;
+    void Reopen() override;
 
     std::int32_t GetLinkedObjectId() const { return m_LinkedObjectId; }
 
@@ -39,6 +43,7 @@ public:
 
 private:
     std::int32_t m_LinkedObjectId = -1;
+    bool m_CloseEventsFired = false;
 };
 
 void RegisterOptionPanel();

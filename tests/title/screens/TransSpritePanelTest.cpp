@@ -14,10 +14,12 @@
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "platform/gdi.h"
+#include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCFramePages.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/StubMediaPlayer.h"
 #include "title/screens/QMCTransSpritePanel.h"
 
 using namespace pwtest;
@@ -173,6 +175,21 @@ TEST_F(TransSpritePanelTest, OnlyClearUnclaimedSpotsPassThrough) {
         EXPECT_EQ(calls, c.through ? Calls{below} : Calls{"close:0"}) << c.x << "," << c.y;
         EXPECT_EQ(sprites->IsClickThrough(QMCPoint(kLeft + c.x, kTop + c.y)), c.through ? 1 : 0);
     }
+    sprites->Destroy();
+}
+
+// A click that passes through leaves what plays playing: only the Display
+// panel stops the media before the page below takes a click.
+TEST_F(TransSpritePanelTest, WhatPlaysGoesOnWhenAClickPassesThrough) {
+    ASSERT_NO_FATAL_FAILURE(MakePanel());
+    ASSERT_NO_FATAL_FAILURE(AddBitmap(1, QMCRect(0, 0, 8, 8)));
+    ASSERT_EQ(sprites->Create(), 1);
+    ASSERT_EQ(sprites->OnOpen(), 1);
+    auto* player = new StubMediaPlayer("narration", 1, 1);
+    GetMediaPlayerList().AddTail(player);
+    EXPECT_EQ(Click(1, 1), Calls{"below:19,25"});
+    EXPECT_EQ(player->playing, 1);
+    GetMediaPlayerList().Remove(player);  // the list deletes it
     sprites->Destroy();
 }
 
