@@ -9,7 +9,8 @@
 // plain style and hit-tested by the default procedure: the system-menu box at
 // the caption's left (HTSYSMENU), the minimise and close boxes at its right
 // (HTMINBUTTON, HTCLOSE), the rest of the caption (HTCAPTION). A press on the
-// caption drags the window; Alt+F4 sends SC_CLOSE, which a class with
+// caption drags the window, except a top-level window that covers the whole
+// screen, which stays where it is; Alt+F4 sends SC_CLOSE, which a class with
 // CS_NOCLOSE ignores.
 //
 // Windows draw onto the one screen; a window's DC is clipped to the part of

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/platform_internal.h"
+#include "platform/screen.h"
 #include "platform/window_record.h"
 #include "platform/wm.h"
 #include "platform/wm_internal.h"
@@ -159,14 +160,26 @@ void ActivateAfterClick(HWND top) {
 }
 
 // Follows the left button until it is released; answers the release point
-// (screen) or false when no release came (headless runs without input).
+// (screen) or false when no release came (headless runs without input, or
+// the program quitting). Messages other than the mouse's are dispatched
+// meanwhile: left in the queue, a pending paint or timer kept the wait from
+// ever waiting, so the loop spun and a replay's next input never came.
 bool TrackButton(HWND hwnd, POINT* release, void (*onMove)(HWND, POINT, void*), void* context) {
     const HWND previous = SetCapture(hwnd);
     bool released = false;
     while (IsWindow(hwnd)) {
         MSG m;
-        if (!PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if ((IsHeadless() && !headless::HasFeeder()) || !WaitMessage()) break;
+            continue;
+        }
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
             continue;
         }
         POINT p{static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(m.lParam))),
@@ -191,6 +204,15 @@ struct DragState {
     POINT start;
     RECT startRect;
 };
+
+// A top-level window that covers the whole screen: the screen is the
+// program's own window on the desktop, so there is nowhere on it for such a
+// window to go, and nothing beneath it would paint what it uncovered.
+bool FillsScreen(HWND hwnd, const WindowRecord* w) {
+    const RECT wr = ScreenRectOf(hwnd);
+    return w->parent == nullptr && wr.left <= 0 && wr.top <= 0 && wr.right >= kScreenWidth &&
+           wr.bottom >= kScreenHeight;
+}
 
 void DragMove(HWND hwnd, POINT p, void* context) {
     auto* d = static_cast<DragState*>(context);
@@ -458,6 +480,12 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             POINT release{};
             switch (static_cast<LRESULT>(wParam)) {
                 case HTCAPTION: {
+                    if (FillsScreen(hwnd, w)) {
+                        // The drag is followed to its release but moves nothing
+                        // (a move left a stale copy of the caption behind).
+                        TrackButton(hwnd, &release, nullptr, nullptr);
+                        break;
+                    }
                     DragState d;
                     d.start = POINT{static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                                     static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam)))};

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "script/QMCAction.h"
 #include "script/QMCScriptTypeIds.h"
 #include "tests/app/FakeAction.h"
 #include "tests/support/HeadlessFixture.h"
@@ -354,6 +355,27 @@ TEST_F(MovieTest, APausedMovieIsNotAtItsEnd) {
     frame.KillAllTimers();
     QMCMainFrame::Set(nullptr);
     QMCMainFrame::SetMainWindow(nullptr);
+}
+
+// A click that stops all media (SNAPSHOT's, on a page whose movie stands
+// paused) leaves the paused movie on its window at its frame: it is not
+// rewound off the page, which would show the panel's picture in its place.
+TEST_F(MovieTest, StoppingAllMediaLeavesAPausedMovieOnItsFrame) {
+    HWND w = MakeWindow();
+    auto* player = new QMCMoviePlayer();
+    ASSERT_EQ(player->GetController().Open(kClip), 1);
+    GetMediaPlayerList().AddTail(player);  // the list owns it
+    ASSERT_EQ(player->GetController().Play(w, 0, -1), 0);
+    headless::AdvanceClock(500);
+    ASSERT_EQ(player->Pause(), 1);
+    const TimeValue at = player->GetController().GetTime();
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(player->IsStopped(), 1);
+    EXPECT_EQ(StopAllMedia(0), 0);  // nothing was playing
+    EXPECT_EQ(player->GetController().IsAttached(), 1);
+    EXPECT_EQ(player->GetController().GetTime(), at);
+    EXPECT_EQ(player->IsPaused(), 1);
+    GetMediaPlayerList().Remove(player);
 }
 
 TEST_F(MovieTest, PlayVideoReadsTheWritersRecordAndStoresARepeatOfOnce) {

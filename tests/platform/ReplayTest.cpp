@@ -293,6 +293,39 @@ TEST_F(ReplayRun, PressAndReleaseMakeADragApart) {
     EXPECT_NE(GetScreen().Row(30)[40], 249);
 }
 
+// A drag on the caption of a main window that fills the screen: the window
+// stays where it is, nothing else on the screen changes, and the replay goes
+// on after the release (the shot is saved, the quit ends the run).
+TEST_F(ReplayRun, ADragOnTheCaptionOfAWindowFillingTheScreenMovesNothingAndTheReplayGoesOn) {
+    const fs::path dir = TempDir("caption");
+    DestroyWindow(main_);
+    headless::PumpMessages(1000, true);  // its quit
+    HWND captioned = CreateWindowExA(0, "ReplayProgram", "main", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0,
+                                     0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(captioned, nullptr);
+    UpdateWindow(captioned);
+    headless::PumpMessages();
+    const std::vector<BYTE> before(GetScreen().pixels.begin(), GetScreen().pixels.end());
+    SetTimer(captioned, 1, 100, nullptr);
+    std::vector<replay::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(replay::Parse("wait 150\npress 300 10\nwait 100\nmove 310 30\nwait 100\nrelease 310 30\nwait 100\n"
+                              "shot b.png\nclick 20 60\nwait 100\nquit\n",
+                              &cmds, &error))
+        << error;
+    replay::Options options;
+    options.shotsDir = dir.string();
+    replay::Start(cmds, options);
+    EXPECT_EQ(Run(), 4);
+    EXPECT_TRUE(fs::exists(dir / "b.png"));
+    EXPECT_EQ(g_clicks, 1);  // the click after the drag
+    const PngImage img = ReadPng((dir / "b.png").string());
+    ASSERT_TRUE(img.ok);
+    ASSERT_EQ(img.pixels.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), img.pixels.begin()));
+    fs::remove_all(dir);
+}
+
 TEST_F(ReplayRun, RunningOutOfLinesClosesTheMainWindow) {
     replay::Start({}, replay::Options{});
     EXPECT_EQ(Run(), 4);

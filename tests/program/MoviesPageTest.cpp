@@ -5,7 +5,8 @@
 // while paused, moving again when played on and back at its first frame
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
 // click and gone after; the snapshot pop-up showing the top left of the
-// screen as it was when it opened; BACK to the bedroom. Pictures are read
+// screen as it was when it opened, the paused movie's frame in it; BACK to
+// the bedroom. Pictures are read
 // by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,12 +91,15 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     EXPECT_NE(Shot(at("projector-spinning.png"), kReel), Shot(at("movies-page.png"), kReel));
     EXPECT_EQ(Shot(at("projector-done.png"), kReel), Shot(at("movies-page.png"), kReel));
 
-    // SNAPSHOT stops the paused movie and opens the pop-up, which shows the
-    // top left of the screen as it was then (the page with the movie
-    // stopped); closed by a click, the page is as before.
+    // SNAPSHOT stops all media and opens the pop-up, which shows the top
+    // left of the screen as it was then: the paused movie keeps its frame,
+    // in the page and in the pop-up (not the black screen of a rewound
+    // movie); closed by a click, the page under the pop-up is as before.
     const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
     EXPECT_NE(Shot(at("movies-before-snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
+    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), Shot(at("movies-before-snapshot.png"), kMovie));
+    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-before-snapshot.png"), topLeft));
+    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
     EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
     EXPECT_EQ(Shot(at("snapshot-closed.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
     EXPECT_TRUE(fs::exists(at("movies-back.png")));
