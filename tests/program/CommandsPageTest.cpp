@@ -142,7 +142,7 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
              {101, south}, {20, north}, {22, south}, {100, north}, {7, south}, {7, north}}) {
         steps.push_back("navigation command " + std::to_string(command));
         if (command == 101 || command == 100)
-            steps.push_back("city button " + page(pwtools::kPostcardRearPageId) + " shows " +
+            steps.push_back("city button " + std::to_string(pwtools::kJourneyCityButtonId) + " shows " +
                             (command == 101 ? "@citydown" : "@cityup"));
         steps.push_back("change to page " + to + " asked for");
     }

@@ -589,8 +589,8 @@ void QMCTitleState::RunPendingStep() {
         default:
             break;
     }
-    EnableActionType(g_Act_PlayRandomWave);
-    EnableActionType(g_Act_PlayRandomOffsetPics);
+    // The random ambient actions stay held back: the user's next click on
+    // a panel lets them run again.
 }
 
 void QMCTitleState::PlayArrivalMedia() {

@@ -10,7 +10,7 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "title/screens/QMCMiniPhoto.h"
-#include "title/screens/QMCNavSoundAction.h"
+#include "title/screens/QMCObjectSound.h"
 
 // ---- fact file -------------------------------------------------------------------------------
 
@@ -84,6 +84,7 @@ QMCFlag QMCAZBar::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObject
     }
     m_PictureName = QMCString(picture.CStr());
     m_ClickSound = QMCString(sound.CStr());
+    m_ClickAction.reset();
     m_Entries = std::move(entries);
     return 1;
 }
@@ -131,14 +132,10 @@ QMCFlag QMCAZBar::OnClick(const QMCPoint& point, std::int32_t /*flags*/) {
         if (candidate != m_Selected) {
             Select(candidate);
             StopAllMedia(0);
-            // The sound is queued (a copy plays it): an action played here
-            // and destroyed on return would cut its own sound off, and a
-            // queued one is silenced with the other navigation sounds.
-            QMCPlayNavSoundAction sound;
-            sound.SetUseOwnerPath(0);
-            if (sound.SetupWave(m_ClickSound, -1, -1, 1, 1, 1, this) == 0 || sound.Trigger() == 0) {
+            // The click sound plays at once through the bar's own action,
+            // which lives on so that the sound is not cut off on return.
+            if (m_ClickSound.IsEmpty() == 0 && PlayObjectSoundNow(m_ClickAction, m_ClickSound, 1, this, 0) == 0)
                 PW_DEBUG(Pages, "A-Z bar %d: click sound %s not started", GetId(), m_ClickSound.CStr());
-            }
             if (m_Group != nullptr) m_Group->OnObjectMessage(kGroupLetterChosen, 0, 0, 0);
         }
     }

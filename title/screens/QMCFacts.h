@@ -14,10 +14,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/QMCString.h"
 #include "graphics/QMCDibSection.h"
+#include "media/QMCWaveActions.h"
 #include "stage/QMCBitmap.h"
 #include "stage/QMCCollage.h"
 
@@ -78,6 +80,7 @@ private:
     std::vector<QMCAZBarEntry> m_Entries;
     std::int32_t m_Selected = 0;
     QMCString m_ClickSound;
+    std::unique_ptr<QMCPlayWaveAction> m_ClickAction;  // plays m_ClickSound, made on first use
 };
 
 // Enters FactFile, AZBar and MiniPhoto in the display-object factory.

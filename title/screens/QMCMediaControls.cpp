@@ -173,6 +173,9 @@ bool QMCAnimControl::BuildActions(const QMCString& file) {
 
 void QMCAnimControl::AfterEnd() {
     DeleteActions();
+    // Fault mended: with its actions only deleted here, the strip played once
+    // and then was dead (its buttons had nothing to run until File was set
+    // again). They are built again for the same file.
     const QMCString file = GetFileName().IsEmpty() == 0 ? GetFileName() : GetMediaName();
     if (file.IsEmpty() == 0 && !BuildActions(file))
         PW_DEBUG(Media, "AnimControl %d: %s cannot be played again", GetId(), file.CStr());

@@ -104,6 +104,12 @@ void QMCMovieControl::Unhook() {
 
 // ---- StashedBitmap ----
 
+QMCStashedBitmap::~QMCStashedBitmap() {
+    // The kept picture goes with the object that showed it.
+    QMCTitleState* state = QMCTitleState::Get();
+    if (state != nullptr) state->GetOptionState().FreeStashedBitmap();
+}
+
 QMCFlag QMCStashedBitmap::Draw(QMCCanvas* canvas, const QMCRect*) {
     QMCTitleState* state = QMCTitleState::Get();
     if (state == nullptr) return 1;

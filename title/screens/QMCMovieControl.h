@@ -50,11 +50,15 @@ private:
     QMCFlag m_Hooked = 0;
 };
 
-// Draws the option state's kept picture into its rectangle. The option state
-// is that picture's one owner: this object never frees it, so the Option
-// action and the option panel can go on using it after the page closes.
+// Draws the option state's kept picture into its rectangle; as it goes, it
+// frees that picture in the option state.
 class QMCStashedBitmap : public QMCDisplayObject {
 public:
+    QMCStashedBitmap() = default;
+    ~QMCStashedBitmap() override;
+    QMCStashedBitmap(const QMCStashedBitmap&) = delete;
+    QMCStashedBitmap& operator=(const QMCStashedBitmap&) = delete;
+
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
 };
 

@@ -43,12 +43,11 @@ constexpr const char* kPlacesPingSound = "@nsping1s";
 constexpr const char* kPlacesNarration = "nav\\nsplac1w";
 constexpr std::uint32_t kNoPage = static_cast<std::uint32_t>(kTitleNoneValue);
 
-// Title-state fields the navigation bar reads that the state's block keeps
-// among its title values: 1 and 2 the certificate's name and date edit
-// boxes, 3 the city button of the places page.
-constexpr std::int32_t kCertificateNameValue = 1;
-constexpr std::int32_t kCertificateDateValue = 2;
-constexpr std::int32_t kCityButtonValue = 3;
+// The values the title state hands to the navigation bar: 9 and 10 the
+// certificate's name and date edit boxes, 11 the city button of a place.
+constexpr std::int32_t kCertificateNameValue = 9;
+constexpr std::int32_t kCertificateDateValue = 10;
+constexpr std::int32_t kCityButtonValue = 11;
 
 void Open(std::uint32_t page) {
     QMCOpenPageAction open;
@@ -431,7 +430,8 @@ void QMCNavControlAction::FillCertificate(QMCTitleState& state) {
     const QMCString date = DateText(plat::time(nullptr), GetLanguageId());
     QMCPageWindow* holder = OwnerPageWindow();
     if (holder == nullptr) holder = QMCFramePages::GetFirstPage();
-    const std::int32_t ids[2] = {state.GetTitleValue(kCertificateNameValue), state.GetTitleValue(kCertificateDateValue)};
+    const std::int32_t ids[2] = {state.GetExtraValue(kCertificateNameValue),
+                                 state.GetExtraValue(kCertificateDateValue)};
     const QMCString* texts[2] = {&name, &date};
     for (int i = 0; i < 2; ++i) {
         auto* box = dynamic_cast<QMCEditBox*>(FindOnPage(holder, ids[i]));
@@ -454,7 +454,7 @@ void QMCNavControlAction::City(QMCTitleState& state, bool down) {
     state.SetBusyPending();
     const QMCPageLinks* links = FrontLinks(m_Command);
     QMCPanel* panel = OwnerPanel();
-    const std::int32_t buttonId = state.GetTitleValue(kCityButtonValue);
+    const std::int32_t buttonId = state.GetExtraValue(kCityButtonValue);
     QMCDisplayObject* button = panel != nullptr ? panel->FindObjectById(buttonId) : nullptr;
     if (button == nullptr || links == nullptr) {
         PW_DEBUG(Pages, "navigation command %d: no city button %d or no page links", static_cast<int>(m_Command),

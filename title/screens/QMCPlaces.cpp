@@ -489,6 +489,11 @@ void QMCPlacesSwitch::EnterSecondSide(QMCTitleState& state) {
         return;
     }
     state.SetPlacesMode(2);
+    // Fault mended: the place page the places-open flag chooses is, while
+    // the flag is clear, the first page, the one position 2 already shows
+    // over the place; changing to it changes nothing, and the switch would
+    // stand on the second side with the first side shown. The second side
+    // is the place's second page.
     ChangeTo(entry->secondPage);
 }
 

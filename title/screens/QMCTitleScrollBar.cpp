@@ -1,9 +1,7 @@
 #include "title/screens/QMCTitleScrollBar.h"
 
 #include "core/QMCArchive.h"
-#include "media/QMCWavePlayer.h"
 #include "platform/debug.h"
-#include "script/QMCScriptTypeIds.h"
 #include "title/screens/QMCObjectSound.h"
 
 QMCTitleScrollBar::QMCTitleScrollBar() = default;
@@ -28,15 +26,8 @@ QMCFlag QMCTitleScrollBar::ReadDefinition(QMCArchive& archive, QMCPanel* panel, 
 
 void QMCTitleScrollBar::Play(const QMCString& name, std::unique_ptr<QMCPlayWaveAction>& sound) {
     if (name.IsEmpty() != 0) return;
-    if (sound == nullptr) sound = MakeObjectSound(name, 0, this, 1);
-    if (sound == nullptr) return;
-    // A click cut short by the next sound can be left marked as playing:
-    // each press starts its sound again from the beginning.
-    if (sound->IsRunning() != 0) {
-        if (auto* wave = dynamic_cast<QMCWavePlayer*>(sound->GetPlayer())) wave->Stop();
-    }
-    if (IsActionTypeSuppressed(sound->GetTypeId()) != 0) return;
-    if (sound->Execute() == 0) PW_DEBUG(Media, "scroll bar %d: sound %s did not play", GetId(), name.CStr());
+    if (PlayObjectSoundNow(sound, name, 0, this, 1) == 0)
+        PW_DEBUG(Media, "scroll bar %d: sound %s did not play", GetId(), name.CStr());
 }
 
 QMCFlag QMCTitleScrollBar::OnMouseDown(const QMCPoint& point) {

@@ -168,9 +168,9 @@ bool QMCWorldMap::TargetOf(std::int32_t edge, std::uint32_t& page, std::int32_t&
 }
 
 bool QMCWorldMap::EdgesAnswerAt(const QMCPoint& point) {
+    // A pop-up standing over the map leaves its edges working: they still
+    // show their directions and scroll.
     if (m_PageWindow == nullptr || QMCFramePages::GetFirstPage() != m_PageWindow) return false;
-    // While a pop-up stands over the map, a click closes it first.
-    if (QMCFramePages::GetPageList().GetTail() != m_PageWindow) return false;
     QMCDisplayObject* object = FindObjectAt(ToContent(point));
     return object == nullptr || object->GetTypeId() == g_Obj_Bitmap;
 }

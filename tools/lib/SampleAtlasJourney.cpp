@@ -10,7 +10,6 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
-#include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -20,9 +19,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 460;
-// The city button's id: the title value 3 that the title state keeps for
-// it (the sample's postcards read the same value as their rear page).
-constexpr auto kCityButtonId = static_cast<std::int32_t>(kPostcardRearPageId);
 constexpr std::int32_t kTextBoxId = 5;
 constexpr std::int32_t kUserListId = 6;
 constexpr std::uint32_t kUserDataOpensPage = 1;
@@ -79,7 +75,7 @@ void AddSide(PageDataWriter& w, std::uint32_t pageId, const char* picture, const
     panel.id = 1;
     panel.objects = {
         Picture(w, 1, QMCRect(0, 0, kWidth, kHeight), picture),
-        Picture(w, kCityButtonId, RectOf(kJourneyCityButton), cityCommand == 101 ? "@cityup" : "@citydown"),
+        Picture(w, kJourneyCityButtonId, RectOf(kJourneyCityButton), cityCommand == 101 ? "@cityup" : "@citydown"),
         Link(w, 2, kJourneyCityButton, {NavControlRecord(w, cityCommand)})};
     for (std::size_t i = 0; i < N; ++i)
         panel.objects.push_back(

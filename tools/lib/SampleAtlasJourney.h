@@ -24,6 +24,9 @@ constexpr std::uint32_t kJourneyDeletePageId = 209;  // DELETE USER? (pop-up)
 constexpr std::int32_t kJourneyTemplate = 23;
 constexpr std::int32_t kJourneyWindowTemplate = 24;
 constexpr std::int32_t kJourneyDeleteTemplate = 25;
+// The city button on both sides: the id the title state keeps for it (its
+// value 11, handed to the navigation bar).
+constexpr std::int32_t kJourneyCityButtonId = 3;
 // The place table's entries: the north side's place opens the place window
 // and has the south side as its second page; the south side's place (found
 // first by the page) has the north side as its first page.

@@ -98,12 +98,12 @@ constexpr BedroomActivity kBedroomActivityPages[kBedroomActivities] = {
     {"QUIZ", 300}, {"FLAGS", 310}, {"FACTS", 320}, {"POSTCARDS", 340}, {"STICKERS", 360}, {"TREKS", 380}, {"MOVIES", 400}};
 SampleControl BedroomActivityRect(int index);  // window client coordinates
 // The certificate pop-up, centred; its name and date edit boxes carry the
-// ids the title state keeps for them (title values 1 and 2), its X hotspot
-// closes it.
+// ids the title state keeps for them (its values 9 and 10, handed to the
+// navigation bar), its X hotspot closes it.
 constexpr int kCertificateWidth = 400;
 constexpr int kCertificateHeight = 260;
-constexpr std::int32_t kCertificateNameBoxId = 100;
-constexpr std::int32_t kCertificateDateBoxId = 101;
+constexpr std::int32_t kCertificateNameBoxId = 20;
+constexpr std::int32_t kCertificateDateBoxId = 21;
 constexpr SampleControl kCertificateNameBox{100, 120, 340, 146};  // page coordinates
 constexpr SampleControl kCertificateDateBox{100, 170, 340, 196};
 

@@ -4,6 +4,7 @@
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasPostcards.h"
@@ -51,9 +52,11 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
     block.titleValues[3] = static_cast<std::int32_t>(kSampleChildPageId);
     block.placesTemplate = 3;
     for (std::int32_t i = 0; i < 11; ++i) block.variableIds[i] = 9000 + i;
-    block.extraValues[0] = 9;
-    block.extraValues[1] = 10;
-    block.extraValues[2] = 11;
+    // The navigation bar's values: the certificate's two edit boxes and the
+    // city button of the journey's sides.
+    block.extraValues[0] = kCertificateNameBoxId;
+    block.extraValues[1] = kCertificateDateBoxId;
+    block.extraValues[2] = kJourneyCityButtonId;
     // The base page's template is a hub: navigations from it fade.
     block.hubTemplates[0] = 1;
     block.reopenPage = 0;

@@ -45,9 +45,11 @@
 #include "script/QMCFactories.h"
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
+#include "script/QMCScriptTypeIds.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCIndexData.h"
 #include "stage/QMCPage.h"
@@ -172,6 +174,42 @@ TEST_F(NoHubNavigationTest, TheFadeIsLeftOutOnlyForThePageAlreadyInFront) {
         EXPECT_EQ(g_Changes[0].effect, c.effect) << c.what;
         EXPECT_EQ(FrontId(), c.page) << c.what;
         EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep) << c.what;
+    }
+}
+
+// A navigation holds the random ambient actions back past the end of its
+// page change; the user's next click on a panel lets them run again.
+TEST_F(TitleNavigationTest, TheRandomAmbienceStaysHeldBackAfterANavigationUntilTheNextClick) {
+    struct Case {
+        const char* what;
+        void (*navigate)(QMCTitleState&);
+    };
+    const Case cases[] = {
+        {"an open navigation", [](QMCTitleState& s) { s.NavigateAndOpen(3, kChild, 0); }},
+        {"a sound navigation", [](QMCTitleState& s) { s.NavigateWithSound(4, kChild, QMCBaseString("x"), 0); }},
+        {"a list navigation", [](QMCTitleState& s) { s.NavigateAndOpenList(5, 0, 0, {kChild}); }},
+    };
+    const auto heldBack = [] {
+        return IsActionTypeSuppressed(g_Act_PlayRandomWave) != 0 &&
+               IsActionTypeSuppressed(g_Act_PlayRandomOffsetPics) != 0;
+    };
+    for (const Case& c : cases) {
+        RunChangeTo(kStart);
+        EnableActionType(g_Act_PlayRandomWave);
+        EnableActionType(g_Act_PlayRandomOffsetPics);
+        c.navigate(*state_);
+        Pump();
+        ASSERT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep) << c.what;
+        EXPECT_TRUE(heldBack()) << c.what;
+        // A click that closes a pop-up is no click on the page: the page
+        // opened over it goes first.
+        Front()->CloseChildPages(1);
+        Pump();
+        auto* panel = dynamic_cast<QMCDisplay*>(Front()->GetPage()->GetPanels().GetHead());
+        ASSERT_NE(panel, nullptr) << c.what;
+        QMCPoint point(5, 5);
+        panel->OnClick(point);
+        EXPECT_FALSE(heldBack()) << c.what;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SamplePageData.h"
@@ -117,8 +118,10 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetPlacesTemplate(), 3);
     EXPECT_EQ(state.GetVariableId(1), 9000);
     EXPECT_EQ(state.GetVariableId(11), 9010);
-    EXPECT_EQ(state.GetExtraValue(9), 9);
-    EXPECT_EQ(state.GetExtraValue(11), 11);
+    // The navigation bar's values: the certificate's boxes and the city button.
+    EXPECT_EQ(state.GetExtraValue(9), pwtools::kCertificateNameBoxId);
+    EXPECT_EQ(state.GetExtraValue(10), pwtools::kCertificateDateBoxId);
+    EXPECT_EQ(state.GetExtraValue(11), pwtools::kJourneyCityButtonId);
     EXPECT_EQ(state.GetHubTemplate(0), 1);
     const auto edges = pwtools::AtlasMapEdgeGrids();
     for (std::int32_t g = 0; g < QMCTitleState::kGridCount; ++g) {

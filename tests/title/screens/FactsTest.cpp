@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
+#include "core/QMCProfileSettings.h"
 #include "core/QMCService.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCWaveActions.h"
+#include "platform/paths.h"
+#include "script/QMCAction.h"
 #include "script/QMCScriptTypeIds.h"
 #include "tests/stage/StageSupport.h"
 #include "title/screens/QMCFacts.h"
@@ -147,18 +152,30 @@ TEST_F(FactsTest, BarClicksPickTheLaterTabAndEntryZeroBetweenTabs) {
         {QMCPoint(50, 15), 0, 3},  // between tabs: entry 0
         {QMCPoint(12, 40), 0, 3},  // outside the bar
     };
+    // The click sound plays at once, with the navigation sounds switched
+    // off too: nothing is queued. It is found in the title's data folder.
+    // A player tells its end through the main frame.
+    const QMCString dataPath = GetProfileSettings().m_DataPath;
+    GetProfileSettings().m_DataPath = plat::ToWindowsPath(dataDir.string()).c_str();
+    auto frame = std::make_unique<QMCMainFrame>();
+    QMCMainFrame::Set(frame.get());
+    DisableActionType(g_Act_PlayNavSound);
     std::size_t before = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(bar->OnClick(c.point, 0), 1);
-        // A new tab queues its click sound; nothing else does.
-        EXPECT_EQ(QueuePosted(), c.redraws != before) << c.point.x << "," << c.point.y;
-        PumpQueue();
+        // A new tab plays its click sound; nothing else does.
+        EXPECT_EQ(IsAnyMediaPlaying() != 0, c.redraws != before) << c.point.x << "," << c.point.y;
+        EXPECT_FALSE(QueuePosted()) << c.point.x << "," << c.point.y;
+        StopAllMedia(0);
         before = c.redraws;
         EXPECT_EQ(bar->GetSelected(), c.selected) << c.point.x << "," << c.point.y;
         EXPECT_EQ(panel->redraws.size(), c.redraws) << c.point.x << "," << c.point.y;
         EXPECT_EQ(group.notices, std::vector<std::int32_t>(c.redraws, kGroupLetterChosen));
     }
     bar->OnClick(QMCPoint(20, 12), 0);
+    EnableActionType(g_Act_PlayNavSound);
+    GetProfileSettings().m_DataPath = dataPath;
+    QMCMainFrame::Set(nullptr);
     EXPECT_EQ(bar->GetChosenPosition(), 4);  // item 16, four items a row
     // Rows: row 1 = item 4 (A), row 3 = item 12 (B), row 100 nothing.
     bar->ShowPosition(1);

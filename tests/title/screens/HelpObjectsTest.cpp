@@ -15,20 +15,27 @@
 #include <vector>
 
 #include "app/QMCMainFrame.h"
+#include "app/QMCMediaService.h"
 #include "core/QMCArchive.h"
+#include "core/QMCService.h"
+#include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptScope.h"
+#include "script/QMCScriptTypeIds.h"
 #include "script/QMCScriptVariable.h"
 #include "stage/QMCScrollBar.h"
 #include "tests/stage/StageSupport.h"
 #include "title/data/QMCOptionState.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCTechHelp.h"
 #include "title/screens/QMCTitleScrollBar.h"
 #include "title/screens/QMCToggleButton.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/HelpObjectRecords.h"
+#include "tools/lib/WaveWriter.h"
 
 using namespace pwtest;
 
@@ -451,6 +458,28 @@ TEST_F(HelpTest, TheTitleScrollBarReadsItsSoundsAfterTheBarsRecord) {
     QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     QMCTitleScrollBar plain;
     EXPECT_EQ(plain.ReadDefinition(archive, panel.get(), QMCObjectTypeId(KwObj::ScrollBar)), 0);
+}
+
+// The bar's two sounds play at once, not queued, so the navigation-sounds
+// toggle, which holds queued ones back, does not silence them.
+TEST_F(HelpTest, TheTitleScrollBarsSoundsPlayAtOnceWithTheNavigationSoundsOff) {
+    const QMCServiceScope<QMCMediaService> media(GetMediaPlayers());
+    RegisterWaveClasses();
+    RegisterNavSoundAction();
+    for (const char* name : {"press", "release"})
+        pwtools::WriteBytes((dataDir / (std::string(name) + ".wav")).string(),
+                            pwtools::PcmWaveFile(1, 11025, 8, pwtools::Samples(64, 0)));
+    QMCTitleScrollBar* bar = AddBar(1, "press", "release");
+    ASSERT_NE(bar, nullptr);
+    DisableActionType(g_Act_PlayNavSound);
+    ASSERT_EQ(bar->OnMouseDown(QMCPoint(31, 18)), 1);
+    EXPECT_NE(IsAnyMediaPlaying(), 0) << "press";
+    StopAllMedia(0);
+    bar->OnClick(QMCPoint(31, 18), 0);
+    EXPECT_NE(IsAnyMediaPlaying(), 0) << "release";
+    StopAllMedia(0);
+    EnableActionType(g_Act_PlayNavSound);
+    EXPECT_FALSE(QueuePosted());
 }
 
 }  // namespace

@@ -270,16 +270,9 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
 
         // Played to its end: stopped, rewound, play shown (greyed) again.
         Press(*strip, strip->GetPlayRect());
-        QMCAction* const played = strip->GetPlayAction();
         Run(c.toEnd);
-        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) {
-            // The tick that found the movie at its end says so.
-            EXPECT_EQ(video->IsEndReached(), 1);
-        } else {
-            // The animation strip's actions of that play went; new ones
-            // for the same file stand ready.
-            EXPECT_NE(strip->GetPlayAction(), played);
-        }
+        // The tick that found the movie at its end says so.
+        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) EXPECT_EQ(video->IsEndReached(), 1);
         EXPECT_EQ(strip->IsShowingPause(), 0);
         EXPECT_EQ(strip->IsRewound(), 1);
         ASSERT_NE(strip->GetPlayAction(), nullptr);
@@ -287,6 +280,18 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
         EXPECT_EQ(strip->GetPlayAction()->GetPosition(), 0);
         Meter(*strip);
         EXPECT_EQ(strip->GetShownPlay(), QMCControlStrip::kPlayAlternate);
+
+        // And it plays again from the start: the strip is not dead after
+        // one play.
+        Press(*strip, strip->GetPlayRect());
+        Run(600);
+        ASSERT_NE(strip->GetPlayAction(), nullptr);
+        EXPECT_EQ(strip->IsShowingPause(), 1);
+        EXPECT_EQ(strip->GetPlayAction()->IsRunning(), 1);
+        EXPECT_GT(strip->GetPlayAction()->GetPosition(), 0);
+        EXPECT_GT(Meter(*strip), 0);
+        Press(*strip, strip->GetRewindRect());
+        Run(200);
     }
 }
 
@@ -533,9 +538,8 @@ TEST_F(MovieControlsTest, MovieControlWithAMissingAnimationFailsItsCreate) {
 }
 
 // StashedBitmap draws the kept picture into its rectangle, nothing when
-// there is none, and never frees it: the option state, which the option
-// panel and the Option action read too, keeps it after the page closes.
-TEST_F(MovieControlsTest, StashedBitmapDrawsTheKeptPictureAndLeavesItToTheOptionState) {
+// there is none, and frees it in the option state as it goes.
+TEST_F(MovieControlsTest, StashedBitmapDrawsTheKeptPictureAndFreesItAsItGoes) {
     ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
     auto* stashed = Find<QMCStashedBitmap>(kStashed);
     ASSERT_NE(stashed, nullptr);
@@ -560,14 +564,13 @@ TEST_F(MovieControlsTest, StashedBitmapDrawsTheKeptPictureAndLeavesItToTheOption
     EXPECT_NE(at(kStashedRect.left + 5, kStashedRect.top + 5), at(0, 0));
     EXPECT_EQ(at(kStashedRect.right + 2, kStashedRect.top + 5), at(0, 0));
 
-    // The page closes: the picture is still the option state's, whole.
+    // The page closes: the picture is freed and its slot left empty.
     QMCFramePages::Reset();
     Pump();
-    EXPECT_EQ(options.GetStashedBitmap().GetHandle(), kept.GetHandle());
+    EXPECT_TRUE(options.GetStashedBitmap().IsNull());
     plat::BITMAP info{};
-    EXPECT_NE(plat::GetObjectA(kept.GetHandle(), sizeof info, &info), 0);
-    EXPECT_EQ(info.bmWidth, 40);
-    EXPECT_EQ(options.FreeStashedBitmap(), 1);
+    EXPECT_EQ(plat::GetObjectA(kept.GetHandle(), sizeof info, &info), 0);
+    EXPECT_EQ(options.FreeStashedBitmap(), 0);
 }
 
 }  // namespace

@@ -76,9 +76,11 @@ constexpr std::uint32_t kPlain = 4;
 constexpr std::uint32_t kPlainToo = 5;
 constexpr std::uint32_t kBare = 6;
 constexpr std::uint32_t kNote = 7;  // a child page (template 2)
-constexpr std::int32_t kNameBox = 100;  // title values 1 and 2 of the sample state
+// The values 9 and 10 of the state (the certificate's boxes) and 11 (the
+// city button); the title values 1-3 name other objects.
+constexpr std::int32_t kNameBox = 100;
 constexpr std::int32_t kDateBox = 101;
-constexpr std::int32_t kCityButton = 102;  // title value 3
+constexpr std::int32_t kCityButton = 102;
 
 struct Asked {
     bool open;
@@ -123,9 +125,14 @@ protected:
 
         ASSERT_NO_FATAL_FAILURE(InstallTitleState(
             [](pwtools::TitleStateBlock& block) {
-                block.titleValues[0] = kNameBox;
-                block.titleValues[1] = kDateBox;
-                block.titleValues[2] = kCityButton;
+                block.extraValues[0] = kNameBox;
+                block.extraValues[1] = kDateBox;
+                block.extraValues[2] = kCityButton;
+                // Read in their place, the boxes would swap and the city
+                // button would not be found.
+                block.titleValues[0] = kDateBox;
+                block.titleValues[1] = kNameBox;
+                block.titleValues[2] = kCityButton + 1;
                 block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
             },
             host_, state_));

@@ -19,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
+#include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCPlaces.h"
 #include "tools/lib/PanelRecordWriter.h"
@@ -110,6 +111,45 @@ TEST_F(PlacesTest, ThreeClicksCycleTheSwitchWithItsSoundsAndPlacesModes) {
     EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsplac1s", "@nsplac1s", "@nsplac2s"}));
     // The sounds are the program's own: each one reached the wave output.
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 3u);
+}
+
+std::vector<std::uint32_t> g_Changes;
+
+void RecordChange(QMCWatch*, std::intptr_t sender) {
+    g_Changes.push_back(reinterpret_cast<const QMCChangePageAction*>(sender)->GetPageId());
+}
+
+// The second side is the place's second page whatever the places-open flag
+// says: the first page, which the flag chooses while it is clear, is the
+// one the first side already shows over the place.
+TEST_F(PlacesTest, TheSecondSideIsThePlacesSecondPageWhateverThePlacesOpenFlag) {
+    const struct {
+        QMCFlag placesOpen;
+        std::uint32_t page;
+    } cases[] = {{0, kAtlasPlaceFactsPageId}, {1, kAtlasPlaceFactsPageId}};
+    for (const auto& c : cases) {
+        QMCChangePageAction home;
+        home.SetTarget(kAtlasPlacePageId, -1);
+        home.Execute();
+        Pump();
+        QMCPlacesSwitch* placesSwitch = Switch();
+        ASSERT_NE(placesSwitch, nullptr);
+        placesSwitch->SetSide(0, 0);
+        Click(placesSwitch);
+        ASSERT_EQ(placesSwitch->GetPosition(), 2);
+        state_->SetPlacesOpen(c.placesOpen);
+        QMCWatch* watch = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
+        g_Changes.clear();
+        placesSwitch->OnClick(QMCPoint(placesSwitch->GetRect().left + 4, placesSwitch->GetRect().top + 4), 0);
+        plat::headless::RunFor(1000);
+        Pump();
+        RemoveWatch(watch);
+        EXPECT_EQ(state_->GetPlacesMode(), 2) << c.placesOpen;
+        ASSERT_FALSE(g_Changes.empty()) << c.placesOpen;
+        EXPECT_EQ(g_Changes.front(), c.page) << c.placesOpen;
+        EXPECT_EQ(FrontId(), c.page) << c.placesOpen;
+        EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr) << c.placesOpen;
+    }
 }
 
 TEST_F(PlacesTest, SetSideMovesTheSwitchAndOnlyAChangeIsHeard) {

@@ -253,6 +253,31 @@ TEST_F(WorldMapTest, TheCursorShowsTheDirectionOfAnOpenEdgeOnly) {
     EXPECT_EQ(cursors.last, "Hand");
 }
 
+// A pop-up over the map (the locator) leaves the edges working: they show
+// their directions and scroll to the neighbour.
+TEST_F(WorldMapTest, WithAPopupOverTheMapTheEdgesShowTheirDirectionsAndScroll) {
+    const std::array<std::uint32_t, 4> to = pwtools::AtlasMapLinks(kAtlasMapTopRight);
+    for (std::size_t edge : {1u, 2u}) {  // down and left scroll
+        QMCWorldMap* map = ShowMap(kAtlasMapTopRight);
+        ASSERT_NE(map, nullptr);
+        QMCOpenPageAction open;
+        open.SetTarget(kAtlasLocatorPage, 0);
+        ASSERT_EQ(open.Execute(), 1);
+        Pump();
+        ASSERT_NE(QMCFramePages::FindPageById(kAtlasLocatorPage), nullptr);
+        ASSERT_EQ(FrontId(), kAtlasMapTopRight);
+        CursorRecorder cursors;
+        QMCObjectEnvironmentScope scope(cursors);
+        QMCPoint point = kEdgePoints[edge];
+        map->OnMouseMove(point);
+        EXPECT_EQ(cursors.last, edge == 1 ? "Down" : "Left") << edge;
+        const PageChange change = Click(*map, kEdgePoints[edge]);
+        EXPECT_EQ(change.page, to[edge]) << edge;
+        EXPECT_EQ(change.effect, kSlides[edge]) << edge;
+        EXPECT_EQ(FrontId(), to[edge]) << edge;
+    }
+}
+
 TEST_F(WorldMapTest, OnlyTheOpenMapsStayInTheFramesList) {
     QMCWorldMap* first = ShowMap(kAtlasMapTopLeft);
     ASSERT_NE(first, nullptr);
