@@ -244,9 +244,12 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
             const auto* description = reinterpret_cast<const QMCString*>(lParam);
             QMCString label;
             ReadVolumeLabel(FirstLetter(path), label);
+            // The label looked for closes the text: a title whose disc has
+            // a label of its own would otherwise see only the label refused.
             char text[1024];
-            std::snprintf(text, sizeof text, "Drive %s on Volume %s\n%s", path.CStr(), label.CStr(),
-                          description != nullptr ? description->CStr() : "");
+            std::snprintf(text, sizeof text, "Drive %s on Volume %s\n%s\nThe title looks for Volume %s.", path.CStr(),
+                          label.CStr(), description != nullptr ? description->CStr() : "",
+                          GetExpectedVolumeLabel().CStr());
             plat::HWND control = plat::GetDlgItem(dialog, kIdCdErrorText);
             if (control != nullptr) plat::SetWindowTextA(control, text);
         }

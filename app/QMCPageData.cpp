@@ -1,5 +1,6 @@
 #include "app/QMCPageData.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -205,8 +206,15 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     // The block's reader fails only where its bytes are cut short or out of
     // bounds; reading on from there would take the rest of the block (the
     // place table, the trek records) from a misaligned place.
-    if (TitleState().ReadPageDataBlock(templates) == 0)
-        return plat::debug::Fail(Channel::PageData, "application state unreadable");
+    // The refusal names the block, as every other damage does: said only on
+    // the debug channel, the start-up ended without a word of the file.
+    const std::uint32_t storeSize = std::min(static_cast<std::uint32_t>(std::max(templates.Tell(), 0)),
+                                             templateEnd - templateStart);
+    const std::uint32_t stateSize = templateEnd - templateStart - storeSize;
+    if (TitleState().ReadPageDataBlock(templates) == 0) {
+        if (stateSize == 0) return Refuse("no title-state block after the global handlers (the title needs one)");
+        return Refuse("title-state block of %u bytes cut short or out of bounds", stateSize);
+    }
 
     // Offsets block: the count must fit the block.
     const std::uint32_t offsetsSize = dataOffset - templateEnd;

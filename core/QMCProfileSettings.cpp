@@ -87,9 +87,14 @@ void GetProfileFileName(QMCString& fileName) {
         char buffer[512];
         plat::GetProfileStringA(mmapp.CStr(), pathKey.CStr(), "", buffer, sizeof buffer);
         // With no installation file its keys read empty, and the title's
-        // candidate is the plain name in the root folder.
+        // candidate is the plain name in the root folder; they are not read
+        // then (reading a file without a name is a failure on the user
+        // data channel, twice for every settings file looked for).
         const QMCString installFile(buffer);
-        const QMCString developer = ReadString("InstalledApp", "Developer", "", installFile);
+        const auto installed = [&installFile](const QMCString& section, const char* key) {
+            return installFile.IsEmpty() ? QMCString() : ReadString(section, key, "", installFile);
+        };
+        const QMCString developer = installed("InstalledApp", "Developer");
         bool chosen = false;
         if (developer.IsEqual("1")) {
             candidate = programDir + plain;
@@ -97,7 +102,7 @@ void GetProfileFileName(QMCString& fileName) {
         }
         QMCString title;
         if (!chosen && title.LoadString(kTitleNameId)) {
-            candidate = ReadString(title, "path", "", installFile) + "\\" + plain;
+            candidate = installed(title, "path") + "\\" + plain;
         }
     }
     if (!candidate.IsEmpty() && FileExists(candidate)) {

@@ -37,9 +37,15 @@ DWORD GetTickCount() { return detail::ActiveBackend().Now(); }
 DWORD timeGetTime() { return detail::ActiveBackend().Now(); }
 void Sleep(DWORD ms) { detail::ActiveBackend().Sleep(ms); }
 
+namespace {
+bool g_FixedDate = true;
+}  // namespace
+
+void UseFixedDate(bool fixed) { g_FixedDate = fixed; }
+
 std::time_t time(std::time_t* out) {
     constexpr std::time_t kHeadlessDay = 1777896000;  // 2026-05-04 12:00 UTC
-    const std::time_t now = IsHeadless() ? kHeadlessDay + static_cast<std::time_t>(detail::ActiveBackend().Now() / 1000u) : ::time(nullptr);
+    const std::time_t now = IsHeadless() && g_FixedDate ? kHeadlessDay + static_cast<std::time_t>(detail::ActiveBackend().Now() / 1000u) : ::time(nullptr);
     if (out != nullptr) *out = now;
     return now;
 }

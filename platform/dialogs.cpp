@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <strings.h>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/dialog_template.h"
@@ -67,6 +68,28 @@ std::string NameOf(LPCSTR name) {
 }
 
 void ObserveDestroy(HWND hwnd) { D().states.erase(hwnd); }
+
+// What a reader of a headless run needs of an ended dialog: its caption
+// and the texts of its static controls, in their order; empty when it has
+// none.
+std::string DialogText(HWND dialog) {
+    char buffer[1024];
+    // The controls from the last made to the first: the texts are read in
+    // the template's order.
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        controls.push_back(child);
+    std::string texts;
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+        if (GetClassNameA(*control, buffer, sizeof buffer) <= 0 || strcasecmp(buffer, "Static") != 0) continue;
+        if (GetWindowTextA(*control, buffer, sizeof buffer) <= 0) continue;
+        texts += (texts.empty() ? "" : "\n    ") + detail::ReadableText(buffer);
+    }
+    std::string caption;
+    if (GetWindowTextA(dialog, buffer, sizeof buffer) > 0) caption = "\"" + detail::ReadableText(buffer) + "\"";
+    if (caption.empty() || texts.empty()) return caption + texts;
+    return caption + ": " + texts;
+}
 
 LRESULT DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogState* st = StateOf(hwnd);
@@ -352,11 +375,14 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     const INT_PTR result = st != nullptr ? st->result : IDCANCEL;
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (owner != nullptr && IsWindow(owner) && GetActiveWindow() == dlg) SetActiveWindow(owner);
+    const std::string text = IsWindow(dlg) ? DialogText(dlg) : std::string();
     if (IsWindow(dlg)) DestroyWindow(dlg);
     if (quit) PostQuitMessage(quitCode);
     // PW_DIALOG_LOG: every modal dialog, a line each: template and result;
-    // a headless run of the program also writes it to standard error.
-    ReportOnStandardError("dialog " + name + " ended with " + std::to_string(static_cast<long>(result)));
+    // a headless run of the program also writes it to standard error, with
+    // its text.
+    ReportOnStandardError("dialog " + name + " ended with " + std::to_string(static_cast<long>(result)) +
+                          (text.empty() ? "" : ": " + text));
     if (const char* path = std::getenv("PW_DIALOG_LOG")) {
         if (std::FILE* f = std::fopen(path, "a")) {
             std::fprintf(f, "%s\t%ld\n", name.c_str(), static_cast<long>(result));

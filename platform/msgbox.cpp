@@ -61,8 +61,10 @@ MessageBoxState& State() {
     return state;
 }
 
-// A box's text as a reader of the terminal wants it: its own line breaks,
-// the lines after the first indented under the report's first line.
+}  // namespace
+
+namespace detail {
+
 std::string ReadableText(const std::string& text) {
     std::string out;
     bool lineStart = false;
@@ -75,7 +77,7 @@ std::string ReadableText(const std::string& text) {
     return out;
 }
 
-}  // namespace
+}  // namespace detail
 
 const char* MessageBoxButtonName(int id) {
     for (const ButtonName& n : kButtonNames)
@@ -129,7 +131,7 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     AppendMessageBoxLog(style, answer, caption, text);
     // A headless run of the program also writes the box to standard error.
     const char* answerName = MessageBoxButtonName(answer);
-    ReportOnStandardError("message box \"" + ReadableText(caption) + "\": " + ReadableText(text) + " [answered " +
+    ReportOnStandardError("message box \"" + detail::ReadableText(caption) + "\": " + detail::ReadableText(text) + " [answered " +
                           (answerName != nullptr ? answerName : "none") + "]");
     return answer;
 }

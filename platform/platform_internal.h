@@ -48,6 +48,11 @@ public:
     }
 };
 
+// A box's or dialog's text as a reader of the terminal wants it: its own
+// line breaks, the lines after the first indented under the report's first
+// line (msgbox.cpp).
+std::string ReadableText(const std::string& text);
+
 Backend& ActiveBackend();
 Backend& HeadlessBackend();
 

@@ -23,27 +23,42 @@ constexpr DWORD kFrameSleep = 25;
 
 std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
+// Where the part of the slate's previous picture shown at `dest` lies: the
+// slate holds the two pictures at the size of the whole rectangle, of which
+// `dest` may show only a part (a page larger than the window it is in).
+QMCRect SlideWindow(const QMCRect& slate, const QMCRect& rect, const QMCRect& dest, std::int32_t effect) {
+    QMCRect window(slate.left, slate.top, slate.left + dest.Width(), slate.top + dest.Height());
+    window.Offset(dest.left - rect.left, dest.top - rect.top);
+    if (effect == kEffectSlideUp) window.Offset(0, rect.Height());
+    if (effect == kEffectSlideLeft) window.Offset(rect.Width(), 0);
+    return window;
+}
+
 // Slides: the source window moves over the doubled slate from the previous
 // picture to the new one; each position is shown at the destination.
-void Slide(QMCCanvas* canvas, const QMCRect& dest, QMCCanvas* slate, std::int32_t effect, std::int32_t speed) {
+void Slide(QMCCanvas* canvas, const QMCRect& rect, const QMCRect& dest, QMCCanvas* slate, std::int32_t effect,
+           std::int32_t speed) {
     const std::int32_t w = dest.Width(), h = dest.Height();
     const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
-    const QMCRect s = slate->GetRect();
-    // Start on the previous picture, end on the new one.
-    QMCRect window(s.left, s.top, s.left + w, s.top + h);
+    // Start on the previous picture, end on the new one, a whole picture's
+    // height or width further.
+    QMCRect window = SlideWindow(slate->GetRect(), rect, dest, effect);
     std::int32_t dx = 0, dy = 0;
     switch (effect) {
     case kEffectSlideDown: dy = 1; break;
-    case kEffectSlideUp: window.Offset(0, h); dy = -1; break;
+    case kEffectSlideUp: dy = -1; break;
     case kEffectSlideRight: dx = 1; break;
-    default: window.Offset(w, 0); dx = -1; break;
+    default: dx = -1; break;
     }
     std::int32_t step = AdaptiveStep(w, h, speed, GetTransitionPace(), vertical ? 1 : 0);
     PumpWaveDone(0);
     canvas->Blit(slate, &window, &dest, 0);
     NotifyEffectFrame(canvas);
     PumpWaveDone(0);
-    std::int32_t left = vertical ? h : w;
+    // The distance is the whole rectangle's: moved by the part shown only,
+    // a page taller than the window stopped short and kept a strip of the
+    // previous picture above the new one.
+    std::int32_t left = vertical ? rect.Height() : rect.Width();
     DWORD previous = timeGetTime();
     std::uint32_t total = 0, frames = 0;
     while (left > 0 && step > 0) {
@@ -142,7 +157,8 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
         // picture simply shows.
         const QMCRect s = slate->GetRect();
         const bool vertical = effect == kEffectSlideDown || effect == kEffectSlideUp;
-        if (vertical ? s.Height() < 2 * h || s.Width() < w : s.Width() < 2 * w || s.Height() < h) {
+        const std::int32_t rw = rect.Width(), rh = rect.Height();
+        if (vertical ? s.Height() < 2 * rh || s.Width() < rw : s.Width() < 2 * rw || s.Height() < rh) {
             slide = false;
             effect = kEffectNone;
         }
@@ -164,7 +180,7 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
         case kEffectSlideDown:
         case kEffectSlideUp:
         case kEffectSlideRight:
-        case kEffectSlideLeft: Slide(canvas, dest, slate, effect, speed); break;
+        case kEffectSlideLeft: Slide(canvas, rect, dest, slate, effect, speed); break;
         case kEffectDissolve:
         case kEffectDissolve2: {
             PagesAbove above{m_PageWindow};
@@ -222,10 +238,9 @@ void QMCPanel::PlayTransition(QMCCanvas* canvas, const QMCRect& rect, QMCCanvas*
     if (dest.IsEmpty()) return;
     if (slide) {
         // The new picture's half of the slate.
-        const QMCRect s = slate->GetRect();
-        QMCRect fresh(s.left, s.top, s.left + w, s.top + h);
-        if (effect == kEffectSlideDown) fresh.Offset(0, h);
-        if (effect == kEffectSlideRight) fresh.Offset(w, 0);
+        QMCRect fresh = SlideWindow(slate->GetRect(), rect, dest, kEffectNone);
+        if (effect == kEffectSlideDown) fresh.Offset(0, rect.Height());
+        if (effect == kEffectSlideRight) fresh.Offset(rect.Width(), 0);
         canvas->Blit(slate, &fresh, &dest, 0);
     } else {
         canvas->Blit(slate, &source, &dest, 0);

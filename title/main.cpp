@@ -15,6 +15,7 @@
 
 #include "app/QMCWinMain.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -73,6 +74,9 @@ void Usage(std::FILE* out) {
         "and release X Y (the left button held down and let go there, to drag), key NAME,\n"
         "type TEXT, shot FILE.png, command ID (1901 print, 1903 copy), clip FILE.bmp (the\n"
         "clipboard's picture) or clip FILE.txt (its text), quit.\n"
+        "A replay runs on a fixed date, 4 May 2026 at noon UTC, with its own clock from there,\n"
+        "so that its shots and printed pages (a certificate's date...) are alike on every run;\n"
+        "every other run has today's date.\n"
         "Without --replay a headless run closes its main\n"
         "window as soon as it is idle.\n",
         out);
@@ -228,6 +232,8 @@ int main(int argc, char** argv) {
     }
     if (!dataDir.empty()) {
         const fs::path dir = fs::absolute(dataDir, ec);
+        if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+            return Fail("the data folder " + dataDir + " is not a folder (--data names the title's folder)");
         if (!fs::is_directory(dir, ec)) return Fail("the data folder " + dataDir + " does not exist");
         fs::current_path(dir, ec);
         if (ec) return Fail("cannot change to the data folder " + dataDir + ": " + ec.message());
@@ -246,6 +252,9 @@ int main(int argc, char** argv) {
         if (!plat::replay::LoadFile(replayFile, &commands, &error)) return Fail(error);
         headless = true;
     }
+    // Only a replay runs on the fixed date: any other run, headless too,
+    // has today's.
+    plat::UseFixedDate(!replayFile.empty());
 
     plat::RegisterSdlBackend();
     plat::BackendOptions options;

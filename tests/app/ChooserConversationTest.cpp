@@ -47,7 +47,8 @@ TEST_F(ChooserConversationTest, SelectNewDriveInTheCdErrorDialogStoresTheDrive) 
     PushDialogSelect(1100, 2, "#1107");  // C:, D:, E:
     PushDialogPress(1, "#1107");
     EXPECT_EQ(CheckCdData(), 1);
-    EXPECT_EQ(shownText, "Drive D:\\DATA on Volume OTHERTTL\nOther\nTitle");
+    // The label looked for is named beside the one found.
+    EXPECT_EQ(shownText, "Drive D:\\DATA on Volume OTHERTTL\nOther\nTitle\nThe title looks for Volume QMVRPLW.");
     EXPECT_STREQ(GetDataPath().CStr(), "e:");
     EXPECT_NE(ReadIni().find("Data=e:"), std::string::npos) << ReadIni();
     EXPECT_TRUE(GetMessageBoxLog().empty());

@@ -161,6 +161,11 @@ TEST_F(Dialogs, AnUnscriptedDialogIsCancelledAndActionsForOtherDialogsWait) {
     EXPECT_EQ(PendingDialogActions(), 1u);
 }
 
+LRESULT CdTextDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) SetWindowTextA(GetDlgItem(dialog, 4007), "Drive D:\\DATA on Volume MYTITLE\nSample title");
+    return 0;
+}
+
 TEST_F(Dialogs, AHeadlessRunWritesEveryModalDialogToStandardError) {
     SetReportOnStandardError(true);
     testing::internal::CaptureStderr();
@@ -168,8 +173,18 @@ TEST_F(Dialogs, AHeadlessRunWritesEveryModalDialogToStandardError) {
     PushDialogPress(IDOK);
     DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
     DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);
+    // The wrong-disc dialog's texts, the one its procedure fills in too,
+    // keep their line breaks.
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1106), nullptr, CdTextDialogProc, 0);
     SetReportOnStandardError(false);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pw32: dialog #1107 ended with 101\npw32: dialog #1107 ended with -1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pw32: dialog #1107 ended with 101: \"Choose a new drive\": Please select a new drive\n"
+              "pw32: dialog #1107 ended with -1: \"Choose a new drive\": Please select a new drive\n"
+              "pw32: dialog #1106 ended with 2: \"CD Error\": The application was unable to find the correct CD.\n"
+              "\n"
+              "    Please insert the right CD or choose another drive\n"
+              "    Drive D:\\DATA on Volume MYTITLE\n"
+              "    Sample title\n");
 }
 
 TEST_F(Dialogs, TheEnvironmentScriptsWholeProgramRuns) {

@@ -143,4 +143,18 @@ TEST_F(TimersTest, SleepMovesTheVirtualClock) {
     EXPECT_EQ(GetTickCount(), 35u);
 }
 
+// A headless run has the fixed day and its virtual clock; with the fixed
+// date turned off (any run of the program but a replay), today's date.
+TEST_F(TimersTest, TheFixedDateCanBeTurnedOffForToday) {
+    headless::SetClock(5000);
+    EXPECT_EQ(plat::time(nullptr), std::time_t{1777896000 + 5});
+    UseFixedDate(false);
+    const std::time_t today = ::time(nullptr);
+    std::time_t given = 0;
+    EXPECT_GE(plat::time(&given), today);
+    EXPECT_LE(given, ::time(nullptr));
+    UseFixedDate(true);
+    EXPECT_EQ(plat::time(nullptr), std::time_t{1777896000 + 5});
+}
+
 }  // namespace

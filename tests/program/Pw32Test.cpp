@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/program/ProgramShots.h"
+#include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,8 @@ TEST(Program, HelpListsTheOptions) {
     // How to run one's own title: the settings file, the per-user folder and
     // the headless answer and log variables.
     for (const char* text : {"start-page list", "pw32.ini", "[Directory] Data=", "[Drives]", "PW_CONFIG_DIR",
-                             "PW_MSGBOX_ANSWERS", "PW_MSGBOX_LOG", "PW_DIALOG_ACTIONS", "PW_DIALOG_LOG"}) {
+                             "PW_MSGBOX_ANSWERS", "PW_MSGBOX_LOG", "PW_DIALOG_ACTIONS", "PW_DIALOG_LOG",
+                             "A replay runs on a fixed date, 4 May 2026", "every other run has today's date"}) {
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     }
     // Every replay command, with what it takes.
@@ -189,8 +191,50 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
         EXPECT_NE(readme.find(option), std::string::npos) << option;
     }
     for (const char* text :
-         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR"})
+         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
+          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS"})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
+    // The builders' commands name the programs where the build puts them.
+    for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title"}) {
+        const std::size_t command = readme.find(builder);
+        ASSERT_NE(command, std::string::npos) << builder;
+        const std::size_t tree = readme.rfind("build/release/", command);
+        ASSERT_NE(tree, std::string::npos) << builder;
+        const std::string program = readme.substr(tree + 14, readme.find(' ', command) - tree - 14);
+        EXPECT_TRUE(fs::is_regular_file(fs::path(PW_BINARY_DIR) / program)) << program;
+    }
+}
+
+// The README's two-page title, built with the tools library: each page
+// shows whole in the page area below the caption (its bottom band too),
+// and a click slides down to the other page, which lands whole.
+TEST(Program, TheTwoPageTitleShowsItsPagesWholeAndSlidesBetweenThem) {
+    const fs::path dir = TempDir("two_pages");
+    const std::string built = Capture(std::string(PW_BINARY_DIR) + "/tools/make_two_page_title " + (dir / "title").string());
+    ASSERT_EQ(built, "");
+    std::ofstream(dir / "r.replay") << "wait 800\nshot one.png\nclick 320 240\nwait 3000\nshot two.png\nquit\n";
+    const Result r = RunPw32("--headless --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string() +
+                             " --shots " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    // The RGB of a shot's pixel, as 0xRRGGBB.
+    const auto colour = [](const std::vector<std::uint8_t>& pixels, int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 640 + x) * 3;
+        return at + 2 < pixels.size() ? (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2] : -1;
+    };
+    const struct {
+        const char* shot;
+        int page;  // the page's own colour
+    } shots[] = {{"one.png", 0x000099}, {"two.png", 0x009900}};
+    for (const auto& s : shots) {
+        SCOPED_TRACE(s.shot);
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(dir / s.shot);
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u);
+        EXPECT_EQ(colour(pixels, 600, pwtest::kShotCaption), s.page);
+        EXPECT_EQ(colour(pixels, 600, 459), s.page);
+        EXPECT_EQ(colour(pixels, 600, 460), 0xFFFF00);  // the band along the page's bottom
+        EXPECT_EQ(colour(pixels, 600, 479), 0xFFFF00);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Program, ReplayTakesAShotAndQuits) {
@@ -303,6 +347,18 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
     fs::remove_all(dir);
 }
 
+// Without an installation file named in win.ini, the settings file is
+// looked for without reading one: the user data channel says nothing of a
+// file without a name (it did twice for every settings file looked for).
+TEST(Program, DebugUserDataReadsNoFileWithoutAName) {
+    const fs::path dir = TempDir("userdata_debug");
+    const Result r = RunPw32(std::string("--headless --debug=userdata --data ") + PW_SAMPLE_DIR,
+                             "PW_CONFIG_DIR=" + (dir / "cfg").string() + " PW_DATA_DIR=" + (dir / "data").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("no file name"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
 TEST(Program, WithoutAReplayAHeadlessRunEndsCleanly) {
     const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR);
     EXPECT_EQ(r.code, 0) << r.output;
@@ -326,6 +382,10 @@ TEST(Program, BadInputFailsClearly) {
     EXPECT_NE(r.output.find("unknown option"), std::string::npos);
     r = RunPw32("--data " + (dir / "missing").string());
     EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("missing does not exist"), std::string::npos) << r.output;
+    r = RunPw32("--data " + (dir / "bad.replay").string());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("bad.replay is not a folder"), std::string::npos) << r.output;
     r = RunPw32("--replay");
     EXPECT_NE(r.code, 0);
     for (const char* seed : {"--seed", "--seed -1", "--seed 4294967296", "--seed 12x", "--seed ''"}) {

@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,6 +178,59 @@ TEST(Startup, DamagedPageDataIsRefusedWithTheFileAndWhatIsWrong) {
         EXPECT_NE(r.output.find("'PW32 World Atlas' will now terminate.", at), std::string::npos) << r.output;
         fs::remove_all(dir);
     }
+}
+
+// Page data whose title-state block is missing or cut short is refused
+// like any other damage: the message names the file and the block.
+TEST(Startup, PageDataWithoutItsTitleStateBlockIsRefusedNamingTheFileAndTheBlock) {
+    const struct {
+        const char* name;
+        pwtools::RecordWriter state;
+        const char* what;
+    } cases[] = {
+        {"nostate", nullptr, "no title-state block after the global handlers (the title needs one)"},
+        {"shortstate", [](QMCOutArchive& out) { out.WriteInt32(1).WriteInt32(2).WriteInt16(3); },
+         "title-state block of 10 bytes cut short or out of bounds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = TitleCopy(c.name, kGoodIni);
+        pwtools::PageDataWriter writer;
+        pwtools::BuildSamplePageData(writer);
+        writer.appState = c.state;
+        ASSERT_TRUE(writer.Write((dir / "pw32.png").string()));
+        const RunResult r = RunTitle(dir);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("[1134]: Unable to open " + (dir / "pw32.png").string() + ", which is damaged: " +
+                                c.what),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.boxes.find(c.what), std::string::npos) << r.boxes;
+        fs::remove_all(dir);
+    }
+}
+
+// A title on a disc labelled with a label of its own: headless, the
+// wrong-disc dialog is written with its text, which names the label found
+// and the one looked for; named in VolumeLabel=, the label is the title's.
+TEST(Startup, ADiscWithALabelOfItsOwnIsNamedBesideTheLabelLookedFor) {
+    const fs::path dir = TitleCopy("mytitle", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n");
+    RunResult r = RunTitle(dir);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("pw32: dialog #1106 ended with 4003: \"PW32 World Atlas\": The application was unable to "
+                            "find the correct CD."),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\n    Drive D:\\DATA on Volume MYTITLE\n    PW32 World Atlas\n    Sample title data\n"
+                            "    The title looks for Volume QMVRPLW.\n"),
+              std::string::npos)
+        << r.output;
+    std::ofstream(dir / "pw32.ini", std::ios::binary)
+        << "[Directory]\r\nData=D:\\DATA\r\nVolumeLabel=MYTITLE\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n";
+    r = RunTitle(dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("dialog #1106"), std::string::npos) << r.output;
+    fs::remove_all(dir);
 }
 
 // A missing page data file is named by its path on this machine, once, in

@@ -233,6 +233,34 @@ TEST_F(TransitionTest, ASmallPanelOnASlowMachineSlidesInOneStep) {
     EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
 }
 
+// A panel larger than the window it shows in (a page taller or wider than
+// the client area): the slate holds both pictures at the panel's size, and
+// each slide ends on the new picture's shown part, with no strip of the
+// previous one.
+TEST_F(TransitionTest, APanelLargerThanTheWindowSlidesWhollyOntoTheNewPicture) {
+    constexpr int kMore = 4;
+    const int w = kW + kMore, h = kH + kMore;
+    for (const std::int32_t effect : {kEffectSlideDown, kEffectSlideUp, kEffectSlideRight, kEffectSlideLeft}) {
+        SCOPED_TRACE(effect);
+        recorder.frames.clear();
+        plat::headless::SetClock(0);
+        SetTransitionPace(kFastPace);
+        Fill(*dest, 0, 0, kW, kH, OldColour);
+        const bool tall = effect == kEffectSlideDown || effect == kEffectSlideUp;
+        QMCOffscreenCanvas slate(tall ? w : 2 * w, tall ? 2 * h : h, 0, 0, 1);
+        const int px = effect == kEffectSlideLeft ? w : 0, py = effect == kEffectSlideUp ? h : 0;
+        const int nx = effect == kEffectSlideRight ? w : 0, ny = effect == kEffectSlideDown ? h : 0;
+        Fill(slate, px, py, w, h, OldColour);
+        Fill(slate, nx, ny, w, h, NewColour);
+        player.PlayTransition(dest.get(), QMCRect(0, 0, w, h), &slate, effect, 0);
+        ASSERT_GE(recorder.frames.size(), 3u);
+        EXPECT_EQ(recorder.frames.front(), Picture(OldColour));
+        // The slide's own last step, and the final copy.
+        EXPECT_EQ(recorder.frames[recorder.frames.size() - 2], Picture(NewColour));
+        EXPECT_EQ(Pixels(dest.get()), Picture(NewColour));
+    }
+}
+
 TEST_F(TransitionTest, ASlideWithoutThePreviousPictureShowsTheNewPage) {
     // A single-size slate (the doubled one could not be made).
     Fill(*dest, 0, 0, kW, kH, OldColour);

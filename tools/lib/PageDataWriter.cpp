@@ -1,6 +1,8 @@
 #include "tools/lib/PageDataWriter.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +41,21 @@ std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     return bytes;
+}
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string* error) {
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file) file.close();
+    if (file) return true;
+    const int code = errno;
+    if (error != nullptr) *error = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write failed");
+    return false;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    return WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 PageDataWriter::PageDataWriter() : scriptTables(WriteEmptyScriptTables) {}
@@ -162,7 +179,14 @@ void PageDataWriter::WriteTemplateBlock(QMCOutArchive& out) const {
     if (appState) appState(out);
 }
 
-bool PageDataWriter::Write(const std::string& path) const {
+bool PageDataWriter::Write(const std::string& path, std::string* error) const {
+    // The file is made in a scratch file and copied: the archive's own
+    // failure path asks the program's main frame, which a tool does not
+    // have, and takes only paths as the title names them (no "../").
+    return WriteFileBytes(path, CaptureBytes([this](QMCOutArchive& out) { WriteFile(out); }), error);
+}
+
+void PageDataWriter::WriteFile(QMCOutArchive& out) const {
     const std::vector<std::uint8_t> templateBlock = CaptureBytes([this](QMCOutArchive& out) { WriteTemplateBlock(out); });
 
     std::uint32_t versionSize = ArchiveStringSize(version.productCode) + ArchiveStringSize(version.version) +
@@ -175,8 +199,6 @@ bool PageDataWriter::Write(const std::string& path) const {
     const std::uint32_t templateEnd = headerEnd + stringSize + static_cast<std::uint32_t>(templateBlock.size());
     const std::uint32_t dataOffset = templateEnd + 4 + 4 * static_cast<std::uint32_t>(m_Blocks.size());
 
-    QMCOutArchive out(path.c_str());
-    if (!out.IsOpen()) return false;
     WriteVersion(out, version);
     out.WriteUInt32(dataOffset).WriteUInt32(stringSize).WriteUInt32(templateEnd);
     out.WriteCount(static_cast<std::uint32_t>(m_Strings.size()));
@@ -191,7 +213,6 @@ bool PageDataWriter::Write(const std::string& path) const {
     for (const auto& block : m_Blocks) {
         if (!block.empty()) out.Write(block.data(), static_cast<std::int32_t>(block.size()));
     }
-    return out.Close() != 0;
 }
 
 }  // namespace pwtools

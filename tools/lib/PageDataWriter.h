@@ -105,12 +105,18 @@ public:
     // negative or already holds a block.
     bool SetBlock(std::int32_t index, const RecordWriter& writer);
 
-    // Writes the whole file; false when it could not be written.
-    bool Write(const std::string& path) const;
+    // Writes the whole file (a relative path is taken from the current
+    // folder); false when it could not be written, with "cannot write
+    // PATH: REASON" in `error` when one is given.
+    bool Write(const std::string& path, std::string* error = nullptr) const;
+    // The whole file into an archive.
+    void WriteFile(QMCOutArchive& out) const;
 
     VersionBlock version;
     // The title header (string references come from AddString).
     std::uint32_t titleName = 0;
+    // The title's window, its 20-pixel caption included: the page area
+    // below the caption is kPageAreaWidth x kPageAreaHeight (PageArea.h).
     QMCSize size{640, 480};
     std::uint32_t titleText1 = 0;
     std::uint32_t titleText2 = 0;
@@ -148,5 +154,11 @@ private:
 
 // What the writer writes, as bytes (written through a scratch file).
 std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer);
+
+// Writes the bytes as the file at `path`, as a tool writes (a relative path
+// from the current folder, no box: a tool has no window); false when that
+// failed, with "cannot write PATH: REASON" in `error` when one is given.
+bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
 }  // namespace pwtools

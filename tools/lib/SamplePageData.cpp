@@ -745,10 +745,10 @@ void BuildSamplePageData(PageDataWriter& w) {
     AddSampleAtlasQuiz(w);
 }
 
-bool WriteSamplePageData(const std::string& path) {
+bool WriteSamplePageData(const std::string& path, std::string* error) {
     PageDataWriter writer;
     BuildSamplePageData(writer);
-    return writer.Write(path);
+    return writer.Write(path, error);
 }
 
 }  // namespace pwtools

@@ -17,8 +17,9 @@ namespace pwtools {
 // and the global handlers.
 void BuildSamplePageData(PageDataWriter& writer);
 
-// Builds and writes the sample page data; false when it could not be written.
-bool WriteSamplePageData(const std::string& path);
+// Builds and writes the sample page data; false when it could not be
+// written, with the file and the reason in `error` when one is given.
+bool WriteSamplePageData(const std::string& path, std::string* error = nullptr);
 
 // The sample title's linked pages: page 1 is the start page; the Next
 // button of page n changes to page n + 1 with the transition below (the

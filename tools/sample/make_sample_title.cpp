@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/QMCByteOrder.h"
 #include "tools/lib/AniWriter.h"
+#include "tools/lib/DataVersionFile.h"
 #include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasMovies.h"
@@ -13,25 +13,6 @@
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/WaveWriter.h"
-
-namespace {
-
-// The data version file: seven strings, each a 16-bit big-endian length and
-// its bytes: product code, version, platform, a fourth field, country code
-// and the two lines of the description.
-bool WriteDataVersionFile(const std::filesystem::path& path) {
-    std::ofstream f(path, std::ios::binary);
-    for (const char* text : {"QMVRPLW", "10", "Windows", "", "UK", "PW32 World Atlas", "Sample title data"}) {
-        const std::string s(text);
-        std::string length;
-        QMCByteOrder::AppendBE16(length, static_cast<std::uint16_t>(s.size()));
-        f.write(length.data(), 2);
-        f.write(s.data(), static_cast<std::streamsize>(s.size()));
-    }
-    return static_cast<bool>(f);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -48,17 +29,25 @@ int main(int argc, char** argv) {
     // The title's data lies on its CD: drive D:, labelled with the title's
     // key, is the folder "cd"; the data path is its DATA folder, which holds
     // the data version file.
-    std::ofstream ini(out / "pw32.ini", std::ios::binary);
-    ini << "[Directory]\r\n";
-    ini << "Data=D:\\DATA\r\n";
-    ini << "\r\n[Drives]\r\n";
-    ini << "D=cdrom,QMVRPLW,cd\r\n";
-    if (!ini) return 1;
-    ini.close();
+    std::string error;
+    if (!pwtools::WriteFileBytes((out / "pw32.ini").string(),
+                                 "[Directory]\r\nData=D:\\DATA\r\n\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n", &error)) {
+        std::fprintf(stderr, "make_sample_title: %s\n", error.c_str());
+        return 1;
+    }
     const std::filesystem::path data = out / "cd" / "DATA";
     std::filesystem::create_directories(data, ec);
-    if (ec || !WriteDataVersionFile(data / "QMMMDAT.VER")) {
-        std::fprintf(stderr, "make_sample_title: cannot write the data version file\n");
+    if (ec) {
+        std::fprintf(stderr, "make_sample_title: cannot create %s: %s\n", data.c_str(), ec.message().c_str());
+        return 1;
+    }
+    pwtools::VersionBlock version;
+    version.version = "10";
+    version.countryCode = "UK";
+    version.description1 = "PW32 World Atlas";
+    version.description2 = "Sample title data";
+    if (!pwtools::WriteDataVersionFile((data / "QMMMDAT.VER").string(), version, &error)) {
+        std::fprintf(stderr, "make_sample_title: %s\n", error.c_str());
         return 1;
     }
     // The pictures of the linked pages, their buttons and the navigation bar.
@@ -138,8 +127,8 @@ int main(int argc, char** argv) {
 
     // The compiled page data, and a copy as the page data fuzz target's
     // valid seed (build/fuzz_corpus/page_data beside build/sample).
-    if (!pwtools::WriteSamplePageData((out / "pw32.png").string())) {
-        std::fprintf(stderr, "make_sample_title: cannot write the page data\n");
+    if (!pwtools::WriteSamplePageData((out / "pw32.png").string(), &error)) {
+        std::fprintf(stderr, "make_sample_title: %s\n", error.c_str());
         return 1;
     }
     const std::filesystem::path seeds = out.parent_path() / "fuzz_corpus" / "page_data";

@@ -1,0 +1,10 @@
+#include "tools/lib/DataVersionFile.h"
+
+namespace pwtools {
+
+bool WriteDataVersionFile(const std::string& path, const VersionBlock& version, std::string* error) {
+    return WriteFileBytes(path, CaptureBytes([&version](QMCOutArchive& out) { PageDataWriter::WriteVersion(out, version); }),
+                          error);
+}
+
+}  // namespace pwtools
