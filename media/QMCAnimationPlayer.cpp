@@ -81,6 +81,17 @@ QMCFlag QMCAnimationPlayer::Play(QMCActionBase* base) {
     auto* action = static_cast<QMCAction*>(base);
     m_Owner = action;
     if (m_Pics == nullptr) {
+        if (m_Broken != 0) {
+            // Its file could not be opened or read: the first play says so
+            // with the unreadable-animation box, later ones answer 0 quietly.
+            // Reported as "not initialised", it stopped every medium at each
+            // click and showed nothing (a mend).
+            if (m_Reported == 0) {
+                m_Reported = 1;
+                ErrorBoxOk(kMsgAnimationUnreadable);
+            }
+            return 0;
+        }
         OhNoItsAnError(kMsgAnimationNotReady);
         return 0;
     }
@@ -118,6 +129,7 @@ QMCFlag QMCAnimationPlayer::Play(QMCActionBase* base) {
         ClosePICS(m_Pics);
         m_Pics = nullptr;
         m_Broken = 1;
+        m_Reported = 1;
         ErrorBoxOk(kMsgAnimationUnreadable);
         return 0;
     default:

@@ -66,4 +66,6 @@ private:
     // Its file could not be opened or read: 1043 has been shown (or the
     // open failed) and the file is not tried again by this item.
     QMCFlag m_Broken = 0;
+    // 1043 has been shown for it.
+    QMCFlag m_Reported = 0;
 };

@@ -1,6 +1,7 @@
 // The animation media item over real .ani files: a failed open answers 1
-// and is not tried again, an unreadable animation shows 1043 once, an owner
-// that is not shown plays nothing, and Stop refreshes the cursor.
+// and is not tried again, an animation that cannot be opened or read shows
+// 1043 once, an owner that is not shown plays nothing, and Stop refreshes
+// the cursor.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,13 +126,18 @@ TEST_F(AnimationItemTest, AFailedOpenAnswersOneAndTheFileIsNotTriedAgain) {
     Write("later.ani", Bytes({Frame(1), Frame(2)}));
     EXPECT_EQ(item.Load(&action_), 1);
     EXPECT_EQ(item.IsOpen(), 0);
+    // Its first play says the animation cannot be played, once.
+    PushMessageBoxAnswer(IDOK);
     EXPECT_EQ(item.Play(&action_), 0);
+    EXPECT_EQ(BoxesWith("[1043]"), 1u);
+    EXPECT_EQ(item.Play(&action_), 0);
+    EXPECT_EQ(BoxesWith("[1043]"), 1u);
     QMCAnimationPlayer fresh;
     ASSERT_EQ(fresh.Open("later", 0, nullptr), 1);
     EXPECT_EQ(fresh.Load(&action_), 1);
     EXPECT_EQ(fresh.IsOpen(), 1);
     EXPECT_EQ(fresh.GetLength(), 2);
-    EXPECT_EQ(BoxesWith("[1043]"), 0u);
+    EXPECT_EQ(BoxesWith("[1043]"), 1u);
 }
 
 TEST_F(AnimationItemTest, AnUnreadableAnimationShows1043OnceForAllItsActions) {
@@ -178,9 +184,13 @@ TEST_F(AnimationItemTest, AHotspotAnimationThatCannotBeOpenedStillMakesItsAction
     EXPECT_EQ(action->GetPlayer()->IsOpen(), 0);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(BoxesWith("[1001]"), 1u);
-    // Its play opens nothing again.
+    // Its play opens nothing again and says once that the animation
+    // cannot be played.
+    PushMessageBoxAnswer(IDOK);
+    EXPECT_EQ(action->Execute(), 0);
     EXPECT_EQ(action->Execute(), 0);
     EXPECT_EQ(BoxesWith("[1001]"), 1u);
+    EXPECT_EQ(BoxesWith("[1043]"), 1u);
     // One that opens gives its length.
     Write("here.ani", Bytes({Frame(1), Frame(2), Frame(3)}));
     std::unique_ptr<QMCActionBase> here = GetMediaPlayers().OpenHotspotAnimation("here", &owner_, 0, 0, 0, length);
