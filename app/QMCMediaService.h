@@ -65,6 +65,10 @@ public:
     virtual std::unique_ptr<QMCActionBase> MakeArrivalSound(const QMCString& /*name*/, QMCEventTarget* /*owner*/) {
         return nullptr;
     }
+    // Lets go of the actions the service keeps (the navigation sound played
+    // at once). The program's shut-down calls it before the players go, so
+    // that no action outlives the player it points at.
+    virtual void ReleaseHeldActions() {}
 };
 
 inline QMCMediaService& Media() { return QMCService<QMCMediaService>::Get(); }

@@ -225,6 +225,10 @@ void ExitTitle() {
 void CleanupTitle() {
     ClearMessageList();
     RemoveMemoryGuard();
+    // The program's media go in one order, here rather than in static
+    // destructors: the actions the media service keeps, then the players
+    // they point at.
+    Media().ReleaseHeldActions();
     ScriptEngine().FreeTypeTables();
     ScriptEngine().DestroyMediaPlayers();
 }

@@ -57,6 +57,17 @@ void Today(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G'; }
 
+// Reads a memo file's header: its next free block and block size. False
+// when it cannot be read or its block size is unusable (a block must hold
+// at least a value's 8-byte header, kind and length).
+bool ReadMemoHead(QMCDbfFileStream& memo, std::uint32_t& nextBlock, std::uint32_t& blockSize) {
+    std::uint8_t head[8] = {};
+    if (memo.ReadAt(0, head, sizeof head) != 0) return false;
+    blockSize = ReadBE32(head, 4);
+    nextBlock = ReadBE32(head);
+    return blockSize >= kMemoValueHeaderSize && blockSize <= kMaxMemoBlockSize;
+}
+
 std::uint16_t RemoveFile(const std::string& path) { return QMCDbfFileStream::RemoveFile(path); }
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -304,6 +315,7 @@ void QMCDbfTable::Reset() {
     m_CurrentRecord = 0;
     m_RecordCount = 0;
     m_HeaderStale = false;
+    m_ShorterThanHeader = false;
     m_BufferSize = 0;
     m_HeaderLength = 0;
     m_RecordLength = 0;
@@ -464,16 +476,29 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     // nobody takes them for leftovers.
     if (rc == 0) rc = temp.RenameTo(finalName);
     if (rc == 0) {
-        if (wantMemo && oldMemo && memoTemp.RenameTo(memoName) != 0) {
-            PW_DEBUG(Dbase, "%s: the new memo file cannot take its place; the old one serves", memoName.c_str());
+        const std::uint16_t memoRenamed = wantMemo && oldMemo ? memoTemp.RenameTo(memoName) : 0;
+        if (memoRenamed != 0) {
             const std::string tempMemo = memoTemp.GetName();
             memoTemp.Close(false);
             RemoveFile(tempMemo);
-            (void)memoTemp.OpenPath(memoName, 2, kMemoBlockSize);
+            // The old memo file serves the new table only when it is usable
+            // (mends a create that answered success over an empty memo file,
+            // or one of block size 0, leaving a table without memos that
+            // other readers cannot open): otherwise the rename's error is
+            // the answer.
+            std::uint32_t next = 0, blockSize = 0;
+            if (memoTemp.OpenPath(memoName, 2, kMemoBlockSize) == 0 && ReadMemoHead(memoTemp, next, blockSize)) {
+                PW_DEBUG(Dbase, "%s: the new memo file cannot take its place; the old one serves", memoName.c_str());
+            } else {
+                PW_DEBUG(Dbase, "%s: the new memo file cannot take its place, and the old one is unusable",
+                         memoName.c_str());
+                memoTemp.Close(false);
+                rc = memoRenamed;
+            }
         }
         // The renames last only once the folder is on the disk. A failure
         // there is reported, though the new table is in place.
-        rc = QMCDbfFileStream::SyncFolder(finalName);
+        if (rc == 0) rc = QMCDbfFileStream::SyncFolder(finalName);
     } else {
         // Nothing of the new table stays behind.
         for (QMCDbfFileStream* made : {&temp, &memoTemp})
@@ -498,17 +523,14 @@ std::uint16_t QMCDbfTable::Create(const char* path, int count, const char* const
     // The new files, open since they were made, are the table's streams.
     m_Stream.TakeOver(temp, bufferSize);
     m_Stream.Unlock();
-    if (memoTemp.IsOpen()) {
-        std::uint8_t head[8] = {};
-        if (memoTemp.ReadAt(0, head, sizeof head) == 0 && ReadBE32(head, 4) >= kMemoValueHeaderSize &&
-            ReadBE32(head, 4) <= kMaxMemoBlockSize) {
-            m_MemoStream.TakeOver(memoTemp, kMemoBlockSize);
-            m_MemoStream.Unlock();
-            m_MemoNextBlock = ReadBE32(head);
-            m_MemoBlockSize = ReadBE32(head, 4);
-        }
-        memoTemp.Close(false);
+    std::uint32_t next = 0, blockSize = 0;
+    if (memoTemp.IsOpen() && ReadMemoHead(memoTemp, next, blockSize)) {
+        m_MemoStream.TakeOver(memoTemp, kMemoBlockSize);
+        m_MemoStream.Unlock();
+        m_MemoNextBlock = next;
+        m_MemoBlockSize = blockSize;
     }
+    memoTemp.Close(false);
     m_BufferSize = bufferSize;
     m_Open = true;
     return Result(0);
@@ -555,6 +577,7 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     if (m_Stream.GetLength(length) != 0) length = 0;
     m_RecordCount = CountRecords(ReadLE32(header, 4), length);
     m_HeaderStale = m_RecordCount != ReadLE32(header, 4);
+    m_ShorterThanHeader = m_RecordCount < ReadLE32(header, 4);
 
     m_Memos.resize(m_FieldCount);
     for (int i = 0; i < m_FieldCount; ++i)
@@ -615,6 +638,7 @@ std::uint16_t QMCDbfTable::Refresh() {
     m_Day = header[3];
     m_RecordCount = CountRecords(ReadLE32(header, 4), length);
     m_HeaderStale = m_RecordCount != ReadLE32(header, 4);
+    m_ShorterThanHeader = m_RecordCount < ReadLE32(header, 4);
     if (m_CurrentRecord > m_RecordCount) m_CurrentRecord = m_RecordCount;
     return 0;
 }
@@ -708,17 +732,14 @@ void QMCDbfTable::OpenMemo(const char* path) {
         m_MemoStream.Close(false);
         return;
     }
-    std::uint8_t head[8];
-    std::uint32_t blockSize = 0;
-    if (m_MemoStream.ReadAt(0, head, sizeof head) == 0) blockSize = ReadBE32(head, 4);
-    // Without a usable memo header the table works without memos. A block
-    // must hold at least a value's 8-byte header (kind and length).
-    if (blockSize < kMemoValueHeaderSize || blockSize > kMaxMemoBlockSize) {
+    // Without a usable memo header the table works without memos.
+    std::uint32_t next = 0, blockSize = 0;
+    if (!ReadMemoHead(m_MemoStream, next, blockSize)) {
         PW_DEBUG(Dbase, "%s: memo block size %u unusable; no memos", m_MemoStream.GetName().c_str(), blockSize);
         m_MemoStream.Close(false);
         return;
     }
-    m_MemoNextBlock = ReadBE32(head);
+    m_MemoNextBlock = next;
     m_MemoBlockSize = blockSize;
 }
 
@@ -740,21 +761,25 @@ std::uint16_t QMCDbfTable::StoreHeader() {
     // never lost to a wrong clock. The version byte stays the one the table
     // came with (a mend: setting 3 would tell other readers that a table
     // with a memo file has none).
-    std::uint8_t y, m, d;
-    Today(y, m, d);
-    std::uint32_t today = (std::uint32_t(y) << 16) | (std::uint32_t(m) << 8) | d;
-    std::uint32_t stored = (std::uint32_t(m_Year) << 16) | (std::uint32_t(m_Month) << 8) | m_Day;
-    if (stored <= today) {
-        m_Year = y;
-        m_Month = m;
-        m_Day = d;
-    }
+    DateToday(m_Year, m_Month, m_Day);
     std::uint8_t header[kHeaderSize];
     BuildHeader(header, m_RecordCount);
     if (m_Stream.WriteAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
     std::memcpy(m_Header, header, kHeaderSize);
     m_HeaderStale = false;
+    m_ShorterThanHeader = false;
     return 0;
+}
+
+void QMCDbfTable::DateToday(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
+    std::uint8_t y, m, d;
+    Today(y, m, d);
+    const std::uint32_t today = (std::uint32_t(y) << 16) | (std::uint32_t(m) << 8) | d;
+    const std::uint32_t stored = (std::uint32_t(year) << 16) | (std::uint32_t(month) << 8) | day;
+    if (stored > today) return;
+    year = y;
+    month = m;
+    day = d;
 }
 
 bool QMCDbfTable::IsDatedToday() const {
@@ -777,8 +802,10 @@ std::uint16_t QMCDbfTable::WriteHeader() {
 std::uint16_t QMCDbfTable::Close(bool flush) {
     std::uint16_t rc = 0;
     // A table that was not changed is left as it is; only a record count
-    // that does not match the records is mended.
-    if (m_Open && m_Error == 0 && !m_Stream.IsReadOnly() && m_HeaderStale) {
+    // that was not yet saved is mended. A file shorter than its header says
+    // keeps its header until a change: the close of a table only read does
+    // not write over the evidence of the rows it lost.
+    if (m_Open && m_Error == 0 && !m_Stream.IsReadOnly() && m_HeaderStale && !m_ShorterThanHeader) {
         rc = BeginChange();
         if (rc == 0) {
             if (m_HeaderStale) rc = StoreHeader();

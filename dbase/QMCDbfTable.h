@@ -18,7 +18,9 @@
 //   header's count.
 // - On open the number of complete records in the file is the record count,
 //   whatever the header says, so a count that was not yet (or never) saved
-//   loses no row, and a half-written record is left out.
+//   loses no row, and a half-written record is left out. A file that holds
+//   fewer records than its header counts lost its end some other way: it
+//   is read as far as it goes, and its header is not mended by a close.
 // - Delete and record updates wider than one byte first save the bytes they
 //   are about to change in a rollback journal beside the table (synced to the
 //   disk), change the table in place, sync it and remove the journal. A
@@ -134,6 +136,8 @@ public:
     std::uint8_t GetDay() const { return m_Day; }
     std::uint32_t GetMemoBlockSize() const { return m_MemoBlockSize; }
     std::uint32_t GetMemoNextBlock() const { return m_MemoNextBlock; }
+    // The header counts more records than the file holds whole.
+    bool IsShorterThanHeader() const { return m_ShorterThanHeader; }
     const std::string& GetFileName() const { return m_Stream.GetName(); }
 
     // The 32-byte descriptor of a field (null for a bad number).
@@ -150,6 +154,10 @@ public:
 
     // Reads count whole records from record number first (1-based).
     std::uint16_t ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+
+    // Moves a header's date (year - 1900, month 0..11, day) to today, unless
+    // the date it holds is later (a clock set back).
+    static void DateToday(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day);
 
 private:
     std::uint16_t OpenExisting(const char* path, std::uint32_t bufferSize);
@@ -214,6 +222,7 @@ private:
     bool m_Open = false;
     // The header's record count differs from the records the file holds.
     bool m_HeaderStale = false;
+    bool m_ShorterThanHeader = false;
     bool m_AppendRun = false;  // the lock is kept since an append, for the appends that follow
     std::uint32_t m_BufferSize = 0;
     // The descriptors and the terminator as one block (header length - 32).

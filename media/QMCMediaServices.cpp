@@ -97,6 +97,8 @@ public:
         return sound;
     }
 
+    void ReleaseHeldActions() override { m_NowSound.reset(); }
+
 private:
     std::unique_ptr<QMCPlayWaveAction> m_NowSound;
 };

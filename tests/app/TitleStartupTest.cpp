@@ -78,6 +78,9 @@ protected:
 
 TEST_F(TitleStartupTest, StartsShowsTheSplashRunsAndEndsWhenTheMainWindowCloses) {
     GoodTitle();
+    // The actions the media keep go before the players they point at.
+    std::vector<int> playerListsGoneAtRelease;
+    media.onRelease = [&] { playerListsGoneAtRelease.push_back(scripts.mediaPlayerListDestructions); };
     const DWORD before = GetTickCount();
     EXPECT_EQ(Run(""), 0);
     ASSERT_NE(mainSeen, nullptr);
@@ -92,6 +95,7 @@ TEST_F(TitleStartupTest, StartsShowsTheSplashRunsAndEndsWhenTheMainWindowCloses)
     EXPECT_EQ(QMCMainFrame::Get(), nullptr);
     EXPECT_EQ(QMCMainFrame::GetSplashWindow(), nullptr);
     EXPECT_EQ(scripts.mediaPlayerListDestructions, 1);
+    EXPECT_EQ(playerListsGoneAtRelease, std::vector<int>{0});
 }
 
 TEST_F(TitleStartupTest, AsksForFileHandlesOnceTheDataIsFoundAndClosesHelpWithTheMainWindow) {

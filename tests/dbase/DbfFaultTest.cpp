@@ -193,6 +193,54 @@ TEST(DbfFaults, CreateWithMemoKeepsTheOldMemoFileUntilTheSwap) {
     }
 }
 
+// A memo table made anew over an old one whose new memo file cannot take
+// its place (the rename fails after the new table is in place): the old
+// memo file serves only when it is usable; an empty one, or one of block
+// size 0, gives the rename's error, never a table without its memos.
+TEST(DbfFaults, CreateWithMemoWhoseMemoRenameFailsNeedsAUsableOldMemoFile) {
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> spoil;  // of the old memo file
+        bool answer;
+    } cases[] = {
+        {"usable", [](Bytes&) {}, true},
+        {"empty", [](Bytes& b) { b.clear(); }, false},
+        {"block size 0", [](Bytes& b) { std::fill(b.begin() + 4, b.begin() + 8, 0); }, false},
+        {"header cut short", [](Bytes& b) { b.resize(6); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        MemoRows(dir.Path());
+        Bytes memo = ReadFile(dir / "t.fpt");
+        c.spoil(memo);
+        WriteFile(dir / "t.fpt", memo);
+        QMCDbfTable table;
+        std::uint16_t rc = 0;
+        {
+            FailFirst fault(plat::FileStep::Rename, ".fpt");
+            rc = table.Open((dir / "t.dbf").c_str(), kMemoSpec, 4096, 0);
+            ASSERT_TRUE(fault.Failed());
+        }
+        EXPECT_EQ(c.answer, rc == 0) << rc;
+        EXPECT_EQ(memo, ReadFile(dir / "t.fpt")) << "the old memo file is left as it was";
+        if (c.answer) {
+            EXPECT_TRUE(table.HasMemo());
+            EXPECT_EQ(2048u, table.GetMemoBlockSize());
+            EXPECT_EQ(std::vector<std::string>{}, EngineRows(dir / "t.dbf"));
+        } else {
+            EXPECT_EQ(QMCDbfMapErrno(EIO), rc) << "the rename's error";
+            EXPECT_EQ(rc, table.GetError());
+            EXPECT_FALSE(table.IsOpen());
+        }
+        table.Close();
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{"t.dbf", "t.fpt"}), names) << "no new memo file stays behind";
+    }
+}
+
 // A new table with a memo field is marked 0xF5, so that readers look for
 // its memo file; a table without one stays 3.
 TEST(DbfFaults, MemoTableVersionByte) {

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/QMCMainFrame.h"
+#include "app/QMCScriptEngineService.h"
+#include "app/QMCTitleStartup.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCLibrary.h"
 #include "media/QMCMciWave.h"
 #include "media/QMCMediaServices.h"
 #include "media/QMCWaveActions.h"
+#include "script/QMCAction.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptTypeIds.h"
 #include "media/QMCMemoryBlock.h"
@@ -217,6 +220,25 @@ TEST_F(WaveActionsTest, APanelsArrivalSoundPlaysTheWholeFile) {
     sound.reset();
     // A file that is not there sets up nothing.
     EXPECT_EQ(GetMediaPlayers().MakeArrivalSound(QMCString((dir_ / "none").string().c_str()), nullptr), nullptr);
+}
+
+// Quitting while the navigation sound the media service plays at once is
+// still heard through its monitor: the program's shut-down lets go of the
+// sound before the players go, so that nothing the process ends with (its
+// static objects) still points at a player.
+TEST_F(WaveActionsTest, QuittingWhileTheNavigationSoundPlaysEndsCleanly) {
+    Write("whoosh.wav", PcmWave(1, 8000, 8, Ramp(16000)));
+    const std::string name = (dir_ / "whoosh").string();
+    EXPECT_EXIT(
+        {
+            const QMCServiceScope<QMCScriptEngineService> scripts(GetScriptEngine());
+            GetMediaPlayers().PlayNavigationSound(QMCString(name.c_str()), 1);
+            headless::RunFor(200);
+            if (IsAnyMediaPlaying() == 0) std::_Exit(2);
+            CleanupTitle();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WaveActionsTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingFileWaitsForItsPlay) {

@@ -236,11 +236,11 @@ TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageDoesNotOpen) {
 }
 
 // The user tables in the user folder: one that is missing is made afresh
-// without a word; one cut inside its last row keeps the rows it holds whole;
-// one that cannot be opened at all (cut inside its header) is named in
-// message 1018 and, ignored, the title goes on without it and leaves the
-// file as it was, so the rows it holds are not lost. The other tables keep
-// the user.
+// without a word; one that cannot be opened (cut inside its header, or cut
+// inside its last row, shorter than its header says) is named in message
+// 1018 with the reason and, ignored, the title goes on without it and
+// leaves the file as it was, so the rows it holds are not lost. The other
+// tables keep the user.
 TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
     const fs::path made = CopyTitle("tables");
     const SpoiledRun first =
@@ -258,6 +258,7 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         {"pcards.dbf", Spoil::kRemove}, {"pcards.dbf", Spoil::kTruncate}, {"stickers.dbf", Spoil::kRemove},
         {"stickers.dbf", Spoil::kTruncate}, {"journeys.dbf", Spoil::kRemove}, {"journeys.dbf", Spoil::kTruncate},
         {"treks.dbf", Spoil::kRemove},  {"treks.dbf", Spoil::kTruncate}, {"treks.dbf", Spoil::kCutEnd},
+        {"users.dbf", Spoil::kCutEnd},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.table) + "-" + std::to_string(static_cast<int>(c.spoil));
@@ -277,22 +278,15 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
             // A fresh table: version 3 and a header of its own.
             ASSERT_GE(after.size(), 32u);
             EXPECT_EQ(after[0], 3);
-        } else if (c.spoil == Spoil::kCutEnd) {
-            // A row cut short is dropped; the rows the file holds whole stay.
-            EXPECT_EQ(r.boxes, "");
-            ASSERT_GE(after.size(), 12u);
-            const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(after[i])); };
-            const unsigned count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
-            const unsigned header = byte(8) | byte(9) << 8;
-            const unsigned length = byte(10) | byte(11) << 8;
-            ASSERT_GT(length, 0u);
-            EXPECT_EQ(count, (spoiled.size() - header) / length);
-            EXPECT_GE(after.size(), header + count * length);
         } else {
             const std::vector<std::string> boxes = BoxTexts(r);
             ASSERT_EQ(boxes.size(), 1u) << r.boxes;
-            EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file ", 0), 0u) << boxes[0];
-            EXPECT_NE(boxes[0].find(victim.string()), std::string::npos) << boxes[0];
+            const std::string reason = c.spoil == Spoil::kCutEnd
+                                           ? " (the file is shorter than its header says)"
+                                           : " (bad table header or descriptors (or header write failed))";
+            EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + victim.string() + reason, 0),
+                      0u)
+                << boxes[0];
             EXPECT_TRUE(after == spoiled);
         }
         if (std::string(c.table) != "users.dbf") {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,12 +187,17 @@ public:
 };
 
 // Media without players: opening the sound output answers `soundOpens`.
+// Each release of the held actions runs `onRelease` when set.
 class FakeMedia : public QMCMediaService {
 public:
     QMCFlag soundOpens = 1;
+    std::function<void()> onRelease;
     QMCFlag InitSound() override { return soundOpens; }
     std::unique_ptr<QMCMediaPlayerBase> CreatePlayer(std::int32_t) override { return nullptr; }
     std::unique_ptr<QMCActionBase> OpenAnimation(const QMCString&, QMCEventTarget*) override { return nullptr; }
+    void ReleaseHeldActions() override {
+        if (onRelease) onRelease();
+    }
 };
 
 // A main frame whose timer slots only record: "set:PERIOD" and "kill:SLOT",

@@ -57,12 +57,21 @@ QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
     Close();
     m_Path = directory + "/" + m_FileName;
     m_LastError = 0;
+    m_LastReason = nullptr;
     // Opened twice, as the tables always were: a table just created is then
     // read back the way an existing one is.
     for (int pass = 0; pass < 2; ++pass) {
         m_Table = std::make_unique<QMCDbfTable>();
         if (std::uint16_t rc = m_Table->Open(m_Path.c_str(), m_Spec, kBufferSize, kOpenOrCreate)) {
             Failed("open", rc);
+            m_Table.reset();
+            return 0;
+        }
+        // A file that ends before the records its header counts lost rows:
+        // it is left exactly as it is (a save would write the table without
+        // them) and the user is told, as for a damaged header.
+        if (m_Table->IsShorterThanHeader()) {
+            Failed("open", DBF_BAD_HEADER, "the file is shorter than its header says");
             m_Table.reset();
             return 0;
         }
@@ -99,12 +108,15 @@ std::string QMCUserTable::GetFieldText(int field) const { return m_Record ? m_Re
 
 std::string QMCUserTable::GetPathAndProblem() const {
     const std::string path = m_Path.empty() ? std::string(m_FileName) : m_Path;
-    return m_LastError != 0 ? path + " (" + QMCDbfErrorText(m_LastError) + ")" : path;
+    if (m_LastError == 0) return path;
+    return path + " (" + (m_LastReason != nullptr ? m_LastReason : QMCDbfErrorText(m_LastError)) + ")";
 }
 
-QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code) const {
+QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code, const char* reason) const {
     m_LastError = code;
-    PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code), QMCDbfErrorText(code));
+    m_LastReason = reason;
+    PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code),
+             reason != nullptr ? reason : QMCDbfErrorText(code));
     return 0;
 }
 
@@ -204,6 +216,14 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     for (const QMCTableRow& row : rows) add(row);
     data.push_back(static_cast<char>(QMCDbfTable::kEndOfFile));
     for (int b = 0; b < 4; ++b) data[4 + b] = static_cast<char>((count >> (8 * b)) & 0xFF);
+    // The rows change: the new file is dated today before it takes the
+    // table's place, so the date goes with the rows in the one replace
+    // (mends a later header write whose failure, a full disk, was answered
+    // as success and left the table with its old date).
+    std::uint8_t date[3];
+    for (int b = 0; b < 3; ++b) date[b] = static_cast<std::uint8_t>(data[1 + b]);
+    QMCDbfTable::DateToday(date[0], date[1], date[2]);
+    for (int b = 0; b < 3; ++b) data[1 + b] = static_cast<char>(date[b]);
     // The engine lets go of the file while it is replaced, then opens the
     // new one.
     const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
@@ -216,12 +236,7 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     // The answer tells whether the rows were replaced: a table that cannot
     // be opened again afterwards is reported by the calls that follow.
     if (!OpenIn(directory)) return written ? 1 : 0;
-    // The rows were changed: the header dates the table today.
-    if (written) {
-        if (std::uint16_t rc = m_Table->WriteHeader()) Failed("header", rc);
-    } else {
-        m_LastError = writeError;
-    }
+    if (!written) m_LastError = writeError;
     return written ? 1 : 0;
 }
 

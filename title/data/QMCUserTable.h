@@ -92,8 +92,9 @@ protected:
     QMCTableRow TakeRow() const;
     // Appends the record buffer as a new row; 1 when it was written.
     QMCFlag AppendRow();
-    // Reports a failed table step on the debug channel; answers 0.
-    QMCFlag Failed(const char* what, std::uint16_t code) const;
+    // Reports a failed table step on the debug channel; answers 0. The
+    // reason, when given, is what a message says in place of the code's text.
+    QMCFlag Failed(const char* what, std::uint16_t code, const char* reason = nullptr) const;
 
 private:
     bool RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const;
@@ -103,6 +104,7 @@ private:
 
     std::string m_Path;
     mutable std::uint16_t m_LastError = 0;  // the engine's code of the last failed step, 0 for none
+    mutable const char* m_LastReason = nullptr;  // why the last step failed, when the code does not say it
     const char* m_FileName;
     const char* m_Spec;
     std::unique_ptr<QMCDbfTable> m_Table;

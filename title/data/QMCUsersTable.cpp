@@ -157,18 +157,21 @@ QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
 
 QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
                                   QMCUserTable* journeys, QMCUserTable* treks) {
-    // A user with no row answers 0 and nothing is touched. Then their
+    // A user with no row answers 0 and nothing is touched. The users row
+    // goes first, in one step: until it is gone the user is whole, and once
+    // it is the user is gone, whatever step fails after it. Then their
     // postcards, stickers, treks, journeys and the MOVIESEEN bits kept beside
-    // the table go, and their users row last; the first step that answers 0
-    // ends it. The row goes last so that a delete cut short leaves a whole
-    // user who keeps the id and can be deleted again: gone first, it would
-    // free the id while rows of theirs remained for the next user given it
-    // (the journeys and movie bits are taken for the same reason).
+    // the table go; the first step that answers 0 ends it. Rows such a step
+    // leaves keep their id from new users (NewID passes over ids with rows),
+    // and a new user's save writes its own movie bits. (Mends the former
+    // order, rows and movie bits first: a failed last step left a user who
+    // had lost them.)
     auto fail = [id](const char* what) {
         PW_DEBUG(UserData, "user %d: %s could not be deleted", int(id), what);
         return QMCFlag(0);
     };
     if (!FindUser(id)) return fail("the users row (there is none)");
+    if (!DeleteUserRecord(id)) return fail("the users row");
     const struct {
         QMCUserTable* table;
         const char* what;
@@ -176,7 +179,6 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
     for (const auto& r : rest)
         if (r.table && !r.table->DeleteUserRows(id)) return fail(r.what);
     if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
-    if (!DeleteUserRecord(id)) return fail("the users row");
     return 1;
 }
 

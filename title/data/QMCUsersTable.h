@@ -72,10 +72,11 @@ public:
     // The user's row; 1 when found.
     QMCFlag ReadUser(std::int32_t id, QMCUserRow& row);
     QMCFlag DeleteUserRecord(std::int32_t id);
-    // Every row of the user in the other tables given (any of which may be
-    // null), their bits of MOVIESEEN kept aside, then their users row; 0 at
-    // the first step that fails (no users row included: then nothing is
-    // deleted), else 1.
+    // The user's users row, then every row of theirs in the other tables
+    // given (any of which may be null) and their bits of MOVIESEEN kept
+    // aside; 0 at the first step that fails (no users row included: then
+    // nothing is deleted), else 1. A failure leaves the user whole (their
+    // users row failed) or gone.
     QMCFlag DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers, QMCUserTable* journeys,
                        QMCUserTable* treks);
 

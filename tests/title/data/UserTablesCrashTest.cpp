@@ -195,3 +195,154 @@ TEST(UserTablesFaults, EveryStepOfAReplace) {
     plat::SetUserConfigDirectory(nullptr);
     runner.CrossRead();
 }
+
+namespace {
+
+// What is left of a user in the tables of the folder: "whole" (every row
+// the set-up gave them and their movie bits), "gone" (no users row),
+// "gone, rows left" or how they are damaged.
+std::string UserLeft(const std::string& dir, std::int32_t id) {
+    Tables t;
+    if (!t.users.OpenIn(dir) || !t.postcards.OpenIn(dir) || !t.stickers.OpenIn(dir) || !t.journeys.OpenIn(dir) ||
+        !t.treks.OpenIn(dir))
+        return "tables do not open";
+    const std::int32_t rows = t.postcards.CountUserRows(id) + t.stickers.CountUserRows(id) +
+                              t.journeys.CountUserRows(id) + t.treks.CountUserRows(id);
+    QMCUserRow row;
+    if (!t.users.ReadUser(id, row)) return rows == 0 && QMCReadExtraMovieBits(id) == 0 ? "gone" : "gone, rows left";
+    if (row.movieSeen != 0x1FF) return "movies seen lost: " + std::to_string(row.movieSeen);
+    if (t.postcards.CountUserRows(id) != 2 || t.stickers.CountUserRows(id) != 3 || t.journeys.CountUserRows(id) != 4 ||
+        t.treks.CountUserRows(id) != QMCTreksTable::kTreks)
+        return "rows lost";
+    return "whole";
+}
+
+}  // namespace
+
+// A user deleted under I/O faults: every file step of the delete fails in
+// turn, or ends the process; the user is left whole or gone, a delete
+// answered as done leaves nothing of theirs, and the other user stays whole.
+TEST(UserTablesFaults, EveryStepOfADeleteLeavesTheUserWholeOrGone) {
+    const auto setup = [](const std::string& dir) {
+        Tables t;
+        ASSERT_TRUE(t.users.OpenIn(dir) && t.postcards.OpenIn(dir) && t.stickers.OpenIn(dir) &&
+                    t.journeys.OpenIn(dir) && t.treks.OpenIn(dir));
+        for (std::int32_t id : {1, 2}) {
+            QMCUserRow row;
+            row.name = id == 1 ? "Ann" : "Bob";
+            row.movieSeen = 0x1FF;  // movies past the sixth are kept beside the table
+            ASSERT_TRUE(t.users.WriteUser(id, row));
+            QMCPostcardRow card;
+            card.messages[0] = "hello";
+            ASSERT_TRUE(t.postcards.SavePostcards(id, {card, card}));
+            ASSERT_TRUE(t.stickers.SaveStickers(id, {{1, 0}, {2, 1}, {3, 0}}));
+            ASSERT_TRUE(t.journeys.SaveJourneys(id, {1, 2, 3, 4}));
+            ASSERT_TRUE(t.treks.CreateTreks(id, 60));
+        }
+    };
+    const auto remove = [](const std::string& dir) {
+        Tables t;
+        return t.users.OpenIn(dir) && t.postcards.OpenIn(dir) && t.stickers.OpenIn(dir) && t.journeys.OpenIn(dir) &&
+               t.treks.OpenIn(dir) && t.users.DeleteUser(1, &t.postcards, &t.stickers, &t.journeys, &t.treks);
+    };
+    std::size_t steps = 0;
+    {
+        TempDir data, config;
+        plat::SetUserConfigDirectory(config.Path().c_str());
+        setup(data.Path());
+        StepFault count(0, false);
+        ASSERT_TRUE(remove(data.Path()));
+        steps = count.Count();
+        ASSERT_EQ(UserLeft(data.Path(), 1), "gone");
+    }
+    ASSERT_GT(steps, 4u);
+    for (bool end : {false, true}) {
+        for (std::size_t step = 1; step <= steps; ++step) {
+            SCOPED_TRACE((end ? "ended at step " : "failed step ") + std::to_string(step));
+            TempDir data, config;
+            plat::SetUserConfigDirectory(config.Path().c_str());
+            setup(data.Path());
+            bool answer = false;
+            std::string failed;
+            {
+                StepFault fault(step, end);
+                answer = remove(data.Path());
+                failed = fault.Failed();
+            }
+            const std::string left = UserLeft(data.Path(), 1);
+            if (answer && !end) {
+                EXPECT_EQ(left, "gone") << failed;
+            } else {
+                EXPECT_TRUE(left == "whole" || left == "gone" || left == "gone, rows left") << left << " " << failed;
+            }
+            EXPECT_EQ(UserLeft(data.Path(), 2), "whole") << failed;
+        }
+    }
+    plat::SetUserConfigDirectory(nullptr);
+}
+
+// A user's rows rewritten under I/O faults (each file step failing in
+// turn): the date goes with the rows, so a rewrite answered as done has its
+// rows and today's date, and one answered as failed has neither.
+TEST(UserTablesFaults, EveryStepOfARewriteDatesTheTableWithItsRows) {
+    const auto setup = [](const std::string& dir) {
+        {
+            QMCUsersTable users;
+            ASSERT_TRUE(users.OpenIn(dir));
+            QMCUserRow row;
+            row.name = "Ann";
+            ASSERT_TRUE(users.WriteUser(0, row));
+            ASSERT_TRUE(users.WriteUser(1, row));
+        }
+        Bytes file = ReadFile(dir + "/users.dbf");
+        file[1] = 99;  // 1999-05-07
+        file[2] = 4;
+        file[3] = 7;
+        WriteFile(dir + "/users.dbf", file);
+    };
+    const auto rewrite = [](const std::string& dir) {
+        QMCUsersTable users;
+        return users.OpenIn(dir) && users.DeleteUserRows(0);
+    };
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const std::string today = std::to_string(tm.tm_year) + "-" + std::to_string(tm.tm_mon) + "-" +
+                              std::to_string(tm.tm_mday);
+    const auto dateAndRows = [](const std::string& dir) {
+        const Bytes file = ReadFile(dir + "/users.dbf");
+        if (file.size() < 8) return std::string("short");
+        return std::to_string(file[1]) + "-" + std::to_string(file[2]) + "-" + std::to_string(file[3]) + " " +
+               std::to_string(EngineRows(dir + "/users.dbf").size());
+    };
+    TempDir config;
+    plat::SetUserConfigDirectory(config.Path().c_str());
+    std::size_t steps = 0;
+    {
+        TempDir data;
+        setup(data.Path());
+        StepFault count(0, false);
+        ASSERT_TRUE(rewrite(data.Path()));
+        steps = count.Count();
+    }
+    for (std::size_t step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("failed step " + std::to_string(step));
+        TempDir data;
+        setup(data.Path());
+        bool answer = false;
+        bool folderSync = false;
+        std::string failed;
+        {
+            StepFault fault(step, false);
+            answer = rewrite(data.Path());
+            failed = fault.Failed();
+            folderSync = fault.FailedFolderSync();
+        }
+        const std::string left = dateAndRows(data.Path());
+        // A failed sync of the folder comes after the rename: the new file
+        // may stand, though the rewrite is answered as failed.
+        if (!answer && folderSync && left == today + " 1") continue;
+        EXPECT_EQ(left, answer ? today + " 1" : std::string("99-4-7 2")) << failed;
+    }
+    plat::SetUserConfigDirectory(nullptr);
+}

@@ -38,6 +38,14 @@ QMCUserRow Ann() {
     return row;
 }
 
+// A new users table with Ann added twice (ids 0 and 1).
+void AddAnnTwice() {
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    ASSERT_EQ(users.AddUser(Ann()), 0);
+    ASSERT_EQ(users.AddUser(Ann()), 1);
+}
+
 }  // namespace
 
 // Each table is created with its spec; outside readers see the lengths and
@@ -178,12 +186,7 @@ TEST_F(UserTablesTest, NewIdCountsFromTheSettingsFileThenReusesFreeIds) {
 // A table whose rows are rewritten whole (a user's rows replaced or
 // deleted) is dated today like any other change.
 TEST_F(UserTablesTest, RewritingAUsersRowsDatesTheTable) {
-    {
-        QMCUsersTable users;
-        ASSERT_EQ(users.Open(), 1);
-        ASSERT_EQ(users.AddUser(Ann()), 0);
-        ASSERT_EQ(users.AddUser(Ann()), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(AddAnnTwice());
     std::string file;
     ASSERT_EQ(plat::ReadWholeFile(DataPath("users.dbf"), &file, 1u << 20), 1);
     file[1] = 99;  // 1999-05-07
@@ -326,10 +329,11 @@ TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
     EXPECT_EQ(treks.CountUserRows(2), 5);
 }
 
-// A delete cut short (here a table that is not open) answers 0 and leaves
-// the user whole with their row, so the id stays theirs; rows that no users
-// row owns (a users table lost or left by an older delete) keep their id
-// from new users too, so nobody is given another's postcards or treks.
+// A delete cut short (here a table that is not open) answers 0; the users
+// row went first, so the user is gone rather than left without some of
+// their rows. Rows that no users row owns (left by such a delete, or by a
+// users table lost) keep their id from new users, so nobody is given
+// another's postcards or treks.
 TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     QMCUsersTable users;
     QMCPostcardsTable postcards;
@@ -345,13 +349,15 @@ TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     ASSERT_EQ(treks.CreateTreks(0, 60), 1);
     stickers.Close();
     EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0);
-    EXPECT_EQ(users.FindUser(0), 1) << "the user keeps their row";
-    EXPECT_EQ(treks.CountUserRows(0), 5);
+    EXPECT_EQ(users.FindUser(0), 0) << "the user is gone";
+    EXPECT_EQ(postcards.CountUserRows(0), 0);
+    EXPECT_EQ(treks.CountUserRows(0), 5) << "the rows of the steps after the failed one stay";
     ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "0", "pw32.ini"));
     EXPECT_EQ(users.AddUser(Ann()), 1);
     ASSERT_EQ(stickers.Open(), 1);
-    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 1);
-    EXPECT_EQ(users.FindUser(0), 0);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0) << "no users row: nothing touched";
+    EXPECT_EQ(treks.CountUserRows(0), 5);
+    ASSERT_EQ(stickers.DeleteUserRows(0) && treks.DeleteUserRows(0), 1);
 
     // Treks of id 2 and a postcard of id 3 with no users row.
     ASSERT_EQ(treks.CreateTreks(2, 60), 1);
@@ -468,6 +474,48 @@ TEST_F(UserTablesTest, DamagedTablesFailCleanly) {
             EXPECT_EQ(users.DeleteUserRows(1), 0);
         }
     }
+}
+
+// A table that does not match its own header (the file ends before the
+// records the header counts) is not opened: it is named with the reason
+// and left byte for byte as it is, like one whose header is damaged, so the
+// rows it lost the end of are not dropped by the next save.
+TEST_F(UserTablesTest, TableShorterThanItsHeaderIsRefusedAndLeftAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(AddAnnTwice());
+    std::string whole;
+    ASSERT_EQ(plat::ReadWholeFile(DataPath("users.dbf"), &whole, 1u << 20), 1);
+    const std::string path = DataPath("users.dbf");
+    const struct {
+        const char* what;
+        std::size_t cut;  // bytes taken off the end
+        const char* reason;
+    } cases[] = {
+        {"last row cut", 20, " (the file is shorter than its header says)"},
+        {"last row gone", 157, " (the file is shorter than its header says)"},
+        {"header cut", whole.size() - 10, " (bad table header or descriptors (or header write failed))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cut = whole.substr(0, whole.size() - c.cut);
+        ASSERT_TRUE(plat::ReplaceFileAtomically(path, cut));
+        {
+            QMCUsersTable users;
+            EXPECT_EQ(users.Open(), 0);
+            EXPECT_FALSE(users.IsOpen());
+            EXPECT_EQ(users.GetPathAndProblem(), path + c.reason);
+            EXPECT_EQ(users.WriteUser(2, Ann()), 0);
+        }
+        std::string after;
+        ASSERT_EQ(plat::ReadWholeFile(path, &after, 1u << 20), 1);
+        EXPECT_TRUE(after == cut) << "the file is left as it is";
+    }
+    // A row cut behind the header's count (an append that never finished)
+    // is left out, and the table opens.
+    std::string appended = whole.substr(0, whole.size() - 1) + whole.substr(whole.size() - 157, 40);
+    ASSERT_TRUE(plat::ReplaceFileAtomically(path, appended));
+    QMCUsersTable users;
+    ASSERT_EQ(users.Open(), 1);
+    EXPECT_EQ(users.GetRecordCount(), 2);
 }
 
 // Where the tables live: the settings file's "UserData", else the data
