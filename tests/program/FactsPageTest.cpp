@@ -3,7 +3,8 @@
 // a new user in and opens the fact file from the bedroom. The card tabs
 // show each place's card, the A-Z bar's letter pairs scroll the index
 // (each change heard as one flick, a repeat click silent) and follow the
-// index when its scroll bar moves it; the trek photo of a part not yet
+// index when its scroll bar moves it; a double click on a place of the
+// index opens its card; the trek photo of a part not yet
 // passed shows nothing and opens nothing. With the user's trek moved past
 // that part in the tables, the photo shows and opens the trek photo page.
 // The user's folders are temporary ones.
@@ -123,6 +124,9 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
                             pwtools::kFactsCard.top));
     // One flick: CD's first click; a repeat and the scrolling are silent.
     EXPECT_EQ(FlicksHeard(), 1);
+    // The index of places opens a place's own card: Egypt's.
+    EXPECT_TRUE(ShowsWhole(Shot("facts-egypt.png"), top, Data("factcard2.dib"), pwtools::kFactsCard.left,
+                           pwtools::kFactsCard.top));
 }
 
 // The user's trek moved past trek 1's first part in the tables (its place

@@ -55,12 +55,17 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
     const std::size_t facts = Rgb(data / "place2.dib", 0, 0, 640, 390);
     EXPECT_EQ(Rgb(dir / "places-facts.png", 0, kCaption, 640, 390), facts);
     EXPECT_EQ(Rgb(dir / "places-row.png", 0, kCaption, 640, 390), facts);
+    // <MAP goes to the atlas's world map, its first quarter, whose town is
+    // the place.
+    EXPECT_EQ(Rgb(dir / "places-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
+    EXPECT_EQ(Rgb(dir / "places-town.png", 0, kCaption, kListX, 390), place);
 
     // The switch's position in each shot: the program's own pictures.
     const struct {
         const char* shot;
         int position;
-    } switches[] = {{"places-place.png", 0}, {"places-list.png", 2}, {"places-facts.png", 4}, {"places-back.png", 0}};
+    } switches[] = {{"places-place.png", 0}, {"places-list.png", 2}, {"places-facts.png", 4}, {"places-back.png", 0},
+                    {"places-town.png", 0}};
     for (const auto& s : switches) {
         const fs::path picture =
             fs::path(PW_BINARY_DIR) / "resources" / ("plswitch" + std::to_string(s.position) + ".bmp");
@@ -79,6 +84,28 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
     EXPECT_NE(heard[2], heard[0]);
     EXPECT_FALSE(heard[2].empty());
     EXPECT_EQ(heard[3], heard[0]);
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// tools/sample/places-list.replay: from the places page over the bedroom,
+// the RIVERTON row shows the place's first side, and the switch stands at
+// that side (position 2), not at the facts.
+TEST(PlacesPage, APlaceReachedFromThePlacesListShowsItsFirstSideOnTheSwitch) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_placeslist");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR ") +
+                            "XDG_CONFIG_HOME=" + (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() +
+                            " " + PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                            PW_SOURCE_DIR + "/tools/sample/places-list.replay --shots " + dir.string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    EXPECT_EQ(Rgb(dir / "placeslist-bedroom.png", kListX, kListY + kCaption, kListW, kListH),
+              Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
+    EXPECT_EQ(Rgb(dir / "placeslist-riverton.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
+    EXPECT_EQ(Rgb(dir / "placeslist-riverton.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
+              Rgb(fs::path(PW_BINARY_DIR) / "resources" / "plswitch2.bmp", 0, 0, kSwitchW, kSwitchH));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

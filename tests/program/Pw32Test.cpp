@@ -471,7 +471,7 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     ExpectInOrder(r.output, {"change to page 210 asked for", "change to page 201 asked for",
                              "change to page 220 asked for", "change to page 221 asked for",
                              "change to page 201 asked for", "open page 242 asked for", "change to page 240 asked for",
-                             "open page 242 asked for", "change to page 241 asked for", "change to page 240 asked for",
+                             "change to page 241 asked for", "change to page 240 asked for",
                              "open page 242 asked for", "change to page 201 asked for", "change to page 210 asked for",
                              "change to page 201 asked for"});
     EXPECT_EQ(r.output.find("does not open over"), std::string::npos) << r.output;
@@ -479,9 +479,9 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
         const char* name;
         std::uint32_t golden;
     } shots[] = {{"atlas-passport.png", 0x3fb6f1fdu},       {"atlas-bedroom.png", 0x3e06897cu},
-                 {"atlas-map.png", 0xb2f59c03u},            {"atlas-map-ne.png", 0x56f2a1f1u},
+                 {"atlas-map.png", 0x7c275bebu},            {"atlas-map-ne.png", 0x45c78bbdu},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
-                 {"atlas-place.png", 0x32f0c10fu},          {"atlas-facts.png", 0xf2b87a85u},
+                 {"atlas-place.png", 0x729a2d69u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
                  {"atlas-passport-again.png", 0xc2beb32du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {

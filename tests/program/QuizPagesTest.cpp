@@ -35,6 +35,8 @@ constexpr int kFlagX = 470, kFlagW = 70, kFlagH = 44, kFlagBottom = 340;
 // The flag list: four columns of 120 pixels, rows of 90, from (80, 90).
 constexpr int kListX = 80, kListY = 90, kColumn = 120, kRow = 90, kItemW = 110, kItemH = 84;
 constexpr int kPlacesX = 380, kPlacesY = 40, kPlacesW = 220, kPlacesH = 280;
+// The places switch on the place's pages.
+constexpr int kSwitchX = 500, kSwitchY = 396, kSwitchW = 120, kSwitchH = 40;
 
 // The lines in the order given, each after the one before.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
@@ -73,10 +75,11 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     const std::string out = Out();
 
     // The pages: the bedroom, the quiz, its win page, the bedroom again, the
-    // flag list and the place the flag leads to, with the places page.
+    // flag list and the place the flag leads to (its facts side, where the
+    // flag list turns the places switch), with the places page.
     ExpectInOrder(out, {"page 201: change done", "change to page 300 asked for", "page 300: change done",
                         "change to page 301 asked for", "page 301: change done", "page 201: change done",
-                        "page 310: change done", "change to page 240 asked for", "page 240: change done",
+                        "page 310: change done", "change to page 241 asked for", "page 241: change done",
                         "open page 242 asked for"});
 
     // The questions asked: a new user's level is 1, so only level-1
@@ -139,11 +142,14 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
         EXPECT_EQ(Rgb(dir_ / "flags-list.png", x, y, kItemW, kItemH), Want(data_ / name, 0, 0, kItemW, kItemH)) << n;
     }
     const std::size_t mark = Want(data_ / "FLAGS/flaghi.dib", 0, 0, 22, 22);
-    EXPECT_EQ(Rgb(dir_ / "flags-marked.png", kListX + kColumn, kListY + kCaption, 22, 22), mark);
+    EXPECT_EQ(Rgb(dir_ / "flags-marked.png", kListX, kListY + kCaption, 22, 22), mark);
     EXPECT_EQ(Rgb(dir_ / "flags-disabled.png", kListX + 2 * kColumn, kListY + kRow + kCaption, kItemW, kItemH),
               Want(data_ / "FLAGS/flag07.dib", 0, 0, kItemW, kItemH));
-    // The place, with the places page over it.
-    EXPECT_EQ(Rgb(dir_ / "flags-place.png", 0, kCaption, kPlacesX, 390), Want(data_ / "place1.dib", 0, 0, kPlacesX, 390));
+    // The place, its facts side with the switch at the facts, with the
+    // places page over it.
+    EXPECT_EQ(Rgb(dir_ / "flags-place.png", 0, kCaption, kPlacesX, 390), Want(data_ / "place2.dib", 0, 0, kPlacesX, 390));
+    EXPECT_EQ(Rgb(dir_ / "flags-place.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
+              Want(fs::path(PW_BINARY_DIR) / "resources" / "plswitch4.bmp", 0, 0, kSwitchW, kSwitchH));
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", kPlacesX, kPlacesY + kCaption, kPlacesW, kPlacesH),
               Want(data_ / "placelist.dib", 0, 0, kPlacesW, kPlacesH));
 }

@@ -340,10 +340,13 @@ QMCFlag QMCPlacesSwitch::Create() {
         if (PictureName(m_BaseName, i, name) != 0) picture = LoadBitmapResourceByName(name.CStr(), 1);
         if (picture.IsNull()) PW_DEBUG(Pages, "places switch %d: no picture %s", GetId(), name.CStr());
     }
-    // The state's places mode places the switch: none at rest, otherwise
-    // the side the state gives.
+    // The state's places mode places the switch: positions 0, 2 and 4 stand
+    // for the modes 0, 1 and 2. (It took the facts position for mode 1
+    // too, so a place reached from the places page showed the facts mark
+    // over its first side.)
     if (QMCTitleState* state = QMCTitleState::Get()) {
-        m_Position = state->GetPlacesMode() == 0 ? 0 : state->GetPlacesSwitchSide() * 2;
+        const std::int32_t mode = state->GetPlacesMode();
+        m_Position = mode >= 0 && mode <= 2 ? mode * 2 : 0;
     }
     return QMCHotspot::Create();
 }

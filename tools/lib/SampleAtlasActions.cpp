@@ -28,9 +28,10 @@ PanelObjectRecord Hotspot(PageDataWriter& w, std::int32_t id, const SampleContro
 }
 
 PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* picture,
-                         std::vector<ActionRecord> onClick) {
+                         std::vector<ActionRecord> onClick, std::uint32_t style = 0) {
     ButtonRecord b;
     b.common = Common(w, id, RectOf(at), 2, "Hand");
+    b.common.style = style;
     b.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(onClick)}};
     b.up = w.AddString(std::string(picture) + "up");
     b.down = w.AddString(std::string(picture) + "dn");
@@ -260,7 +261,7 @@ void AddAtlasActionsPages(PageDataWriter& w) {
         Button(w, 9, kAmbientQuiet, "quiet", {SetAmbientVolumeRecord(kAmbientQuietVolume, kAmbientQuietVolume)}),
         Button(w, 10, kAmbientLoud, "loud", {SetAmbientVolumeRecord(kAmbientLoudVolume, kAmbientLoudVolume)}),
         Button(w, 11, kSampleBackButton, "back",
-               {PlayNavSoundRecord("\\nswhsh1s"), ChangePageAction(kSampleSoundPageId, 0)}),
+               {PlayNavSoundRecord("\\nswhsh1s"), ChangePageAction(kSampleSoundPageId, 0)}, kSampleWayOutStyle),
     };
     panel.handlers = {HandlerRecord{KwEvt::on_open, {AmbientSound(w), IdleBird()}}};
     PageRecord page;
@@ -271,7 +272,7 @@ void AddAtlasActionsPages(PageDataWriter& w) {
 }
 
 PanelObjectRecord AtlasActionsLink(PageDataWriter& w, std::int32_t id) {
-    return Button(w, id, kAmbientLink, "amb", {ChangePageAction(kAtlasAmbientPageId, 0)});
+    return Button(w, id, kAmbientLink, "amb", {ChangePageAction(kAtlasAmbientPageId, 0)}, kSampleWayOutStyle);
 }
 
 bool WriteAtlasActionsMedia(const std::string& dir) {

@@ -7,6 +7,7 @@
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/FactsRecords.h"
+#include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
@@ -104,15 +105,15 @@ std::string PairLabel(int pair) { return {static_cast<char>('A' + 2 * pair), sta
 // from its first place to its last (four items a list row); a pair with no
 // place points at the next place and holds no row of its own.
 std::vector<AZBarTab> Tabs() {
-    const std::vector<std::string>& places = SampleIndexEntries();
+    const std::vector<AtlasPlaceIndexEntry>& places = AtlasPlaceIndexEntries();
     const int count = static_cast<int>(places.size());
     std::vector<AZBarTab> tabs;
     for (int pair = 0; pair < kPairCount; ++pair) {
         const char low = static_cast<char>('A' + 2 * pair);
         int first = 0;
-        while (first < count && places[static_cast<std::size_t>(first)][0] < low) ++first;
+        while (first < count && places[static_cast<std::size_t>(first)].text[0] < low) ++first;
         int last = first;
-        while (last < count && places[static_cast<std::size_t>(last)][0] <= low + 1) ++last;
+        while (last < count && places[static_cast<std::size_t>(last)].text[0] <= low + 1) ++last;
         AZBarTab tab;
         tab.highlight = "azhi" + std::to_string(pair);
         tab.firstItem = 4 * std::min(first, count - 1);
@@ -131,7 +132,9 @@ HotspotRecord Spot(PageDataWriter& w, std::int32_t id, const SampleControl& at, 
     return spot;
 }
 
-void AddFactsPage(PageDataWriter& w) {
+// The fact file showing the card first; its tabs change the card on this page.
+void AddFactsPage(PageDataWriter& w, int shown) {
+    const std::uint32_t pageId = kAtlasFactsPageId + static_cast<std::uint32_t>(shown);
     PanelInstanceRecord content;
     content.id = 1;
     BitmapRecord backdrop;
@@ -141,7 +144,11 @@ void AddFactsPage(PageDataWriter& w) {
 
     FactFileRecord card;
     card.bitmap.common = Common(w, kFactsCardId, RectOf(kFactsCard), 1, nullptr);
-    for (int i = 0; i < kFactsCardCount; ++i) card.names.push_back(w.AddString("factcard" + std::to_string(i)));
+    // The fact file opens at its first card: the cards from the one shown,
+    // round to the one before it.
+    const auto slot = [shown](int card) { return (card - shown + kFactsCardCount) % kFactsCardCount; };
+    for (int i = 0; i < kFactsCardCount; ++i)
+        card.names.push_back(w.AddString("factcard" + std::to_string((shown + i) % kFactsCardCount)));
     card.bitmap.image = card.names.front();
     content.objects.push_back(FactFileObject(card));
 
@@ -155,7 +162,7 @@ void AddFactsPage(PageDataWriter& w) {
     CollageRecord list;
     list.common = Common(w, 4, RectOf(kFactsList), 1, nullptr);
     list.background = QMCColour(255, 255, 230);
-    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, "sample", "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, kFactsIndexName, "", 100});
     content.objects.push_back(CollageObject(list));
     ScrollBarRecord scroll;
     scroll.client.id = 5;
@@ -173,7 +180,7 @@ void AddFactsPage(PageDataWriter& w) {
 
     for (int i = 0; i < kFactsCardCount; ++i) {
         content.objects.push_back(
-            HotspotObject(Spot(w, 10 + i, TabBox(i), SendMessageIntRecord(kAtlasFactsPageId, 1, kFactsCardId, i))));
+            HotspotObject(Spot(w, 10 + i, TabBox(i), SendMessageIntRecord(pageId, 1, kFactsCardId, slot(i)))));
     }
     MiniPhotoRecord photo;
     photo.bitmap.common = Common(w, 7, RectOf(kFactsMiniPhoto), 2, "Hand");
@@ -187,7 +194,7 @@ void AddFactsPage(PageDataWriter& w) {
     page.templateId = kAtlasFactsTemplate;
     page.name = w.AddString("facts");
     page.panels = {PagePanelRecord{KwPanel::Display, std::move(content)}};
-    w.SetBlock(static_cast<std::int32_t>(kAtlasFactsPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+    w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
 // ---- pictures -------------------------------------------------------------------------------
@@ -377,7 +384,28 @@ void AddSampleAtlasFacts(PageDataWriter& w) {
     t.panels = {panel};
     t.handlers = {HandlerRecord{KwEvt::on_open, {}}};
     w.templates.push_back(t);
-    AddFactsPage(w);
+    for (int card = 0; card < kFactsCardCount; ++card) AddFactsPage(w, card);
+}
+
+const std::vector<AtlasPlaceIndexEntry>& AtlasPlaceIndexEntries() {
+    // The cards: 0 Argentina, 1 Canada, 2 Egypt, 3 Japan, 4 Kenya, 5 Norway.
+    static const std::vector<AtlasPlaceIndexEntry> entries = {
+        {"Alexandria", 2}, {"Argentina", 0}, {"Bergen", 5},  {"Buenos Aires", 0}, {"Cairo", 2},     {"Canada", 1},
+        {"Cordoba", 0},    {"Egypt", 2},     {"Japan", 3},   {"Kenya", 4},        {"Kyoto", 3},     {"Luxor", 2},
+        {"Mombasa", 4},    {"Montreal", 1},  {"Nairobi", 4}, {"Norway", 5},       {"Osaka", 3},     {"Oslo", 5},
+        {"Ottawa", 1},     {"Rosario", 0},   {"Tokyo", 3},   {"Toronto", 1},      {"Vancouver", 1},
+    };
+    return entries;
+}
+
+bool WriteAtlasPlacesIndexFile(const std::string& path) {
+    std::vector<IndexFileEntry> entries;
+    for (const AtlasPlaceIndexEntry& place : AtlasPlaceIndexEntries()) {
+        // Through the title state, as the sample's own index does.
+        entries.push_back(IndexFileEntry{
+            place.text, 1, ListNavigationTarget(kAtlasFactsPageId + static_cast<std::uint32_t>(place.card))});
+    }
+    return WriteIndexFile(path, entries);
 }
 
 bool WriteSampleAtlasFactsFiles(const std::string& dir) {

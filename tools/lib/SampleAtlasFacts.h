@@ -4,10 +4,13 @@
 // Page 320, the fact file (the bedroom's FACTS hotspot opens it): on the
 // left a fact card of one place (its name, flag, a small map with its
 // capital and three facts) in a FactFile picture; six tabs under it pick
-// the card of each place. On the right the index of places (the sample's
-// index list, A to Z) with its scroll bar, and over it the A-Z bar: a
-// click on a letter pair highlights it, flicks and scrolls the list to the
-// first place of those letters; scrolling the list moves the highlight.
+// the card of each place. On the right the index of places (places.ind:
+// the six places and their towns, A to Z) with its scroll bar, and over it
+// the A-Z bar: a click on a letter pair highlights it, flicks and scrolls
+// the list to the first place of those letters; scrolling the list moves
+// the highlight. A double click on an entry opens the fact file at the
+// card of its place: pages 320 + card, the same page each with its own
+// card shown first.
 // In the corner a trek mini photo (trek 1, part 1): shown, and opening the
 // trek photo page, once the user has got past that part. BACK returns to
 // the bedroom (201).
@@ -15,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -43,7 +47,17 @@ constexpr std::int32_t kFactsAZBarId = 3;
 // The places with a fact card, in their tabs' order.
 constexpr int kFactsCardCount = 6;
 
-// Adds the template and the page.
+// The index of places: its entries in A-Z order, each with the card of its
+// place, and its file (in the program's folder, beside sample.ind).
+struct AtlasPlaceIndexEntry {
+    const char* text;
+    int card;
+};
+const std::vector<AtlasPlaceIndexEntry>& AtlasPlaceIndexEntries();
+constexpr const char* kFactsIndexName = "places";
+bool WriteAtlasPlacesIndexFile(const std::string& path);
+
+// Adds the template and the pages.
 void AddSampleAtlasFacts(PageDataWriter& w);
 // Writes the page's pictures and its flick sound; false when one could not
 // be written.

@@ -51,6 +51,7 @@ PanelObjectRecord LabelButton(PageDataWriter& w, std::int32_t id, const SampleCo
                               ActionRecord action) {
     ButtonRecord b;
     b.common = Object(w, id, at, 2, "Hand");
+    b.common.style = kSampleWayOutStyle;
     b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
     b.up = w.AddString(stem + "up");
     b.down = w.AddString(stem + "dn");

@@ -6,6 +6,7 @@
 
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
 
@@ -88,22 +89,15 @@ TemplateRecord MapTemplate() {
     t.id = kAtlasMapTemplate;
     t.size = QMCSize(640, 480);
     t.edgeValue = 4;
-    t.panelIds = {1, 2};
+    // The map alone: the atlas's own pages are left by its BACK button, not
+    // by the sample's navigation bar.
+    t.panelIds = {1};
     PanelRecord map;
     map.type = KwPanel::WorldMap;
     map.id = 1;
     map.colour = QMCColour(0, 0, 128);
-    map.size = QMCSize(kAtlasMapWidth, kAtlasMapHeight);
-    // The sample's navigation bar (its record is data-region block 0).
-    PanelRecord nav;
-    nav.type = KwPanel::Display;
-    nav.id = 2;
-    nav.valueFlag = 1;
-    nav.value = 0;
-    nav.colour = QMCColour(192, 192, 192);
-    nav.size = QMCSize(640, 20);
-    nav.position = QMCPoint(0, kAtlasMapHeight);
-    t.panels = {map, nav};
+    map.size = QMCSize(kAtlasMapWidth, kAtlasMapPageHeight);
+    t.panels = {map};
     return t;
 }
 
@@ -120,7 +114,7 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     PanelInstanceRecord panel;
     panel.id = 1;
     BitmapRecord map;
-    map.common = Common(w, 1, QMCRect(0, 0, kAtlasMapWidth, kAtlasMapHeight), 0, nullptr);
+    map.common = Common(w, 1, QMCRect(0, 0, kAtlasMapWidth, kAtlasMapPageHeight), 0, nullptr);
     map.image = w.AddString(picture);
     HotspotRecord locator;
     locator.common = Common(w, 2, RectOf(kAtlasLocatorButton), 1, "Hand");
@@ -130,6 +124,12 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     // Back to the bedroom, the atlas's home.
     back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasBedroomPageId, 0)}}};
     panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
+    if (pageId == kAtlasMapTopLeft) {
+        HotspotRecord town;
+        town.common = Common(w, 4, RectOf(kAtlasMapTown), 1, "Hand");
+        town.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasPlacePageId, 0)}}};
+        panel.objects.push_back(HotspotObject(town));
+    }
     // A GoTo's arrival sound plays through the on_open actions.
     panel.handlers = {HandlerRecord{KwEvt::on_open, {}}};
     panel.displayBased = true;
@@ -218,6 +218,14 @@ TitleBitmap WorldPicture() {
     const std::uint8_t line = CubeIndex(2, 3, 5);
     for (int x = 0; x < kWorldWidth; x += 80) world.FillRect(x, 0, x + 1, kWorldHeight, line);
     for (int y = 0; y < kWorldHeight; y += 80) world.FillRect(0, y, kWorldWidth, y + 1, line);
+    // The town: a marker with its name under it (the north-west section's
+    // coordinates are the world's).
+    const SampleControl& t = kAtlasMapTown;
+    world.FillRect(t.CentreX() - 8, t.top + 2, t.CentreX() + 8, t.top + 18, CubeIndex(5, 5, 5));
+    world.FillRect(t.CentreX() - 6, t.top + 4, t.CentreX() + 6, t.top + 16, CubeIndex(4, 0, 0));
+    world.FillRect(t.left, t.top + 24, t.right, t.bottom, CubeIndex(0, 0, 1));
+    world.DrawText(t.CentreX() - TitleBitmap::TextWidth("RIVERTON", 2) / 2, t.top + 28, "RIVERTON", 2,
+                   CubeIndex(5, 5, 3));
     return world;
 }
 
@@ -226,6 +234,15 @@ TitleBitmap Crop(const TitleBitmap& from, int left, int top, int width, int heig
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) out.Set(x, y, from.At(left + x / scale, top + y / scale));
     return out;
+}
+
+// A section's picture over the map page's band.
+TitleBitmap OnPage(const TitleBitmap& section) {
+    TitleBitmap page(kAtlasMapWidth, kAtlasMapPageHeight, CubeIndex(0, 0, 1));
+    for (int y = 0; y < kAtlasMapHeight; ++y)
+        for (int x = 0; x < kAtlasMapWidth; ++x) page.Set(x, y, section.At(x, y));
+    page.DrawText(12, kAtlasMapHeight + 3, "WORLD MAP - THE EDGES SCROLL - A TOWN IS A PLACE", 2, CubeIndex(5, 5, 3));
+    return page;
 }
 
 void Label(TitleBitmap& pic, const std::string& text) {
@@ -307,7 +324,7 @@ bool WriteSampleAtlasMapFiles(const std::string& dir) {
         Label(pic, kSectionNames[section]);
         Button(pic, kAtlasLocatorButton, "LOCATOR");
         Button(pic, kAtlasBackButton, "<BACK");
-        ok = pic.Write(dir + "/map" + std::to_string(section) + ".dib") && ok;
+        ok = OnPage(pic).Write(dir + "/map" + std::to_string(section) + ".dib") && ok;
     }
     // The detail: the southern band of the map at twice the size.
     TitleBitmap detail = Crop(world, kWorldWidth / 4, kWorldHeight - kAtlasMapHeight / 2, kAtlasMapWidth,
@@ -315,7 +332,7 @@ bool WriteSampleAtlasMapFiles(const std::string& dir) {
     Label(detail, "DETAIL - THE SOUTH");
     Button(detail, kAtlasLocatorButton, "LOCATOR");
     Button(detail, kAtlasBackButton, "<BACK");
-    ok = detail.Write(dir + "/mapdetail.dib") && ok;
+    ok = OnPage(detail).Write(dir + "/mapdetail.dib") && ok;
     // The locator: a grip band with its close box over the miniature.
     TitleBitmap locator(kAtlasLocatorWidth, kAtlasLocatorHeight, CubeIndex(1, 1, 2));
     const SampleControl& g = kAtlasLocatorGrip;

@@ -32,6 +32,12 @@ constexpr std::int32_t kAtlasLocatorTemplate = 41;
 constexpr int kAtlasMapWidth = 640;
 constexpr int kAtlasMapHeight = 440;
 constexpr int kAtlasEdge = 32;
+// The map pages fill the window's client area: under the section a band
+// of the map's own (the atlas's pages carry no sample navigation bar).
+constexpr int kAtlasMapPageHeight = 460;
+// Riverton, a town on the north-west section (its marker and name), is a
+// place: a click on it goes to the place.
+constexpr SampleControl kAtlasMapTown{340, 296, 460, 346};
 // Inside the edges: the LOCATOR button of every map page, which opens the
 // locator over it, and the BACK button to the sample's start page.
 constexpr SampleControl kAtlasLocatorButton{500, 360, 600, 400};

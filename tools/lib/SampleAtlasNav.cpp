@@ -25,9 +25,10 @@ PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, int width, int hei
 }
 
 PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::vector<ActionRecord> actions,
-                       std::int16_t type = KwObj::Hotspot) {
+                       std::int16_t type = KwObj::Hotspot, std::uint32_t style = 0) {
     HotspotRecord link;
     link.common = Common(w, id, rect, 1, "Hand");
+    link.common.style = style;
     link.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
     return HotspotObject(link, type);
 }
@@ -260,7 +261,8 @@ SampleControl BedroomActivityRect(int index) {
 }
 
 PanelObjectRecord AtlasLinkHotspot(PageDataWriter& w, std::int32_t id) {
-    return Link(w, id, RectOf(kAtlasLink, 440), {ChangePageAction(kAtlasStartPageId, 2)});
+    return Link(w, id, RectOf(kAtlasLink, 440), {ChangePageAction(kAtlasStartPageId, 2)}, KwObj::Hotspot,
+                kSampleWayOutStyle);
 }
 
 void DrawAtlasLink(TitleBitmap& bar) {

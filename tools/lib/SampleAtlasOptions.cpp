@@ -336,6 +336,7 @@ void AddSampleOptionsPages(PageDataWriter& w) {
 PanelObjectRecord SampleFactsLink(PageDataWriter& w, std::int32_t id) {
     HotspotRecord link;
     link.common = Common(w, id, SampleControl{kSampleFactsLink.left, 0, kSampleFactsLink.right, 20}, 1, "Hand");
+    link.common.style = kSampleWayOutStyle;
     link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleFactPageId, 2)}}};
     return HotspotObject(link);
 }

@@ -41,7 +41,7 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
                      PlacesSwitchObject(placesSwitch),
-                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kSampleMapPageId)),
+                     HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kAtlasPlacesWorldMapPageId)),
                      AtlasStickerButton(w, 4, pageId == kAtlasPlacePageId ? 0 : 1)};
     PageRecord page;
     page.templateId = kAtlasPlaceTemplate;
@@ -122,13 +122,9 @@ TitleBitmap Landscape() {
 TitleBitmap Facts() {
     TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(5, 5, 4));
     b.DrawText(24, 20, "RIVERTON FACTS", 5, Ink());
-    // The flag: three stripes and a star-like disc, on a pole.
+    // The flag, on a pole.
     b.FillRect(40, 90, 44, 300, CubeIndex(2, 2, 2));
-    b.FillRect(44, 90, 244, 130, CubeIndex(0, 2, 4));
-    b.FillRect(44, 130, 244, 170, White());
-    b.FillRect(44, 170, 244, 210, CubeIndex(0, 3, 1));
-    b.FillCircle(144, 150, 16, CubeIndex(5, 4, 0));
-    b.FrameRect(44, 90, 244, 210, 2, Ink());
+    DrawRivertonFlag(b, 44, 90, 200, 120);
     // An outline of the land with the river and the town.
     b.FillRect(300, 90, 600, 300, CubeIndex(0, 2, 4));
     b.FillCircle(420, 190, 90, CubeIndex(1, 4, 1));
@@ -163,6 +159,15 @@ TitleBitmap PlaceList() {
 }
 
 }  // namespace
+
+void DrawRivertonFlag(TitleBitmap& b, int left, int top, int width, int height) {
+    const int band = height / 3;
+    b.FillRect(left, top, left + width, top + band, CubeIndex(0, 2, 4));
+    b.FillRect(left, top + band, left + width, top + 2 * band, White());
+    b.FillRect(left, top + 2 * band, left + width, top + height, CubeIndex(0, 3, 1));
+    b.FillCircle(left + width / 2, top + height / 2, height * 2 / 15, CubeIndex(5, 4, 0));
+    b.FrameRect(left, top, left + width, top + height, height >= 100 ? 2 : 1, Ink());
+}
 
 const std::vector<AtlasPlaceRow>& AtlasPlaceRows() {
     static const std::vector<AtlasPlaceRow> rows = {

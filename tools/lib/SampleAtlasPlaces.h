@@ -31,7 +31,7 @@ constexpr std::uint32_t kAtlasPlacesBedroomPageId = 201;
 constexpr std::uint32_t kAtlasPlacesWorldMapPageId = 220;
 
 // On both sides (window client coordinates): the switch and the way back
-// to the sample's map page.
+// to the atlas's world map (its first quarter).
 constexpr SampleControl kPlacesSwitchBox{500, 396, 620, 436};
 constexpr SampleControl kPlaceBackBox{20, 396, 150, 436};
 // The places page: where it opens (window client coordinates), its size,
@@ -58,6 +58,9 @@ RecordWriter PlacesPanelExtra(std::vector<PanelObjectRecord> objects, std::strin
 constexpr SampleControl kAtlasPlacesLink{480, 290, 610, 340};
 PanelObjectRecord AtlasPlacesLink(PageDataWriter& w, std::int32_t id, int panelLeft);
 void DrawAtlasPlacesLink(TitleBitmap& picture, int panelLeft);
+
+// Riverton's flag: three bands and a disc, framed, filling the rectangle.
+void DrawRivertonFlag(TitleBitmap& picture, int left, int top, int width, int height);
 
 // The templates, the three pages and the place table's entry.
 void AddAtlasPlaces(PageDataWriter& w);

@@ -11,6 +11,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -23,8 +24,8 @@ namespace {
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 460;
 constexpr std::uint32_t kBedroomPageId = 201;
-constexpr std::uint32_t kPlacePageId = 240;
-constexpr std::uint32_t kPlacesPageId = 242;
+constexpr std::uint32_t kPlacePageId = kAtlasPlacePageId;
+constexpr std::uint32_t kPlacesPageId = kAtlasPlacesPageId;
 constexpr std::int32_t kQuizId = 10;
 constexpr std::int32_t kQuestionId = 11;
 constexpr std::int32_t kFlagSpriteId = 15;
@@ -157,10 +158,14 @@ void AddFlagListPage(PageDataWriter& w) {
             out.Write(s.data(), static_cast<std::int32_t>(s.size()));
         };
         out.WriteInt32(kFlagCount);
+        // The first flag is Riverton's: it leads to the place, whose facts
+        // side shows (the flag list turns the places switch to the facts).
+        // The atlas has no place of the other countries: their flags
+        // cannot be chosen.
         for (int n = 0; n < kFlagCount; ++n) {
             text(FlagName(n));
-            out.WriteUInt32(kPlacePageId).WriteUInt32(kPlacesPageId).WriteUInt32(kPlacePageId);
-            out.WriteInt16(n == kFlagDisabled ? 0 : 1);
+            out.WriteUInt32(kPlacePageId).WriteUInt32(kPlacesPageId).WriteUInt32(kAtlasPlaceFactsPageId);
+            out.WriteInt16(n == kFlagPlace ? 1 : 0);
         }
         out.WriteInt16(0).WriteInt16(kFlagRowHeight - 1);
         text("flaghi");
@@ -283,18 +288,21 @@ TitleBitmap FlagListBackground() {
     return b;
 }
 
-// A flag of the list with its name under it; the disabled one greyed.
+// A flag of the list with its name under it: Riverton's, then the
+// countries' ones, greyed.
 TitleBitmap ListFlag(int n) {
     TitleBitmap b(kFlagWidth, kFlagHeight, CubeIndex(5, 5, 4));
+    if (n == kFlagPlace) {
+        DrawRivertonFlag(b, 6, 4, kFlagWidth - 12, 60);
+        b.DrawText((kFlagWidth - TitleBitmap::TextWidth("RIVERTON", 1)) / 2, 70, "RIVERTON", 1, Ink());
+        return b;
+    }
     const std::int32_t country = AnswerNumber(n % kQuizGroupCount + 1, n / kQuizGroupCount + 1);
     DrawFlag(b, 6, 4, kFlagWidth - 12, 60, FlagLook(country));
-    if (n == kFlagDisabled) {
-        for (int y = 4; y < 64; ++y)
-            for (int x = 6 + (y % 2); x < kFlagWidth - 6; x += 2) b.Set(x, y, CubeIndex(3, 3, 3));
-    }
+    for (int y = 4; y < 64; ++y)
+        for (int x = 6 + (y % 2); x < kFlagWidth - 6; x += 2) b.Set(x, y, CubeIndex(3, 3, 3));
     const std::string name = CountryName(country);
-    b.DrawText((kFlagWidth - TitleBitmap::TextWidth(name, 1)) / 2, 70, name, 1,
-               n == kFlagDisabled ? CubeIndex(3, 3, 3) : Ink());
+    b.DrawText((kFlagWidth - TitleBitmap::TextWidth(name, 1)) / 2, 70, name, 1, CubeIndex(3, 3, 3));
     return b;
 }
 

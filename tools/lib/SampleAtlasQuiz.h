@@ -9,9 +9,10 @@
 // win page 301, whose PLAY AGAIN goes back to the quiz. BEDROOM on both
 // goes back to page 201.
 //
-// Page 310, the flag list: ten flags four to a row (the seventh is
-// disabled, greyed); a click marks a flag and clicks, a double click takes
-// the child to the place (Riverton, with the places page over it).
+// Page 310, the flag list: ten flags four to a row: the first Riverton's,
+// the others countries the atlas has no place of (disabled, greyed); a
+// click on Riverton's marks it and clicks, a double click takes the child
+// to the place, its facts side, where the places switch stands.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ constexpr int kQuizGroupSize = 3;
 // The flag list: its collage (four columns) and the flags.
 constexpr SampleControl kFlagList{80, 90, 560, 360};
 constexpr int kFlagCount = 10;
-constexpr int kFlagDisabled = 6;  // 0-based: the seventh flag
+constexpr int kFlagPlace = 0;  // 0-based: the one flag with a place, Riverton's
 constexpr int kFlagRowHeight = 90;
 constexpr int kFlagWidth = 110;
 constexpr int kFlagHeight = 84;

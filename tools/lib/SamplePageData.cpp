@@ -52,6 +52,7 @@ PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleContr
                            const char* down, ActionRecord action) {
     ButtonRecord b;
     b.common = Common(w, id, RectOf(at), 2, "Hand");
+    b.common.style = kSampleWayOutStyle;
     b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
     b.up = w.AddString(up);
     b.down = w.AddString(down);
@@ -275,15 +276,19 @@ void AddSamplePages(PageDataWriter& w) {
     strip.image = w.AddString("navbar");
     HotspotRecord index;
     index.common = Common(w, 2, RectOf(kSampleIndexHotspot, 440), 1, "Hand");
+    index.common.style = kSampleWayOutStyle;
     index.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleListPageId, 0)}}};
     HotspotRecord toAnimation;
     toAnimation.common = Common(w, 3, RectOf(kSampleAnimationLink, 440), 1, "Hand");
+    toAnimation.common.style = kSampleWayOutStyle;
     toAnimation.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleAnimationPageId, 2)}}};
     HotspotRecord toSounds;
     toSounds.common = Common(w, 4, RectOf(kSampleSoundLink, 440), 1, "Hand");
+    toSounds.common.style = kSampleWayOutStyle;
     toSounds.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSoundPageId, 2)}}};
     HotspotRecord toMovie;
     toMovie.common = Common(w, 6, RectOf(kSampleMovieLink, 440), 1, "Hand");
+    toMovie.common.style = kSampleWayOutStyle;
     toMovie.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMoviePageId, 2)}}};
     bar.objects = {BitmapObject(strip),         HotspotObject(index),       HotspotObject(toAnimation),
                    HotspotObject(toSounds),     SampleSpritesHotspot(w, 5), HotspotObject(toMovie)};
@@ -357,6 +362,7 @@ void AddSamplePages(PageDataWriter& w) {
         PicsActionRecord(KwAct::PLAYPICS, "\\bounce", 1, 0, kSampleAnimation.left, kSampleAnimation.top);
     HotspotRecord again;
     again.common = Common(w, 2, RectOf(kSampleAnimation), 1, "Hand");
+    again.common.style = kSampleWayOutStyle;
     again.common.handlers = {HandlerRecord{KwEvt::on_click, {play}}};
     stage.objects = {BitmapObject(stagePicture), HotspotObject(again),
                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
@@ -371,6 +377,7 @@ void AddSamplePages(PageDataWriter& w) {
     for (const auto& [id, box, name, seeThrough] : forms) {
         HotspotRecord form;
         form.common = Common(w, id, RectOf(box), 1, "Hand");
+        form.common.style = kSampleWayOutStyle;
         form.common.handlers = {HandlerRecord{
             KwEvt::on_click,
             {PicsActionRecord(KwAct::PLAYPICS, name, seeThrough, 0, kSampleAnimation.left, kSampleAnimation.top)}}};
@@ -592,7 +599,10 @@ bool WriteSamplePictures(const std::string& dir) {
     for (const auto& [box, label] : forms) {
         stage.FillRect(box->left, box->top, box->right, box->bottom, CubeIndex(0, 1, 3));
         stage.FrameRect(box->left, box->top, box->right, box->bottom, 2, white);
-        stage.DrawText(box->CentreX() - TitleBitmap::TextWidth(label, 2) / 2, box->CentreY() - 7, label, 2, white);
+        // A label too wide for its box inside the frame takes the smaller letters.
+        const int size = TitleBitmap::TextWidth(label, 2) + 8 <= box->right - box->left ? 2 : 1;
+        stage.DrawText(box->CentreX() - TitleBitmap::TextWidth(label, size) / 2, box->CentreY() - 7 + (2 - size) * 3,
+                       label, size, white);
     }
     ok = stage.Write(dir + "/anim.dib") && ok;
     // The sound page: a box for each sound.

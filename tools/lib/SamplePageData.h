@@ -137,6 +137,12 @@ constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
 constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
 
+// The style of a page's ways out (its back buttons, the navigation bar's
+// links, the boxes that start other media) where media may hold the page:
+// ResetResources, so that a click stops all playing media first and is not
+// held up behind an animation or a sound that never ends.
+constexpr std::uint32_t kSampleWayOutStyle = 0x4;
+
 // The common record of a sample object: id, bounds, Z order and the cursor's
 // name (none when null).
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,

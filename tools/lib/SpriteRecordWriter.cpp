@@ -257,6 +257,7 @@ PanelObjectRecord SampleSpritesHotspot(PageDataWriter& w, std::int32_t id) {
     link.common.rect = QMCRect(kSampleSpritesHotspot.left, 0, kSampleSpritesHotspot.right, 20);
     link.common.zOrder = 1;
     link.common.cursor = w.AddString("Hand");
+    link.common.style = kSampleWayOutStyle;
     link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleSpritePageId, 0)}}};
     return HotspotObject(link);
 }

@@ -7,6 +7,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/SampleAtlasActions.h"
+#include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasMovies.h"
 #include "tools/lib/SampleAtlasPlaces.h"
@@ -119,8 +120,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path aniSeeds = out.parent_path() / "fuzz_corpus" / "ani";
     std::filesystem::create_directories(aniSeeds, ec);
     if (!ec) pwtools::WriteAniFile(animation, (aniSeeds / "sample_bounce.ani").string());
-    // The list index file of the index page, in the program's folder.
-    if (!pwtools::WriteSampleIndexFile((out / "sample.ind").string())) {
+    // The list index files of the index page and of the fact file's index
+    // of places, in the program's folder.
+    if (!pwtools::WriteSampleIndexFile((out / "sample.ind").string()) ||
+        !pwtools::WriteAtlasPlacesIndexFile((out / (std::string(pwtools::kFactsIndexName) + ".ind")).string())) {
         std::fprintf(stderr, "make_sample_title: cannot write the index file\n");
         return 1;
     }
