@@ -15,6 +15,7 @@ namespace plat {
 namespace {
 
 headless::Feeder g_feeder;
+bool g_inputEnded = false;
 headless::StallHandler g_stall;
 std::uint64_t g_peekPatience = 2000;
 std::uint64_t g_busyLimit = 1000000;
@@ -188,8 +189,13 @@ bool RunFor(DWORD ms) {
     }
 }
 
-void SetFeeder(Feeder feeder) { g_feeder = std::move(feeder); }
+void SetFeeder(Feeder feeder) {
+    g_feeder = std::move(feeder);
+    g_inputEnded = false;
+}
 bool HasFeeder() { return static_cast<bool>(g_feeder); }
+void SetInputEnded(bool ended) { g_inputEnded = ended; }
+bool CanAnswer() { return g_feeder && !g_inputEnded; }
 void SetPeekPatience(std::uint64_t emptyPeeks) { g_peekPatience = emptyPeeks == 0 ? 1 : emptyPeeks; }
 void SetBusyLimit(std::uint64_t messages) { g_busyLimit = messages == 0 ? 1 : messages; }
 void SetStallHandler(StallHandler handler) { g_stall = std::move(handler); }

@@ -352,8 +352,11 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
             }
             continue;
         }
-        if (IsHeadless() && !headless::HasFeeder()) {
-            // Nothing more can happen: the dialog is cancelled. A program
+        if (IsHeadless() && !headless::CanAnswer()) {
+            // Nothing more can happen (no input, or the replay has run its
+            // last command): the dialog is cancelled, and ended as cancelled
+            // when it ignores a cancel, as a dialog that only its own buttons
+            // end does. A program
             // that keeps asking (a prompt loop without an answer) would never
             // end: the run fails clearly instead.
             if (++D().unansweredInARow >= D().unansweredLimit) {

@@ -55,6 +55,13 @@ using Feeder = std::function<bool()>;
 void SetFeeder(Feeder feeder);
 // Whether a feeder is set (a modal loop may then wait for its input).
 bool HasFeeder();
+// Set by a feeder that will produce no more input (a replay that has run
+// its last command): a modal dialog waiting for an answer then has none to
+// wait for, as without a feeder.
+void SetInputEnded(bool ended);
+// Whether a modal loop can still get an answer from the user: false without
+// a feeder, or once its input has ended.
+bool CanAnswer();
 // With a feeder set, a program that only peeks (busy idle work) also gets
 // it called after this many empty peeks in a row (default 2000).
 void SetPeekPatience(std::uint64_t emptyPeeks);

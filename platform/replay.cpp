@@ -142,6 +142,7 @@ bool Feed() {
         if (r.next >= r.commands.size()) {
             r.finished = true;
             r.finishedAt = now;
+            headless::SetInputEnded(true);
             CloseMainWindow();
             return true;
         }

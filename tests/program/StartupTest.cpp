@@ -217,7 +217,7 @@ TEST(Startup, ADiscWithALabelOfItsOwnIsNamedBesideTheLabelLookedFor) {
     const fs::path dir = TitleCopy("mytitle", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n");
     RunResult r = RunTitle(dir);
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("pw32: dialog #1106 ended with 4003: \"PW32 World Atlas\": The application was unable to "
+    EXPECT_NE(r.output.find("pw32: dialog #1106 ended with 2: \"PW32 World Atlas\": The application was unable to "
                             "find the correct CD."),
               std::string::npos)
         << r.output;
