@@ -17,11 +17,6 @@ using namespace plat;
 
 namespace {
 
-bool Encloses(const QMCRect& outer, const QMCRect& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
 bool HasAniExtension(const char* name) {
     const std::size_t n = std::strlen(name);
     return n >= 4 && strcasecmp(name + n - 4, ".ani") == 0;
@@ -121,23 +116,36 @@ private:
             bitmap.Delete();
             return QMCDibSection();
         }
-        if (transparent) {
-            QMCOffscreenCanvas into(bitmap, QMCOffscreenCanvas::OwnDC{});
-            const QMCRect local(0, 0, w, h);
-            if (m_Player.background != nullptr && Encloses(m_Player.backgroundRect, rect)) {
-                QMCRect under = rect;
-                under.Offset(-m_Player.backgroundRect.left, -m_Player.backgroundRect.top);
-                into.Blit(m_Player.background.get(), &under, &local, 0);
-            } else if (m_Canvas != nullptr) {
-                into.Blit(m_Canvas, &rect, &local, 0);
-            }
-        }
+        if (transparent) PutUnder(bitmap, rect);
         if (!DecodeAniFrame(data, frame.dataSize, frame.dataFlag, w, h, static_cast<std::uint8_t*>(bits), transparent,
                             static_cast<std::uint8_t>(gfx::TransparentColour()))) {
             bitmap.Delete();
             return QMCDibSection();
         }
         return bitmap;
+    }
+
+    // What lies under the frame's rectangle now, into the frame's bitmap:
+    // the painter draws that part of itself there; without one the canvas's
+    // current picture is copied.
+    void PutUnder(const QMCDibSection& bitmap, const QMCRect& rect) {
+        QMCOffscreenCanvas into(bitmap, QMCOffscreenCanvas::OwnDC{});
+        if (QMCPanel* painter = m_Player.backgroundPainter) {
+            // The canvas shows the panel's top-left at (0, 0); the painter
+            // draws in its content's coordinates, which add its scroll.
+            QMCRect content = rect;
+            content.Offset(painter->GetScrollPosition().x, painter->GetScrollPosition().y);
+            // Composed as its slate is, so that a see-through panel puts the
+            // pages under it there too. Not through its Draw: that would
+            // play (and use up) the page's pending transition into the frame
+            // and pump the sound's finished chunks, stepping this player
+            // again while it builds a frame.
+            into.GetPort().MoveOrigin(content.left, content.top);
+            painter->Compose(&into, content, 1);
+        } else if (m_Canvas != nullptr) {
+            const QMCRect local(0, 0, rect.Width(), rect.Height());
+            into.Blit(m_Canvas, &rect, &local, 0);
+        }
     }
 
     QMCPicsPlayer& m_Player;
@@ -158,21 +166,6 @@ bool DrawFrame(QMCPicsPlayer& p, QMCCanvas* canvas) {
     PW_DEBUG(Media, "animation: its first frame could not be built");
     p.frameHasImage = false;
     return false;
-}
-
-// Keeps what the canvas shows before the animation starts (repainted by
-// the painter first, so that a previous play leaves nothing behind):
-// transparent frames are composed over it wherever they move.
-void TakeBackground(QMCPicsPlayer& p, QMCCanvas* canvas) {
-    p.background.reset();
-    if (!p.transparent || canvas == nullptr) return;
-    if (p.backgroundPainter != nullptr) p.backgroundPainter->Draw(canvas, nullptr, 1);
-    p.backgroundRect = canvas->GetRect();
-    auto under = std::make_unique<QMCOffscreenCanvas>(p.backgroundRect.Width(), p.backgroundRect.Height(), 1,
-                                                      QMCOffscreenCanvas::OwnDC{});
-    const QMCRect local(0, 0, p.backgroundRect.Width(), p.backgroundRect.Height());
-    under->Blit(canvas, &p.backgroundRect, &local, 0);
-    p.background = std::move(under);
 }
 
 }  // namespace
@@ -285,11 +278,9 @@ int PlayPICS(QMCPicsPlayer* p, QMCCanvas* canvas, QMCPanel* painter, std::int16_
         p->firstFramePending = true;
         p->framesRead = 1;
     }
-    if (p->firstFramePending) {
-        TakeBackground(*p, canvas);
-        p->firstFramePending = false;
-    }
-    if (!DrawFrame(*p, canvas)) return kPicsNullPlayer;
+    const bool drawn = DrawFrame(*p, canvas);
+    p->firstFramePending = false;
+    if (!drawn) return kPicsNullPlayer;
     p->framesShown += 1;
     int status = p->soundQueue->Start(p->window, p->soundSetup);
     if (status == kPicsFormatRefused && AskContinueWithoutSound(p)) {

@@ -55,10 +55,6 @@ struct QMCPicsPlayer {
     QMCPanel* backgroundPainter = nullptr;
     bool transparent = false;
     bool firstFramePending = true;
-    // What lies under the animation, taken when it starts to play; frames
-    // with see-through pixels are composed over it.
-    std::unique_ptr<QMCOffscreenCanvas> background;
-    QMCRect backgroundRect;
 };
 
 // Opens the animation (a "WINPICS" resource with `resource`, else an entry

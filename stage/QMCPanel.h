@@ -89,6 +89,11 @@ public:
     virtual QMCFlag DrawBackground(QMCCanvas* canvas, const QMCRect& rect, QMCFlag flag);
     virtual QMCFlag Slot35(std::int32_t, std::int32_t) { return 1; }
     virtual QMCFlag DrawOverlay(QMCCanvas* canvas, const QMCRect& rect);
+    // Composes the rectangle (content coordinates) into the canvas as Draw
+    // does in its slate (`useSlate`: the pages under a see-through panel
+    // too), and nothing more: no transition is played or used up, no
+    // message is pumped, the caret is left alone.
+    void Compose(QMCCanvas* canvas, const QMCRect& rect, QMCFlag useSlate);
     // Input at a page point (page-window client coordinates).
     virtual QMCFlag OnMouseDown(QMCPoint& point);
     virtual QMCFlag OnClick(QMCPoint& point);

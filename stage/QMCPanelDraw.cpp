@@ -123,15 +123,7 @@ QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate)
         canvas->GetPort().SetClipRect(dr);
     }
 
-    DrawBackground(target, dr, useSlate);
-    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = m_Objects->GetNext(o)) {
-        QMCRect r = o->GetRect();
-        if (!r.Intersects(dr)) continue;
-        r.IntersectWith(dr);
-        if (r.IsEmpty()) continue;
-        o->Draw(target, &r);
-    }
-    DrawOverlay(target, dr);
+    Compose(target, dr, useSlate);
 
     if (savedPort) canvas->GetPort() = *savedPort;
 
@@ -153,6 +145,18 @@ QMCFlag QMCPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate)
     }
     if (caret) Caret().RestoreAfterPaint(m_PageWindow);
     return 1;
+}
+
+void QMCPanel::Compose(QMCCanvas* canvas, const QMCRect& rect, QMCFlag useSlate) {
+    DrawBackground(canvas, rect, useSlate);
+    for (QMCDisplayObject* o = m_Objects->GetHead(); o != nullptr; o = m_Objects->GetNext(o)) {
+        QMCRect r = o->GetRect();
+        if (!r.Intersects(rect)) continue;
+        r.IntersectWith(rect);
+        if (r.IsEmpty()) continue;
+        o->Draw(canvas, &r);
+    }
+    DrawOverlay(canvas, rect);
 }
 
 QMCFlag QMCPanel::DrawUnderlay(QMCCanvas* canvas, const QMCRect& rect) {

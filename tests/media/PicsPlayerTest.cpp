@@ -5,6 +5,7 @@
 // resume, and the refusals of OpenPICS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/wave_capture.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
+#include "stage/QMCPanel.h"
+#include "stage/QMCTransition.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tools/lib/AniWriter.h"
 
@@ -146,9 +149,65 @@ TEST_F(PicsPlayerTest, FramesFollowTheSoundsFinishedBuffersAndTheSoundIsHeardWho
     EXPECT_EQ(headless::CapturedWaves()[0].data, heard);
 }
 
-TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithoutTrails) {
-    // The second frame moves right by two pixels; the first frame's column
-    // must not stay behind it.
+// A panel whose background at content x is the colour shade + x, so that a
+// pixel tells when and from where it was painted.
+class PaintingPanel : public QMCPanel {
+public:
+    PaintingPanel() {
+        SetRect(QMCRect(0, 0, kWidth, kHeight));
+        // A page just made: its reveal is still to come.
+        m_Transition = kEffectWipeDown;
+        m_TransitionArmed = 1;
+    }
+    QMCFlag DrawBackground(QMCCanvas* canvas, const QMCRect& rect, QMCFlag) override {
+        auto* surface = dynamic_cast<QMCOffscreenCanvas*>(canvas);
+        if (surface == nullptr) return 0;
+        const QMCDibSection bitmap = surface->GetBitmap();
+        const int width = BitmapWidth(bitmap), height = BitmapHeight(bitmap);
+        const QMCRect device = canvas->ToDevice(rect);
+        for (int y = std::max<int>(device.top, 0); y < std::min<int>(device.bottom, height); ++y) {
+            const int row = bitmap.IsTopDown() ? y : height - 1 - y;
+            for (int x = std::max<int>(device.left, 0); x < std::min<int>(device.right, width); ++x)
+                bitmap.GetBits()[row * DibStride(width, 8) + x] =
+                    static_cast<std::uint8_t>(shade + rect.left + (x - device.left));
+        }
+        return 1;
+    }
+    std::uint8_t shade = 100;
+};
+
+// A transparent frame is composed over what its painter shows under its
+// rectangle when the frame is made (one ahead of its showing): a painter
+// changed during the play shows through the frames made after, and a frame
+// that moves on leaves no trail of the one before. The rest of the picture
+// is left as it was, and the painter's pending transition is neither played
+// into the frames nor used up.
+TEST_F(PicsPlayerTest, TransparentFramesAreComposedOverTheirPainterAtTheirTime) {
+    const pwtools::AniFile file = File(
+        {Frame(1, 0, 0, 8, 8, true, true), Frame(2, 2, 0, 10, 8, true, true), Frame(3, 4, 0, 12, 8, true, true)});
+    ASSERT_NE(Open(file), nullptr);
+    PaintingPanel painter;
+    ASSERT_EQ(PlayPICS(g_Player, g_Canvas, &painter, 0, true, false, 0, 0), 0);
+    EXPECT_EQ(PixelAt(0, 3), 100) << "key colour: the painter shows";
+    EXPECT_EQ(PixelAt(1, 3), 1);
+    // The second frame is made already; the third is made after this.
+    painter.shade = 50;
+    ASSERT_TRUE(headless::RunFor(150));
+    ASSERT_EQ(GetPICSFramesShown(g_Player), 2);
+    EXPECT_EQ(PixelAt(2, 3), 102) << "the second frame over the painter as it was";
+    EXPECT_EQ(PixelAt(3, 3), 2);
+    ASSERT_TRUE(headless::RunFor(1000));
+    EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
+    EXPECT_EQ(PixelAt(4, 3), 54) << "the third frame over the painter as it is now, not the second frame";
+    EXPECT_EQ(PixelAt(5, 3), 3);
+    EXPECT_EQ(PixelAt(20, 3), kPage) << "outside the frames nothing is painted";
+    EXPECT_EQ(painter.IsTransitionArmed(), 1) << "composing the frames left the page's reveal to the page";
+}
+
+// Without a painter a transparent frame is composed over the picture the
+// canvas shows under its rectangle when the frame is made: the frame before
+// it included.
+TEST_F(PicsPlayerTest, WithoutAPainterTransparentFramesAreComposedOverTheCurrentPicture) {
     const pwtools::AniFile file = File({Frame(1, 0, 0, 8, 8, true, true), Frame(2, 2, 0, 10, 8, true, true)});
     ASSERT_NE(Open(file), nullptr);
     ASSERT_EQ(PlayPICS(g_Player, g_Canvas, nullptr, 0, true, true, 0, 0), 0);
@@ -156,7 +215,7 @@ TEST_F(PicsPlayerTest, TransparentFramesShowThePictureUnderTheirKeyColourWithout
     EXPECT_EQ(PixelAt(1, 3), 1);
     ASSERT_TRUE(headless::RunFor(1000));
     EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
-    EXPECT_EQ(PixelAt(2, 3), kPage) << "key colour of the second frame";
+    EXPECT_EQ(PixelAt(2, 3), 1) << "the first frame under the second's key colour";
     EXPECT_EQ(PixelAt(3, 3), 2);
     EXPECT_EQ(PixelAt(1, 3), 1) << "outside the second frame the first one stays";
 }
@@ -181,7 +240,7 @@ TEST_F(PicsPlayerTest, APlayingTransparentAnimationLeavesThePoolToThePages) {
     ASSERT_TRUE(headless::RunFor(1000));
     EXPECT_EQ(GetPICSState(g_Player), kPicsAtEnd);
     EXPECT_EQ(PixelAt(3, 3), 2) << "the second frame was drawn";
-    EXPECT_EQ(PixelAt(2, 3), kPage);
+    EXPECT_EQ(PixelAt(2, 3), 1) << "over the first";
     EXPECT_EQ(gfx::LastReportedId(), 0) << "no pool shortage was reported";
     held.clear();
     EXPECT_EQ(GetDCPool().InUse(), before);
