@@ -138,9 +138,8 @@ protected:
     }
 
     // The log book shows the flag of a part on its place (the flag of the
-    // marker picture, right of its pole). The dotted route, drawn over the
-    // markers, may cross a flag: its black dots are let through, every other
-    // pixel is the flag's, and most of the flag shows.
+    // marker picture, right of its pole) whole: the dotted route runs under
+    // the markers, so no dot of it crosses the part number.
     void ExpectFlag(const std::string& shot, int part, int place) const {
         const SampleControl& at = pwtools::kLogbookPlaces[place];
         char name[32];
@@ -149,19 +148,15 @@ protected:
         const pwtest::Picture flag = pwtest::ReadDib(Data(name));
         ASSERT_GT(window.width, 0) << shot;
         ASSERT_GT(flag.width, 0) << name;
-        const std::array<std::uint8_t, 3> black = {0, 0, 0};
         int same = 0;
-        int other = 0;
         for (int y = 0; y < 11; ++y) {
             for (int x = 3; x < 16; ++x) {
                 const auto& seen = window.palette[window.At(at.left + x, at.top + kCaption + y)];
                 const auto& drawn = flag.palette[flag.At(x, y)];
                 if (seen == drawn) ++same;
-                else if (seen != black) ++other;
             }
         }
-        EXPECT_EQ(other, 0) << shot << ": part " << part << " at place " << place;
-        EXPECT_GE(same, 11 * 13 * 3 / 4) << shot << ": part " << part << " at place " << place;
+        EXPECT_EQ(same, 11 * 13) << shot << ": part " << part << " at place " << place;
     }
 
     // Every place of the route shows the flag of the last part on it.

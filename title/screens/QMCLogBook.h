@@ -29,7 +29,8 @@ public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
     // Shows and places the markers of the parts done, hides the others.
     QMCFlag Create() override;
-    // The base drawing, then the route's line over it.
+    // The base drawing, then the route's line over it and the markers over
+    // the line.
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) override;
 
     std::int32_t GetTrekNumber() const { return m_TrekNumber; }
@@ -41,6 +42,8 @@ public:
     std::vector<QMCPoint> RoutePoints();
 
 private:
+    void DrawMarkers(QMCCanvas* target, const QMCRect& area);
+
     std::int32_t m_TrekNumber = 0;
     std::array<std::int32_t, kMarkers> m_MarkerIds{};
 };

@@ -7,6 +7,7 @@
 // user cannot have shown on the current place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -300,6 +301,29 @@ TEST_F(LogBookTest, TheRouteSkipsMissingMarkers) {
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->FindMarker(0), nullptr);
     ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, withoutFirst));
+}
+
+// The route runs into every marker, yet the markers show whole over it:
+// the line does not cross the part numbers they carry.
+TEST_F(LogBookTest, TheMarkersShowOverTheRoute) {
+    Progress(1, 5);
+    for (const std::uint32_t page : {kWholeMap, kNoThirdMarker}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        QMCLogBookMapPanel* map = Open(page);
+        ASSERT_NE(map, nullptr);
+        const std::vector<QMCPoint> black = BlackPixels(*map);
+        ASSERT_FALSE(black.empty());
+        for (std::int32_t i = 0; i < 10; ++i) {
+            QMCSprite* marker = map->FindMarker(i);
+            if (marker == nullptr) continue;
+            const QMCRect box = marker->GetRect();
+            EXPECT_EQ(box.Width(), 12);
+            const auto over = std::count_if(black.begin(), black.end(), [&](const QMCPoint& p) {
+                return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
+            });
+            EXPECT_EQ(over, 0) << "the route over marker " << i + 1;
+        }
+    }
 }
 
 // A part whose place the treks table lacks (-1) stands on the user's
