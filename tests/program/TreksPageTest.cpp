@@ -297,9 +297,21 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     EXPECT_EQ(done.trekNumber, 2);
     EXPECT_EQ(done.trekPart, 0);
     // TREKS went to the treks page, where the cup now shows the log book.
+    // TREKS went to the treks page, where the cup now shows the log book.
     const SampleControl bottom{0, 400, 640, 460};
     EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
     EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
+}
+
+// Every trek done: a skill starts no sixth trek (which has no places).
+TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
+    Run(Sample("treks.replay"));
+    ASSERT_TRUE(SetUserTrek("Tess", 1, 10, QMCTreksTable::Route{}));
+    Run(Sample("treks-end.replay"));
+    ASSERT_TRUE(SetUserTrek("Tess", 6, 0, QMCTreksTable::Route{}));
+    Run(Sample("treks-done.replay"));
+    ExpectTrek(ReadProgress("Tess"), 6, 0, 1);
+    EXPECT_EQ(ClueArea("done-skill.png"), BareClue());
 }
 
 // Choosing a skill changes the user's row of the users table: the skill

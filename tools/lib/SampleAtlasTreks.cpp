@@ -107,18 +107,23 @@ std::string PlacePicture(int place) { return "trkplace" + std::to_string(place);
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
 // A skill: only while no trek is under way (the trek-part variable is 0)
-// it sets the skill, starts the trek's first part and opens its clue on the
-// treks page built anew. Setting a skill always moves the trek on a part,
-// so a skill chosen later would skip one.
+// and a trek is left (the trek-number variable below 6) it sets the skill,
+// starts the trek's first part and opens its clue on the treks page built
+// anew. Setting a skill always moves the trek on a part, so a skill chosen
+// later would skip one; past the fifth trek there are no places to go to.
 ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
     constexpr std::int32_t kOpIfFalse = 2;
     constexpr std::int32_t kOpTrigger = 6;
     constexpr std::int32_t kTokOperand = 18;
     constexpr std::int32_t kOpEqual = 1;
+    constexpr std::int32_t kOpLess = 2;
+    constexpr std::int32_t kOpAnd = 13;
+    constexpr std::int32_t kTrekCount = 5;
     ScriptRecord script;
     ExpressionRecord noTrek;
-    noTrek.tokens = {kTokOperand, kTokOperand, kOpEqual};
-    noTrek.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0)};
+    noTrek.tokens = {kTokOperand, kTokOperand, kOpEqual, kTokOperand, kTokOperand, kOpLess, kOpAnd};
+    noTrek.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0),
+                       ValueRecord::Variable(kSampleTrekNumberVariable, 1), ValueRecord::Number(kTrekCount + 1)};
     script.conditions = {ConditionRecord{1, noTrek}};
     script.actions = {SetTrekSkillRecord(skill + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)};
     script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpTrigger, 2};

@@ -118,8 +118,10 @@ void AddSampleTitleState(PageDataWriter& w) {
     trekPart.id = kSampleTrekPartVariable;
     trekPart.type = 1;  // a number
     trekPart.numbers = {0};
+    VariableRecord trekNumber = trekPart;
+    trekNumber.id = kSampleTrekNumberVariable;
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

@@ -27,6 +27,8 @@ constexpr std::int32_t kSampleMoviesSeenVariable = 9004;
 // The eighth is the trek part (0 while no trek is under way), a number that
 // the treks page's skill buttons test.
 constexpr std::int32_t kSampleTrekPartVariable = 9007;
+// The ninth is the trek number (6 once the five treks are done).
+constexpr std::int32_t kSampleTrekNumberVariable = 9008;
 // The first global variable is the mouse point that the sprite panels
 // publish before every mouse event, so it is a point of its own.
 constexpr std::int32_t kSampleMousePointVariable = 1;
