@@ -1,8 +1,8 @@
-// The atlas's commands page (tools/sample/commands.replay) and the journey
-// pages behind its MORE> (tools/sample/journey.replay): each button runs
-// its navigation command, and what the command did shows in the pages
-// opened, closed and changed to, in the sounds heard, in the users left
-// and in the shots.
+// The developers' commands page, reached from the sample's index page
+// (tools/sample/commands.replay), and the journey pages behind its MORE>
+// (tools/sample/journey.replay): each button runs its navigation command,
+// and what the command did shows in the pages opened, closed and changed
+// to, in the sounds heard, in the users left and in the shots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasPostcards.h"
+#include "tools/lib/SamplePageData.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,9 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
     // limit of two; 31's page for exactly one), 32 (the certificate's X)
     // closes it.
     const std::string certificate = std::to_string(pwtools::kAtlasCertificatePageId);
+    const std::string index = std::to_string(pwtools::kSampleListPageId);
     const std::vector<std::string> steps = {
+        "change to page " + index + " asked for",
         "change to page " + std::to_string(pwtools::kAtlasCommandsPageId) + " asked for",
         "navigation command 26",
         "navigation command 10",
@@ -84,7 +87,7 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
         "navigation command 110",
         "navigation command 666",
         "navigation command 669",
-        "change to page " + std::to_string(pwtools::kAtlasStartPageId) + " asked for"};
+        "change to page " + index + " asked for"};
     std::size_t at = 0;
     for (const std::string& step : steps) {
         const std::size_t found = out.find(step, at);

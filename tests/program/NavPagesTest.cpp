@@ -51,7 +51,7 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         const char* name;
         std::uint32_t golden;
     };
-    const Shot shots[] = {{"nav-atlas.png", 0x43b9eedbu}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x9a3217d1u}};
+    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x9a3217d1u}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
         pixels.push_back(pwtest::ShotPixels(dir / s.name));

@@ -246,9 +246,10 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     EXPECT_TRUE(differs);
     // The goldens of the two list shots, looked at (the edit box beside the
     // list shows the entry selected, a paragraph says how to use it, and the
-    // HELP link is under the list; the scroll bar's arrows point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0xa15327f0u);
-    EXPECT_EQ(ContentHash(moved, top), 0x1a29ed22u);
+    // HELP and COMMANDS links are under the list; the scroll bar's arrows
+    // point up and down).
+    EXPECT_EQ(ContentHash(first, top), 0x9e3d835cu);
+    EXPECT_EQ(ContentHash(moved, top), 0x8453e15eu);
     fs::remove_all(dir);
 }
 

@@ -81,8 +81,7 @@ void AddStartPage(PageDataWriter& w) {
     panel.objects = {Picture(w, 1, 640, 460, "atlas"),
                      Link(w, 2, RectOf(kAtlasPassportBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
                      Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasBedroomPageId, 2)}),
-                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)}),
-                     Link(w, 5, RectOf(kAtlasCommandsBox), {ChangePageAction(kAtlasCommandsPageId, 0)})};
+                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)})};
     PageRecord page;
     page.templateId = kAtlasStartTemplate;
     page.name = w.AddString("atlas");
@@ -141,7 +140,7 @@ void AddCommandsPage(PageDataWriter& w) {
     for (int n = 0; n < kAtlasCommandCount; ++n) {
         const AtlasCommandButton& b = kAtlasCommandButtons[n];
         ActionRecord action = b.command == 0    ? PlayWaveRecord("\\hum")
-                              : b.command == -1 ? ChangePageAction(kAtlasStartPageId, 0)
+                              : b.command == -1 ? ChangePageAction(kSampleListPageId, 0)
                                                 : NavControlRecord(w, b.command, "", kAtlasCommandsUserLimit,
                                                                    kAtlasCertificatePageId, kAtlasOptionsPageId,
                                                                    kAtlasCertificatePageId);
@@ -309,10 +308,6 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);
         atlas.DrawText(b.box.CentreX() - TitleBitmap::TextWidth(b.label, 3) / 2, b.box.CentreY() - 10, b.label, 3, white);
     }
-    const SampleControl& c = kAtlasCommandsBox;
-    atlas.FillRect(c.left, c.top, c.right, c.bottom, CubeIndex(0, 2, 1));
-    atlas.FrameRect(c.left, c.top, c.right, c.bottom, 2, white);
-    atlas.DrawText(c.CentreX() - TitleBitmap::TextWidth("COMMANDS", 2) / 2, c.CentreY() - 7, "COMMANDS", 2, white);
     ok = atlas.Write(dir + "/atlas.dib") && ok;
 
     // The commands page: its buttons on a plain ground.

@@ -145,6 +145,10 @@ void AddSampleListPage(PageDataWriter& w) {
     toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
     toMap.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMapPageId, 0)}}};
     content.objects.push_back(HotspotObject(toMap));
+    HotspotRecord toCommands;
+    toCommands.common = Common(w, 11, RectOf(kSampleCommandsLink), 1, "Hand");
+    toCommands.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasCommandsPageId, 0)}}};
+    content.objects.push_back(HotspotObject(toCommands));
     content.objects.push_back(EditBoxObject(box));
     content.objects.push_back(ParaTextObject(help));
     content.objects.push_back(SampleHelpLink(w));
@@ -563,6 +567,11 @@ bool WriteSamplePictures(const std::string& dir) {
     listPage.FillRect(link.left, link.top, link.right, link.bottom, CubeIndex(0, 3, 1));
     listPage.FrameRect(link.left, link.top, link.right, link.bottom, 3, white);
     listPage.DrawText(link.CentreX() - TitleBitmap::TextWidth("MAP>", 3) / 2, link.top + 14, "MAP>", 3, white);
+    const SampleControl& commands = kSampleCommandsLink;
+    listPage.FillRect(commands.left, commands.top, commands.right, commands.bottom, CubeIndex(0, 2, 1));
+    listPage.FrameRect(commands.left, commands.top, commands.right, commands.bottom, 2, white);
+    listPage.DrawText(commands.CentreX() - TitleBitmap::TextWidth("COMMANDS", 2) / 2, commands.CentreY() - 7, "COMMANDS",
+                      2, white);
     const SampleControl& help = kSampleHelpText;
     listPage.FillRect(help.left - 4, help.top - 4, help.right + 4, help.bottom + 4, CubeIndex(5, 5, 4));
     ok = listPage.Write(dir + "/listpage.dib") && ok;

@@ -10,12 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
+#include "core/QMCGeometry.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "script/QMCTemplateStore.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCFramePages.h"
 #include "stage/QMCPageActions.h"
+#include "stage/QMCPageWindow.h"
+#include "stage/QMCPanel.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCTitlePage.h"
@@ -70,9 +77,53 @@ protected:
         Settle();
     }
 
+    void ChangeTo(std::uint32_t page) {
+        QMCChangePageAction change;
+        ASSERT_NE(change.SetTarget(page, -1), 0);
+        change.Execute();
+        Settle();
+        ASSERT_EQ(FrontId(), page);
+    }
+    // The pages that a click on each object of the page's first panel
+    // changes to or opens, the page shown again before each click.
+    std::set<std::uint32_t> PagesReachedFrom(std::uint32_t page) {
+        std::set<std::uint32_t> reached;
+        ChangeTo(page);
+        QMCPanel* panel = Front()->FindPanelById(1);
+        if (panel == nullptr) {
+            ADD_FAILURE() << "page " << page << " has no panel 1";
+            return reached;
+        }
+        std::vector<QMCRect> rects;
+        QMCDisplayObjectList& objects = panel->GetObjectList();
+        for (std::int32_t i = 0; i < objects.GetCount(); ++i) rects.push_back(objects.GetAt(i)->GetRect());
+        for (const QMCRect& r : rects) {
+            ChangeTo(page);
+            plat::POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            plat::ClientToScreen(main_, &at);
+            plat::headless::InjectMouseMove(at.x, at.y);
+            plat::headless::InjectClick(at.x, at.y);
+            Settle();
+            QMCPageList& pages = QMCFramePages::GetPageList();
+            for (QMCPageWindow* p = pages.GetHead(); p != nullptr; p = pages.GetNext(p))
+                if (p->GetPageId() != page) reached.insert(p->GetPageId());
+        }
+        return reached;
+    }
+
     // The pop-ups' drop shadows read the palette.
     QMCServiceScope<QMCPaletteService> palettes_{GetGraphicsPalettes()};
 };
+
+// The atlas's start page leads to the atlas's own pages and back to the
+// sample's start page, never to the developers' commands page (the
+// sample's index page leads there: commands.replay).
+TEST_F(NavBarTest, TheAtlasStartPageDoesNotLeadToTheCommandsPage) {
+    const std::set<std::uint32_t> fromAtlas = PagesReachedFrom(kAtlasStartPageId);
+    EXPECT_EQ(fromAtlas.count(kAtlasBedroomPageId), 1u);
+    EXPECT_EQ(fromAtlas.count(1u), 1u);
+    EXPECT_EQ(fromAtlas.count(pwtools::kAtlasCommandsPageId), 0u);
+}
 
 TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
     ClickBar(pwtools::kNavPlaces);
