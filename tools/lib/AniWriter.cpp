@@ -1,10 +1,10 @@
 #include "tools/lib/AniWriter.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "core/QMCArchive.h"
 #include "core/QMCByteOrder.h"
+#include "tools/lib/PageDataWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtools {
@@ -139,10 +139,7 @@ Bytes AniFileBytes(const AniFile& file) {
 }
 
 bool WriteAniFile(const AniFile& file, const std::string& path) {
-    const Bytes bytes = AniFileBytes(file);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return WriteFileBytes(path, AniFileBytes(file));
 }
 
 AniFile SampleAnimation() {

@@ -1,8 +1,8 @@
 #include "tools/lib/IndexFileWriter.h"
 
-#include <fstream>
 
 #include "core/QMCByteOrder.h"
+#include "tools/lib/PageDataWriter.h"
 
 namespace pwtools {
 
@@ -64,10 +64,7 @@ std::string BuildIndexTextFile(const std::vector<IndexFileEntry>& entries) {
 }
 
 bool WriteIndexFile(const std::string& path, const std::vector<IndexFileEntry>& entries) {
-    const std::vector<std::uint8_t> bytes = BuildIndexFile(entries);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return WriteFileBytes(path, BuildIndexFile(entries));
 }
 
 }  // namespace pwtools

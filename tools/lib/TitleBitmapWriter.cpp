@@ -1,9 +1,9 @@
 #include "tools/lib/TitleBitmapWriter.h"
 
-#include <cstdio>
 #include <map>
 
 #include "core/QMCByteOrder.h"
+#include "tools/lib/PageDataWriter.h"
 
 namespace pwtools {
 
@@ -167,11 +167,7 @@ std::vector<std::uint8_t> TitleBitmap::FileBytes() const {
 }
 
 bool TitleBitmap::Write(const std::string& path) const {
-    const std::vector<std::uint8_t> bytes = FileBytes();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, FileBytes());
 }
 
 }  // namespace pwtools

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "core/QMCArchive.h"
 #include "platform/adpcm.h"
 #include "platform/byte_order.h"
+#include "tools/lib/PageDataWriter.h"
 
 namespace pwtools {
 
@@ -160,12 +160,7 @@ std::vector<std::uint8_t> AdpcmWaveFile(int channels, std::uint32_t rate, int bl
     return Riff(format, data, &fact);
 }
 
-bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) { return WriteFileBytes(path, bytes); }
 
 ActionRecord PlayWaveRecord(const std::string& name, std::int32_t openMode, std::int32_t repeatMode,
                             std::int16_t narration, std::int16_t waitsForEnd) {
