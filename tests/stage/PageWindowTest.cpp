@@ -157,7 +157,7 @@ TEST_F(PageWindowTest, TheStartPageOpensInTheMainWindowWithItsTemplatePanels) {
     EXPECT_EQ(page->FindPanelById(2)->GetObjectList().GetCount(), 8);
     QMCSize size;
     page->GetSize(size);
-    EXPECT_EQ(size, QMCSize(640, 480));
+    EXPECT_EQ(size, pwtools::PageAreaSize());
     // Reopening it with the reuse flag makes nothing new.
     frame_->SetBusy();
     EXPECT_EQ(QMCFramePages::OpenPage(1, 0, 1), 1);

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
+#include "core/QMCGeometry.h"
+
 namespace pwtools {
 
 constexpr std::int16_t kPageAreaWidth = 640;
 constexpr std::int16_t kPageAreaHeight = 460;
+// The size a page template gives for a page that fills the page area.
+inline QMCSize PageAreaSize() { return QMCSize(kPageAreaWidth, kPageAreaHeight); }
 
 }  // namespace pwtools

@@ -22,6 +22,7 @@
 #include "core/QMCArchive.h"
 #include "core/QMCGeometry.h"
 #include "script/QMCScriptTypeIds.h"
+#include "tools/lib/PageArea.h"
 
 namespace pwtools {
 
@@ -68,6 +69,8 @@ struct TemplateRecord {
     std::int32_t anchorTemplateId = 0;
     std::int32_t anchorPanelId = 0;
     std::int16_t miscWord1 = 0;
+    // The page's size; 0x0 takes it from the panels. A page that fills the
+    // window below its caption is PageAreaSize() (PageArea.h).
     QMCSize size;
     std::int16_t positionFlag = 0;    // position written only when non-zero
     QMCPoint position;

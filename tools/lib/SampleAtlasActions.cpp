@@ -228,7 +228,7 @@ void AddAtlasActionsPages(PageDataWriter& w) {
     // Template 70: the page's panel over the sample's navigation bar.
     TemplateRecord t;
     t.id = kAtlasAmbientTemplateId;
-    t.size = QMCSize(640, 480);
+    t.size = PageAreaSize();
     t.panelIds = {1, 2};
     PanelRecord display;
     display.id = 1;

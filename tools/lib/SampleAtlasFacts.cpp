@@ -374,7 +374,7 @@ void AddSampleAtlasFacts(PageDataWriter& w) {
     TemplateRecord t;
     t.pageType = KwPage::BASE_PAGE;
     t.id = kAtlasFactsTemplate;
-    t.size = QMCSize(640, 480);
+    t.size = PageAreaSize();
     t.panelIds = {1};
     PanelRecord panel;
     panel.type = KwPanel::Display;

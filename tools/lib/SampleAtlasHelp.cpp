@@ -332,7 +332,7 @@ void AddSampleAtlasHelp(PageDataWriter& w) {
     TemplateRecord t;
     t.pageType = KwPage::BASE_PAGE;
     t.id = kSampleHelpTemplate;
-    t.size = QMCSize(640, 480);
+    t.size = PageAreaSize();
     t.panelIds = {1};
     PanelRecord panel;
     panel.type = KwPanel::Display;

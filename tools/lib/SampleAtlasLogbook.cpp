@@ -118,7 +118,7 @@ void PlaceTreksOnLogbookMap(TitleStateBlock& block) {
 }
 
 void AddAtlasLogbook(PageDataWriter& w) {
-    TemplateRecord book = OnePanelTemplate(KwPage::BASE_PAGE, kAtlasLogbookTemplate, QMCSize(640, 480));
+    TemplateRecord book = OnePanelTemplate(KwPage::BASE_PAGE, kAtlasLogbookTemplate, PageAreaSize());
     book.panels[0].type = KwPanel::LogBookMapPanel;
     book.panels[0].size = QMCSize(640, kLogbookHeight);
     w.templates.push_back(book);

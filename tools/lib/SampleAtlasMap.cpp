@@ -87,7 +87,7 @@ TemplateRecord MapTemplate() {
     TemplateRecord t;
     t.pageType = KwPage::BASE_PAGE;
     t.id = kAtlasMapTemplate;
-    t.size = QMCSize(640, 480);
+    t.size = PageAreaSize();
     t.edgeValue = 4;
     // The map alone: the atlas's own pages are left by its BACK button, not
     // by the sample's navigation bar.

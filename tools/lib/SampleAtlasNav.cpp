@@ -51,14 +51,14 @@ constexpr const char* kNavBarLabels[kNavBarButtons] = {"PASSPORT", "WORLD MAP", 
 void AddTemplates(PageDataWriter& w) {
     TemplateRecord start;
     start.id = kAtlasStartTemplate;
-    start.size = QMCSize(640, 480);
+    start.size = PageAreaSize();
     start.panelIds = {1};
     start.panels = {PanelDef(KwPanel::Display, 1, QMCSize(640, 460))};
     w.templates.push_back(start);
 
     TemplateRecord bedroom;
     bedroom.id = kAtlasBedroomTemplate;
-    bedroom.size = QMCSize(640, 480);
+    bedroom.size = PageAreaSize();
     bedroom.panelIds = {1, 2};
     bedroom.panels = {PanelDef(KwPanel::BedroomPanel, 1, QMCSize(640, kBedroomHeight)),
                       PanelDef(KwPanel::NavPanel, 2, QMCSize(640, kNavBarHeight), QMCPoint(0, kBedroomHeight))};

@@ -12,8 +12,8 @@ namespace pwtools {
 
 namespace {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 460;
+constexpr int kClientWidth = kPageAreaWidth;
+constexpr int kClientHeight = kPageAreaHeight;
 
 QMCRect RectIn(const SampleControl& c, int dx = 0, int dy = 0) {
     return QMCRect(c.left - dx, c.top - dy, c.right - dx, c.bottom - dy);

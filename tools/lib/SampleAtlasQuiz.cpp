@@ -21,8 +21,8 @@ namespace pwtools {
 
 namespace {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 460;
+constexpr int kClientWidth = kPageAreaWidth;
+constexpr int kClientHeight = kPageAreaHeight;
 constexpr std::uint32_t kBedroomPageId = 201;
 constexpr std::uint32_t kPlacePageId = kAtlasPlacePageId;
 constexpr std::uint32_t kPlacesPageId = kAtlasPlacesPageId;

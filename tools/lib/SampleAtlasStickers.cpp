@@ -18,8 +18,8 @@ namespace pwtools {
 
 namespace {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 460;
+constexpr int kClientWidth = kPageAreaWidth;
+constexpr int kClientHeight = kPageAreaHeight;
 constexpr std::int32_t kRosette = 30;
 constexpr int kStickerSize = 80;
 constexpr int kRosetteSize = 160;

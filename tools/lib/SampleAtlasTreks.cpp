@@ -23,8 +23,8 @@ namespace pwtools {
 
 namespace {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 460;
+constexpr int kClientWidth = kPageAreaWidth;
+constexpr int kClientHeight = kPageAreaHeight;
 constexpr std::uint8_t kClear = 255;  // the title's transparent index
 constexpr std::uint32_t kRate = 11025;
 constexpr int kSkills = 3;

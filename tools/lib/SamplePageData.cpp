@@ -664,7 +664,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     TemplateRecord base;
     base.pageType = KwPage::BASE_PAGE;
     base.id = 1;
-    base.size = QMCSize(640, 480);
+    base.size = PageAreaSize();
     base.edgeValue = 4;
     base.panelIds = {1, 2};
     PanelRecord display;

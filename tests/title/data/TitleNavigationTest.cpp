@@ -439,7 +439,8 @@ TEST_F(RenderingMapOptionsTest, TheRenderedPageIsPaintedWholeAtItsOwnSize) {
     const auto* header = static_cast<const plat::BITMAPINFOHEADER*>(plat::GlobalLock(data));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->biWidth, 640);
-    EXPECT_EQ(std::abs(header->biHeight), 480 + notice);
+    // The page area, without the caption's rows.
+    EXPECT_EQ(std::abs(header->biHeight), pwtools::kPageAreaHeight + notice);
     plat::GlobalUnlock(data);
     plat::EmptyClipboard();
     plat::CloseClipboard();
