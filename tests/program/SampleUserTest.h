@@ -29,6 +29,14 @@ protected:
         for (char& c : suite) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         dir_ = std::filesystem::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_" + suite);
         std::filesystem::remove_all(dir_);
+        StartAfresh();
+    }
+    // A machine on which the title never ran: the user's settings and data
+    // folders empty, and nothing written to out.txt yet.
+    void StartAfresh() const {
+        std::filesystem::remove_all(dir_ / "config");
+        std::filesystem::remove_all(dir_ / "data");
+        std::filesystem::remove(dir_ / "out.txt");
         std::filesystem::create_directories(dir_ / "config" / "pw32");
         std::filesystem::create_directories(dir_ / "data" / "pw32");
     }
@@ -47,15 +55,16 @@ protected:
         return dir_ / name;
     }
 
-    // Runs pw32 headless on the sample title with the replay, its shots in
-    // the test's folder; `options` go before the title's own arguments
-    // (`args`, such as /start=2). What it writes is added to out.txt. Answers
-    // the exit code (-1 when it did not end by itself).
-    int RunSample(const std::filesystem::path& replay, const std::string& options = "",
-                  const std::string& args = "") const {
+    // Runs pw32 headless on the sample title (or on the title in `title`)
+    // with the replay, its shots in the test's folder; `options` go before
+    // the title's own arguments (`args`, such as /start=2). What it writes
+    // is added to out.txt. Answers the exit code (-1 when it did not end by
+    // itself).
+    int RunSample(const std::filesystem::path& replay, const std::string& options = "", const std::string& args = "",
+                  const std::filesystem::path& title = PW_SAMPLE_DIR) const {
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
                                 (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
-                                PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                PW_BINARY_DIR "/pw32 --headless --data " + title.string() + " --replay " +
                                 replay.string() + " --shots " + dir_.string() + " " + options + " " + args + " >> " +
                                 (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
