@@ -7,16 +7,19 @@
 // part's flag on the map. tools/sample/treks-again.replay, a second start on the same user
 // folders: the same user finds the trek where it was left. A third start
 // with the user's trek moved to its last part ends the trek on the log
-// book, with every flag, and brings the cup forward. tools/sample/
-// skills.replay plays a trek through a skill page, the clue live from the
-// moment the skill is chosen; tools/sample/treks-skip.replay clicks a skill
-// mid-trek, which skips no part; tools/sample/treks-back.replay goes BACK
-// from the treks page. The users and treks
+// book, with every flag, and puts the trek's cup on the treks page's
+// shelf. tools/sample/skills.replay plays a trek through a skill page, the
+// clue live from the moment the skill is chosen; tools/sample/
+// treks-skip.replay clicks a greyed skill mid-trek, which skips no part;
+// tools/sample/treks-back.replay goes BACK from the treks page;
+// tools/sample/treks-done.replay opens the treks page once all five treks
+// are done: five cups, the skills greyed. The users and treks
 // tables are read by Python's dbfread, the pictures by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -191,6 +194,39 @@ protected:
         const SampleControl mapUnderNote{n.left, pwtools::kTrekClue.bottom, 430, n.bottom};
         EXPECT_EQ(ShotArea(shot, mapUnderNote), DataArea("trkstart.dib", mapUnderNote)) << shot;
     }
+    // The skill buttons as a picture of their own shows them: "up" (as the
+    // treks page's picture draws them) or "off" (greyed).
+    void ExpectSkillButtons(const std::string& shot, const std::string& state) const {
+        for (int s = 0; s < 3; ++s) {
+            const SampleControl& b = pwtools::kTrekSkillButtons[s];
+            EXPECT_EQ(ShotArea(shot, b), DataArea("trkbtn" + std::to_string(s) + state + ".dib",
+                                                  SampleControl{0, 0, Width(b), Height(b)}))
+                << shot << ": skill " << s;
+        }
+    }
+    // The shelf holds the cups of the first `done` treks, each with its
+    // number on its bowl (the cup's picture is clear about the bowl, so the
+    // bowl is what is compared); the place of any other cup shows the
+    // page's picture.
+    void ExpectCups(const std::string& shot, int done) const {
+        for (int trek = 1; trek <= pwtools::kTrekCount; ++trek) {
+            const SampleControl c = pwtools::TrekCup(trek);
+            const SampleControl bowl{c.left + 5, c.top, c.right - 5, c.top + 16};
+            const std::size_t seen = ShotArea(shot, bowl);
+            if (trek <= done) {
+                EXPECT_EQ(seen, Rgb(Data("trkcup" + std::to_string(trek) + ".dib"), 5, 0, Width(bowl), Height(bowl)))
+                    << shot << ": cup " << trek;
+            } else {
+                EXPECT_EQ(seen, DataArea("trkstart.dib", bowl)) << shot << ": cup " << trek;
+            }
+        }
+    }
+    // A shot whole, as looked at.
+    void ExpectGolden(const std::string& shot, std::uint32_t golden) const {
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(Shot(shot));
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u) << shot;
+        EXPECT_EQ(pwtest::Fnv(pixels), golden) << shot << std::hex << " 0x" << pwtest::Fnv(pixels);
+    }
     static std::size_t BareClue() {
         const SampleControl& c = pwtools::kTrekClue;
         return DataArea("trkstart.dib", SampleControl{c.left + kRolled.left, c.top + kRolled.top,
@@ -216,9 +252,13 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     const int place1 = first.places.at(1).at(0);
     const int place2 = first.places.at(1).at(1);
 
-    // Before a trek: the treks page as drawn, its clue not there.
+    // Before a trek: the treks page as drawn, its clue not there, the skills
+    // ready and no cup on the shelf.
     EXPECT_EQ(ShotArea("treks-start.png", SampleControl{0, 0, 640, 460}),
               DataArea("trkstart.dib", SampleControl{0, 0, 640, 460}));
+    ExpectSkillButtons("treks-start.png", "up");
+    ExpectCups("treks-start.png", 0);
+    ExpectGolden("treks-start.png", 0x3dcb2677u);
     // The skill opened the first clue, the note of the first place.
     EXPECT_TRUE(ShowsPopup("treks-first-clue.png", "trknote" + std::to_string(place1) + ".dib", pwtools::kTrekNote));
     // GO THERE went to the place, where the chest blinks; the crate changed
@@ -262,6 +302,8 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(again.trekSkill, 1);
     EXPECT_EQ(again.places, first.places);
     EXPECT_EQ(ClueArea("again-treks.png"), ClueOf("trkclue.dib"));
+    ExpectSkillButtons("again-treks.png", "off");
+    ExpectCups("again-treks.png", 0);
     EXPECT_TRUE(ShowsPopup("again-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
     // The cup lies behind the page before the first trek is done: a click on
     // it leaves the treks page as it was.
@@ -275,8 +317,9 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
 
 // The user's trek moved to its last part in the tables: the chest shows
 // gold, and finding it ends the trek on the log book with a flag on every
-// place of the route; the user's next trek waits at part 0, and the cup of
-// the treks page answers now, showing the log book.
+// place of the route; the user's next trek waits at part 0, the skills are
+// ready for it, and the treks page's shelf holds the first trek's cup, which
+// answers now, showing the log book.
 TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     Run(Sample("treks.replay"));
     // Four of the five places, the last part's at place 1.
@@ -296,14 +339,18 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     const Progress done = ReadProgress("Tess");
     EXPECT_EQ(done.trekNumber, 2);
     EXPECT_EQ(done.trekPart, 0);
-    // TREKS went to the treks page, where the cup now shows the log book.
-    // TREKS went to the treks page, where the cup now shows the log book.
+    // TREKS went to the treks page, where the first trek's cup stands and
+    // shows the log book.
+    ExpectCups("end-treks.png", 1);
+    ExpectSkillButtons("end-treks.png", "up");
+    ExpectGolden("end-treks.png", 0x375bfa24u);
     const SampleControl bottom{0, 400, 640, 460};
-    EXPECT_EQ(ShotArea("end-treks.png", bottom), DataArea("trkstart.dib", bottom));
     EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
 }
 
-// Every trek done: a skill starts no sixth trek (which has no places).
+// Every trek done: the shelf holds the five cups, numbered 1 to 5, and the
+// skills are greyed; clicked, a skill starts no sixth trek (which has no
+// places).
 TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
     Run(Sample("treks.replay"));
     ASSERT_TRUE(SetUserTrek("Tess", 1, 10, QMCTreksTable::Route{}));
@@ -312,6 +359,11 @@ TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
     Run(Sample("treks-done.replay"));
     ExpectTrek(ReadProgress("Tess"), 6, 0, 1);
     EXPECT_EQ(ClueArea("done-skill.png"), BareClue());
+    ExpectCups("done-treks.png", 5);
+    ExpectSkillButtons("done-treks.png", "off");
+    ExpectGolden("done-treks.png", 0x3bde86b4u);
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("done-skill.png", window), ShotArea("done-treks.png", window));
 }
 
 // Choosing a skill changes the user's row of the users table: the skill
@@ -380,8 +432,9 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
 
 // A skill chosen once a trek is under way changes nothing: setting a skill
 // moves the trek on a part, so the treks page lets a skill start a trek
-// only. The trek stays on its first part at the first skill chosen, and no
-// note opens over the page.
+// only, and shows the skill buttons greyed while one is under way. The trek
+// stays on its first part at the first skill chosen, and no note opens
+// over the page.
 TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     Run(Sample("treks-skip.replay"));
     const Progress p = ReadProgress("Kim");
@@ -391,6 +444,8 @@ TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
                            pwtools::kTrekNote));
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
+    ExpectSkillButtons("skip-treks.png", "off");
+    ExpectGolden("skip-treks.png", 0x56dbb3a5u);
     EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
     ExpectMapUnderNote("skip-again.png");
 }

@@ -1,7 +1,7 @@
 // The sample title's pictures as a user reads them: every label of the
 // navigation bar stands inside its own link at the same size, with nothing
 // drawn between the links; LOCATOR fits its button; the places of the
-// treks map stand apart.
+// treks map stand apart, and so do the cups on the treks page's shelf.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,6 +103,13 @@ TEST(SampleLayout, ThePlacesOfTheTreksMapStandApart) {
             const double apart = std::hypot(p.CentreX() - q.CentreX(), p.CentreY() - q.CentreY());
             EXPECT_GE(apart, 60.0) << pwtools::kTrekPlaceNames[a] << " and " << pwtools::kTrekPlaceNames[b];
         }
+}
+
+TEST(SampleLayout, TheTreksCupsStandApartBetweenTheLogBookAndTheBedroom) {
+    EXPECT_GT(pwtools::TrekCup(1).left, pwtools::kTrekLogbookButton.right);
+    EXPECT_LT(pwtools::TrekCup(pwtools::kTrekCount).right, pwtools::kTrekBedroomButton.left);
+    for (int trek = 1; trek < pwtools::kTrekCount; ++trek)
+        EXPECT_LT(pwtools::TrekCup(trek).right, pwtools::TrekCup(trek + 1).left) << trek;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr int kSkills = 3;
 constexpr int kParts = 10;
 constexpr int kSpot = 28;  // a place's spot on the trek map
 constexpr int kBandTop = 392;  // a place page's bottom band, below its landscape
-// The trek the album and the cup stand for.
+// The trek the album stands for.
 constexpr std::int32_t kFirstTrek = 1;
 // The pictures of the chest (the right answer) and of the clue.
 constexpr int kChestWidth = kTrekAnswerBox.right - kTrekAnswerBox.left;
@@ -106,29 +106,65 @@ TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
 std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
-// A skill: only while no trek is under way (the trek-part variable is 0)
-// and a trek is left (the trek-number variable below 6) it sets the skill,
-// starts the trek's first part and opens its clue on the treks page built
-// anew. Setting a skill always moves the trek on a part, so a skill chosen
-// later would skip one; past the fifth trek there are no places to go to.
-ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
-    constexpr std::int32_t kOpIfFalse = 2;
-    constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kOpIfFalse = 2;
+constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kPropDisabled = 8;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kFirstSkillId = 3;  // the skill buttons' object ids: 3, 4, 5
+
+// True while a skill may start a trek: no trek is under way (the trek-part
+// variable is 0) and a trek is left (the trek-number variable below 6).
+// Setting a skill always moves the trek on a part, so a skill chosen later
+// would skip one; past the fifth trek there are no places to go to.
+ExpressionRecord SkillMayStart() {
     constexpr std::int32_t kTokOperand = 18;
     constexpr std::int32_t kOpEqual = 1;
     constexpr std::int32_t kOpLess = 2;
     constexpr std::int32_t kOpAnd = 13;
-    constexpr std::int32_t kTrekCount = 5;
+    ExpressionRecord e;
+    e.tokens = {kTokOperand, kTokOperand, kOpEqual, kTokOperand, kTokOperand, kOpLess, kOpAnd};
+    e.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0),
+                  ValueRecord::Variable(kSampleTrekNumberVariable, 1), ValueRecord::Number(kTrekCount + 1)};
+    return e;
+}
+
+// A skill: while it may start a trek it sets the skill, starts the trek's
+// first part and opens its clue on the treks page built anew.
+ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
     ScriptRecord script;
-    ExpressionRecord noTrek;
-    noTrek.tokens = {kTokOperand, kTokOperand, kOpEqual, kTokOperand, kTokOperand, kOpLess, kOpAnd};
-    noTrek.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0),
-                       ValueRecord::Variable(kSampleTrekNumberVariable, 1), ValueRecord::Number(kTrekCount + 1)};
-    script.conditions = {ConditionRecord{1, noTrek}};
+    script.conditions = {ConditionRecord{1, SkillMayStart()}};
     script.actions = {SetTrekSkillRecord(skill + 1), ChangePageAction(otherId, 0), OpenTrekPopupRecord(4)};
     script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpTrigger, 2};
     return CommandAction(script);
 }
+
+// As the treks page opens: while no skill may start a trek, the skill
+// buttons are disabled, showing their greyed pictures and taking no click.
+// A button's Disabled state does not redraw it; setting Visible does.
+ActionRecord GreySkillsWhileNoneMayStart() {
+    constexpr std::int32_t kTokNot = 14;
+    ExpressionRecord busy = SkillMayStart();
+    busy.tokens.push_back(kTokNot);
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{1, busy}};
+    for (int s = 0; s < kSkills; ++s) {
+        for (const std::int32_t property : {kPropDisabled, kPropVisible}) {
+            script.assignments.push_back({ExpressionRecord::Of(ValueRecord::Object(kFirstSkillId + s, property, 2)),
+                                          ExpressionRecord::Of(ValueRecord::Logical(true))});
+        }
+    }
+    const auto end = static_cast<std::int32_t>(3 + 2 * script.assignments.size());
+    script.code = {kOpIfFalse, 0, end};
+    for (std::size_t i = 0; i < script.assignments.size(); ++i) {
+        script.code.push_back(kOpStatement);
+        script.code.push_back(static_cast<std::int32_t>(i));
+    }
+    return CommandAction(script);
+}
+
+std::string SkillButtonPicture(int skill) { return "trkbtn" + std::to_string(skill); }
+std::string CupPicture(int trek) { return "trkcup" + std::to_string(trek); }
 
 // ---- pages ---------------------------------------------------------------------------------
 
@@ -144,8 +180,16 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t template
     panel.objects.push_back(TrekClueObject(clue));
     // A skill starts the trek's first part and opens its clue on the page
     // built anew, where the clue, made after the part began, is live.
-    for (int s = 0; s < kSkills; ++s)
-        panel.objects.push_back(Link(w, 3 + s, RectOf(kTrekSkillButtons[s]), {ChooseSkill(s, otherId)}));
+    for (int s = 0; s < kSkills; ++s) {
+        ButtonRecord skill;
+        skill.common = Common(w, kFirstSkillId + s, RectOf(kTrekSkillButtons[s]), 2, "Hand");
+        skill.common.handlers = {HandlerRecord{KwEvt::on_click, {ChooseSkill(s, otherId)}}};
+        skill.up = w.AddString(SkillButtonPicture(s) + "up");
+        skill.down = w.AddString(SkillButtonPicture(s) + "dn");
+        skill.disabled = w.AddString(SkillButtonPicture(s) + "off");
+        panel.objects.push_back(ButtonObject(skill));
+    }
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {GreySkillsWhileNoneMayStart()}}};
     panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
     panel.objects.push_back(Link(w, 9, RectOf(kTrekBackButton), {NavControlRecord(w, 23)}));
     panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
@@ -154,12 +198,23 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t template
         panel.objects.push_back(Link(w, 10 + p, RectOf(TrekMapSpot(p)),
                                      {ChangePageAction(kTrekPlacePageId + static_cast<std::uint32_t>(p), 0)}));
     }
-    // The cup: behind the page's picture until the first trek is done.
-    TrekHotspotRecord cup;
-    cup.common = Common(w, 20, RectOf(kTrekCup), 2, "Hand");
-    cup.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
-    cup.trekNumber = kFirstTrek;
-    panel.objects.push_back(TrekHotspotObject(cup));
+    // A trek's cup: its picture shows once the trek's last part is passed
+    // (the trek is done), and its link to the log book stays behind the
+    // page's picture until then.
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        MiniPhotoRecord cup;
+        cup.bitmap.common = Common(w, 30 + trek, RectOf(TrekCup(trek)), 1, "Hand");
+        cup.bitmap.common.transparent = 1;
+        cup.bitmap.image = w.AddString(CupPicture(trek));
+        cup.trekNumber = trek;
+        cup.trekPart = kParts;
+        panel.objects.push_back(MiniPhotoObject(cup));
+        TrekHotspotRecord link;
+        link.common = Common(w, 20 + trek, RectOf(TrekCup(trek)), 2, "Hand");
+        link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
+        link.trekNumber = trek;
+        panel.objects.push_back(TrekHotspotObject(link));
+    }
     SetPage(w, pageId, OnePanelPage(w, KwPage::BASE_PAGE, templateId, "TREKS", std::move(panel)));
 }
 
@@ -213,11 +268,33 @@ void AddAlbumPage(PageDataWriter& w) {
 
 // ---- pictures ------------------------------------------------------------------------------
 
-void DrawBox(TitleBitmap& b, const SampleControl& c, std::uint8_t fill, const char* label, int scale = 2) {
+void DrawBox(TitleBitmap& b, const SampleControl& c, std::uint8_t fill, const char* label, int scale = 2,
+             std::uint8_t ink = White()) {
     b.FillRect(c.left, c.top, c.right, c.bottom, fill);
-    b.FrameRect(c.left, c.top, c.right, c.bottom, 2, White());
+    b.FrameRect(c.left, c.top, c.right, c.bottom, 2, ink);
     b.DrawText(c.CentreX() - TitleBitmap::TextWidth(label, scale) / 2, c.CentreY() - 7 * scale / 2, label, scale,
-               White());
+               ink);
+}
+
+std::uint8_t SkillColour(int skill) {
+    const std::uint8_t colours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
+    return colours[skill];
+}
+
+// A skill button's pictures: up (as the treks page's picture draws it),
+// down (darker) and greyed (while no skill may start a trek).
+enum class SkillState { Up, Down, Greyed };
+TitleBitmap SkillButton(int skill, SkillState state) {
+    const SampleControl& at = kTrekSkillButtons[skill];
+    TitleBitmap b(WidthOf(at), HeightOf(at));
+    const SampleControl box = Inside(at, at);
+    const std::uint8_t pressed[kSkills] = {CubeIndex(0, 2, 0), CubeIndex(0, 1, 3), CubeIndex(3, 0, 0)};
+    switch (state) {
+        case SkillState::Up: DrawBox(b, box, SkillColour(skill), kSkillNames[skill]); break;
+        case SkillState::Down: DrawBox(b, box, pressed[skill], kSkillNames[skill]); break;
+        case SkillState::Greyed: DrawBox(b, box, CubeIndex(4, 4, 4), kSkillNames[skill], 2, CubeIndex(3, 3, 3)); break;
+    }
+    return b;
 }
 
 void DrawLines(TitleBitmap& b, int x, int y, const std::vector<std::string>& lines, int scale, std::uint8_t ink) {
@@ -239,7 +316,7 @@ void DottedLine(TitleBitmap& b, int x0, int y0, int x1, int y1, std::uint8_t ink
 
 // The treks page: a parchment with the trek map (sea, land about each
 // place, the route between them), the skill board, the clue's pin and the
-// links; the cup at the bottom.
+// links; the cups' shelf at the bottom.
 TitleBitmap StartPicture() {
     TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(5, 4, 3));
     b.DrawText(20, 14, "TREKS", 4, Ink());
@@ -280,19 +357,30 @@ TitleBitmap StartPicture() {
     b.FillRect(kTrekClue.left - 4, kTrekClue.top - 4, kTrekClue.right + 4, kTrekClue.bottom + 4, CubeIndex(4, 3, 1));
     b.DrawText(kTrekClue.left - 6, kTrekClue.bottom + 14, "YOUR CLUE", 2, Ink());
     b.DrawText(kTrekSkillButtons[0].left, kTrekSkillButtons[0].top - 11, "START WITH A SKILL", 1, Ink());
-    const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
-    for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], skillColours[s], kSkillNames[s]);
+    for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], SkillColour(s), kSkillNames[s]);
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
     DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
     DrawBox(b, kTrekLogbookButton, Wood(), "LOG BOOK", 3);
     DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 3);
-    // The cup.
-    const SampleControl& c = kTrekCup;
-    b.FillCircle(c.CentreX(), c.top + 20, 20, Gold());
-    b.FillRect(c.left + 6, c.top, c.right - 6, c.top + 20, Gold());
-    b.FillRect(c.CentreX() - 4, c.top + 36, c.CentreX() + 4, c.bottom - 10, Gold());
-    b.FillRect(c.left + 10, c.bottom - 10, c.right - 10, c.bottom - 2, Wood());
-    b.DrawText(c.CentreX() - TitleBitmap::TextWidth("1", 2) / 2, c.top + 10, "1", 2, Red());
+    // The shelf the cups stand on.
+    const SampleControl first = TrekCup(1);
+    const SampleControl last = TrekCup(kTrekCount);
+    b.FillRect(first.left - 6, first.bottom, last.right + 6, first.bottom + 6, Wood());
+    return b;
+}
+
+// A trek's cup on clear glass, its number on the bowl.
+TitleBitmap Cup(int trek) {
+    const SampleControl at = TrekCup(trek);
+    const int width = WidthOf(at);
+    const int height = HeightOf(at);
+    TitleBitmap b(width, height, kClear);
+    b.FillCircle(width / 2, 16, 15, Gold());
+    b.FillRect(5, 0, width - 5, 16, Gold());
+    b.FillRect(width / 2 - 3, 30, width / 2 + 3, height - 8, Gold());
+    b.FillRect(8, height - 8, width - 8, height, Wood());
+    const std::string n = std::to_string(trek);
+    b.DrawText(width / 2 - TitleBitmap::TextWidth(n, 2) / 2, 6, n, 2, Red());
     return b;
 }
 
@@ -586,12 +674,17 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
         ok = Note("CLUE", p, NoteHelp::MapAndName, CubeIndex(0, 3, 1)).Write(dir + "/" + NotePicture(p) + ".dib") && ok;
         // The skill pages: the clue at each skill, with less help the higher
         // the skill.
-        const std::uint8_t skillColours[kSkills] = {CubeIndex(0, 3, 1), CubeIndex(0, 2, 4), CubeIndex(4, 1, 0)};
         const NoteHelp helps[kSkills] = {NoteHelp::MapAndName, NoteHelp::Map, NoteHelp::Words};
         for (int s = 0; s < kSkills; ++s) {
-            ok = Note(std::string(kSkillNames[s]) + " CLUE", p, helps[s], skillColours[s]).Write(dir + "/" + TrekSkillPicture(p, s) + ".dib") &&
+            ok = Note(std::string(kSkillNames[s]) + " CLUE", p, helps[s], SkillColour(s)).Write(dir + "/" + TrekSkillPicture(p, s) + ".dib") &&
                  ok;
         }
+    }
+    for (int s = 0; s < kSkills; ++s) {
+        const std::string name = dir + "/" + SkillButtonPicture(s);
+        ok = SkillButton(s, SkillState::Up).Write(name + "up.dib") && ok;
+        ok = SkillButton(s, SkillState::Down).Write(name + "dn.dib") && ok;
+        ok = SkillButton(s, SkillState::Greyed).Write(name + "off.dib") && ok;
     }
     ok = Chest(false, true).Write(dir + "/" + kChestPictures[0] + ".dib") && ok;
     ok = Chest(false, false).Write(dir + "/" + kChestPictures[1] + ".dib") && ok;
@@ -599,6 +692,7 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
     ok = Chest(true, false).Write(dir + "/" + kChestPictures[3] + ".dib") && ok;
     for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
     ok = Album().Write(dir + "/trkalbum.dib") && ok;
+    for (int trek = 1; trek <= kTrekCount; ++trek) ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
     for (int n = 1; n <= kFoundSounds; ++n) {
         ok = WriteBytes(dir + "/trek/answers/fnd" + std::to_string(n) + "w.wav",
                         PcmWaveFile(1, kRate, 16, FoundSound(n))) &&

@@ -6,8 +6,10 @@
 // and start a trek with its first clue (only while no trek is under way: a
 // skill moves the trek on a part, so a later one would skip a part), the clue (a rolled note that opens
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
-// shutter sound), LOG BOOK (395), BEDROOM (201) and a cup that comes to the
-// front once the user has finished the first trek (it shows the log book).
+// shutter sound), LOG BOOK (395), BEDROOM (201) and a shelf with a cup
+// for each trek the user has finished, numbered with the trek (a cup shows
+// the log book). While a trek is under way, or once all five are done, the
+// skill buttons are greyed and take no click.
 // A click on a place of the map travels there. Page 485 is the same page
 // under a second id: a skill changes to the other of the two, so that the
 // page is built anew once the trek has begun and its clue is live (a change
@@ -73,7 +75,13 @@ constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244,
 constexpr SampleControl kTrekPhotosButton{436, 336, 620, 372};
 constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
 constexpr SampleControl kTrekBedroomButton{440, 404, 620, 448};
-constexpr SampleControl kTrekCup{240, 392, 300, 452};
+// The cups, one for each trek done (trek 1-5), in a row on the shelf
+// between LOG BOOK and BEDROOM.
+constexpr int kTrekCount = 5;
+constexpr SampleControl TrekCup(int trek) {
+    const int left = 210 + (trek - 1) * 46;
+    return SampleControl{left, 398, left + 40, 450};
+}
 // A place's spot on the trek map: the log book's map position of the place,
 // half size, inside kTrekMap.
 SampleControl TrekMapSpot(int place);
