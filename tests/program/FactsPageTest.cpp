@@ -3,14 +3,16 @@
 // a new user in and opens the fact file from the bedroom. The card tabs
 // show each place's card, the A-Z bar's letter pairs scroll the index
 // (each change heard as one flick, a repeat click silent) and follow the
-// index when its scroll bar moves it; a double click on a place of the
-// index opens its card; the trek photo of a part not yet
-// passed shows nothing and opens nothing. With the user's trek moved past
-// that part in the tables, the photo shows and opens the trek photo page.
+// index when its scroll bar moves it; a click selects a place of the index
+// (its row white on navy) and a double click opens its card; the trek photo
+// of a part not yet passed shows nothing and opens nothing. With the user's
+// trek moved past that part in the tables, the photo shows and opens the
+// trek photo page.
 // The user's folders are temporary ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,35 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
                             pwtools::kFactsCard.top));
     // One flick: CD's first click; a repeat and the scrolling are silent.
     EXPECT_EQ(FlicksHeard(), 1);
+    // The selected row of the index (Egypt's, under the click) reads white
+    // on navy across the list: a navy band with the name in white and no
+    // black behind the highlighted text.
+    const Picture selected = Shot("facts-selected.png");
+    const std::array<std::uint8_t, 3> black{0, 0, 0};
+    const std::array<std::uint8_t, 3> navy{0, 0, 128};
+    const std::array<std::uint8_t, 3> white{255, 255, 255};
+    const SampleControl list = pwtools::kFactsList;
+    int bandRows = 0;
+    int blacks = 0;
+    int whites = 0;
+    for (int y = top + list.top; y < top + list.bottom; ++y) {
+        int navies = 0;
+        int rowBlacks = 0;
+        int rowWhites = 0;
+        for (int x = list.left + 2; x < list.right - 2; ++x) {
+            const auto& seen = selected.palette[selected.At(x, y)];
+            navies += seen == navy ? 1 : 0;
+            rowBlacks += seen == black ? 1 : 0;
+            rowWhites += seen == white ? 1 : 0;
+        }
+        if (navies < (list.right - list.left) / 2) continue;
+        ++bandRows;
+        blacks += rowBlacks;
+        whites += rowWhites;
+    }
+    EXPECT_GE(bandRows, 8);
+    EXPECT_EQ(blacks, 0);
+    EXPECT_GT(whites, 0);
     // The index of places opens a place's own card: Egypt's.
     EXPECT_TRUE(ShowsWhole(Shot("facts-egypt.png"), top, Data("factcard2.dib"), pwtools::kFactsCard.left,
                            pwtools::kFactsCard.top));

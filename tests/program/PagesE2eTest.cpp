@@ -224,14 +224,14 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
     const std::array<std::uint8_t, 3> cream = {255, 255, 204};
-    const std::array<std::uint8_t, 3> black = {0, 0, 0};
+    const std::array<std::uint8_t, 3> navy = {0, 0, 128};
     EXPECT_EQ(colour(first, 390, top + 100), cream);
     // Rows of the list: the selected one is filled with its style's text
-    // colour (black) across the list; its text is drawn highlighted over it.
+    // colour (navy) across the list; its text is drawn highlighted over it.
     auto selectedBand = [&](const Picture& p) {
         for (int y = top + 70; y < top + 370; ++y) {
             bool band = true;
-            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == black;
+            for (int x = 200; x < 390 && band; ++x) band = colour(p, x, y) == navy;
             if (band) return y;
         }
         return -1;
@@ -248,8 +248,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and COMMANDS links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0x9e3d835cu);
-    EXPECT_EQ(ContentHash(moved, top), 0x8453e15eu);
+    EXPECT_EQ(ContentHash(first, top), 0xda146ca0u);
+    EXPECT_EQ(ContentHash(moved, top), 0xec9b7ad6u);
     fs::remove_all(dir);
 }
 

@@ -153,8 +153,8 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_EQ(row[1], "1");
         }
 
-    CheckShot("pc-board-empty.png", 0x2a9924cau);
-    CheckShot("pc-write-front.png", 0xd7fbad75u);
+    CheckShot("pc-board-empty.png", 0x79e01efeu);
+    CheckShot("pc-write-front.png", 0x6001f454u);
     CheckShot("pc-write-rear.png", 0xbbab662au);
     CheckShot("pc-users.png", 0x52fa08b1u);
     CheckShot("pc-written.png", 0x8b4ab184u);

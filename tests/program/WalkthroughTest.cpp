@@ -129,8 +129,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-passport.png", 0x6f03334au},
         {"walk-passport-typed.png", 0x83ef0383u},
         {"walk-bedroom.png", 0x1536b3cfu},
-        {"walk-facts.png", 0x8298aecfu},
-        {"walk-facts-japan.png", 0xad87797fu},
+        {"walk-facts.png", 0x35f18167u},
+        {"walk-facts-japan.png", 0x816d51c7u},
         {"walk-certificate.png", 0x679338c9u},
         {"walk-start.png", 0x0228e88bu},
         {"walk-place.png", 0x63035098u},
@@ -152,7 +152,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0x08142da8u},
         {"walk-goto.png", 0x9e18a09au},
         {"walk-help.png", 0xfebfcad7u},
-        {"walk-toggles.png", 0x5854ab6bu},
+        {"walk-toggles.png", 0x992d29cbu},
         {"walk-kenya.png", 0xad25b077u},
         {"walk-options.png", 0x2ea4c64cu},
         {"walk-end.png", 0xad25b077u},
@@ -219,10 +219,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-stickers.png", 0x805ac318u},
         {"again-movies.png", 0xcdb16513u},
         {"again-options.png", 0x8233384cu},
-        {"again-board.png", 0x92e4572cu},
-        {"again-card-front.png", 0x95d09fcbu},
+        {"again-board.png", 0xb8cdbb8cu},
+        {"again-card-front.png", 0x73aa54d0u},
         {"again-card-written.png", 0x3a073ebcu},
-        {"again-board-sent.png", 0x6ac14f3au},
+        {"again-board-sent.png", 0x39601c22u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("again-bedroom.png"));
     EXPECT_NE(ReadText(dir_ / "config" / "pw32.ini").find("2=0"), std::string::npos);
@@ -243,10 +243,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0xc5570f40u},
         {"read-passport-bob.png", 0x001a78a5u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0xf477ded4u},
-        {"read-card-front.png", 0xe6beac83u},
+        {"read-board.png", 0xd11416f4u},
+        {"read-card-front.png", 0xa30aca18u},
         {"read-card-rear.png", 0xc0b668f4u},
-        {"read-board-after.png", 0xf477ded4u},
+        {"read-board-after.png", 0xd11416f4u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));

@@ -1,9 +1,11 @@
 // The sample title's pictures as a user reads them: every label of the
 // navigation bar stands inside its own link at the same size, with nothing
 // drawn between the links; LOCATOR fits its button; the places of the
-// treks map stand apart, and so do the cups on the treks page's shelf.
+// treks map stand apart, and so do the cups on the treks page's shelf;
+// the city card's name reads on the night sky.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SpriteRecordWriter.h"
@@ -110,6 +113,42 @@ TEST(SampleLayout, TheTreksCupsStandApartBetweenTheLogBookAndTheBedroom) {
     EXPECT_LT(pwtools::TrekCup(pwtools::kTrekCount).right, pwtools::kTrekBedroomButton.left);
     for (int trek = 1; trek < pwtools::kTrekCount; ++trek)
         EXPECT_LT(pwtools::TrekCup(trek).right, pwtools::TrekCup(trek + 1).left) << trek;
+}
+
+TEST(SampleLayout, TheCityCardsNameStandsOnTheNightSkyNotOnABuilding) {
+    const std::uint8_t white = pwtools::CubeIndex(5, 5, 5);
+    const std::uint8_t sky = pwtools::CubeIndex(0, 0, 1);
+    // The card's scene on the large front (inside its white frame) and on
+    // the rack of the noticeboard (inside its white edge).
+    const SampleControl& rack = pwtools::kPostcardRack[2];
+    const struct {
+        const char* name;
+        int left, top, right, bottom;  // the scene; right and bottom -1: the picture's, less its frame
+    } cards[] = {{"pcfront2.dib", 6, 6, -1, -1},
+                 {"pcboard.dib", rack.left + 4, rack.top + 4, rack.right - 4, rack.bottom - 4}};
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.name);
+        const Picture pic = pwtest::ReadDib(kData / card.name);
+        ASSERT_GT(pic.width, 0);
+        const int right = card.right < 0 ? pic.width - card.left : card.right;
+        const int bottom = card.bottom < 0 ? pic.height - card.top : card.bottom;
+        // The name: the white in the scene's lower half.
+        int top = -1, last = -1, left = right, end = -1;
+        for (int y = (card.top + bottom) / 2; y < bottom; ++y)
+            for (int x = card.left; x < right; ++x)
+                if (pic.At(x, y) == white) {
+                    if (top < 0) top = y;
+                    last = y;
+                    left = std::min(left, x);
+                    end = std::max(end, x);
+                }
+        ASSERT_GE(top, 0) << "no name";
+        // Two pixels round the letters show the sky or the letters only.
+        int other = 0;
+        for (int y = top - 2; y <= last + 2; ++y)
+            for (int x = left - 2; x <= end + 2; ++x) other += pic.At(x, y) == white || pic.At(x, y) == sky ? 0 : 1;
+        EXPECT_EQ(other, 0);
+    }
 }
 
 }  // namespace

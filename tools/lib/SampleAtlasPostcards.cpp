@@ -169,6 +169,7 @@ TitleBitmap Scene(int card, int width, int height, int textScale) {
     const std::uint8_t white = CubeIndex(5, 5, 5);
     TitleBitmap pic(width, height, CubeIndex(2, 4, 5));
     const int horizon = height * 3 / 5;
+    const int nameTop = height - 9 * textScale - 4;
     switch (card) {
         case 0:  // mountains under a blue sky
             pic.FillRect(0, horizon, width, height, CubeIndex(1, 3, 0));
@@ -189,23 +190,25 @@ TitleBitmap Scene(int card, int width, int height, int textScale) {
             for (int x = 0; x < width; x += width / 8 + 1)
                 pic.FillRect(x, horizon, x + width / 16, horizon + 2, white);
             break;
-        default:  // a city at night
+        default: {  // a city at night
             pic.FillRect(0, 0, width, height, CubeIndex(0, 0, 1));
             pic.FillCircle(width / 5, height / 5, height / 10, CubeIndex(5, 5, 4));
+            // The buildings stand above the card's name, which reads on the
+            // night sky below them rather than over a building.
+            const int ground = nameTop - 4;
             for (int k = 0; k < 7; ++k) {
                 const int left = k * width / 7;
-                const int top = height / 3 + ((k * 37) % 5) * height / 12;
-                pic.FillRect(left + 2, top, left + width / 7 - 2, height, CubeIndex(1, 1, 2));
-                // The windows stop above the card's name.
-                for (int y = top + 6; y + 5 < height - 9 * textScale - 8; y += 12)
+                const int top = (height / 3 + ((k * 37) % 5) * height / 12) * ground / height;
+                pic.FillRect(left + 2, top, left + width / 7 - 2, ground, CubeIndex(1, 1, 2));
+                for (int y = top + 6; y + 5 < ground - 4; y += 12)
                     for (int x = left + 6; x < left + width / 7 - 8; x += 10)
                         if (((x + y + k) / 10) % 3 != 0) pic.FillRect(x, y, x + 4, y + 5, CubeIndex(5, 5, 2));
             }
             break;
+        }
     }
     const std::string name = kCardNames[card];
-    pic.DrawText((width - TitleBitmap::TextWidth(name, textScale)) / 2, height - 9 * textScale - 4, name, textScale,
-                 white);
+    pic.DrawText((width - TitleBitmap::TextWidth(name, textScale)) / 2, nameTop, name, textScale, white);
     return pic;
 }
 

@@ -18,9 +18,9 @@ namespace pwtools {
 namespace {
 
 // No bitmap font has these faces, so they are drawn in their GDI fonts:
-// black on the boxes' own pictures, white on navy where selected. Running
-// text takes the edit boxes' face; the index lists' entries a face of their
-// own, set in from the list's edge.
+// black (the index lists' entries navy) on the boxes' own pictures, white on
+// navy where selected. Running text takes the edit boxes' face; the index
+// lists' entries a face of their own, set in from the list's edge.
 RecordWriter SampleStyleSheet() {
     TextStyleRecord edit;
     edit.id = kSampleEditTextStyle;
@@ -33,6 +33,10 @@ RecordWriter SampleStyleSheet() {
     list.size = 360;  // rows of kUserListLineHeight, filling the lists
     TextStyleRecord index = edit;
     index.id = kSampleIndexTextStyle;
+    // An index list fills a selected row with the style's text colour, then
+    // writes the entry in the highlight colours over it: navy text, so that
+    // the whole row is white on navy, not black round the highlighted name.
+    index.text = QMCColour(0, 0, 128);
     ParagraphStyleRecord text;
     text.id = kSampleTextParagraphStyle;
     text.textStyleId = kSampleEditTextStyle;
