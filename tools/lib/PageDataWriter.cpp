@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer) {
     return bytes;
 }
 
+namespace {
+
+// The first failure of WriteFileBytes on this thread not yet taken.
+thread_local std::string t_WriteFailure;
+
+}  // namespace
+
 bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string* error) {
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -50,9 +58,13 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string
     if (file) file.close();
     if (file) return true;
     const int code = errno;
-    if (error != nullptr) *error = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write failed");
+    const std::string failure = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write failed");
+    if (t_WriteFailure.empty()) t_WriteFailure = failure;
+    if (error != nullptr) *error = failure;
     return false;
 }
+
+std::string TakeWriteFailure() { return std::exchange(t_WriteFailure, std::string()); }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
     return WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);

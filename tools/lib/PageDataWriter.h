@@ -160,5 +160,9 @@ std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer);
 // failed, with "cannot write PATH: REASON" in `error` when one is given.
 bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// The first failure of WriteFileBytes on this thread since the last call,
+// as "cannot write PATH: REASON" (empty when none): the file builders that
+// answer only true or false leave the file and the reason here.
+std::string TakeWriteFailure();
 
 }  // namespace pwtools
