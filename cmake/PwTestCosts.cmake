@@ -16,8 +16,6 @@ foreach(_cost
     "MissingData.TheWalkGoesOnPastAMissingSoundMovieOrIndex 37"
     "MissingData.AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs 31"
     "UserTablesTest.KilledWhileSavingLeavesWholeSaves 25"
-    "ToolFiles.TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails 25"
-    "ToolFiles.TheSampleBuilderTakesARelativeFolderAndNamesAFileItCannotWrite 23"
     "MissingData.APagePictureThatCannotBeHadIsNamedAndThePageOpensWithoutIt 17"
     "Program.BadInputFailsClearly 17"
     "Pictures.BmpFilesMatchImageMagick 15"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "app/QMCVersionRecord.h"
@@ -28,9 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file's bytes, read in one piece (a whole title is read several times).
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // A fresh folder of the test's own, with a subfolder "in" to work from.
@@ -145,13 +148,16 @@ std::string RunTool(const std::string& command, int* code) {
     return output;
 }
 
-// Every file and folder under `dir` with the file's bytes: what a failed
-// build must leave as it found it.
+// Every file and folder under `dir`, a file with its size and the time it
+// was last written: what a failed build must leave as it found it (a file
+// written again, or put back from a copy, has a time of its own).
 std::map<std::string, std::string> Tree(const fs::path& dir) {
     std::map<std::string, std::string> tree;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string name = e.path().lexically_relative(dir).string();
-        tree[name] = e.is_directory() ? std::string("(folder)") : ReadText(e.path());
+        tree[name] = e.is_directory() ? std::string("(folder)")
+                                      : std::to_string(e.file_size()) + " bytes, written at " +
+                                            std::to_string(e.last_write_time().time_since_epoch().count());
     }
     return tree;
 }
@@ -189,9 +195,9 @@ TEST_F(ToolFiles, TheSampleBuilderTakesARelativeFolderAndNamesAFileItCannotWrite
     }
 }
 
-// A folder the builder cannot write in, or a path through a file: one line
-// naming the file and the reason, exit 1, and nothing left half-built (an
-// earlier build stays whole). As root the builder runs as nobody, for whom
+// A folder the builder cannot write in, a path through a file, or no
+// folder for its scratch files: one line naming the file and the reason,
+// exit 1, and nothing left half-built (an earlier build stays whole). As root the builder runs as nobody, for whom
 // the folders' modes hold.
 TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
     std::string runAs;
@@ -218,6 +224,7 @@ TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
         const char* folder;
         std::string start;  // of the line: the file the builder names
         const char* reason;
+        const char* scratch = "tmp";  // TMPDIR, in the test's folder
     } cases[] = {
         {"../plain/x", "cannot create ../plain/x", "Not a directory"},
         {"../ro", "cannot write ../ro/cd/DATA/", "Permission denied"},
@@ -225,11 +232,14 @@ TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
         // The earlier build's data files are moved in before its top
         // folder refuses the first of its own: they are put back.
         {"../old", "cannot write ../old/" + std::string(pwtools::kFactsIndexName) + ".ind", "Permission denied"},
+        // The scratch files the page data is made in.
+        {"../new", "cannot write " + (m_Dir / "missing").string() + "/pw_capture_", "No such file or directory",
+         "missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const auto before = Tree(m_Dir);
-        output = RunTool(runAs + "env TMPDIR='" + (m_Dir / "tmp").string() + "' " + builder + " " + c.folder, &code);
+        output = RunTool(runAs + "env TMPDIR='" + (m_Dir / c.scratch).string() + "' " + builder + " " + c.folder, &code);
         EXPECT_EQ(code, 1) << output;
         const std::string start = "make_sample_title: " + c.start;
         const std::string end = std::string(": ") + c.reason + "\n";

@@ -83,11 +83,11 @@ bool WriteTitle(const fs::path& out, std::string* error) {
         pwtools::WriteAtlasPlacesIndexFile((out / (std::string(pwtools::kFactsIndexName) + ".ind")).string()) &&
         // The compiled page data.
         pwtools::WriteSamplePageData((out / "pw32.png").string());
-    if (!written) {
-        *error = pwtools::TakeWriteFailure();
-        if (error->empty()) *error = "cannot write the title's files into " + out.string();
-    }
-    return written;
+    // A scratch file that failed under a writer that answers nothing (a
+    // page's block) is a failure as well.
+    *error = pwtools::TakeWriteFailure();
+    if (!written && error->empty()) *error = "cannot write the title's files into " + out.string();
+    return error->empty();
 }
 
 // Moves the files of `staged` into the existing folder `out`, beside what
