@@ -6,23 +6,34 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/QMCVersionRecord.h"
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasFacts.h"
+#include "tools/lib/SamplePageData.h"
+#include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/WaveWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The file's bytes, read in one piece (a whole title is read several times).
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // A fresh folder of the test's own, with a subfolder "in" to work from.
@@ -92,6 +103,37 @@ TEST_F(ToolFiles, TheDataVersionFileReadsBackAsTheProgramReadsIt) {
     EXPECT_STREQ(file.GetDescription().CStr(), "My title\nIts data");
 }
 
+// The file builders that answer only true or false leave the first file
+// they could not write, with the reason, for TakeWriteFailure, once.
+TEST_F(ToolFiles, AFileBuilderThatFailsLeavesTheFileAndTheReason) {
+    std::ofstream(m_Dir / "plain") << "a file, not a folder";
+    const std::string dir = (m_Dir / "plain").string();
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } builders[] = {
+        {"a picture", [&] { return pwtools::TitleBitmap(4, 4, 0).Write(dir + "/p.dib"); }},
+        {"the pictures", [&] { return pwtools::WriteSamplePictures(dir); }},
+        {"the sounds", [&] { return pwtools::WriteSampleSounds(dir); }},
+        {"an animation", [&] { return pwtools::WriteAniFile(pwtools::SampleAnimation(), dir + "/bounce.ani"); }},
+        {"an index file", [&] { return pwtools::WriteSampleIndexFile(dir + "/sample.ind"); }},
+    };
+    for (const auto& b : builders) {
+        SCOPED_TRACE(b.what);
+        pwtools::TakeWriteFailure();
+        EXPECT_FALSE(b.write());
+        const std::string failure = pwtools::TakeWriteFailure();
+        const std::string end = ": Not a directory";
+        EXPECT_EQ(failure.rfind("cannot write " + dir + "/", 0), 0u) << failure;
+        EXPECT_TRUE(failure.size() > end.size() && failure.compare(failure.size() - end.size(), end.size(), end) == 0)
+            << failure;
+        EXPECT_EQ(pwtools::TakeWriteFailure(), "");
+    }
+    EXPECT_FALSE(pwtools::WriteFileBytes(dir + "/first", "1"));
+    EXPECT_FALSE(pwtools::WriteFileBytes("../missing/second", "2"));
+    EXPECT_EQ(pwtools::TakeWriteFailure(), "cannot write " + dir + "/first: Not a directory");
+}
+
 // What a command wrote to standard error (and output), and its exit code.
 std::string RunTool(const std::string& command, int* code) {
     std::string output;
@@ -106,8 +148,24 @@ std::string RunTool(const std::string& command, int* code) {
     return output;
 }
 
-// The sample builder takes a relative folder, and says in one line which
-// file it could not write and why, ending with 1.
+// Every file and folder under `dir`, a file with its size and the time it
+// was last written: what a failed build must leave as it found it (a file
+// written again, or put back from a copy, has a time of its own).
+std::map<std::string, std::string> Tree(const fs::path& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = e.path().lexically_relative(dir).string();
+        tree[name] = e.is_directory() ? std::string("(folder)")
+                                      : std::to_string(e.file_size()) + " bytes, written at " +
+                                            std::to_string(e.last_write_time().time_since_epoch().count());
+    }
+    return tree;
+}
+
+// The sample builder takes a relative folder, builds again into one it
+// built before (keeping what else is there: the movie, the build's stamp),
+// and says in one line which file it could not write and why, ending with 1
+// and leaving the folder as it was.
 TEST_F(ToolFiles, TheSampleBuilderTakesARelativeFolderAndNamesAFileItCannotWrite) {
     const std::string builder = PW_BINARY_DIR "/tools/make_sample_title";
     int code = -1;
@@ -115,15 +173,83 @@ TEST_F(ToolFiles, TheSampleBuilderTakesARelativeFolderAndNamesAFileItCannotWrite
     EXPECT_EQ(code, 0) << output;
     EXPECT_TRUE(fs::is_regular_file(m_Dir / "x" / "pw32.png")) << output;
     EXPECT_TRUE(fs::is_regular_file(m_Dir / "x" / "cd" / "DATA" / "QMMMDAT.VER")) << output;
+    const std::string pageData = ReadText(m_Dir / "x" / "pw32.png");
+    std::ofstream(m_Dir / "x" / "cd" / "DATA" / "globe.mov") << "the movie";
+    std::ofstream(m_Dir / "x" / ".stamp") << "";
+    std::ofstream(m_Dir / "x" / "pw32.png") << "an earlier build's";
+    output = RunTool(builder + " ../x/", &code);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(ReadText(m_Dir / "x" / "pw32.png"), pageData);
+    EXPECT_EQ(ReadText(m_Dir / "x" / "cd" / "DATA" / "globe.mov"), "the movie");
+    EXPECT_TRUE(fs::exists(m_Dir / "x" / ".stamp"));
 
     for (const char* taken : {"pw32.ini", "pw32.png", "cd/DATA/QMMMDAT.VER"}) {
         SCOPED_TRACE(taken);
         fs::remove_all(m_Dir / "y");
         fs::create_directories(m_Dir / "y" / taken);
+        const auto before = Tree(m_Dir);
         output = RunTool(builder + " ../y", &code);
         EXPECT_EQ(code, 1) << output;
         EXPECT_EQ(output, "make_sample_title: cannot write " + (fs::path("../y") / taken).string() + ": Is a directory\n");
+        EXPECT_TRUE(Tree(m_Dir) == before) << "a failed build left files behind";
     }
+}
+
+// A folder the builder cannot write in, a path through a file, or no
+// folder for its scratch files: one line naming the file and the reason,
+// exit 1, and nothing left half-built (an earlier build stays whole). As root the builder runs as nobody, for whom
+// the folders' modes hold.
+TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
+    std::string runAs;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string builder = PW_BINARY_DIR "/tools/make_sample_title";
+    int code = -1;
+    std::string output = RunTool(builder + " ../old", &code);
+    ASSERT_EQ(code, 0) << output;
+    std::ofstream(m_Dir / "old" / "pw32.ini", std::ios::app) << "; an earlier build's\r\n";
+    std::ofstream(m_Dir / "plain") << "a file, not a folder";
+    fs::create_directories(m_Dir / "ro");
+    fs::create_directories(m_Dir / "rodata" / "cd" / "DATA");
+    fs::create_directories(m_Dir / "tmp");  // the builder's scratch files
+    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(m_Dir / "ro", readOnly);
+    fs::permissions(m_Dir / "rodata" / "cd" / "DATA", readOnly);
+    fs::permissions(m_Dir / "old", readOnly);
+
+    const struct {
+        const char* folder;
+        std::string start;  // of the line: the file the builder names
+        const char* reason;
+        const char* scratch = "tmp";  // TMPDIR, in the test's folder
+    } cases[] = {
+        {"../plain/x", "cannot create ../plain/x", "Not a directory"},
+        {"../ro", "cannot write ../ro/cd/DATA/", "Permission denied"},
+        {"../rodata", "cannot write ../rodata/cd/DATA/", "Permission denied"},
+        // The earlier build's data files are moved in before its top
+        // folder refuses the first of its own: they are put back.
+        {"../old", "cannot write ../old/" + std::string(pwtools::kFactsIndexName) + ".ind", "Permission denied"},
+        // The scratch files the page data is made in.
+        {"../new", "cannot write " + (m_Dir / "missing").string() + "/pw_capture_", "No such file or directory",
+         "missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto before = Tree(m_Dir);
+        output = RunTool(runAs + "env TMPDIR='" + (m_Dir / c.scratch).string() + "' " + builder + " " + c.folder, &code);
+        EXPECT_EQ(code, 1) << output;
+        const std::string start = "make_sample_title: " + c.start;
+        const std::string end = std::string(": ") + c.reason + "\n";
+        EXPECT_EQ(output.rfind(start, 0), 0u) << output;
+        EXPECT_TRUE(output.size() >= end.size() && output.compare(output.size() - end.size(), end.size(), end) == 0)
+            << output;
+        EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+        EXPECT_TRUE(Tree(m_Dir) == before) << "a failed build changed the folder";
+    }
+    for (const char* folder : {"ro", "rodata/cd/DATA", "old"}) fs::permissions(m_Dir / folder, fs::perms::owner_all);
 }
 
 }  // namespace

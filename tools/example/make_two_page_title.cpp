@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
     if (ok && (!WritePicture(data / "one.dib", page, pwtools::CubeIndex(0, 0, 3), "PAGE 1") ||
                !WritePicture(data / "two.dib", page, pwtools::CubeIndex(0, 3, 0), "PAGE 2"))) {
-        error = "cannot write the pictures in " + data.string();
+        error = pwtools::TakeWriteFailure();  // the picture that could not be written, and why
         ok = false;
     }
     if (!ok) {

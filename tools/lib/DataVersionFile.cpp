@@ -3,8 +3,8 @@
 namespace pwtools {
 
 bool WriteDataVersionFile(const std::string& path, const VersionBlock& version, std::string* error) {
-    return WriteFileBytes(path, CaptureBytes([&version](QMCOutArchive& out) { PageDataWriter::WriteVersion(out, version); }),
-                          error);
+    return WriteCapturedFile(path, [&version](QMCOutArchive& out) { PageDataWriter::WriteVersion(out, version); },
+                             error);
 }
 
 }  // namespace pwtools

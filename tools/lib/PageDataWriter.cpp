@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <unistd.h>
 
@@ -23,23 +25,52 @@ void WriteText(QMCOutArchive& out, const std::string& text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer) {
+namespace {
+
+// The first write failure on this thread not yet taken.
+thread_local std::string t_WriteFailure;
+
+// Notes "cannot write PATH: REASON" (from errno) for TakeWriteFailure and
+// in `error` when one is given; answers false.
+bool WriteFailed(const std::string& path, int code, std::string* error) {
+    const std::string failure = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write failed");
+    if (t_WriteFailure.empty()) t_WriteFailure = failure;
+    if (error != nullptr) *error = failure;
+    return false;
+}
+
+// What the writer writes, through a scratch file in TMPDIR (else /tmp);
+// false with the failure noted when the scratch file cannot be written. The
+// file is made here first: the archive's own failure path asks the
+// program's main frame, which a tool does not have.
+bool Capture(const RecordWriter& writer, std::vector<std::uint8_t>* bytes, std::string* error) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+    const char* folder = std::getenv("TMPDIR");
+    const std::filesystem::path path = std::filesystem::path(folder != nullptr && *folder != '\0' ? folder : "/tmp") /
                                        ("pw_capture_" + std::to_string(::getpid()) + "_" +
                                         std::to_string(counter.fetch_add(1)) + ".bin");
+    errno = 0;
+    if (!std::ofstream(path, std::ios::binary)) return WriteFailed(path.string(), errno, error);
+    bool written = false;
     {
         QMCOutArchive out(path.string().c_str());
         if (writer) writer(out);
-        out.Close();
+        written = out.Close() != 0;
     }
-    std::vector<std::uint8_t> bytes;
     {
         std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    return written || WriteFailed(path.string(), 0, error);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer) {
+    std::vector<std::uint8_t> bytes;
+    Capture(writer, &bytes, nullptr);
     return bytes;
 }
 
@@ -48,10 +79,14 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (file) file.close();
-    if (file) return true;
-    const int code = errno;
-    if (error != nullptr) *error = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write failed");
-    return false;
+    return file || WriteFailed(path, errno, error);
+}
+
+std::string TakeWriteFailure() { return std::exchange(t_WriteFailure, std::string()); }
+
+bool WriteCapturedFile(const std::string& path, const RecordWriter& writer, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return Capture(writer, &bytes, error) && WriteFileBytes(path, bytes, error);
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -183,7 +218,7 @@ bool PageDataWriter::Write(const std::string& path, std::string* error) const {
     // The file is made in a scratch file and copied: the archive's own
     // failure path asks the program's main frame, which a tool does not
     // have, and takes only paths as the title names them (no "../").
-    return WriteFileBytes(path, CaptureBytes([this](QMCOutArchive& out) { WriteFile(out); }), error);
+    return WriteCapturedFile(path, [this](QMCOutArchive& out) { WriteFile(out); }, error);
 }
 
 void PageDataWriter::WriteFile(QMCOutArchive& out) const {

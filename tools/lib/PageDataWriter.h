@@ -155,7 +155,9 @@ private:
     static constexpr std::uint32_t kUnusedBlockOffset = 0xFFFFFFFFu;
 };
 
-// What the writer writes, as bytes (written through a scratch file).
+// What the writer writes, as bytes (written through a scratch file in
+// TMPDIR; when that cannot be written, what was had, with the failure left
+// for TakeWriteFailure).
 std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer);
 
 // Writes the bytes as the file at `path`, as a tool writes (a relative path
@@ -163,5 +165,14 @@ std::vector<std::uint8_t> CaptureBytes(const RecordWriter& writer);
 // failed, with "cannot write PATH: REASON" in `error` when one is given.
 bool WriteFileBytes(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// What the writer writes, as the file at `path`; false when the scratch
+// file or the file could not be written, with the error as WriteFileBytes.
+bool WriteCapturedFile(const std::string& path, const RecordWriter& writer, std::string* error = nullptr);
+
+// The first failure of WriteFileBytes or of a scratch file on this thread
+// since the last call, as "cannot write PATH: REASON" (empty when none):
+// the file builders that answer only true or false leave the file and the
+// reason here.
+std::string TakeWriteFailure();
 
 }  // namespace pwtools

@@ -352,7 +352,8 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
 
     // The page's own sounds and animations, in its folder.
     const std::string folder = dir + "/login";
-    std::filesystem::create_directories(folder);
+    std::error_code ec;  // a folder not made shows as the failure of its first file
+    std::filesystem::create_directories(folder, ec);
     ok = WriteBytes(folder + "/passpt2n.wav", PcmWaveFile(1, 11025, 16, PassportSound(false))) && ok;
     ok = WriteBytes(folder + "/passpt5n.wav", PcmWaveFile(1, 11025, 16, PassportSound(true))) && ok;
     const std::pair<const char*, const char*> stamps[] = {

@@ -403,7 +403,8 @@ bool WriteSampleAtlasPostcardFiles(const std::string& dir) {
     ok = WriteStamps(dir) && ok;
     ok = WriteUsersPopup(dir) && ok;
     const std::string pinned = dir + "/" + kPinnedFolder;
-    std::filesystem::create_directories(pinned);
+    std::error_code ec;  // a folder not made shows as the failure of its first file
+    std::filesystem::create_directories(pinned, ec);
     for (int card = 0; card < kPostcardCount; ++card) {
         TitleBitmap front = Scene(card, kFrontWidth, kFrontHeight, 3);
         front.FrameRect(0, 0, kFrontWidth, kFrontHeight, 6, CubeIndex(5, 5, 5));
