@@ -86,7 +86,13 @@ std::string DialogText(HWND dialog) {
         texts += (texts.empty() ? "" : "\n    ") + detail::ReadableText(buffer);
     }
     std::string caption;
-    if (GetWindowTextA(dialog, buffer, sizeof buffer) > 0) caption = "\"" + detail::ReadableText(buffer) + "\"";
+    if (GetWindowTextA(dialog, buffer, sizeof buffer) > 0) {
+        // Appended in steps: a quote + string + quote expression draws a
+        // false overlap warning from the release build's compiler.
+        caption = '"';
+        caption += detail::ReadableText(buffer);
+        caption += '"';
+    }
     if (caption.empty() || texts.empty()) return caption + texts;
     return caption + ": " + texts;
 }
