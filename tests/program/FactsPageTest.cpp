@@ -129,32 +129,9 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     // The selected row of the index (Egypt's, under the click) reads white
     // on navy across the list: a navy band with the name in white and no
     // black behind the highlighted text.
-    const Picture selected = Shot("facts-selected.png");
-    const std::array<std::uint8_t, 3> black{0, 0, 0};
-    const std::array<std::uint8_t, 3> navy{0, 0, 128};
-    const std::array<std::uint8_t, 3> white{255, 255, 255};
     const SampleControl list = pwtools::kFactsList;
-    int bandRows = 0;
-    int blacks = 0;
-    int whites = 0;
-    for (int y = top + list.top; y < top + list.bottom; ++y) {
-        int navies = 0;
-        int rowBlacks = 0;
-        int rowWhites = 0;
-        for (int x = list.left + 2; x < list.right - 2; ++x) {
-            const auto& seen = selected.palette[selected.At(x, y)];
-            navies += seen == navy ? 1 : 0;
-            rowBlacks += seen == black ? 1 : 0;
-            rowWhites += seen == white ? 1 : 0;
-        }
-        if (navies < (list.right - list.left) / 2) continue;
-        ++bandRows;
-        blacks += rowBlacks;
-        whites += rowWhites;
-    }
-    EXPECT_GE(bandRows, 8);
-    EXPECT_EQ(blacks, 0);
-    EXPECT_GT(whites, 0);
+    EXPECT_TRUE(SelectedRowReadsWhiteOnNavy(Shot("facts-selected.png"), list.left, top + list.top, list.right,
+                                            top + list.bottom));
     // The index of places opens a place's own card: Egypt's.
     EXPECT_TRUE(ShowsWhole(Shot("facts-egypt.png"), top, Data("factcard2.dib"), pwtools::kFactsCard.left,
                            pwtools::kFactsCard.top));

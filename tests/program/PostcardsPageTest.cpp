@@ -156,7 +156,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-board-empty.png", 0x79e01efeu);
     CheckShot("pc-write-front.png", 0x6001f454u);
     CheckShot("pc-write-rear.png", 0xbbab662au);
-    CheckShot("pc-users.png", 0x52fa08b1u);
+    CheckShot("pc-users.png", 0x87f2a431u);
     CheckShot("pc-written.png", 0x8b4ab184u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {

@@ -14,6 +14,8 @@
 
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include "core/QMCByteOrder.h"
 #include "graphics/QMCImageSurface.h"
 #include "graphics/QMCPngDecoder.h"
@@ -117,5 +119,37 @@ inline int RunPw32(const std::string& args, std::string& output) {
 // quiz clicks were recorded on those draws, so a run given this seed draws
 // the same numbers and wins the quiz too.
 constexpr const char* kWalkthroughSeed = "55463101";
+
+// A list's selected row reads white on navy across the list: within the
+// list's rectangle (shot coordinates), at least `rows` rows are mostly
+// navy, with white letters and no black among them (a row filled black
+// round a highlighted name fails).
+inline ::testing::AssertionResult SelectedRowReadsWhiteOnNavy(const Picture& shot, int left, int top, int right,
+                                                             int bottom, int rows = 8) {
+    const std::array<std::uint8_t, 3> black{0, 0, 0};
+    const std::array<std::uint8_t, 3> navy{0, 0, 128};
+    const std::array<std::uint8_t, 3> white{255, 255, 255};
+    int bandRows = 0;
+    int blacks = 0;
+    int whites = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y) {
+        int navies = 0;
+        int rowBlacks = 0;
+        int rowWhites = 0;
+        for (int x = left + 2; x < right - 2 && x < shot.width; ++x) {
+            const auto& seen = shot.palette[shot.At(x, y)];
+            navies += seen == navy ? 1 : 0;
+            rowBlacks += seen == black ? 1 : 0;
+            rowWhites += seen == white ? 1 : 0;
+        }
+        if (navies < (right - left) / 2) continue;
+        ++bandRows;
+        blacks += rowBlacks;
+        whites += rowWhites;
+    }
+    if (bandRows >= rows && blacks == 0 && whites > 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << bandRows << " navy rows (" << rows << " wanted), " << blacks
+                                         << " black and " << whites << " white pixels in them";
+}
 
 }  // namespace pwtest

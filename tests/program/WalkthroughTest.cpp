@@ -29,6 +29,7 @@
 #include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
+#include "tools/lib/SampleAtlasLogin.h"
 
 namespace pwtest {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-end.png", 0xad25b077u},
         {"walk-passport-read-only.png", 0x9456978eu},
         {"walk-new-user.png", 0x3b2fb922u},
-        {"walk-users.png", 0xfc96faccu},
+        {"walk-users.png", 0x72091edcu},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -213,17 +214,24 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     const std::string second = output;
     ExpectShots({
         {"again-passport.png", 0xc4b505deu},
-        {"again-user-list.png", 0x5e1eaf55u},
+        {"again-user-list.png", 0x8d644f71u},
+        {"again-user-selected.png", 0x832166edu},
         {"again-passport-ann.png", 0xb475a84bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x805ac318u},
         {"again-movies.png", 0xcdb16513u},
-        {"again-options.png", 0x8233384cu},
+        {"again-options.png", 0x2f9a85d0u},
         {"again-board.png", 0xb8cdbb8cu},
         {"again-card-front.png", 0x73aa54d0u},
         {"again-card-written.png", 0x3a073ebcu},
         {"again-board-sent.png", 0x39601c22u},
     });
+    // Ann's row of the users, selected, reads white on navy.
+    const pwtools::LoginControl& popup = pwtools::kUserListPopup;
+    const pwtools::LoginControl& list = pwtools::kUserList;
+    EXPECT_TRUE(SelectedRowReadsWhiteOnNavy(ReadShot(dir_ / "shots" / "again-user-selected.png"),
+                                            popup.left + list.left, kShotCaption + popup.top + list.top,
+                                            popup.left + list.right, kShotCaption + popup.top + list.bottom));
     EXPECT_TRUE(BedroomAsItsPicture("again-bedroom.png"));
     EXPECT_NE(ReadText(dir_ / "config" / "pw32.ini").find("2=0"), std::string::npos);
     // Bob's row of the card waits for him (no slot yet) and his new-post

@@ -18,7 +18,7 @@ namespace pwtools {
 namespace {
 
 // No bitmap font has these faces, so they are drawn in their GDI fonts:
-// black (the index lists' entries navy) on the boxes' own pictures, white on
+// black (the lists' entries navy) on the boxes' own pictures, white on
 // navy where selected. Running text takes the edit boxes' face; the index
 // lists' entries a face of their own, set in from the list's edge.
 RecordWriter SampleStyleSheet() {
@@ -28,15 +28,16 @@ RecordWriter SampleStyleSheet() {
     edit.size = 280;
     edit.highlightBack = QMCColour(0, 0, 128);
     edit.highlightText = QMCColour(255, 255, 255);
+    // A list fills a selected row with its style's text colour, then writes
+    // the entry in the highlight colours over it: navy text, so that the
+    // whole row is white on navy, not black round the highlighted name.
     TextStyleRecord list = edit;
     list.id = kSampleListTextStyle;
     list.size = 360;  // rows of kUserListLineHeight, filling the lists
+    list.text = QMCColour(0, 0, 128);
     TextStyleRecord index = edit;
     index.id = kSampleIndexTextStyle;
-    // An index list fills a selected row with the style's text colour, then
-    // writes the entry in the highlight colours over it: navy text, so that
-    // the whole row is white on navy, not black round the highlighted name.
-    index.text = QMCColour(0, 0, 128);
+    index.text = list.text;
     ParagraphStyleRecord text;
     text.id = kSampleTextParagraphStyle;
     text.textStyleId = kSampleEditTextStyle;
