@@ -150,16 +150,23 @@ bool MoveInto(const fs::path& staged, const fs::path& out, std::string* error) {
 }
 
 // The seeds of the fuzz targets beside the title (build/fuzz_corpus beside
-// build/sample): the page data, the ADPCM sound and the animation.
+// build/sample): copies of its page data, its ADPCM sound and its animation.
 void WriteFuzzSeeds(const fs::path& out) {
     const fs::path seeds = out.parent_path() / "fuzz_corpus";
-    std::error_code ec;
-    for (const char* kind : {"page_data", "wave_file", "ani"}) fs::create_directories(seeds / kind, ec);
-    pwtools::WriteSamplePageData((seeds / "page_data" / "sample_title.png").string());
-    fs::copy_file(out / "cd" / "DATA" / "tune.wav", seeds / "wave_file" / "sample_tune.wav",
-                  fs::copy_options::overwrite_existing, ec);
-    pwtools::WriteAniFile(pwtools::SampleAnimation(), (seeds / "ani" / "sample_bounce.ani").string());
-    pwtools::TakeWriteFailure();  // the seeds are a convenience: a failure there is not the build's
+    const fs::path data = out / "cd" / "DATA";
+    const struct {
+        fs::path from;
+        const char* kind;
+        const char* name;
+    } copies[] = {{out / "pw32.png", "page_data", "sample_title.png"},
+                  {data / "tune.wav", "wave_file", "sample_tune.wav"},
+                  {data / "bounce.ani", "ani", "sample_bounce.ani"}};
+    // The seeds are a convenience: a failure there is not the build's.
+    for (const auto& copy : copies) {
+        std::error_code ec;
+        fs::create_directories(seeds / copy.kind, ec);
+        if (!ec) fs::copy_file(copy.from, seeds / copy.kind / copy.name, fs::copy_options::overwrite_existing, ec);
+    }
 }
 
 }  // namespace
