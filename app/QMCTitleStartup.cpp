@@ -28,6 +28,7 @@
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/signal_quit.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
 
@@ -64,8 +65,10 @@ QMCMainFrameService& GetAppMainFrame() {
         void StopAllMedia(QMCFlag rewind) override { ScriptEngine().StopAllMedia(rewind); }
         void Quit() override {
             if (const plat::HWND main = QMCMainFrame::GetMainWindow()) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
-            // Quitting before the title ran (Abort on a start-up message) is a failed run.
-            std::exit(WinMainStartedTitle() ? 0 : 1);
+            // Quitting before the title ran (Abort on a start-up message) is
+            // a failed run; one ended by a signal ends with the shell's code for it.
+            const int signal = plat::QuitSignal();
+            std::exit(signal != 0 ? 128 + signal : WinMainStartedTitle() ? 0 : 1);
         }
     };
     static AppMainFrame frame;

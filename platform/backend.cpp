@@ -41,7 +41,9 @@ BackendKind StartBackend(const BackendOptions& options, std::string* error) {
             if (error != nullptr) *error = why;
         }
     }
-    g_reportOnStderr = !g_windowed;
+    // In a window too: a box cut off by the screen, or a start-up failure
+    // that ends the program, can be read whole on the terminal.
+    g_reportOnStderr = true;
     return g_windowed ? g_windowed->Kind() : BackendKind::Headless;
 }
 

@@ -36,8 +36,9 @@ BackendKind CurrentBackend();
 
 // Whether message boxes and modal dialogs are also written to standard error
 // as they end (caption, text and answer; template and result), so that a run
-// without a window never fails without a word. A headless StartBackend turns
-// it on, StopBackend off; tests set it themselves.
+// without a window never fails without a word, and a window's box can be read
+// whole. StartBackend turns it on (headless or in a window), StopBackend
+// off; tests set it themselves.
 bool ReportsOnStandardError();
 void SetReportOnStandardError(bool on);
 // Writes "pw32: " and the line to standard error while that is on.

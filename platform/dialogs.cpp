@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/platform_internal.h"
 #include "platform/resources.h"
+#include "platform/signal_quit.h"
 #include "platform/messages.h"
 #include "platform/window_record.h"
 #include "platform/wm.h"
@@ -49,6 +50,7 @@ struct Dialogs {
     std::vector<std::string> log;
     std::function<void(HWND)> shownHook;
     bool observing = false;
+    int modalLoops = 0;  // modal dialogs whose loop runs
 };
 
 Dialogs& D() {
@@ -332,9 +334,15 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     if (D().shownHook) D().shownHook(dlg);
     bool quit = false;
     int quitCode = 0;
+    ++D().modalLoops;
     while (IsWindow(dlg)) {
         DialogState* st = StateOf(dlg);
         if (st == nullptr || st->ended) break;
+        // The program closes on a signal: the dialog ends as cancelled.
+        if (QuitSignal() != 0) {
+            EndDialog(dlg, IDCANCEL);
+            break;
+        }
         auto& actions = D().actions;
         if (!actions.empty() && MatchesTemplate(actions.front(), name)) {
             const DialogAction a = actions.front();
@@ -380,6 +388,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
             break;
         }
     }
+    --D().modalLoops;
     DialogState* st = StateOf(dlg);
     const INT_PTR result = st != nullptr ? st->result : IDCANCEL;
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
@@ -593,6 +602,18 @@ void SetUnansweredDialogLimit(int limit) { D().unansweredLimit = limit > 0 ? lim
 
 namespace detail {
 
+bool ModalDialogOpen() { return D().modalLoops > 0; }
+
+std::string OpenModalDialogs() {
+    std::string out;
+    for (const auto& [hwnd, st] : D().states) {
+        if (!st.modal || st.ended || !IsWindow(hwnd)) continue;
+        const std::string text = DialogText(hwnd);
+        out += (out.empty() ? "" : "; ") + ("dialog " + st.templateName) + (text.empty() ? "" : ": " + text);
+    }
+    return out;
+}
+
 void ResetDialogs() {
     D().environmentRead = false;
     D().unansweredInARow = 0;
@@ -601,6 +622,7 @@ void ResetDialogs() {
     D().actions.clear();
     D().log.clear();
     D().shownHook = nullptr;
+    D().modalLoops = 0;
     ResetControls();
 }
 

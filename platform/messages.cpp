@@ -245,6 +245,7 @@ bool Fetch(MSG* msg, HWND hwnd, UINT min, UINT max, bool remove) {
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (msg == nullptr) return FALSE;
+    detail::ActOnQuitSignal();
     detail::ActiveBackend().Pump();
     detail::PumpWaveDevices();
     if (Fetch(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) {
@@ -261,6 +262,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (msg == nullptr) return -1;
     while (true) {
+        detail::ActOnQuitSignal();
         detail::ActiveBackend().Pump();
         detail::PumpWaveDevices();
         if (Fetch(msg, hwnd, filterMin, filterMax, true)) break;

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/msgbox_log.h"
 #include "platform/platform_internal.h"
+#include "platform/signal_quit.h"
 
 namespace plat {
 
@@ -85,6 +86,31 @@ const char* MessageBoxButtonName(int id) {
     return nullptr;
 }
 
+std::string WrapBoxText(const std::string& text, std::size_t columns) {
+    if (columns == 0) columns = 1;
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (line.size() > columns) {
+            std::size_t cut = line.rfind(' ', columns);
+            const bool atBlank = cut != std::string::npos && cut > 0;
+            if (!atBlank) cut = columns;
+            out += line.substr(0, cut);
+            out += '\n';
+            line.erase(0, atBlank ? cut + 1 : cut);
+        }
+        out += line;
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::vector<int> MessageBoxButtons(UINT style) {
     switch (style & MB_TYPEMASK) {
         case MB_OKCANCEL: return {IDOK, IDCANCEL};
@@ -103,7 +129,9 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     const std::vector<int> buttons = MessageBoxButtons(style);
 
     int answer = 0;
-    if (s.backend) {
+    if (QuitSignal() != 0) {
+        // The program closes on a signal: no box is shown.
+    } else if (s.backend) {
         answer = s.backend(text, caption, style);
     } else {
         answer = detail::ActiveBackend().ShowMessageBox(text, caption, style);

@@ -9,8 +9,8 @@
 // PW_MSGBOX_ANSWERS="retry,ignore,6" fills the queue at the first box (names
 // or numbers), and PW_MSGBOX_LOG names a file every box is appended to, one
 // line each: style (0x....), answer, caption and text, separated by tabs,
-// with line breaks, tabs and backslashes written as \n, \t and \\. A headless
-// run of the program also writes every box to standard error (see
+// with line breaks, tabs and backslashes written as \n, \t and \\. A run of
+// the program also writes every box to standard error (see
 // ReportsOnStandardError in platform/backend.h).
 #pragma once
 
@@ -69,6 +69,12 @@ std::vector<int> MessageBoxButtons(UINT style);
 
 // A button's text ("OK", "Cancel", ...), null for an id that is no button.
 const char* MessageBoxButtonName(int id);
+
+// A box's text broken into lines of at most `columns` characters, so that a
+// box shown on a screen is no wider than it: at the last blank before the
+// limit (the blank goes), or inside a word longer than a line. The text's
+// own line breaks stay; "\r\n" counts as one.
+std::string WrapBoxText(const std::string& text, std::size_t columns);
 
 // A backend that shows real boxes: answers one of the buttons, or 0 when it
 // could not show the box (the scripted answer is then used).

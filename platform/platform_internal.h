@@ -130,6 +130,25 @@ void SetVirtualNow(DWORD ms);
 DWORD RealNow();
 void RealSleep(DWORD ms);
 
+// Ending on a signal (signal_quit.cpp): starts the close asked for by
+// SIGINT or SIGTERM, once, when no modal dialog is open; called on every
+// look at the queue.
+void ActOnQuitSignal();
+// While one lives, a box shown by a process of its own (the window
+// system's) is up: a quit signal is passed on to it so that it ends.
+class BoxOfItsOwn {
+public:
+    BoxOfItsOwn();
+    ~BoxOfItsOwn();
+    BoxOfItsOwn(const BoxOfItsOwn&) = delete;
+    BoxOfItsOwn& operator=(const BoxOfItsOwn&) = delete;
+};
+// Whether a modal dialog's loop runs (dialogs.cpp).
+bool ModalDialogOpen();
+// The modal dialogs open, each as a headless run reports it (its template,
+// caption and texts), separated by "; "; empty for none.
+std::string OpenModalDialogs();
+
 // Replay/test feeding of the headless backend (backend_headless.cpp).
 void ReportFatal(const std::string& message);
 

@@ -136,7 +136,10 @@ bool Feed() {
                 DWORD due = 0;
                 if (headless::NextTimerDue(&due)) return false;
             }
-            detail::ReportFatal("the replay has ended and the main window was closed, but the program did not quit");
+            // A modal dialog still open is what holds the program, as a rule.
+            const std::string open = detail::OpenModalDialogs();
+            detail::ReportFatal("the replay has ended and the main window was closed, but the program did not quit" +
+                                (open.empty() ? std::string() : " (still open: " + open + ")"));
             return false;
         }
         if (r.next >= r.commands.size()) {

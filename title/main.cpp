@@ -25,6 +25,7 @@
 #include "platform/replay.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signal_quit.h"
 #include "platform/signal_shots.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
@@ -173,7 +174,11 @@ int main(int argc, char** argv) {
             if (arg == "--shots") shotsDir = v;
             if (arg == "--sound") soundFile = v;
             if (arg == "--print-dir") printDir = v;
-            if (arg == "--data") dataDir = v;
+            if (arg == "--data") {
+                // An empty name would quietly stand for no --data at all.
+                if (*v == 0) return Fail("--data needs the title's folder, not an empty name");
+                dataDir = v;
+            }
             if (arg == "--scale") {
                 char* end = nullptr;
                 const long n = std::strtol(v, &end, 10);
@@ -286,12 +291,16 @@ int main(int argc, char** argv) {
     }
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back(0);
+    // From here INT and TERM close the program as closing its window does.
+    plat::EndOnQuitSignals();
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
     PW_DEBUG(Graphics, "%zu bitmaps alive at the end", plat::CountBitmaps());
     if (!soundFile.empty() && !plat::headless::WriteCapturedWaves(soundFile))
         std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundFile.c_str());
     plat::replay::Stop();
     plat::StopBackend();
+    // Ended by a signal: the shell's code for it.
+    if (const int signal = plat::QuitSignal(); signal != 0) return 128 + signal;
     // A title that never ran (its start-up failed or the user declined a
     // start-up question) ends with 1 so that scripts can tell.
     return WinMainStartedTitle() || code != 0 ? code : 1;

@@ -1,8 +1,20 @@
 // The SDL2 backend: a real window showing the screen at an integer scale
 // through the system palette, real time, mouse and keyboard turned into input.
 #include <SDL.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -85,6 +97,117 @@ int SDLCALL KeepUnlessFocusChange(void* /*unused*/, SDL_Event* e) {
 
 int ButtonFromSdl(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : 0; }
 
+// How long a display may take to let a program start on it before it is
+// taken for one that never will: a stopped X server, or a forwarded display
+// whose other end is gone, takes the connection and never answers.
+constexpr int kDisplayPatienceMs = 5000;
+
+// Why nothing answers on the X display named, when its socket cannot even
+// be reached (no server there at all); empty when it can, or when the name
+// is not one of the usual forms (":N", "unix:N", "HOST:N").
+std::string XSocketMissing(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos || display.find('/') != std::string::npos) return "";
+    const std::string host = display.substr(0, colon);
+    char* end = nullptr;
+    const long number = std::strtol(display.c_str() + colon + 1, &end, 10);
+    if (end == display.c_str() + colon + 1 || (*end != 0 && *end != '.') || number < 0 || number > 59535) return "";
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        // The server listens on the abstract name and on the file; either will do.
+        for (const bool abstract : {true, false}) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+            const socklen_t length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return "";
+            const bool reached = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+            ::close(fd);
+            if (reached) return "";
+        }
+        return "no X server answers there (nothing listens at " + path + ")";
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(6000 + number);
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return "";
+    int failure = 0;
+    bool reached = false;
+    for (const addrinfo* a = found; a != nullptr && !reached; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        reached = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        if (!reached) failure = errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (reached || failure == 0) return "";
+    return "no X server answers there (port " + port + " of " + host + ": " + std::strerror(failure) + ")";
+}
+
+// Starts SDL's video on the driver (as the hints stand) in a child process,
+// given up after kDisplayPatienceMs: answers whether it started; `error`
+// gets why not. The child only connects and ends; the program's own SDL is
+// untouched, so a display that never answers leaves it free to run headless.
+bool DriverAnswers(const std::string& driver, const std::string& display, std::string* error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return true;  // no child to be had: SDL tries it itself
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return true;
+    }
+    if (child == 0) {
+        // The child goes with the program, whatever ends it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+        ::close(fds[0]);
+        const std::string answer = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "+" : std::string("-") + SDL_GetError();
+        const ssize_t written = ::write(fds[1], answer.data(), answer.size());
+        ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    const DWORD start = detail::RealNow();
+    bool ended = false;
+    while (!ended) {
+        const std::int32_t left = kDisplayPatienceMs - static_cast<std::int32_t>(detail::RealNow() - start);
+        if (left <= 0) break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ended = true;
+        else answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (!ended) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended) {
+        *error = "the display took the connection but gave no answer in " + std::to_string(kDisplayPatienceMs / 1000) +
+                 " seconds (a stopped server, or a forwarded display whose other end is gone)";
+        PW_DEBUG(Platform, "%s display probe: no answer in %d ms", driver.c_str(), kDisplayPatienceMs);
+        return false;
+    }
+    if (!answer.empty() && answer[0] == '+') return true;
+    *error = answer.empty() ? "the display probe ended without a word" : answer.substr(1);
+    if (driver == "x11") {
+        const std::string missing = XSocketMissing(display);
+        if (!missing.empty()) *error = missing;
+    }
+    return false;
+}
+
 // The real window, for the window manager's minimise box.
 SDL_Window* g_window = nullptr;
 
@@ -163,7 +286,12 @@ public:
     }
 
     int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) override {
-        const int answer = ShowSdlMessageBox(text, caption, style);
+        int answer = 0;
+        {
+            // The window system shows the box from a process of its own.
+            detail::BoxOfItsOwn box;
+            answer = ShowSdlMessageBox(text, caption, style);
+        }
         // The box is a window of its own that takes the focus while it is
         // up; the program's own box does not deactivate the program (that
         // would stop its media and swallow the next click), so the focus
@@ -199,23 +327,34 @@ private:
     // wayland, whichever of their displays is named, unless SDL_VIDEODRIVER
     // asks for one. SDL alone would fall back to its offscreen driver where
     // no display answers, and the program would run with no window and no word.
+    // Each driver is first tried in a child process (DriverAnswers), so that
+    // a display that never answers costs a few seconds, not the program.
     static bool InitRealVideo(std::string* error) {
+        // INT and TERM are the program's own (signal_quit.h), not SDL's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked != nullptr && *asked != 0) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-            *error = std::string("SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError();
+            const char* named = std::getenv(std::string_view(asked) == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY");
+            std::string why;
+            if (DriverAnswers(asked, named != nullptr ? named : "", &why) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+                return true;
+            *error = std::string("SDL_VIDEODRIVER=") + asked + ": " + (why.empty() ? SDL_GetError() : why);
             return false;
         }
-        std::string why;
+        std::string whyNot;
         for (const char* driver : {"wayland", "x11"}) {
             const char* display = std::getenv(std::string_view(driver) == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
             if (display == nullptr || *display == 0) continue;
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-            if (!why.empty()) why += "; ";
-            why += std::string(driver) + " on \"" + display + "\": " + SDL_GetError();
-            PW_DEBUG(Platform, "no %s display: %s", driver, SDL_GetError());
+            std::string why;
+            if (DriverAnswers(driver, display, &why)) {
+                if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+                why = SDL_GetError();
+            }
+            if (!whyNot.empty()) whyNot += "; ";
+            whyNot += std::string(driver) + " on \"" + display + "\": " + why;
+            PW_DEBUG(Platform, "no %s display: %s", driver, why.c_str());
         }
-        *error = why.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : why;
+        *error = whyNot.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : whyNot;
         return false;
     }
 

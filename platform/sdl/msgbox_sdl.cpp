@@ -39,6 +39,16 @@ std::string ToUtf8(const char* text) {
     return out;
 }
 
+// The widest line, in characters, of a box that fits on the screen: the
+// box's font takes under 10 pixels a character on average, its frame and
+// margins some 80 more.
+std::size_t ColumnsOnScreen() {
+    int width = 1024;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0) width = usable.w;
+    return static_cast<std::size_t>(std::clamp((width - 80) / 10, 30, 120));
+}
+
 }  // namespace
 
 int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
@@ -57,7 +67,7 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
         }
         buttons.push_back(b);
     }
-    const std::string message = ToUtf8(text ? text : "");
+    const std::string message = ToUtf8(WrapBoxText(text ? text : "", ColumnsOnScreen()).c_str());
     const std::string title = ToUtf8(caption ? caption : "Error");
     SDL_MessageBoxData data{};
     switch (style & MB_ICONMASK) {

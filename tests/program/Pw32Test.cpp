@@ -1,16 +1,21 @@
 // The pw32 program as a user runs it: options, a headless replay with a
 // screenshot, and clear failures.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,24 +91,88 @@ TEST(Program, HelpListsTheOptions) {
     }
 }
 
-// A display named with nothing behind it opens no window: the program says
-// so and runs headless (here without a replay it ends once idle) rather than
-// running on with no window and no word.
-TEST(Program, ADisplayWithNothingBehindItRunsHeadlessAndSaysSo) {
-    // A display number no server listens on.
-    int number = 4711;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-    // The desktop bus library keeps a buffer that SDL's failed try cannot free.
+// A socket that takes connections and never answers, as a stopped X server
+// or a forwarded display whose other end is gone does: on 127.0.0.1 at a
+// TCP port, or at a path of a folder of its own.
+class SilentListener {
+public:
+    explicit SilentListener(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    explicit SilentListener(const fs::path& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    bool Listening() const { return listening_; }
+
+private:
+    void Listen(const sockaddr* address, socklen_t size) {
+        listening_ = fd_ >= 0 && ::bind(fd_, address, size) == 0 && ::listen(fd_, 8) == 0;
+    }
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// A display named that does not answer opens no window: one with nothing
+// behind it, or one that takes the connection and never answers. The
+// display check gives up within a few seconds and says why (so run.sh goes
+// headless), and a run on it says so and runs headless (here without a
+// replay it ends once idle) rather than hanging or running with no word.
+TEST(Program, ADisplayThatDoesNotAnswerRunsHeadlessAndSaysWhy) {
     const fs::path dir = TempDir("stale_display");
+    // The desktop bus library keeps a buffer that SDL's failed try cannot free.
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
-    const Result r = RunPw32(std::string("--data ") + PW_SAMPLE_DIR,
-                             "DISPLAY=:" + std::to_string(number) +
-                                 " LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + " timeout 120");
+    // A display number no server listens on, and one for the silent listener.
+    int nothing = 4711;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(nothing))) ++nothing;
+    int port = 6000 + 4800 + static_cast<int>(::getpid() % 1000);
+    std::unique_ptr<SilentListener> tcp;
+    for (int tries = 0; tries < 50 && (tcp == nullptr || !tcp->Listening()); ++tries)
+        tcp = std::make_unique<SilentListener>(++port);
+    ASSERT_TRUE(tcp->Listening());
+    const std::string silentX = "127.0.0.1:" + std::to_string(port - 6000);
+    const SilentListener wayland(dir / "wayland-stale");
+    ASSERT_TRUE(wayland.Listening());
+    const std::string silence = "the display took the connection but gave no answer in 5 seconds";
+    const struct {
+        const char* name;
+        std::string display;  // the variable naming it
+        std::string why;
+    } cases[] = {
+        {"nothing behind it", "DISPLAY=:" + std::to_string(nothing),
+         "x11 on \":" + std::to_string(nothing) + "\": no X server answers there (nothing listens at /tmp/.X11-unix/X" +
+             std::to_string(nothing) + ")"},
+        {"x11 that never answers", "DISPLAY=" + silentX, "x11 on \"" + silentX + "\": " + silence},
+        {"wayland that never answers", "WAYLAND_DISPLAY=" + (dir / "wayland-stale").string(),
+         "wayland on \"" + (dir / "wayland-stale").string() + "\": " + silence},
+    };
+    const std::string env = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + " ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = RunPw32("--check-display", env + c.display + " timeout 60");
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("pw32: no window can be opened (" + c.why), std::string::npos) << r.output;
+        r = RunPw32(std::string("--data ") + PW_SAMPLE_DIR, env + c.display + " timeout 120");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("pw32: no window could be opened (" + c.why), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("); running headless"), std::string::npos) << r.output;
+    }
     fs::remove_all(dir);
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("pw32: no window could be opened (x11 on \":" + std::to_string(number)), std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("); running headless"), std::string::npos) << r.output;
 }
 
 // What each file below a folder holds, by its name relative to the folder.
@@ -386,6 +455,10 @@ TEST(Program, BadInputFailsClearly) {
     r = RunPw32("--data " + (dir / "bad.replay").string());
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.output.find("bad.replay is not a folder"), std::string::npos) << r.output;
+    // An empty name is refused rather than taken for no --data at all.
+    r = RunPw32(std::string("--headless --data '' "));
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("--data needs the title's folder, not an empty name"), std::string::npos) << r.output;
     r = RunPw32("--replay");
     EXPECT_NE(r.code, 0);
     for (const char* seed : {"--seed", "--seed -1", "--seed 4294967296", "--seed 12x", "--seed ''"}) {

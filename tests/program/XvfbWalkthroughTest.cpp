@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -30,6 +31,8 @@
 #include "platform/replay.h"
 #include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
+#include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SamplePageData.h"
 
 extern char** environ;
 
@@ -68,6 +71,8 @@ public:
     // "NAME" alone removes); `passFd` (when not -1) becomes its fd 3.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log,
                int passFd = -1) {
+        Stop();
+        status_.reset();
         std::vector<std::string> vars;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string var = *e;
@@ -209,6 +214,18 @@ std::string Difference(const Picture& got, const Picture& want, const Picture& c
     return std::to_string(pixels) + " pixels and " + std::to_string(colours) + " palette entries differ";
 }
 
+// The X screen's pixels, 24-bit RGB, taken with ImageMagick's import.
+struct RootPicture {
+    int width = 0, height = 0;
+    std::string rgb;
+    std::uint32_t At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i + 1])) << 8) |
+               static_cast<unsigned char>(rgb[i + 2]);
+    }
+};
+
 // Both runs draw their random numbers (the new user's photo, the treks,
 // the quiz) from the seed the replay was recorded on rather than from
 // their clocks, one virtual, one real, so both win the quiz.
@@ -237,11 +254,15 @@ protected:
         return {"PW_DATA_DIR=" + (dir_ / run / "data").string(), "PW_CONFIG_DIR=" + (dir_ / run / "config").string()};
     }
 
-    // Starts Xvfb on a display number it finds free; false when it does not come up.
-    bool StartXvfb() {
+    // Starts Xvfb on a display number it finds free, its screen `width` by
+    // `height`; false when it does not come up.
+    bool StartXvfb(int width = 1600, int height = 1200) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
                                          {}, dir_ / "xvfb.log", fds[1]);
         ::close(fds[1]);
         std::string number;
@@ -305,10 +326,65 @@ protected:
         return why + " (" + path.filename().string() + ")";
     }
 
+    // A message box on screen: its window's place and size, and the screen.
+    struct Shown {
+        Box box{};
+        RootPicture screen;
+    };
+    // The box of the program (captioned with the title's name) shown whose
+    // place or size is not `notThis`'s (X hands a closed box's window id on
+    // to the next); nothing when none shows.
+    std::optional<Shown> AwaitBox(const Box& notThis) {
+        const Clock::time_point end = Clock::now() + 60s;
+        while (Clock::now() < end && !pw32_.Exit()) {
+            // The box sets its caption where --name does not look: every
+            // shown window, by the name it gives.
+            std::istringstream ids(Xdotool("search --onlyvisible --class ''"));
+            for (std::string id; ids >> id;) {
+                if (Xdotool("getwindowname " + id) != "PW32 World Atlas\n") continue;
+                std::istringstream geometry(Xdotool("getwindowgeometry --shell " + id));
+                std::map<std::string, int> g;
+                for (std::string line; std::getline(geometry, line);)
+                    if (const auto eq = line.find('='); eq != std::string::npos)
+                        g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+                if (g["WIDTH"] <= 0 || g["HEIGHT"] <= 0) continue;
+                if (g["X"] == notThis.left && g["Y"] == notThis.top && g["X"] + g["WIDTH"] == notThis.right &&
+                    g["Y"] + g["HEIGHT"] == notThis.bottom)
+                    continue;
+                // The box draws itself once mapped: give it that moment.
+                std::this_thread::sleep_for(500ms);
+                Shown s;
+                s.box = Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]};
+                const fs::path raw = dir_ / ("screen-" + id + ".rgb");
+                Output("DISPLAY=" + display_ + " import -window root -depth 8 rgb:'" + raw.string() + "' 2>&1");
+                s.screen.rgb = ReadText(raw);
+                s.screen.width = screenWidth_;
+                s.screen.height = screenHeight_;
+                if (s.screen.rgb.size() != static_cast<std::size_t>(screenWidth_) * screenHeight_ * 3u) return std::nullopt;
+                return s;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    // The environment of a window run with the user folders of `run`.
+    std::vector<std::string> WindowEnv(const std::string& run) const {
+        std::vector<std::string> env = UserEnv(run);
+        env.insert(env.end(), {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"});
+        // No leak check: the desktop bus library SDL opens keeps its state to the end.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
+                      "detect_leaks=0");
+        return env;
+    }
+
     fs::path dir_;
     Child xvfb_;
     Child pw32_;
     std::string display_;
+    int screenWidth_ = 1600;
+    int screenHeight_ = 1200;
     int shots_ = 0;
 };
 
@@ -434,30 +510,18 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
         }
         if (c.kind == Command::Quit) break;
     }
-    // Closing the window (SDL takes SIGTERM for it) closes the program as
-    // the replay's end does.
+    // SIGTERM closes the program as the replay's end does, and it ends
+    // with the shell's code for the signal.
     pw32_.Signal(SIGTERM);
     const std::optional<int> code = pw32_.Exit(30s);
     ASSERT_TRUE(code.has_value()) << "pw32 did not end once its window was closed\n" << ReadText(log);
-    EXPECT_EQ(*code, 0) << ReadText(log);
+    EXPECT_EQ(*code, 128 + SIGTERM) << ReadText(log);
 
     // The same tables and settings as the headless run's.
     for (const char* table : {"users.dbf", "stickers.dbf", "treks.dbf"})
         EXPECT_EQ(ReadText(dir_ / "window" / "data" / table), ReadText(dir_ / "headless" / "data" / table)) << table;
     EXPECT_EQ(ReadText(dir_ / "window" / "config" / "pw32.ini"), ReadText(dir_ / "headless" / "config" / "pw32.ini"));
 }
-
-// The X screen's pixels, 24-bit RGB, taken with ImageMagick's import.
-struct RootPicture {
-    int width = 0, height = 0;
-    std::string rgb;
-    std::uint32_t At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i])) << 16) |
-               (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i + 1])) << 8) |
-               static_cast<unsigned char>(rgb[i + 2]);
-    }
-};
 
 // Two message boxes in a row in a window with no window manager: once the
 // first is answered, the window under it is drawn again before the second
@@ -470,55 +534,10 @@ TEST_F(XvfbWalkthrough, ASecondMessageBoxOpensOverTheWindowNotOverTheFirstBox) {
     for (const auto& e : fs::directory_iterator(PW_SAMPLE_DIR))
         if (e.path().filename() != "pw32.png") fs::create_symlink(e.path(), title / e.path().filename());
     ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
-    std::vector<std::string> env = UserEnv("window");
-    env.insert(env.end(), {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"});
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
-                  "detect_leaks=0");
     const fs::path log = dir_ / "window" / "pw32.log";
-    ASSERT_TRUE(pw32_.Start({kPw32, "--data", title.string()}, env, log));
+    ASSERT_TRUE(pw32_.Start({kPw32, "--data", title.string()}, WindowEnv("window"), log));
 
-    // The box on screen: its window's place and size, and the screen.
-    struct Shown {
-        Box box{};
-        RootPicture screen;
-    };
-    // The box shown whose place or size is not `notThis`'s (X hands a
-    // closed box's window id on to the next).
-    auto await = [&](const Box& notThis) -> std::optional<Shown> {
-        const Clock::time_point end = Clock::now() + 60s;
-        while (Clock::now() < end && !pw32_.Exit()) {
-            // The box sets its caption where --name does not look: every
-            // shown window, by the name it gives.
-            std::istringstream ids(Xdotool("search --onlyvisible --class ''"));
-            for (std::string id; ids >> id;) {
-                if (Xdotool("getwindowname " + id) != "PW32 World Atlas\n") continue;
-                std::istringstream geometry(Xdotool("getwindowgeometry --shell " + id));
-                std::map<std::string, int> g;
-                for (std::string line; std::getline(geometry, line);)
-                    if (const auto eq = line.find('='); eq != std::string::npos)
-                        g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-                if (g["WIDTH"] <= 0 || g["HEIGHT"] <= 0) continue;
-                if (g["X"] == notThis.left && g["Y"] == notThis.top && g["X"] + g["WIDTH"] == notThis.right &&
-                    g["Y"] + g["HEIGHT"] == notThis.bottom)
-                    continue;
-                // The box draws itself once mapped: give it that moment.
-                std::this_thread::sleep_for(500ms);
-                Shown s;
-                s.box = Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]};
-                const fs::path raw = dir_ / ("screen-" + id + ".rgb");
-                Output("DISPLAY=" + display_ + " import -window root -depth 8 rgb:'" + raw.string() + "' 2>&1");
-                s.screen.rgb = ReadText(raw);
-                s.screen.width = 1600;
-                s.screen.height = 1200;
-                if (s.screen.rgb.size() != 1600u * 1200u * 3u) return std::nullopt;
-                return s;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
-    };
-    const std::optional<Shown> first = await(Box{});
+    const std::optional<Shown> first = AwaitBox(Box{});
     ASSERT_TRUE(first.has_value()) << ReadText(log);
     // Ignore is the rightmost button: the last pixel, from the right, of
     // the buttons' row that is not the box's own colour.
@@ -529,7 +548,7 @@ TEST_F(XvfbWalkthrough, ASecondMessageBoxOpensOverTheWindowNotOverTheFirstBox) {
     while (edge > b1.left && first->screen.At(edge, row) == boxColour) --edge;
     ASSERT_GT(edge, b1.left + 40);
     Xdotool("mousemove " + std::to_string(edge - 15) + " " + std::to_string(row) + " click 1");
-    const std::optional<Shown> second = await(first->box);
+    const std::optional<Shown> second = AwaitBox(first->box);
     ASSERT_TRUE(second.has_value()) << ReadText(log);
     // Where the first box was and the second is not, nothing of the box is left.
     std::size_t left = 0;
@@ -541,6 +560,134 @@ TEST_F(XvfbWalkthrough, ASecondMessageBoxOpensOverTheWindowNotOverTheFirstBox) {
     const Box& b2 = second->box;
     Xdotool("mousemove " + std::to_string((b2.left + b2.right) / 2) + " " + std::to_string(b2.bottom - 40) + " click 1");
     EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+}
+
+// A copy of the sample title with its own settings file; `pageData` (when
+// given) writes its page data.
+fs::path TitleCopy(const fs::path& dir, const std::string& ini,
+                   const std::function<void(const fs::path&)>& pageData = nullptr) {
+    fs::remove_all(dir);
+    fs::copy(PW_SAMPLE_DIR, dir, fs::copy_options::recursive);
+    std::ofstream(dir / "pw32.ini", std::ios::binary) << ini;
+    if (pageData) pageData(dir / "pw32.png");
+    return dir;
+}
+
+constexpr const char* kGoodIni = "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n";
+
+// Whether every dBase table in `folder` holds the records its header counts.
+std::string TornTables(const fs::path& folder) {
+    std::string torn;
+    if (!fs::exists(folder)) return torn;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".dbf") continue;
+        const std::string bytes = ReadText(e.path());
+        auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        if (bytes.size() < 32) {
+            torn += e.path().filename().string() + " ";
+            continue;
+        }
+        const std::uint32_t records = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+        const std::uint32_t header = at(8) | at(9) << 8;
+        const std::uint32_t length = at(10) | at(11) << 8;
+        if (bytes.size() < header + static_cast<std::size_t>(records) * length) torn += e.path().filename().string() + " ";
+    }
+    return torn;
+}
+
+// INT and TERM end the program in a window at any time: at its start page,
+// while a dialog of its own is open, and while a message box (a window of
+// the window system's own) is up; it closes as closing its window does,
+// ends with the shell's code for the signal, leaves no box behind and its
+// user tables whole.
+TEST_F(XvfbWalkthrough, IntAndTermEndTheProgramInAWindowAtAnyTime) {
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const struct {
+        const char* name;
+        int signal;
+        std::string ini;
+        bool pageData;  // false: the title has no page data (a box asks for it)
+        bool box;       // the program waits in a message box
+    } cases[] = {
+        {"start-page", SIGTERM, kGoodIni, true, false},
+        // A title on a disc with a label of its own: the wrong-disc dialog.
+        {"dialog", SIGINT, "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n", true, false},
+        {"message-box", SIGTERM, kGoodIni, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path title = TitleCopy(dir_ / (std::string("title-") + c.name), c.ini);
+        if (!c.pageData) fs::remove(title / "pw32.png");
+        const std::string run = std::string("signal-") + c.name;
+        for (const char* sub : {"data", "config", "shots"}) fs::create_directories(dir_ / run / sub);
+        const fs::path log = dir_ / run / "pw32.log";
+        Child& pw32 = pw32_;
+        ASSERT_TRUE(pw32.Start({kPw32, "--data", title.string(), "--shots", (dir_ / run / "shots").string()},
+                               WindowEnv(run), log));
+        std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32.Pid()), 90);
+        ASSERT_NE(window.find_first_of("0123456789"), std::string::npos) << ReadText(log);
+        if (c.box) {
+            ASSERT_TRUE(AwaitBox(Box{}).has_value()) << ReadText(log);
+        } else {
+            // A shot is saved once the program waits for input (in the
+            // dialog's own loop when one is open).
+            pw32.Signal(SIGUSR1);
+            const Clock::time_point end = Clock::now() + 60s;
+            while (!fs::exists(dir_ / run / "shots" / "shot-001.png") && Clock::now() < end && !pw32.Exit())
+                std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(fs::exists(dir_ / run / "shots" / "shot-001.png")) << ReadText(log);
+        }
+        pw32.Signal(c.signal);
+        const std::optional<int> code = pw32.Exit(30s);
+        ASSERT_TRUE(code.has_value()) << "pw32 did not end on the signal\n" << ReadText(log);
+        EXPECT_EQ(*code, 128 + c.signal) << ReadText(log);
+        EXPECT_EQ(Xdotool("search --onlyvisible --name 'PW32 World Atlas'"), "") << "a window is left";
+        EXPECT_EQ(TornTables(dir_ / run / "data"), "");
+    }
+}
+
+// A start-up box with a long reason, in a window on a screen 1024 pixels
+// wide: its lines are broken to fit the screen, so that the whole box is
+// on it, and its text is on standard error as well.
+TEST_F(XvfbWalkthrough, ALongStartUpBoxFitsTheScreenAndIsOnStandardError) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed (setup.sh installs it)";
+    ASSERT_TRUE(StartXvfb(1024, 768)) << ReadText(dir_ / "xvfb.log");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> pageData;
+        const char* said;
+    } cases[] = {
+        {"cut-short", [](const fs::path& file) { fs::resize_file(file, 4000); }, "template block ends at byte "},
+        {"no-title-state",
+         [](const fs::path& file) {
+             pwtools::PageDataWriter writer;
+             pwtools::BuildSamplePageData(writer);
+             writer.appState = nullptr;
+             writer.Write(file.string());
+         },
+         "no title-state block after the global handlers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path title = TitleCopy(dir_ / (std::string("title-") + c.name), kGoodIni, c.pageData);
+        const fs::path log = dir_ / "window" / (std::string(c.name) + ".log");
+        ASSERT_TRUE(pw32_.Start({kPw32, "--data", title.string()}, WindowEnv("window"), log));
+        const std::optional<Shown> shown = AwaitBox(Box{});
+        ASSERT_TRUE(shown.has_value()) << ReadText(log);
+        const Box& b = shown->box;
+        EXPECT_GE(b.left, 0);
+        EXPECT_LE(b.right, 1024) << "the box is " << b.right - b.left << " pixels wide";
+        // Its one button, OK, in the middle of the buttons' row.
+        Xdotool("mousemove " + std::to_string((b.left + b.right) / 2) + " " + std::to_string(b.bottom - 40) + " click 1");
+        const std::optional<int> code = pw32_.Exit(30s);
+        EXPECT_EQ(code, std::optional<int>(1)) << ReadText(log);
+        const std::string said = ReadText(log);
+        EXPECT_NE(said.find("pw32: message box \"PW32 World Atlas\": [1134]: Unable to open " +
+                            (title / "pw32.png").string() + ", which is damaged: " + c.said),
+                  std::string::npos)
+            << said;
+        pw32_.Stop();
+    }
 }
 
 }  // namespace
