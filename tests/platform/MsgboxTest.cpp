@@ -142,3 +142,20 @@ TEST(MessageBoxDeathTest, EndlessUnansweredPromptEndsTheRun) {
         },
         ::testing::ExitedWithCode(3), "message boxes in a row had no answer");
 }
+
+// A box's text is broken to fit a screen: at blanks, inside a word longer
+// than a line, keeping its own line breaks.
+TEST(MessageBoxWrap, LinesAreBrokenAtBlanksToTheWidthGiven) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+        const char* wrapped;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"[1134]: Unable to open /a/very/long/path.png", 12, "[1134]:\nUnable to\nopen\n/a/very/long\n/path.png"},
+        {"first line\r\nsecond line here", 11, "first line\nsecond line\nhere"},
+        {"ends\n\nafter a gap", 20, "ends\n\nafter a gap"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapBoxText(c.text, c.columns), c.wrapped) << c.text;
+}

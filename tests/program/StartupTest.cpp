@@ -233,6 +233,22 @@ TEST(Startup, ADiscWithALabelOfItsOwnIsNamedBesideTheLabelLookedFor) {
     fs::remove_all(dir);
 }
 
+// A replay that quits while a dialog is open (the wrong-disc dialog of a
+// title on a disc with a label of its own) cannot end the program: the
+// failure names the dialog and its text.
+TEST(Startup, AReplayThatEndsWithADialogOpenNamesIt) {
+    const fs::path dir = TitleCopy("dialogopen", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n");
+    std::ofstream(dir / "quit.replay") << "quit\n";
+    const RunResult r = RunTitle(dir, "", "--replay '" + (dir / "quit.replay").string() + "'");
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find("but the program did not quit (still open: dialog #1106: \"PW32 World Atlas\": The "
+                            "application was unable to find the correct CD."),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("    The title looks for Volume QMVRPLW.)"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
 // A missing page data file is named by its path on this machine, once, in
 // the message's own lines, and the run ends with a failure code.
 TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
