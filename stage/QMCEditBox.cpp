@@ -300,6 +300,9 @@ QMCFlag QMCEditBox::OnKey(const QMCKeyMessage& key) {
     // The link sees the keys first while the box has the focus; without a
     // focus object the panel hands every key to the link itself too.
     if (m_Linked != nullptr && HasFocus() != 0 && m_Linked->OnKey(key) != 0) return 1;
+    // A disabled box is read-only: a panel without a focus object hands
+    // every key to each of its objects, and a locked box must not take them.
+    if (TestStateFlags(kStateDisabled) != 0) return 1;
     if (HandleEditKey(key) == 0) return 1;
     UpdateNoGrowth();
     const QMCFlag interim = key.m_Message == kWmImeInterimChar ? 1 : 0;

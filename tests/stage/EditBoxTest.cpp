@@ -282,6 +282,33 @@ TEST_F(EditBoxTest, ALinkedObjectSeesKeysFirstAndHearsOfChanges) {
     EXPECT_EQ(link.notices[0], (std::vector<std::int32_t>{2, 0, 0, 0}));
 }
 
+// A locked box is read-only: a key that the panel hands to every object
+// (no object has the focus) goes into the enabled box alone.
+TEST_F(EditBoxTest, ADisabledBoxTakesNoKeys) {
+    QMCEditBox* locked = AddBox(1, QMCRect(0, 0, 400, 20));
+    QMCEditBox* open = AddBox(2, QMCRect(0, 30, 400, 50));
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(open, nullptr);
+    locked->SetText("Ann", 0, 1);
+    open->SetText("Bob", 0, 1);
+    locked->Disable(0);
+    ASSERT_EQ(panel->GetFocusObject(), nullptr);
+    QMCKeyMessage q = Char('Q');
+    panel->OnKey(q);
+    QMCKeyMessage back = Char(8);
+    panel->OnKey(back);
+    QMCKeyMessage home = Down(plat::VK_HOME);
+    panel->OnKey(home);
+    q = Char('Q');
+    panel->OnKey(q);
+    EXPECT_STREQ(locked->GetText().GetData(), "Ann");
+    EXPECT_STREQ(open->GetText().GetData(), "QBob");
+    // Enabled again, it takes keys again.
+    locked->Enable(0);
+    EXPECT_EQ(locked->OnKey(Char('!')), 1);
+    EXPECT_STREQ(locked->GetText().GetData(), "Ann!");
+}
+
 TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {
     SetStrings({"focus"});
     WritePicture("focus", 8, 4, std::vector<std::uint8_t>(32, 9));
