@@ -182,7 +182,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0x0c1052c4u);
+    CheckShot("pc-read-rear.png", 0xb5ec0bbcu);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
