@@ -231,11 +231,18 @@ TEST_F(EditBoxTest, TheBoxTakesCharactersUntilTheTextIsWiderThanIt) {
     Type(*box, "c");  // exactly as wide: still grows
     EXPECT_STREQ(box->GetText().GetData(), "abc");
     EXPECT_EQ(box->WouldOverflow('d'), 1);
-    Type(*box, "d");  // the first one past the edge is still taken...
-    EXPECT_STREQ(box->GetText().GetData(), "abcd");
-    Type(*box, "e");  // ...then no more
-    EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    // A character past the edge is refused: it would be drawn cut.
+    EXPECT_EQ(box->HandleEditKey(Char('d')), 0);
+    Type(*box, "de");
+    EXPECT_STREQ(box->GetText().GetData(), "abc");
     // A one-byte selection may still be typed over.
+    box->SetSelection(3, 2, 0);
+    Type(*box, "c");
+    EXPECT_STREQ(box->GetText().GetData(), "abc");
+    // A text set wider than the box takes no more, but may be typed over.
+    box->SetText("abcd", 0, 1);
+    Type(*box, "e");
+    EXPECT_STREQ(box->GetText().GetData(), "abcd");
     box->SetSelection(4, 3, 0);
     Type(*box, "x");
     EXPECT_STREQ(box->GetText().GetData(), "abcx");
