@@ -217,6 +217,26 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
     }
 }
 
+// A card whose TO is empty is not sent: SEND leaves it on the screen to be
+// addressed, and nothing is written or pinned.
+TEST_F(PostcardsPage, ACardWithoutAnAddresseeIsNotSent) {
+    Run("postcards.replay");
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("unaddressed.replay",
+                               "wait 3500\nclick 120 425\nwait 800\ndblclick 300 150\nwait 800\nclick 520 425\n"
+                               "wait 4000\nclick 289 364\nwait 2000\nclick 540 235\nwait 2500\nclick 170 144\n"
+                               "type Hi\nclick 140 452\nwait 2000\nquit\n"),
+                        "--debug=pages,script", "/start=2"),
+              0);
+    const std::string out = Out().substr(before);
+    const std::size_t rear = out.find("change to page 344");
+    ASSERT_NE(rear, std::string::npos) << out;
+    EXPECT_EQ(out.find("navigation command 4", rear), std::string::npos) << out;
+    EXPECT_EQ(out.find("change to page 340", rear), std::string::npos) << out;
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    EXPECT_EQ(Cards().size(), 2u);
+}
+
 // Bob reads his card and goes back to his board once, then three times:
 // the pinned cards' pictures and the sender's mark are given back each time,
 // so both runs end holding no bitmap.

@@ -199,8 +199,8 @@ void AddRearPage(PageDataWriter& w) {
     // The stamp's frame is the catalogue entry's number plus one.
     panel.objects.push_back(
         SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardEntryCount)));
-    // SEND: navigation command 4, then back to the board, where the copy
-    // is pinned.
+    // SEND (a card with an addressee: navigation command 4, then back to
+    // the board, where the copy is pinned); CHOOSE WHO; NOTICEBOARD.
     panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend), {SendIfAddressed(w)}));
     panel.objects.push_back(Link(w, kRearChooserId, RectOf(kPostcardChooser),
                                  {OpenPageAction(kPostcardUsersPageId, 0)}));
