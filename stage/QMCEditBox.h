@@ -70,6 +70,9 @@ public:
     QMCFlag WouldOverflow(char character);
     // Whether the text fits the box's width.
     QMCFlag Fits(const QMCString& text);
+    // Whether putting `with` in place of the selection would make the text
+    // wider than it is and than the box.
+    QMCFlag WouldWiden(const char* with);
     QMCTextModel& GetModel() { return m_Model; }
     const QMCRect& GetTextRect() const { return m_TextRect; }
     std::int32_t GetCaretHeight() const { return m_CaretHeight; }

@@ -2,8 +2,8 @@
 // title (started at the passport: /start=2). With no users the form is
 // blank and the greeting stamp plays; typed details show in their boxes, a
 // click on the photo changes it and LOG IN writes the user and goes to the
-// bedroom. Started again, the passport shows that user. The user's folders
-// are temporary ones.
+// bedroom. Started again, the passport shows that user; once a second user
+// has logged in, it shows the second. The user's folders are temporary ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/dbase/DbfTestSupport.h"
 #include "tests/program/SampleUserTest.h"
+#include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +73,24 @@ TEST_F(LoginPage, BackLeavesANewUsersFormForThePageBefore) {
     const std::string text(users.begin(), users.end());
     EXPECT_NE(text.find("Tom "), std::string::npos);
     EXPECT_EQ(text.find("Sam "), std::string::npos);
+}
+
+// A second user (tools/sample/login-second.replay): after Jon has logged
+// in, the bar's PASSPORT shows Jon's passport, not Bob's, and LOG IN on it
+// logs Jon in again, so it is Jon's row that is written anew (a user's row
+// is rewritten at the end of the table).
+TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
+    Run(SampleReplay("login-second.replay"));
+    const std::vector<std::uint8_t> bob = pwtest::ShotPixels(dir_ / "second-bob.png");
+    const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
+    ASSERT_EQ(jon.size(), 640u * 480u * 3u);
+    EXPECT_NE(jon, bob);
+    EXPECT_EQ(pwtest::Fnv(jon), 0xf443c5dcu) << std::hex << pwtest::Fnv(jon);
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::string names = pwtest::Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        (dir_ / "data" / "pw32" / "users.dbf").string());
+    EXPECT_EQ(names, "Bob\nJon\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The atlas's postcards through the real pw32, headless, on the sample title
 // (tools/sample/postcards.replay, then postcards-read.replay in the same
 // user folders): Bob and Ann are made, Ann writes the seaside card to Bob
-// and sends it; started again, Bob logs in and reads it. The pages follow
+// and sends it; started again, Bob logs in and reads it, or Ann opens her
+// own copy (postcards-own.replay), which is read-only. The pages follow
 // each other as the debug lines tell, the pcards.dbf rows are read by
 // python's dbfread, the shots of the fixed pages match hashes of their
 // pixels (looked at once) and each board shows its card's pin in the slot
@@ -182,11 +183,58 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0x0c1052c4u);
+    CheckShot("pc-read-rear.png", 0xb5ec0bbcu);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
     EXPECT_EQ(PixelAt(rear, 280, pwtest::kShotCaption + 20), (std::array<std::uint8_t, 3>{153, 153, 204}));
+}
+
+// Ann opens her own copy of the card she sent (tools/sample/postcards-own.
+// replay after postcards.replay): its back is read-only, so a key typed
+// changes no box, SEND and CHOOSE WHO show greyed and neither sends nor
+// opens the list, and the card opened again is the card as it was sent.
+TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
+    Run("postcards.replay");
+    const std::string read = Run("postcards-own.replay");
+    EXPECT_TRUE(InOrder(read, {"change to page 340", "open page 342", "change to page 344", "change to page 340",
+                               "open page 342", "change to page 344"}))
+        << read;
+    EXPECT_EQ(read.find("navigation command 4"), std::string::npos) << read;
+    EXPECT_EQ(read.find("open page 345"), std::string::npos) << read;
+    CheckShot("own-rear.png", 0xb5ec0bbcu);  // as Bob reads the card
+    const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "own-rear.png");
+    for (const char* shot : {"own-typed.png", "own-clicked.png", "own-again.png"})
+        EXPECT_EQ(pwtest::ShotPixels(dir_ / shot), rear) << shot;
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::vector<CardRow> cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    for (const CardRow& c : cards) {
+        EXPECT_EQ(c.message1, "Hello from the sea");
+        EXPECT_EQ(c.fromName, "Ann");
+        EXPECT_EQ(c.destName, "Bob");
+        EXPECT_EQ(c.address1, "2 Sea Lane");
+    }
+}
+
+// A card whose TO is empty is not sent: SEND leaves it on the screen to be
+// addressed, and nothing is written or pinned.
+TEST_F(PostcardsPage, ACardWithoutAnAddresseeIsNotSent) {
+    Run("postcards.replay");
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("unaddressed.replay",
+                               "wait 3500\nclick 120 425\nwait 800\ndblclick 300 150\nwait 800\nclick 520 425\n"
+                               "wait 4000\nclick 289 364\nwait 2000\nclick 540 235\nwait 2500\nclick 170 144\n"
+                               "type Hi\nclick 140 452\nwait 2000\nquit\n"),
+                        "--debug=pages,script", "/start=2"),
+              0);
+    const std::string out = Out().substr(before);
+    const std::size_t rear = out.find("change to page 344");
+    ASSERT_NE(rear, std::string::npos) << out;
+    EXPECT_EQ(out.find("navigation command 4", rear), std::string::npos) << out;
+    EXPECT_EQ(out.find("change to page 340", rear), std::string::npos) << out;
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    EXPECT_EQ(Cards().size(), 2u);
 }
 
 // Bob reads his card and goes back to his board once, then three times:

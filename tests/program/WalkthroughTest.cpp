@@ -137,8 +137,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-place.png", 0x63035098u},
         {"walk-places.png", 0x711848d6u},
         {"walk-place-facts.png", 0x158f4c46u},
-        {"walk-sticker-earned.png", 0x805ac318u},
-        {"walk-stickers.png", 0x805ac318u},
+        {"walk-sticker-earned.png", 0x1930e6bau},
+        {"walk-stickers.png", 0x1930e6bau},
         {"walk-quiz.png", 0xcf3c3791u},
         {"walk-quiz-win.png", 0x0160d9f0u},
         {"walk-flags.png", 0x4d5e0f33u},
@@ -218,7 +218,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-user-selected.png", 0x832166edu},
         {"again-passport-ann.png", 0xb475a84bu},
         {"again-bedroom.png", 0x1536b3cfu},
-        {"again-stickers.png", 0x805ac318u},
+        {"again-stickers.png", 0x1930e6bau},
         {"again-movies.png", 0xcdb16513u},
         {"again-options.png", 0x2f9a85d0u},
         {"again-board.png", 0xb8cdbb8cu},
@@ -253,7 +253,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0xd11416f4u},
         {"read-card-front.png", 0xa30aca18u},
-        {"read-card-rear.png", 0xc0b668f4u},
+        {"read-card-rear.png", 0xc4f39428u},
         {"read-board-after.png", 0xd11416f4u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));

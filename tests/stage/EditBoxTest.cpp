@@ -231,11 +231,18 @@ TEST_F(EditBoxTest, TheBoxTakesCharactersUntilTheTextIsWiderThanIt) {
     Type(*box, "c");  // exactly as wide: still grows
     EXPECT_STREQ(box->GetText().GetData(), "abc");
     EXPECT_EQ(box->WouldOverflow('d'), 1);
-    Type(*box, "d");  // the first one past the edge is still taken...
-    EXPECT_STREQ(box->GetText().GetData(), "abcd");
-    Type(*box, "e");  // ...then no more
-    EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    // A character past the edge is refused: it would be drawn cut.
+    EXPECT_EQ(box->HandleEditKey(Char('d')), 0);
+    Type(*box, "de");
+    EXPECT_STREQ(box->GetText().GetData(), "abc");
     // A one-byte selection may still be typed over.
+    box->SetSelection(3, 2, 0);
+    Type(*box, "c");
+    EXPECT_STREQ(box->GetText().GetData(), "abc");
+    // A text set wider than the box takes no more, but may be typed over.
+    box->SetText("abcd", 0, 1);
+    Type(*box, "e");
+    EXPECT_STREQ(box->GetText().GetData(), "abcd");
     box->SetSelection(4, 3, 0);
     Type(*box, "x");
     EXPECT_STREQ(box->GetText().GetData(), "abcx");
@@ -280,6 +287,33 @@ TEST_F(EditBoxTest, ALinkedObjectSeesKeysFirstAndHearsOfChanges) {
     panel->GetObjectList().Remove(box);
     ASSERT_EQ(link.notices.size(), 1u);
     EXPECT_EQ(link.notices[0], (std::vector<std::int32_t>{2, 0, 0, 0}));
+}
+
+// A locked box is read-only: a key that the panel hands to every object
+// (no object has the focus) goes into the enabled box alone.
+TEST_F(EditBoxTest, ADisabledBoxTakesNoKeys) {
+    QMCEditBox* locked = AddBox(1, QMCRect(0, 0, 400, 20));
+    QMCEditBox* open = AddBox(2, QMCRect(0, 30, 400, 50));
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(open, nullptr);
+    locked->SetText("Ann", 0, 1);
+    open->SetText("Bob", 0, 1);
+    locked->Disable(0);
+    ASSERT_EQ(panel->GetFocusObject(), nullptr);
+    QMCKeyMessage q = Char('Q');
+    panel->OnKey(q);
+    QMCKeyMessage back = Char(8);
+    panel->OnKey(back);
+    QMCKeyMessage home = Down(plat::VK_HOME);
+    panel->OnKey(home);
+    q = Char('Q');
+    panel->OnKey(q);
+    EXPECT_STREQ(locked->GetText().GetData(), "Ann");
+    EXPECT_STREQ(open->GetText().GetData(), "QBob");
+    // Enabled again, it takes keys again.
+    locked->Enable(0);
+    EXPECT_EQ(locked->OnKey(Char('!')), 1);
+    EXPECT_STREQ(locked->GetText().GetData(), "Ann!");
 }
 
 TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {

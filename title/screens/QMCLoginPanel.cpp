@@ -56,6 +56,18 @@ QMCFlag IsLoggedIn() {
     return state != nullptr ? state->IsLoggedIn() : 0;
 }
 
+// The name of the session's current user; empty when nobody is loaded.
+std::string LoggedInName(QMCUserSession& session) {
+    const QMCUserRecord* user = session.GetCurrentUser();
+    if (user == nullptr || user->GetUserId() == QMCUserRecord::kNoUser) return {};
+    QMCUsersTable& users = session.GetUsersTable();
+    if (users.FindUser(user->GetUserId()) == 0) {
+        PW_DEBUG(UserData, "log-in panel: the current user %d has no row", int(user->GetUserId()));
+        return {};
+    }
+    return users.GetName();
+}
+
 QMCUserRow RowOfForm(const QMCLoginForm& form) {
     QMCUserRow row;
     row.name = form.name.GetData();
@@ -161,9 +173,12 @@ QMCFlag QMCLoginPanel::Create() {
         SetChooser(1, 0, 1);
         PlayAnimation(kNoUsersAnimation);
     } else {
-        // The newest user by name: the only one, or the last.
+        // The user logged in; before anybody is, the newest row: the only
+        // one, or the last. (The last row is the user saved last, who is no
+        // longer the one logged in once a second user has logged in.)
         QMCUsersTable& users = session->GetUsersTable();
-        const std::string name = count == 1 ? users.GetFirstName() : users.GetLastName();
+        std::string name = loggedIn != 0 ? LoggedInName(*session) : std::string();
+        if (name.empty()) name = count == 1 ? users.GetFirstName() : users.GetLastName();
         QMCLoginForm form;
         if (FormOfUser(users, name, form) != 0) {
             ShowForm(form, 0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -37,6 +39,8 @@ enum RearObjectId : std::int32_t {
     kRearSendId = 2,     // object A
     kRearChooserId = 3,  // object B
     kRearBackId = 4,
+    kRearSendDeadId = 5,     // SEND greyed, over SEND
+    kRearChooserDeadId = 6,  // CHOOSE WHO greyed, over CHOOSE WHO
     kRearAddresseeId = 10,
     kRearMessage1Id = 11,
     kRearSenderId = 16,
@@ -80,6 +84,62 @@ PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, 
 
 PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const SampleControl& at) {
     return PictureEditBox(w, id, at, "pcbox");
+}
+
+// The script's opcodes, tokens, operators and the properties it uses.
+constexpr std::int32_t kOpIfFalse = 2;
+constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kTokOperand = 18;
+constexpr std::int32_t kTokNot = 14;
+constexpr std::int32_t kOpNotEqual = 4;
+constexpr std::int32_t kPropPageCloseIfClicked = 22;
+constexpr std::int32_t kPropText = 31;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kLogical = 2;
+constexpr std::int32_t kString = 3;
+
+// SEND: only a card with an addressee is sent (navigation command 4), and
+// then the board shows again with the copy pinned; with TO empty nothing
+// happens and the card stays to be addressed.
+ActionRecord SendIfAddressed(PageDataWriter& w) {
+    ScriptRecord script;
+    ExpressionRecord addressed;
+    addressed.tokens = {kTokOperand, kTokOperand, kOpNotEqual};
+    addressed.operands = {ValueRecord::Object(kRearAddresseeId, kPropText, kString), ValueRecord::Text("")};
+    script.conditions = {ConditionRecord{1, addressed}};
+    script.actions = {NavControlRecord(w, 4), ChangePageAction(kPostcardBoardPageId, 0)};
+    script.code = {kOpIfFalse, 0, 7, kOpTrigger, 0, kOpTrigger, 1};
+    return CommandAction(script);
+}
+
+// As the back opens: a button that the card does not let be clicked (SEND
+// and CHOOSE WHO on a card read from the board, CHOOSE WHO with nobody else
+// to write to) shows greyed: its greyed picture is shown while its hotspot
+// does not close the page when clicked.
+ActionRecord GreyDeadButtons() {
+    ScriptRecord script;
+    for (const auto& [cover, hotspot] : {std::pair{kRearSendDeadId, kRearSendId},
+                                         std::pair{kRearChooserDeadId, kRearChooserId}}) {
+        ExpressionRecord dead;
+        dead.tokens = {kTokOperand, kTokNot};
+        dead.operands = {ValueRecord::Object(hotspot, kPropPageCloseIfClicked, kLogical)};
+        script.assignments.push_back(
+            {ExpressionRecord::Of(ValueRecord::Object(cover, kPropVisible, kLogical)), dead});
+    }
+    script.code = {kOpStatement, 0, kOpStatement, 1};
+    return CommandAction(script);
+}
+
+// A greyed picture of a button, hidden until the button is found dead.
+PanelObjectRecord DeadButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& name) {
+    BitmapRecord picture;
+    // Beneath the hotspots (which draw nothing), so that the hidden picture
+    // takes no click from them.
+    picture.common = Common(w, id, RectOf(at), 0, nullptr);
+    picture.common.visible = 0;
+    picture.image = w.AddString(name);
+    return BitmapObject(picture);
 }
 
 // Postcard: the catalogue entry to write.
@@ -139,14 +199,16 @@ void AddRearPage(PageDataWriter& w) {
     // The stamp's frame is the catalogue entry's number plus one.
     panel.objects.push_back(
         SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardEntryCount)));
-    // SEND: navigation command 4, then back to the board, where the copy
-    // is pinned.
-    panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend),
-                                 {NavControlRecord(w, 4), ChangePageAction(kPostcardBoardPageId, 0)}));
+    // SEND (a card with an addressee: navigation command 4, then back to
+    // the board, where the copy is pinned); CHOOSE WHO; NOTICEBOARD.
+    panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend), {SendIfAddressed(w)}));
     panel.objects.push_back(Link(w, kRearChooserId, RectOf(kPostcardChooser),
                                  {OpenPageAction(kPostcardUsersPageId, 0)}));
     panel.objects.push_back(Link(w, kRearBackId, RectOf(kPostcardRearBack),
                                  {ChangePageAction(kPostcardBoardPageId, 0)}));
+    panel.objects.push_back(DeadButton(w, kRearSendDeadId, kPostcardSend, "pcsendx"));
+    panel.objects.push_back(DeadButton(w, kRearChooserDeadId, kPostcardChooser, "pcwhox"));
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {GreyDeadButtons()}}};
     panel.displayBased = true;
     panel.extra = [](QMCOutArchive& out) {
         out.WriteInt32(kRearSendId).WriteInt32(kRearChooserId).WriteInt32(kRearAddresseeId);
@@ -284,6 +346,15 @@ bool WriteRear(const std::string& dir) {
     Button(pic, kPostcardSend, "SEND", CubeIndex(0, 3, 0));
     Button(pic, kPostcardRearBack, "NOTICEBOARD", CubeIndex(0, 2, 4));
     bool ok = pic.Write(dir + "/pcrear.dib");
+    // The two buttons greyed, for a card on which they do nothing.
+    for (const auto& [at, label, name] : {std::tuple{kPostcardSend, "SEND", "pcsendx"},
+                                          std::tuple{kPostcardChooser, "CHOOSE WHO", "pcwhox"}}) {
+        const int w = at.right - at.left;
+        const int h = at.bottom - at.top;
+        TitleBitmap dead(w, h, CubeIndex(2, 1, 0));
+        Button(dead, SampleControl{0, 0, w, h}, label, CubeIndex(3, 3, 3));
+        ok = dead.Write(dir + "/" + name + ".dib") && ok;
+    }
     const int bw = kPostcardSenderBox.right - kPostcardSenderBox.left;
     const int bh = kPostcardSenderBox.bottom - kPostcardSenderBox.top;
     const std::pair<const char*, std::uint8_t> boxes[] = {

@@ -128,7 +128,11 @@ TitleBitmap Sheet(const char* title, std::int32_t first, std::int32_t count, con
     for (int y = 0; y < kClientHeight; y += 6) b.FillRect(0, y, kClientWidth, y + 1, CubeIndex(3, 1, 0));
     b.FillRect(16, 48, kClientWidth - 16, 392, Cream());
     b.FrameRect(16, 48, kClientWidth - 16, 392, 3, CubeIndex(4, 3, 1));
-    for (int x = 16; x < kClientWidth - 16; x += 24) b.FillRect(x, 52, x + 12, 53, CubeIndex(4, 4, 3));
+    // A dashed line along the top of the sheet, inside its frame: 25 dashes
+    // of 12 with gaps of 12, centred.
+    constexpr int kDashes = 25;
+    const int dashLeft = (kClientWidth - (kDashes * 24 - 12)) / 2;
+    for (int i = 0; i < kDashes; ++i) b.FillRect(dashLeft + i * 24, 52, dashLeft + i * 24 + 12, 53, CubeIndex(4, 4, 3));
     b.DrawText(20, 14, title, 3, CubeIndex(5, 5, 2));
     b.DrawText(kStickerNameBox.left - 70, kStickerNameBox.top + 6, "NAME", 2, CubeIndex(5, 5, 2));
     for (std::int32_t id = first; id < first + count; ++id) {

@@ -13,6 +13,7 @@
 
 #include "../data/UserTablesFixture.h"
 #include "app/QMCDeferredQueue.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCMediaService.h"
 #include "app/QMCTitleStateService.h"
 #include "media/QMCPicsActions.h"
@@ -25,6 +26,7 @@
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeUserRecordHost.h"
+#include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCLoginPanel.h"
 #include "title/screens/QMCNonEditBox.h"
@@ -335,6 +337,45 @@ TEST_F(LoginPanelTest, AnExistingUserKeepsTheirProgressAndTakesTheNewPassport) {
     const std::vector<std::string> out = Python(script, {(usersDir_ / "data" / "users.dbf").string()});
     // Saved again, Bob's row is now the last.
     EXPECT_EQ(out, (std::vector<std::string>{"Cy|3|8|Old Road|1|4", "Bob|11|9|New Road|1|4"}));
+}
+
+// Once somebody is logged in the passport shows that user, read-only, even
+// when another user's row was saved after theirs (the last row is the user
+// saved last); LOG IN on it keeps that user logged in.
+TEST_F(LoginPanelTest, TheReadOnlyPassportShowsTheUserLoggedIn) {
+    QMCUserRow bob;
+    bob.name = "Bob";
+    bob.age = "11";
+    bob.address1 = "2 Sea Lane";
+    const std::int32_t bobId = session_.GetUsersTable().AddUser(bob);
+    QMCUserRow jon = bob;
+    jon.name = "Jon";
+    jon.age = "10";
+    const std::int32_t jonId = session_.GetUsersTable().AddUser(jon);
+    ASSERT_GE(bobId, 0);
+    ASSERT_GE(jonId, 0);
+    // Jon logged in after Bob, whose record was saved on the way.
+    ASSERT_EQ(session_.GetUsersTable().WriteUser(bobId, bob), 1);
+    ASSERT_EQ(session_.GetUsersTable().GetLastName(), "Bob");
+    ASSERT_EQ(session_.GetCurrentUser()->Load(jonId), 1);
+    auto* frame = new QMCMainFrame();
+    QMCMainFrame::Set(frame);
+    auto state = std::make_unique<QMCTitleState>();
+    state->SetLoggedIn(1);
+    frame->SetAppState(state.release());
+
+    QMCLoginPanel& panel = MakePanel();
+    QMCString shown;
+    panel.GetBox(QMCLoginPanel::kNameBox)->GetStringProperty(kPropText, shown);
+    EXPECT_STREQ(shown.GetData(), "Jon");
+    panel.GetBox(QMCLoginPanel::kAgeBox)->GetStringProperty(kPropText, shown);
+    EXPECT_STREQ(shown.GetData(), "10");
+    EXPECT_EQ(panel.GetBox(QMCLoginPanel::kAgeBox)->TestStateFlags(kStateDisabled), 1);
+    EXPECT_EQ(panel.LogIn(), QMCLoginPanel::kLoggedIn);
+    EXPECT_EQ(session_.GetCurrentUser()->GetUserId(), jonId);
+    Forget();
+    QMCMainFrame::Set(nullptr);
+    delete frame;
 }
 
 // Page data whose ids name objects the page does not hold, or objects of
