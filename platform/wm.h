@@ -188,6 +188,8 @@ bool IsApplicationActive();
 // application restores the minimised windows.
 void SetProgramMinimizer(void (*minimize)());
 BOOL IsIconic(HWND hwnd);
+// Restores every minimised top-level window (SC_RESTORE).
+void RestoreMinimizedWindows();
 // Activates a top-level window as a click would (WA_CLICKACTIVE).
 HWND ActivateWindowByClick(HWND hwnd);
 

@@ -726,15 +726,19 @@ void SetApplicationActive(bool active) {
             if (IsWindow(h)) SendMessageA(h, WM_ACTIVATEAPP, TRUE, 0);
         }
         // Minimised windows come back with the application.
-        for (HWND h : std::vector<HWND>(TopLevelWindows())) {
-            if (IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-        }
+        RestoreMinimizedWindows();
         if (st.lastActive != nullptr && IsWindow(st.lastActive)) detail::ActivateWindow(st.lastActive, WA_ACTIVE);
         st.lastActive = nullptr;
     }
 }
 
 bool IsApplicationActive() { return W().appActive; }
+
+void RestoreMinimizedWindows() {
+    for (HWND h : std::vector<HWND>(TopLevelWindows())) {
+        if (IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+}
 
 void SetProgramMinimizer(void (*minimize)()) { W().minimizer = minimize; }
 

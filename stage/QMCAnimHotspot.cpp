@@ -74,10 +74,8 @@ QMCFlag QMCAnimHotspot::ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMC
 
 QMCFlag QMCAnimHotspot::Load() {
     if (m_NotLoaded == 0) return 1;
-    if (m_AnimName.IsEmpty() != 0) {
-        PW_DEBUG(Media, "animated hotspot %d has no animation name", static_cast<int>(m_Id));
-        return 0;
-    }
+    // An empty name is the set-up's to judge, like any name that cannot be
+    // opened.
     if (!ChooseOwner()) return 0;
     std::int32_t length = 0;
     std::unique_ptr<QMCActionBase> action =

@@ -95,6 +95,9 @@ QMCTemplateDef* QMCFramedPage::Template() {
 
 std::int32_t QMCFramedPage::GetShadowWidth() {
     QMCTemplateDef* def = Template();
+    // The width comes from the file unchecked: a negative or huge one would
+    // size the window and the shadow's off-screen strips past any screen
+    // (and overflow the sums made with it). A shadow is a few pixels wide.
     return def != nullptr ? std::clamp(def->m_EdgeValue, 0, 64) : 0;
 }
 
@@ -188,7 +191,9 @@ QMCFlag QMCFramedPage::Create() {
     if (def != nullptr) {
         if (def->m_MiscValue != 0) {
             m_FrameFlag = 1;
-            // A title bar as tall as the screen is no title bar's height.
+            // The height comes from the file unchecked: a negative or huge
+            // one would put the page's content and its control box past any
+            // window (and overflow the sums made with the top inset).
             m_TitleHeight = std::clamp(def->m_MiscValue, 0, 200);
             m_BoxWidth = std::max<std::int32_t>(12, m_TitleHeight);
         }
@@ -197,6 +202,7 @@ QMCFlag QMCFramedPage::Create() {
     QMCPageWindow* parent = m_Parent;
     const bool parentOpen = QMCFramePages::IsPageOpen(parent) != 0;
     if (parentOpen) m_FrameRect = ToRect(ClientOnScreen(parent->GetHwnd()));
+    m_MainRect = ToRect(ClientOnScreen(QMCMainFrame::GetMainWindow()));
     if (m_StayOpen <= 0 && m_Marked == 0 && parent != nullptr && parentOpen) {
         parent->IncrementOpenPopupCount();
         m_CountedInParent = true;
@@ -445,14 +451,18 @@ QMCFlag QMCFramedPage::OnMove(plat::HWND window) {
         MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
         m_FrameRect = ToRect(now);
     } else if (window == QMCMainFrame::GetMainWindow()) {
-        // A pop-up over another pop-up moves with that one, which carries it
-        // along; moving it here as well, by the main window's distance from
-        // the parent's old place, made it jump.
-        if (QMCFramePages::IsPageOpen(m_Parent) != 0 && dynamic_cast<QMCFramedPage*>(m_Parent) != nullptr) return 1;
-        // Kept where it was relative to the main window's client area.
+        // Kept where it was relative to the main window's client area: it
+        // moves by the main window's own distance, whatever page opened it.
         const plat::RECT now = ClientOnScreen(window);
-        if (m_FrameRect.IsEmpty() == 0) MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
-        m_FrameRect = ToRect(now);
+        const QMCRect was = m_MainRect;
+        m_MainRect = ToRect(now);
+        const bool parentOpen = QMCFramePages::IsPageOpen(m_Parent) != 0;
+        // A pop-up over another pop-up moves with that one, which carries it
+        // along; moving it here as well would move it twice.
+        if (parentOpen && dynamic_cast<QMCFramedPage*>(m_Parent) != nullptr) return 1;
+        if (was.IsEmpty() == 0) MoveBy(now.left - was.left, now.top - was.top);
+        // A page in the main window (the parent) moved with it.
+        if (parentOpen) m_FrameRect = ToRect(ClientOnScreen(m_Parent->GetHwnd()));
     } else {
         return 1;
     }

@@ -94,6 +94,9 @@ protected:
     // Whether this page counts in its parent's open pop-ups (set at Create),
     // so that only what was counted is taken off again.
     bool m_CountedInParent = false;
+    // The main window's client rectangle on the screen where this page last
+    // saw it; a following pop-up moves by its change.
+    QMCRect m_MainRect;
 };
 
 class QMCMovablePage : public QMCFramedPage {

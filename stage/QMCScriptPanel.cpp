@@ -127,9 +127,11 @@ QMCFlag QMCTransparentPanel::OnClick(QMCPoint& point) {
 // ---- clicks through to the page below -------------------------------------------------
 
 QMCFlag QMCScriptPanel::IsBackdropTransparentAt(const QMCPoint& content) {
-    QMCDisplayObject* first = m_Objects->GetHead();
-    // Only a picture-bearing object has pixels to look through.
-    if (first == nullptr || first->GetTypeId() != g_Obj_Bitmap) return 0;
+    // Only a picture has pixels to look through: a Bitmap or any of its
+    // kinds (a title's picture objects derive from it under types of
+    // their own).
+    auto* first = dynamic_cast<QMCBitmap*>(m_Objects->GetHead());
+    if (first == nullptr) return 0;
     return IsBitmapClearAt(*first, content);
 }
 

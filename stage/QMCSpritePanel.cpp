@@ -166,6 +166,16 @@ bool QMCSpritePanel::IsOwnTimerMessage(plat::UINT message, std::uint64_t wParam)
     return message == plat::WM_TIMER && m_TimerSlot != -1 && static_cast<std::int16_t>(wParam) == m_TimerSlot;
 }
 
+bool QMCSpritePanel::IsSpritePanelTick(plat::UINT message, std::uint64_t wParam) const {
+    if (IsOwnTimerMessage(message, wParam)) return true;
+    if (message != plat::WM_TIMER) return false;
+    const QMCMainFrame* frame = QMCMainFrame::Get();
+    const auto slot = static_cast<std::int16_t>(wParam);
+    if (frame == nullptr || slot < 0 || slot >= kTimerSlotCount) return false;
+    const QMCTimerSlot& timer = frame->GetTimerSlot(slot);
+    return timer.m_InUse != 0 && dynamic_cast<const QMCSpritePanel*>(timer.m_Callback) != nullptr;
+}
+
 void QMCSpritePanel::HandleMessage(const QMCWindowMessage& message) {
     if (IsOwnTimerMessage(message.message, message.wParam)) OnIdle(1);
 }
@@ -175,10 +185,13 @@ QMCFlag QMCSpritePanel::OnIdle(std::int32_t count) {
     if ((m_AnimState & kAnimIdlePlaying) == 0) {
         if (count == 0) {
             // A message came: the idle clock starts again, except after a
-            // tick of this panel's own timer, which is no activity.
+            // tick of a sprite panel's timer (this one's or another open
+            // panel's), which is no activity: each panel's tick would
+            // otherwise keep every other panel's idle animations from ever
+            // being due.
             m_AnimState |= kAnimIdleClock;
             const plat::MSG& last = GetAppMessageRecord();
-            if (!IsOwnTimerMessage(last.message, last.wParam)) m_IdleSince = plat::GetTickCount();
+            if (!IsSpritePanelTick(last.message, last.wParam)) m_IdleSince = plat::GetTickCount();
         } else if (m_ClipRects.IsEmpty() == 0) {
             const auto quiet = static_cast<std::int32_t>(plat::GetTickCount() - m_IdleSince);
             if (QMCSprite* sprite = m_ClipRects.GetDue(quiet)) {
@@ -218,7 +231,10 @@ QMCFlag QMCSpritePanel::Tick() {
             // boundary with action 4) is not followed by a second Stop, which
             // would run its Stop scripts twice.
             if (wasRunning && sprite->GetStopCount() == stops) sprite->Stop();
-            if (sprite->IsIdler() != 0) {
+            // Likewise only an idle animation whose run this step ended
+            // ends the chooser's pick: one that stays enabled between runs
+            // would otherwise restart the idle clock on every tick.
+            if (wasRunning && sprite->IsIdler() != 0) {
                 m_IdleSince = plat::GetTickCount();
                 // One the shared list owns leaves the panel; the panel's own
                 // stays among its objects, which own it.

@@ -72,6 +72,8 @@ protected:
     void ShareIdlers(const std::vector<QMCSprite*>& idlers);
     // Whether the message is a tick of the panel's own timer.
     bool IsOwnTimerMessage(plat::UINT message, std::uint64_t wParam) const;
+    // A tick of this panel's timer or of any sprite panel's main-frame timer.
+    bool IsSpritePanelTick(plat::UINT message, std::uint64_t wParam) const;
 
     std::int32_t m_AnimState = 0;
     std::uint32_t m_IdleSince = 0;

@@ -417,7 +417,10 @@ private:
         detail::InputEvent in;
         switch (e.type) {
             case SDL_QUIT: {
-                // Closing the window (or an interrupt) closes the program's main window.
+                // Closing the window (or an interrupt) closes the program's
+                // main window, shown (what it asks before it closes must be
+                // seen).
+                ComeBackUnlessIconified();
                 if (HWND main = detail::MainWindow()) {
                     PostMessageA(main, WM_CLOSE, 0, 0);
                 } else {
@@ -430,6 +433,7 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     SetApplicationActive(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) ComeBackUnlessIconified();
                 break;
             case SDL_MOUSEMOTION:
                 in.kind = detail::InputEvent::MouseMove;
@@ -439,6 +443,7 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
+                if (e.type == SDL_MOUSEBUTTONDOWN) ComeBackUnlessIconified();
                 in.kind = e.type == SDL_MOUSEBUTTONUP ? detail::InputEvent::ButtonUp
                           : e.button.clicks == 2      ? detail::InputEvent::DoubleClick
                                                       : detail::InputEvent::ButtonDown;
@@ -449,6 +454,7 @@ private:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                if (e.type == SDL_KEYDOWN) ComeBackUnlessIconified();
                 const UINT vk = VirtualKeyFromSdl(e.key.keysym.sym);
                 if (vk == 0) break;
                 in.kind = e.type == SDL_KEYDOWN ? detail::InputEvent::KeyDown : detail::InputEvent::KeyUp;
@@ -459,6 +465,14 @@ private:
             default:
                 break;
         }
+    }
+
+    // The program's minimised windows are hidden until the real window comes
+    // back. Without a window manager it never went (nothing iconifies it):
+    // they come back at the next input, which would otherwise reach no
+    // window at all.
+    void ComeBackUnlessIconified() {
+        if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0) RestoreMinimizedWindows();
     }
 
     SDL_Window* window_ = nullptr;
@@ -491,6 +505,40 @@ std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, s
 }  // namespace
 
 void RegisterSdlBackend() { detail::SetWindowedBackendFactory(&MakeSdlBackend); }
+
+void PushSdlInput(SdlTestInput what, int x, int y) {
+    if (g_window == nullptr) return;
+    SDL_Event e{};
+    switch (what) {
+        case SdlTestInput::Click:
+            for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                e = SDL_Event{};
+                e.type = type;
+                e.button.windowID = SDL_GetWindowID(g_window);
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = x;
+                e.button.y = y;
+                SDL_PushEvent(&e);
+            }
+            return;
+        case SdlTestInput::Key:
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                e = SDL_Event{};
+                e.type = type;
+                e.key.windowID = SDL_GetWindowID(g_window);
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.sym = SDLK_a;
+                SDL_PushEvent(&e);
+            }
+            return;
+        case SdlTestInput::Close:
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            return;
+    }
+}
 
 void PushSdlFocusChange(bool gained) {
     if (g_window == nullptr) return;

@@ -18,4 +18,9 @@ void UseSdlWaveOutput(bool on);
 // one when another window takes or gives back the focus.
 void PushSdlFocusChange(bool gained);
 
+// Test hook: queues input as the window system sends it: a left click at
+// (x, y) (press and release), the A key (down and up), or the close box.
+enum class SdlTestInput { Click, Key, Close };
+void PushSdlInput(SdlTestInput what, int x = 0, int y = 0);
+
 }  // namespace plat

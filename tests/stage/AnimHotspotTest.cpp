@@ -105,6 +105,7 @@ public:
 
 struct Def {
     std::uint32_t style = 0;
+    std::int32_t name = 2;  // string index: "walk.ani"; 0 = none
     std::int32_t target = 0;
     std::int16_t transparent = 0;
     std::int16_t busy = 1;
@@ -128,7 +129,7 @@ protected:
     }
     static Rec Record(const Def& d) {
         Rec r = CommonRecord(CommonFields(d.style));
-        r.I32(2).I32(1234).I16(5).I16(-3).I32(d.target).I16(d.transparent).I16(d.busy).I32(d.messageId);
+        r.I32(d.name).I32(1234).I16(5).I16(-3).I32(d.target).I16(d.transparent).I16(d.busy).I32(d.messageId);
         return r;
     }
     QMCAnimHotspot* Add(const Def& d) {
@@ -288,6 +289,28 @@ TEST_F(AnimHotspotTest, CutOrUnopenableRecordsAreRefused) {
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->OnClick(QMCPoint(15, 15), 0), 0);
     EXPECT_EQ(frame.IsBusy(), 0);
+}
+
+// An empty animation name is left to the set-up, as a name that cannot be
+// opened is: when the set-up makes the animation (its play will say that
+// nothing opened) the hotspot loads with its page; when it refuses, the
+// record is refused.
+TEST_F(AnimHotspotTest, AnEmptyAnimationNameIsLeftToTheSetUp) {
+    for (const QMCFlag refuse : {QMCFlag{0}, QMCFlag{1}}) {
+        SCOPED_TRACE(refuse);
+        media.refuse = refuse;
+        media.opened.clear();
+        QMCAnimHotspot* h = Add({.name = 0});
+        EXPECT_EQ(media.opened, (std::vector<std::string>{"@5,-3"}));
+        if (refuse != 0) {
+            EXPECT_EQ(h, nullptr);
+            continue;
+        }
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->GetAnimName().IsEmpty(), 1);
+        EXPECT_EQ(h->IsLoaded(), 1);
+        EXPECT_EQ(frame.IsBusy(), 0);
+    }
 }
 
 // A panel with an id, for the parent page of a child page.

@@ -1482,6 +1482,39 @@ TEST_F(PopupPageTest, APopupOverAPopupMovesOnceWithTheMainWindow) {
     popupTemplate->m_SingleInstance = single;
 }
 
+// A following pop-up opened from a page inside the main window (a child
+// page away from the main window's corner) moves by the main window's own
+// distance, not by how far the main window's client area lies from where
+// that page's was.
+TEST_F(PopupPageTest, APopupFromAChildPageMovesWithTheMainWindowByItsDistance) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    popupTemplate->m_AnchorFlag = 1;
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    plat::headless::PumpMessages();
+    QMCFramePages::SetCurrentPage(child);
+    plat::POINT childCorner{0, 0};
+    plat::ClientToScreen(child->GetHwnd(), &childCorner);
+    const plat::RECT mainClient = MainClient();
+    ASSERT_TRUE(childCorner.x != mainClient.left || childCorner.y != mainClient.top);
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetParentPage(), child);
+    const plat::RECT was = WindowRect(popup);
+    for (const auto& [dx, dy] : {std::pair{30, 20}, std::pair{-50, 10}}) {
+        plat::RECT main{};
+        plat::GetWindowRect(main_, &main);
+        plat::MoveWindow(main_, main.left + dx, main.top + dy, main.right - main.left, main.bottom - main.top, 1);
+        plat::headless::PumpMessages();
+    }
+    const plat::RECT now = WindowRect(popup);
+    EXPECT_EQ(now.left - was.left, -20);
+    EXPECT_EQ(now.top - was.top, 30);
+    EXPECT_EQ(now.right - now.left, was.right - was.left);
+    popupTemplate->m_AnchorFlag = 0;
+}
+
 TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);

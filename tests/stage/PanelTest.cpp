@@ -12,6 +12,7 @@
 
 #include "app/QMCKeyMessage.h"
 #include "app/QMCPageData.h"
+#include "app/QMCTitleStateService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "graphics/QMCCanvas.h"
@@ -19,12 +20,15 @@
 #include "platform/gdi.h"
 #include "platform/win_messages.h"
 #include "script/QMCAction.h"
+#include "script/QMCFactories.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCBitmap.h"
+#include "stage/QMCDisplayPanel.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCTransition.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/StubMediaPlayer.h"
 
 namespace {
@@ -773,7 +777,7 @@ protected:
     // created and opened. The record ends with what the class reads after
     // the panel's own.
     template <class P>
-    std::unique_ptr<P> OpenGlass(const Rec& tail) {
+    std::unique_ptr<P> OpenGlass(const Rec& tail, std::int16_t objectType = KwObj::Bitmap) {
         SetStrings({"glass"});
         std::vector<std::uint8_t> pixels(16, 40);
         for (int y = 0; y < 4; ++y) pixels[y * 4] = pixels[y * 4 + 1] = 255;
@@ -781,7 +785,7 @@ protected:
         pwtest::Common common;
         common.rect = QMCRect(0, 0, 4, 4);
         Rec record;
-        record.I32(1).I32(1).I16(KwObj::Bitmap).Append(pwtest::CommonRecord(common)).I32(1).I32(0).I16(0);
+        record.I32(1).I32(1).I16(objectType).Append(pwtest::CommonRecord(common)).I32(1).I32(0).I16(0);
         record.Append(tail);
         QMCArchive archive(record.Get().data(), static_cast<std::uint32_t>(record.Get().size()));
         auto panel = std::make_unique<P>();
@@ -852,21 +856,52 @@ TEST_F(TransparentPanelTest, ClicksOnTransparentPixelsGoToThePageBelow) {
     panel->Destroy();
 }
 
-// A click through a transparent panel's glass leaves what plays playing:
-// narration under a see-through pop-up goes on (only the Display panel
-// stops the media before the page below takes the click).
-TEST_F(TransparentPanelTest, AClickThroughTheGlassLeavesWhatPlaysPlaying) {
-    auto panel = OpenGlass<QMCTransparentPanel>(Rec());
-    auto* player = new PlayingPlayer();
-    GetMediaPlayerList().AddTail(player);
-    g_BelowCalls.clear();
-    QMCPoint glass(8 + 0, 4 + 1);
-    EXPECT_EQ(panel->OnClick(glass), 1);
-    EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
-    EXPECT_EQ(player->stops, 0);
-    EXPECT_EQ(player->playing, 1);
-    GetMediaPlayerList().Remove(player);  // the list deletes it
-    panel->Destroy();
+// A picture object of a kind of its own that derives from Bitmap, as a
+// title's picture objects do.
+class KindOfPicture : public QMCBitmap {};
+
+// A click on a clear pixel of the first object goes to the page below when
+// that object is a Bitmap or of a kind that derives from it. The Display
+// panel stops what plays before the page below takes the click; a
+// transparent panel's glass leaves it playing: narration under a
+// see-through pop-up goes on.
+TEST_F(TransparentPanelTest, AClickThroughTheGlassReachesThePageBelowAndOnlyTheDisplayStopsWhatPlays) {
+    pwtest::FakeTitleState state;
+    const QMCServiceScope<QMCTitleStateService> stateScope(state);
+    ASSERT_EQ(RegisterDisplayObjectClass(KwObj::MiniPhoto, []() -> QMCDisplayObject* { return new KindOfPicture(); }),
+              1);
+    struct Case {
+        const char* name;
+        bool display;
+        std::int16_t objectType;
+        int stops;
+    };
+    const std::vector<Case> cases = {
+        {"transparent panel, Bitmap", false, KwObj::Bitmap, 0},
+        {"transparent panel, a kind of Bitmap", false, KwObj::MiniPhoto, 0},
+        {"display panel, Bitmap", true, KwObj::Bitmap, 1},
+        {"display panel, a kind of Bitmap", true, KwObj::MiniPhoto, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pwtest::SetOpenPages({&below, WindowToken()});  // each case over the same two pages
+        std::unique_ptr<QMCScriptPanel> panel;
+        if (c.display) panel = OpenGlass<QMCDisplay>(Rec().I32(0), c.objectType);
+        else panel = OpenGlass<QMCTransparentPanel>(Rec(), c.objectType);
+        ASSERT_NE(panel->GetObjectList().GetHead(), nullptr);
+        EXPECT_NE(dynamic_cast<KindOfPicture*>(panel->GetObjectList().GetHead()) != nullptr,
+                  c.objectType == KwObj::Bitmap);
+        auto* player = new PlayingPlayer();
+        GetMediaPlayerList().AddTail(player);
+        g_BelowCalls.clear();
+        QMCPoint glass(8 + 0, 4 + 1);
+        EXPECT_EQ(panel->OnClick(glass), 1);
+        EXPECT_EQ(g_BelowCalls, std::vector<std::string>({"below:up:18,25"}));
+        EXPECT_EQ(player->stops, c.stops);
+        EXPECT_EQ(player->playing, c.stops == 0 ? 1 : 0);
+        GetMediaPlayerList().Remove(player);  // the list deletes it
+        panel->Destroy();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/QMCApp.h"
+#include "app/QMCMainFrame.h"
 #include "core/QMCArchive.h"
 #include "core/QMCService.h"
 #include "graphics/QMCDibImages.h"
@@ -933,17 +934,25 @@ TEST_F(SpriteTest, AnIdleAnimationEndsAndLeavesThePanelWithoutBeingDeleted) {
     ResetSharedSprites();
 }
 
-// A sprite panel with its own timer slot, as the program's main frame gives
-// one.
-class TimedSpritePanel : public QMCSpritePanel {
+// The program's main frame, for its timer slots and idle handlers, while
+// it lives.
+class FrameScope {
 public:
-    void UseTimerSlot(std::int32_t slot) { m_TimerSlot = slot; }
+    FrameScope() { QMCMainFrame::Set(&frame); }
+    ~FrameScope() {
+        frame.KillAllTimers();
+        QMCMainFrame::Set(nullptr);
+    }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+    QMCMainFrame frame;
 };
 
-// Only a tick of the panel's own timer leaves the idle clock alone; any
-// other message, another timer's tick included, starts it again, so that
-// the idle animation waits for its quiet time after it.
-TEST_F(SpriteTest, OnlyThePanelsOwnTimerLeavesTheIdleClockAlone) {
+// Only a tick of a sprite panel's timer (its own or another open sprite
+// panel's) leaves the idle clock alone; any other message, another timer's
+// tick included, starts it again, so that the idle animation waits for its
+// quiet time after it.
+TEST_F(SpriteTest, OnlyASpritePanelsTimerLeavesTheIdleClockAlone) {
     struct Case {
         const char* name;
         plat::UINT message;
@@ -952,13 +961,22 @@ TEST_F(SpriteTest, OnlyThePanelsOwnTimerLeavesTheIdleClockAlone) {
     };
     const std::vector<Case> cases = {
         {"its own timer", plat::WM_TIMER, 3, true},
-        {"another timer", plat::WM_TIMER, 4, false},
+        {"another sprite panel's timer", plat::WM_TIMER, 4, true},
+        {"another timer", plat::WM_TIMER, 5, false},
+        {"a free timer slot", plat::WM_TIMER, 6, false},
         {"a key", plat::WM_KEYDOWN, 'A', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSharedSprites();
-        auto owner = std::make_unique<TimedSpritePanel>();
+        // Slots 0-2 another receiver's, 3 the panel's, 4 another sprite
+        // panel's, 5 another receiver's; 6 free.
+        FrameScope scope;
+        QMCSpritePanel other;
+        QMCReceiver notSprites;
+        std::int32_t slot = -1;
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(scope.frame.SetTimer(&notSprites, &slot, 25), 1);
+        auto owner = std::make_unique<QMCSpritePanel>();
         owner->SetRect(QMCRect(0, 0, 64, 48));
         owner->BindPage(window.get());
         SpriteDef d;
@@ -968,7 +986,11 @@ TEST_F(SpriteTest, OnlyThePanelsOwnTimerLeavesTheIdleClockAlone) {
         ASSERT_NE(idle, nullptr);
         AddClipRect(*owner, QMCRect(20, 20, 40, 40), 50);
         ASSERT_EQ(owner->Prepare(), 1);
-        owner->UseTimerSlot(3);
+        ASSERT_EQ(owner->GetTimerSlot(), 3);
+        ASSERT_EQ(scope.frame.SetTimer(&other, &slot, 25), 1);
+        ASSERT_EQ(slot, 4);
+        ASSERT_EQ(scope.frame.SetTimer(&notSprites, &slot, 25), 1);
+        ASSERT_EQ(slot, 5);
         plat::headless::AdvanceClock(400);
         GetAppMessageRecord() = plat::MSG{};
         GetAppMessageRecord().message = c.message;
@@ -980,6 +1002,85 @@ TEST_F(SpriteTest, OnlyThePanelsOwnTimerLeavesTheIdleClockAlone) {
         EXPECT_EQ(idle->HasRunState(kSpriteRunning) != 0, c.launched);
         GetAppMessageRecord() = plat::MSG{};
         owner.reset();
+    }
+    ResetSharedSprites();
+}
+
+// Timed sprite panels, each with an idle animation of its own, open
+// together: each panel's timer ticks in turn and the idle pass follows each
+// tick. Every panel launches its idle animation once the chooser's due time
+// of quiet has passed, and again after the next due time; also when the
+// idle animation's record has Enabled set, so that it stays enabled
+// between its runs.
+TEST_F(SpriteTest, TimedSpritePanelsLaunchTheirIdleAnimationsAfterTheDueTime) {
+    struct Case {
+        const char* name;
+        int panels;
+        bool enabledInRecord;
+    };
+    const std::vector<Case> cases = {
+        {"two panels", 2, false},
+        {"an idle animation enabled in its record", 1, true},
+        {"two panels, enabled in their records", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSharedSprites();
+        FrameScope scope;
+        std::vector<std::unique_ptr<QMCSpritePanel>> panels;
+        std::vector<QMCSprite*> idlers;
+        for (int p = 0; p < c.panels; ++p) {
+            auto owner = std::make_unique<QMCSpritePanel>();
+            owner->SetRect(QMCRect(0, 0, 64, 48));
+            owner->BindPage(window.get());
+            SpriteDef d;
+            d.id = 50;
+            d.frames = 2;
+            d.msPerFrame = 50;
+            d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+            if (c.enabledInRecord) d.runState |= kSpriteEnabled;
+            QMCSprite* idle = ReadSprite(d, owner.get());
+            ASSERT_NE(idle, nullptr);
+            owner->SortObjects();
+            AddClipRect(*owner, QMCRect(10, 20, 20, 30), 50);
+            ASSERT_EQ(owner->Create(), 1);
+            ASSERT_EQ(owner->Prepare(), 1);
+            ASSERT_NE(owner->GetTimerSlot(), -1);
+            idlers.push_back(idle);
+            panels.push_back(std::move(owner));
+        }
+        // Every 25 ms each panel's timer ticks; the quiet time is counted
+        // from the opening at 1000.
+        const std::uint32_t opened = plat::GetTickCount();
+        std::vector<std::vector<std::uint32_t>> launches(panels.size());
+        std::vector<bool> wasRunning(panels.size(), false);
+        while (plat::GetTickCount() < opened + 3000) {
+            plat::headless::AdvanceClock(25);
+            for (std::size_t p = 0; p < panels.size(); ++p) {
+                const auto slot = static_cast<plat::WPARAM>(panels[p]->GetTimerSlot());
+                GetAppMessageRecord() = plat::MSG{};
+                GetAppMessageRecord().message = plat::WM_TIMER;
+                GetAppMessageRecord().wParam = slot;
+                QMCWindowMessage tick;
+                tick.message = plat::WM_TIMER;
+                tick.wParam = static_cast<plat::WORD>(slot);
+                scope.frame.OnTimer(tick);
+                scope.frame.OnIdle(0);
+            }
+            for (std::size_t p = 0; p < panels.size(); ++p) {
+                const bool running = idlers[p]->HasRunState(kSpriteRunning) != 0;
+                if (running && !wasRunning[p]) launches[p].push_back(plat::GetTickCount() - opened);
+                wasRunning[p] = running;
+            }
+        }
+        for (std::size_t p = 0; p < panels.size(); ++p) {
+            SCOPED_TRACE(p);
+            // First due after 500 ms of quiet; it runs 100 ms, then the next
+            // is due 2000 ms after its end.
+            EXPECT_EQ(launches[p], (std::vector<std::uint32_t>{500, 2600}));
+        }
+        GetAppMessageRecord() = plat::MSG{};
+        panels.clear();
     }
     ResetSharedSprites();
 }

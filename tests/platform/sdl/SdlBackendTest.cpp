@@ -244,4 +244,58 @@ TEST(SdlBackend, TheProgramsOwnMessageBoxLeavesItActive) {
     headless::Reset(0);
 }
 
+std::vector<UINT> g_heard;
+LRESULT HearInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_CLOSE) {
+        g_heard.push_back(message);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Minimize from the system menu with no window manager to iconify the real
+// window (the dummy driver has none either): the program's window is not
+// left hidden with every click, key and close going nowhere; the next one
+// brings it back and reaches it.
+TEST(SdlBackend, WithoutAWindowManagerAMinimizedWindowComesBackAtTheNextInput) {
+    std::string why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    WNDCLASSA wc;
+    wc.lpfnWndProc = HearInput;
+    wc.lpszClassName = "SdlMinimize";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    struct Case {
+        const char* name;
+        SdlTestInput input;
+        UINT heard;
+    };
+    const std::vector<Case> cases = {
+        {"a click", SdlTestInput::Click, WM_LBUTTONDOWN},
+        {"a key", SdlTestInput::Key, WM_KEYDOWN},
+        {"the close box", SdlTestInput::Close, WM_CLOSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = CreateWindowExA(0, "SdlMinimize", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        SetFocus(w);
+        PumpAWhile();
+        SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        PumpAWhile();
+        EXPECT_TRUE(IsIconic(w));
+        EXPECT_FALSE(IsWindowVisible(w));
+        g_heard.clear();
+        PushSdlInput(c.input, 320, 240);
+        PumpAWhile();
+        EXPECT_FALSE(IsIconic(w));
+        EXPECT_TRUE(IsWindowVisible(w));
+        EXPECT_EQ(g_heard, std::vector<UINT>{c.heard});
+        DestroyWindow(w);
+        PumpAWhile();
+    }
+    StopBackend();
+    headless::Reset(0);
+}
+
 }  // namespace
