@@ -282,8 +282,8 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
             const std::vector<std::string> boxes = BoxTexts(r);
             ASSERT_EQ(boxes.size(), 1u) << r.boxes;
             const std::string reason = c.spoil == Spoil::kCutEnd
-                                           ? " (the file is shorter than its header says)"
-                                           : " (bad table header or descriptors (or header write failed))";
+                                           ? ": the file is shorter than its header says"
+                                           : ": bad table header or descriptors (or header write failed)";
             EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + victim.string() + reason, 0),
                       0u)
                 << boxes[0];
@@ -326,11 +326,11 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     // Tom logs in again: his row cannot be rewritten.
     const SpoiledRun again = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
     EXPECT_EQ(again.code, 0) << again.output;
-    const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + " (";
+    const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + ": ";
     std::vector<std::string> boxes = BoxTexts(again);
     ASSERT_EQ(boxes.size(), 1u) << again.boxes << again.output;
     EXPECT_EQ(boxes[0].rfind(told, 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(": access denied."), std::string::npos) << boxes[0];
     EXPECT_TRUE(FileText(dir / "user/users.dbf") == saved);
     fs::remove_all(dir);
 
@@ -344,10 +344,10 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     boxes = BoxTexts(made);
     ASSERT_FALSE(boxes.empty()) << made.output;
     EXPECT_EQ(
-        boxes[0].rfind("[1018]: There was an error opening the file " + (empty / "user/users.dbf").string() + " (", 0),
+        boxes[0].rfind("[1018]: There was an error opening the file " + (empty / "user/users.dbf").string() + ": ", 0),
         0u)
         << boxes[0];
-    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(": access denied."), std::string::npos) << boxes[0];
     fs::remove_all(empty);
 }
 

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "core/QMCArchive.h"
-#include "core/QMCErrorReport.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
-#include "platform/msgbox.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptScope.h"
@@ -266,9 +264,9 @@ void QMCLoginPanel::SelectUser(const QMCString& name) {
 }
 
 QMCLoginPanel::Result QMCLoginPanel::NotWritten(const QMCUsersTable& users) {
-    // The title's message on the users table, with why it failed; Retry
-    // tries the log-in again, anything else stays on the passport.
-    if (ErrorBoxAbortRetryIgnore(kMsgTableError, users.GetPathAndProblem().c_str()) == plat::IDRETRY) return LogIn();
+    // The users table has told the user why (its Retry writes again); the
+    // passport stays.
+    PW_DEBUG(UserData, "log-in panel %d: %s", GetId(), users.GetPathAndProblem().c_str());
     return kNotWritten;
 }
 

@@ -490,9 +490,9 @@ TEST_F(UserTablesTest, TableShorterThanItsHeaderIsRefusedAndLeftAsItIs) {
         std::size_t cut;  // bytes taken off the end
         const char* reason;
     } cases[] = {
-        {"last row cut", 20, " (the file is shorter than its header says)"},
-        {"last row gone", 157, " (the file is shorter than its header says)"},
-        {"header cut", whole.size() - 10, " (bad table header or descriptors (or header write failed))"},
+        {"last row cut", 20, ": the file is shorter than its header says"},
+        {"last row gone", 157, ": the file is shorter than its header says"},
+        {"header cut", whole.size() - 10, ": bad table header or descriptors (or header write failed)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
