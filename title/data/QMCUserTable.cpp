@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
@@ -109,6 +110,22 @@ QMCFlag QMCUserTable::Delete() {
     const std::string path = m_Path;
     Close();
     return !path.empty() && std::remove(path.c_str()) == 0 ? 1 : 0;
+}
+
+std::int32_t QMCUserTable::FieldWidth(const char* spec, int field) {
+    if (spec == nullptr || field < 0) return 0;
+    const char* item = spec;
+    for (int i = 0; i < field; ++i) {
+        item = std::strchr(item, '|');
+        if (item == nullptr) return 0;
+        ++item;
+    }
+    const char* colon = std::strchr(item, ':');
+    const char* end = std::strchr(item, '|');
+    if (colon == nullptr || (end != nullptr && colon > end) || colon[1] == 0) return 0;
+    std::int32_t width = 0;
+    for (const char* c = colon + 2; *c >= '0' && *c <= '9' && width < 1000; ++c) width = width * 10 + (*c - '0');
+    return width;
 }
 
 std::int32_t QMCUserTable::GetRecordCount() const {

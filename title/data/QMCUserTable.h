@@ -62,6 +62,10 @@ public:
     // The field of the record buffer as text, trailing blanks removed.
     std::string GetFieldText(int field) const;
 
+    // The width of field `field` (from 0) of a field spec ("NAME:C20" gives
+    // 20); 0 when the spec has no such field.
+    static std::int32_t FieldWidth(const char* spec, int field);
+
     const char* GetFileName() const { return m_FileName; }
     const char* GetSpec() const { return m_Spec; }
     const std::string& GetPath() const { return m_Path; }

@@ -27,15 +27,19 @@ namespace {
 constexpr const char* kSlotNames[] = {"chooser", "second object", "name box", "age box", "address 1 box",
                                       "address 2 box", "address 3 box", "photo sprite"};
 
-// The edit boxes in their chain order, with their flowing flags: the first
-// two address lines flow on into the next.
+// The edit boxes in their chain order, with their flowing flags (the first
+// two address lines flow on into the next) and the users table field that
+// keeps each, whose width is the most a box takes.
 struct BoxField {
     QMCLoginPanel::ObjectSlot slot;
     QMCFlag flowsOn;
+    int field;
 };
-constexpr BoxField kBoxes[] = {{QMCLoginPanel::kNameBox, 0},     {QMCLoginPanel::kAgeBox, 0},
-                               {QMCLoginPanel::kAddress1Box, 1}, {QMCLoginPanel::kAddress2Box, 1},
-                               {QMCLoginPanel::kAddress3Box, 0}};
+constexpr BoxField kBoxes[] = {{QMCLoginPanel::kNameBox, 0, QMCUsersTable::kName},
+                               {QMCLoginPanel::kAgeBox, 0, QMCUsersTable::kAge},
+                               {QMCLoginPanel::kAddress1Box, 1, QMCUsersTable::kAddress1},
+                               {QMCLoginPanel::kAddress2Box, 1, QMCUsersTable::kAddress2},
+                               {QMCLoginPanel::kAddress3Box, 0, QMCUsersTable::kAddress3}};
 
 // The script variable with the id (0: none).
 QMCScriptVariable* FindVariable(std::int32_t id) {
@@ -146,8 +150,12 @@ void QMCLoginPanel::SetChooser(QMCFlag disabled, QMCFlag pageCloseIfClicked, QMC
 QMCFlag QMCLoginPanel::Create() {
     const QMCFlag result = QMCDisplay::Create();
     FindObjects();
-    for (const BoxField& field : kBoxes)
-        if (QMCEditBox* box = GetBox(field.slot)) AddEditField(box, field.flowsOn);
+    for (const BoxField& field : kBoxes) {
+        if (QMCEditBox* box = GetBox(field.slot)) {
+            AddEditField(box, field.flowsOn);
+            box->SetMaxLength(QMCUserTable::FieldWidth(QMCUsersTable::kSpec, field.field));
+        }
+    }
 
     QMCUserSession* session = Session();
     if (session == nullptr) PW_DEBUG(UserData, "log-in panel %d: no user session is open", GetId());
