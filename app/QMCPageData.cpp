@@ -188,8 +188,8 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
         return Refuse("string block of %u bytes past the end (file of %u bytes)", stringSize, size);
     const std::uint32_t templateStart = headerEnd + stringSize;
     if (templateEnd < templateStart || templateEnd > size)
-        return Refuse("template block ends at byte %u, outside %u..%u (file of %u bytes)", templateEnd, templateStart, size,
-                      size);
+        return Refuse("template block ends at byte %u, outside %u..%u (file of %u bytes)", templateEnd, templateStart,
+                      size, size);
     if (dataOffset < templateEnd || dataOffset > size)
         return Refuse("data offset %u (the page definitions' start) outside %u..%u (file of %u bytes)", dataOffset,
                       templateEnd, size, size);

@@ -139,7 +139,7 @@ private:
 
     std::string m_Path;
     mutable std::uint16_t m_LastError = 0;  // the engine's code of the last failed step, 0 for none
-    mutable std::string m_LastReason;  // why the last step failed, when the code does not say it
+    mutable std::string m_LastReason;       // why the last step failed, when the code does not say it
     const char* m_FileName;
     const char* m_Spec;
     int m_KeyField;

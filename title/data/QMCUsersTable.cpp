@@ -69,7 +69,8 @@ std::int32_t QMCUsersTable::NewID() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", int(id + 1));
     if (!plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, text, file.CStr())) {
-        Failed("new id", DBF_ACCESS_DENIED, (std::string("the user id counter cannot be kept in ") + file.CStr()).c_str());
+        Failed("new id", DBF_ACCESS_DENIED,
+               (std::string("the user id counter cannot be kept in ") + file.CStr()).c_str());
         return -1;
     }
     return id;

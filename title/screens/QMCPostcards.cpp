@@ -251,7 +251,8 @@ void QMCRearPostcardPanel::FindBoxes() {
     for (std::size_t i = 0; i < m_BoxIds.size(); ++i) {
         QMCDisplayObject* object = FindObjectById(m_BoxIds[i]);
         m_Boxes[i] = dynamic_cast<QMCEditBox*>(object);
-        if (m_Boxes[i] != nullptr) m_Boxes[i]->SetMaxLength(QMCUserTable::FieldWidth(QMCPostcardsTable::kSpec, kField[i]));
+        if (m_Boxes[i] != nullptr)
+            m_Boxes[i]->SetMaxLength(QMCUserTable::FieldWidth(QMCPostcardsTable::kSpec, kField[i]));
         if (m_Boxes[i] == nullptr) {
             PW_DEBUG(Pages, "rear postcard panel %d: no edit box %d (%s) on the page", GetId(), m_BoxIds[i],
                      kBoxNames[i]);

@@ -50,8 +50,7 @@ std::string InChild(const fs::path& dir, const std::function<std::string()>& bod
         std::string out;
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             out = "<cannot become nobody>";
-        else
-            out = body();
+        else out = body();
         const char* at = out.data();
         for (std::size_t left = out.size(); left > 0;) {
             const ssize_t n = ::write(pipe[1], at, left);
@@ -120,8 +119,14 @@ TEST_F(UserTablesTest, EveryChangeOfAReadOnlyTableIsToldAndChangesNothing) {
              return t.postcards.WritePostcard(bob, card);
          }},
         {"save cards", "pcards.dbf", [&](Tables& t) { return t.postcards.SavePostcards(ann, {}); }},
-        {"save stickers", "stickers.dbf", [&](Tables& t) { return t.stickers.SaveStickers(ann, {{5, 0}}); }},
-        {"save journeys", "journeys.dbf", [&](Tables& t) { return t.journeys.SaveJourneys(ann, {1, 2}); }},
+        {"save stickers", "stickers.dbf",
+         [&](Tables& t) {
+             return t.stickers.SaveStickers(ann, {{5, 0}});
+         }},
+        {"save journeys", "journeys.dbf",
+         [&](Tables& t) {
+             return t.journeys.SaveJourneys(ann, {1, 2});
+         }},
         {"create treks", "treks.dbf", [&](Tables& t) { return t.treks.CreateTreks(bob, 60); }},
         {"write a trek", "treks.dbf", [&](Tables& t) { return t.treks.WriteTrek(ann, 2, route, route); }},
         {"delete treks", "treks.dbf", [&](Tables& t) { return t.treks.DeleteTreks(ann); }},

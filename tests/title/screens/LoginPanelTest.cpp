@@ -346,7 +346,8 @@ TEST_F(LoginPanelTest, AnExistingUserKeepsTheirProgressAndTakesTheNewPassport) {
 TEST_F(LoginPanelTest, BoxesTakeNoMoreThanTheirFieldsKeep) {
     boxWidth_ = 600;
     QMCLoginPanel& login = MakePanel();
-    for (QMCLoginPanel::ObjectSlot slot : {QMCLoginPanel::kNameBox, QMCLoginPanel::kAgeBox, QMCLoginPanel::kAddress3Box}) {
+    for (QMCLoginPanel::ObjectSlot slot :
+         {QMCLoginPanel::kNameBox, QMCLoginPanel::kAgeBox, QMCLoginPanel::kAddress3Box}) {
         SCOPED_TRACE(slot);
         QMCEditBox* box = login.GetBox(slot);
         ASSERT_NE(box, nullptr);

@@ -455,7 +455,8 @@ TEST_F(PostcardsTest, BoxesTakeNoMoreThanTheirFieldsKeep) {
     const std::string first = Text(*rear, QMCRearPostcardPanel::kMessage1);
     const std::string second = Text(*rear, QMCRearPostcardPanel::Box(QMCRearPostcardPanel::kMessage1 + 1));
     EXPECT_LE(first.size(), 20u) << first;
-    EXPECT_EQ(first + (first.back() == ' ' ? "" : " ") + second, "one two three four five six") << first << "|" << second;
+    EXPECT_EQ(first + (first.back() == ' ' ? "" : " ") + second, "one two three four five six")
+        << first << "|" << second;
 }
 
 TEST_F(PostcardsTest, AUserKeepsTenCardsAndTheOldestGoes) {
