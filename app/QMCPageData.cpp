@@ -185,13 +185,13 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
 
     // The regions must follow one another inside the file.
     if (stringSize > size - headerEnd)
-        return Refuse("string block of %u bytes past the end (file of %u)", stringSize, size);
+        return Refuse("string block of %u bytes past the end (file of %u bytes)", stringSize, size);
     const std::uint32_t templateStart = headerEnd + stringSize;
     if (templateEnd < templateStart || templateEnd > size)
-        return Refuse("template block ends at byte %u, outside %u..%u (file of %u)", templateEnd, templateStart, size,
-                      size);
+        return Refuse("template block ends at byte %u, outside %u..%u (file of %u bytes)", templateEnd, templateStart,
+                      size, size);
     if (dataOffset < templateEnd || dataOffset > size)
-        return Refuse("data offset %u (the page definitions' start) outside %u..%u (file of %u)", dataOffset,
+        return Refuse("data offset %u (the page definitions' start) outside %u..%u (file of %u bytes)", dataOffset,
                       templateEnd, size, size);
 
     if (LoadStringBlock(bytes + headerEnd, stringSize) == 0) return 0;

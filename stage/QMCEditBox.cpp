@@ -177,6 +177,7 @@ void QMCEditBox::UpdateNoGrowth() {
 }
 
 QMCFlag QMCEditBox::WouldOverflow(char character) {
+    if (m_Model.GetMaxLength() > 0 && m_Model.GetLength() >= m_Model.GetMaxLength()) return 1;
     const char add[2] = {character, '\0'};
     return Fits(QMCString((std::string(m_Model.GetText().GetData()) + add).c_str())) != 0 ? 0 : 1;
 }

@@ -66,8 +66,12 @@ public:
     void GetSelection(std::int32_t& caret, std::int32_t& anchor) const;
     QMCDisplayObject* SetLinkedObject(QMCDisplayObject* object);
     QMCDisplayObject* GetLinkedObject() const { return m_Linked; }
-    // Whether the text with the character appended would be wider than the box.
+    // Whether the text with the character appended would be wider than the
+    // box or longer than the box takes.
     QMCFlag WouldOverflow(char character);
+    // The most characters typing may put in the box (0: as many as fit), for
+    // a box whose text is kept in a field of that width.
+    void SetMaxLength(std::int32_t length) { m_Model.SetMaxLength(length); }
     // Whether the text fits the box's width.
     QMCFlag Fits(const QMCString& text);
     // Whether putting `with` in place of the selection would make the text

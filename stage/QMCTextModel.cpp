@@ -40,6 +40,9 @@ QMCFlag QMCTextModel::ReplaceSelection(const char* text, QMCFlag keepCaret) {
     if (removed == 0 && added == 0) return 0;
     if (m_NoGrowth != 0 && added > static_cast<std::size_t>(removed)) return 0;
     if (added > static_cast<std::size_t>(INT32_MAX - (GetLength() - removed))) return 0;
+    if (m_MaxLength > 0 && added > static_cast<std::size_t>(removed) &&
+        GetLength() - removed + static_cast<std::int64_t>(added) > m_MaxLength)
+        return 0;
     const std::string old(m_Text.GetData(), static_cast<std::size_t>(GetLength()));
     std::string next = old.substr(0, static_cast<std::size_t>(lo));
     next.append(text != nullptr ? text : "", added);

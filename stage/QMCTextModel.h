@@ -2,7 +2,8 @@
 // anchor, and the editing commands and replacements applied to it.
 // Positions are byte positions 0..length; the selection runs from the lower
 // to the higher of anchor and caret. With the no-growth flag set, a
-// replacement that would lengthen the text is refused.
+// replacement that would lengthen the text is refused; so is one that
+// would take the text past its longest length, when one is set.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     // Answers the previous flag.
     QMCFlag SetNoGrowth(QMCFlag noGrowth);
     QMCFlag GetNoGrowth() const { return m_NoGrowth; }
+    // The longest text a replacement may make, in bytes (0: no limit).
+    void SetMaxLength(std::int32_t length) { m_MaxLength = length > 0 ? length : 0; }
+    std::int32_t GetMaxLength() const { return m_MaxLength; }
 
     // Puts the text in place of the selection; unless keepCaret, both ends
     // go after the new text. 0 when nothing was removed or added, or the
@@ -63,4 +67,5 @@ private:
     std::int32_t m_Caret = 0;
     QMCString m_Text;
     QMCFlag m_NoGrowth = 0;
+    std::int32_t m_MaxLength = 0;
 };

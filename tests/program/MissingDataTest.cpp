@@ -40,14 +40,23 @@ std::string FileText(const fs::path& path) {
 }
 
 // How a file of the copy is spoiled.
-enum class Spoil { kRemove, kTruncate, kHalve, kCutEnd };
+enum class Spoil { kRemove, kTruncate, kHalve, kCutEnd, kBadKey };
 
 void SpoilFile(const fs::path& victim, Spoil spoil) {
     EXPECT_TRUE(fs::exists(victim)) << victim;
     if (spoil == Spoil::kRemove) fs::remove(victim);
     else if (spoil == Spoil::kTruncate) fs::resize_file(victim, 10);
     else if (spoil == Spoil::kHalve) fs::resize_file(victim, fs::file_size(victim) / 2);
-    else fs::resize_file(victim, fs::file_size(victim) - 20);  // into the last row
+    else if (spoil == Spoil::kCutEnd) fs::resize_file(victim, fs::file_size(victim) - 20);  // into the last row
+    else {
+        // The first row's USERID (the first field) reads "abc".
+        std::fstream f(victim, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char length[2] = {};
+        f.seekg(8);
+        f.read(reinterpret_cast<char*>(length), 2);
+        f.seekp(length[0] + 256 * length[1] + 1);
+        f.write("abc", 3);
+    }
 }
 
 // A fresh copy of the sample title named `name`, with its own (empty)
@@ -236,11 +245,11 @@ TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageDoesNotOpen) {
 }
 
 // The user tables in the user folder: one that is missing is made afresh
-// without a word; one that cannot be opened (cut inside its header, or cut
-// inside its last row, shorter than its header says) is named in message
-// 1018 with the reason and, ignored, the title goes on without it and
-// leaves the file as it was, so the rows it holds are not lost. The other
-// tables keep the user.
+// without a word; one that cannot be opened (cut inside its header, cut
+// inside its last row, shorter than its header says, or with a USERID that
+// is no number) is named in message 1018 with the reason and, ignored, the
+// title goes on without it and leaves the file as it was, so the rows it
+// holds are not lost. The other tables keep the user.
 TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
     const fs::path made = CopyTitle("tables");
     const SpoiledRun first =
@@ -258,7 +267,7 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         {"pcards.dbf", Spoil::kRemove}, {"pcards.dbf", Spoil::kTruncate}, {"stickers.dbf", Spoil::kRemove},
         {"stickers.dbf", Spoil::kTruncate}, {"journeys.dbf", Spoil::kRemove}, {"journeys.dbf", Spoil::kTruncate},
         {"treks.dbf", Spoil::kRemove},  {"treks.dbf", Spoil::kTruncate}, {"treks.dbf", Spoil::kCutEnd},
-        {"users.dbf", Spoil::kCutEnd},
+        {"users.dbf", Spoil::kCutEnd}, {"users.dbf", Spoil::kBadKey},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.table) + "-" + std::to_string(static_cast<int>(c.spoil));
@@ -281,9 +290,9 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         } else {
             const std::vector<std::string> boxes = BoxTexts(r);
             ASSERT_EQ(boxes.size(), 1u) << r.boxes;
-            const std::string reason = c.spoil == Spoil::kCutEnd
-                                           ? " (the file is shorter than its header says)"
-                                           : " (bad table header or descriptors (or header write failed))";
+            const std::string reason = c.spoil == Spoil::kCutEnd   ? ": the file is shorter than its header says"
+                                       : c.spoil == Spoil::kBadKey ? ": the USERID of row 1 is not a number"
+                                                                   : ": bad table header or descriptors (or header write failed)";
             EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + victim.string() + reason, 0),
                       0u)
                 << boxes[0];
@@ -326,12 +335,28 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     // Tom logs in again: his row cannot be rewritten.
     const SpoiledRun again = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
     EXPECT_EQ(again.code, 0) << again.output;
-    const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + " (";
+    const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + ": ";
     std::vector<std::string> boxes = BoxTexts(again);
     ASSERT_EQ(boxes.size(), 1u) << again.boxes << again.output;
     EXPECT_EQ(boxes[0].rfind(told, 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(": access denied."), std::string::npos) << boxes[0];
     EXPECT_TRUE(FileText(dir / "user/users.dbf") == saved);
+
+    // The folder writable again and only the users table read-only: the
+    // table is not replaced by a rebuilt file either, and the user is told.
+    fs::permissions(dir / "user", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& e : fs::directory_iterator(dir / "user"))
+        if (e.path().filename() != "users.dbf")
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+    const SpoiledRun file = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
+    EXPECT_EQ(file.code, 0) << file.output;
+    boxes = BoxTexts(file);
+    ASSERT_EQ(boxes.size(), 1u) << file.boxes << file.output;
+    EXPECT_EQ(boxes[0].rfind(told + "access denied.", 0), 0u) << boxes[0];
+    EXPECT_TRUE(FileText(dir / "user/users.dbf") == saved);
+    EXPECT_EQ(fs::status(dir / "user/users.dbf").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::remove_all(dir);
 
     // An empty read-only folder: no table can be made there.
@@ -344,10 +369,10 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     boxes = BoxTexts(made);
     ASSERT_FALSE(boxes.empty()) << made.output;
     EXPECT_EQ(
-        boxes[0].rfind("[1018]: There was an error opening the file " + (empty / "user/users.dbf").string() + " (", 0),
+        boxes[0].rfind("[1018]: There was an error opening the file " + (empty / "user/users.dbf").string() + ": ", 0),
         0u)
         << boxes[0];
-    EXPECT_NE(boxes[0].find("denied)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(": access denied."), std::string::npos) << boxes[0];
     fs::remove_all(empty);
 }
 

@@ -412,7 +412,8 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
     }
     const Result r =
         RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string());
-    ExpectInOrder(r.output, {"pw32[pagedata]: string block of", "past the end (file of 100)", "pw32.png: not loaded"});
+    ExpectInOrder(r.output,
+                  {"pw32[pagedata]: string block of", "past the end (file of 100 bytes)", "pw32.png: not loaded"});
     fs::remove_all(dir);
 }
 

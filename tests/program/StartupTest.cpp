@@ -161,7 +161,7 @@ TEST(Startup, DamagedPageDataIsRefusedWithTheFileAndWhatIsWrong) {
         const char* what;
     } cases[] = {
         {"cut0", 0, "version block cut short (file of 0 bytes)"},
-        {"cut100", 100, "past the end (file of 100)"},
+        {"cut100", 100, "past the end (file of 100 bytes)"},
         {"cut4000", 4000, "template block ends at byte "},
         {"cuthalf", whole / 2, "past the end of the file of "},
     };

@@ -46,6 +46,7 @@ TEST(TextModel, ReplacingTheSelection) {
         const char* result;
         std::int32_t newAnchor;
         std::int32_t newCaret;
+        std::int32_t maxLength = 0;
     };
     for (const Case& c : {
              Case{"abcd", 1, 3, 0, "X", 0, 1, "aXd", 2, 2},
@@ -56,8 +57,13 @@ TEST(TextModel, ReplacingTheSelection) {
              Case{"abcd", 2, 2, 1, "X", 0, 0, "abcd", 2, 2},  // no growth: longer is refused
              Case{"abcd", 4, 4, 0, "e", 1, 1, "abcde", 4, 4},  // the caret kept
              Case{"", 0, 0, 0, "hi", 0, 1, "hi", 2, 2},
+             Case{"abcd", 4, 4, 0, "e", 0, 0, "abcd", 4, 4, 4},    // at the longest length: refused
+             Case{"abc", 3, 3, 0, "de", 0, 0, "abc", 3, 3, 4},     // past it: refused whole
+             Case{"abc", 3, 3, 0, "d", 0, 1, "abcd", 4, 4, 4},     // up to it: taken
+             Case{"abcd", 1, 2, 0, "X", 0, 1, "aXcd", 2, 2, 4},    // same length: taken
          }) {
         QMCTextModel model(c.text);
+        model.SetMaxLength(c.maxLength);
         model.SetAnchor(c.anchor);
         model.SetCaret(c.caret);
         model.SetNoGrowth(c.noGrowth);

@@ -18,7 +18,7 @@ public:
     static constexpr int kParts = 10;
     using Route = std::array<std::int32_t, kParts>;
 
-    QMCTreksTable() : QMCUserTable(kFileName, kSpec) {}
+    QMCTreksTable() : QMCUserTable(kFileName, kSpec, kTrekNum) {}
 
     // Draws the user's five treks: fifty different places out of the
     // title's placeCount (repeating only when it has fewer), each trek's

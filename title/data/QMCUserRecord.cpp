@@ -234,7 +234,10 @@ QMCFlag QMCUserRecord::SendPostcard(std::int32_t recipient, const std::string& d
         card.attitude = -1;
         card.position = -1;
         card.destName = destName;
-        if (m_Tables.postcards->WritePostcard(recipient, card)) m_Tables.users->SetNewPost(recipient, 1);
+        // The card and the recipient's new-post flag go together: a users
+        // table that cannot take the flag is told and the card not sent.
+        if (m_Tables.users->CheckWritable() && m_Tables.postcards->WritePostcard(recipient, card))
+            m_Tables.users->SetNewPost(recipient, 1);
     }
     return AddPostcard(cardId, destName, lines, fromName, addresses);
 }

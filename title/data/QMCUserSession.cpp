@@ -6,9 +6,6 @@
 
 namespace {
 
-// "There was an error opening the file %s. ..." (Ignore goes on without it).
-constexpr std::int32_t kMsgOpenError = 1018;
-
 QMCUserSession* g_Current = nullptr;
 
 }  // namespace
@@ -33,7 +30,8 @@ QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
             // A missing table is made afresh, so this one is damaged or its
             // folder unusable: the user is told, and without Retry the
             // title goes on without it, leaving the file as it is.
-            if (ErrorBoxAbortRetryIgnore(kMsgOpenError, table->GetPathAndProblem().c_str()) != plat::IDRETRY) {
+            if (ErrorBoxAbortRetryIgnore(QMCUserTable::kMsgTableError, table->GetPathAndProblem().c_str()) !=
+                plat::IDRETRY) {
                 all = false;
                 break;
             }

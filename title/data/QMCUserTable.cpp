@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "dbase/QMCDbfErrors.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 
 namespace {
@@ -57,7 +60,7 @@ QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
     Close();
     m_Path = directory + "/" + m_FileName;
     m_LastError = 0;
-    m_LastReason = nullptr;
+    m_LastReason.clear();
     // Opened twice, as the tables always were: a table just created is then
     // read back the way an existing one is.
     for (int pass = 0; pass < 2; ++pass) {
@@ -76,6 +79,15 @@ QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
             return 0;
         }
         if (pass == 0) m_Table->Close();
+    }
+    // Rows whose keys cannot be read would be taken for another user's (a
+    // USERID of "abc" reads as user 0): the table is named with the reason
+    // and left as it is, as for a damaged header.
+    const std::string damage = DamagedKeys();
+    if (!damage.empty()) {
+        Failed("open", DBF_FILE_ERROR, damage.c_str());
+        m_Table.reset();
+        return 0;
     }
     m_Record = std::make_unique<QMCDbfRecord>(m_Table.get());
     if (std::uint16_t rc = m_Record->GetError()) {
@@ -100,6 +112,22 @@ QMCFlag QMCUserTable::Delete() {
     return !path.empty() && std::remove(path.c_str()) == 0 ? 1 : 0;
 }
 
+std::int32_t QMCUserTable::FieldWidth(const char* spec, int field) {
+    if (spec == nullptr || field < 0) return 0;
+    const char* item = spec;
+    for (int i = 0; i < field; ++i) {
+        item = std::strchr(item, '|');
+        if (item == nullptr) return 0;
+        ++item;
+    }
+    const char* colon = std::strchr(item, ':');
+    const char* end = std::strchr(item, '|');
+    if (colon == nullptr || (end != nullptr && colon > end) || colon[1] == 0) return 0;
+    std::int32_t width = 0;
+    for (const char* c = colon + 2; *c >= '0' && *c <= '9' && width < 1000; ++c) width = width * 10 + (*c - '0');
+    return width;
+}
+
 std::int32_t QMCUserTable::GetRecordCount() const {
     return m_Table ? static_cast<std::int32_t>(m_Table->GetRecordCount()) : 0;
 }
@@ -109,15 +137,53 @@ std::string QMCUserTable::GetFieldText(int field) const { return m_Record ? m_Re
 std::string QMCUserTable::GetPathAndProblem() const {
     const std::string path = m_Path.empty() ? std::string(m_FileName) : m_Path;
     if (m_LastError == 0) return path;
-    return path + " (" + (m_LastReason != nullptr ? m_LastReason : QMCDbfErrorText(m_LastError)) + ")";
+    // The reason follows a colon: several of the engine's texts carry
+    // brackets of their own.
+    return path + ": " + (!m_LastReason.empty() ? m_LastReason.c_str() : QMCDbfErrorText(m_LastError));
 }
 
 QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code, const char* reason) const {
     m_LastError = code;
-    m_LastReason = reason;
+    m_LastReason = reason != nullptr ? reason : "";
     PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code),
              reason != nullptr ? reason : QMCDbfErrorText(code));
     return 0;
+}
+
+std::string QMCUserTable::DamagedKeys() const {
+    const std::uint32_t count = m_Table->GetRecordCount();
+    const std::uint32_t length = m_Table->GetRecordLength();
+    if (count == 0) return {};
+    std::vector<std::uint8_t> all(std::size_t(count) * length);
+    if (std::uint16_t rc = m_Table->ReadRecords(1, count, all.data())) return QMCDbfErrorText(rc);
+    std::vector<int> keys = {kUserIdField};
+    if (m_KeyField >= 0) keys.push_back(m_KeyField);
+    // The row (from 1) that holds each id, 0 for none.
+    std::vector<std::uint32_t> holder(std::size_t(kMaxUserId) + 1, 0);
+    for (std::uint32_t r = 0; r < count; ++r) {
+        const std::uint8_t* row = all.data() + std::size_t(r) * length;
+        for (int field : keys) {
+            // A stored number: blanks, then digits to the end of the field.
+            const std::uint8_t* at = row + m_Table->GetFieldOffset(field);
+            const std::uint8_t* end = at + m_Table->GetFieldWidth(field);
+            while (at < end && *at == ' ') ++at;
+            bool digits = at < end;
+            std::int32_t value = 0;
+            for (; at < end && digits; ++at) {
+                digits = *at >= '0' && *at <= '9';
+                if (value <= kMaxUserId) value = value * 10 + (*at - '0');
+            }
+            const std::string name = m_Table->GetFieldName(field);
+            if (!digits) return "the " + name + " of row " + std::to_string(r + 1) + " is not a number";
+            if (field != kUserIdField || !m_OneRowPerUser) continue;
+            if (value > kMaxUserId) return "the " + name + " of row " + std::to_string(r + 1) + " is too large";
+            std::uint32_t& first = holder[std::size_t(value)];
+            if (first != 0)
+                return "rows " + std::to_string(first) + " and " + std::to_string(r + 1) + " have the same " + name;
+            first = r + 1;
+        }
+    }
+    return {};
 }
 
 QMCFlag QMCUserTable::FindUserRow(std::int32_t id, bool next) const {
@@ -194,16 +260,18 @@ bool QMCUserTable::ReadUserRows(std::int32_t id, std::vector<QMCTableRow>& rows)
 
 QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {
     if (!m_Record) return 0;
-    const std::uint32_t length = m_Table->GetRecordLength();
-    const std::uint32_t headerLength = m_Table->GetHeaderLength();
     for (const QMCTableRow& row : rows)
-        if (row.size() != length) return Failed("row length", DBF_INVALID_ARGUMENT);
+        if (row.size() != m_Table->GetRecordLength()) return Failed("row length", DBF_INVALID_ARGUMENT);
+    return Write("rewrite", [&] { return RebuildWithRows(id, rows); });
+}
+
+std::uint16_t QMCUserTable::RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {
+    const std::uint32_t headerLength = m_Table->GetHeaderLength();
     std::vector<QMCTableRow> all;
-    if (!ReadAllRows(all)) return 0;
+    if (!ReadAllRows(all)) return m_LastError != 0 ? m_LastError : std::uint16_t(DBF_FILE_ERROR);
     // The header and field descriptors are kept as the file has them.
     std::string file;
-    if (plat::ReadWholeFile(m_Path, &file, kMaxTableBytes) != 1 || file.size() < headerLength)
-        return Failed("read header", DBF_FILE_ERROR);
+    if (plat::ReadWholeFile(m_Path, &file, kMaxTableBytes) != 1 || file.size() < headerLength) return DBF_FILE_ERROR;
     const QMCTableRow key = UserKey(id);
     std::string data = file.substr(0, headerLength);
     std::uint32_t count = 0;
@@ -234,10 +302,29 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
     if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
     // The answer tells whether the rows were replaced: a table that cannot
-    // be opened again afterwards is reported by the calls that follow.
-    if (!OpenIn(directory)) return written ? 1 : 0;
-    if (!written) m_LastError = writeError;
-    return written ? 1 : 0;
+    // be opened again afterwards is not open for the calls that follow.
+    OpenIn(directory);
+    return writeError;
+}
+
+QMCFlag QMCUserTable::Write(const char* what, const std::function<std::uint16_t()>& change) {
+    if (!m_Record) return 0;
+    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
+    for (;;) {
+        if (m_Record) {
+            // A read-only file is the user's word that the table stays as
+            // it is: it is not replaced by a rebuilt one either.
+            const std::uint16_t rc = m_Table->IsReadOnly() ? std::uint16_t(DBF_ACCESS_DENIED) : change();
+            if (rc == 0) return 1;
+            Failed(what, rc);
+        }
+        if (!TellNotWritten()) return 0;
+        OpenIn(directory);
+    }
+}
+
+bool QMCUserTable::TellNotWritten() const {
+    return ErrorBoxAbortRetryIgnore(kMsgTableError, GetPathAndProblem().c_str()) == plat::IDRETRY;
 }
 
 QMCFlag QMCUserTable::LoadRow(const QMCTableRow& row) {
@@ -264,6 +351,11 @@ QMCFlag QMCUserTable::BeginRow(std::int32_t id) {
 
 QMCFlag QMCUserTable::AppendRow() {
     if (!m_Record) return 0;
-    if (std::uint16_t rc = m_Table->Append(*m_Record)) return Failed("append", rc);
-    return 1;
+    // The row is kept aside: a table opened again for Retry has a new
+    // record buffer.
+    const QMCTableRow row = TakeRow();
+    return Write("append", [&] {
+        LoadRow(row);
+        return m_Table->Append(*m_Record);
+    });
 }

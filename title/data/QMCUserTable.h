@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +32,18 @@ std::string QMCUserDataDirectory();
 
 class QMCUserTable : public QMCObject {
 public:
+    // "There was an error opening the file %s. ..." with the file and why:
+    // a table that does not open or cannot be written.
+    static constexpr std::int32_t kMsgTableError = 1018;
     // The USERID field is the first field of every table.
     static constexpr int kUserIdField = 0;
     // The largest id a USERID field (three digits) holds.
     static constexpr std::int32_t kMaxUserId = 999;
 
-    QMCUserTable(const char* fileName, const char* spec) : m_FileName(fileName), m_Spec(spec) {}
+    // keyField: a number field that picks among a user's rows (-1: none);
+    // oneRowPerUser: no two rows may carry the same USERID.
+    QMCUserTable(const char* fileName, const char* spec, int keyField = -1, bool oneRowPerUser = false)
+        : m_FileName(fileName), m_Spec(spec), m_KeyField(keyField), m_OneRowPerUser(oneRowPerUser) {}
     ~QMCUserTable() override;
     QMCUserTable(const QMCUserTable&) = delete;
     QMCUserTable& operator=(const QMCUserTable&) = delete;
@@ -55,11 +62,15 @@ public:
     // The field of the record buffer as text, trailing blanks removed.
     std::string GetFieldText(int field) const;
 
+    // The width of field `field` (from 0) of a field spec ("NAME:C20" gives
+    // 20); 0 when the spec has no such field.
+    static std::int32_t FieldWidth(const char* spec, int field);
+
     const char* GetFileName() const { return m_FileName; }
     const char* GetSpec() const { return m_Spec; }
     const std::string& GetPath() const { return m_Path; }
     // The file as a message names it: its path, with why the last step on it
-    // failed when one did ("/x/users.dbf (access denied)").
+    // failed when one did ("/x/users.dbf: access denied").
     std::string GetPathAndProblem() const;
     QMCDbfTable* GetTable() const { return m_Table.get(); }
     QMCDbfRecord* GetRecord() const { return m_Record.get(); }
@@ -84,6 +95,12 @@ public:
     QMCFlag ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
+    // Whether the table can take a change: 0 (the user told, as for a
+    // failed change) when it was opened read-only; also 0, untold, when it
+    // is not open (the user was told then).
+    QMCFlag CheckWritable() {
+        return Write("write", [] { return std::uint16_t(0); });
+    }
 
 protected:
     // Blanks the record buffer and puts the user id into USERID.
@@ -92,6 +109,17 @@ protected:
     QMCTableRow TakeRow() const;
     // Appends the record buffer as a new row; 1 when it was written.
     QMCFlag AppendRow();
+    // Every change of the table file goes through here; `change` makes it
+    // and answers the engine's code. A table opened read-only is never
+    // changed (its file is not replaced either). A change that fails is told
+    // in message 1018, naming the file and the reason, and the file stays
+    // as it was; Retry opens the table afresh (the file may have been made
+    // writable) and runs the change again. 1 when it was made; 0, untold,
+    // when the table is not open (the user was told when it did not open).
+    QMCFlag Write(const char* what, const std::function<std::uint16_t()>& change);
+    // Tells the user that the table was not changed, with the reason of the
+    // last failed step; answers whether they chose Retry.
+    bool TellNotWritten() const;
     // Reports a failed table step on the debug channel; answers 0. The
     // reason, when given, is what a message says in place of the code's text.
     QMCFlag Failed(const char* what, std::uint16_t code, const char* reason = nullptr) const;
@@ -101,12 +129,21 @@ private:
     // The USERID field's bytes of a row of the user.
     QMCTableRow UserKey(std::int32_t id) const;
     bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
+    // One rebuild of the file with the user's rows replaced; the engine's
+    // code (the table is open again afterwards).
+    std::uint16_t RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // Why the key fields of the open table cannot be trusted (a USERID that
+    // is no number, or one id on two rows of a table of one row a user);
+    // empty when every row's keys read.
+    std::string DamagedKeys() const;
 
     std::string m_Path;
     mutable std::uint16_t m_LastError = 0;  // the engine's code of the last failed step, 0 for none
-    mutable const char* m_LastReason = nullptr;  // why the last step failed, when the code does not say it
+    mutable std::string m_LastReason;       // why the last step failed, when the code does not say it
     const char* m_FileName;
     const char* m_Spec;
+    int m_KeyField;
+    bool m_OneRowPerUser;
     std::unique_ptr<QMCDbfTable> m_Table;
     std::unique_ptr<QMCDbfRecord> m_Record;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/QMCProfileSettings.h"
 #include "core/QMCString.h"
+#include "dbase/QMCDbfErrors.h"
 #include "platform/debug.h"
 #include "platform/profile.h"
 
@@ -59,7 +61,7 @@ std::int32_t QMCUsersTable::NewID() {
     if (id < 0 || id > kMaxUserId || taken[std::size_t(id)]) {
         const auto free = std::find(taken.begin(), taken.end(), false);
         if (free == taken.end()) {
-            PW_DEBUG(UserData, "no more users can be made: all %d user ids are in use", int(kMaxUserId) + 1);
+            Failed("new id", DBF_OUT_OF_RANGE, "every user id is in use");
             return -1;
         }
         id = static_cast<std::int32_t>(free - taken.begin());
@@ -67,16 +69,21 @@ std::int32_t QMCUsersTable::NewID() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", int(id + 1));
     if (!plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, text, file.CStr())) {
-        PW_DEBUG(UserData, "the user id counter cannot be written to %s", file.CStr());
+        Failed("new id", DBF_ACCESS_DENIED,
+               (std::string("the user id counter cannot be kept in ") + file.CStr()).c_str());
         return -1;
     }
     return id;
 }
 
 std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row) {
-    const std::int32_t id = NewID();
-    if (id < 0) return -1;
-    return WriteUser(id, row) ? id : -1;
+    if (!IsOpen()) return -1;
+    // No id is told like a table that cannot be written; Retry asks again.
+    for (;;) {
+        const std::int32_t id = NewID();
+        if (id >= 0) return WriteUser(id, row) ? id : -1;
+        if (!TellNotWritten()) return -1;
+    }
 }
 
 QMCFlag QMCUsersTable::FillRow(std::int32_t id, const QMCUserRow& row) {
@@ -117,7 +124,11 @@ QMCFlag QMCUsersTable::WriteUser(std::int32_t id, const QMCUserRow& row) {
     } else if (!AppendRow()) {
         return 0;
     }
-    return QMCWriteExtraMovieBits(id, row.movieSeen);
+    if (QMCWriteExtraMovieBits(id, row.movieSeen)) return 1;
+    Failed("movies seen", DBF_ACCESS_DENIED,
+           (std::string("the movies seen cannot be kept in ") + SettingsFile().CStr()).c_str());
+    TellNotWritten();
+    return 0;
 }
 
 QMCFlag QMCUsersTable::FindUser(std::int32_t id) { return FindUserRow(id); }
@@ -151,8 +162,8 @@ QMCFlag QMCUsersTable::ReadUser(std::int32_t id, QMCUserRow& row) {
 
 QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
     if (!FindUser(id)) return 0;
-    if (std::uint16_t rc = GetTable()->Delete()) return Failed("delete", rc);
-    return 1;
+    // A row gone by the time of a Retry is deleted.
+    return Write("delete", [&] { return FindUser(id) ? GetTable()->Delete() : std::uint16_t(0); });
 }
 
 QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
@@ -224,21 +235,27 @@ std::int32_t QMCUsersTable::GetMovieSeen() const {
     return GetNumber(kMovieSeen) | QMCReadExtraMovieBits(GetNumber(kUserId));
 }
 
-QMCFlag QMCUsersTable::WriteBack() {
-    if (std::uint16_t rc = GetTable()->WriteCurrent(*GetRecord())) return Failed("write", rc);
-    return 1;
+QMCFlag QMCUsersTable::WriteBack(std::int32_t id) {
+    // The changed row is kept aside and written over the user's row; a
+    // Retry finds the row again in the table opened afresh.
+    const QMCTableRow row = TakeRow();
+    return Write("write", [&]() -> std::uint16_t {
+        if (!FindUser(id)) return DBF_NO_MATCH;
+        LoadRow(row);
+        return GetTable()->WriteCurrent(*GetRecord());
+    });
 }
 
 QMCFlag QMCUsersTable::SetNumber(std::int32_t id, int field, std::int32_t value) {
     if (!FindUser(id)) return 0;
     if (std::uint16_t rc = GetRecord()->PutInt(field, value)) return Failed("number field", rc);
-    return WriteBack();
+    return WriteBack(id);
 }
 
 QMCFlag QMCUsersTable::SetText(std::int32_t id, int field, const char* value) {
     if (!FindUser(id)) return 0;
     if (std::uint16_t rc = GetRecord()->PutString(field, value)) return Failed("text field", rc);
-    return WriteBack();
+    return WriteBack(id);
 }
 
 QMCFlag QMCUsersTable::SetMovieSeen(std::int32_t id, std::int32_t value) {

@@ -53,7 +53,7 @@ public:
     // The movie bits MOVIESEEN holds (its two digits reach 99).
     static constexpr std::int32_t kMovieSeenFieldMask = 0x3F;
 
-    QMCUsersTable() : QMCUserTable(kFileName, kSpec) {}
+    QMCUsersTable() : QMCUserTable(kFileName, kSpec, -1, true) {}
 
     // The next id from the settings file's counter, which goes up by one;
     // when the counter's id is past what USERID holds or taken (TakenIDs),
@@ -127,7 +127,8 @@ private:
     std::int32_t GetNumber(int field) const;
     QMCFlag SetNumber(std::int32_t id, int field, std::int32_t value);
     QMCFlag SetText(std::int32_t id, int field, const char* value);
-    QMCFlag WriteBack();
+    // Writes the record buffer back over the user's row; 1 when written.
+    QMCFlag WriteBack(std::int32_t id);
     // Fills the record buffer with a whole row.
     QMCFlag FillRow(std::int32_t id, const QMCUserRow& row);
 

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "core/QMCArchive.h"
-#include "core/QMCErrorReport.h"
 #include "media/QMCPicsActions.h"
 #include "media/QMCWaveActions.h"
 #include "platform/debug.h"
-#include "platform/msgbox.h"
 #include "script/QMCConversions.h"
 #include "script/QMCFactories.h"
 #include "script/QMCScriptScope.h"
@@ -29,15 +27,19 @@ namespace {
 constexpr const char* kSlotNames[] = {"chooser", "second object", "name box", "age box", "address 1 box",
                                       "address 2 box", "address 3 box", "photo sprite"};
 
-// The edit boxes in their chain order, with their flowing flags: the first
-// two address lines flow on into the next.
+// The edit boxes in their chain order, with their flowing flags (the first
+// two address lines flow on into the next) and the users table field that
+// keeps each, whose width is the most a box takes.
 struct BoxField {
     QMCLoginPanel::ObjectSlot slot;
     QMCFlag flowsOn;
+    int field;
 };
-constexpr BoxField kBoxes[] = {{QMCLoginPanel::kNameBox, 0},     {QMCLoginPanel::kAgeBox, 0},
-                               {QMCLoginPanel::kAddress1Box, 1}, {QMCLoginPanel::kAddress2Box, 1},
-                               {QMCLoginPanel::kAddress3Box, 0}};
+constexpr BoxField kBoxes[] = {{QMCLoginPanel::kNameBox, 0, QMCUsersTable::kName},
+                               {QMCLoginPanel::kAgeBox, 0, QMCUsersTable::kAge},
+                               {QMCLoginPanel::kAddress1Box, 1, QMCUsersTable::kAddress1},
+                               {QMCLoginPanel::kAddress2Box, 1, QMCUsersTable::kAddress2},
+                               {QMCLoginPanel::kAddress3Box, 0, QMCUsersTable::kAddress3}};
 
 // The script variable with the id (0: none).
 QMCScriptVariable* FindVariable(std::int32_t id) {
@@ -160,8 +162,12 @@ void QMCLoginPanel::SetChooser(QMCFlag disabled, QMCFlag pageCloseIfClicked, QMC
 QMCFlag QMCLoginPanel::Create() {
     const QMCFlag result = QMCDisplay::Create();
     FindObjects();
-    for (const BoxField& field : kBoxes)
-        if (QMCEditBox* box = GetBox(field.slot)) AddEditField(box, field.flowsOn);
+    for (const BoxField& field : kBoxes) {
+        if (QMCEditBox* box = GetBox(field.slot)) {
+            AddEditField(box, field.flowsOn);
+            box->SetMaxLength(QMCUserTable::FieldWidth(QMCUsersTable::kSpec, field.field));
+        }
+    }
 
     QMCUserSession* session = Session();
     if (session == nullptr) PW_DEBUG(UserData, "log-in panel %d: no user session is open", GetId());
@@ -281,9 +287,9 @@ void QMCLoginPanel::SelectUser(const QMCString& name) {
 }
 
 QMCLoginPanel::Result QMCLoginPanel::NotWritten(const QMCUsersTable& users) {
-    // The title's message on the users table, with why it failed; Retry
-    // tries the log-in again, anything else stays on the passport.
-    if (ErrorBoxAbortRetryIgnore(kMsgTableError, users.GetPathAndProblem().c_str()) == plat::IDRETRY) return LogIn();
+    // The users table has told the user why (its Retry writes again); the
+    // passport stays.
+    PW_DEBUG(UserData, "log-in panel %d: %s", GetId(), users.GetPathAndProblem().c_str());
     return kNotWritten;
 }
 

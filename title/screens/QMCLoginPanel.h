@@ -48,8 +48,6 @@ public:
     // The change to the page after a log-in.
     static constexpr std::int32_t kLogInEffect = 19;
 
-    // "There was an error opening the file %s. ..." (the users table, why).
-    static constexpr std::int32_t kMsgTableError = 1018;
     // What LogIn did.
     enum Result : int { kLoggedIn, kIncomplete, kNameTaken, kNotWritten };
 
@@ -78,8 +76,8 @@ public:
     // Checks the form, writes the user (a new row, or the existing one
     // rewritten) and logs them in, then changes to the target page.
     Result LogIn();
-    // A user the table did not take: message 1018 on the users table with
-    // the reason; Retry logs in again.
+    // A user the table did not take (the table told the user why): the
+    // passport stays.
     Result NotWritten(const QMCUsersTable& users);
     void ShowForm(const QMCLoginForm& form, QMCFlag redraw);
     void ReadForm(QMCLoginForm& form);

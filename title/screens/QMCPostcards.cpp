@@ -216,6 +216,13 @@ constexpr int kDraftLine[] = {QMCPostcardDraft::kAddressee, QMCPostcardDraft::kM
                               QMCPostcardDraft::kMessage1 + 3, QMCPostcardDraft::kMessage1 + 4,
                               QMCPostcardDraft::kSender, QMCPostcardDraft::kAddress1,
                               QMCPostcardDraft::kAddress1 + 1, QMCPostcardDraft::kAddress1 + 2};
+// The pcards.dbf field that keeps each box's text: its width is the most
+// the box takes.
+constexpr int kField[] = {QMCPostcardsTable::kDestName,     QMCPostcardsTable::kMessage1,
+                          QMCPostcardsTable::kMessage1 + 1, QMCPostcardsTable::kMessage1 + 2,
+                          QMCPostcardsTable::kMessage1 + 3, QMCPostcardsTable::kMessage1 + 4,
+                          QMCPostcardsTable::kFromName,     QMCPostcardsTable::kAddress1,
+                          QMCPostcardsTable::kAddress1 + 1, QMCPostcardsTable::kAddress1 + 2};
 
 }  // namespace
 
@@ -244,6 +251,8 @@ void QMCRearPostcardPanel::FindBoxes() {
     for (std::size_t i = 0; i < m_BoxIds.size(); ++i) {
         QMCDisplayObject* object = FindObjectById(m_BoxIds[i]);
         m_Boxes[i] = dynamic_cast<QMCEditBox*>(object);
+        if (m_Boxes[i] != nullptr)
+            m_Boxes[i]->SetMaxLength(QMCUserTable::FieldWidth(QMCPostcardsTable::kSpec, kField[i]));
         if (m_Boxes[i] == nullptr) {
             PW_DEBUG(Pages, "rear postcard panel %d: no edit box %d (%s) on the page", GetId(), m_BoxIds[i],
                      kBoxNames[i]);

@@ -490,9 +490,9 @@ TEST_F(UserTablesTest, TableShorterThanItsHeaderIsRefusedAndLeftAsItIs) {
         std::size_t cut;  // bytes taken off the end
         const char* reason;
     } cases[] = {
-        {"last row cut", 20, " (the file is shorter than its header says)"},
-        {"last row gone", 157, " (the file is shorter than its header says)"},
-        {"header cut", whole.size() - 10, " (bad table header or descriptors (or header write failed))"},
+        {"last row cut", 20, ": the file is shorter than its header says"},
+        {"last row gone", 157, ": the file is shorter than its header says"},
+        {"header cut", whole.size() - 10, ": bad table header or descriptors (or header write failed)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,6 +516,62 @@ TEST_F(UserTablesTest, TableShorterThanItsHeaderIsRefusedAndLeftAsItIs) {
     QMCUsersTable users;
     ASSERT_EQ(users.Open(), 1);
     EXPECT_EQ(users.GetRecordCount(), 2);
+}
+
+// A table whose key fields cannot be read would give one user another's
+// rows (a USERID of "abc" reads as user 0): it is not opened, and it is
+// named with the reason and left byte for byte as it is.
+TEST_F(UserTablesTest, TableWithUnreadableKeysIsRefusedAndLeftAsItIs) {
+    {
+        QMCUsersTable users;
+        ASSERT_EQ(users.Open(), 1);
+        ASSERT_EQ(users.WriteUser(1, Ann()), 1);
+        ASSERT_EQ(users.WriteUser(0, Ann()), 1);
+        QMCTreksTable treks;
+        ASSERT_EQ(treks.Open(), 1);
+        ASSERT_EQ(treks.CreateTreks(1, 60), 1);
+        QMCStickersTable stickers;
+        ASSERT_EQ(stickers.Open(), 1);
+        ASSERT_EQ(stickers.SaveStickers(1, {{2, 0}, {3, 1}}), 1);
+    }
+    const struct {
+        const char* what;
+        const char* file;
+        std::size_t row;     // from 0
+        std::size_t offset;  // in the row
+        const char* bytes;
+        const char* reason;
+    } cases[] = {
+        {"letters", "users.dbf", 0, 1, "abc", "the USERID of row 1 is not a number"},
+        {"blank", "users.dbf", 1, 1, "   ", "the USERID of row 2 is not a number"},
+        {"sign", "users.dbf", 1, 1, " -1", "the USERID of row 2 is not a number"},
+        {"one id twice", "users.dbf", 1, 1, "  1", "rows 1 and 2 have the same USERID"},
+        {"a sticker's user", "stickers.dbf", 1, 1, "1x ", "the USERID of row 2 is not a number"},
+        {"a trek's number", "treks.dbf", 2, 4, "?5", "the TREKNUM of row 3 is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataPath(c.file);
+        const Bytes whole = ReadFile(path);
+        Bytes spoiled = whole;
+        const std::size_t header = spoiled[8] | (spoiled[9] << 8);
+        const std::size_t length = spoiled[10] | (spoiled[11] << 8);
+        for (std::size_t i = 0; c.bytes[i] != 0; ++i)
+            spoiled.at(header + c.row * length + c.offset + i) = static_cast<std::uint8_t>(c.bytes[i]);
+        WriteFile(path, spoiled);
+        QMCUsersTable users;
+        QMCStickersTable stickers;
+        QMCTreksTable treks;
+        QMCUserTable& table = std::string(c.file) == "users.dbf"      ? static_cast<QMCUserTable&>(users)
+                              : std::string(c.file) == "stickers.dbf" ? static_cast<QMCUserTable&>(stickers)
+                                                                      : static_cast<QMCUserTable&>(treks);
+        EXPECT_EQ(table.Open(), 0);
+        EXPECT_FALSE(table.IsOpen());
+        EXPECT_EQ(table.GetPathAndProblem(), path + ": " + c.reason);
+        EXPECT_EQ(users.WriteUser(2, Ann()), 0);
+        EXPECT_TRUE(ReadFile(path) == spoiled) << "the file is left as it is";
+        WriteFile(path, whole);
+    }
 }
 
 // Where the tables live: the settings file's "UserData", else the data

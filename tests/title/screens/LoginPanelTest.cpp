@@ -101,7 +101,7 @@ protected:
             if (slot == QMCLoginPanel::kPhoto) {
                 AddPhoto(kIds[slot]);
             } else {
-                AddBox(kIds[slot], QMCRect(0, slot * 5, 60, slot * 5 + 5));
+                AddBox(kIds[slot], QMCRect(0, slot * 5, boxWidth_, slot * 5 + 5));
             }
         }
         const std::vector<std::uint8_t> fields = pwtools::CaptureBytes([](QMCOutArchive& out) {
@@ -122,6 +122,9 @@ protected:
         if (login_ != nullptr) window->ForgetPanel(login_.get());
         login_.reset();
     }
+
+    // The width of the edit boxes MakePanel makes.
+    std::int32_t boxWidth_ = 60;
 
     void AddBox(std::int32_t id, const QMCRect& rect) {
         Common c;
@@ -376,6 +379,28 @@ TEST_F(LoginPanelTest, TheReadOnlyPassportShowsTheUserLoggedIn) {
     Forget();
     QMCMainFrame::Set(nullptr);
     delete frame;
+}
+
+// A box takes no more than the users table field that keeps its text (20
+// characters), however wide it is: the name on the passport and the
+// certificate is the name typed.
+TEST_F(LoginPanelTest, BoxesTakeNoMoreThanTheirFieldsKeep) {
+    boxWidth_ = 600;
+    QMCLoginPanel& login = MakePanel();
+    for (QMCLoginPanel::ObjectSlot slot :
+         {QMCLoginPanel::kNameBox, QMCLoginPanel::kAgeBox, QMCLoginPanel::kAddress3Box}) {
+        SCOPED_TRACE(slot);
+        QMCEditBox* box = login.GetBox(slot);
+        ASSERT_NE(box, nullptr);
+        box->Enable(0);
+        box->OnSetFocus();
+        login.SetFocusObject(box);
+        for (int i = 0; i < 30; ++i) {
+            QMCKeyMessage key = CharMessage(static_cast<char>('a' + i % 26));
+            login.OnKey(key);
+        }
+        EXPECT_STREQ(box->GetText().GetData(), "abcdefghijklmnopqrst");
+    }
 }
 
 // Page data whose ids name objects the page does not hold, or objects of

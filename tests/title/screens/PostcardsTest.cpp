@@ -50,6 +50,7 @@
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
 #include "tests/dbase/DbfTestSupport.h"
+#include "tests/stage/StageSupport.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -425,6 +426,37 @@ TEST_F(PostcardsTest, SendingWritesTheRecipientsRowAndTheSendersCopy) {
                                 ",Hello from the sea,|,Bob";
     EXPECT_NE(out.find(bobLine), std::string::npos) << out;
     EXPECT_NE(out.find(annLine), std::string::npos) << out;
+}
+
+// A box takes no more than the pcards.dbf field that keeps its text (20
+// characters): the sender's name stops there, and a message line goes on
+// into the next line.
+TEST_F(PostcardsTest, BoxesTakeNoMoreThanTheirFieldsKeep) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    LogIn(ann);
+    QMCRearPostcardPanel* rear = PickCard(1);
+    ASSERT_NE(rear, nullptr);
+    rear->OnOpen();  // the boxes join the panel's chain
+    const auto type = [&](QMCRearPostcardPanel::Box box, const std::string& text) {
+        QMCEditBox* edit = rear->GetBox(box);
+        ASSERT_NE(edit, nullptr);
+        edit->OnSetFocus();
+        rear->SetFocusObject(edit);
+        for (char c : text) {
+            QMCKeyMessage key = CharMessage(c);
+            rear->OnKey(key);
+        }
+    };
+    type(QMCRearPostcardPanel::kSender, std::string(30, 'i'));
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kSender), std::string(20, 'i'));
+    type(QMCRearPostcardPanel::kMessage5, "a line that is longer than twenty");
+    EXPECT_EQ(Text(*rear, QMCRearPostcardPanel::kMessage5), "a line that is longe");
+    type(QMCRearPostcardPanel::kMessage1, "one two three four five six");
+    const std::string first = Text(*rear, QMCRearPostcardPanel::kMessage1);
+    const std::string second = Text(*rear, QMCRearPostcardPanel::Box(QMCRearPostcardPanel::kMessage1 + 1));
+    EXPECT_LE(first.size(), 20u) << first;
+    EXPECT_EQ(first + (first.back() == ' ' ? "" : " ") + second, "one two three four five six")
+        << first << "|" << second;
 }
 
 TEST_F(PostcardsTest, AUserKeepsTenCardsAndTheOldestGoes) {
