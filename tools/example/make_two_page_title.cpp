@@ -4,7 +4,6 @@
 //
 //     make_two_page_title OUTPUT_DIR
 //     pw32 --data OUTPUT_DIR
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
+#include "tools/lib/TitleFolderBuild.h"
 #include "tools/lib/TitleStateWriter.h"
 
 namespace {
@@ -51,29 +51,23 @@ bool WritePicture(const std::filesystem::path& path, const QMCSize& size, std::u
     return picture.Write(path.string());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_two_page_title OUTPUT_DIR\n");
-        return 2;
-    }
-    const std::filesystem::path out(argv[1]);
+// Writes the title's files into `out`; false with "cannot write PATH:
+// REASON" in `error` when one could not be written.
+bool WriteTitle(const std::filesystem::path& out, std::string* error) {
     const std::filesystem::path data = out / "cd" / "DATA";
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (ec) {
-        std::fprintf(stderr, "make_two_page_title: cannot create %s: %s\n", data.c_str(), ec.message().c_str());
-        return 1;
+        *error = "cannot write " + data.string() + ": " + ec.message();
+        return false;
     }
-    std::string error;
     // Drive D: is the folder "cd", labelled with the title key pw32 looks
     // for; the title's data is its DATA folder.
     bool ok = pwtools::WriteFileBytes((out / "pw32.ini").string(),
-                                      "[Directory]\r\nData=D:\\DATA\r\n\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n", &error);
+                                      "[Directory]\r\nData=D:\\DATA\r\n\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n", error);
     pwtools::VersionBlock version;
     version.description1 = "Two pages";
-    ok = ok && pwtools::WriteDataVersionFile((data / "QMMMDAT.VER").string(), version, &error);
+    ok = ok && pwtools::WriteDataVersionFile((data / "QMMMDAT.VER").string(), version, error);
 
     pwtools::PageDataWriter w;
     const QMCSize page(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
@@ -92,16 +86,18 @@ int main(int argc, char** argv) {
     AddPage(w, page, 2, "two", 1);
     // The title-state block is required; this is the smallest one.
     w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
-    ok = ok && w.Write((out / "pw32.png").string(), &error);
+    ok = ok && w.Write((out / "pw32.png").string(), error);
 
     if (ok && (!WritePicture(data / "one.dib", page, pwtools::CubeIndex(0, 0, 3), "PAGE 1") ||
                !WritePicture(data / "two.dib", page, pwtools::CubeIndex(0, 3, 0), "PAGE 2"))) {
-        error = pwtools::TakeWriteFailure();  // the picture that could not be written, and why
+        *error = pwtools::TakeWriteFailure();  // the picture that could not be written, and why
         ok = false;
     }
-    if (!ok) {
-        std::fprintf(stderr, "make_two_page_title: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return ok;
 }
+
+}  // namespace
+
+// The title goes into the folder whole or not at all: a rebuild that fails
+// leaves the earlier one as it was.
+int main(int argc, char** argv) { return pwtools::BuildTitleFolder("make_two_page_title", argc, argv, WriteTitle); }
