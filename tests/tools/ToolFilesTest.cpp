@@ -134,6 +134,19 @@ TEST_F(ToolFiles, AFileBuilderThatFailsLeavesTheFileAndTheReason) {
     EXPECT_EQ(pwtools::TakeWriteFailure(), "cannot write " + dir + "/first: Not a directory");
 }
 
+// A picture's text: small letters are drawn as the capitals; a character
+// without a letter of its own leaves a blank letter's width.
+TEST(TitleBitmapText, SmallLettersAreDrawnAsCapitalsAndOtherCharactersAsBlanks) {
+    const auto drawn = [](const std::string& text) {
+        pwtools::TitleBitmap picture(100, 10, 0);
+        picture.DrawText(1, 1, text, 1, 1);
+        return picture.FileBytes();
+    };
+    EXPECT_TRUE(drawn("Page 1") == drawn("PAGE 1"));
+    EXPECT_TRUE(drawn("A?B") == drawn("A B"));
+    EXPECT_TRUE(drawn("a") != drawn(" "));
+}
+
 // What a command wrote to standard error (and output), and its exit code.
 std::string RunTool(const std::string& command, int* code) {
     std::string output;
