@@ -237,6 +237,35 @@ TEST(Program, TheTwoPageTitleShowsItsPagesWholeAndSlidesBetweenThem) {
     fs::remove_all(dir);
 }
 
+// The two-page title's NEXT button: held down it shows its down picture,
+// let go it changes to the other page, which has the button too.
+TEST(Program, TheTwoPageTitlesButtonShowsItsDownPictureAndChangesThePage) {
+    const fs::path dir = TempDir("two_pages_button");
+    ASSERT_EQ(Capture(std::string(PW_BINARY_DIR) + "/tools/make_two_page_title " + (dir / "title").string()), "");
+    std::ofstream(dir / "r.replay") << "wait 800\nshot up.png\nmove 80 420\npress 80 420\nwait 200\nshot down.png\n"
+                                       "release 80 420\nwait 3000\nshot next.png\nquit\n";
+    const Result r = RunPw32("--headless --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string() +
+                             " --shots " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const struct {
+        const char* shot;
+        int page;    // the page's own colour
+        int button;  // the button's
+    } shots[] = {{"up.png", 0x000099, 0x990000}, {"down.png", 0x000099, 0xFF6600}, {"next.png", 0x009900, 0x990000}};
+    for (const auto& s : shots) {
+        SCOPED_TRACE(s.shot);
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(dir / s.shot);
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u);
+        const auto colour = [&](int x, int y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 640 + x) * 3;
+            return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
+        };
+        EXPECT_EQ(colour(600, 200), s.page);
+        EXPECT_EQ(colour(30, 405), s.button);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Program, ReplayTakesAShotAndQuits) {
     const fs::path dir = TempDir("shot");
     {
