@@ -179,9 +179,17 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     std::ifstream f(PW_SOURCE_DIR "/README.md", std::ios::binary);
     const std::string readme{std::istreambuf_iterator<char>(f), {}};
     ASSERT_FALSE(readme.empty());
+    // The replays that start at the passport are listed as run with /start=2, and only they.
+    const std::size_t passport = readme.find("run with `/start=2`");
+    ASSERT_NE(passport, std::string::npos);
+    const std::string startAt2 = readme.substr(passport, readme.find("the others start", passport) - passport);
     for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/tools/sample")) {
         if (e.path().extension() != ".replay") continue;
-        EXPECT_NE(readme.find("`" + e.path().filename().string() + "`"), std::string::npos) << e.path().filename();
+        const std::string name = "`" + e.path().filename().string() + "`";
+        EXPECT_NE(readme.find(name), std::string::npos) << name;
+        std::ifstream replay(e.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(replay), {}};
+        EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
     }
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
@@ -192,7 +200,8 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     }
     for (const char* text :
          {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
-          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS"})
+          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS",
+          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData="})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
     // The builders' commands name the programs where the build puts them.
     for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title"}) {

@@ -130,4 +130,4 @@ bool WriteTitle(const std::filesystem::path& out, std::string* error) {
 
 // The title goes into the folder whole or not at all: a rebuild that fails
 // leaves the earlier one as it was.
-int main(int argc, char** argv) { return pwtools::BuildTitleFolder("make_two_page_title", argc, argv, WriteTitle); }
+int main(int argc, char** argv) { return pwtools::BuildTitleFolder(argc, argv, WriteTitle); }

@@ -75,7 +75,10 @@ bool MoveInto(const fs::path& staged, const fs::path& out, std::string* error) {
 
 }  // namespace
 
-int BuildTitleFolder(const char* tool, int argc, char** argv, const TitleFilesWriter& write) {
+int BuildTitleFolder(int argc, char** argv, const TitleFilesWriter& write) {
+    // The builder is named as it was started, whatever its source was called.
+    const std::string name = argc > 0 ? fs::path(argv[0]).filename().string() : std::string();
+    const char* const tool = name.empty() ? "builder" : name.c_str();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", tool);
         return 2;

@@ -20,9 +20,10 @@ namespace pwtools {
 // not be written, with "cannot write PATH: REASON" in `error`.
 using TitleFilesWriter = std::function<bool(const std::filesystem::path& folder, std::string* error)>;
 
-// Runs the builder named `tool` on its arguments: the usage line and 2
-// without exactly one folder, one line and 1 when the build failed, 0 when
-// the title is in place. A relative folder is taken from the current one.
-int BuildTitleFolder(const char* tool, int argc, char** argv, const TitleFilesWriter& write);
+// Runs a builder on its command line (the builder named by the file name
+// it was started by): the usage line and 2 without exactly one folder, one
+// line and 1 when the build failed, 0 when the title is in place. A
+// relative folder is taken from the current one.
+int BuildTitleFolder(int argc, char** argv, const TitleFilesWriter& write);
 
 }  // namespace pwtools

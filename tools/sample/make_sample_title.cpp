@@ -85,4 +85,4 @@ bool WriteTitle(const fs::path& out, std::string* error) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return pwtools::BuildTitleFolder("make_sample_title", argc, argv, WriteTitle); }
+int main(int argc, char** argv) { return pwtools::BuildTitleFolder(argc, argv, WriteTitle); }
