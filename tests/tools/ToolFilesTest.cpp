@@ -282,6 +282,7 @@ TEST_F(ToolFiles, EveryBuilderWritesOnlyInsideTheFolderItIsGiven) {
     std::string runAs;
     if (!BuilderUser(&runAs)) GTEST_SKIP() << "setpriv is needed as root";
     fs::create_directories(m_Dir / "locked" / "x");
+    fs::create_directories(m_Dir / "tmp");  // the builder's scratch files
     if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
     fs::permissions(m_Dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     for (const char* builder : kBuilders) {
@@ -291,7 +292,9 @@ TEST_F(ToolFiles, EveryBuilderWritesOnlyInsideTheFolderItIsGiven) {
             fs::remove_all(m_Dir / "x");
             std::map<std::string, std::string> before = Tree(m_Dir);
             int code = -1;
-            const std::string output = RunTool(runAs + PW_BINARY_DIR "/tools/" + builder + " " + folder, &code);
+            const std::string output = RunTool(
+                runAs + "env TMPDIR='" + (m_Dir / "tmp").string() + "' " PW_BINARY_DIR "/tools/" + builder + " " + folder,
+                &code);
             EXPECT_EQ(code, 0) << output;
             EXPECT_EQ(output, "");
             EXPECT_TRUE(fs::is_regular_file(out / "pw32.png"));
