@@ -244,8 +244,9 @@ plat::LRESULT CdErrorDialogProc(plat::HWND dialog, plat::UINT message, plat::WPA
             const auto* description = reinterpret_cast<const QMCString*>(lParam);
             QMCString label;
             ReadVolumeLabel(FirstLetter(path), label);
-            // The label looked for closes the text: a title whose disc has
-            // a label of its own would otherwise see only the label refused.
+            // The label looked for closes the text, a help to a title's
+            // author: a disc labelled with a title's own label (not yet named
+            // in VolumeLabel=) would otherwise show only the label refused.
             char text[1024];
             std::snprintf(text, sizeof text, "Drive %s on Volume %s\n%s\nThe title looks for Volume %s.", path.CStr(),
                           label.CStr(), description != nullptr ? description->CStr() : "",

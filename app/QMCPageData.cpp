@@ -96,14 +96,24 @@ QMCString QMCPageData::GetPageDataName() {
 
 QMCFlag QMCPageData::Load(const char* fileName) {
     Release();
-    std::int32_t error = 0;
-    const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
-    if (file == plat::HFILE_ERROR) {
-        PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
+    const auto unopened = [fileName] {
         QMCString title;
         title.LoadString(kMsgTitleName);
         ErrorBoxOk(kMsgPageDataOpen, ShownPath(fileName).c_str(), title.CStr());
         return 0;
+    };
+    // The page data lies in the program's own folder, not on the title's
+    // disc: a missing file is named by its path on this machine, without
+    // the question that asks for the disc.
+    if (FileExists(fileName) == 0) {
+        PW_DEBUG(PageData, "%s: no such file", fileName);
+        return unopened();
+    }
+    std::int32_t error = 0;
+    const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
+    if (file == plat::HFILE_ERROR) {
+        PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
+        return unopened();
     }
     const plat::DWORD size = GetFileSizeOf(file);
     if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {

@@ -11,6 +11,7 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "platform/msgbox.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCEventHandlerRecords.h"
 #include "stage/QMCFramePages.h"
@@ -84,12 +85,16 @@ QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
         return 0;
     }
     m_RecordDamaged = false;
+    const std::size_t boxesBefore = plat::GetMessageBoxLog().size();
     const QMCFlag result = Read(*archive);
     // A record that does not read as one (a value out of its range, a type
     // no class answers, cut short) is damage in the page data, and the user
-    // is told so; a panel that failed for its own reason (a picture that
-    // cannot be had) has said so already.
-    if (result == 0 && (m_RecordDamaged || !*archive)) data->ReportDamagedBlock(static_cast<std::int32_t>(pageId));
+    // is told so, whichever reader refused it; only a part that failed for
+    // a reason of its own and said so in a box (an animation that cannot be
+    // had) is not called damage as well.
+    const bool told = plat::GetMessageBoxLog().size() != boxesBefore;
+    if (result == 0 && (m_RecordDamaged || !*archive || !told))
+        data->ReportDamagedBlock(static_cast<std::int32_t>(pageId));
     return result;
 }
 

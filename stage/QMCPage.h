@@ -39,7 +39,8 @@ public:
     // (ReadAfterBase); 0 at the first part that fails.
     QMCFlag Read(QMCArchive& archive);
     // Seeks the page's block and reads it; 1039 when there is no block,
-    // 1136 naming the page data when the record cannot be read.
+    // 1136 naming the page data and the page when the record cannot be read
+    // (unless a part of it has said in a box of its own why it failed).
     QMCFlag ReadDefinition(std::uint32_t pageId);
 
     std::uint32_t GetPageId() const { return m_PageId; }

@@ -401,25 +401,37 @@ std::size_t BlockOffset(const std::string& file, std::uint32_t block) {
     return dataStart + be(templateEnd + 4 + 4 * std::size_t{block}, 4);
 }
 
-// A page whose record cannot be read (here its name refers past the
-// strings) is named with the file in a box when it is asked for, and the
-// page shown stays.
+// A page whose record cannot be read is named with the file in a box when
+// it is asked for, whichever part of it a reader refuses, and the page
+// shown stays. Page 2 (the start page's first link) is spoiled at a field
+// of its record: type (16), template (32), origin (2 x 16), name (32),
+// scope flag (16), panel count (32), then its panel's type (16), id (32),
+// object count (32) and first object's type (16).
 TEST(MissingData, APageWhoseRecordIsDamagedIsNamedWhenAskedFor) {
-    const fs::path dir = CopyTitle("damaged_page");
-    std::string file = FileText(dir / "pw32.png");
-    // Page 2 (the start page's first link): type, template and origin, then the name's reference.
-    const std::size_t name = BlockOffset(file, 2) + 2 + 4 + 4;
-    ASSERT_LT(name + 4, file.size());
-    file.replace(name, 4, "\x7F\xFF\xFF\xFF", 4);
-    std::ofstream(dir / "pw32.png", std::ios::binary | std::ios::trunc) << file;
-    const SpoiledRun r = RunTitle(dir, "wait 800\nclick 575 405\nwait 1500\nquit\n");
-    EXPECT_EQ(r.code, 0) << r.output;
-    const std::vector<std::string> boxes = BoxTexts(r);
-    ASSERT_EQ(boxes.size(), 1u) << r.boxes;
-    EXPECT_EQ(boxes[0], "[1136]: Unable to open file " + (dir / "pw32.png").string() +
-                            ", which is damaged: page 2 cannot be read.")
-        << r.boxes;
-    fs::remove_all(dir);
+    const struct {
+        const char* name;
+        std::size_t at;      // into the record
+        std::string bytes;   // written there
+    } cases[] = {
+        {"a name past the strings", 10, std::string("\x7F\xFF\xFF\xFF", 4)},
+        {"a panel its template lacks", 22, std::string("\x00\x00\x00\x63", 4)},
+        {"an object type no class answers", 31, std::string("\xFE", 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = CopyTitle("damaged_page");
+        std::string file = FileText(dir / "pw32.png");
+        const std::size_t at = BlockOffset(file, 2) + c.at;
+        ASSERT_LT(at + c.bytes.size(), file.size());
+        file.replace(at, c.bytes.size(), c.bytes);
+        std::ofstream(dir / "pw32.png", std::ios::binary | std::ios::trunc) << file;
+        const SpoiledRun r = RunTitle(dir, "wait 800\nclick 575 405\nwait 1500\nquit\n");
+        EXPECT_EQ(r.code, 0) << r.output;
+        const std::vector<std::string> named = {"[1136]: Unable to open file " + (dir / "pw32.png").string() +
+                                                ", which is damaged: page 2 cannot be read."};
+        EXPECT_EQ(BoxTexts(r), named) << r.boxes;
+        fs::remove_all(dir);
+    }
 }
 
 // A title without text styles, whose edit boxes so find none: the index

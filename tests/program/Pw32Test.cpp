@@ -248,9 +248,17 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     std::ifstream f(PW_SOURCE_DIR "/README.md", std::ios::binary);
     const std::string readme{std::istreambuf_iterator<char>(f), {}};
     ASSERT_FALSE(readme.empty());
+    // The replays that start at the passport are listed as run with /start=2, and only they.
+    const std::size_t passport = readme.find("run with `/start=2`");
+    ASSERT_NE(passport, std::string::npos);
+    const std::string startAt2 = readme.substr(passport, readme.find("the others start", passport) - passport);
     for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/tools/sample")) {
         if (e.path().extension() != ".replay") continue;
-        EXPECT_NE(readme.find("`" + e.path().filename().string() + "`"), std::string::npos) << e.path().filename();
+        const std::string name = "`" + e.path().filename().string() + "`";
+        EXPECT_NE(readme.find(name), std::string::npos) << name;
+        std::ifstream replay(e.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(replay), {}};
+        EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
     }
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
@@ -261,7 +269,8 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     }
     for (const char* text :
          {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
-          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS"})
+          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS",
+          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData="})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
     // The builders' commands name the programs where the build puts them.
     for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title"}) {
@@ -302,6 +311,35 @@ TEST(Program, TheTwoPageTitleShowsItsPagesWholeAndSlidesBetweenThem) {
         EXPECT_EQ(colour(pixels, 600, 459), s.page);
         EXPECT_EQ(colour(pixels, 600, 460), 0xFFFF00);  // the band along the page's bottom
         EXPECT_EQ(colour(pixels, 600, 479), 0xFFFF00);
+    }
+    fs::remove_all(dir);
+}
+
+// The two-page title's NEXT button: held down it shows its down picture,
+// let go it changes to the other page, which has the button too.
+TEST(Program, TheTwoPageTitlesButtonShowsItsDownPictureAndChangesThePage) {
+    const fs::path dir = TempDir("two_pages_button");
+    ASSERT_EQ(Capture(std::string(PW_BINARY_DIR) + "/tools/make_two_page_title " + (dir / "title").string()), "");
+    std::ofstream(dir / "r.replay") << "wait 800\nshot up.png\nmove 80 420\npress 80 420\nwait 200\nshot down.png\n"
+                                       "release 80 420\nwait 3000\nshot next.png\nquit\n";
+    const Result r = RunPw32("--headless --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string() +
+                             " --shots " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const struct {
+        const char* shot;
+        int page;    // the page's own colour
+        int button;  // the button's
+    } shots[] = {{"up.png", 0x000099, 0x990000}, {"down.png", 0x000099, 0xFF6600}, {"next.png", 0x009900, 0x990000}};
+    for (const auto& s : shots) {
+        SCOPED_TRACE(s.shot);
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(dir / s.shot);
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u);
+        const auto colour = [&](int x, int y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 640 + x) * 3;
+            return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
+        };
+        EXPECT_EQ(colour(600, 200), s.page);
+        EXPECT_EQ(colour(30, 405), s.button);
     }
     fs::remove_all(dir);
 }

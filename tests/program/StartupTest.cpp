@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -250,27 +251,24 @@ TEST(Startup, AReplayThatEndsWithADialogOpenNamesIt) {
 }
 
 // A missing page data file is named by its path on this machine, once, in
-// the message's own lines, and the run ends with a failure code.
+// the message's own lines, and the run fails: the file lies in the title
+// folder, not on the disc, so no question asks for the disc (and no box
+// names the file in the title's C:\ form).
 TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
     const fs::path dir = TitleCopy("nopagedata", kGoodIni);
     fs::remove(dir / "pw32.png");
-    // Ignore on the file's own message comes to the page data's; Abort
-    // (the first button) quits before the title ran.
-    for (const char* answers : {"ignore", ""}) {
-        SCOPED_TRACE(answers);
-        const RunResult r = RunTitle(dir, answers);
-        EXPECT_EQ(r.code, 1) << r.output;
-        EXPECT_NE(r.output.find("[1001]: Cannot find the file C:\\"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(".\n\n    Please check that the CD is in the drive."), std::string::npos) << r.output;
-        if (*answers != 0) {
-            EXPECT_NE(r.output.find("Unable to open " + (dir / "pw32.png").string() +
-                                    ".\n    'PW32 World Atlas' will now terminate."),
-                      std::string::npos)
-                << r.output;
-        }
-        EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
-    }
+    const RunResult r = RunTitle(dir, "ignore");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Unable to open " + (dir / "pw32.png").string() +
+                            ".\n    'PW32 World Atlas' will now terminate."),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(std::count(r.boxes.begin(), r.boxes.end(), '\n'), 1) << r.boxes;
+    EXPECT_NE(r.boxes.find("[1134]: Unable to open "), std::string::npos) << r.boxes;
+    EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" CD"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
     fs::remove_all(dir);
 }
 

@@ -528,11 +528,14 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
 // opens, so that no text of the first is left around the second.
 TEST_F(XvfbWalkthrough, ASecondMessageBoxOpensOverTheWindowNotOverTheFirstBox) {
     if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed (setup.sh installs it)";
-    // The sample title without its page data: 1001 (Abort, Retry, Ignore), then, on Ignore, 1134 (OK).
+    // The sample title without its first page's picture: 1001 (Abort, Retry, Ignore), then, on Ignore,
+    // 1063 (OK), as the first page cannot open.
     const fs::path title = dir_ / "title";
-    fs::create_directories(title);
+    fs::create_directories(title / "cd" / "DATA");
     for (const auto& e : fs::directory_iterator(PW_SAMPLE_DIR))
-        if (e.path().filename() != "pw32.png") fs::create_symlink(e.path(), title / e.path().filename());
+        if (e.path().filename() != "cd") fs::create_symlink(e.path(), title / e.path().filename());
+    for (const auto& e : fs::directory_iterator(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA"))
+        if (e.path().filename() != "page1.dib") fs::create_symlink(e.path(), title / "cd" / "DATA" / e.path().filename());
     ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
     const fs::path log = dir_ / "window" / "pw32.log";
     ASSERT_TRUE(pw32_.Start({kPw32, "--data", title.string()}, WindowEnv("window"), log));

@@ -134,6 +134,19 @@ TEST_F(ToolFiles, AFileBuilderThatFailsLeavesTheFileAndTheReason) {
     EXPECT_EQ(pwtools::TakeWriteFailure(), "cannot write " + dir + "/first: Not a directory");
 }
 
+// A picture's text: small letters are drawn as the capitals; a character
+// without a letter of its own leaves a blank letter's width.
+TEST(TitleBitmapText, SmallLettersAreDrawnAsCapitalsAndOtherCharactersAsBlanks) {
+    const auto drawn = [](const std::string& text) {
+        pwtools::TitleBitmap picture(100, 10, 0);
+        picture.DrawText(1, 1, text, 1, 1);
+        return picture.FileBytes();
+    };
+    EXPECT_TRUE(drawn("Page 1") == drawn("PAGE 1"));
+    EXPECT_TRUE(drawn("A?B") == drawn("A B"));
+    EXPECT_TRUE(drawn("a") != drawn(" "));
+}
+
 // What a command wrote to standard error (and output), and its exit code.
 std::string RunTool(const std::string& command, int* code) {
     std::string output;
@@ -227,11 +240,10 @@ TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
         const char* scratch = "tmp";  // TMPDIR, in the test's folder
     } cases[] = {
         {"../plain/x", "cannot create ../plain/x", "Not a directory"},
-        {"../ro", "cannot write ../ro/cd/DATA/", "Permission denied"},
+        // The files are first written into a folder inside the one named.
+        {"../ro", "cannot write in ../ro", "Permission denied"},
         {"../rodata", "cannot write ../rodata/cd/DATA/", "Permission denied"},
-        // The earlier build's data files are moved in before its top
-        // folder refuses the first of its own: they are put back.
-        {"../old", "cannot write ../old/" + std::string(pwtools::kFactsIndexName) + ".ind", "Permission denied"},
+        {"../old", "cannot write in ../old", "Permission denied"},
         // The scratch files the page data is made in.
         {"../new", "cannot write " + (m_Dir / "missing").string() + "/pw_capture_", "No such file or directory",
          "missing"},
@@ -250,6 +262,83 @@ TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
         EXPECT_TRUE(Tree(m_Dir) == before) << "a failed build changed the folder";
     }
     for (const char* folder : {"ro", "rodata/cd/DATA", "old"}) fs::permissions(m_Dir / folder, fs::perms::owner_all);
+}
+
+// Who the builders run as: as root, nobody (for whom the folders' modes
+// hold); empty when the test must be skipped there.
+bool BuilderUser(std::string* runAs) {
+    runAs->clear();
+    if (::geteuid() != 0) return true;
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return false;
+    *runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    return true;
+}
+
+const char* const kBuilders[] = {"make_sample_title", "make_two_page_title"};
+
+// A builder writes only inside the folder it is given, a new one or one
+// that is there in a folder it cannot write in, and names no other.
+TEST_F(ToolFiles, EveryBuilderWritesOnlyInsideTheFolderItIsGiven) {
+    std::string runAs;
+    if (!BuilderUser(&runAs)) GTEST_SKIP() << "setpriv is needed as root";
+    fs::create_directories(m_Dir / "locked" / "x");
+    fs::create_directories(m_Dir / "tmp");  // the builder's scratch files
+    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    fs::permissions(m_Dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    for (const char* builder : kBuilders) {
+        for (const char* folder : {"../x", "../locked/x"}) {
+            SCOPED_TRACE(std::string(builder) + " " + folder);
+            const fs::path out = (m_Dir / "in" / folder).lexically_normal();
+            fs::remove_all(m_Dir / "x");
+            std::map<std::string, std::string> before = Tree(m_Dir);
+            int code = -1;
+            const std::string output = RunTool(
+                runAs + "env TMPDIR='" + (m_Dir / "tmp").string() + "' " PW_BINARY_DIR "/tools/" + builder + " " + folder,
+                &code);
+            EXPECT_EQ(code, 0) << output;
+            EXPECT_EQ(output, "");
+            EXPECT_TRUE(fs::is_regular_file(out / "pw32.png"));
+            std::map<std::string, std::string> after = Tree(m_Dir);
+            const std::string inside = out.lexically_relative(m_Dir).string() + "/";
+            for (auto* tree : {&before, &after})
+                std::erase_if(*tree, [&](const auto& entry) { return entry.first.rfind(inside, 0) == 0; });
+            after.erase(out.lexically_relative(m_Dir).string());
+            before.erase(out.lexically_relative(m_Dir).string());
+            std::string written;  // beside the folder
+            for (const auto& [name, what] : after)
+                if (before.count(name) == 0 || before[name] != what) written += name + " ";
+            EXPECT_EQ(written, "");
+            EXPECT_EQ(after.size(), before.size());
+        }
+    }
+    fs::permissions(m_Dir / "locked", fs::perms::owner_all);
+}
+
+// A rebuild that fails at a file leaves the earlier title as it was, with
+// one line naming the file and the reason.
+TEST_F(ToolFiles, EveryBuilderLeavesItsEarlierTitleWholeWhenARebuildFails) {
+    const struct {
+        const char* builder;
+        const char* taken;  // a folder where the builder writes this file
+    } cases[] = {
+        {"make_sample_title", "cd/DATA/bounce.ani"},
+        {"make_two_page_title", "cd/DATA/two.dib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builder);
+        const std::string builder = std::string(PW_BINARY_DIR "/tools/") + c.builder;
+        fs::remove_all(m_Dir / "t");
+        int code = -1;
+        std::string output = RunTool(builder + " ../t", &code);
+        ASSERT_EQ(code, 0) << output;
+        fs::remove(m_Dir / "t" / c.taken);
+        fs::create_directories(m_Dir / "t" / c.taken);
+        const auto before = Tree(m_Dir);
+        output = RunTool(builder + " ../t", &code);
+        EXPECT_EQ(code, 1) << output;
+        EXPECT_EQ(output, std::string(c.builder) + ": cannot write ../t/" + c.taken + ": Is a directory\n");
+        EXPECT_TRUE(Tree(m_Dir) == before) << "a failed rebuild changed the title";
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ const char* const kGlyphs[][8] = {
 };
 
 const char* const* Glyph(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');  // drawn as the capital
     for (const auto& g : kGlyphs) {
         if (g[0][0] == c) return &g[1];
     }

@@ -31,8 +31,10 @@ public:
     void FillRect(int left, int top, int right, int bottom, std::uint8_t index);
     void FrameRect(int left, int top, int right, int bottom, int thickness, std::uint8_t index);
     void FillCircle(int cx, int cy, int radius, std::uint8_t index);
-    // Block letters (A-Z, 0-9, space, '-', '<', '>') of 5 x 7 cells, each
-    // cell `scale` pixels, one cell between letters.
+    // Block letters of 5 x 7 cells, each cell `scale` pixels, one cell
+    // between letters: A-Z (a-z drawn as the capitals), 0-9, '-', '<' and
+    // '>'; any other character, a space or punctuation, leaves a blank
+    // letter's width.
     void DrawText(int x, int y, const std::string& text, int scale, std::uint8_t index);
     static int TextWidth(const std::string& text, int scale);
 
