@@ -13,18 +13,11 @@
 #include "core/QMCByteOrder.h"
 #include "dbase/QMCDbfRecord.h"
 #include "dbase/QMCDbfTable.h"
+#include "fuzz/fuzz_services.h"
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string base = "/tmp/pw_dbase_fuzz_" + std::to_string(::getpid());
-        std::string cmd = "mkdir -p " + base;
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        return base;
-    }();
-    return folder;
-}
+const std::string& Folder() { return FuzzScratchFolder(); }
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

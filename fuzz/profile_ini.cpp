@@ -8,17 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_services.h"
 #include "platform/profile.h"
 
 namespace {
 
 const std::string& WorkFile() {
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/pw_fuzz_ini_XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        path = std::string(tmpl) + "/f.ini";
-    }
+    static const std::string path = FuzzScratchFolder() + "/f.ini";
     return path;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_services.h"
 #include "platform/config_dir.h"
 #include "platform/registry.h"
 
@@ -22,13 +23,7 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace plat;
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/pw_fuzz_reg_XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-    }
-    SetUserConfigDirectory(dir.c_str());
+    SetUserConfigDirectory(FuzzScratchFolder().c_str());
     const std::string file = RegistryFilePath(HKEY_CURRENT_USER);
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;

@@ -8,6 +8,7 @@
 #include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "core/QMCArchive.h"
+#include "platform/msgbox.h"
 #include "script/QMCBuiltins.h"
 #include "script/QMCScript.h"
 #include "script/QMCScriptEngine.h"
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = Setup();
     (void)ready;
     if (size > 0x7FFFFFFF) return 0;
+    // The boxes one input leaves unanswered are its own: a long run of inputs
+    // must not add up to the stall that ends a headless run.
+    plat::ResetUnansweredMessageBoxes();
+    plat::ClearMessageBoxLog();
     QMCArchive archive(data, static_cast<std::uint32_t>(size));
     if (ReadGlobalScriptTables(archive) != 0) {
         // The profile built-ins would touch files: the fuzzer keeps to the

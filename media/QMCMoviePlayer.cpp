@@ -287,12 +287,10 @@ QMCFlag QMCMoviePlayer::StopNotify(QMCReceiver* target) {
 
 QMCFlag QMCMoviePlayer::IsPlaying() { return m_Controller.IsActive(); }
 QMCFlag QMCMoviePlayer::IsPaused() { return m_Paused; }
+// A movie past its start time (a paused one too) has not stopped: stopping
+// all media rewinds it, which takes it off the page and tells its actions
+// (a control strip goes back to its start).
 QMCFlag QMCMoviePlayer::IsStopped() {
-    // A paused movie stands stopped on its frame. It is not at its end while
-    // paused (see IsAtEnd), so without this, stopping all media (a click on a
-    // reset-resources hotspot) took it for half-played and rewound it, leaving
-    // the panel's picture (black) where the frame had been.
-    if (m_Paused != 0) return 1;
     if (m_Controller.GetTime() > m_StartTime) return 0;
     return IsPlaying() ? 0 : 1;
 }

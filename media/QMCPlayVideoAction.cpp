@@ -23,7 +23,9 @@ QMCPlayVideoAction::QMCPlayVideoAction() {
 
 QMCPlayVideoAction::~QMCPlayVideoAction() {
     if (m_Player == nullptr) return;
-    if (m_RewindOnClose) m_Player->Rewind();
+    // Rewound to its first frame, not only taken off the page: left at its
+    // end, the movie would not play again from a strip's PLAY.
+    if (m_RewindOnClose) m_Player->Seek(0);
     ReleaseMediaPlayer(m_Player);
 }
 

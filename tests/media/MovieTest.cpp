@@ -357,25 +357,51 @@ TEST_F(MovieTest, APausedMovieIsNotAtItsEnd) {
     QMCMainFrame::SetMainWindow(nullptr);
 }
 
-// A click that stops all media (SNAPSHOT's, on a page whose movie stands
-// paused) leaves the paused movie on its window at its frame: it is not
-// rewound off the page, which would show the panel's picture in its place.
-TEST_F(MovieTest, StoppingAllMediaLeavesAPausedMovieOnItsFrame) {
+// A movie paused half-way has not stopped: stopping all media rewinds it,
+// off its window and back to its first frame, so that its strip plays it
+// again from the start. One that never left its start has stopped.
+TEST_F(MovieTest, StoppingAllMediaRewindsAPausedMovie) {
     HWND w = MakeWindow();
     auto* player = new QMCMoviePlayer();
     ASSERT_EQ(player->GetController().Open(kClip), 1);
     GetMediaPlayerList().AddTail(player);  // the list owns it
+    EXPECT_EQ(player->IsStopped(), 1);
     ASSERT_EQ(player->GetController().Play(w, 0, -1), 0);
     headless::AdvanceClock(500);
     ASSERT_EQ(player->Pause(), 1);
-    const TimeValue at = player->GetController().GetTime();
-    ASSERT_GT(at, 0);
-    EXPECT_EQ(player->IsStopped(), 1);
+    ASSERT_GT(player->GetController().GetTime(), 0);
+    EXPECT_EQ(player->IsStopped(), 0);
+    EXPECT_EQ(player->IsAtEnd(), 0);
     EXPECT_EQ(StopAllMedia(0), 0);  // nothing was playing
-    EXPECT_EQ(player->GetController().IsAttached(), 1);
-    EXPECT_EQ(player->GetController().GetTime(), at);
-    EXPECT_EQ(player->IsPaused(), 1);
+    EXPECT_EQ(player->GetController().IsAttached(), 0);
+    EXPECT_EQ(player->GetController().GetTime(), 0);
+    EXPECT_EQ(player->IsStopped(), 1);
     GetMediaPlayerList().Remove(player);
+}
+
+// A PLAYVIDEO that rewinds on close takes its movie off the window and back
+// to its first frame: a strip over the same movie plays it from its start
+// (a movie left at its end does not play at a click on PLAY).
+TEST_F(MovieTest, APlayVideoThatRewindsOnCloseLeavesItsMovieAtTheStart) {
+    HWND w = MakeWindow();
+    auto* player = new QMCMoviePlayer();
+    ASSERT_EQ(player->Open(QMCString("clip"), 0, nullptr), 1);
+    ASSERT_EQ(player->GetController().Open(kClip), 1);
+    GetMediaPlayerList().AddTail(player);  // the list owns it, until its last action lets go
+    QMCPlayVideoAction strip;  // another action that shares the player (rewind flag clear)
+    strip.SetupAndOpen(nullptr, QMCString("clip"), 0, -1, 1, 1, 0, 0, 0, QMCPoint(0, 0), 1, 0);
+    ASSERT_EQ(strip.GetPlayer(), player);
+    {
+        QMCPlayVideoAction play;
+        play.SetupAndOpen(nullptr, QMCString("clip"), 0, -1, 1, 1, 0, 0, 1, QMCPoint(0, 0), 1, 0);
+        ASSERT_EQ(play.GetPlayer(), player);
+        ASSERT_EQ(player->GetController().Play(w, 0, -1), 0);
+        headless::AdvanceClock(500);
+        ASSERT_GT(player->GetController().GetTime(), 0);
+    }
+    EXPECT_EQ(player->GetController().IsAttached(), 0);
+    EXPECT_EQ(player->GetController().GetTime(), 0);
+    EXPECT_EQ(player->GetCurrentFrame(), 0);
 }
 
 TEST_F(MovieTest, PlayVideoReadsTheWritersRecordAndStoresARepeatOfOnce) {

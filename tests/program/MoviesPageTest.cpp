@@ -5,9 +5,9 @@
 // while paused, moving again when played on and back at its first frame
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
 // click and gone after; the snapshot pop-up showing the top left of the
-// screen as it was when it opened, the paused movie's frame in it; BACK to
-// the bedroom. Pictures are read
-// by ImageMagick.
+// screen as it was when it opened, the paused movie rewound off the page
+// by it; the movie played whole from the screen and then again from its
+// strip; BACK to the bedroom. Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -91,17 +91,23 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     EXPECT_NE(Shot(at("projector-spinning.png"), kReel), Shot(at("movies-page.png"), kReel));
     EXPECT_EQ(Shot(at("projector-done.png"), kReel), Shot(at("movies-page.png"), kReel));
 
-    // SNAPSHOT stops all media and opens the pop-up, which shows the top
-    // left of the screen as it was then: the paused movie keeps its frame,
-    // in the page and in the pop-up (not the black screen of a rewound
-    // movie); closed by a click, the page under the pop-up is as before.
+    // SNAPSHOT stops all media, which rewinds the movie paused half-way off
+    // the page, and opens the pop-up, which shows the top left of the
+    // screen as it was then (the page's black screen where the movie was);
+    // closed by a click, the page under the pop-up is as before. The strip's
+    // PLAY then plays the movie from its start.
     const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
     EXPECT_NE(Shot(at("movies-before-snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), Shot(at("movies-before-snapshot.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-before-snapshot.png"), topLeft));
-    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
+    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
     EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
     EXPECT_EQ(Shot(at("snapshot-closed.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
+    EXPECT_EQ(Shot(at("movies-after-snapshot.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
+
+    // Played whole by a click on the screen, the movie is rewound off the
+    // page at its end; the strip's PLAY plays it again from its start.
+    EXPECT_EQ(Shot(at("movies-screen-ended.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(at("movies-played-again.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
     EXPECT_TRUE(fs::exists(at("movies-back.png")));
     if (!HasFailure()) fs::remove_all(dir);
 }

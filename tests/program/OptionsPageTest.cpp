@@ -3,7 +3,9 @@
 // with the printable pictures and the users, the fact text printed and
 // copied, the certificate rendered for print and copy, a picture of the
 // list printed; the PDFs read back by poppler, the clipboard's text and
-// picture as saved by the replay, and the shots' content hashes.
+// picture as saved by the replay, and the shots' content hashes. Over the
+// bedroom (tools/sample/options-bedroom.replay), the picture commands find
+// no picture and do nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/config_dir.h"
+#include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
 #include "title/data/QMCUsersTable.h"
 
@@ -126,11 +129,40 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     EXPECT_NE(settings.find("[Toggles]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("1=0"), std::string::npos) << settings;
     EXPECT_NE(differing("options-chosen.png", "options-toggled.png"), "0");
+    // The chosen picture is marked in the list (the pop-up stands at 40, 20
+    // under the 20-row caption; the list is 160 wide).
+    const auto list = [&](const char* shot) { return Rgb(shots / shot, 60, 110, 160, 183); };
+    EXPECT_NE(list("options-chosen.png"), list("options-open.png"));
 
     // Nothing failed on the way.
     EXPECT_EQ(output.find("does not load"), std::string::npos) << output;
     EXPECT_EQ(output.find("no options page is open"), std::string::npos) << output;
     fs::remove_all(dir);
+}
+
+// Over the bedroom, a page with no picture to print: PRINT PIC and COPY PIC
+// do nothing, with no question about a file (whose Abort quit the program),
+// and the pop-up stays until its X closes it.
+TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_bedroom");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "config");
+    const fs::path shots = dir / "shots";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                            " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR "/tools/sample/options-bedroom.replay --shots " +
+                            shots.string() + " --debug=userdata";
+    const std::string output = RunCommand(cmd);
+    EXPECT_EQ(output.find("message box"), std::string::npos) << output;
+    EXPECT_NE(output.find("page 201 has no picture to print or copy"), std::string::npos) << output;
+    ASSERT_TRUE(fs::exists(shots / "bedroom-options-closed.png")) << output;
+    EXPECT_TRUE(PdfsIn(shots).empty());
+    for (const char* shot : {"bedroom-print-pic.png", "bedroom-copy-pic.png"})
+        EXPECT_EQ(Rgb(shots / shot, 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480)) << shot;
+    EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
+              Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

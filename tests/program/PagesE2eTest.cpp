@@ -74,8 +74,8 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
     ASSERT_EQ(code, 0) << output;
 
     // The goldens: hashes of each page's content as first shown, looked at.
-    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0xe7cd429a, 0xb32c9ec8, 0xbac9eeeb,
-                                      0x96fcc0e8, 0x2084166f, 0x0ddd8747, 0x6e15b3b8};
+    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0xe7cd429a, 0xb32c9ec8, 0x7e5751db,
+                                      0x96fcc0e8, 0x2084166f, 0x0ddd8747, 0x9dbcdecd};
     int contentTop = -1;
     for (std::size_t i = 0; i < expectedPages.size(); ++i) {
         SCOPED_TRACE("shot " + std::to_string(i) + ", page " + std::to_string(expectedPages[i]));

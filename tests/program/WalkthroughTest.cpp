@@ -144,7 +144,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-flags.png", 0x4d5e0f33u},
         {"walk-flags-marked.png", 0x5a1efb58u},
         {"walk-movie-playing.png", 0xc5f63cd9u},
-        {"walk-movie.png", 0x18f70d1bu},
+        {"walk-movie.png", 0xcdb16513u},
         {"walk-treks.png", 0x92585c4bu},
         {"walk-trek-clue.png", 0xb5e542a0u},
         {"walk-trek-album.png", 0x64c4f051u},

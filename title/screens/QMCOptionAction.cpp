@@ -238,6 +238,13 @@ void QMCOptionAction::PictureFile(bool print) {
     QMCPageWindow* page = OpenOptionsPage();
     if (page == nullptr) return;
     const QMCString stem = Options()->GetPictureStem(page->GetPageId());
+    // A page that the picture table does not list has no picture to print
+    // or copy. The stem alone names no file: asking for one put the
+    // missing-file question (Abort quits) where nothing was missing.
+    if (stem.IsEmpty() != 0) {
+        PW_DEBUG(UserData, "option command: page %u has no picture to print or copy", page->GetPageId());
+        return;
+    }
     QMCString path;
     ObjectEnvironment().GetDataDirectory(path);
     path = path + "\\OPTIONS\\PRINT\\" + stem + ".dib";

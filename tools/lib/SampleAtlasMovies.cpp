@@ -66,12 +66,15 @@ void AddMoviesPage(PageDataWriter& w) {
     // finds it. A click on the screen plays it whole; once it has run to
     // its end (the queue holds the script until then) it counts as seen
     // and the SEEN badge shows. The badge shows from the start for a user
-    // who has seen it.
+    // who has seen it. The play rewinds the movie as it goes (rewind on
+    // close), as the strip does at the end of its own play: the strip's
+    // PLAY then plays it again from the start.
     const ExpressionRecord badge = ExpressionRecord::Of(ValueRecord::Object(kSeenBadgeId, kPropVisible, 2));
     PlayVideoParameters video;
     video.name = "\\globe";
     video.placeHolderObject = 2;
     video.placeHolderPanel = 1;
+    video.rewindOnClose = 1;
     HotspotRecord screen;
     screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, "Hand");
     screen.common.handlers = {HandlerRecord{
@@ -98,7 +101,8 @@ void AddMoviesPage(PageDataWriter& w) {
     projector.seekAtEnd = 1;
     panel.objects.push_back(MovieControlObject(projector));
     // SNAPSHOT answers while the movie stands paused (always active) and
-    // stops it first (reset resources), so the pop-up is not queued behind it.
+    // stops all media first (reset resources), so the pop-up is not queued
+    // behind the paused play; a movie paused half-way is rewound by it.
     PanelObjectRecord snapshot = Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | 0x4);
     panel.objects.push_back(snapshot);
     panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0)));

@@ -22,6 +22,9 @@ constexpr const char* kPrintFolderOnDisk = "OPTIONS/PRINT";
 constexpr const char* kFactPicture = "kenya";
 constexpr int kThumbWidth = 160;
 constexpr int kThumbHeight = 60;
+// The chosen picture's mark: a band over the top of its thumbnail.
+constexpr const char* kChosenMark = "chosen";
+constexpr int kChosenMarkHeight = 11;
 constexpr int kPrintWidth = 480;
 constexpr int kPrintHeight = 180;  // three thumbnails' worth: each is one third
 constexpr int kCertificateWidth = 400;
@@ -143,6 +146,7 @@ void AddOptionsPage(PageDataWriter& w) {
     fields.itemWidth = kThumbWidth;
     fields.itemHeight = kThumbHeight;
     fields.directory = kPrintFolder;
+    fields.highlight = kChosenMark;
     fields.choiceSound = "\\chime";
     pictures.sourceFields = PrintDataWriter(fields);
     CollageButtonRecord print;
@@ -371,6 +375,9 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
         DrawPrintable(full, n);
         ok = full.Write(printDir + "/print" + std::to_string(n) + ".dib") && ok;
     }
+    TitleBitmap chosen(kThumbWidth, kChosenMarkHeight, CubeIndex(5, 4, 0));
+    chosen.DrawText((kThumbWidth - TitleBitmap::TextWidth("CHOSEN", 1)) / 2, 2, "CHOSEN", 1, CubeIndex(0, 0, 0));
+    ok = chosen.Write(printDir + "/" + kChosenMark + ".dib") && ok;
     TitleBitmap fact(kPrintWidth, kPrintHeight);
     DrawPrintable(fact, 2);
     fact.DrawText(12, 12, "KENYA", 4, kWhite);

@@ -9,6 +9,7 @@
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasTreks.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -43,6 +44,27 @@ constexpr int kPageColours[kSamplePageCount][2][3] = {
     {{0, 1, 4}, {5, 5, 0}}, {{4, 0, 0}, {0, 5, 5}}, {{0, 3, 0}, {5, 0, 5}}, {{4, 2, 0}, {0, 0, 5}},
     {{3, 0, 4}, {5, 5, 5}}, {{0, 3, 3}, {5, 1, 0}}, {{2, 2, 2}, {0, 5, 0}}, {{5, 3, 4}, {0, 0, 2}},
 };
+
+// The relative luminance of a colour of the cube (levels 0..5 per channel).
+double Luminance(const int (&levels)[3]) {
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double c = levels[i] / 5.0;
+        sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+// The ink a label on the fill is written in: the usual one, unless it reads
+// too faintly there (a contrast under 3 to 1), then the other.
+std::uint8_t InkOn(const int (&fill)[3], bool usuallyWhite) {
+    const double l = Luminance(fill);
+    const double onWhite = 1.05 / (l + 0.05);
+    const double onBlack = (l + 0.05) / 0.05;
+    const bool white = usuallyWhite ? onWhite >= 3.0 || onBlack < 3.0 : onBlack < 3.0 && onWhite >= 3.0;
+    return white ? CubeIndex(5, 5, 5) : CubeIndex(0, 0, 0);
+}
 
 QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
     return QMCRect(c.left, c.top - panelTop, c.right, c.bottom - panelTop);
@@ -511,15 +533,19 @@ bool WriteSamplePictures(const std::string& dir) {
         TitleBitmap pic(640, 440, CubeIndex(c[0][0], c[0][1], c[0][2]));
         const std::uint8_t shape = CubeIndex(c[1][0], c[1][1], c[1][2]);
         // A large label, the home box and a shape that differs per page.
+        // Labels are white on the page and black on the shape, unless they
+        // would read too faintly there.
+        const std::uint8_t pageInk = InkOn(c[0], true);
+        const std::uint8_t shapeInk = InkOn(c[1], false);
         const std::string title = "PAGE " + std::to_string(n);
-        pic.DrawText((640 - TitleBitmap::TextWidth(title, 8)) / 2, 30, title, 8, white);
+        pic.DrawText((640 - TitleBitmap::TextWidth(title, 8)) / 2, 30, title, 8, pageInk);
         const SampleControl& h = kSampleHomeHotspot;
         pic.FillRect(h.left, h.top, h.right, h.bottom, shape);
         pic.FrameRect(h.left, h.top, h.right, h.bottom, 4, black);
-        pic.DrawText(h.CentreX() - TitleBitmap::TextWidth("HOME", 4) / 2, h.CentreY() - 14, "HOME", 4, black);
+        pic.DrawText(h.CentreX() - TitleBitmap::TextWidth("HOME", 4) / 2, h.CentreY() - 14, "HOME", 4, shapeInk);
         for (int i = 0; i < n; ++i) pic.FillCircle(60 + i * 74, 310, 28, shape);
         const std::string next = std::string("NEXT ") + kTransitionLabels[n - 1];
-        pic.DrawText((640 - TitleBitmap::TextWidth(next, 3)) / 2, 395, next, 3, white);
+        pic.DrawText((640 - TitleBitmap::TextWidth(next, 3)) / 2, 395, next, 3, pageInk);
         ok = pic.Write(dir + "/page" + std::to_string(n) + ".dib") && ok;
     }
     // The buttons: up and pressed pictures.

@@ -83,10 +83,10 @@ constexpr SampleControl kSampleAnimationStrip{440, 316, 600, 364};
 // coded frames drawn over the page), SILENT (silent.ani: no sound, so it
 // shows its first frame and waits) and BROKEN (broken.ani: its first frame
 // is unreadable, which is reported as message 1043).
-constexpr SampleControl kSampleCodedBox{25, 320, 120, 360};
-constexpr SampleControl kSampleSeeThroughBox{125, 320, 220, 360};
-constexpr SampleControl kSampleSilentBox{225, 320, 320, 360};
-constexpr SampleControl kSampleBrokenBox{325, 320, 420, 360};
+constexpr SampleControl kSampleCodedBox{10, 320, 112, 360};
+constexpr SampleControl kSampleSeeThroughBox{116, 320, 218, 360};
+constexpr SampleControl kSampleSilentBox{222, 320, 324, 360};
+constexpr SampleControl kSampleBrokenBox{328, 320, 430, 360};
 
 // The sound page (template 1), reached from the navigation bar's SOUNDS
 // link: its opening starts a hum (8-bit stereo PCM, hum.wav); the CHIME box
