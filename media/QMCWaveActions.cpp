@@ -97,7 +97,15 @@ QMCFlag QMCWaveAction::Execute() {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame != nullptr && frame->IsNarrationOff() != 0 && m_Narration != 0) return 1;
     if (m_Player->IsPlaying() != 0) return 0;
-    if (QMCWavePlayer* wave = WavePlayer()) wave->SetPlayValues(m_Play1, m_Play2, m_RepeatMode);
+    QMCWavePlayer* wave = WavePlayer();
+    if (wave != nullptr && wave->GetWave() == nullptr) {
+        // A sound that could not be loaded (reported when it was) plays as
+        // silence: asking the player would report it again, and the report
+        // stops all media, which empties the queue of what follows it.
+        PW_DEBUG(Media, "wave action: %s has no sound, played as silence", m_Name.CStr());
+        return 1;
+    }
+    if (wave != nullptr) wave->SetPlayValues(m_Play1, m_Play2, m_RepeatMode);
     return PlayThroughMonitor();
 }
 
