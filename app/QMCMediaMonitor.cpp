@@ -41,9 +41,6 @@ QMCFlag QMCMediaMonitor::Start(QMCActionBase* action) {
     if (Bind(action) == 0) return 0;
     if (m_Player->Play(action) == 0) {
         PW_DEBUG(Media, "media monitor: the player refused to play");
-        // Nothing plays, so nothing will end: the frame's messages go
-        // elsewhere again.
-        Detach();
         return 0;
     }
     return 1;

@@ -25,8 +25,7 @@ public:
     // Takes the action and its player and attaches; 0 for no action, no
     // player, a player already playing or a refused attachment.
     virtual QMCFlag Bind(QMCActionBase* action);
-    // Bind, then the player plays for the action; 0 when either refuses
-    // (a refused play leaves the monitor detached).
+    // Bind, then the player plays for the action; 0 when either refuses.
     virtual QMCFlag Start(QMCActionBase* action);
     // The player's answer to the message (1 when detached or without player).
     virtual std::int32_t ForwardMessage(const QMCWindowMessage& message);
