@@ -99,11 +99,11 @@ QMCFlag QMCWaveAction::Execute() {
     if (m_Player->IsPlaying() != 0) return 0;
     QMCWavePlayer* wave = WavePlayer();
     if (wave != nullptr && wave->GetWave() == nullptr) {
-        // A sound that could not be loaded (reported when it was) plays as
-        // silence: asking the player would report it again, and the report
-        // stops all media, which empties the queue of what follows it.
-        PW_DEBUG(Media, "wave action: %s has no sound, played as silence", m_Name.CStr());
-        return 1;
+        // A sound that could not be loaded (reported when it was) is
+        // silence: the player is not asked, since its report of the missing
+        // sound would stop all media and empty the queue of what follows.
+        PW_DEBUG(Media, "wave action: %s has no sound to play", m_Name.CStr());
+        return 0;
     }
     if (wave != nullptr) wave->SetPlayValues(m_Play1, m_Play2, m_RepeatMode);
     return PlayThroughMonitor();
