@@ -97,7 +97,15 @@ QMCFlag QMCWaveAction::Execute() {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame != nullptr && frame->IsNarrationOff() != 0 && m_Narration != 0) return 1;
     if (m_Player->IsPlaying() != 0) return 0;
-    if (QMCWavePlayer* wave = WavePlayer()) wave->SetPlayValues(m_Play1, m_Play2, m_RepeatMode);
+    QMCWavePlayer* wave = WavePlayer();
+    if (wave != nullptr && wave->GetWave() == nullptr) {
+        // A sound that could not be loaded (reported when it was) is
+        // silence: the player is not asked, since its report of the missing
+        // sound would stop all media and empty the queue of what follows.
+        PW_DEBUG(Media, "wave action: %s has no sound to play", m_Name.CStr());
+        return 0;
+    }
+    if (wave != nullptr) wave->SetPlayValues(m_Play1, m_Play2, m_RepeatMode);
     return PlayThroughMonitor();
 }
 

@@ -31,6 +31,7 @@
 #include "platform/windows.h"
 #include "tests/media/WaveFiles.h"
 #include "tests/media/WaveFolderTest.h"
+#include "tests/support/FakeCoreServices.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -252,10 +253,16 @@ TEST_F(WaveActionsTest, AWaveActionSetUpTwiceGivesBackItsFirstPlayerAndAMissingF
         ASSERT_EQ(GetMediaPlayerList().GetCount(), 1) << "the first sound's player is given back";
         EXPECT_EQ(action.GetLength(), 1600);
         // A sound missing when the action is made still makes it; the play
-        // finds nothing and plays nothing.
+        // finds nothing and plays nothing. It is silence: nothing else is
+        // stopped (a stop of all media would empty the queue of the actions
+        // after it, such as the page change a scroll sound goes with).
+        FakeMainFrameService frame;
+        const QMCServiceScope<QMCMainFrameService> frameScope(frame);
         ASSERT_EQ(action.SetupWave((dir_ / "none").c_str(), -1, -1, 1, 1, 0, nullptr), 1);
         ASSERT_NE(action.GetPlayer(), nullptr);
+        const std::size_t stopsAtLoad = frame.mediaStops.size();
         EXPECT_EQ(action.Execute(), 0);
+        EXPECT_EQ(frame.mediaStops.size(), stopsAtLoad) << "the missing sound's play stopped all media";
         ASSERT_TRUE(headless::RunFor(500));
     }
     EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);

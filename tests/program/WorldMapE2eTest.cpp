@@ -3,12 +3,15 @@
 // exactly as its picture (so no pop-up is left over it), the edges scroll
 // to the right neighbours, the detail map leads back to the section it was
 // reached from, the direction cursors are selected, and the locator wears
-// its blue frame over the current section and a red one under the mouse.
+// its blue frame over the current section and a red one under the mouse;
+// all of it also on a copy of the title whose up and down sounds are gone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/program/ProgramShots.h"
 
@@ -22,17 +25,37 @@ int CountColour(const Picture& shot, std::array<std::uint8_t, 3> colour) {
     return count;
 }
 
-TEST(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_worldmap_e2e_" + std::to_string(::getpid()));
+// The title the replay runs on: the sample as built, or a copy of it
+// without some of its map sounds (a sound that cannot be had plays as
+// silence, and the scroll it goes with still happens).
+struct MapRun {
+    const char* name;
+    std::vector<const char*> removedSounds;
+};
+
+void PrintTo(const MapRun& run, std::ostream* out) { *out << run.name; }
+
+class WorldMapEndToEnd : public ::testing::TestWithParam<MapRun> {};
+
+TEST_P(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
+    const MapRun& run = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("pw_worldmap_e2e_" + std::to_string(::getpid()) + "_" + run.name);
     fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::create_directories(dir / "shots");
+    fs::path title = PW_SAMPLE_DIR;
+    if (!run.removedSounds.empty()) {
+        title = dir / "title";
+        fs::copy(PW_SAMPLE_DIR, title, fs::copy_options::recursive);
+        for (const char* sound : run.removedSounds) ASSERT_TRUE(fs::remove(title / "cd" / "DATA" / sound)) << sound;
+    }
     std::string output;
-    const int code = RunPw32(std::string("--headless --debug=app --data ") + PW_SAMPLE_DIR + " --replay " +
-                                 PW_SOURCE_DIR + "/tools/sample/worldmap.replay --shots " + dir.string(),
+    const int code = RunPw32("--headless --debug=app --data " + title.string() + " --replay " + PW_SOURCE_DIR +
+                                 "/tools/sample/worldmap.replay --shots " + (dir / "shots").string(),
                              output);
     ASSERT_EQ(code, 0) << output;
 
-    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const fs::path data = title / "cd" / "DATA";
     const struct {
         const char* shot;
         const char* picture;
@@ -45,7 +68,7 @@ TEST(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
     int contentTop = -1;
     for (const auto& page : pages) {
         SCOPED_TRACE(page.shot);
-        const Picture shot = ReadShot(dir / page.shot);
+        const Picture shot = ReadShot(dir / "shots" / page.shot);
         const Picture expected = ReadDib(data / page.picture);
         ASSERT_GT(expected.width, 0);
         ASSERT_EQ(shot.width, 640);
@@ -59,8 +82,8 @@ TEST(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
     // quarter under the mouse framed red, the blue frame staying.
     const std::array<std::uint8_t, 3> blue = {0, 0, 255};
     const std::array<std::uint8_t, 3> red = {255, 0, 0};
-    const Picture opened = ReadShot(dir / "worldmap-locator.png");
-    const Picture rolled = ReadShot(dir / "worldmap-locator-roll.png");
+    const Picture opened = ReadShot(dir / "shots" / "worldmap-locator.png");
+    const Picture rolled = ReadShot(dir / "shots" / "worldmap-locator-roll.png");
     ASSERT_FALSE(opened.indexes.empty());
     ASSERT_FALSE(rolled.indexes.empty());
     // Two one-pixel frames around a 128 x 88 quarter.
@@ -75,6 +98,11 @@ TEST(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
         EXPECT_NE(output.find(cursor), std::string::npos) << cursor;
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sounds, WorldMapEndToEnd,
+                         ::testing::Values(MapRun{"AllSounds", {}},
+                                           MapRun{"WithoutUpAndDownSounds", {"mapup.wav", "mapdown.wav"}}),
+                         [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pwtest

@@ -479,16 +479,15 @@ void RecordCommand(QMCWatch*, std::intptr_t sender) {
 }
 
 // The places ping (25) queues the end of the busy state (26) behind its
-// sounds. A sound file that is missing is reported as it is loaded and again
-// as it plays, and that report stops all media, which empties the queue: 26
-// is dropped with the rest. The report ends the busy state itself, so
-// nothing stays busy. With narration off, 26 runs.
-TEST_F(NavControlTest, AMissingPlacesNarrationDropsTheQueuedEndBusyAndLeavesNothingBusy) {
+// sounds. A sound file that is missing is reported as it is loaded; its play
+// is silence, so 26 still runs, with narration on or off, and nothing stays
+// busy.
+TEST_F(NavControlTest, AMissingPlacesNarrationIsSilenceAndTheQueuedEndBusyRuns) {
     struct Case {
         QMCFlag narration;
         std::vector<std::int32_t> commands;
     };
-    const Case cases[] = {{0, {25, 26}}, {1, {25}}};
+    const Case cases[] = {{0, {25, 26}}, {1, {25, 26}}};
     ReportingFrame reporting;
     const QMCServiceScope<QMCMainFrameService> scope(reporting);
     for (const Case& c : cases) {
