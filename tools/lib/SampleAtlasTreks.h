@@ -6,10 +6,12 @@
 // and start a trek with its first clue (only while no trek is under way: a
 // skill moves the trek on a part, so a later one would skip a part), the clue (a rolled note that opens
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
-// shutter sound), LOG BOOK (395), BEDROOM (201) and a shelf with a cup
-// for each trek the user has finished, numbered with the trek (a cup shows
-// the log book). While a trek is under way, or once all five are done, the
-// skill buttons are greyed and take no click.
+// shutter sound; between treks the album of the last trek done), LOG BOOK
+// (the log book of the trek under way, or of the last one done), BEDROOM
+// (201) and a shelf with a cup for each trek the user has finished,
+// numbered with the trek (a cup shows its trek's log book). While a trek
+// is under way, or once all five are done, the skill buttons are greyed
+// and take no click, and the call to start with one is covered.
 // A click on a place of the map travels there. Page 485 is the same page
 // under a second id: a skill changes to the other of the two, so that the
 // page is built anew once the trek has begun and its clue is live (a change
@@ -29,11 +31,13 @@
 // of the place at that skill (the explorer's shows the place on a small map
 // and names it, the navigator's marks it on the map, the pathfinder's has
 // the words alone) with GO THERE.
-// Page 394, the photo album: a mini photo for each part of the first trek,
-// shown once that part is done; ON WITH THE TREK goes back to the treks page.
+// Page 394, the photo album: a mini photo for each part of each trek, of
+// which those of the trek under way (between treks, of the last one done)
+// show, each once its part is done; ON WITH THE TREK goes back to the
+// treks page.
 //
 // A trek that ends (its tenth part found) changes to its closing page, the
-// log book.
+// log book of the trek under way (391), which shows the trek just done.
 #pragma once
 
 #include <cstdint>
