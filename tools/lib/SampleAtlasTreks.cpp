@@ -35,7 +35,6 @@ constexpr int kBandTop = 392;  // a place page's bottom band, below its landscap
 constexpr std::int32_t AlbumPhotoId(int trek, int part) { return 100 + 10 * (trek - 1) + part; }
 // The cover over "START WITH A SKILL" while the skills are greyed.
 constexpr std::int32_t kSkillLabelCoverId = 40;
-constexpr SampleControl kSkillLabel{436, 188, 436 + 6 * 18, 197};
 // The pictures of the chest (the right answer) and of the clue.
 constexpr int kChestWidth = kTrekAnswerBox.right - kTrekAnswerBox.left;
 constexpr int kChestHeight = kTrekAnswerBox.bottom - kTrekAnswerBox.top;
@@ -234,7 +233,7 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t template
     // A patch of the page's parchment over "START WITH A SKILL", shown with
     // the greyed skills.
     BitmapRecord cover;
-    cover.common = Common(w, kSkillLabelCoverId, RectOf(kSkillLabel), 1, nullptr);
+    cover.common = Common(w, kSkillLabelCoverId, RectOf(kTrekSkillLabel), 1, nullptr);
     cover.common.visible = 0;
     cover.image = w.AddString("trkskillcover");
     panel.objects.push_back(BitmapObject(cover));
@@ -387,6 +386,12 @@ TitleBitmap StartPicture() {
         b.FillCircle(s.CentreX(), s.CentreY(), 30, CubeIndex(4, 4, 2));
         b.FillCircle(s.CentreX(), s.CentreY(), 27, Land());
     }
+    // A few islands where no trek goes, well inside the frame.
+    for (const auto& [x, y, r] : {std::array<int, 3>{110, 100, 16}, {330, 105, 12}, {215, 300, 18}, {90, 300, 10},
+                                  {300, 310, 8}}) {
+        b.FillCircle(x, y, r + 2, CubeIndex(4, 4, 2));
+        b.FillCircle(x, y, r, Land());
+    }
     for (int p = 0; p + 1 < kTrekPlaceCount; ++p) {
         const SampleControl a = TrekMapSpot(p);
         const SampleControl c = TrekMapSpot(p + 1);
@@ -413,7 +418,7 @@ TitleBitmap StartPicture() {
     b.FillRect(kTrekClue.left - 10, kTrekClue.top - 10, kTrekClue.right + 10, kTrekClue.bottom + 10, Wood());
     b.FillRect(kTrekClue.left - 4, kTrekClue.top - 4, kTrekClue.right + 4, kTrekClue.bottom + 4, CubeIndex(4, 3, 1));
     b.DrawText(kTrekClue.left - 6, kTrekClue.bottom + 14, "YOUR CLUE", 2, Ink());
-    b.DrawText(kSkillLabel.left, kSkillLabel.top + 1, "START WITH A SKILL", 1, Ink());
+    b.DrawText(kTrekSkillLabel.left, kTrekSkillLabel.top + 1, "START WITH A SKILL", 1, Ink());
     for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], SkillColour(s), kSkillNames[s]);
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
     DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
@@ -749,7 +754,7 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
     ok = Chest(true, false).Write(dir + "/" + kChestPictures[3] + ".dib") && ok;
     for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
     ok = Album().Write(dir + "/trkalbum.dib") && ok;
-    ok = TitleBitmap(WidthOf(kSkillLabel), HeightOf(kSkillLabel), Parchment()).Write(dir + "/trkskillcover.dib") && ok;
+    ok = TitleBitmap(WidthOf(kTrekSkillLabel), HeightOf(kTrekSkillLabel), Parchment()).Write(dir + "/trkskillcover.dib") && ok;
     for (int trek = 1; trek <= kTrekCount; ++trek) ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
     for (int n = 1; n <= kFoundSounds; ++n) {
         ok = WriteBytes(dir + "/trek/answers/fnd" + std::to_string(n) + "w.wav",

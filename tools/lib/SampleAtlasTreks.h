@@ -75,6 +75,9 @@ constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LA
 constexpr SampleControl kTrekBackButton{476, 8, 620, 44};
 constexpr SampleControl kTrekMap{16, 56, 416, 356};
 constexpr SampleControl kTrekClue{456, 64, 576, 154};
+// "START WITH A SKILL" above the skill buttons (covered while they are
+// greyed, by the picture trkskillcover).
+constexpr SampleControl kTrekSkillLabel{436, 188, 544, 197};
 constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244, 620, 280}, {436, 288, 620, 324}};
 constexpr SampleControl kTrekPhotosButton{436, 336, 620, 372};
 constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
