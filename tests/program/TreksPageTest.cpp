@@ -181,10 +181,14 @@ protected:
         EXPECT_EQ(ShotArea(shot, bottom), DataArea(Logbook(trek), bottom)) << shot;
     }
 
-    // The album shows the photos of the first `done` parts of the route,
-    // the other mounts empty.
-    void ExpectAlbum(const std::string& shot, const std::vector<int>& route, int done) const {
+    // The album shows its trek's label and the photos of the first `done`
+    // parts of the trek's route, the other mounts empty.
+    void ExpectAlbum(const std::string& shot, int trek, const std::vector<int>& route, int done) const {
         const SampleControl& a = pwtools::kTrekAlbum;
+        const SampleControl& label = pwtools::kTrekAlbumLabel;
+        EXPECT_EQ(ShotArea(shot, label), DataArea(pwtools::AlbumLabelPicture(trek) + ".dib",
+                                                  SampleControl{0, 0, Width(label), Height(label)}))
+            << shot;
         for (int part = 1; part <= 10; ++part) {
             const SampleControl photo = pwtools::TrekAlbumPhoto(part);
             const std::size_t seen = ShotArea(shot, photo);
@@ -319,6 +323,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("treks-album.png", photo1),
               DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
     EXPECT_EQ(ShotArea("treks-album.png", photo2), DataArea("trkalbum.dib", inAlbum(photo2)));
+    ExpectAlbum("treks-album.png", 1, first.places.at(1), 1);
 
     // Back on the treks page the clue stands for a later part; it opens the
     // second place's own page at the navigator's skill.
@@ -405,7 +410,7 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ASSERT_TRUE(SetUserTrek("Tess", 2, 3, secondPlaces));
     Run(Sample("treks-second.replay"));
     ExpectCups("second-treks.png", 1);
-    ExpectAlbum("second-album.png", second, 2);
+    ExpectAlbum("second-album.png", 2, second, 2);
     ExpectLogbook("second-logbook.png", 2, second, 2);
     ExpectGolden("second-logbook.png", 0x5e64b61au);
     ExpectLogbook("second-cup1.png", 1, first, 10);
@@ -417,7 +422,7 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ExpectLogbook("second-end-logbook.png", 2, second, 10);
     ExpectCups("second-end-treks.png", 2);
     ExpectLogbook("second-end-cup2.png", 2, second, 10);
-    ExpectAlbum("second-end-album.png", second, 10);
+    ExpectAlbum("second-end-album.png", 2, second, 10);
 }
 
 // A new user's log book shows the first trek's map bare, no part being
@@ -427,7 +432,7 @@ TEST_F(TreksPage, ANewUsersLogBookAndAlbumAreEmpty) {
     ExpectTrek(ReadProgress("Nell"), 1, 0, 0);
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("new-logbook.png", window), DataArea("logbook1.dib", window));
-    ExpectAlbum("new-album.png", {}, 0);
+    ExpectAlbum("new-album.png", 1, {}, 0);
 }
 
 // Every trek done: the shelf holds the five cups, numbered 1 to 5, and the

@@ -216,6 +216,8 @@ ExpressionRecord TrekPartDone(std::int32_t trek, std::int32_t part) {
     return Join(Trek(kOpGreater, trek), Join(Trek(kOpEqual, trek), Part(kOpGreater, part), kOpAnd), kOpOr);
 }
 
+ExpressionRecord TrekUnderWay() { return Part(kOpGreater, 0); }
+
 ExpressionRecord TrekShown(std::int32_t trek) {
     ExpressionRecord shown = Join(Join(Trek(kOpEqual, trek), Part(kOpGreater, 0), kOpAnd),
                                   Join(Trek(kOpEqual, trek + 1), Part(kOpEqual, 0), kOpAnd), kOpOr);

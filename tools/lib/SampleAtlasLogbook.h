@@ -58,10 +58,12 @@ constexpr SampleControl kLogbookPlaces[kLogbookPlaceCount] = {
     {78, 170, 94, 196}, {196, 214, 212, 240}, {316, 168, 332, 194}, {436, 212, 452, 238}, {548, 176, 564, 202}};
 
 // Script conditions on the user's progress (the trek-number and trek-part
-// variables): part `part` of the trek is done; the trek is the one the log
+// variables): part `part` of the trek is done; a trek is under way (its
+// part is not 0); the trek is the one the log
 // book and the photo album show: the trek under way, or between treks the
 // last one done (trek 1 before any, trek 5 after all).
 ExpressionRecord TrekPartDone(std::int32_t trek, std::int32_t part);
+ExpressionRecord TrekUnderWay();
 ExpressionRecord TrekShown(std::int32_t trek);
 // A script action that triggers the action of the trek shown, trek 1's
 // first.

@@ -33,6 +33,8 @@ constexpr int kSpot = 28;  // a place's spot on the trek map
 constexpr int kBandTop = 392;  // a place page's bottom band, below its landscape
 // The album's mini photo of a trek's part: 100 + 10 (trek - 1) + part.
 constexpr std::int32_t AlbumPhotoId(int trek, int part) { return 100 + 10 * (trek - 1) + part; }
+// The album's label of a trek ("TREK n", shown with the trek's photos).
+constexpr std::int32_t AlbumLabelId(int trek) { return 60 + trek; }
 // The cover over "START WITH A SKILL" while the skills are greyed.
 constexpr std::int32_t kSkillLabelCoverId = 40;
 // The pictures of the chest (the right answer) and of the clue.
@@ -176,30 +178,31 @@ ActionRecord GreySkillsWhileNoneMayStart() {
 // last trek done).
 ActionRecord OpenAlbum() {
     ScriptRecord script;
-    ExpressionRecord underWay;
-    underWay.tokens = {18, 18, 3};
-    underWay.operands = {ValueRecord::Variable(kSampleTrekPartVariable, 1), ValueRecord::Number(0)};
-    script.conditions = {ConditionRecord{1, underWay}};
+    script.conditions = {ConditionRecord{1, TrekUnderWay()}};
     script.actions = {OpenTrekPopupRecord(7), OpenPageAction(kTrekPhotoPageId, 0)};
     script.code = {kOpIfFalse, 0, 6, kOpTrigger, 0, kOpStop, kOpTrigger, 1};
     return CommandAction(script);
 }
 
-// As the album opens: the photos of the trek shown appear (the others stay
-// hidden); each still shows only once its part is done.
+// As the album opens: the label and the photos of the trek shown appear
+// (the others stay hidden); each photo still shows only once its part is
+// done.
 ActionRecord ShowTrekPhotos() {
     ScriptRecord script;
     for (int trek = 1; trek <= kTrekCount; ++trek) {
         script.conditions.push_back(ConditionRecord{1, TrekShown(trek)});
         const auto first = static_cast<std::int32_t>(script.assignments.size());
+        script.assignments.push_back({ExpressionRecord::Of(ValueRecord::Object(AlbumLabelId(trek), kPropVisible, 2)),
+                                      ExpressionRecord::Of(ValueRecord::Logical(true))});
         for (int part = 1; part <= kParts; ++part) {
             script.assignments.push_back(
                 {ExpressionRecord::Of(ValueRecord::Object(AlbumPhotoId(trek, part), kPropVisible, 2)),
                  ExpressionRecord::Of(ValueRecord::Logical(true))});
         }
-        const auto end = static_cast<std::int32_t>(script.code.size()) + 3 + 2 * kParts;
+        const auto count = static_cast<std::int32_t>(script.assignments.size()) - first;
+        const auto end = static_cast<std::int32_t>(script.code.size()) + 3 + 2 * count;
         script.code.insert(script.code.end(), {kOpIfFalse, trek - 1, end});
-        for (int part = 0; part < kParts; ++part) script.code.insert(script.code.end(), {kOpStatement, first + part});
+        for (int a = 0; a < count; ++a) script.code.insert(script.code.end(), {kOpStatement, first + a});
     }
     return CommandAction(script);
 }
@@ -315,6 +318,13 @@ void AddAlbumPage(PageDataWriter& w) {
             photo.trekPart = part;
             panel.objects.push_back(MiniPhotoObject(photo));
         }
+    }
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        BitmapRecord label;
+        label.common = Common(w, AlbumLabelId(trek), RectIn(kTrekAlbumLabel, kTrekAlbum), 1, nullptr);
+        label.common.visible = 0;
+        label.image = w.AddString(AlbumLabelPicture(trek));
+        panel.objects.push_back(BitmapObject(label));
     }
     panel.handlers = {HandlerRecord{KwEvt::on_open, {ShowTrekPhotos()}}};
     panel.objects.push_back(Link(w, 20, RectIn(kTrekAlbumOnButton, kTrekAlbum),
@@ -633,6 +643,14 @@ TitleBitmap Album() {
     return b;
 }
 
+// The album's label of a trek, on the album's page.
+TitleBitmap AlbumLabel(int trek) {
+    TitleBitmap b(WidthOf(kTrekAlbumLabel), HeightOf(kTrekAlbumLabel), CubeIndex(1, 1, 2));
+    const std::string text = "TREK " + std::to_string(trek);
+    b.DrawText(b.Width() - TitleBitmap::TextWidth(text, 3), 0, text, 3, Gold());
+    return b;
+}
+
 // A place's photo: its landscape, small, in a white frame.
 TitleBitmap Photo(const TitleBitmap& place) {
     TitleBitmap b(kTrekPhotoWidth, kTrekPhotoHeight, White());
@@ -755,7 +773,10 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
     for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
     ok = Album().Write(dir + "/trkalbum.dib") && ok;
     ok = TitleBitmap(WidthOf(kTrekSkillLabel), HeightOf(kTrekSkillLabel), Parchment()).Write(dir + "/trkskillcover.dib") && ok;
-    for (int trek = 1; trek <= kTrekCount; ++trek) ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
+        ok = AlbumLabel(trek).Write(dir + "/" + AlbumLabelPicture(trek) + ".dib") && ok;
+    }
     for (int n = 1; n <= kFoundSounds; ++n) {
         ok = WriteBytes(dir + "/trek/answers/fnd" + std::to_string(n) + "w.wav",
                         PcmWaveFile(1, kRate, 16, FoundSound(n))) &&

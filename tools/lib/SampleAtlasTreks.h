@@ -115,6 +115,10 @@ constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
     return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
 }
 constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
+// The album's label of the trek it shows ("TREK n", top right), and its
+// picture's name.
+constexpr SampleControl kTrekAlbumLabel{420, 58, 556, 79};
+inline std::string AlbumLabelPicture(int trek) { return "trkalbumtrek" + std::to_string(trek); }
 
 // The picture names of a place's photo (its trek record's name) and of its
 // skill page at a skill level.
