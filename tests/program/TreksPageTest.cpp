@@ -13,7 +13,10 @@
 // treks-skip.replay clicks a greyed skill mid-trek, which skips no part;
 // tools/sample/treks-back.replay goes BACK from the treks page;
 // tools/sample/treks-done.replay opens the treks page once all five treks
-// are done: five cups, the skills greyed. The users and treks
+// are done: five cups, the skills greyed. tools/sample/treks-second.replay
+// and treks-second-end.replay play the second trek (its album and log book
+// its own, the first trek's behind its cup); tools/sample/treks-new.replay
+// opens a new user's log book and album, both empty. The users and treks
 // tables are read by Python's dbfread, the pictures by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -140,33 +143,65 @@ protected:
         EXPECT_EQ(ShotArea(shot, pwtools::kTrekDecoyBox), DataArea(landscape, pwtools::kTrekDecoyBox)) << shot;
     }
 
-    // The log book shows the flag of a part on its place (the flag of the
-    // marker picture, right of its pole) whole: the dotted route runs under
-    // the markers, so no dot of it crosses the part number.
+    // The marker's number plate (below its pin, where the route meets it)
+    // at a place of the log book's map: the plate of the part's marker,
+    // whole, no dot of the route over its number.
     void ExpectFlag(const std::string& shot, int part, int place) const {
-        const SampleControl& at = pwtools::kLogbookPlaces[place];
         char name[32];
         std::snprintf(name, sizeof name, "logmark%04d.dib", part);
-        const pwtest::Picture window = pwtest::ReadShot(Shot(shot));
-        const pwtest::Picture flag = pwtest::ReadDib(Data(name));
-        ASSERT_GT(window.width, 0) << shot;
-        ASSERT_GT(flag.width, 0) << name;
-        int same = 0;
-        for (int y = 0; y < 11; ++y) {
-            for (int x = 3; x < 16; ++x) {
-                const auto& seen = window.palette[window.At(at.left + x, at.top + kCaption + y)];
-                const auto& drawn = flag.palette[flag.At(x, y)];
-                if (seen == drawn) ++same;
+        EXPECT_EQ(ShotArea(shot, Plate(place)), Rgb(Data(name), pwtools::kLogbookMarkerPlate.left,
+                                                    pwtools::kLogbookMarkerPlate.top, Width(pwtools::kLogbookMarkerPlate),
+                                                    Height(pwtools::kLogbookMarkerPlate)))
+            << shot << ": part " << part << " at place " << place;
+    }
+    static SampleControl Plate(int place) {
+        const SampleControl& at = pwtools::kLogbookPlaces[place];
+        const SampleControl& p = pwtools::kLogbookMarkerPlate;
+        return SampleControl{at.left + p.left, at.top + p.top, at.left + p.right, at.top + p.bottom};
+    }
+    static std::string Logbook(int trek) { return "logbook" + std::to_string(trek) + ".dib"; }
+
+    // The log book of a trek: its title, and the flags of the parts done
+    // (the first `done` of the route) on their places, the last part on a
+    // place showing; the places no part done leads to show the map.
+    void ExpectLogbook(const std::string& shot, int trek, const std::vector<int>& route, int done) const {
+        const SampleControl title{0, 0, 640, pwtools::kLogbookMap.top};
+        EXPECT_EQ(ShotArea(shot, title), DataArea(Logbook(trek), title)) << shot;
+        std::map<int, int> top;  // place: the last part done on it
+        for (int i = 0; i < done; ++i) top[route[static_cast<std::size_t>(i)]] = i + 1;
+        for (int place = 0; place < pwtools::kTrekPlaceCount; ++place) {
+            if (top.count(place) != 0) {
+                ExpectFlag(shot, top[place], place);
+            } else {
+                EXPECT_EQ(ShotArea(shot, Plate(place)), DataArea(Logbook(trek), Plate(place)))
+                    << shot << ": no part done at place " << place;
             }
         }
-        EXPECT_EQ(same, 11 * 13) << shot << ": part " << part << " at place " << place;
+        const SampleControl bottom{0, 400, 640, 460};
+        EXPECT_EQ(ShotArea(shot, bottom), DataArea(Logbook(trek), bottom)) << shot;
     }
 
-    // Every place of the route shows the flag of the last part on it.
-    void ExpectRouteFlags(const std::string& shot, const std::vector<int>& route) const {
-        std::map<int, int> top;  // place: the last part on it
-        for (std::size_t i = 0; i < route.size(); ++i) top[route[i]] = static_cast<int>(i) + 1;
-        for (const auto& [place, part] : top) ExpectFlag(shot, part, place);
+    // The album shows its trek's label and the photos of the first `done`
+    // parts of the trek's route, the other mounts empty.
+    void ExpectAlbum(const std::string& shot, int trek, const std::vector<int>& route, int done) const {
+        const SampleControl& a = pwtools::kTrekAlbum;
+        const SampleControl& label = pwtools::kTrekAlbumLabel;
+        EXPECT_EQ(ShotArea(shot, label), DataArea(pwtools::AlbumLabelPicture(trek) + ".dib",
+                                                  SampleControl{0, 0, Width(label), Height(label)}))
+            << shot;
+        for (int part = 1; part <= 10; ++part) {
+            const SampleControl photo = pwtools::TrekAlbumPhoto(part);
+            const std::size_t seen = ShotArea(shot, photo);
+            if (part <= done) {
+                EXPECT_EQ(seen, DataArea("trkphoto" + std::to_string(route[static_cast<std::size_t>(part - 1)]) + ".dib",
+                                         SampleControl{0, 0, Width(photo), Height(photo)}))
+                    << shot << ": photo " << part;
+            } else {
+                EXPECT_EQ(seen, DataArea("trkalbum.dib", SampleControl{photo.left - a.left, photo.top - a.top,
+                                                                       photo.right - a.left, photo.bottom - a.top}))
+                    << shot << ": photo " << part;
+            }
+        }
     }
 
     // The treks page's clue: nothing on the pin board before a trek starts,
@@ -203,6 +238,14 @@ protected:
                                                   SampleControl{0, 0, Width(b), Height(b)}))
                 << shot << ": skill " << s;
         }
+    }
+    // "START WITH A SKILL" shows with the skills ready, covered with them
+    // greyed.
+    void ExpectSkillCall(const std::string& shot, bool shown) const {
+        const SampleControl& l = pwtools::kTrekSkillLabel;
+        EXPECT_EQ(ShotArea(shot, l), shown ? DataArea("trkstart.dib", l)
+                                           : DataArea("trkskillcover.dib", SampleControl{0, 0, Width(l), Height(l)}))
+            << shot;
     }
     // The shelf holds the cups of the first `done` treks, each with its
     // number on its bowl (the cup's picture is clear about the bowl, so the
@@ -257,8 +300,9 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("treks-start.png", SampleControl{0, 0, 640, 460}),
               DataArea("trkstart.dib", SampleControl{0, 0, 640, 460}));
     ExpectSkillButtons("treks-start.png", "up");
+    ExpectSkillCall("treks-start.png", true);
     ExpectCups("treks-start.png", 0);
-    ExpectGolden("treks-start.png", 0x3dcb2677u);
+    ExpectGolden("treks-start.png", 0xf3254a00u);
     // The skill opened the first clue, the note of the first place.
     EXPECT_TRUE(ShowsPopup("treks-first-clue.png", "trknote" + std::to_string(place1) + ".dib", pwtools::kTrekNote));
     // GO THERE went to the place, where the chest blinks; the crate changed
@@ -279,6 +323,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("treks-album.png", photo1),
               DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
     EXPECT_EQ(ShotArea("treks-album.png", photo2), DataArea("trkalbum.dib", inAlbum(photo2)));
+    ExpectAlbum("treks-album.png", 1, first.places.at(1), 1);
 
     // Back on the treks page the clue stands for a later part; it opens the
     // second place's own page at the navigator's skill.
@@ -286,12 +331,10 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ClueArea("treks-next.png"), ClueOf("trkclue.dib"));
     EXPECT_TRUE(ShowsPopup("treks-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
 
-    // The log book: every part's flag stands on its place, passed or not (a
-    // place the route comes back to shows its last part's flag, drawn over
-    // the earlier one); below the map the picture as drawn.
-    ExpectRouteFlags("treks-logbook.png", first.places.at(1));
-    const SampleControl bottom{0, 400, 640, 460};
-    EXPECT_EQ(ShotArea("treks-logbook.png", bottom), DataArea("logbook.dib", bottom));
+    // The log book: the first trek's, the flag of the part done on its
+    // place and no other (nor any route, with one part done).
+    ExpectLogbook("treks-logbook.png", 1, first.places.at(1), 1);
+    ExpectGolden("treks-logbook.png", 0x2e02df80u);
 
     // Started again on the same folders, the same user is on the same part:
     // the later-part clue, the navigator's page, the photo, the flag.
@@ -303,6 +346,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(again.places, first.places);
     EXPECT_EQ(ClueArea("again-treks.png"), ClueOf("trkclue.dib"));
     ExpectSkillButtons("again-treks.png", "off");
+    ExpectSkillCall("again-treks.png", false);
     ExpectCups("again-treks.png", 0);
     EXPECT_TRUE(ShowsPopup("again-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
     // The cup lies behind the page before the first trek is done: a click on
@@ -312,7 +356,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ShotArea("again-album.png", photo1),
               DataArea("trkphoto" + std::to_string(place1) + ".dib", SampleControl{0, 0, Width(photo1), Height(photo1)}));
     EXPECT_EQ(Heard("trek/photo/photo1w.wav") + Heard("trek/photo/photo2w.wav"), 1);
-    ExpectRouteFlags("again-logbook.png", first.places.at(1));
+    ExpectLogbook("again-logbook.png", 1, first.places.at(1), 1);
 }
 
 // The user's trek moved to its last part in the tables: the chest shows
@@ -330,12 +374,9 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     Run(Sample("treks-end.replay"));
     ExpectPlaceWithChest("end-place.png", route[9], "trkgold.dib");
     EXPECT_EQ(Heard("trek/answers/fnd16w.wav"), 1);
-    // Flags stand on the four places of the route, none on the fifth.
-    for (int place = 0; place < pwtools::kTrekPlaceCount; ++place) {
-        const SampleControl& at = pwtools::kLogbookPlaces[place];
-        const bool routed = place != 4;
-        EXPECT_EQ(ShotArea("end-logbook.png", at) != DataArea("logbook.dib", at), routed) << place;
-    }
+    // The first trek's log book: flags stand on the four places of the
+    // route, none on the fifth.
+    ExpectLogbook("end-logbook.png", 1, route, 10);
     const Progress done = ReadProgress("Tess");
     EXPECT_EQ(done.trekNumber, 2);
     EXPECT_EQ(done.trekPart, 0);
@@ -343,9 +384,55 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     // shows the log book.
     ExpectCups("end-treks.png", 1);
     ExpectSkillButtons("end-treks.png", "up");
-    ExpectGolden("end-treks.png", 0x375bfa24u);
-    const SampleControl bottom{0, 400, 640, 460};
-    EXPECT_EQ(ShotArea("end-cup.png", bottom), DataArea("logbook.dib", bottom));
+    ExpectSkillCall("end-treks.png", true);
+    ExpectGolden("end-treks.png", 0x17abebb3u);
+    ExpectLogbook("end-cup.png", 1, route, 10);
+}
+
+// A trek after the first shows its own photos and route: with the second
+// trek at its third part, PHOTOS opens the album with the second trek's two
+// photos and the LOG BOOK is the second trek's, with its two flags; the
+// first trek's cup shows the first trek's log book, every flag on it. The
+// second trek's last part found ends it on the second trek's log book,
+// which its cup shows again, and between treks PHOTOS opens the album of
+// the trek just done, its ten photos in it.
+TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
+    Run(Sample("treks.replay"));
+    const std::vector<int> first = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4};
+    const std::vector<int> second = {4, 2, 0, 3, 1, 4, 2, 0, 3, 1};
+    QMCTreksTable::Route firstPlaces{};
+    QMCTreksTable::Route secondPlaces{};
+    for (std::size_t i = 0; i < 10; ++i) {
+        firstPlaces[i] = first[i];
+        secondPlaces[i] = second[i];
+    }
+    ASSERT_TRUE(SetUserTrek("Tess", 1, 10, firstPlaces));
+    ASSERT_TRUE(SetUserTrek("Tess", 2, 3, secondPlaces));
+    Run(Sample("treks-second.replay"));
+    ExpectCups("second-treks.png", 1);
+    ExpectAlbum("second-album.png", 2, second, 2);
+    ExpectLogbook("second-logbook.png", 2, second, 2);
+    ExpectGolden("second-logbook.png", 0x5e64b61au);
+    ExpectLogbook("second-cup1.png", 1, first, 10);
+    ExpectGolden("second-cup1.png", 0xad8d5492u);
+
+    ASSERT_TRUE(SetUserTrek("Tess", 2, 10, secondPlaces));
+    Run(Sample("treks-second-end.replay"));
+    ExpectTrek(ReadProgress("Tess"), 3, 0, 1);
+    ExpectLogbook("second-end-logbook.png", 2, second, 10);
+    ExpectCups("second-end-treks.png", 2);
+    ExpectLogbook("second-end-cup2.png", 2, second, 10);
+    ExpectAlbum("second-end-album.png", 2, second, 10);
+}
+
+// A new user's log book shows the first trek's map bare, no part being
+// done, and the album opens with every mount empty.
+TEST_F(TreksPage, ANewUsersLogBookAndAlbumAreEmpty) {
+    Run(Sample("treks-new.replay"));
+    ExpectTrek(ReadProgress("Nell"), 1, 0, 0);
+    const SampleControl window{0, 0, 640, 460};
+    EXPECT_EQ(ShotArea("new-logbook.png", window), DataArea("logbook1.dib", window));
+    ExpectAlbum("new-album.png", 1, {}, 0);
 }
 
 // Every trek done: the shelf holds the five cups, numbered 1 to 5, and the
@@ -361,7 +448,8 @@ TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
     EXPECT_EQ(ClueArea("done-skill.png"), BareClue());
     ExpectCups("done-treks.png", 5);
     ExpectSkillButtons("done-treks.png", "off");
-    ExpectGolden("done-treks.png", 0x3bde86b4u);
+    ExpectSkillCall("done-treks.png", false);
+    ExpectGolden("done-treks.png", 0x9c149b9fu);
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("done-skill.png", window), ShotArea("done-treks.png", window));
 }
@@ -445,7 +533,8 @@ TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
     ExpectSkillButtons("skip-treks.png", "off");
-    ExpectGolden("skip-treks.png", 0x56dbb3a5u);
+    ExpectSkillCall("skip-treks.png", false);
+    ExpectGolden("skip-treks.png", 0x5dc23f06u);
     EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
     ExpectMapUnderNote("skip-again.png");
 }

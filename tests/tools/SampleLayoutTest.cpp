@@ -1,7 +1,8 @@
 // The sample title's pictures as a user reads them: every label of the
 // navigation bar stands inside its own link at the same size, with nothing
 // drawn between the links; LOCATOR fits its button; the places of the
-// treks map stand apart, and so do the cups on the treks page's shelf;
+// treks map stand apart and inside its frame, and so do the cups on the
+// treks page's shelf; the log book's route misses the markers' numbers;
 // the city card's name reads on the night sky.
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/program/ProgramShots.h"
+#include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
@@ -106,6 +109,48 @@ TEST(SampleLayout, ThePlacesOfTheTreksMapStandApart) {
             const double apart = std::hypot(p.CentreX() - q.CentreX(), p.CentreY() - q.CentreY());
             EXPECT_GE(apart, 60.0) << pwtools::kTrekPlaceNames[a] << " and " << pwtools::kTrekPlaceNames[b];
         }
+}
+
+// Each place's ring (radius 30) lies whole inside the trek map's frame (4
+// wide).
+TEST(SampleLayout, ThePlacesOfTheTreksMapLieInsideItsFrame) {
+    const SampleControl& m = pwtools::kTrekMap;
+    for (int p = 0; p < pwtools::kTrekPlaceCount; ++p) {
+        const SampleControl s = pwtools::TrekMapSpot(p);
+        EXPECT_GE(s.CentreX() - 30, m.left + 4) << pwtools::kTrekPlaceNames[p];
+        EXPECT_GE(s.CentreY() - 30, m.top + 4) << pwtools::kTrekPlaceNames[p];
+        EXPECT_LE(s.CentreX() + 30, m.right - 4) << pwtools::kTrekPlaceNames[p];
+        EXPECT_LE(s.CentreY() + 30, m.bottom - 4) << pwtools::kTrekPlaceNames[p];
+    }
+}
+
+// The log book's route may join any two places (from a marker's pin, 2, 8
+// from its top left); no such line comes within a pixel of the number plate
+// of a marker on any place.
+TEST(SampleLayout, TheLogBooksRouteMissesEveryMarkersNumber) {
+    const SampleControl& plate = pwtools::kLogbookMarkerPlate;
+    const auto pin = [](int place) {
+        const SampleControl& at = pwtools::kLogbookPlaces[place];
+        return std::pair<double, double>(at.left + 2, at.top + 8);
+    };
+    for (int a = 0; a < pwtools::kLogbookPlaceCount; ++a) {
+        for (int b = a + 1; b < pwtools::kLogbookPlaceCount; ++b) {
+            const auto [x0, y0] = pin(a);
+            const auto [x1, y1] = pin(b);
+            for (int c = 0; c < pwtools::kLogbookPlaceCount; ++c) {
+                const SampleControl& at = pwtools::kLogbookPlaces[c];
+                const double left = at.left + plate.left - 1, right = at.left + plate.right + 1;
+                const double top = at.top + plate.top - 1, bottom = at.top + plate.bottom + 1;
+                bool crosses = false;
+                for (int i = 0; i <= 1000 && !crosses; ++i) {
+                    const double x = x0 + (x1 - x0) * i / 1000.0;
+                    const double y = y0 + (y1 - y0) * i / 1000.0;
+                    crosses = x >= left && x < right && y >= top && y < bottom;
+                }
+                EXPECT_FALSE(crosses) << "the line from place " << a << " to " << b << " over the plate at " << c;
+            }
+        }
+    }
 }
 
 TEST(SampleLayout, TheTreksCupsStandApartBetweenTheLogBookAndTheBedroom) {

@@ -89,18 +89,8 @@ std::vector<QMCPoint> QMCLogBookMapPanel::RoutePoints() {
     return points;
 }
 
-void QMCLogBookMapPanel::DrawMarkers(QMCCanvas* target, const QMCRect& area) {
-    for (std::int32_t i = 0; i < kMarkers; ++i) {
-        QMCSprite* marker = FindMarker(i);
-        if (marker == nullptr) continue;
-        QMCRect r = marker->GetRect();
-        r.IntersectWith(area);
-        if (!r.IsEmpty() && marker->Draw(target, &r) == 0)
-            PW_DEBUG(Pages, "log-book map %d: marker %d not drawn over the route", GetId(), marker->GetId());
-    }
-}
-
 QMCFlag QMCLogBookMapPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) {
+    // The panel with its markers first, then the route's line over them.
     const QMCFlag result = QMCDisplay::Draw(canvas, rect, useSlate);
     QMCCanvas* target = canvas;
     if (target == nullptr) {
@@ -118,9 +108,6 @@ QMCFlag QMCLogBookMapPanel::Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag
         target->GetPort().SetPenStyle(QMCPenStyle(kRoutePenStyle, QMCColour(kRouteColour), 1));
         target->DrawPolyline(route.data(), static_cast<std::int32_t>(route.size()));
     }
-    // The markers again, over the route: the line would otherwise run
-    // through their part numbers and make them hard to read.
-    if (route.size() >= 2) DrawMarkers(target, area);
     if (canvas == nullptr) {
         target->OffsetOrigin(-m_ScrollPos.x, -m_ScrollPos.y);
         ReleaseCanvas(target);

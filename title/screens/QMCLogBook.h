@@ -1,9 +1,9 @@
 // LogBookMapPanel: the log book's map of one trek. Ten marker sprites on the
-// panel stand for the trek's ten parts; each part the user has done shows
-// its marker (on the frame of its part number) at the map position of the
-// part's place, and a dotted line joins the shown markers in part order.
-// Markers of parts not yet done, and of parts whose place the title does
-// not know, are hidden: the log book shows only where the user has been.
+// panel stand for the trek's ten parts; every part's marker shows (on the
+// frame of its part number) at the map position of the part's place, and a
+// dotted line joins the markers in part order, drawn over them. Which
+// markers a title shows, and where the line meets them, is the title's own
+// (its page scripts and marker pictures).
 //
 // Stored after the Display record: the trek number (32, signed, 1..5), then
 // the ten marker object ids (32 each; an id that names no sprite of the
@@ -27,10 +27,9 @@ public:
     static constexpr std::int32_t kLineOffsetY = 8;
 
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
-    // Shows and places the markers of the parts done, hides the others.
+    // Shows every part's marker and places it on its part's place.
     QMCFlag Create() override;
-    // The base drawing, then the route's line over it and the markers over
-    // the line.
+    // The base drawing (the markers with it), then the route's line over it.
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* rect, QMCFlag useSlate) override;
 
     std::int32_t GetTrekNumber() const { return m_TrekNumber; }
@@ -42,8 +41,6 @@ public:
     std::vector<QMCPoint> RoutePoints();
 
 private:
-    void DrawMarkers(QMCCanvas* target, const QMCRect& area);
-
     std::int32_t m_TrekNumber = 0;
     std::array<std::int32_t, kMarkers> m_MarkerIds{};
 };

@@ -265,7 +265,9 @@ TitleBitmap QuizBackground(bool won) {
     box(kQuizBackBox, "BEDROOM");
     if (won) {
         DrawFlag(b, kQuizFlagLeft, kQuizFlagBottom - 28 * 10, kQuizFlagWidth, kQuizFlagHeight, 4);
-        b.DrawText(40, 120, "TEN RIGHT ANSWERS", 3, Ink());
+        // The score, not a count of right answers: a wrong one takes a
+        // point off.
+        b.DrawText(40, 120, "YOU SCORED TEN", 3, Ink());
         b.DrawText(40, 170, "YOUR FLAG FLIES", 3, Ink());
         b.DrawText(40, 220, "AT THE TOP", 3, Ink());
         box(kQuizAgainBox, "PLAY AGAIN");

@@ -31,8 +31,12 @@ constexpr int kSkills = 3;
 constexpr int kParts = 10;
 constexpr int kSpot = 28;  // a place's spot on the trek map
 constexpr int kBandTop = 392;  // a place page's bottom band, below its landscape
-// The trek the album stands for.
-constexpr std::int32_t kFirstTrek = 1;
+// The album's mini photo of a trek's part: 100 + 10 (trek - 1) + part.
+constexpr std::int32_t AlbumPhotoId(int trek, int part) { return 100 + 10 * (trek - 1) + part; }
+// The album's label of a trek ("TREK n", shown with the trek's photos).
+constexpr std::int32_t AlbumLabelId(int trek) { return 60 + trek; }
+// The cover over "START WITH A SKILL" while the skills are greyed.
+constexpr std::int32_t kSkillLabelCoverId = 40;
 // The pictures of the chest (the right answer) and of the clue.
 constexpr int kChestWidth = kTrekAnswerBox.right - kTrekAnswerBox.left;
 constexpr int kChestHeight = kTrekAnswerBox.bottom - kTrekAnswerBox.top;
@@ -45,6 +49,7 @@ const char* const kSkillNames[kSkills] = {"EXPLORER", "NAVIGATOR", "PATHFINDER"}
 constexpr int kFoundSounds = 16;
 constexpr int kPhotoSounds = 5;
 
+std::uint8_t Parchment() { return CubeIndex(5, 4, 3); }
 std::uint8_t White() { return CubeIndex(5, 5, 5); }
 std::uint8_t Ink() { return CubeIndex(0, 0, 1); }
 std::uint8_t Paper() { return CubeIndex(5, 5, 4); }
@@ -108,6 +113,7 @@ std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
 constexpr std::int32_t kOpIfFalse = 2;
 constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOpStop = 5;
 constexpr std::int32_t kOpTrigger = 6;
 constexpr std::int32_t kPropDisabled = 8;
 constexpr std::int32_t kPropVisible = 30;
@@ -140,7 +146,8 @@ ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
 }
 
 // As the treks page opens: while no skill may start a trek, the skill
-// buttons are disabled, showing their greyed pictures and taking no click.
+// buttons are disabled, showing their greyed pictures and taking no click,
+// and the call to start with one is covered.
 // A button's Disabled state does not redraw it; setting Visible does.
 ActionRecord GreySkillsWhileNoneMayStart() {
     constexpr std::int32_t kTokNot = 14;
@@ -154,11 +161,48 @@ ActionRecord GreySkillsWhileNoneMayStart() {
                                           ExpressionRecord::Of(ValueRecord::Logical(true))});
         }
     }
+    // The call to start with a skill goes with them.
+    script.assignments.push_back({ExpressionRecord::Of(ValueRecord::Object(kSkillLabelCoverId, kPropVisible, 2)),
+                                  ExpressionRecord::Of(ValueRecord::Logical(true))});
     const auto end = static_cast<std::int32_t>(3 + 2 * script.assignments.size());
     script.code = {kOpIfFalse, 0, end};
     for (std::size_t i = 0; i < script.assignments.size(); ++i) {
         script.code.push_back(kOpStatement);
         script.code.push_back(static_cast<std::int32_t>(i));
+    }
+    return CommandAction(script);
+}
+
+// PHOTOS: the album of the place the trek is at, with a shutter sound;
+// between treks, when the trek is at no place, the album itself (of the
+// last trek done).
+ActionRecord OpenAlbum() {
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{1, TrekUnderWay()}};
+    script.actions = {OpenTrekPopupRecord(7), OpenPageAction(kTrekPhotoPageId, 0)};
+    script.code = {kOpIfFalse, 0, 6, kOpTrigger, 0, kOpStop, kOpTrigger, 1};
+    return CommandAction(script);
+}
+
+// As the album opens: the label and the photos of the trek shown appear
+// (the others stay hidden); each photo still shows only once its part is
+// done.
+ActionRecord ShowTrekPhotos() {
+    ScriptRecord script;
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        script.conditions.push_back(ConditionRecord{1, TrekShown(trek)});
+        const auto first = static_cast<std::int32_t>(script.assignments.size());
+        script.assignments.push_back({ExpressionRecord::Of(ValueRecord::Object(AlbumLabelId(trek), kPropVisible, 2)),
+                                      ExpressionRecord::Of(ValueRecord::Logical(true))});
+        for (int part = 1; part <= kParts; ++part) {
+            script.assignments.push_back(
+                {ExpressionRecord::Of(ValueRecord::Object(AlbumPhotoId(trek, part), kPropVisible, 2)),
+                 ExpressionRecord::Of(ValueRecord::Logical(true))});
+        }
+        const auto count = static_cast<std::int32_t>(script.assignments.size()) - first;
+        const auto end = static_cast<std::int32_t>(script.code.size()) + 3 + 2 * count;
+        script.code.insert(script.code.end(), {kOpIfFalse, trek - 1, end});
+        for (int a = 0; a < count; ++a) script.code.insert(script.code.end(), {kOpStatement, first + a});
     }
     return CommandAction(script);
 }
@@ -189,18 +233,27 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t template
         skill.disabled = w.AddString(SkillButtonPicture(s) + "off");
         panel.objects.push_back(ButtonObject(skill));
     }
+    // A patch of the page's parchment over "START WITH A SKILL", shown with
+    // the greyed skills.
+    BitmapRecord cover;
+    cover.common = Common(w, kSkillLabelCoverId, RectOf(kTrekSkillLabel), 1, nullptr);
+    cover.common.visible = 0;
+    cover.image = w.AddString("trkskillcover");
+    panel.objects.push_back(BitmapObject(cover));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {GreySkillsWhileNoneMayStart()}}};
-    panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenTrekPopupRecord(7)}));
+    panel.objects.push_back(Link(w, 6, RectOf(kTrekPhotosButton), {OpenAlbum()}));
     panel.objects.push_back(Link(w, 9, RectOf(kTrekBackButton), {NavControlRecord(w, 23)}));
-    panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ChangePageAction(kAtlasLogbookPageId, 0)}));
+    std::vector<ActionRecord> logbooks;
+    for (int trek = 1; trek <= kTrekCount; ++trek) logbooks.push_back(ChangePageAction(LogbookPageId(trek), 0));
+    panel.objects.push_back(Link(w, 7, RectOf(kTrekLogbookButton), {ForTrekShown(logbooks)}));
     panel.objects.push_back(Link(w, 8, RectOf(kTrekBedroomButton), {ChangePageAction(kAtlasBedroomPageId, 0)}));
     for (int p = 0; p < kTrekPlaceCount; ++p) {
         panel.objects.push_back(Link(w, 10 + p, RectOf(TrekMapSpot(p)),
                                      {ChangePageAction(kTrekPlacePageId + static_cast<std::uint32_t>(p), 0)}));
     }
     // A trek's cup: its picture shows once the trek's last part is passed
-    // (the trek is done), and its link to the log book stays behind the
-    // page's picture until then.
+    // (the trek is done), and its link to the trek's log book stays behind
+    // the page's picture until then.
     for (int trek = 1; trek <= kTrekCount; ++trek) {
         MiniPhotoRecord cup;
         cup.bitmap.common = Common(w, 30 + trek, RectOf(TrekCup(trek)), 1, "Hand");
@@ -211,7 +264,7 @@ void AddStartPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t template
         panel.objects.push_back(MiniPhotoObject(cup));
         TrekHotspotRecord link;
         link.common = Common(w, 20 + trek, RectOf(TrekCup(trek)), 2, "Hand");
-        link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kTrekClosingPageId, 0)}}};
+        link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(LogbookPageId(trek), 0)}}};
         link.trekNumber = trek;
         panel.objects.push_back(TrekHotspotObject(link));
     }
@@ -253,14 +306,27 @@ void AddAlbumPage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, "trkalbum", QMCRect(0, 0, WidthOf(kTrekAlbum), HeightOf(kTrekAlbum)))};
-    // Each photo is its place's (the trek record's name), once its part is done.
-    for (int part = 1; part <= kParts; ++part) {
-        MiniPhotoRecord photo;
-        photo.bitmap.common = Common(w, 1 + part, RectIn(TrekAlbumPhoto(part), kTrekAlbum), 2, "Hand");
-        photo.trekNumber = kFirstTrek;
-        photo.trekPart = part;
-        panel.objects.push_back(MiniPhotoObject(photo));
+    // Each photo is its place's (the trek record's name), once its part is
+    // done; the photos of every trek are there, hidden until the album
+    // opens on their trek.
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        for (int part = 1; part <= kParts; ++part) {
+            MiniPhotoRecord photo;
+            photo.bitmap.common = Common(w, AlbumPhotoId(trek, part), RectIn(TrekAlbumPhoto(part), kTrekAlbum), 2, "Hand");
+            photo.bitmap.common.visible = 0;
+            photo.trekNumber = trek;
+            photo.trekPart = part;
+            panel.objects.push_back(MiniPhotoObject(photo));
+        }
     }
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        BitmapRecord label;
+        label.common = Common(w, AlbumLabelId(trek), RectIn(kTrekAlbumLabel, kTrekAlbum), 1, nullptr);
+        label.common.visible = 0;
+        label.image = w.AddString(AlbumLabelPicture(trek));
+        panel.objects.push_back(BitmapObject(label));
+    }
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {ShowTrekPhotos()}}};
     panel.objects.push_back(Link(w, 20, RectIn(kTrekAlbumOnButton, kTrekAlbum),
                                  {ClosePageAction(kTrekPhotoPageId), ChangePageAction(kAtlasTreksPageId, 0)}));
     SetPage(w, kTrekPhotoPageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekAlbumTemplate, "trkalbum", std::move(panel)));
@@ -318,7 +384,7 @@ void DottedLine(TitleBitmap& b, int x0, int y0, int x1, int y1, std::uint8_t ink
 // place, the route between them), the skill board, the clue's pin and the
 // links; the cups' shelf at the bottom.
 TitleBitmap StartPicture() {
-    TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(5, 4, 3));
+    TitleBitmap b(kClientWidth, kClientHeight, Parchment());
     b.DrawText(20, 14, "TREKS", 4, Ink());
     b.DrawText(170, 24, "FIND TEN TREASURES", 2, CubeIndex(4, 0, 0));
     const SampleControl& m = kTrekMap;
@@ -329,6 +395,12 @@ TitleBitmap StartPicture() {
         const SampleControl s = TrekMapSpot(p);
         b.FillCircle(s.CentreX(), s.CentreY(), 30, CubeIndex(4, 4, 2));
         b.FillCircle(s.CentreX(), s.CentreY(), 27, Land());
+    }
+    // A few islands where no trek goes, well inside the frame.
+    for (const auto& [x, y, r] : {std::array<int, 3>{110, 100, 16}, {330, 105, 12}, {215, 300, 18}, {90, 300, 10},
+                                  {300, 310, 8}}) {
+        b.FillCircle(x, y, r + 2, CubeIndex(4, 4, 2));
+        b.FillCircle(x, y, r, Land());
     }
     for (int p = 0; p + 1 < kTrekPlaceCount; ++p) {
         const SampleControl a = TrekMapSpot(p);
@@ -356,7 +428,7 @@ TitleBitmap StartPicture() {
     b.FillRect(kTrekClue.left - 10, kTrekClue.top - 10, kTrekClue.right + 10, kTrekClue.bottom + 10, Wood());
     b.FillRect(kTrekClue.left - 4, kTrekClue.top - 4, kTrekClue.right + 4, kTrekClue.bottom + 4, CubeIndex(4, 3, 1));
     b.DrawText(kTrekClue.left - 6, kTrekClue.bottom + 14, "YOUR CLUE", 2, Ink());
-    b.DrawText(kTrekSkillButtons[0].left, kTrekSkillButtons[0].top - 11, "START WITH A SKILL", 1, Ink());
+    b.DrawText(kTrekSkillLabel.left, kTrekSkillLabel.top + 1, "START WITH A SKILL", 1, Ink());
     for (int s = 0; s < kSkills; ++s) DrawBox(b, kTrekSkillButtons[s], SkillColour(s), kSkillNames[s]);
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
     DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
@@ -571,6 +643,14 @@ TitleBitmap Album() {
     return b;
 }
 
+// The album's label of a trek, on the album's page.
+TitleBitmap AlbumLabel(int trek) {
+    TitleBitmap b(WidthOf(kTrekAlbumLabel), HeightOf(kTrekAlbumLabel), CubeIndex(1, 1, 2));
+    const std::string text = "TREK " + std::to_string(trek);
+    b.DrawText(b.Width() - TitleBitmap::TextWidth(text, 3), 0, text, 3, Gold());
+    return b;
+}
+
 // A place's photo: its landscape, small, in a white frame.
 TitleBitmap Photo(const TitleBitmap& place) {
     TitleBitmap b(kTrekPhotoWidth, kTrekPhotoHeight, White());
@@ -692,7 +772,11 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
     ok = Chest(true, false).Write(dir + "/" + kChestPictures[3] + ".dib") && ok;
     for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
     ok = Album().Write(dir + "/trkalbum.dib") && ok;
-    for (int trek = 1; trek <= kTrekCount; ++trek) ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
+    ok = TitleBitmap(WidthOf(kTrekSkillLabel), HeightOf(kTrekSkillLabel), Parchment()).Write(dir + "/trkskillcover.dib") && ok;
+    for (int trek = 1; trek <= kTrekCount; ++trek) {
+        ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;
+        ok = AlbumLabel(trek).Write(dir + "/" + AlbumLabelPicture(trek) + ".dib") && ok;
+    }
     for (int n = 1; n <= kFoundSounds; ++n) {
         ok = WriteBytes(dir + "/trek/answers/fnd" + std::to_string(n) + "w.wav",
                         PcmWaveFile(1, kRate, 16, FoundSound(n))) &&

@@ -6,10 +6,12 @@
 // and start a trek with its first clue (only while no trek is under way: a
 // skill moves the trek on a part, so a later one would skip a part), the clue (a rolled note that opens
 // the clue of the place the trek is at), PHOTOS (the photo album, with a
-// shutter sound), LOG BOOK (395), BEDROOM (201) and a shelf with a cup
-// for each trek the user has finished, numbered with the trek (a cup shows
-// the log book). While a trek is under way, or once all five are done, the
-// skill buttons are greyed and take no click.
+// shutter sound; between treks the album of the last trek done), LOG BOOK
+// (the log book of the trek under way, or of the last one done), BEDROOM
+// (201) and a shelf with a cup for each trek the user has finished,
+// numbered with the trek (a cup shows its trek's log book). While a trek
+// is under way, or once all five are done, the skill buttons are greyed
+// and take no click, and the call to start with one is covered.
 // A click on a place of the map travels there. Page 485 is the same page
 // under a second id: a skill changes to the other of the two, so that the
 // page is built anew once the trek has begun and its clue is live (a change
@@ -29,11 +31,13 @@
 // of the place at that skill (the explorer's shows the place on a small map
 // and names it, the navigator's marks it on the map, the pathfinder's has
 // the words alone) with GO THERE.
-// Page 394, the photo album: a mini photo for each part of the first trek,
-// shown once that part is done; ON WITH THE TREK goes back to the treks page.
+// Page 394, the photo album: a mini photo for each part of each trek, of
+// which those of the trek under way (between treks, of the last one done)
+// show, each once its part is done; ON WITH THE TREK goes back to the
+// treks page.
 //
 // A trek that ends (its tenth part found) changes to its closing page, the
-// log book.
+// log book of the trek under way (391), which shows the trek just done.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +75,9 @@ constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LA
 constexpr SampleControl kTrekBackButton{476, 8, 620, 44};
 constexpr SampleControl kTrekMap{16, 56, 416, 356};
 constexpr SampleControl kTrekClue{456, 64, 576, 154};
+// "START WITH A SKILL" above the skill buttons (covered while they are
+// greyed, by the picture trkskillcover).
+constexpr SampleControl kTrekSkillLabel{436, 188, 544, 197};
 constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244, 620, 280}, {436, 288, 620, 324}};
 constexpr SampleControl kTrekPhotosButton{436, 336, 620, 372};
 constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
@@ -108,6 +115,10 @@ constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
     return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
 }
 constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
+// The album's label of the trek it shows ("TREK n", top right), and its
+// picture's name.
+constexpr SampleControl kTrekAlbumLabel{420, 58, 556, 79};
+inline std::string AlbumLabelPicture(int trek) { return "trkalbumtrek" + std::to_string(trek); }
 
 // The picture names of a place's photo (its trek record's name) and of its
 // skill page at a skill level.

@@ -303,9 +303,10 @@ TEST_F(LogBookTest, TheRouteSkipsMissingMarkers) {
     ASSERT_NO_FATAL_FAILURE(ExpectRoute(*map, withoutFirst));
 }
 
-// The route runs into every marker, yet the markers show whole over it:
-// the line does not cross the part numbers they carry.
-TEST_F(LogBookTest, TheMarkersShowOverTheRoute) {
+// The route is drawn after the panel and its markers: where it meets a
+// marker its dots lie over the marker's picture (no marker is drawn again
+// over the line).
+TEST_F(LogBookTest, TheRouteIsDrawnOverTheMarkers) {
     Progress(1, 5);
     for (const std::uint32_t page : {kWholeMap, kNoThirdMarker}) {
         SCOPED_TRACE(testing::Message() << "page " << page);
@@ -321,7 +322,7 @@ TEST_F(LogBookTest, TheMarkersShowOverTheRoute) {
             const auto over = std::count_if(black.begin(), black.end(), [&](const QMCPoint& p) {
                 return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
             });
-            EXPECT_EQ(over, 0) << "the route over marker " << i + 1;
+            EXPECT_GT(over, 0) << "no route over marker " << i + 1;
         }
     }
 }
