@@ -12,7 +12,10 @@ set(PW_TEST_COST_SECONDS "")
 foreach(_cost
     "XvfbWalkthrough.TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables 170"
     "PageChangeLoopTest.ThousandsOfChangesKeepTheHeapFlat 72"
-    "PageDataWriterTest.DamagedCopiesOfAValidFileStopCleanly 42"
+    "Slices/PageDataDamageTest.DamagedCopiesOfAValidFileStopCleanly/0 20"
+    "Slices/PageDataDamageTest.DamagedCopiesOfAValidFileStopCleanly/1 20"
+    "Slices/PageDataDamageTest.DamagedCopiesOfAValidFileStopCleanly/2 20"
+    "Slices/PageDataDamageTest.DamagedCopiesOfAValidFileStopCleanly/3 20"
     "MissingData.TheWalkGoesOnPastAMissingSoundMovieOrIndex 37"
     "MissingData.AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs 31"
     "UserTablesTest.KilledWhileSavingLeavesWholeSaves 25"

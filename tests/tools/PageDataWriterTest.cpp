@@ -342,20 +342,29 @@ TEST_F(PageDataWriterTest, TheVersionBlockIsComparedWithTheRunningProgram) {
     SetupLanguage(language, "");
 }
 
-TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {
-    const std::string path = TempFile("damaged_source.png");
+// Each copy is loaded whole, so the cases grow with the square of the
+// sample's size: they are dealt into slices of the file's bytes, each a case
+// of its own, which a parallel run spreads over the cores.
+constexpr int kSlices = 4;
+class PageDataDamageTest : public PageDataWriterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageDataDamageTest, DamagedCopiesOfAValidFileStopCleanly) {
+    // A file of each slice's own: the slices run side by side.
+    const std::string path = TempFile(("damaged_source_" + std::to_string(GetParam()) + ".png").c_str());
     ASSERT_TRUE(pwtools::WriteSamplePageData(path));
     const Bytes good = ReadFileBytes(path);
     std::remove(path.c_str());
     ASSERT_GT(good.size(), 100u);
     QMCPageData data;
     ASSERT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(good.size())), 1);
+    const std::size_t first = good.size() * static_cast<std::size_t>(GetParam()) / kSlices;
+    const std::size_t last = good.size() * static_cast<std::size_t>(GetParam() + 1) / kSlices;
     // Every truncation short of the data region fails. Cut inside the data
     // region (the sample's pages and panels), the file loads, but the blocks
     // past the cut are refused when they are sought.
     const std::size_t dataStart = good.size() - data.GetDataRegionSize();
     const std::int32_t blocks = data.GetBlockCount();
-    for (std::size_t n = 0; n < good.size(); ++n) {
+    for (std::size_t n = first; n < last; ++n) {
         if (n < dataStart) {
             EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
         } else if (data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)) == 1) {
@@ -368,14 +377,17 @@ TEST_F(PageDataWriterTest, DamagedCopiesOfAValidFileStopCleanly) {
     }
     // Every byte set to 0xFF in turn: any answer, but no bad read (the
     // sanitizers watch) and a refused file keeps nothing.
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        Bytes bad = good;
+    Bytes bad = good;
+    for (std::size_t i = first; i < last; ++i) {
         bad[i] = 0xFF;
         if (data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())) == 0) {
             EXPECT_EQ(data.GetTemplateStore(), nullptr);
             EXPECT_EQ(data.GetStringCount(), 0);
         }
+        bad[i] = good[i];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, PageDataDamageTest, ::testing::Range(0, kSlices));
 
 }  // namespace
