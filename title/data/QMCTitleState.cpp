@@ -522,12 +522,15 @@ void QMCTitleState::CloseMarkedPage(std::uint32_t pageId) {
         QMCPageWindow* next = OpenPages().GetNext(w);
         if (w->GetPageId() == pageId) {
             w->SetMarked();
+            const std::int32_t before = QMCFramePages::GetPageCount();
             QMCClosePageAction close;
             close.SetTarget(pageId);
             close.Execute();
-            // The close may have taken other windows with it: start again.
-            next = OpenPages().GetHead();
             if (QMCFramePages::FindPageById(pageId) == nullptr) break;
+            // A close may take other windows with it: the walk starts again.
+            // The page in front is never closed; starting again after it
+            // would find it again for ever, so the walk goes on past it.
+            if (QMCFramePages::GetPageCount() < before) next = OpenPages().GetHead();
         }
         w = next;
     }
