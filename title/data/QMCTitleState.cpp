@@ -693,6 +693,17 @@ std::int32_t QMCTitleState::FindPlaceByPage(std::uint32_t page) const {
     return place != nullptr ? place->placeId : m_NoneValue;
 }
 
+std::uint32_t QMCTitleState::FindPlacePageOf(std::uint32_t page, std::uint32_t& changeFirst) const {
+    const auto none = static_cast<std::uint32_t>(m_NoneValue);
+    changeFirst = none;
+    const std::uint32_t own = GetPlacePage(static_cast<std::int32_t>(page));
+    if (own != none) return own;
+    const std::int32_t place = FindPlaceByPage(page);
+    if (place == m_NoneValue) return none;
+    changeFirst = static_cast<std::uint32_t>(place);
+    return GetPlacePage(place);
+}
+
 std::int32_t QMCTitleState::ResolveTrek(std::int32_t index) const { return index == -1 ? m_CurrentPlace : index; }
 
 const QMCTrekRecord* QMCTitleState::GetTrek(std::int32_t index) const { return m_Treks.Get(ResolveTrek(index)); }
