@@ -135,7 +135,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-certificate.png", 0x679338c9u},
         {"walk-start.png", 0x0228e88bu},
         {"walk-place.png", 0x63035098u},
-        {"walk-places.png", 0x711848d6u},
+        {"walk-places.png", 0x5157bea2u},
         {"walk-place-facts.png", 0x158f4c46u},
         {"walk-sticker-earned.png", 0x805ac318u},
         {"walk-stickers.png", 0x805ac318u},
