@@ -153,7 +153,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0x08142da8u},
         {"walk-goto.png", 0x9e18a09au},
         {"walk-help.png", 0xfebfcad7u},
-        {"walk-toggles.png", 0x992d29cbu},
+        {"walk-toggles.png", 0x6c4cfa90u},
         {"walk-kenya.png", 0xad25b077u},
         {"walk-options.png", 0x2ea4c64cu},
         {"walk-end.png", 0xad25b077u},
