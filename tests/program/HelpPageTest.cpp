@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
-    Run(SampleReplay("help.replay"), "--sound run.wav");
+    Run(SampleReplay("help.replay"), "--sound run.wav --debug=pages");
     const auto page = Shot("help-page.png");
     const auto arrows = Shot("help-arrows.png");
     const auto end = Shot("help-end.png");
@@ -72,6 +72,14 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     // Help's BACK (navigation command 23) goes back through the page history
     // to the options page help was opened from, as it was left.
     EXPECT_EQ(Shot("help-back.png"), Shot("options-narration-off.png"));
+    // The options page's BACK goes back the same way, to the help page it
+    // was opened from (at its top); its list is the atlas's index of places:
+    // Alexandria opens Egypt's fact card.
+    EXPECT_EQ(Shot("options-back.png"), page);
+    const std::size_t back = Out().rfind("change to page 260 asked for");
+    ASSERT_NE(back, std::string::npos) << Out();
+    EXPECT_NE(Out().find("change to page 322 asked for", back), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("change to page 200 asked for"), std::string::npos) << Out();
 
     // Heard: press and release sounds of the bar for its six presses, then
     // the switches' clicks (at the press and after the release): none while

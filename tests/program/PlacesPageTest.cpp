@@ -51,10 +51,13 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
               Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
     EXPECT_EQ(Rgb(dir / "places-place.png", kListX, kListY + kCaption, kListW, kListH),
               Rgb(data / "place1.dib", kListX, kListY, kListW, kListH));
-    // The facts side, reached by the switch and by the list's FACTS row.
+    // The facts side, reached by the switch.
     const std::size_t facts = Rgb(data / "place2.dib", 0, 0, 640, 390);
     EXPECT_EQ(Rgb(dir / "places-facts.png", 0, kCaption, 640, 390), facts);
-    EXPECT_EQ(Rgb(dir / "places-row.png", 0, kCaption, 640, 390), facts);
+    // The list's RIVERTON row: the place, with the places page still over it.
+    EXPECT_EQ(Rgb(dir / "places-row.png", 0, kCaption, kListX, 390), place);
+    EXPECT_EQ(Rgb(dir / "places-row.png", kListX, kListY + kCaption, kListW, kListH),
+              Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
     // <MAP goes to the atlas's world map, its first quarter, whose town is
     // the place.
     EXPECT_EQ(Rgb(dir / "places-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
@@ -65,7 +68,7 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
         const char* shot;
         int position;
     } switches[] = {{"places-place.png", 0}, {"places-list.png", 2}, {"places-facts.png", 4}, {"places-back.png", 0},
-                    {"places-town.png", 0}};
+                    {"places-row.png", 2},   {"places-town.png", 0}};
     for (const auto& s : switches) {
         const fs::path picture =
             fs::path(PW_BINARY_DIR) / "resources" / ("plswitch" + std::to_string(s.position) + ".bmp");
@@ -74,38 +77,68 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
             << s.shot;
     }
 
-    // Four moves heard: to the list, to the facts, back, to the list again.
+    // Five moves heard: to the list, to the facts, back, to the list and to
+    // the facts again.
     std::vector<std::string> heard;
     for (int n = 1; fs::exists(dir / ("run-" + std::to_string(n) + ".wav")); ++n)
         heard.push_back(Samples(dir / ("run-" + std::to_string(n) + ".wav")));
-    ASSERT_EQ(heard.size(), 4u);
+    ASSERT_EQ(heard.size(), 5u);
     EXPECT_FALSE(heard[0].empty());
     EXPECT_EQ(heard[1], heard[0]);
     EXPECT_NE(heard[2], heard[0]);
     EXPECT_FALSE(heard[2].empty());
     EXPECT_EQ(heard[3], heard[0]);
+    EXPECT_EQ(heard[4], heard[0]);
     if (!HasFailure()) fs::remove_all(dir);
 }
 
-// tools/sample/places-list.replay: from the places page over the bedroom,
-// the RIVERTON row shows the place's first side, and the switch stands at
-// that side (position 2), not at the facts.
-TEST(PlacesPage, APlaceReachedFromThePlacesListShowsItsFirstSideOnTheSwitch) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_placeslist");
+// The switch stands at the side that is shown, and the places page is open
+// only with its side (the list, position 2). tools/sample/places-list.replay:
+// from the places page over the bedroom, the RIVERTON row shows the place
+// with the places page over it. tools/sample/places-flags.replay: Riverton's
+// flag in the flag list shows the facts side with no places page, and the
+// switch turned back shows the place, again with none.
+struct SideShot {
+    const char* shot;
+    const char* picture;  // the side's picture
+    int position;         // the switch's
+    bool listOpen;
+};
+
+void RunPlacesReplay(const char* name, const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR ") +
                             "XDG_CONFIG_HOME=" + (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() +
                             " " + PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                            PW_SOURCE_DIR + "/tools/sample/places-list.replay --shots " + dir.string() + " > " +
+                            PW_SOURCE_DIR + "/tools/sample/" + name + " --shots " + dir.string() + " > " +
                             (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_placeslist");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-list.replay", dir / "list"));
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-flags.replay", dir / "flags"));
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
-    EXPECT_EQ(Rgb(dir / "placeslist-bedroom.png", kListX, kListY + kCaption, kListW, kListH),
+    EXPECT_EQ(Rgb(dir / "list" / "placeslist-bedroom.png", kListX, kListY + kCaption, kListW, kListH),
               Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
-    EXPECT_EQ(Rgb(dir / "placeslist-riverton.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
-    EXPECT_EQ(Rgb(dir / "placeslist-riverton.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
-              Rgb(fs::path(PW_BINARY_DIR) / "resources" / "plswitch2.bmp", 0, 0, kSwitchW, kSwitchH));
+    const SideShot shots[] = {{"list/placeslist-riverton.png", "place1.dib", 2, true},
+                              {"flags/placesflags-facts.png", "place2.dib", 4, false},
+                              {"flags/placesflags-place.png", "place1.dib", 0, false}};
+    for (const SideShot& s : shots) {
+        const fs::path shot = dir / s.shot;
+        EXPECT_EQ(Rgb(shot, 0, kCaption, kListX, 390), Rgb(data / s.picture, 0, 0, kListX, 390)) << s.shot;
+        const fs::path over = s.listOpen ? data / "placelist.dib" : data / s.picture;
+        const int x = s.listOpen ? 0 : kListX;
+        const int y = s.listOpen ? 0 : kListY;
+        EXPECT_EQ(Rgb(shot, kListX, kListY + kCaption, kListW, kListH), Rgb(over, x, y, kListW, kListH)) << s.shot;
+        const fs::path position =
+            fs::path(PW_BINARY_DIR) / "resources" / ("plswitch" + std::to_string(s.position) + ".bmp");
+        EXPECT_EQ(Rgb(shot, kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
+                  Rgb(position, 0, 0, kSwitchW, kSwitchH))
+            << s.shot;
+    }
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -568,7 +568,7 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
 // the animation runs to its end, so the navigation bar answers after it, and
 // leaves the bedroom as it shows when no animation played (atlas-home). The
 // replay walks on: the map's way home, the places page over the bedroom, the
-// place and its facts by the places switch, back to the bedroom and the same
+// place (with the places page kept over it) and its facts by the places switch, back to the bedroom and the same
 // user logged in again. Each shot is compared with the hash of its content,
 // looked at once; the users table holds the user once, and a second run of
 // the program (at the passport) finds the user.
@@ -583,7 +583,7 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     ExpectInOrder(r.output, {"change to page 210 asked for", "change to page 201 asked for",
                              "change to page 220 asked for", "change to page 221 asked for",
                              "change to page 201 asked for", "open page 242 asked for", "change to page 240 asked for",
-                             "change to page 241 asked for", "change to page 240 asked for",
+                             "open page 242 asked for", "change to page 241 asked for", "change to page 240 asked for",
                              "open page 242 asked for", "change to page 201 asked for", "change to page 210 asked for",
                              "change to page 201 asked for"});
     EXPECT_EQ(r.output.find("does not open over"), std::string::npos) << r.output;
@@ -592,8 +592,8 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
         std::uint32_t golden;
     } shots[] = {{"atlas-passport.png", 0x3fb6f1fdu},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0x7c275bebu},            {"atlas-map-ne.png", 0x45c78bbdu},
-                 {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0xfc8b2ff4u},
-                 {"atlas-place.png", 0x729a2d69u},          {"atlas-facts.png", 0xf2b87a85u},
+                 {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
+                 {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
                  {"atlas-passport-again.png", 0xc2beb32du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {

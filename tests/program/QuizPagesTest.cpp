@@ -76,11 +76,11 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
 
     // The pages: the bedroom, the quiz, its win page, the bedroom again, the
     // flag list and the place the flag leads to (its facts side, where the
-    // flag list turns the places switch), with the places page.
+    // flag list turns the places switch), which opens nothing over it.
     ExpectInOrder(out, {"page 201: change done", "change to page 300 asked for", "page 300: change done",
                         "change to page 301 asked for", "page 301: change done", "page 201: change done",
                         "page 310: change done", "change to page 241 asked for", "page 241: change done",
-                        "open page 242 asked for"});
+                        "open page 241 asked for"});
 
     // The questions asked: a new user's level is 1, so only level-1
     // questions (1..10), none asked twice; eleven of them, the first
@@ -145,13 +145,13 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     EXPECT_EQ(Rgb(dir_ / "flags-marked.png", kListX, kListY + kCaption, 22, 22), mark);
     EXPECT_EQ(Rgb(dir_ / "flags-disabled.png", kListX + 2 * kColumn, kListY + kRow + kCaption, kItemW, kItemH),
               Want(data_ / "FLAGS/flag07.dib", 0, 0, kItemW, kItemH));
-    // The place, its facts side with the switch at the facts, with the
-    // places page over it.
+    // The place, its facts side with the switch at the facts, and no
+    // places page over it (that belongs with the list's side).
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", 0, kCaption, kPlacesX, 390), Want(data_ / "place2.dib", 0, 0, kPlacesX, 390));
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
               Want(fs::path(PW_BINARY_DIR) / "resources" / "plswitch4.bmp", 0, 0, kSwitchW, kSwitchH));
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", kPlacesX, kPlacesY + kCaption, kPlacesW, kPlacesH),
-              Want(data_ / "placelist.dib", 0, 0, kPlacesW, kPlacesH));
+              Want(data_ / "place2.dib", kPlacesX, kPlacesY, kPlacesW, kPlacesH));
 }
 
 }  // namespace

@@ -64,9 +64,15 @@ QMCOptionPanel::~QMCOptionPanel() {
 }
 
 void QMCOptionPanel::OnClosing() {
+    if (!m_CloseEventsFired) {
+        m_CloseEventsFired = true;
+        FireCloseEvents();
+    }
+    // The panel's own close event comes last, as the display panel's end.
     QMCDisplay::OnClosing();
-    if (m_CloseEventsFired) return;
-    m_CloseEventsFired = true;
+}
+
+void QMCOptionPanel::FireCloseEvents() {
     // The linked sprite, on every open page: the first match of each panel.
     QMCPageList& pages = QMCFramePages::GetPageList();
     for (QMCPageWindow* w = pages.GetHead(); w != nullptr; w = pages.GetNext(w)) {

@@ -28,7 +28,8 @@ public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPage* page) override;
     QMCFlag OnOpen() override;
     // Closing: event 5 of the linked sprite on every open page, then
-    // on_close; once, while the pages it closes from still stand.
+    // on_close, then the display panel's on_panelclose; once, while the
+    // pages it closes from still stand.
     void OnClosing() override;
     void Reopen() override;
 
@@ -42,6 +43,8 @@ public:
     static void CaptureSecondPicture(QMCOptionState& state);
 
 private:
+    void FireCloseEvents();
+
     std::int32_t m_LinkedObjectId = -1;
     bool m_CloseEventsFired = false;
 };

@@ -522,12 +522,15 @@ void QMCTitleState::CloseMarkedPage(std::uint32_t pageId) {
         QMCPageWindow* next = OpenPages().GetNext(w);
         if (w->GetPageId() == pageId) {
             w->SetMarked();
+            const std::int32_t before = QMCFramePages::GetPageCount();
             QMCClosePageAction close;
             close.SetTarget(pageId);
             close.Execute();
-            // The close may have taken other windows with it: start again.
-            next = OpenPages().GetHead();
             if (QMCFramePages::FindPageById(pageId) == nullptr) break;
+            // A close may take other windows with it: the walk starts again.
+            // The page in front is never closed; starting again after it
+            // would find it again for ever, so the walk goes on past it.
+            if (QMCFramePages::GetPageCount() < before) next = OpenPages().GetHead();
         }
         w = next;
     }
@@ -688,6 +691,17 @@ std::uint32_t QMCTitleState::GetPlacePage(std::int32_t placeId) const {
 std::int32_t QMCTitleState::FindPlaceByPage(std::uint32_t page) const {
     const QMCPlaceEntry* place = m_Places.FindByPage(page);
     return place != nullptr ? place->placeId : m_NoneValue;
+}
+
+std::uint32_t QMCTitleState::FindPlacePageOf(std::uint32_t page, std::uint32_t& changeFirst) const {
+    const auto none = static_cast<std::uint32_t>(m_NoneValue);
+    changeFirst = none;
+    const std::uint32_t own = GetPlacePage(static_cast<std::int32_t>(page));
+    if (own != none) return own;
+    const std::int32_t place = FindPlaceByPage(page);
+    if (place == m_NoneValue) return none;
+    changeFirst = static_cast<std::uint32_t>(place);
+    return GetPlacePage(place);
 }
 
 std::int32_t QMCTitleState::ResolveTrek(std::int32_t index) const { return index == -1 ? m_CurrentPlace : index; }

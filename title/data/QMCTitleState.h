@@ -127,6 +127,11 @@ public:
     // set); the none value when no entry has the place.
     std::uint32_t GetPlacePage(std::int32_t placeId) const;
     std::int32_t FindPlaceByPage(std::uint32_t page) const;
+    // The place page to open over the page: the page's own when it is a
+    // place; else the place page of the place the page belongs to, whose
+    // own page `changeFirst` names (the page to change to first; the none
+    // value when the page is a place). The none value when neither.
+    std::uint32_t FindPlacePageOf(std::uint32_t page, std::uint32_t& changeFirst) const;
     void SetPlacesMode(std::int32_t mode) { m_PlacesMode = mode; }
     std::int32_t GetPlacesMode() const { return m_PlacesMode; }
     // The switch side for the places mode: 1 or 2 (mode 0 or 1).

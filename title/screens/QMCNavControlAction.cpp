@@ -296,9 +296,11 @@ void QMCNavControlAction::Places(QMCTitleState& state) {
 }
 
 void QMCNavControlAction::PostcardPage(QMCTitleState& state) {
+    // No postcard page: no page turns, and no page-turn sound.
     const QMCPostcardEntry* entry = CurrentPostcardEntry(state, m_Command);
+    if (entry == nullptr) return;
     NavSound(QMCString(TransitionSoundOf(m_Parameter)));
-    if (entry != nullptr) ChangeTo(entry->pageId);
+    ChangeTo(entry->pageId);
 }
 
 void QMCNavControlAction::ToggleSide(QMCTitleState& state) {
@@ -333,17 +335,15 @@ void QMCNavControlAction::PlaceFirstPage(QMCTitleState& state) {
 }
 
 void QMCNavControlAction::OpenPlacePage(QMCTitleState& state) {
-    const auto front = static_cast<std::int32_t>(FrontPageId());
-    std::uint32_t page = state.GetPlacePage(front);
-    if (page == kNoPage) {
-        const QMCPlaceEntry* place = state.GetPlaceTable().FindByPage(FrontPageId());
-        if (place == nullptr) {
-            PW_DEBUG(Pages, "navigation command 21: page %u is no place's", FrontPageId());
-            return;
-        }
-        ChangeTo(state.GetPlacePage(place->placeId));
-        page = state.GetPlacePage(front);
+    // A page that is no place's own goes to its place first, as the places
+    // switch does.
+    std::uint32_t place = kNoPage;
+    const std::uint32_t page = state.FindPlacePageOf(FrontPageId(), place);
+    if (page == kNoPage && place == kNoPage) {
+        PW_DEBUG(Pages, "navigation command 21: page %u is no place's", FrontPageId());
+        return;
     }
+    if (place != kNoPage) ChangeTo(place);
     state.SetPlacesMode(1);
     state.SetSwitchSide(0);
     if (page != kNoPage) Open(page);
@@ -413,11 +413,12 @@ void QMCNavControlAction::DeleteListedUser() {
     auto* users = list != nullptr ? dynamic_cast<QMCUserData*>(list->GetDataSource()) : nullptr;
     const std::int32_t selected = list != nullptr ? list->GetSelectedIndex() : -1;
     if (users == nullptr || selected < 0 || selected >= static_cast<std::int32_t>(users->GetNames().size())) {
+        // Nothing to delete: the pop-up stays, for its other way out.
         PW_DEBUG(UserData, "navigation command 34: no user list with a selected user under page %u",
                  holder->GetPageId());
-    } else {
-        users->DeleteUser(selected);
+        return;
     }
+    users->DeleteUser(selected);
     QMCClosePageAction close;
     if (close.SetTarget(holder->GetPageId()) != 0) close.Trigger();
 }

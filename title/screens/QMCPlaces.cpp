@@ -421,7 +421,6 @@ QMCFlag QMCPlacesSwitch::OnClick(const QMCPoint& point, std::int32_t flags) {
             break;
         default: m_Position = 0; break;
     }
-    FireEvent(static_cast<std::int16_t>(g_Evt_on_click.GetValue()), static_cast<std::int16_t>(GetTypeId().GetValue()));
     QMCTitleState* state = QMCTitleState::Get();
     switch (m_Position) {
         case 0:
@@ -466,18 +465,14 @@ void QMCPlacesSwitch::LeavePlaces(QMCTitleState& state) {
 }
 
 void QMCPlacesSwitch::EnterFirstSide(QMCTitleState& state) {
-    std::uint32_t front = FrontPageId();
-    std::uint32_t page = state.GetPlacePage(static_cast<std::int32_t>(front));
+    const std::uint32_t front = FrontPageId();
+    std::uint32_t place = 0;
+    const std::uint32_t page = state.FindPlacePageOf(front, place);
+    // Not a place's own page: to the place first, then its places page.
+    if (!IsNone(state, static_cast<std::int32_t>(place))) ChangeTo(place);
     if (IsNone(state, static_cast<std::int32_t>(page))) {
-        // Not a place's own page: to the place first, then its places page.
-        const std::int32_t place = state.FindPlaceByPage(front);
-        if (IsNone(state, place)) {
-            PW_DEBUG(Pages, "places switch %d: page %u is no place's", GetId(), front);
-            return;
-        }
-        ChangeTo(static_cast<std::uint32_t>(place));
-        page = state.GetPlacePage(place);
-        if (IsNone(state, static_cast<std::int32_t>(page))) return;
+        PW_DEBUG(Pages, "places switch %d: page %u has no place page", GetId(), front);
+        return;
     }
     state.SetPlacesMode(1);
     OpenOver(page);

@@ -7,6 +7,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
@@ -18,7 +19,6 @@ namespace pwtools {
 
 namespace {
 
-constexpr std::uint32_t kAtlasStartPageId = 200;
 constexpr int kPanelHeight = 460;
 // The sample's scroll bar pictures (written with the index page's).
 const char* const kBarPictures[8] = {"sbup", "sbdown", "sbthumb", "sbtrack", "sbupdn", "sbdowndn", "sbthumbdn",
@@ -119,11 +119,12 @@ void AddTogglesPage(PageDataWriter& w) {
     help.button.button.down = w.AddString("togglehelpdn");
     help.clickSound = kSampleToggleClickSound;
     content.objects.push_back(ToggleButtonObject(help));
-    // The index's entries, the first chosen as the page opens.
+    // The atlas's index of places (each opens its fact card), the first
+    // chosen as the page opens.
     CollageRecord list;
     list.common = Object(w, 12, kSampleTogglesList, 1, nullptr);
     list.background = QMCColour(255, 255, 204);
-    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, "sample", "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, kFactsIndexName, "", 100});
     GroupCollageRecord group;
     group.common = Object(w, 13, kSampleTogglesList, 2, nullptr);
     group.collage = 12;
@@ -131,7 +132,8 @@ void AddTogglesPage(PageDataWriter& w) {
     content.objects.push_back(
         PanelObjectRecord{KwObj::SetFirstGroupCollage, [group](QMCOutArchive& out) { WriteGroupCollage(out, group); }});
     content.objects.push_back(
-        LabelButton(w, 14, kSampleTogglesBackButton, "helpback", ChangePageAction(kAtlasStartPageId, 0)));
+        // BACK: navigation command 23, back to the page before (the help).
+        LabelButton(w, 14, kSampleTogglesBackButton, "helpback", NavControlRecord(w, 23)));
     AddPage(w, kSampleTogglesPageId, "options", std::move(content));
 }
 

@@ -33,6 +33,15 @@ HotspotRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std:
     return link;
 }
 
+// A row of the places page: to its page. The place's row keeps the places
+// page open over the place: the switch there stands at the list, which
+// is shown only with it.
+HotspotRecord PlaceRow(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::uint32_t page) {
+    HotspotRecord row = Link(w, id, rect, page);
+    if (page == kAtlasPlacePageId) row.common.handlers.front().actions.push_back(OpenPageAction(kAtlasPlacesPageId, 0));
+    return row;
+}
+
 // One side of the place: its picture, the switch and the way back.
 void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     PanelInstanceRecord panel;
@@ -59,8 +68,8 @@ void AddPlacesPage(PageDataWriter& w) {
     std::vector<PanelObjectRecord> rows;
     for (int i = 0; i < static_cast<int>(AtlasPlaceRows().size()); ++i) {
         const SampleControl r = PlacesRowRect(i);
-        rows.push_back(HotspotObject(Link(w, 10 + i, RectIn(r, kPlacesPageBox.left, kPlacesPageBox.top),
-                                          AtlasPlaceRows()[static_cast<std::size_t>(i)].page),
+        rows.push_back(HotspotObject(PlaceRow(w, 10 + i, RectIn(r, kPlacesPageBox.left, kPlacesPageBox.top),
+                                              AtlasPlaceRows()[static_cast<std::size_t>(i)].page),
                                      KwObj::NoCloseHotspot));
     }
     panel.extra = PlacesPanelExtra(std::move(rows), "places");
@@ -171,8 +180,8 @@ void DrawRivertonFlag(TitleBitmap& b, int left, int top, int width, int height) 
 
 const std::vector<AtlasPlaceRow>& AtlasPlaceRows() {
     static const std::vector<AtlasPlaceRow> rows = {
+        // The facts are the switch's other side, not a place of the list.
         {"RIVERTON", kAtlasPlacePageId},
-        {"FACTS", kAtlasPlaceFactsPageId},
         {"WORLD MAP", kAtlasPlacesWorldMapPageId},
         {"BEDROOM", kAtlasPlacesBedroomPageId},
     };

@@ -25,7 +25,6 @@ constexpr int kClientWidth = kPageAreaWidth;
 constexpr int kClientHeight = kPageAreaHeight;
 constexpr std::uint32_t kBedroomPageId = 201;
 constexpr std::uint32_t kPlacePageId = kAtlasPlacePageId;
-constexpr std::uint32_t kPlacesPageId = kAtlasPlacesPageId;
 constexpr std::int32_t kQuizId = 10;
 constexpr std::int32_t kQuestionId = 11;
 constexpr std::int32_t kFlagSpriteId = 15;
@@ -160,11 +159,13 @@ void AddFlagListPage(PageDataWriter& w) {
         out.WriteInt32(kFlagCount);
         // The first flag is Riverton's: it leads to the place, whose facts
         // side shows (the flag list turns the places switch to the facts).
+        // The page opened on arrival is the facts side itself, open
+        // already: the places page belongs with the switch's other side.
         // The atlas has no place of the other countries: their flags
         // cannot be chosen.
         for (int n = 0; n < kFlagCount; ++n) {
             text(FlagName(n));
-            out.WriteUInt32(kPlacePageId).WriteUInt32(kPlacesPageId).WriteUInt32(kAtlasPlaceFactsPageId);
+            out.WriteUInt32(kPlacePageId).WriteUInt32(kAtlasPlaceFactsPageId).WriteUInt32(kAtlasPlaceFactsPageId);
             out.WriteInt16(n == kFlagPlace ? 1 : 0);
         }
         out.WriteInt16(0).WriteInt16(kFlagRowHeight - 1);

@@ -43,6 +43,7 @@
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScript.h"
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCScriptTypeIds.h"
@@ -76,6 +77,7 @@
 #include "title/screens/QMCWorldMap.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
@@ -695,6 +697,94 @@ TEST_F(TitleNavigationTest, SwitchingToThePlacesRemembersTheSecondOpenPageToClos
     state_->SwitchPlacesAndNavigate(2, kChild, 2);
     EXPECT_EQ(state_->GetPageToClose(), static_cast<std::uint32_t>(kTitleNoneValue));
     Pump();
+}
+
+// The page that the fourth title value names is closed after a switch to
+// the places; when it is the page in front, nothing closes (the front page
+// never does) and the navigation still ends.
+class FrontPageToCloseTest : public TitleNavigationTest {
+protected:
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override {
+        block.titleValues[3] = static_cast<std::int32_t>(kStart);
+    }
+};
+
+TEST_F(FrontPageToCloseTest, ClosingThePageInFrontLeavesItAndTheNavigationEnds) {
+    state_->SwitchPlacesAndNavigate(2, kChild, kStart);
+    Pump();
+    EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep);
+    EXPECT_EQ(FrontId(), kStart);
+    EXPECT_NE(QMCFramePages::FindPageById(kChild), nullptr);
+}
+
+// An options panel that goes with its page in a page change: the linked
+// sprite's event 5 and on_close, then the panel's on_panelclose.
+std::vector<std::string> g_CloseEvents;
+const void* g_ClosingPanel = nullptr;
+
+class RecordingAction : public QMCAction {
+public:
+    explicit RecordingAction(const char* what) : m_What(what) {}
+    QMCFlag Trigger() override {
+        g_CloseEvents.emplace_back(m_What);
+        return 1;
+    }
+    QMCFlag Execute() override { return 1; }
+
+private:
+    const char* m_What;
+};
+
+void RecordPanelEvent(QMCWatch* watch, std::intptr_t sender) {
+    if (reinterpret_cast<const void*>(sender) != g_ClosingPanel) return;
+    g_CloseEvents.emplace_back(watch->GetId() == g_Evt_on_close.GetValue() ? "on_close" : "on_panelclose");
+}
+
+TEST_F(TitleNavigationTest, AnOptionsPanelClosedByAPageChangeRunsItsSpriteAndOnCloseBeforeOnPanelClose) {
+    constexpr std::int32_t kLinked = 77;
+    // The linked sprite on the front page, with a script for its event 5.
+    QMCPanel* frontPanel = Front()->GetPage()->GetPanels().GetHead();
+    ASSERT_NE(frontPanel, nullptr);
+    auto* sprite = new QMCSprite();
+    sprite->SetId(kLinked);
+    auto* script = new QMCScript();
+    script->m_EventCode = 5;
+    script->m_Code.Add(OpTriggerAction);
+    script->m_Code.Add(0);
+    script->m_Actions.AddTail(new RecordingAction("sprite 5"));
+    ASSERT_EQ(sprite->GetScripts().Add(script), 1);
+    frontPanel->GetObjectList().AddTail(sprite);
+
+    // The options panel on a child page of the front page.
+    OpenChild();
+    Pump();
+    QMCPageWindow* child = QMCFramePages::FindPageById(kChild);
+    ASSERT_NE(child, nullptr);
+    pwtools::PanelInstanceRecord record;
+    record.id = 1;
+    record.displayBased = true;
+    record.extra = [](QMCOutArchive& out) { out.WriteInt32(kLinked); };
+    const std::vector<std::uint8_t> bytes = pwtools::CaptureBytes(
+        [&record](QMCOutArchive& out) { pwtools::WritePanelRecordOfType(out, KwPanel::OptionPanel, record); });
+    auto panel = std::make_unique<QMCOptionPanel>();
+    QMCArchive archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_EQ(panel->ReadDefinition(archive, child->GetPage()), 1);
+    ASSERT_EQ(panel->GetLinkedObjectId(), kLinked);
+    panel->BindPage(child);
+    g_ClosingPanel = panel.get();
+    child->GetPage()->GetPanels().AddTail(panel.release());
+
+    g_CloseEvents.clear();
+    QMCWatch* onClose = AddEventStartCallback(RecordPanelEvent, g_Evt_on_close.GetValue(), 0, 0);
+    QMCWatch* onPanelClose = AddEventStartCallback(RecordPanelEvent, g_Evt_on_panelclose.GetValue(), 0, 0);
+    // The front page changes: its child pages close, and the panel with them.
+    RunChangeTo(2);
+    RemoveWatch(onClose);
+    RemoveWatch(onPanelClose);
+    g_ClosingPanel = nullptr;
+    EXPECT_EQ(FrontId(), 2u);
+    EXPECT_EQ(QMCFramePages::FindPageById(kChild), nullptr);
+    EXPECT_EQ(g_CloseEvents, (std::vector<std::string>{"sprite 5", "on_close", "on_panelclose"}));
 }
 
 // ---- list index targets ----------------------------------------------------------------

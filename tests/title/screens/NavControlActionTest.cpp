@@ -68,7 +68,7 @@ namespace {
 // The pages: 1 (links: first 2, second 3) holds the certificate's edit
 // boxes and a hotspot; 2 and 3 are the two sides of a place (page 2's links
 // point at 4 and 5); 4 and 5 plain; 6 the page of nothing. The place table
-// of the state: place 0 on pages 2 and 3.
+// of the state: the place of page 4 (its own page), on pages 2 and 3.
 constexpr std::uint32_t kLinked = 1;
 constexpr std::uint32_t kSideOne = 2;
 constexpr std::uint32_t kSideTwo = 3;
@@ -133,7 +133,7 @@ protected:
                 block.titleValues[0] = kDateBox;
                 block.titleValues[1] = kNameBox;
                 block.titleValues[2] = kCityButton + 1;
-                block.places = {pwtools::PlaceRecord{0, kSideOne, kSideTwo}};
+                block.places = {pwtools::PlaceRecord{kPlain, kSideOne, kSideTwo}};
             },
             host_, state_));
         changeWatch_ = AddActionStartCallback(RecordChange, g_Act_CHANGEPAGE.GetValue(), 0, 0);
@@ -386,8 +386,11 @@ TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
         user->SetCurrentPostcard(index);
         for (const std::int32_t command : {3, 33}) {
             g_Asked.clear();
+            g_Sounds.clear();
             Run(command);
             EXPECT_TRUE(g_Asked.empty()) << "command " << command << ", index " << index;
+            // No page turns: no page-turn sound either.
+            EXPECT_TRUE(g_Sounds.empty()) << "command " << command << ", index " << index;
         }
     }
     GoBackTo(kBare);
@@ -408,9 +411,9 @@ TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
     EXPECT_EQ(FrontId(), kBare);
 }
 
-// The delete command closes the page its owner stands on also when the
-// page below holds no user list, so nothing is deleted.
-TEST_F(NavControlTest, TheDeleteCommandClosesItsPageAlsoWithNoUserToDelete) {
+// With no user list on the page below, nothing is deleted and the delete
+// command does nothing further: its pop-up stays for its other way out.
+TEST_F(NavControlTest, TheDeleteCommandWithNoUserToDeleteLeavesItsPageOpen) {
     ASSERT_EQ(QMCFramePages::OpenPage(kNote, 0, 0), 1);
     Pump();
     QMCPageWindow* note = QMCFramePages::FindPageById(kNote);
@@ -422,8 +425,8 @@ TEST_F(NavControlTest, TheDeleteCommandClosesItsPageAlsoWithNoUserToDelete) {
     action.SetOwner(note->GetPage()->GetPanels().GetHead());
     EXPECT_EQ(action.Trigger(), 1);
     Pump();
-    EXPECT_EQ(QMCFramePages::FindPageById(kNote), nullptr);
-    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+    EXPECT_EQ(QMCFramePages::FindPageById(kNote), note);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
     EXPECT_EQ(state_->GetUserSession().GetUsersTable().GetRecordCount(), users);
 }
 
@@ -514,6 +517,17 @@ TEST_F(NavControlTest, ThePlaceCommandsFindThePlaceOfThePage) {
     Run(20);
     EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, kSideOne}}));
     EXPECT_EQ(state_->GetPlacesMode(), 0);
+}
+
+// 21 on a page that is not a place's own: a change to the place's own page
+// (as the places switch goes there), then its place page opens over it.
+TEST_F(NavControlTest, OpeningThePlacePageFromAnotherPageOfThePlaceGoesToThePlaceFirst) {
+    GoBackTo(kSideTwo);
+    Run(21);
+    EXPECT_EQ(g_Asked, (std::vector<Asked>{{false, kPlain}, {true, kSideOne}}));
+    EXPECT_EQ(state_->GetPlacesMode(), 1);
+    EXPECT_EQ(state_->GetSwitchSide(), 0);
+    EXPECT_EQ(FrontId(), kPlain);
 }
 
 }  // namespace

@@ -72,7 +72,13 @@ protected:
     QMCServiceScope<QMCMediaService> players_{GetMediaPlayers()};
 };
 
+int g_Clicks = 0;
+
 TEST_F(PlacesTest, ThreeClicksCycleTheSwitchWithItsSoundsAndPlacesModes) {
+    // The switch's clicks move it and nothing else: no on_click of its own.
+    g_Clicks = 0;
+    QMCWatch* clicks =
+        AddEventStartCallback([](QMCWatch*, std::intptr_t) { ++g_Clicks; }, g_Evt_on_click.GetValue(), 0, 0);
     QMCPlacesSwitch* first = Switch();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPosition(), 0);
@@ -111,6 +117,8 @@ TEST_F(PlacesTest, ThreeClicksCycleTheSwitchWithItsSoundsAndPlacesModes) {
     EXPECT_EQ(g_Sounds, (std::vector<std::string>{"@nsplac1s", "@nsplac1s", "@nsplac2s"}));
     // The sounds are the program's own: each one reached the wave output.
     EXPECT_EQ(plat::headless::CapturedWaves().size(), 3u);
+    RemoveWatch(clicks);
+    EXPECT_EQ(g_Clicks, 0);
 }
 
 std::vector<std::uint32_t> g_Changes;
@@ -373,8 +381,6 @@ TEST_F(PlacesTest, ThePlacesPageIsAChildWindowPlacedAndDraggedInTheMainClientAre
     plat::GetWindowRect(page->GetHwnd(), &again);
     EXPECT_EQ(QMCPoint(again.left - main.x, again.top - main.y), moved);
 }
-
-int g_Clicks = 0;
 
 TEST_F(PlacesTest, TheHotspotActsOnlyWhileItsClickMayClosePages) {
     QMCPanel* panel = Front()->GetPage()->GetPanels().GetHead();
