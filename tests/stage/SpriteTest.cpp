@@ -150,6 +150,22 @@ protected:
         owner.GetRedrawLink()->SetPanel(&owner);
         return clip;
     }
+    // A panel of the test's page with an idle animation (id 50, two frames
+    // of 50 ms) among its objects; null sprite when its record fails.
+    std::unique_ptr<QMCSpritePanel> IdlePanel(QMCSprite*& idle, bool enabledInRecord = false) {
+        auto owner = std::make_unique<QMCSpritePanel>();
+        owner->SetRect(QMCRect(0, 0, 64, 48));
+        owner->BindPage(window.get());
+        SpriteDef d;
+        d.id = 50;
+        d.frames = 2;
+        d.msPerFrame = 50;
+        d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
+        if (enabledInRecord) d.runState |= kSpriteEnabled;
+        idle = ReadSprite(d, owner.get());
+        owner->SortObjects();
+        return owner;
+    }
     // A running sprite to drag and throw, on a velocity path.
     QMCSprite* Thrower(const QMCRect& boundary) {
         SpriteDef d;
@@ -1030,18 +1046,9 @@ TEST_F(SpriteTest, TimedSpritePanelsLaunchTheirIdleAnimationsAfterTheDueTime) {
         std::vector<std::unique_ptr<QMCSpritePanel>> panels;
         std::vector<QMCSprite*> idlers;
         for (int p = 0; p < c.panels; ++p) {
-            auto owner = std::make_unique<QMCSpritePanel>();
-            owner->SetRect(QMCRect(0, 0, 64, 48));
-            owner->BindPage(window.get());
-            SpriteDef d;
-            d.id = 50;
-            d.frames = 2;
-            d.msPerFrame = 50;
-            d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
-            if (c.enabledInRecord) d.runState |= kSpriteEnabled;
-            QMCSprite* idle = ReadSprite(d, owner.get());
+            QMCSprite* idle = nullptr;
+            std::unique_ptr<QMCSpritePanel> owner = IdlePanel(idle, c.enabledInRecord);
             ASSERT_NE(idle, nullptr);
-            owner->SortObjects();
             AddClipRect(*owner, QMCRect(10, 20, 20, 30), 50);
             ASSERT_EQ(owner->Create(), 1);
             ASSERT_EQ(owner->Prepare(), 1);
@@ -1206,17 +1213,9 @@ TEST_F(SpriteTest, AClipRectLaunchesItsOwnPanelsIdleAnimationWhichStaysWhenItEnd
     std::vector<QMCSprite*> idlers;
     std::vector<QMCClipRect*> clips;
     for (int p = 0; p < 2; ++p) {
-        auto owner = std::make_unique<QMCSpritePanel>();
-        owner->SetRect(QMCRect(0, 0, 64, 48));
-        owner->BindPage(window.get());
-        SpriteDef d;
-        d.id = 50;
-        d.frames = 2;
-        d.msPerFrame = 50;
-        d.options = kSpriteMouseInteractive | kSpriteFramed | kSpriteIdler;
-        QMCSprite* idle = ReadSprite(d, owner.get());
+        QMCSprite* idle = nullptr;
+        std::unique_ptr<QMCSpritePanel> owner = IdlePanel(idle);
         ASSERT_NE(idle, nullptr);
-        owner->SortObjects();
         const auto left = static_cast<std::int16_t>(10 + (20 * p));
         QMCClipRect* clip = AddClipRect(*owner, QMCRect(left, 20, static_cast<std::int16_t>(left + 10), 30), 50);
         ASSERT_EQ(owner->Create(), 1);

@@ -17,15 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Tables {
-    QMCUsersTable users;
-    QMCPostcardsTable postcards;
-    QMCStickersTable stickers;
-    QMCJourneysTable journeys;
-    QMCTreksTable treks;
+// The tables with a user record over them.
+struct Tables : FiveUserTables {
     FakeUserRecordHost host;
     QMCUserRecord record{QMCUserTables{&users, &postcards, &stickers, &journeys, &treks}, host};
-    bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
 };
 
 QMCUserRow Named(const char* name) {

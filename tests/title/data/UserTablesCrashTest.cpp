@@ -19,14 +19,7 @@ namespace {
 constexpr std::int32_t kSaved = 1;
 constexpr std::int32_t kBystander = 2;
 
-struct Tables {
-    QMCUsersTable users;
-    QMCPostcardsTable postcards;
-    QMCStickersTable stickers;
-    QMCJourneysTable journeys;
-    QMCTreksTable treks;
-    bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
-};
+using Tables = FiveUserTables;
 
 QMCUserRow RowOf(const char* name, int generation) {
     QMCUserRow row;

@@ -69,4 +69,14 @@ inline std::vector<std::string> Python(const std::string& script, const std::vec
     return lines;
 }
 
+// The five user tables of the user-data folder, opened together.
+struct FiveUserTables {
+    QMCUsersTable users;
+    QMCPostcardsTable postcards;
+    QMCStickersTable stickers;
+    QMCJourneysTable journeys;
+    QMCTreksTable treks;
+    bool Open() { return users.Open() && postcards.Open() && stickers.Open() && journeys.Open() && treks.Open(); }
+};
+
 }  // namespace pwtest
