@@ -183,6 +183,27 @@ TEST_F(DeferredQueueTest, WaitingMediaActionRunsWhatItTriggersBeforeTheNextOne) 
     EXPECT_EQ(queue->GetLevelCount(), 1);
 }
 
+// A paused action that waits for its end holds its level as a playing one
+// does: what is queued behind it (a page to open, say) runs only once it
+// has ended, not while it stands paused.
+TEST_F(DeferredQueueTest, PausedWaitingActionHoldsWhatIsQueuedBehindIt) {
+    FakeAction* a = Queue("a");
+    a->media = true;
+    queue->Run();
+    a->Pause();
+    Queue("b");
+    queue->Run();
+    EXPECT_EQ(log.Joined(), "a");
+    EXPECT_EQ(queue->GetPendingCount(), 2);  // the paused one counts
+    a->Resume();
+    queue->Run();
+    EXPECT_EQ(log.Joined(), "a");
+    a->Finish();
+    plat::headless::PumpMessages();
+    EXPECT_EQ(log.Joined(), "a b");
+    EXPECT_EQ(log.deleted, 2);
+}
+
 TEST_F(DeferredQueueTest, ActionNotWaitingForItsEndLetsTheLevelGoOn) {
     FakeAction* a = Queue("a");
     a->media = true;

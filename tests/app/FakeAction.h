@@ -46,7 +46,7 @@ public:
         return triggerAnswer;
     }
     QMCFlag IsRunning() override { return m_Running || m_Playing ? 1 : 0; }
-    QMCFlag IsPaused() override { return 0; }
+    QMCFlag IsPaused() override { return m_Paused ? 1 : 0; }
     QMCFlag IsDone() override { return m_Done; }
     QMCFlag WaitsForEnd() override { return waitsForEnd; }
     QMCFlag MatchesCategory(std::int32_t type, std::int32_t) override {
@@ -77,10 +77,20 @@ public:
         m_DoneWatches.push_back(w);
         return 1;
     }
+    // The media paused (no longer running) and played on.
+    void Pause() {
+        m_Playing = false;
+        m_Paused = true;
+    }
+    void Resume() {
+        m_Paused = false;
+        m_Playing = true;
+    }
     // The media ended.
     QMCFlag Finish() override {
         ++finishes;
         m_Playing = false;
+        m_Paused = false;
         SetDone(1);
         return 1;
     }
@@ -101,6 +111,7 @@ private:
     std::int32_t m_Category;
     bool m_Running = false;
     bool m_Playing = false;
+    bool m_Paused = false;
     QMCFlag m_Done = 0;
     std::vector<QMCWatch*> m_DoneWatches;
 };

@@ -1,7 +1,8 @@
 // The animation page's other forms of its animation through a headless run
 // (tools/sample/animations.replay): the coded animation sounds and ends as
 // the raw one does, the silent one shows its first frame and waits, and the
-// broken one is reported once as message 1043.
+// broken one is reported once as message 1043: BROKEN stands disabled
+// after its first click, and a second click on it changes nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,6 +57,9 @@ TEST(AnimationForms, CodedSilentAndBrokenAnimationsPlayAsTheyShould) {
     // The silent animation shows its first frame and stays there.
     EXPECT_EQ(at("anim-silent-1.png", 0), at("anim-silent-2.png", 0));
     EXPECT_NE(at("anim-silent-1.png", 0), at("anim-seethru-end.png", 0));
+
+    // A second click on BROKEN leaves the page as the first one did.
+    EXPECT_EQ(Rgb(dir / "anim-broken-again.png", 0, kCaption, 640, 440), Rgb(dir / "anim-broken.png", 0, kCaption, 640, 440));
 
     std::ifstream boxes(dir / "boxes.txt");
     const std::string log{std::istreambuf_iterator<char>(boxes), {}};

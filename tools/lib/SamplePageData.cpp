@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
@@ -26,6 +27,7 @@
 #include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -64,6 +66,22 @@ std::uint8_t InkOn(const int (&fill)[3], bool usuallyWhite) {
     const double onBlack = (l + 0.05) / 0.05;
     const bool white = usuallyWhite ? onWhite >= 3.0 || onBlack < 3.0 : onBlack < 3.0 && onWhite >= 3.0;
     return white ? CubeIndex(5, 5, 5) : CubeIndex(0, 0, 0);
+}
+
+// The animation page's BROKEN box (object 8 of its panel).
+constexpr std::int32_t kBrokenFormId = 8;
+
+// A script that disables an object of the same panel: a disabled object
+// takes no clicks.
+ActionRecord DisableObject(std::int32_t id) {
+    constexpr std::int32_t kPropDisabled = 8;
+    constexpr std::int32_t kLogical = 2;
+    constexpr std::int32_t kOpStatement = 4;
+    ScriptRecord script;
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(id, kPropDisabled, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(true))}};
+    script.code = {kOpStatement, 0};
+    return CommandAction(script);
 }
 
 QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
@@ -398,15 +416,18 @@ void AddSamplePages(PageDataWriter& w) {
         {5, kSampleCodedBox, "\\coded", 0},
         {6, kSampleSeeThroughBox, "\\coded", 1},
         {7, kSampleSilentBox, "\\silent", 0},
-        {8, kSampleBrokenBox, "\\broken", 0},
+        {kBrokenFormId, kSampleBrokenBox, "\\broken", 0},
     };
     for (const auto& [id, box, name, seeThrough] : forms) {
         HotspotRecord form;
         form.common = Common(w, id, RectOf(box), 1, "Hand");
         form.common.style = kSampleWayOutStyle;
-        form.common.handlers = {HandlerRecord{
-            KwEvt::on_click,
-            {PicsActionRecord(KwAct::PLAYPICS, name, seeThrough, 0, kSampleAnimation.left, kSampleAnimation.top)}}};
+        std::vector<ActionRecord> onClick;
+        // BROKEN says once that its animation cannot be read: its click
+        // first disables it, so later clicks pass it by.
+        if (id == kBrokenFormId) onClick.push_back(DisableObject(id));
+        onClick.push_back(PicsActionRecord(KwAct::PLAYPICS, name, seeThrough, 0, kSampleAnimation.left, kSampleAnimation.top));
+        form.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(onClick)}};
         stage.objects.push_back(HotspotObject(form));
     }
     stage.handlers = {HandlerRecord{KwEvt::on_open, {play}}};
