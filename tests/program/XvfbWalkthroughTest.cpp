@@ -262,7 +262,9 @@ protected:
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+        // -noreset: a server that resets when its last client leaves
+        // refuses the next run's connection while it does.
+        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                                          {}, dir_ / "xvfb.log", fds[1]);
         ::close(fds[1]);
         std::string number;
