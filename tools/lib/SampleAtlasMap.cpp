@@ -186,13 +186,13 @@ void AddLocatorPage(PageDataWriter& w) {
 // ---- pictures --------------------------------------------------------------------------
 
 // The whole map: sea with a graticule, land masses that run across the
-// sections' borders, hills on them, a few islands.
+// sections' borders, hills on them, a few islands. The only white marker
+// on land is the town's, so that nothing else looks like a place to click.
 TitleBitmap WorldPicture() {
     const std::uint8_t sea = CubeIndex(0, 1, 4);
     const std::uint8_t shallows = CubeIndex(0, 2, 5);
     const std::uint8_t land = CubeIndex(1, 3, 0);
     const std::uint8_t hills = CubeIndex(3, 2, 0);
-    const std::uint8_t snow = CubeIndex(5, 5, 5);
     TitleBitmap world(kWorldWidth, kWorldHeight, sea);
     struct Blob {
         int x, y, r;
@@ -212,8 +212,6 @@ TitleBitmap WorldPicture() {
     for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r + 8, shallows);
     for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r, land);
     for (const Blob& b : masses) world.FillCircle(b.x + b.r / 5, b.y - b.r / 6, b.r / 3, hills);
-    for (const Blob& b : masses)
-        if (b.r >= 100) world.FillCircle(b.x + b.r / 5, b.y - b.r / 6, b.r / 10, snow);
     // The graticule, one line every 80 pixels.
     const std::uint8_t line = CubeIndex(2, 3, 5);
     for (int x = 0; x < kWorldWidth; x += 80) world.FillRect(x, 0, x + 1, kWorldHeight, line);
