@@ -1,9 +1,9 @@
 // The atlas's navigation screens through the real pw32, headless, on the
 // sample title (tools/sample/nav.replay): the ATLAS link of the sample's
-// navigation bar opens the atlas start page, its BEDROOM box the bedroom
-// with the title's navigation bar, and the bar's DIPLOMA box the
-// certificate, which shows the date of the headless day and no name (nobody
-// has logged in). Each shot is read through ImageMagick and compared with a
+// navigation bar opens the atlas start page, its BEDROOM box the passport,
+// whose LOG IN (a new user, Tom) goes to the bedroom with the title's
+// navigation bar, and the bar's DIPLOMA box the certificate, which shows the
+// date of the headless day and the name of who logged in. Each shot is read through ImageMagick and compared with a
 // hash of its pixels, looked at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -51,7 +51,7 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         const char* name;
         std::uint32_t golden;
     };
-    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0xd869ae6du}, {"nav-certificate.png", 0x9a3217d1u}};
+    const Shot shots[] = {{"nav-atlas.png", 0xa22dce83u}, {"nav-bedroom.png", 0x7b5abdbdu}, {"nav-certificate.png", 0x8b229293u}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
         pixels.push_back(pwtest::ShotPixels(dir / s.name));
@@ -59,10 +59,10 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         EXPECT_EQ(pwtest::Fnv(pixels.back()), s.golden) << s.name << " " << std::hex << pwtest::Fnv(pixels.back());
     }
     // The certificate (its panel at 120, 118 of the screen, with no caption
-    // bar): the date box holds black text, the name box none.
+    // bar): the date box and the name box hold black text.
     const std::array<std::uint8_t, 3> black = {0, 0, 0};
     EXPECT_TRUE(HasColour(pixels[2], 222, 291, 458, 313, black));
-    EXPECT_FALSE(HasColour(pixels[2], 222, 241, 458, 263, black));
+    EXPECT_TRUE(HasColour(pixels[2], 222, 241, 458, 263, black));
     fs::remove_all(dir);
 }
 

@@ -80,7 +80,9 @@ void AddStartPage(PageDataWriter& w) {
     panel.id = 1;
     panel.objects = {Picture(w, 1, 640, 460, "atlas"),
                      Link(w, 2, RectOf(kAtlasPassportBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
-                     Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasBedroomPageId, 2)}),
+                     // The bedroom is the home of whoever has logged in: its box
+                     // leads through the passport, whose LOG IN goes on there.
+                     Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
                      Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)})};
     PageRecord page;
     page.templateId = kAtlasStartTemplate;

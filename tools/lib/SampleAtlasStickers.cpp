@@ -220,7 +220,7 @@ TitleBitmap Tips() {
     b.FillRect(s.left, s.top, s.right, s.bottom, White());
     b.FrameRect(s.left, s.top, s.right, s.bottom, 3, Ink());
     for (int i = 0; i < 24; ++i) b.FillRect(s.right - 40 + i, s.bottom, s.right - 24, s.bottom + 1 + i / 2, Ink());
-    const char* const lines[] = {"VISIT PLACES", "TO EARN STICKERS.", "30 STICKERS WIN", "THE ROSETTE!"};
+    const char* const lines[] = {"VISIT PLACES", "TO EARN STICKERS:", "CLICK STICKER ON", "A PLACE'S PAGE!"};
     int y = s.top + 18;
     for (const char* line : lines) {
         b.DrawText(s.left + 20, y, line, 2, Ink());
