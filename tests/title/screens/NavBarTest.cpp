@@ -115,12 +115,13 @@ protected:
     QMCServiceScope<QMCPaletteService> palettes_{GetGraphicsPalettes()};
 };
 
-// The atlas's start page leads to the atlas's own pages and back to the
-// sample's start page, never to the developers' commands page (the
-// sample's index page leads there: commands.replay).
+// The atlas's start page leads back to the sample's start page, never
+// straight to the bedroom (which is reached by logging in at the passport:
+// nav.replay), nor to the developers' commands page (the sample's index
+// page leads there: commands.replay).
 TEST_F(NavBarTest, TheAtlasStartPageDoesNotLeadToTheCommandsPage) {
     const std::set<std::uint32_t> fromAtlas = PagesReachedFrom(kAtlasStartPageId);
-    EXPECT_EQ(fromAtlas.count(kAtlasBedroomPageId), 1u);
+    EXPECT_EQ(fromAtlas.count(kAtlasBedroomPageId), 0u);
     EXPECT_EQ(fromAtlas.count(1u), 1u);
     EXPECT_EQ(fromAtlas.count(pwtools::kAtlasCommandsPageId), 0u);
 }
