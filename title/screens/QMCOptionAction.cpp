@@ -56,6 +56,12 @@ bool FirstPanelText(QMCPageWindow* page, QMCString& text) {
         return false;
     }
     text = source->GetPanelText();
+    // A page whose panel holds no text gives nothing to print or copy: a
+    // blank sheet is no answer.
+    if (text.IsEmpty() != 0) {
+        PW_DEBUG(UserData, "option command: the page's first panel has no text to print or copy");
+        return false;
+    }
     return true;
 }
 
