@@ -287,20 +287,16 @@ QMCFlag QMCMoviePlayer::StopNotify(QMCReceiver* target) {
 
 QMCFlag QMCMoviePlayer::IsPlaying() { return m_Controller.IsActive(); }
 QMCFlag QMCMoviePlayer::IsPaused() { return m_Paused; }
-// A movie past its start time (a paused one too) has not stopped: stopping
-// all media rewinds it, which takes it off the page and tells its actions
-// (a control strip goes back to its start).
+// A movie past its start time has not stopped.
 QMCFlag QMCMoviePlayer::IsStopped() {
     if (m_Controller.GetTime() > m_StartTime) return 0;
     return IsPlaying() ? 0 : 1;
 }
-// A movie paused before its end time has stopped but is not at its end (the
-// media monitor would take the pause for the end and finish its action); one
-// paused at its end time (a control strip stops it so at the end) is.
-QMCFlag QMCMoviePlayer::IsAtEnd() {
-    if (m_Paused != 0 && m_Controller.GetTime() != m_EndTime) return 0;
-    return m_Controller.IsDone();
-}
+// A paused movie has stopped, so it answers that it is at its end: stopping
+// all media leaves it where it stands, its frame on the page. What plays it
+// asks IsPausedBeforeEnd to tell a pause from the end.
+QMCFlag QMCMoviePlayer::IsAtEnd() { return m_Controller.IsDone(); }
+QMCFlag QMCMoviePlayer::IsPausedBeforeEnd() { return m_Paused != 0 && m_Controller.GetTime() != m_EndTime ? 1 : 0; }
 QMCFlag QMCMoviePlayer::IsOpen() { return m_Controller.GetMovie() != nullptr ? 1 : 0; }
 
 QMCFlag QMCMoviePlayer::Pause() {

@@ -84,6 +84,8 @@ public:
 
     QMCFlag Pause();
     QMCFlag Resume();
+    // Paused before its end time (a pause at the end time is the end).
+    QMCFlag IsPausedBeforeEnd();
     void Update();
     std::int32_t GetLengthInFrames();
     std::int32_t GetCurrentFrame();

@@ -79,6 +79,26 @@ QMCFlag QMCPlayVideoAction::EnsurePlayer() {
     return 1;
 }
 
+namespace {
+
+// The monitor a PLAYVIDEO plays through. A paused movie answers that it is at
+// its end (it has stopped), but a pause before the end time is not the end:
+// the action goes on waiting, and what is queued behind it with it, until the
+// movie plays on to its end or is stopped.
+class QMCMovieMonitor : public QMCMediaMonitor {
+public:
+    explicit QMCMovieMonitor(QMCMoviePlayer& player) : m_Movie(player) {}
+    void HandleMessage(const QMCWindowMessage& message) override {
+        if (GetPlayer() != nullptr && m_Movie.IsPausedBeforeEnd() != 0) return;
+        QMCMediaMonitor::HandleMessage(message);
+    }
+
+private:
+    QMCMoviePlayer& m_Movie;
+};
+
+}  // namespace
+
 QMCFlag QMCPlayVideoAction::Execute() {
     if (!EnsurePlayer()) return 0;
     if (m_Player->IsPlaying()) return m_Player->Play(this);
@@ -88,7 +108,7 @@ QMCFlag QMCPlayVideoAction::Execute() {
     // done watches, the actions queued behind it, a control strip) would
     // wait for ever. With the monitor the main frame's tick finds the end
     // and finishes the action.
-    auto* monitor = new QMCMediaMonitor();
+    auto* monitor = new QMCMovieMonitor(*m_Player);
     SetMediaMonitor(monitor);
     if (monitor->Start(this) == 0) {
         PW_DEBUG(Media, "PLAYVIDEO: %s did not start", m_MovieName.CStr());

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "app/QMCMainFrame.h"
-#include "app/QMCMediaMonitor.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
 #include "media/QMCMovie.h"
@@ -19,7 +17,6 @@
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCScriptTypeIds.h"
-#include "tests/app/FakeAction.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tools/lib/MovieActionRecords.h"
 
@@ -29,15 +26,6 @@ namespace pwtest {
 namespace {
 
 const QMCString kClip((std::string(PW_MOVIE_DIR) + "/clip.mov").c_str());
-
-// The main window as far as timers go: its ticks reach the main frame.
-LRESULT TickingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_TIMER && QMCMainFrame::Get() != nullptr) {
-        QMCMainFrame::Get()->OnTimer(QMCWindowMessage{m, static_cast<WORD>(w), l});
-        return 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-}
 
 int g_OwnMessages = 0;
 LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -294,73 +282,39 @@ TEST_F(MovieTest, PlayerFramesAndAnEndWithNoOwner) {
     EXPECT_EQ(player.IsPlaying(), 0);
 }
 
-// A movie paused (as its control strip's pause does) is not at its end: the
-// media monitor of the action that plays it waits through the timer ticks,
-// long past the movie's length, and the action is not finished (what is
-// queued after it does not run). Stopped, the movie is at its end and the
-// next tick finishes the action.
-TEST_F(MovieTest, APausedMovieIsNotAtItsEnd) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TickingProc;
-    wc.lpszClassName = "MovieTestMain";
-    RegisterClassA(&wc);
-    HWND main = CreateWindowExA(0, "MovieTestMain", "main", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    QMCTitleFrame frame;
-    QMCMainFrame::SetMainWindow(main);
-    QMCMainFrame::Set(&frame);
-    {
-        HWND w = MakeWindow();
-        QMCMoviePlayer player;
-        ASSERT_EQ(player.GetController().Open(kClip), 1);
-        Log log;
-        FakeAction video(log, "video");
-        video.player = &player;
-        QMCMediaMonitor monitor;
-        ASSERT_EQ(monitor.Bind(&video), 1);
-        ASSERT_EQ(player.GetController().Play(w, 0, -1), 0);
-        headless::RunFor(500);
-        EXPECT_EQ(player.IsAtEnd(), 0);
-        ASSERT_EQ(player.Pause(), 1);
-        EXPECT_EQ(player.IsPlaying(), 0);
-        EXPECT_EQ(player.IsAtEnd(), 0);
-        headless::RunFor(3000);
-        EXPECT_EQ(video.finishes, 0);
-        EXPECT_EQ(player.IsPaused(), 1);
-        EXPECT_EQ(monitor.IsAttached(), 1);
-        player.Stop();
-        EXPECT_EQ(player.IsAtEnd(), 1);
-        headless::RunFor(100);
-        EXPECT_EQ(video.finishes, 1);
-        EXPECT_EQ(monitor.IsAttached(), 0);
-    }
-    {
-        // Paused once it has reached its end time: at its end.
-        HWND w = MakeWindow();
-        QMCMoviePlayer player;
-        ASSERT_EQ(player.GetController().Open(kClip), 1);
-        player.SetEndFrame(10);
-        Log log;
-        FakeAction video(log, "video");
-        video.player = &player;
-        QMCMediaMonitor monitor;
-        ASSERT_EQ(monitor.Bind(&video), 1);
-        ASSERT_EQ(player.GetController().Play(w, 0, player.GetEndTime()), 0);
-        headless::AdvanceClock(1050);
-        ASSERT_EQ(player.GetController().GetTime(), player.GetEndTime());
-        ASSERT_EQ(player.Pause(), 1);
-        EXPECT_EQ(player.IsAtEnd(), 1);
-        headless::RunFor(100);
-        EXPECT_EQ(video.finishes, 1);
-    }
-    frame.KillAllTimers();
-    QMCMainFrame::Set(nullptr);
-    QMCMainFrame::SetMainWindow(nullptr);
+// A paused movie (as its control strip's pause leaves it) has stopped: it
+// answers that it is at its end, and tells a pause before its end time from
+// one at its end time (a strip stops its movie so at the end).
+TEST_F(MovieTest, APausedMovieIsAtItsEndAndTellsAPauseBeforeTheEndApart) {
+    HWND w = MakeWindow();
+    QMCMoviePlayer player;
+    ASSERT_EQ(player.GetController().Open(kClip), 1);
+    player.SetEndFrame(10);
+    ASSERT_EQ(player.GetController().Play(w, 0, player.GetEndTime()), 0);
+    headless::AdvanceClock(300);
+    EXPECT_EQ(player.IsAtEnd(), 0);
+    EXPECT_EQ(player.IsPausedBeforeEnd(), 0);
+    ASSERT_EQ(player.Pause(), 1);
+    EXPECT_EQ(player.IsPlaying(), 0);
+    EXPECT_EQ(player.IsAtEnd(), 1);
+    EXPECT_EQ(player.IsPausedBeforeEnd(), 1);
+    // Played on (as its strip's play does, from where it stands) to its end.
+    player.Stop();
+    EXPECT_EQ(player.IsPausedBeforeEnd(), 0);
+    ASSERT_EQ(player.GetController().Play(w, player.GetController().GetTime(), player.GetEndTime()), 0);
+    EXPECT_EQ(player.IsAtEnd(), 0);
+    headless::AdvanceClock(1050);
+    ASSERT_EQ(player.GetController().GetTime(), player.GetEndTime());
+    ASSERT_EQ(player.Pause(), 1);
+    EXPECT_EQ(player.IsAtEnd(), 1);
+    EXPECT_EQ(player.IsPausedBeforeEnd(), 0);
 }
 
-// A movie paused half-way has not stopped: stopping all media rewinds it,
-// off its window and back to its first frame, so that its strip plays it
-// again from the start. One that never left its start has stopped.
-TEST_F(MovieTest, StoppingAllMediaRewindsAPausedMovie) {
+// Stopping all media leaves a movie paused half-way where it stands: on its
+// window, at its frame (neither stopped nor at its end, it would be rewound).
+// Told to rewind everything, the walk takes it off the window and back to
+// its first frame.
+TEST_F(MovieTest, StoppingAllMediaLeavesAPausedMovieAtItsFrameUnlessToldToRewind) {
     HWND w = MakeWindow();
     auto* player = new QMCMoviePlayer();
     ASSERT_EQ(player->GetController().Open(kClip), 1);
@@ -369,10 +323,14 @@ TEST_F(MovieTest, StoppingAllMediaRewindsAPausedMovie) {
     ASSERT_EQ(player->GetController().Play(w, 0, -1), 0);
     headless::AdvanceClock(500);
     ASSERT_EQ(player->Pause(), 1);
-    ASSERT_GT(player->GetController().GetTime(), 0);
+    const TimeValue paused = player->GetController().GetTime();
+    ASSERT_GT(paused, 0);
     EXPECT_EQ(player->IsStopped(), 0);
-    EXPECT_EQ(player->IsAtEnd(), 0);
     EXPECT_EQ(StopAllMedia(0), 0);  // nothing was playing
+    EXPECT_EQ(player->GetController().IsAttached(), 1);
+    EXPECT_EQ(player->GetController().GetTime(), paused);
+    EXPECT_EQ(player->IsPaused(), 1);
+    EXPECT_EQ(StopAllMedia(1), 0);
     EXPECT_EQ(player->GetController().IsAttached(), 0);
     EXPECT_EQ(player->GetController().GetTime(), 0);
     EXPECT_EQ(player->IsStopped(), 1);

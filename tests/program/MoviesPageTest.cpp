@@ -4,9 +4,9 @@
 // moves; the movie moving on while its strip plays it, holding its frame
 // while paused, moving again when played on and back at its first frame
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
-// click and gone after; the snapshot pop-up showing the top left of the
-// screen as it was when it opened, the paused movie rewound off the page
-// by it; the movie played whole from the screen and then again from its
+// click and gone after; the snapshot showing the top left of the screen as
+// it was when it opened, the paused movie's frame in it and still on the
+// page after it closed; the movie played whole from the screen and then again from its
 // strip; BACK to the bedroom. Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ constexpr Area kCartoon{240, 70, 400, 190};
 constexpr Area kReel{440, 70, 600, 190};
 constexpr Area kTitle{0, 0, 640, 60};
 constexpr Area kSeats{240, 310, 420, 450};
-constexpr Area kSnapshot{410, 226, 630, 426};  // the pop-up's kept picture
+constexpr Area kSnapshot{410, 226, 630, 426};  // the snapshot's kept picture
 
 std::size_t Shot(const fs::path& shot, const Area& a, int dx = 0, int dy = 0) {
     return Rgb(shot, a.left + dx, a.top + dy + kCaption, a.right - a.left, a.bottom - a.top);
@@ -55,7 +55,7 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     const auto at = [&dir](const char* name) { return dir / name; };
 
     // The pages, in order: the atlas, the bedroom, the movies page, the
-    // snapshot pop-up over it, the bedroom again.
+    // snapshot over it, the bedroom again.
     std::size_t from = 0;
     for (const char* step : {"change to page 200 asked for", "change to page 201 asked for",
                              "change to page 400 asked for", "open page 401 asked for", "change to page 201 asked for"}) {
@@ -91,18 +91,21 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     EXPECT_NE(Shot(at("projector-spinning.png"), kReel), Shot(at("movies-page.png"), kReel));
     EXPECT_EQ(Shot(at("projector-done.png"), kReel), Shot(at("movies-page.png"), kReel));
 
-    // SNAPSHOT stops all media, which rewinds the movie paused half-way off
-    // the page, and opens the pop-up, which shows the top left of the
-    // screen as it was then (the page's black screen where the movie was);
-    // closed by a click, the page under the pop-up is as before. The strip's
-    // PLAY then plays the movie from its start.
+    // SNAPSHOT stops all media, which leaves the movie paused half-way where
+    // it stands, and opens the snapshot over the page, which shows the top
+    // left of the screen as it was then (the paused frame in it); closed by
+    // a click, the page under it is as before and the paused frame still
+    // shows. The strip's PLAY then plays the movie on from that frame.
     const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
-    EXPECT_NE(Shot(at("movies-before-snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
-    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
+    const std::size_t pausedFrame = Shot(at("movies-before-snapshot.png"), kMovie);
+    EXPECT_NE(pausedFrame, Shot(at("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), pausedFrame);
+    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-before-snapshot.png"), topLeft));
+    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
     EXPECT_EQ(Shot(at("snapshot-closed.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
-    EXPECT_EQ(Shot(at("movies-after-snapshot.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
+    EXPECT_EQ(Shot(at("snapshot-closed.png"), kMovie), pausedFrame);
+    EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), pausedFrame);
+    EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
 
     // Played whole by a click on the screen, the movie is rewound off the
     // page at its end; the strip's PLAY plays it again from its start.

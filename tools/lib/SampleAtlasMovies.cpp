@@ -101,8 +101,8 @@ void AddMoviesPage(PageDataWriter& w) {
     projector.seekAtEnd = 1;
     panel.objects.push_back(MovieControlObject(projector));
     // SNAPSHOT answers while the movie stands paused (always active) and
-    // stops all media first (reset resources), so the pop-up is not queued
-    // behind the paused play; a movie paused half-way is rewound by it.
+    // stops all media first (reset resources), so the snapshot is not queued
+    // behind the paused play; a movie paused half-way stays at its frame.
     PanelObjectRecord snapshot = Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | 0x4);
     panel.objects.push_back(snapshot);
     panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0)));
@@ -128,7 +128,7 @@ void AddSnapshotPage(PageDataWriter& w) {
         Picture(w, 2, SampleControl{0, kMoviesSnapshotPictureHeight, width, height}, "snapcap"));
     panel.objects.push_back(Hotspot(w, 3, SampleControl{0, 0, width, height}, ClosePageAction(kAtlasSnapshotPageId)));
     PageRecord page;
-    page.pageType = KwPage::POPUP_PAGE;
+    page.pageType = KwPage::CHILD_PAGE;
     page.templateId = kAtlasSnapshotTemplate;
     page.name = w.AddString("snapshot");
     page.panels = {PagePanelRecord{KwPanel::OptionPanel, panel}};
@@ -180,7 +180,7 @@ void DrawReel(int k, TitleBitmap& p) {
 void AddSampleAtlasMovies(PageDataWriter& w) {
     w.templates.push_back(OnePanelTemplate(KwPage::BASE_PAGE, kAtlasMoviesTemplate, QMCSize(640, kPageHeight)));
     TemplateRecord snapshot =
-        OnePanelTemplate(KwPage::POPUP_PAGE, kAtlasSnapshotTemplate,
+        OnePanelTemplate(KwPage::CHILD_PAGE, kAtlasSnapshotTemplate,
                          QMCSize(kMoviesSnapshot.right - kMoviesSnapshot.left, kMoviesSnapshot.bottom - kMoviesSnapshot.top));
     snapshot.positionFlag = 1;
     snapshot.position = QMCPoint(kMoviesSnapshot.left, kMoviesSnapshot.top);
@@ -260,7 +260,7 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
                    CubeIndex(1, 0, 1));
     ok = badge.Write(dir + "/mvseen.dib") && ok;
 
-    // The snapshot pop-up's caption.
+    // The snapshot's caption.
     const int width = kMoviesSnapshot.right - kMoviesSnapshot.left;
     const int captionHeight = kMoviesSnapshot.bottom - kMoviesSnapshot.top - kMoviesSnapshotPictureHeight;
     TitleBitmap caption(width, captionHeight, CubeIndex(0, 2, 3));

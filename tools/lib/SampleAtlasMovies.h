@@ -5,10 +5,13 @@
 // the SEEN badge under the strip, as the page does on opening for a user
 // who has seen it), a cartoon with its AnimControl strip, a
 // projector whose film reel spins when it is clicked (MovieControl), a
-// SNAPSHOT box that stops the media and opens the snapshot pop-up (page 401,
-// template 201: an OptionPanel whose StashedBitmap shows the top left of
-// the screen as it was when the pop-up opened) and a BACK box to the
-// bedroom. A click on the pop-up closes it.
+// SNAPSHOT box that stops the media and opens the snapshot (page 401,
+// template 201: a child page over the movies page, an OptionPanel whose
+// StashedBitmap shows the top left of the screen as it was when the
+// snapshot opened) and a BACK box to the bedroom. A click on the snapshot
+// closes it. A child page, not a pop-up: a closing pop-up has the whole
+// page painted again, which wipes a paused movie's frame off the screen,
+// while a closing child page has only the part it covered painted.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,7 @@ constexpr SampleControl kMoviesCartoonStrip{240, 200, 400, 248};
 constexpr SampleControl kMoviesProjector{440, 70, 600, 190};
 constexpr SampleControl kMoviesSnapshotBox{40, 300, 200, 340};
 constexpr SampleControl kMoviesBackBox{40, 390, 200, 430};
-// The snapshot pop-up and, in it, the kept picture above its caption.
+// The snapshot and, in it, the kept picture above its caption.
 constexpr SampleControl kMoviesSnapshot{410, 226, 630, 450};
 constexpr int kMoviesSnapshotPictureHeight = 200;
 // The animations: the cartoon's frames are placed on the page by the file,
