@@ -134,8 +134,9 @@ TEST_F(ToolFiles, AFileBuilderThatFailsLeavesTheFileAndTheReason) {
     EXPECT_EQ(pwtools::TakeWriteFailure(), "cannot write " + dir + "/first: Not a directory");
 }
 
-// A picture's text: small letters are drawn as the capitals; a character
-// without a letter of its own leaves a blank letter's width.
+// A picture's text: small letters are drawn as the capitals; the sample's
+// punctuation has letters of its own; a character without one leaves a
+// blank letter's width.
 TEST(TitleBitmapText, SmallLettersAreDrawnAsCapitalsAndOtherCharactersAsBlanks) {
     const auto drawn = [](const std::string& text) {
         pwtools::TitleBitmap picture(100, 10, 0);
@@ -143,8 +144,13 @@ TEST(TitleBitmapText, SmallLettersAreDrawnAsCapitalsAndOtherCharactersAsBlanks) 
         return picture.FileBytes();
     };
     EXPECT_TRUE(drawn("Page 1") == drawn("PAGE 1"));
-    EXPECT_TRUE(drawn("A?B") == drawn("A B"));
+    EXPECT_TRUE(drawn("A#B") == drawn("A B"));
     EXPECT_TRUE(drawn("a") != drawn(" "));
+    for (const char* mark : {".", ",", ":", "!", "?", "'", "/"}) {
+        EXPECT_TRUE(drawn(std::string("A") + mark + "B") != drawn("A B")) << mark;
+        for (const char* other : {".", ",", ":", "!", "?", "'", "/"})
+            if (std::string(mark) != other) EXPECT_TRUE(drawn(mark) != drawn(other)) << mark << other;
+    }
 }
 
 // What a command wrote to standard error (and output), and its exit code.
