@@ -215,11 +215,12 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     const Picture opened = ReadShot(dir / "i2.png");
     ASSERT_EQ(first.width, kWidth);
     ASSERT_EQ(moved.width, kWidth);
-    // The entry selected opens page 5, shown as the walk through shows it.
-    const Picture shown = ExpectedPage(5);
+    // The entry selected ("Page 2") opens page 2, shown as the walk through
+    // shows it.
+    const Picture shown = ExpectedPage(2);
     const int top = FindContentTop(opened, shown);
     ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
-    EXPECT_EQ(ContentHash(opened, top), 0x96fcc0e8u);
+    EXPECT_EQ(ContentHash(opened, top), 0xe7cd429au);
 
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
@@ -248,8 +249,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and COMMANDS links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0xda146ca0u);
-    EXPECT_EQ(ContentHash(moved, top), 0xec9b7ad6u);
+    EXPECT_EQ(ContentHash(first, top), 0x20c05c5eu);
+    EXPECT_EQ(ContentHash(moved, top), 0x7f6acb5du);
     fs::remove_all(dir);
 }
 

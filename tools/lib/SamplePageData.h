@@ -63,9 +63,15 @@ constexpr std::int32_t kSampleEditBoxId = 9;
 constexpr std::int32_t kSampleHelpTextId = 10;
 constexpr SampleControl kSampleEditBox{440, 70, 600, 100};
 constexpr SampleControl kSampleHelpText{440, 120, 620, 290};
-// The entries of the sample index: texts in sorting order, each opening
-// page (its position % kSamplePageCount) + 1.
-const std::vector<std::string>& SampleIndexEntries();
+// The entries of the sample index, in sorting order: the atlas's places,
+// each opening the fact card of its place as the fact file's own index
+// does, Riverton opening its place, and the linked pages by name ("Page n"
+// opening page n). Each entry changes to its page through the title state.
+struct SampleIndexEntry {
+    std::string text;
+    std::uint32_t page;
+};
+const std::vector<SampleIndexEntry>& SampleIndexEntries();
 bool WriteSampleIndexFile(const std::string& path);
 // The animation page (block kSampleAnimationPageId, template 1), reached
 // from the navigation bar's ANIMATION link: its opening plays the sample
