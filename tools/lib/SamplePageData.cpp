@@ -344,7 +344,6 @@ void AddSamplePages(PageDataWriter& w) {
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
         const std::uint32_t next = n == kSamplePageCount ? 1u : static_cast<std::uint32_t>(n + 1);
-        const std::uint32_t back = n == 1 ? static_cast<std::uint32_t>(kSamplePageCount) : static_cast<std::uint32_t>(n - 1);
         PanelInstanceRecord content;
         content.id = 1;
         BitmapRecord picture;
@@ -358,7 +357,9 @@ void AddSamplePages(PageDataWriter& w) {
         content.objects = {BitmapObject(picture), HotspotObject(home),
                            ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
                                     ChangePageAction(next, kTransitions[n - 1])),
-                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(back, 0))};
+                           // Back goes where the user came from: the page
+                           // history's back command.
+                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", NavControlRecord(w, 23))};
         if (n == 1) {
             // The start page's circle opens the pop-up page with the zoom.
             HotspotRecord opener;

@@ -23,8 +23,10 @@ bool WriteSamplePageData(const std::string& path, std::string* error = nullptr);
 
 // The sample title's linked pages: page 1 is the start page; the Next
 // button of page n changes to page n + 1 with the transition below (the
-// last page returns to the start), its Back button to page n - 1, and its
-// HOME hotspot to the start page. Data-region block 0 is the navigation
+// last page returns to the start), its Back button to the page shown
+// before it (the page history: the page before it in a walk by Next, the
+// index when it was opened from there), and its HOME hotspot to the start
+// page. Data-region block 0 is the navigation
 // bar's panel; block n is page n.
 constexpr int kSamplePageCount = 8;
 // The transition index (into the transition keyword table) of the change
