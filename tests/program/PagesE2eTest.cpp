@@ -58,7 +58,8 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Next on pages 1 to 8 (zoom, the four slides, dissolve, barn door, none
-    // back to the start), then Back from page 1 (to page 8) and HOME.
+    // back to the start), then Back from page 1 (to page 8, the page before
+    // it) and HOME.
     const std::vector<int> expectedPages = {1, 2, 3, 4, 5, 6, 7, 8, 1, 8, 1};
     {
         std::ofstream r(dir / "walk.replay");
@@ -215,11 +216,12 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     const Picture opened = ReadShot(dir / "i2.png");
     ASSERT_EQ(first.width, kWidth);
     ASSERT_EQ(moved.width, kWidth);
-    // The entry selected opens page 5, shown as the walk through shows it.
-    const Picture shown = ExpectedPage(5);
+    // The entry selected ("Page 2") opens page 2, shown as the walk through
+    // shows it.
+    const Picture shown = ExpectedPage(2);
     const int top = FindContentTop(opened, shown);
     ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
-    EXPECT_EQ(ContentHash(opened, top), 0x96fcc0e8u);
+    EXPECT_EQ(ContentHash(opened, top), 0xe7cd429au);
 
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
@@ -248,8 +250,55 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and COMMANDS links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0xda146ca0u);
-    EXPECT_EQ(ContentHash(moved, top), 0xec9b7ad6u);
+    EXPECT_EQ(ContentHash(first, top), 0x20c05c5eu);
+    EXPECT_EQ(ContentHash(moved, top), 0x7f6acb5du);
+    fs::remove_all(dir);
+}
+
+// The index names the sample's pages and the atlas's places, each opening
+// its own page (tools/sample/index.replay): "Page 5" opens page 5, whose
+// NEXT leads on to page 6; <BACK goes back the way the user came, to page
+// 5 and then to the index, where "Ken" selects Kenya and Enter opens the
+// fact file at Kenya's card.
+TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_index_back_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR
+                                 "/tools/sample/index.replay --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    // The linked pages as the walk through shows them (their goldens).
+    const struct {
+        const char* shot;
+        int page;
+        std::uint32_t golden;
+    } pages[] = {
+        {"index-page5.png", 5, 0x96fcc0e8u},
+        {"index-page6.png", 6, 0x2084166fu},
+        {"index-back-page5.png", 5, 0x96fcc0e8u},
+    };
+    for (const auto& p : pages) {
+        const Picture shot = ReadShot(dir / p.shot);
+        ASSERT_EQ(shot.width, kWidth) << p.shot;
+        const int top = FindContentTop(shot, ExpectedPage(p.page));
+        ASSERT_GE(top, 0) << p.shot << ": page " << p.page << " is not on the screen";
+        EXPECT_EQ(ContentHash(shot, top), p.golden) << p.shot;
+    }
+    // The index, back where the user left it (its list from the top, the
+    // edit box empty); "Ken" typed and Kenya selected; Kenya's fact card.
+    // The goldens, looked at.
+    const struct {
+        const char* shot;
+        std::uint32_t golden;
+    } screens[] = {
+        {"index-back.png", 0x9467ab8du},
+        {"index-kenya-typed.png", 0xa82c4487u},
+        {"index-kenya.png", 0x0061784bu},
+    };
+    for (const auto& s : screens)
+        EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);
     fs::remove_all(dir);
 }
 

@@ -395,19 +395,19 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
 
 // The index page's edit box: clicked, it takes the keys; typing selects
 // the first entry that begins with the text and Enter opens its page
-// (Germany, the 17th entry, opens page 2).
+// (Kenya opens the fact file at Kenya's card, page 324).
 TEST(Program, TypingIntoTheIndexBoxOpensTheFirstMatchingEntry) {
     const fs::path dir = TempDir("index_typing");
     {
         std::ofstream f(dir / "r.replay");
-        f << "wait 800\nclick 590 470\nwait 1000\nclick 520 105\ntype Ger\nwait 300\nshot typed.png\n"
+        f << "wait 800\nclick 590 470\nwait 1000\nclick 520 105\ntype Ken\nwait 300\nshot typed.png\n"
              "key RETURN\nwait 1500\nquit\n";
     }
     const Result r = RunPw32(std::string("--headless --debug=pages --data ") + PW_SAMPLE_DIR + " --replay " +
                              (dir / "r.replay").string() + " --shots " + dir.string());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / "typed.png"));
-    ExpectInOrder(r.output, {"change to page 10 asked for", "change to page 2 asked for", "page 2: change done"});
+    ExpectInOrder(r.output, {"change to page 10 asked for", "change to page 324 asked for", "page 324: change done"});
     fs::remove_all(dir);
 }
 

@@ -101,6 +101,7 @@ protected:
         AssignScriptTypeIds();
         RegisterStageDisplayObjects();
         pwtest::RegisterHotspotStandIn();
+        pwtest::RegisterNavControlStandIn();
         InstallStagePanels();
         InstallStagePages();
     }

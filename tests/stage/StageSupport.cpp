@@ -118,7 +118,20 @@ public:
     }
 };
 
+class NavControlStandIn : public QMCAction {
+public:
+    QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget* owner) override {
+        SetOwner(owner);
+        std::int32_t value = 0;
+        for (int i = 0; i < 6; ++i) archive.ReadInt32(value);
+        return archive.Fail() != 0 ? 0 : 1;
+    }
+    QMCFlag Execute() override { return 1; }
+};
+
 }  // namespace
+
+void RegisterNavControlStandIn() { RegisterActionClass(KwAct::navcontrol, MakeActionClass<NavControlStandIn>()); }
 
 void RegisterHotspotStandIn() {
     const QMCDisplayObjectMaker maker = []() -> QMCDisplayObject* { return new HotspotStandIn(); };

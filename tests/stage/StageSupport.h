@@ -88,6 +88,10 @@ public:
 // register a stand-in that reads the same record: the generic hotspot's,
 // then a 16-bit disabled word.
 void RegisterHotspotStandIn();
+// So is the navigation action (navcontrol), which the sample's pages use
+// for their Back buttons: a stand-in that reads its six 32-bit parameters
+// and does nothing.
+void RegisterNavControlStandIn();
 
 // Hand-written big-endian records.
 class Rec {

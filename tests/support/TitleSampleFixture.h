@@ -57,6 +57,7 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCStickers.h"
@@ -78,6 +79,8 @@ inline void RegisterTitleTestClasses() {
     // The places award stickers.
     RegisterStickerScreens();
     RegisterNavSoundAction();
+    // The sample's linked pages go back with the navigation action.
+    RegisterNavControlAction();
     RegisterWaveClasses();
     RegisterPicsActions();
     InstallStagePanels();

@@ -26,6 +26,7 @@
 #include "tests/support/FakeServices.h"
 #include "tests/tools/RecordFixture.h"
 #include "title/screens/QMCHotspot.h"
+#include "title/screens/QMCNavControlAction.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -46,6 +47,8 @@ protected:
         RecordTest::SetUp();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
+        // The Back buttons of the sample's linked pages.
+        RegisterNavControlAction();
         InstallStagePanels();
         InstallStagePages();
     }

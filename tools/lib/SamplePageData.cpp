@@ -9,6 +9,8 @@
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasTreks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -173,8 +175,8 @@ void AddSampleListPage(PageDataWriter& w) {
     ParaTextRecord help;
     help.paragraphStyleId = kSampleTextParagraphStyle;
     help.common = Common(w, kSampleHelpTextId, RectOf(kSampleHelpText), 1, nullptr);
-    help.text = "Type the first letters of a country in the box above: the list selects the first one that "
-                "matches. Enter, OPEN or a double click opens its page.";
+    help.text = "Type the first letters of a place or a page in the box above: the list selects the first one "
+                "that matches. Enter, OPEN or a double click opens its page.";
     group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
     content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),
@@ -342,7 +344,6 @@ void AddSamplePages(PageDataWriter& w) {
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
         const std::uint32_t next = n == kSamplePageCount ? 1u : static_cast<std::uint32_t>(n + 1);
-        const std::uint32_t back = n == 1 ? static_cast<std::uint32_t>(kSamplePageCount) : static_cast<std::uint32_t>(n - 1);
         PanelInstanceRecord content;
         content.id = 1;
         BitmapRecord picture;
@@ -356,7 +357,9 @@ void AddSamplePages(PageDataWriter& w) {
         content.objects = {BitmapObject(picture), HotspotObject(home),
                            ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
                                     ChangePageAction(next, kTransitions[n - 1])),
-                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(back, 0))};
+                           // Back goes where the user came from: the page
+                           // history's back command.
+                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", NavControlRecord(w, 23))};
         if (n == 1) {
             // The start page's circle opens the pop-up page with the zoom.
             HotspotRecord opener;
@@ -518,24 +521,33 @@ int SampleTransitionAfter(int page) {
     return page >= 1 && page <= kSamplePageCount ? kTransitions[page - 1] : 0;
 }
 
-const std::vector<std::string>& SampleIndexEntries() {
-    static const std::vector<std::string> entries = {
-        "Afghanistan", "Albania", "Algeria", "Argentina", "Australia", "Austria", "Belgium", "Bolivia",
-        "Brazil", "Canada", "Chile", "China", "Colombia", "Denmark", "Egypt", "Finland",
-        "France", "Germany", "Greece", "Iceland", "India", "Ireland", "Italy", "Japan",
-        "Kenya", "Mexico", "Morocco", "Nepal", "Norway", "Peru", "Portugal", "Spain",
-        "Sweden", "Turkey", "Uganda", "Zambia"};
+const std::vector<SampleIndexEntry>& SampleIndexEntries() {
+    static const std::vector<SampleIndexEntry> entries = [] {
+        std::vector<SampleIndexEntry> all;
+        for (const AtlasPlaceIndexEntry& place : AtlasPlaceIndexEntries())
+            all.push_back({place.text, kAtlasFactsPageId + static_cast<std::uint32_t>(place.card)});
+        all.push_back({"Riverton", kAtlasPlacePageId});
+        for (int n = 1; n <= kSamplePageCount; ++n)
+            all.push_back({"Page " + std::to_string(n), static_cast<std::uint32_t>(n)});
+        // The list searches its texts by the national order, which sets
+        // case aside.
+        std::sort(all.begin(), all.end(), [](const SampleIndexEntry& a, const SampleIndexEntry& b) {
+            return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
+                                                [](char x, char y) {
+                                                    return std::tolower(static_cast<unsigned char>(x)) <
+                                                           std::tolower(static_cast<unsigned char>(y));
+                                                });
+        });
+        return all;
+    }();
     return entries;
 }
 
 bool WriteSampleIndexFile(const std::string& path) {
     std::vector<IndexFileEntry> entries;
-    const std::vector<std::string>& texts = SampleIndexEntries();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        // The pages are base pages: changed to through the title state.
-        entries.push_back(
-            IndexFileEntry{texts[i], 1, ListNavigationTarget(static_cast<std::uint32_t>(i % kSamplePageCount) + 1)});
-    }
+    // The pages are base pages: changed to through the title state.
+    for (const SampleIndexEntry& entry : SampleIndexEntries())
+        entries.push_back(IndexFileEntry{entry.text, 1, ListNavigationTarget(entry.page)});
     return WriteIndexFile(path, entries);
 }
 

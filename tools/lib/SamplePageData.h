@@ -23,8 +23,10 @@ bool WriteSamplePageData(const std::string& path, std::string* error = nullptr);
 
 // The sample title's linked pages: page 1 is the start page; the Next
 // button of page n changes to page n + 1 with the transition below (the
-// last page returns to the start), its Back button to page n - 1, and its
-// HOME hotspot to the start page. Data-region block 0 is the navigation
+// last page returns to the start), its Back button to the page shown
+// before it (the page history: the page before it in a walk by Next, the
+// index when it was opened from there), and its HOME hotspot to the start
+// page. Data-region block 0 is the navigation
 // bar's panel; block n is page n.
 constexpr int kSamplePageCount = 8;
 // The transition index (into the transition keyword table) of the change
@@ -63,9 +65,15 @@ constexpr std::int32_t kSampleEditBoxId = 9;
 constexpr std::int32_t kSampleHelpTextId = 10;
 constexpr SampleControl kSampleEditBox{440, 70, 600, 100};
 constexpr SampleControl kSampleHelpText{440, 120, 620, 290};
-// The entries of the sample index: texts in sorting order, each opening
-// page (its position % kSamplePageCount) + 1.
-const std::vector<std::string>& SampleIndexEntries();
+// The entries of the sample index, in sorting order: the atlas's places,
+// each opening the fact card of its place as the fact file's own index
+// does, Riverton opening its place, and the linked pages by name ("Page n"
+// opening page n). Each entry changes to its page through the title state.
+struct SampleIndexEntry {
+    std::string text;
+    std::uint32_t page;
+};
+const std::vector<SampleIndexEntry>& SampleIndexEntries();
 bool WriteSampleIndexFile(const std::string& path);
 // The animation page (block kSampleAnimationPageId, template 1), reached
 // from the navigation bar's ANIMATION link: its opening plays the sample

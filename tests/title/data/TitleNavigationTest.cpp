@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -72,13 +75,16 @@
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleOptionContext.h"
 #include "title/data/QMCTitleStateServices.h"
+#include "title/screens/QMCTitleClasses.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCOptionAction.h"
 #include "title/screens/QMCWorldMap.h"
 #include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -811,6 +817,11 @@ struct TargetBytes {
 // The list's file beside a program file in a folder of its own.
 class IndexTargetTest : public TitleNavigationTest {
 protected:
+    // The sample's index leads to the atlas's screens too.
+    void RegisterClasses() override {
+        TitleNavigationTest::RegisterClasses();
+        RegisterTitleClasses();
+    }
     void TearDown() override {
         plat::SetModuleFileName(nullptr);
         std::error_code ec;
@@ -820,9 +831,15 @@ protected:
     void Load(const std::vector<std::vector<std::uint8_t>>& targets) {
         std::vector<pwtools::IndexFileEntry> entries;
         for (std::size_t i = 0; i < targets.size(); ++i) entries.push_back({"entry" + std::to_string(i), 1, targets[i]});
-        const std::vector<std::uint8_t> file = pwtools::BuildIndexFile(entries);
+        LoadWritten([&entries](const std::string& path) { return pwtools::WriteIndexFile(path, entries); });
+    }
+    // Writes the file with the writer given, then reads it as the list does.
+    void LoadWritten(const std::function<bool(const std::string&)>& write) {
+        const std::filesystem::path path = folder_ / "targets.ind";
         std::filesystem::create_directories(folder_);
-        ASSERT_TRUE(pwtools::WriteIndexFile((folder_ / "targets.ind").string(), entries));
+        ASSERT_TRUE(write(path.string()));
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         plat::SetModuleDirectory(folder_.string().c_str());
         const std::uint8_t fields[] = {0, 0, 0, 1, 0, 7, 't', 'a', 'r', 'g', 'e', 't', 's', 0, 0, 0, 0, 0, 100};
         QMCArchive definition(fields, sizeof fields);
@@ -873,6 +890,48 @@ TEST_F(IndexTargetTest, EveryTargetKindRunsThroughTheTitleState) {
         else EXPECT_EQ(QMCFramePages::GetPageCount(), 1) << c.what;
         EXPECT_EQ(state_->GetPendingStep(), QMCTitleState::kNoStep) << c.what;
     }
+}
+
+// The sample's own index: each text is found where it stands (the file
+// keeps the order the list searches by), and a name leads to its own page:
+// a country or a town to the fact card of its country, Riverton to its
+// place, "Page n" to page n; countries without a page of the atlas are not
+// listed.
+TEST_F(IndexTargetTest, TheSampleIndexLeadsEachNameToItsOwnPage) {
+    LoadWritten(pwtools::WriteSampleIndexFile);
+    const std::int32_t count = data_.GetTable().GetCount();
+    ASSERT_EQ(count, static_cast<std::int32_t>(pwtools::SampleIndexEntries().size()));
+    for (std::int32_t i = 0; i < count; ++i) EXPECT_EQ(data_.FindEntry(data_.GetTable().GetText(i)), i) << i;
+    struct Case {
+        const char* typed;
+        const char* entry;  // the entry the text selects
+        std::uint32_t page;
+    };
+    // The fact cards: 0 Argentina, 1 Canada, 2 Egypt, 3 Japan, 4 Kenya, 5 Norway.
+    const Case cases[] = {
+        {"Ken", "Kenya", pwtools::kAtlasFactsPageId + 4},
+        {"arg", "Argentina", pwtools::kAtlasFactsPageId},
+        {"Nai", "Nairobi", pwtools::kAtlasFactsPageId + 4},
+        {"Cai", "Cairo", pwtools::kAtlasFactsPageId + 2},
+        {"Oslo", "Oslo", pwtools::kAtlasFactsPageId + 5},
+        {"Riv", "Riverton", pwtools::kAtlasPlacePageId},
+        {"Page 1", "Page 1", 1},
+        {"page 5", "Page 5", 5},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t found = data_.FindEntry(c.typed);
+        ASSERT_GE(found, 0) << c.typed;
+        EXPECT_STREQ(data_.GetTable().GetText(found), c.entry) << c.typed;
+        QMCChangePageAction home;
+        home.SetTarget(kStart, -1);
+        home.Execute();
+        Pump();
+        ASSERT_EQ(data_.ChooseEntry(found), 1) << c.typed;
+        Pump();
+        EXPECT_EQ(FrontId(), c.page) << c.typed;
+    }
+    // A country the atlas has no page of selects another name.
+    EXPECT_STRNE(data_.GetTable().GetText(data_.FindEntry("Germany")), "Germany");
 }
 
 TEST_F(IndexTargetTest, AnUnknownKindOrACutShortRecordDoesNothing) {
