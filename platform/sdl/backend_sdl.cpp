@@ -444,9 +444,12 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.type == SDL_MOUSEBUTTONDOWN) ComeBackUnlessIconified();
-                in.kind = e.type == SDL_MOUSEBUTTONUP ? detail::InputEvent::ButtonUp
-                          : e.button.clicks == 2      ? detail::InputEvent::DoubleClick
-                                                      : detail::InputEvent::ButtonDown;
+                // SDL numbers the presses of a quick run 1, 2, 3, 4...; a double
+                // click ends a pair, so the next press starts a new one: every
+                // second press of the run is a double click (the fourth too).
+                in.kind = e.type == SDL_MOUSEBUTTONUP    ? detail::InputEvent::ButtonUp
+                          : e.button.clicks % 2 == 0     ? detail::InputEvent::DoubleClick
+                                                         : detail::InputEvent::ButtonDown;
                 in.x = e.button.x;
                 in.y = e.button.y;
                 in.button = ButtonFromSdl(e.button.button);
@@ -506,7 +509,7 @@ std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, s
 
 void RegisterSdlBackend() { detail::SetWindowedBackendFactory(&MakeSdlBackend); }
 
-void PushSdlInput(SdlTestInput what, int x, int y) {
+void PushSdlInput(SdlTestInput what, int x, int y, int clicks) {
     if (g_window == nullptr) return;
     SDL_Event e{};
     switch (what) {
@@ -517,7 +520,7 @@ void PushSdlInput(SdlTestInput what, int x, int y) {
                 e.button.windowID = SDL_GetWindowID(g_window);
                 e.button.button = SDL_BUTTON_LEFT;
                 e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
+                e.button.clicks = static_cast<Uint8>(clicks);
                 e.button.x = x;
                 e.button.y = y;
                 SDL_PushEvent(&e);

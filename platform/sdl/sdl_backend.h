@@ -19,8 +19,10 @@ void UseSdlWaveOutput(bool on);
 void PushSdlFocusChange(bool gained);
 
 // Test hook: queues input as the window system sends it: a left click at
-// (x, y) (press and release), the A key (down and up), or the close box.
+// (x, y) (press and release; `clicks` is its place in a quick run of
+// clicks, as the window system counts them), the A key (down and up), or
+// the close box.
 enum class SdlTestInput { Click, Key, Close };
-void PushSdlInput(SdlTestInput what, int x = 0, int y = 0);
+void PushSdlInput(SdlTestInput what, int x = 0, int y = 0, int clicks = 1);
 
 }  // namespace plat

@@ -369,7 +369,7 @@ TEST(PagesEndToEnd, TheScrollBarMovesTheListAndTheLocatorScrollsTheMap) {
     };
     EXPECT_TRUE(showsMapAt(m0, 0, 0));
     EXPECT_TRUE(showsMapAt(m1, 1280 * 60 / 159, 880 * 40 / 110));
-    EXPECT_EQ(ContentHash(m1, top), 0xc13c50bdu);  // the golden of the scrolled map (with PLACES> and ATLAS MAP>), looked at
+    EXPECT_EQ(ContentHash(m1, top), 0x106cfc9du);  // the golden of the scrolled map (with PLACES> and ATLAS MAP>), looked at
     fs::remove_all(dir);
 }
 

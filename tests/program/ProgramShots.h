@@ -102,8 +102,10 @@ inline std::uint32_t ShotHash(const fs::path& path) {
     return h;
 }
 
-inline int RunPw32(const std::string& args, std::string& output) {
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + PW_BINARY_DIR "/pw32 " + args + " 2>&1";
+inline int RunPw32(const std::string& args, std::string& output, const std::vector<std::string>& environment = {}) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    for (const std::string& setting : environment) cmd += setting + " ";
+    cmd += PW_BINARY_DIR "/pw32 " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return -1;
     std::array<char, 4096> buf{};

@@ -86,8 +86,8 @@ TEST_P(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
     const Picture rolled = ReadShot(dir / "shots" / "worldmap-locator-roll.png");
     ASSERT_FALSE(opened.indexes.empty());
     ASSERT_FALSE(rolled.indexes.empty());
-    // Two one-pixel frames around a 128 x 88 quarter.
-    const int frame = 2 * (2 * (128 + 88) - 4) - 8;
+    // Two one-pixel frames around a 128 x 76 quarter.
+    const int frame = 2 * (2 * (128 + 76) - 4) - 8;
     EXPECT_EQ(CountColour(opened, blue), frame);
     EXPECT_EQ(CountColour(opened, red), 0);
     EXPECT_EQ(CountColour(rolled, blue), frame);
@@ -96,6 +96,38 @@ TEST_P(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
     // The direction cursors were selected over the open edges.
     for (const char* cursor : {"cursor Right", "cursor Down", "cursor Left", "cursor Up"})
         EXPECT_NE(output.find(cursor), std::string::npos) << cursor;
+    fs::remove_all(dir);
+}
+
+// Four quick clicks on the bar's WORLD MAP (tools/sample/worldmap-clicks.replay):
+// the first opens the north-west section; the three after it land at the
+// same point of the map page, on its footer, and the section stays. The
+// map on the screen is the section's picture whole, as looked at once.
+TEST(WorldMapQuickClicks, FourClicksOnTheBarsWorldMapLeaveTheMapAtTheNorthWest) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_worldmap_clicks_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shots");
+    std::string output;
+    const int code = RunPw32("--headless --debug=pages --data " + std::string(PW_SAMPLE_DIR) + " --replay " +
+                                 PW_SOURCE_DIR + "/tools/sample/worldmap-clicks.replay --shots " +
+                                 (dir / "shots").string(),
+                             output, {"-u PW_CONFIG_DIR", "-u PW_DATA_DIR", "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                      "XDG_DATA_HOME=" + (dir / "data").string()});
+    ASSERT_EQ(code, 0) << output;
+    // One change of page from the bedroom on, to the north-west section.
+    const std::string bedroom = "change to page 201 asked for";
+    const std::size_t from = output.find(bedroom);
+    ASSERT_NE(from, std::string::npos) << output;
+    std::vector<std::string> changes;
+    for (std::size_t at = output.find("change to page ", from + bedroom.size()); at != std::string::npos;
+         at = output.find("change to page ", at + 1))
+        changes.push_back(output.substr(at, output.find(" asked for", at) - at));
+    EXPECT_EQ(changes, std::vector<std::string>{"change to page 220"}) << output;
+
+    const fs::path shot = dir / "shots" / "worldmap-clicks.png";
+    EXPECT_GE(FindContentTop(ReadShot(shot), ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "map0.dib")), 0)
+        << "the north-west section is not on the screen whole";
+    EXPECT_EQ(ShotHash(shot), 0xebee9d64u) << std::hex << ShotHash(shot);
     fs::remove_all(dir);
 }
 

@@ -19,6 +19,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/SamplePageData.h"
@@ -98,6 +99,37 @@ TEST(SampleLayout, LocatorFitsItsButtonOnEveryMap) {
             EXPECT_EQ(map.At(b.right - 3, y), fill) << y;
         }
     }
+}
+
+bool Overlap(const SampleControl& a, const SampleControl& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A second quick click on a way into the world map lands on the map page at
+// the same point, once the page has changed under it: there the map has
+// neither an edge that scrolls nor a button, only its picture. (The bar's
+// WORLD MAP lies where the map's footer is, below the section's edges.)
+TEST(SampleLayout, TheWaysIntoTheWorldMapLieClearOfItsEdgesAndButtons) {
+    const struct {
+        const char* name;
+        SampleControl at;
+    } ways[] = {{"the bar's WORLD MAP", pwtools::NavBarButtonRect(1)},
+                {"the bedroom's globe", pwtools::kBedroomGlobe},
+                {"a place's <MAP", pwtools::kPlaceBackBox},
+                {"the places page's WORLD MAP row", pwtools::PlacesRowRect(1)},
+                {"the map page's ATLAS MAP>", pwtools::kAtlasMapEntry}};
+    std::vector<std::pair<const char*, SampleControl>> taken = {{"LOCATOR", pwtools::kAtlasLocatorButton},
+                                                                {"<BACK", pwtools::kAtlasBackButton},
+                                                                {"the town", pwtools::kAtlasMapTown}};
+    const char* const edges[] = {"the up edge", "the down edge", "the left edge", "the right edge"};
+    const auto grids = pwtools::AtlasMapEdgeGrids();
+    for (std::size_t e = 0; e < grids.size(); ++e) {
+        const auto& g = grids[e];
+        taken.emplace_back(edges[e], SampleControl{g.origin.x, g.origin.y, g.origin.x + g.size.width,
+                                                   g.origin.y + g.size.height});
+    }
+    for (const auto& way : ways)
+        for (const auto& [name, area] : taken) EXPECT_FALSE(Overlap(way.at, area)) << way.name << " over " << name;
 }
 
 TEST(SampleLayout, ThePlacesOfTheTreksMapStandApart) {

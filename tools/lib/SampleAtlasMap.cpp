@@ -199,15 +199,15 @@ TitleBitmap WorldPicture() {
     };
     const Blob masses[] = {
         // across the middle of the north
-        {420, 250, 110}, {560, 300, 120}, {700, 250, 100}, {780, 340, 80},
+        {420, 215, 100}, {560, 260, 110}, {700, 215, 90}, {780, 295, 75},
         // across the west's north-south border
-        {230, 380, 100}, {290, 500, 120}, {190, 580, 90},
+        {230, 330, 90}, {290, 430, 110}, {190, 500, 85},
         // the south-east, across both borders
-        {620, 580, 90}, {720, 490, 90}, {900, 540, 140}, {1010, 670, 110},
+        {620, 500, 85}, {720, 425, 85}, {900, 465, 125}, {1010, 580, 100},
         // the far north-east
-        {1060, 180, 120}, {1160, 260, 90}, {950, 110, 70},
+        {1060, 155, 110}, {1160, 225, 85}, {950, 95, 65},
         // islands
-        {110, 140, 40}, {1190, 790, 50}, {470, 770, 60}, {820, 810, 45}, {1180, 470, 35},
+        {110, 120, 40}, {1190, 680, 45}, {470, 665, 55}, {820, 700, 40}, {1180, 405, 32},
     };
     for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r + 8, shallows);
     for (const Blob& b : masses) world.FillCircle(b.x, b.y, b.r, land);
@@ -234,12 +234,24 @@ TitleBitmap Crop(const TitleBitmap& from, int left, int top, int width, int heig
     return out;
 }
 
-// A section's picture over the map page's band.
+void Button(TitleBitmap& pic, const SampleControl& at, const std::string& text) {
+    pic.FillRect(at.left, at.top, at.right, at.bottom, CubeIndex(4, 1, 0));
+    pic.FrameRect(at.left, at.top, at.right, at.bottom, 2, CubeIndex(5, 5, 5));
+    pic.DrawText(at.CentreX() - TitleBitmap::TextWidth(text, 2) / 2, at.CentreY() - 7, text, 2, CubeIndex(5, 5, 5));
+}
+
+// A section's picture over the map page's footer: the legend at the left,
+// the LOCATOR and BACK buttons at the right.
 TitleBitmap OnPage(const TitleBitmap& section) {
+    static_assert(kAtlasMapHeight + 80 <= kAtlasMapPageHeight, "the footer fits under the section");
     TitleBitmap page(kAtlasMapWidth, kAtlasMapPageHeight, CubeIndex(0, 0, 1));
     for (int y = 0; y < kAtlasMapHeight; ++y)
         for (int x = 0; x < kAtlasMapWidth; ++x) page.Set(x, y, section.At(x, y));
-    page.DrawText(12, kAtlasMapHeight + 3, "WORLD MAP - THE EDGES SCROLL - A TOWN IS A PLACE", 2, CubeIndex(5, 5, 3));
+    const std::uint8_t ink = CubeIndex(5, 5, 3);
+    page.DrawText(12, kAtlasMapHeight + 12, "WORLD MAP - THE EDGES SCROLL", 2, ink);
+    page.DrawText(12, kAtlasMapHeight + 44, "A TOWN IS A PLACE", 2, ink);
+    Button(page, kAtlasLocatorButton, "LOCATOR");
+    Button(page, kAtlasBackButton, "<BACK");
     return page;
 }
 
@@ -247,12 +259,6 @@ void Label(TitleBitmap& pic, const std::string& text) {
     const int width = TitleBitmap::TextWidth(text, 3);
     pic.FillRect(kAtlasEdge + 8, kAtlasEdge + 8, kAtlasEdge + 24 + width, kAtlasEdge + 44, CubeIndex(0, 0, 1));
     pic.DrawText(kAtlasEdge + 16, kAtlasEdge + 16, text, 3, CubeIndex(5, 5, 3));
-}
-
-void Button(TitleBitmap& pic, const SampleControl& at, const std::string& text) {
-    pic.FillRect(at.left, at.top, at.right, at.bottom, CubeIndex(4, 1, 0));
-    pic.FrameRect(at.left, at.top, at.right, at.bottom, 2, CubeIndex(5, 5, 5));
-    pic.DrawText(at.CentreX() - TitleBitmap::TextWidth(text, 2) / 2, at.CentreY() - 7, text, 2, CubeIndex(5, 5, 5));
 }
 
 // A short sweep from one pitch to another (0.25 s).
@@ -320,16 +326,12 @@ bool WriteSampleAtlasMapFiles(const std::string& dir) {
         TitleBitmap pic = Crop(world, (section % 2) * kAtlasMapWidth, (section / 2) * kAtlasMapHeight, kAtlasMapWidth,
                                kAtlasMapHeight, 1);
         Label(pic, kSectionNames[section]);
-        Button(pic, kAtlasLocatorButton, "LOCATOR");
-        Button(pic, kAtlasBackButton, "<BACK");
         ok = OnPage(pic).Write(dir + "/map" + std::to_string(section) + ".dib") && ok;
     }
     // The detail: the southern band of the map at twice the size.
     TitleBitmap detail = Crop(world, kWorldWidth / 4, kWorldHeight - kAtlasMapHeight / 2, kAtlasMapWidth,
                               kAtlasMapHeight, 2);
     Label(detail, "DETAIL - THE SOUTH");
-    Button(detail, kAtlasLocatorButton, "LOCATOR");
-    Button(detail, kAtlasBackButton, "<BACK");
     ok = OnPage(detail).Write(dir + "/mapdetail.dib") && ok;
     // The locator: a grip band with its close box over the miniature.
     TitleBitmap locator(kAtlasLocatorWidth, kAtlasLocatorHeight, CubeIndex(1, 1, 2));

@@ -12,6 +12,7 @@
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtools {
@@ -28,31 +29,36 @@ constexpr std::int32_t kAtlasMapTemplate = 40;
 constexpr std::int32_t kAtlasLocatorTemplate = 41;
 
 // A map section's panel (window client coordinates = panel coordinates)
-// and the width of its edge zones.
+// and the width of its edge zones. The section ends where the bedroom's
+// navigation bar begins, so that its edges never lie under the bar: a
+// second quick click on the bar's WORLD MAP lands on the map page's footer.
 constexpr int kAtlasMapWidth = 640;
-constexpr int kAtlasMapHeight = 440;
+constexpr int kAtlasMapHeight = kBedroomHeight;
 constexpr int kAtlasEdge = 32;
-// The map pages fill the window's client area: under the section a band
-// of the map's own (the atlas's pages carry no sample navigation bar).
+// The map pages fill the window's client area: under the section a footer
+// of the map's own, in the bar's place (the atlas's pages carry no sample
+// navigation bar), with the legend and the buttons.
 constexpr int kAtlasMapPageHeight = 460;
 // Riverton, a town on the north-west section (its marker and name), is a
 // place: a click on it goes to the place.
-constexpr SampleControl kAtlasMapTown{340, 296, 460, 346};
-// Inside the edges: the LOCATOR button of every map page, which opens the
-// locator over it, and the BACK button to the sample's start page.
-constexpr SampleControl kAtlasLocatorButton{500, 360, 600, 400};
-constexpr SampleControl kAtlasBackButton{40, 360, 120, 400};
+constexpr SampleControl kAtlasMapTown{300, 270, 420, 320};
+// On the footer, right of the legend (clear of where the bar's WORLD MAP
+// stands on the bedroom): the LOCATOR button of every map page, which opens
+// the locator over it, and the BACK button to the bedroom.
+constexpr SampleControl kAtlasLocatorButton{400, 404, 500, 444};
+constexpr SampleControl kAtlasBackButton{520, 404, 600, 444};
 // The locator pop-up (centred on the main window): its grip band (the
 // Dragger), the miniature, its close box; each quarter of the miniature is
 // a hotspot for its section.
 constexpr int kAtlasLocatorWidth = 300;
-constexpr int kAtlasLocatorHeight = 240;
+constexpr int kAtlasLocatorHeight = 216;
 constexpr SampleControl kAtlasLocatorGrip{0, 0, 260, 28};
 constexpr SampleControl kAtlasLocatorClose{260, 0, 300, 28};
-constexpr SampleControl kAtlasMiniature{22, 40, 278, 216};  // 256 x 176: the map at 1/5
+constexpr SampleControl kAtlasMiniature{22, 40, 278, 192};  // 256 x 152: the map at 1/5
 // The way in from the sample's own map page: an ATLAS MAP button on its
-// side panel (window coordinates) that changes to the north-west section.
-constexpr SampleControl kAtlasMapEntry{460, 244, 620, 284};
+// side panel (window coordinates) that changes to the north-west section,
+// clear of the section's right edge.
+constexpr SampleControl kAtlasMapEntry{460, 244, 600, 284};
 // The button's hotspot on a panel whose left edge is at panelLeft, and its
 // picture drawn into that panel's backdrop.
 PanelObjectRecord AtlasMapEntryObject(PageDataWriter& w, std::int32_t id, int panelLeft);

@@ -298,4 +298,40 @@ TEST(SdlBackend, WithoutAWindowManagerAMinimizedWindowComesBackAtTheNextInput) {
     headless::Reset(0);
 }
 
+std::vector<UINT> g_presses;
+LRESULT HearPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        g_presses.push_back(message);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Four quick clicks, as the window system counts them (1 to 4), make two
+// pairs for a window that takes double clicks: press, double click, press,
+// double click. The fourth is no third press for the page under it.
+TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
+    std::string why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    WNDCLASSA wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = HearPresses;
+    wc.lpszClassName = "SdlPresses";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowExA(0, "SdlPresses", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    SetFocus(w);
+    PumpAWhile();
+    g_presses.clear();
+    for (int clicks = 1; clicks <= 5; ++clicks) PushSdlInput(SdlTestInput::Click, 136, 440, clicks);
+    PumpAWhile();
+    EXPECT_EQ(g_presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
+                                            WM_LBUTTONDOWN}));
+    DestroyWindow(w);
+    PumpAWhile();
+    StopBackend();
+    headless::Reset(0);
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ using pwtools::kAtlasMapTopLeft;
 using pwtools::kAtlasMapTopRight;
 
 // A point inside each edge zone of a map page (up, down, left, right).
-const std::array<QMCPoint, 4> kEdgePoints = {QMCPoint(320, 10), QMCPoint(320, 430), QMCPoint(10, 220),
+const std::array<QMCPoint, 4> kEdgePoints = {QMCPoint(320, 10), QMCPoint(320, 370), QMCPoint(10, 220),
                                                  QMCPoint(630, 220)};
 constexpr std::array<std::int32_t, 4> kSlides = {kEffectSlideUp, kEffectSlideDown, kEffectSlideLeft,
                                                  kEffectSlideRight};
