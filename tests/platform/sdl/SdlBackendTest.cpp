@@ -244,9 +244,10 @@ TEST(SdlBackend, TheProgramsOwnMessageBoxLeavesItActive) {
     headless::Reset(0);
 }
 
+// The presses, keys and closes a window was sent.
 std::vector<UINT> g_heard;
 LRESULT HearInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_CLOSE) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_KEYDOWN || message == WM_CLOSE) {
         g_heard.push_back(message);
         return 0;
     }
@@ -298,15 +299,6 @@ TEST(SdlBackend, WithoutAWindowManagerAMinimizedWindowComesBackAtTheNextInput) {
     headless::Reset(0);
 }
 
-std::vector<UINT> g_presses;
-LRESULT HearPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-        g_presses.push_back(message);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 // Four quick clicks, as the window system counts them (1 to 4), make two
 // pairs for a window that takes double clicks: press, double click, press,
 // double click. The fourth is no third press for the page under it.
@@ -315,7 +307,7 @@ TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
     if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     WNDCLASSA wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = HearPresses;
+    wc.lpfnWndProc = HearInput;
     wc.lpszClassName = "SdlPresses";
     ASSERT_NE(RegisterClassA(&wc), 0);
     HWND w = CreateWindowExA(0, "SdlPresses", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
@@ -323,10 +315,10 @@ TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
     ASSERT_NE(w, nullptr);
     SetFocus(w);
     PumpAWhile();
-    g_presses.clear();
+    g_heard.clear();
     for (int clicks = 1; clicks <= 5; ++clicks) PushSdlInput(SdlTestInput::Click, 136, 440, clicks);
     PumpAWhile();
-    EXPECT_EQ(g_presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
+    EXPECT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
                                             WM_LBUTTONDOWN}));
     DestroyWindow(w);
     PumpAWhile();
