@@ -16,6 +16,7 @@
 #include "core/QMCProfileSettings.h"
 #include "core/QMCTableString.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -180,6 +181,16 @@ void QMCPageData::ReportDamagedBlock(std::int32_t block) const {
                               ", which is damaged: page " + std::to_string(block) + " cannot be read";
     ErrorBoxOk(kMsgPageDataBlock, named.c_str());
 }
+
+void QMCPageData::ReportDamagedPanelBlock(std::int32_t block, std::uint32_t pageId) const {
+    PW_DEBUG(PageData, "block %d (a panel of page %u) cannot be read", static_cast<int>(block), pageId);
+    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
+                              ", which is damaged: block " + std::to_string(block) + ", a panel of page " +
+                              std::to_string(pageId) + ", cannot be read";
+    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+}
+
+std::size_t QMCPageData::BoxesShown() { return plat::GetMessageBoxLog().size(); }
 
 QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     // Version block and header.

@@ -26,6 +26,7 @@
 // (QMCTitleStateService::ReadPageDataBlock).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -110,6 +111,14 @@ public:
     // record) that could not be read from it. The title goes on; the
     // page asked for does not open.
     void ReportDamagedBlock(std::int32_t block) const;
+    // The same for the block of a template's panel that a page needs.
+    void ReportDamagedPanelBlock(std::int32_t block, std::uint32_t pageId) const;
+    // Notes the boxes shown so far; BoxShownSince answers whether one came
+    // after. A reader that refused its record for a reason of its own and
+    // said so in a box (an animation that cannot be had) is not reported as
+    // damage as well.
+    static std::size_t BoxesShown();
+    static bool BoxShownSince(std::size_t boxes) { return BoxesShown() != boxes; }
     std::int32_t GetBlockCount() const { return m_BlockCount; }
     std::uint32_t GetBlockOffset(std::int32_t block) const;
     std::uint32_t GetDataRegionSize() const { return m_DataSize; }

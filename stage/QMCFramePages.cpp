@@ -336,14 +336,27 @@ QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, Q
         if (definition.m_Value > 0x7FFFFFFFu)
             return plat::debug::Fail(Channel::Pages, "panel %d: page data block %u out of range", id,
                                      definition.m_Value);
-        QMCArchive* archive = data->SeekPageData(static_cast<std::int32_t>(definition.m_Value));
-        if (archive == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: page data block missing", id);
+        const auto block = static_cast<std::int32_t>(definition.m_Value);
+        const std::uint32_t pageId = page != nullptr ? page->GetPageId() : 0;
+        QMCArchive* archive = data->SeekPageData(block);
+        if (archive == nullptr) {
+            data->ReportDamagedPanelBlock(block, pageId);
+            return plat::debug::Fail(Channel::Pages, "panel %d: page data block missing", id);
+        }
         std::int16_t leading = 0;
         archive->ReadPanelTypeId(leading);
-        if (!*archive) return plat::debug::Fail(Channel::Pages, "panel %d: page data block cut short", id);
+        if (!*archive) {
+            data->ReportDamagedPanelBlock(block, pageId);
+            return plat::debug::Fail(Channel::Pages, "panel %d: page data block cut short", id);
+        }
         panel.reset(CreatePanelById(definition.m_PanelType));
         if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
+        // The panel's block is the page's data as much as its own record:
+        // one that does not read is damage the user is told of.
+        const std::size_t boxes = QMCPageData::BoxesShown();
         read = panel->ReadDefinition(*archive, page);
+        if (read == 0 && (!*archive || !QMCPageData::BoxShownSince(boxes)))
+            data->ReportDamagedPanelBlock(block, pageId);
     }
     if (read == 0) return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);
     PW_DEBUG(Pages, "panel %d built", id);

@@ -11,7 +11,6 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
-#include "platform/msgbox.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCEventHandlerRecords.h"
 #include "stage/QMCFramePages.h"
@@ -85,14 +84,14 @@ QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
         return 0;
     }
     m_RecordDamaged = false;
-    const std::size_t boxesBefore = plat::GetMessageBoxLog().size();
+    const std::size_t boxesBefore = QMCPageData::BoxesShown();
     const QMCFlag result = Read(*archive);
     // A record that does not read as one (a value out of its range, a type
     // no class answers, cut short) is damage in the page data, and the user
     // is told so, whichever reader refused it; only a part that failed for
     // a reason of its own and said so in a box (an animation that cannot be
     // had) is not called damage as well.
-    const bool told = plat::GetMessageBoxLog().size() != boxesBefore;
+    const bool told = QMCPageData::BoxShownSince(boxesBefore);
     if (result == 0 && (m_RecordDamaged || !*archive || !told))
         data->ReportDamagedBlock(static_cast<std::int32_t>(pageId));
     return result;
