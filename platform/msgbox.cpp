@@ -78,6 +78,20 @@ std::string ReadableText(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> TextParagraphs(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == text.size()) return lines;
+        start = end + 1;
+    }
+}
+
 }  // namespace detail
 
 const char* MessageBoxButtonName(int id) {
@@ -89,12 +103,10 @@ const char* MessageBoxButtonName(int id) {
 std::string WrapBoxText(const std::string& text, std::size_t columns) {
     if (columns == 0) columns = 1;
     std::string out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool first = true;
+    for (std::string line : detail::TextParagraphs(text)) {
+        if (!first) out += '\n';
+        first = false;
         while (line.size() > columns) {
             std::size_t cut = line.rfind(' ', columns);
             const bool atBlank = cut != std::string::npos && cut > 0;
@@ -104,9 +116,6 @@ std::string WrapBoxText(const std::string& text, std::size_t columns) {
             line.erase(0, atBlank ? cut + 1 : cut);
         }
         out += line;
-        if (end == text.size()) break;
-        out += '\n';
-        start = end + 1;
     }
     return out;
 }

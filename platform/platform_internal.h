@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/win_types.h"
@@ -52,6 +53,9 @@ public:
 // line breaks, the lines after the first indented under the report's first
 // line (msgbox.cpp).
 std::string ReadableText(const std::string& text);
+// A text's lines as its own line breaks give them ("\r\n" counts as one);
+// an empty text is one empty line (msgbox.cpp).
+std::vector<std::string> TextParagraphs(const std::string& text);
 
 Backend& ActiveBackend();
 Backend& HeadlessBackend();

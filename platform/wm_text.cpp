@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdi_text.h"
+#include "platform/platform_internal.h"
 #include "platform/wm.h"
 #include "platform/wm_internal.h"
 
@@ -56,12 +57,7 @@ int Width(HDC dc, const std::string& s) {
 
 std::vector<std::string> Lines(HDC dc, const std::string& text, int width, bool wrap) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string para = text.substr(start, end - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
+    for (const std::string& para : TextParagraphs(text)) {
         if (!wrap || Width(dc, para) <= width) {
             lines.push_back(para);
         } else {
@@ -82,8 +78,6 @@ std::vector<std::string> Lines(HDC dc, const std::string& text, int width, bool 
             }
             lines.push_back(line);
         }
-        if (end == text.size()) break;
-        start = end + 1;
     }
     return lines;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
@@ -113,18 +112,13 @@ QMCFlag QMCUserTable::Delete() {
 }
 
 std::int32_t QMCUserTable::FieldWidth(const char* spec, int field) {
-    if (spec == nullptr || field < 0) return 0;
-    const char* item = spec;
-    for (int i = 0; i < field; ++i) {
-        item = std::strchr(item, '|');
-        if (item == nullptr) return 0;
-        ++item;
-    }
-    const char* colon = std::strchr(item, ':');
-    const char* end = std::strchr(item, '|');
-    if (colon == nullptr || (end != nullptr && colon > end) || colon[1] == 0) return 0;
+    std::vector<std::string> names, types;
+    if (field < 0 || field >= QMCDbfSplitSpec(spec, names, types)) return 0;
+    // The type letter, then the width ("C20", "N3").
+    const std::string& type = types[std::size_t(field)];
     std::int32_t width = 0;
-    for (const char* c = colon + 2; *c >= '0' && *c <= '9' && width < 1000; ++c) width = width * 10 + (*c - '0');
+    for (std::size_t i = 1; i < type.size() && type[i] >= '0' && type[i] <= '9' && width < 1000; ++i)
+        width = width * 10 + (type[i] - '0');
     return width;
 }
 
