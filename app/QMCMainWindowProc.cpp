@@ -228,6 +228,8 @@ bool PassesBusyFilter(plat::DWORD t) {
         frame->m_BusyEnd = plat::GetTickCount();
         return true;
     }
+    PW_DEBUG(App, "a click made at %lu, in the busy time from %lu to %lu, is dropped", static_cast<unsigned long>(t),
+             static_cast<unsigned long>(frame->m_BusyStart), static_cast<unsigned long>(frame->m_BusyEnd));
     if (frame->m_BusyStart > frame->m_BusyEnd) frame->m_BusyStart = 0;
     return false;
 }

@@ -3,6 +3,9 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
 
@@ -29,6 +32,20 @@ void RealSleep(DWORD ms) {
     ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
     while (nanosleep(&ts, &ts) != 0) {
     }
+}
+
+DWORD StampClock::ToClock(DWORD stamp, DWORD collectedAt) {
+    const DWORD lag = collectedAt - stamp;  // the offset, and how long the input waited
+    const DWORD over = lag - offset_;
+    if (!known_ || static_cast<std::int32_t>(over) < 0) {
+        known_ = true;
+        offset_ = lag;
+        setAt_ = collectedAt;
+    } else if (const DWORD rise = (collectedAt - setAt_) / 1000; rise > 0) {
+        offset_ += std::min(over, rise);
+        setAt_ = collectedAt;
+    }
+    return stamp + offset_;
 }
 
 }  // namespace detail

@@ -348,7 +348,10 @@ BOOL TranslateMessage(const MSG* msg) {
         const auto& keys = Q().keys;
         const UINT ch = CharFromKey(static_cast<UINT>(msg->wParam), KeyDown(keys, VK_SHIFT), KeyDown(keys, VK_CONTROL),
                                     (keys[VK_CAPITAL] & 1) != 0);
-        if (ch != 0) PostMessageA(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
+        // The character was typed when its key went down.
+        if (ch != 0 && PostMessageA(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam) != 0) {
+            Q().posted.back().time = msg->time;
+        }
     }
     return TRUE;
 }

@@ -134,6 +134,23 @@ void SetVirtualNow(DWORD ms);
 DWORD RealNow();
 void RealSleep(DWORD ms);
 
+// Maps the time stamps a window system puts on its input (a millisecond
+// counter of its own) onto the clock, so that an input's message carries
+// the moment it was made, not the moment it was collected. A stamp comes
+// before its collection, so the smallest lag seen between the two is taken
+// for the counters' offset: a stamp never maps later than its input was
+// collected. The offset may rise by a millisecond a second (a counter that
+// runs slow against this clock).
+class StampClock {
+public:
+    DWORD ToClock(DWORD stamp, DWORD collectedAt);
+
+private:
+    bool known_ = false;
+    DWORD offset_ = 0;
+    DWORD setAt_ = 0;  // when the offset last moved
+};
+
 // Ending on a signal (signal_quit.cpp): starts the close asked for by
 // SIGINT or SIGTERM, once, when no modal dialog is open; called on every
 // look at the queue.

@@ -1,6 +1,7 @@
 // The SDL2 backend: a real window showing the screen at an integer scale
 // through the system palette, real time, mouse and keyboard turned into input.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -228,6 +229,10 @@ public:
 
     bool Open(const BackendOptions& options, std::string* error) {
         if (!InitRealVideo(error)) return false;
+        // On X the window system's own events come too, for the time each
+        // input was made (SDL stamps an event when it collects it).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && std::string_view(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         int scale = options.scale;
         if (scale <= 0) {
             scale = 1;
@@ -263,6 +268,7 @@ public:
         }
         rgb_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
         Present(true);
+        LearnServerClock(options.title);
         return true;
     }
 
@@ -413,9 +419,70 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
+    // On X: the caption set again comes back at once as a change of the
+    // window's property, stamped by the server; taken as soon as it comes,
+    // it tells the server's clock before any input has come (a click made
+    // while the program is busy is collected late, and tells nothing).
+    // Given up after 100 ms (a slow remote server).
+    void LearnServerClock(const std::string& title) {
+        if (SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) != SDL_ENABLE) return;
+        SDL_SetWindowTitle(window_, title.c_str());
+        const DWORD start = detail::RealNow();
+        promptProperty_ = false;
+        while (!promptProperty_ && detail::RealNow() - start < 100) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e) != 0) Handle(e);
+            if (!promptProperty_) SDL_Delay(1);
+        }
+    }
+
+    // When the input of an SDL event was made, on the clock: the X event's
+    // own stamp that came just before it, else SDL's stamp (the moment SDL
+    // collected it, or, where the window system gives one, made it).
+    DWORD InputTime(const SDL_Event& e) const {
+        if (madeValid_) return made_;
+        return detail::RealNow() - (SDL_GetTicks() - e.common.timestamp);
+    }
+
+    void NoteWindowSystemEvent(const SDL_SysWMmsg* msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = msg->msg.x11.event;
+        Time stamp = 0;
+        switch (x.type) {
+            case ButtonPress:
+            case ButtonRelease: stamp = x.xbutton.time; break;
+            case MotionNotify: stamp = x.xmotion.time; break;
+            case KeyPress:
+            case KeyRelease: stamp = x.xkey.time; break;
+            case EnterNotify:
+            case LeaveNotify:
+            case PropertyNotify: {
+                // No input of the program's, but stamped as they come (the
+                // window's properties as they change, the pointer crossing
+                // it): they tell the server's clock.
+                const DWORD stamp = static_cast<DWORD>(x.type == PropertyNotify ? x.xproperty.time : x.xcrossing.time);
+                const DWORD now = detail::RealNow();
+                stamps_.ToClock(stamp, now);
+                if (x.type == PropertyNotify && now - stamp <= 20) promptProperty_ = true;
+                madeValid_ = false;
+                return;
+            }
+            default: madeValid_ = false; return;
+        }
+        made_ = stamps_.ToClock(static_cast<DWORD>(stamp), detail::RealNow());
+        madeValid_ = true;
+#else
+        (void)msg;
+#endif
+    }
+
     void Handle(const SDL_Event& e) {
         detail::InputEvent in;
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                NoteWindowSystemEvent(e.syswm.msg);
+                break;
             case SDL_QUIT: {
                 // Closing the window (or an interrupt) closes the program's
                 // main window, shown (what it asks before it closes must be
@@ -439,6 +506,7 @@ private:
                 in.kind = detail::InputEvent::MouseMove;
                 in.x = e.motion.x;
                 in.y = e.motion.y;
+                in.time = InputTime(e);
                 detail::QueueInput(in);
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -453,21 +521,26 @@ private:
                 in.x = e.button.x;
                 in.y = e.button.y;
                 in.button = ButtonFromSdl(e.button.button);
+                in.time = InputTime(e);
                 detail::QueueInput(in);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.type == SDL_KEYDOWN) ComeBackUnlessIconified();
+                const DWORD made = InputTime(e);
                 const UINT vk = VirtualKeyFromSdl(e.key.keysym.sym);
                 if (vk == 0) break;
                 in.kind = e.type == SDL_KEYDOWN ? detail::InputEvent::KeyDown : detail::InputEvent::KeyUp;
                 in.vk = vk;
+                in.time = made;
                 detail::QueueInput(in);
                 break;
             }
             default:
                 break;
         }
+        // An X event's stamp is for the SDL event made of it, next.
+        if (e.type != SDL_SYSWMEVENT) madeValid_ = false;
     }
 
     // The program's minimised windows are hidden until the real window comes
@@ -489,6 +562,10 @@ private:
     DWORD lastPresent_ = 0;
     SDL_Cursor* cursor_ = nullptr;
     unsigned cursorGeneration_ = 0;
+    detail::StampClock stamps_;
+    DWORD made_ = 0;          // when the input of the X event just seen was made
+    bool madeValid_ = false;  // for the SDL event that follows it
+    bool promptProperty_ = false;  // a property change was collected as it came
 };
 
 std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, std::string* error) {

@@ -114,3 +114,32 @@ TEST_F(BackendTest, MessageBoxesGoToTheRunningBackendsBox) {
 }
 
 }  // namespace
+
+// A window system's stamps on its input, mapped onto the clock: the input
+// collected soonest after it was made sets the offset, so a stamp never
+// maps later than its collection, and input collected late keeps the
+// moment it was made; the counters may wrap; the offset rises by at most a
+// millisecond a second (a counter running slow against the clock).
+TEST(StampClock, MapsAStampToTheMomentItsInputWasMade) {
+    struct Step {
+        DWORD stamp;
+        DWORD collectedAt;
+        DWORD made;
+    };
+    const Step steps[] = {
+        {1000, 5300, 5300},  // the first one, collected late: nothing better known yet
+        {1500, 5520, 5520},  // collected sooner after it was made: the offset is 4020
+        {2000, 6400, 6020},  // made while the program was busy, collected 380 ms late
+        {2100, 6121, 6120},  // collected a millisecond late, 0.6 s on: no rise yet
+        {4100, 8300, 8122},  // 2.8 s on, 180 ms late: the offset has risen by 2
+    };
+    plat::detail::StampClock clock;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.stamp);
+        EXPECT_EQ(clock.ToClock(s.stamp, s.collectedAt), s.made);
+    }
+    // The server's counter wraps round 320 ms after the first stamp.
+    plat::detail::StampClock wrapping;
+    EXPECT_EQ(wrapping.ToClock(0xFFFFFF00u, 1000), 1000u);
+    EXPECT_EQ(wrapping.ToClock(0x40u, 1330), 1320u);
+}

@@ -180,6 +180,17 @@ TEST_F(MessagesTest, TranslateMakesCharactersFromKeyDowns) {
     }
     const std::vector<WPARAM> expected{'a', 'B', '!', '\r'};
     EXPECT_EQ(chars, expected);
+
+    // A character carries the time its key went down.
+    headless::SetClock(500);
+    headless::InjectKey('C');
+    headless::AdvanceClock(40);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    TranslateMessage(&m);
+    headless::AdvanceClock(40);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>('c'));
+    EXPECT_EQ(m.time, 500u);
 }
 
 TEST_F(MessagesTest, MessageTimeIsTheClockWhenQueued) {

@@ -244,11 +244,13 @@ TEST(SdlBackend, TheProgramsOwnMessageBoxLeavesItActive) {
     headless::Reset(0);
 }
 
-// The presses, keys and closes a window was sent.
+// The presses, keys and closes a window was sent, and their messages' times.
 std::vector<UINT> g_heard;
+std::vector<LONG> g_heardAt;
 LRESULT HearInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_KEYDOWN || message == WM_CLOSE) {
         g_heard.push_back(message);
+        g_heardAt.push_back(GetMessageTime());
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -320,6 +322,38 @@ TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
     PumpAWhile();
     EXPECT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
                                             WM_LBUTTONDOWN}));
+    DestroyWindow(w);
+    PumpAWhile();
+    StopBackend();
+    headless::Reset(0);
+}
+
+// A click SDL held while the program was busy (not looking at its queue)
+// keeps the time SDL gave it, not the time the program took it; a key too.
+TEST(SdlBackend, InputHeldWhileTheProgramWasBusyKeepsItsTime) {
+    std::string why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    WNDCLASSA wc;
+    wc.lpfnWndProc = HearInput;
+    wc.lpszClassName = "SdlInputTimes";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowExA(0, "SdlInputTimes", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    SetFocus(w);
+    PumpAWhile();
+    g_heard.clear();
+    g_heardAt.clear();
+    const DWORD before = GetTickCount();
+    PushSdlInput(SdlTestInput::Click, 320, 240);
+    PushSdlInput(SdlTestInput::Key);
+    const DWORD after = GetTickCount();
+    Sleep(300);
+    PumpAWhile();
+    ASSERT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN}));
+    for (const LONG at : g_heardAt) {
+        EXPECT_LE(static_cast<DWORD>(at) - before, after - before + 1) << "made between " << before << " and " << after;
+    }
     DestroyWindow(w);
     PumpAWhile();
     StopBackend();

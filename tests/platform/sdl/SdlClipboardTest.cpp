@@ -22,47 +22,13 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/shell.h"
 #include "tests/support/PrintTools.h"
+#include "tests/support/XvfbServer.h"
 
 using namespace plat;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// An X server of its own on a free display number; stopped at the end.
-class PrivateXServer {
-public:
-    ~PrivateXServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    // The display name, empty when no server could start.
-    std::string Start() {
-        if (::access("/usr/bin/Xvfb", X_OK) != 0) return {};
-        for (int n = 90 + ::getpid() % 50; n < 190; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string display = ":" + std::to_string(n);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                std::freopen("/dev/null", "w", stderr);
-                ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                        static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (fs::exists(socket)) return display;
-            return {};
-        }
-        return {};
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 constexpr std::uint32_t kColours[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFF00};
 
@@ -106,10 +72,11 @@ int PutPictureOnTheDesktopClipboard() {
 TEST(SdlClipboard, ThePictureReachesTheDesktopClipboardAsPng) {
     headless::Reset(0);
     if (::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
-    PrivateXServer server;
-    const std::string display = server.Start();
-    if (display.empty()) GTEST_SKIP() << "no Xvfb could start";
-    ::setenv("DISPLAY", display.c_str(), 1);
+    if (!pwtest::XvfbServer::Installed()) GTEST_SKIP() << "no Xvfb";
+    pwtest::XvfbServer server;
+    pwtest::PrintFolder logs;
+    if (!server.Start(640, 480, logs.File("xvfb.log"))) GTEST_SKIP() << "no Xvfb could start";
+    ::setenv("DISPLAY", server.Display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     // The window's libraries (X, D-Bus) keep memory to the end of the
