@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case plat::replay::Command::Move:
             case plat::replay::Command::Click:
             case plat::replay::Command::DoubleClick:
+            case plat::replay::Command::Clicks:
+                if (c.kind == plat::replay::Command::Clicks && (c.count < 1 || c.count > 100 || c.apart < 0)) std::abort();
                 if (c.a < -32768 || c.a > 32767 || c.b < -32768 || c.b > 32767) std::abort();
                 break;
             case plat::replay::Command::Key:

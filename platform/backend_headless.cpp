@@ -1,7 +1,10 @@
 // The headless backend: a virtual clock, input injected by tests or the
 // replay runner, and the screen kept in memory.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
 
 #include "platform/clock.h"
 #include "platform/headless.h"
@@ -20,6 +23,48 @@ headless::StallHandler g_stall;
 std::uint64_t g_peekPatience = 2000;
 std::uint64_t g_busyLimit = 1000000;
 
+// Clicks made at a later time (InjectClickAt), in time order.
+struct TimedClick {
+    DWORD time;
+    int x;
+    int y;
+    bool doubleClick;
+};
+std::deque<TimedClick> g_timedClicks;
+
+void Mouse(detail::InputEvent::Kind kind, int x, int y, int button, DWORD time = 0) {
+    detail::InputEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.time = time;
+    detail::QueueInput(e);
+}
+
+// The clicks whose time has come join the queue, each with its own time.
+void QueueDueClicks() {
+    const DWORD now = detail::VirtualNow();
+    while (!g_timedClicks.empty() && static_cast<std::int32_t>(now - g_timedClicks.front().time) >= 0) {
+        const TimedClick c = g_timedClicks.front();
+        g_timedClicks.pop_front();
+        Mouse(detail::InputEvent::MouseMove, c.x, c.y, 0, c.time);
+        Mouse(c.doubleClick ? detail::InputEvent::DoubleClick : detail::InputEvent::ButtonDown, c.x, c.y, 0, c.time);
+        Mouse(detail::InputEvent::ButtonUp, c.x, c.y, 0, c.time);
+    }
+}
+
+// Moves the clock on to the next click to come, or by `timeoutMs` (a timer
+// due) when that is sooner.
+void ClockToNextClick(DWORD timeoutMs) {
+    const DWORD now = detail::VirtualNow();
+    DWORD until = g_timedClicks.front().time;
+    if (timeoutMs != detail::kInfinite && timeoutMs > 0 && static_cast<std::int32_t>(until - (now + timeoutMs)) > 0) {
+        until = now + timeoutMs;
+    }
+    if (static_cast<std::int32_t>(until - now) > 0) detail::SetVirtualNow(until);
+}
+
 bool Stall(const std::string& reason) {
     if (g_stall) {
         g_stall(reason);
@@ -34,7 +79,12 @@ public:
     BackendKind Kind() const override { return BackendKind::Headless; }
     DWORD Now() override { return detail::VirtualNow(); }
     void Sleep(DWORD ms) override { detail::SetVirtualNow(detail::VirtualNow() + ms); }
+    void Pump() override { QueueDueClicks(); }
     bool Wait(DWORD timeoutMs) override {
+        if (!g_timedClicks.empty()) {
+            ClockToNextClick(timeoutMs);
+            return true;
+        }
         if (g_feeder && g_feeder()) return true;
         if (timeoutMs != detail::kInfinite && timeoutMs > 0) {
             // Time passes up to the next timer.
@@ -59,8 +109,14 @@ public:
         }
     }
     void EmptyPeek() override {
-        // A program busy with idle work never waits; hand the feeder its turn now and then.
-        if (g_feeder && detail::EmptyPeekCount() % g_peekPatience == 0) g_feeder();
+        // A program busy with idle work never waits; hand the feeder (or
+        // the clicks to come) its turn now and then.
+        if (detail::EmptyPeekCount() % g_peekPatience != 0) return;
+        if (!g_timedClicks.empty()) {
+            ClockToNextClick(detail::kInfinite);
+        } else if (g_feeder) {
+            g_feeder();
+        }
     }
 };
 
@@ -88,6 +144,7 @@ void DefaultStallHandler(const std::string& reason) { detail::ReportFatal("headl
 void Reset(DWORD clockMs) {
     StopBackend();
     g_feeder = nullptr;
+    g_timedClicks.clear();
     g_stall = nullptr;
     g_peekPatience = 2000;
     g_busyLimit = 1000000;
@@ -109,14 +166,6 @@ void SetClock(DWORD ms) { detail::SetVirtualNow(ms); }
 void AdvanceClock(DWORD ms) { detail::SetVirtualNow(detail::VirtualNow() + ms); }
 
 namespace {
-void Mouse(detail::InputEvent::Kind kind, int x, int y, int button) {
-    detail::InputEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    detail::QueueInput(e);
-}
 void Key(detail::InputEvent::Kind kind, UINT vk) {
     detail::InputEvent e;
     e.kind = kind;
@@ -138,6 +187,12 @@ void InjectDoubleClick(int x, int y, int button) {
     Mouse(detail::InputEvent::DoubleClick, x, y, button);
     InjectMouseRelease(x, y, button);
 }
+void InjectClickAt(DWORD time, int x, int y, bool doubleClick) {
+    auto at = g_timedClicks.end();
+    while (at != g_timedClicks.begin() && static_cast<std::int32_t>(std::prev(at)->time - time) > 0) --at;
+    g_timedClicks.insert(at, TimedClick{time, x, y, doubleClick});
+}
+bool ClicksToCome() { return !g_timedClicks.empty(); }
 void InjectKeyDown(UINT vk) { Key(detail::InputEvent::KeyDown, vk); }
 void InjectKeyUp(UINT vk) { Key(detail::InputEvent::KeyUp, vk); }
 void InjectKey(UINT vk) {

@@ -33,6 +33,16 @@ void InjectClick(int x, int y, int button = 0);
 // Move, press, release, double click, release (a class without CS_DBLCLKS
 // sees the double click as a second press).
 void InjectDoubleClick(int x, int y, int button = 0);
+// A left click made at `time` on the clock (now or later), whatever the
+// program is doing then: it joins the queue once the clock has reached its
+// time (at the program's next look at its queue, when it is busy then),
+// its messages carrying that time, as a window system stamps what the user
+// did while the program was working. With `doubleClick` its press is a
+// double click. GetMessageA, waiting, moves the clock on no further than the
+// next click to come.
+void InjectClickAt(DWORD time, int x, int y, bool doubleClick = false);
+// Whether clicks made later (InjectClickAt) are still to come.
+bool ClicksToCome();
 void InjectKeyDown(UINT vk);
 void InjectKeyUp(UINT vk);
 // Down and up.

@@ -24,6 +24,10 @@ namespace plat::replay {
 
 namespace {
 
+// Two presses at a point at most this far apart make a double click, as
+// the window system counts them.
+constexpr long kDoubleClickMs = 500;
+
 bool ParseNumber(const std::string& word, long min, long max, long* out) {
     if (word.empty()) return false;
     errno = 0;
@@ -164,6 +168,13 @@ bool Feed() {
             case Command::DoubleClick:
                 headless::InjectDoubleClick(static_cast<int>(c.a), static_cast<int>(c.b));
                 return true;
+            case Command::Clicks:
+                for (long i = 0; i < c.count; ++i) {
+                    const bool second = i % 2 == 1 && c.apart <= kDoubleClickMs;
+                    headless::InjectClickAt(now + static_cast<DWORD>(i * c.apart), static_cast<int>(c.a),
+                                            static_cast<int>(c.b), second);
+                }
+                return true;
             case Command::Press:
                 headless::InjectMouseMove(static_cast<int>(c.a), static_cast<int>(c.b));
                 headless::InjectMousePress(static_cast<int>(c.a), static_cast<int>(c.b));
@@ -234,6 +245,12 @@ bool Parse(const std::string& text, std::vector<Command>* commands, std::string*
                                          : Command::DoubleClick;
             if (a.size() != 2 || !ParseNumber(a[0], -32768, 32767, &c.a) || !ParseNumber(a[1], -32768, 32767, &c.b)) {
                 return fail(word + " needs two whole numbers X Y");
+            }
+        } else if (word == "clicks") {
+            c.kind = Command::Clicks;
+            if (a.size() != 4 || !ParseNumber(a[0], 1, 100, &c.count) || !ParseNumber(a[1], 0, 60000, &c.apart) ||
+                !ParseNumber(a[2], -32768, 32767, &c.a) || !ParseNumber(a[3], -32768, 32767, &c.b)) {
+                return fail("clicks needs a count (1-100), the milliseconds between two (0-60000) and X Y");
             }
         } else if (word == "key") {
             c.kind = Command::Key;

@@ -4,6 +4,13 @@
 //   move X Y        move the mouse to a screen point
 //   click X Y       left click at a point
 //   dblclick X Y    left double click at a point
+//   clicks N MS X Y N left clicks at a point, MS milliseconds apart, as a
+//                   user makes them: each at its own time on the clock,
+//                   whatever the program is doing then (a click made while
+//                   it works is queued with the time it was made); in a
+//                   run MS apart within the double-click time (500 ms)
+//                   every second press is a double click. The next command
+//                   runs once the last of them has been made
 //   press X Y       left button down at a point (a drag starts)
 //   release X Y     left button up at a point (a drag ends)
 //   key NAME        press and release a key ("RETURN", "ESCAPE", "A", "F1"...)
@@ -27,10 +34,12 @@
 namespace plat::replay {
 
 struct Command {
-    enum Kind { Wait, Move, Click, DoubleClick, Press, Release, Key, Type, Shot, MenuCommand, Clip, Quit };
+    enum Kind { Wait, Move, Click, DoubleClick, Clicks, Press, Release, Key, Type, Shot, MenuCommand, Clip, Quit };
     Kind kind = Wait;
     long a = 0;  // wait: ms; points: x; command: its id
     long b = 0;  // points: y
+    long count = 0;  // clicks: how many
+    long apart = 0;  // clicks: the milliseconds between two
     UINT vk = 0;
     std::string text;  // type: the text; shot, clip: the file
     int line = 0;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/replay.h"
@@ -182,6 +183,9 @@ TEST(ReplayParse, GoodAndBadLines) {
         {"key NOSUCHKEY\n", "line 1: key"},
         {"shot\n", "line 1: shot"},
         {"quit now\n", "line 1: quit"},
+        {"clicks 4 150 1\n", "line 1: clicks"},
+        {"clicks 0 150 1 2\n", "line 1: clicks"},
+        {"clicks 4 -1 1 2\n", "line 1: clicks"},
         {"jump 1 2\n", "line 1: unknown command \"jump\""},
     };
     for (const auto& b : bad) {
@@ -324,6 +328,56 @@ TEST_F(ReplayRun, ADragOnTheCaptionOfAWindowFillingTheScreenMovesNothingAndTheRe
     ASSERT_EQ(img.pixels.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), img.pixels.begin()));
     fs::remove_all(dir);
+}
+
+// A program that works for 400 ms on its first press (a page that takes
+// its time to change), noting each press, double click and release with
+// the time it was made (its message's time).
+std::vector<std::pair<UINT, LONG>> g_buttons;
+LRESULT WorksOnTheFirstPress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP) {
+        g_buttons.emplace_back(message, GetMessageTime());
+        if (g_buttons.size() == 1) Sleep(400);
+        return 0;
+    }
+    return ProgramProc(hwnd, message, wParam, lParam);
+}
+
+// Quick clicks are made on the clock, as a user makes them, while the
+// program works too: those made during its 400 ms come with the time they
+// were made, and every second press of the run is a double click. The
+// next command runs after the last click.
+TEST_F(ReplayRun, QuickClicksAreMadeOnTheClockWhileTheProgramWorks) {
+    WNDCLASSA wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = WorksOnTheFirstPress;
+    wc.lpszClassName = "QuickClicks";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    // The fixture's window goes, and the quit its going posts.
+    DestroyWindow(main_);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    main_ = CreateWindowExA(0, "QuickClicks", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main_, nullptr);
+    headless::SetClock(1000);
+    std::vector<replay::Command> cmds;
+    std::string error;
+    ASSERT_TRUE(replay::Parse("clicks 4 150 20 30\nshot none.png\nquit\n", &cmds, &error)) << error;
+    ASSERT_EQ(cmds[0].kind, replay::Command::Clicks);
+    EXPECT_EQ(cmds[0].count, 4);
+    EXPECT_EQ(cmds[0].apart, 150);
+    g_buttons.clear();
+    replay::Options options;
+    options.shotsDir = TempDir("quick").string();
+    replay::Start(cmds, options);
+    Run();
+    const std::vector<std::pair<UINT, LONG>> made = {
+        {WM_LBUTTONDOWN, 1000}, {WM_LBUTTONUP, 1000},   {WM_LBUTTONDBLCLK, 1150}, {WM_LBUTTONUP, 1150},
+        {WM_LBUTTONDOWN, 1300}, {WM_LBUTTONUP, 1300}, {WM_LBUTTONDBLCLK, 1450}, {WM_LBUTTONUP, 1450}};
+    EXPECT_EQ(g_buttons, made);
+    // The shot was taken after the last click was made.
+    ASSERT_EQ(replay::ShotsSaved().size(), 1u);
+    fs::remove_all(options.shotsDir);
 }
 
 TEST_F(ReplayRun, RunningOutOfLinesClosesTheMainWindow) {

@@ -7,7 +7,6 @@
 // xdotool is missing.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,6 +30,7 @@
 #include "platform/replay.h"
 #include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
+#include "tests/support/XvfbServer.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
 
@@ -164,6 +164,7 @@ bool IsInput(const Command& c) {
         case Command::Move:
         case Command::Click:
         case Command::DoubleClick:
+        case Command::Clicks:
         case Command::Press:
         case Command::Release:
         case Command::Key:
@@ -259,29 +260,8 @@ protected:
     bool StartXvfb(int width = 1600, int height = 1200) {
         screenWidth_ = width;
         screenHeight_ = height;
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        // -noreset: a server that resets when its last client leaves
-        // refuses the next run's connection while it does.
-        const bool started = xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                                         {}, dir_ / "xvfb.log", fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        // A busy machine (the other tests run beside this one) can be slow
-        // to start the server: the waits are bounds, not delays.
-        const Clock::time_point end = Clock::now() + 60s;
-        pollfd p{fds[0], POLLIN, 0};
-        while (started && number.find('\n') == std::string::npos && Clock::now() < end) {
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c[16];
-            const ssize_t n = ::read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos) return false;
-        display_ = ":" + number.substr(0, number.find('\n'));
+        if (!xvfb_.Start(width, height, (dir_ / "xvfb.log").string())) return false;
+        display_ = xvfb_.Display();
         return true;
     }
 
@@ -382,7 +362,7 @@ protected:
     }
 
     fs::path dir_;
-    Child xvfb_;
+    XvfbServer xvfb_;
     Child pw32_;
     std::string display_;
     int screenWidth_ = 1600;
@@ -474,6 +454,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
             case Command::Move:
             case Command::Click:
             case Command::DoubleClick:
+            case Command::Clicks:
             case Command::Press:
             case Command::Release: {
                 // The pointer goes to the point first, as the headless run's does.
@@ -484,7 +465,8 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
                     {Command::Press, " mousedown 1"},
                     {Command::Release, " mouseup 1"},
                 };
-                Xdotool("mousemove --window " + window + " " + at(c) + buttons.at(c.kind));
+                const std::string run = " click --repeat " + std::to_string(c.count) + " --delay " + std::to_string(c.apart) + " 1";
+                Xdotool("mousemove --window " + window + " " + at(c) + (c.kind == Command::Clicks ? run : buttons.at(c.kind)));
                 break;
             }
             case Command::Key: {
