@@ -302,7 +302,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     ExpectSkillButtons("treks-start.png", "up");
     ExpectSkillCall("treks-start.png", true);
     ExpectCups("treks-start.png", 0);
-    ExpectGolden("treks-start.png", 0xf3254a00u);
+    ExpectGolden("treks-start.png", 0x8dccb600u);
     // The skill opened the first clue, the note of the first place.
     EXPECT_TRUE(ShowsPopup("treks-first-clue.png", "trknote" + std::to_string(place1) + ".dib", pwtools::kTrekNote));
     // GO THERE went to the place, where the chest blinks; the crate changed
@@ -385,7 +385,7 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     ExpectCups("end-treks.png", 1);
     ExpectSkillButtons("end-treks.png", "up");
     ExpectSkillCall("end-treks.png", true);
-    ExpectGolden("end-treks.png", 0x17abebb3u);
+    ExpectGolden("end-treks.png", 0xb25357b3u);
     ExpectLogbook("end-cup.png", 1, route, 10);
 }
 
@@ -449,7 +449,7 @@ TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
     ExpectCups("done-treks.png", 5);
     ExpectSkillButtons("done-treks.png", "off");
     ExpectSkillCall("done-treks.png", false);
-    ExpectGolden("done-treks.png", 0x9c149b9fu);
+    ExpectGolden("done-treks.png", 0x041ed627u);
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("done-skill.png", window), ShotArea("done-treks.png", window));
 }
@@ -534,7 +534,7 @@ TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
     ExpectSkillButtons("skip-treks.png", "off");
     ExpectSkillCall("skip-treks.png", false);
-    ExpectGolden("skip-treks.png", 0x5dc23f06u);
+    ExpectGolden("skip-treks.png", 0xbb75a2feu);
     EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
     ExpectMapUnderNote("skip-again.png");
 }

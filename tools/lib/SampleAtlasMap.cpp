@@ -16,6 +16,9 @@ const std::array<const char*, 4> kAtlasMapSounds = {"\\mapup", "\\mapdown", "\\m
 
 namespace {
 
+// The transition "barndooropen" (its index in the page data's list).
+constexpr std::int32_t kAtlasBedroomDoors = 6;
+
 // The whole map: the four sections side by side.
 constexpr int kWorldWidth = 2 * kAtlasMapWidth;
 constexpr int kWorldHeight = 2 * kAtlasMapHeight;
@@ -121,8 +124,10 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     locator.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kAtlasLocatorPage, 1)}}};
     HotspotRecord back;
     back.common = Common(w, 3, RectOf(kAtlasBackButton), 1, "Hand");
-    // Back to the bedroom, the atlas's home.
-    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasBedroomPageId, 0)}}};
+    // Back to the bedroom, the atlas's home, through its barn door (as LOG
+    // IN opens it): quick clicks after the first are made while the doors
+    // open, and dropped, rather than acted on the bar's START under BACK.
+    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasBedroomPageId, kAtlasBedroomDoors)}}};
     panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
     if (pageId == kAtlasMapTopLeft) {
         HotspotRecord town;

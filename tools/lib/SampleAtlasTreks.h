@@ -71,15 +71,18 @@ constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LA
                                                           "RIVERTON"};
 
 // The treks page (window client coordinates): the map, the clue, the
-// skill buttons and the links.
+// skill buttons and the links. Where the bedroom's TREKS box stands
+// (412-486, 318-370) nothing answers, so that quick clicks on TREKS after
+// the first, landing on this page, start no trek and open no album: the
+// skill buttons end above it, PHOTOS beside it.
 constexpr SampleControl kTrekBackButton{476, 8, 620, 44};
 constexpr SampleControl kTrekMap{16, 56, 416, 356};
 constexpr SampleControl kTrekClue{456, 64, 576, 154};
 // "START WITH A SKILL" above the skill buttons (covered while they are
 // greyed, by the picture trkskillcover).
 constexpr SampleControl kTrekSkillLabel{436, 188, 544, 197};
-constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 236}, {436, 244, 620, 280}, {436, 288, 620, 324}};
-constexpr SampleControl kTrekPhotosButton{436, 336, 620, 372};
+constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 232}, {436, 240, 620, 272}, {436, 280, 620, 312}};
+constexpr SampleControl kTrekPhotosButton{496, 336, 620, 372};
 constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
 constexpr SampleControl kTrekBedroomButton{440, 404, 620, 448};
 // The cups, one for each trek done (trek 1-5), in a row on the shelf

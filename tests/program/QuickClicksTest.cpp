@@ -1,0 +1,72 @@
+// Quick clicks (tools/sample/quick-clicks.replay): four 150 ms apart, each
+// made at its own time as a user's are, also while the program works. On
+// the bedroom's TREKS the later ones land on the treks page beside its
+// buttons; on the map's <BACK they are made while the bedroom's barn door
+// opens, and the busy-time filter drops them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program/ProgramShots.h"
+#include "tests/program/SampleUserTest.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasTreks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuickClicks : public pwtest::SampleUserTest {};
+
+// Every "change to page N" and "open page N" after `from` in the output.
+std::vector<std::string> PagesAfter(const std::string& out, const std::string& from) {
+    std::vector<std::string> pages;
+    std::size_t at = out.find(from);
+    if (at == std::string::npos) return pages;
+    for (at = out.find("pw32[pages]: ", at + from.size()); at != std::string::npos; at = out.find("pw32[pages]: ", at + 1)) {
+        const std::size_t text = at + 13;
+        for (const char* kind : {"change to page ", "open page "}) {
+            if (out.compare(text, std::string(kind).size(), kind) == 0)
+                pages.push_back(out.substr(text, out.find(" asked for", text) - text));
+        }
+    }
+    return pages;
+}
+
+std::size_t Count(const std::string& out, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(QuickClicks, OnTreksAndOnTheMapsBackTheLaterClicksDoNothing) {
+    // Nothing on the treks page answers where the bedroom's TREKS box is.
+    const pwtools::SampleControl treks = pwtools::BedroomActivityRect(5);
+    for (const pwtools::SampleControl& b : {pwtools::kTrekSkillButtons[0], pwtools::kTrekSkillButtons[1],
+                                            pwtools::kTrekSkillButtons[2], pwtools::kTrekPhotosButton}) {
+        EXPECT_TRUE(b.right <= treks.left || b.left >= treks.right || b.bottom <= treks.top || b.top >= treks.bottom)
+            << b.left << "," << b.top;
+    }
+
+    ASSERT_EQ(RunSample(SampleReplay("quick-clicks.replay"), "--debug=pages,app", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    // From the bedroom on: TREKS once (no album), its BEDROOM, the bar's
+    // WORLD MAP, the map's BACK once.
+    EXPECT_EQ(PagesAfter(out, "change to page 201 asked for"),
+              (std::vector<std::string>{"change to page 380", "change to page 201", "change to page 220",
+                                        "change to page 201"}))
+        << out;
+    // Made while the bedroom's doors opened: the third click's press and
+    // release, the fourth's double click. (The second, a double click after
+    // a delivered release, skips the filter, as such a double click does,
+    // and the bedroom does nothing with it.)
+    EXPECT_EQ(Count(out, "is dropped"), 3u) << out;
+
+    EXPECT_EQ(pwtest::ShotHash(dir_ / "quick-treks.png"), 0x70fcf37fu) << std::hex << pwtest::ShotHash(dir_ / "quick-treks.png");
+    EXPECT_EQ(pwtest::ShotHash(dir_ / "quick-mapback.png"), 0x3e06897cu)
+        << std::hex << pwtest::ShotHash(dir_ / "quick-mapback.png");
+}
+
+}  // namespace
