@@ -291,6 +291,9 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL WaitMessage() {
     MSG m;
     while (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+        // A quit signal that a modal dialog keeps from closing the program:
+        // nothing is waited for, so that the dialog's loop ends it.
+        if (detail::QuitSignalWaiting()) return FALSE;
         DWORD timeout = detail::kInfinite;
         DWORD due = 0;
         if (detail::NextTimerDue(&due)) {

@@ -155,6 +155,9 @@ private:
 // SIGINT or SIGTERM, once, when no modal dialog is open; called on every
 // look at the queue.
 void ActOnQuitSignal();
+// A quit signal came and has not yet closed the program (a modal dialog is
+// open): loops that wait for messages end.
+bool QuitSignalWaiting();
 // While one lives, a box shown by a process of its own (the window
 // system's) is up: a quit signal is passed on to it so that it ends.
 class BoxOfItsOwn {

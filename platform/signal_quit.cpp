@@ -103,6 +103,8 @@ void ActOnQuitSignal() {
     }
 }
 
+bool QuitSignalWaiting() { return g_signal != 0 && !g_acted; }
+
 BoxOfItsOwn::BoxOfItsOwn() { g_inBox = 1; }
 BoxOfItsOwn::~BoxOfItsOwn() { g_inBox = 0; }
 

@@ -583,51 +583,74 @@ std::string TornTables(const fs::path& folder) {
 }
 
 // INT and TERM end the program in a window at any time: at its start page,
-// while a dialog of its own is open, and while a message box (a window of
-// the window system's own) is up; it closes as closing its window does,
-// ends with the shell's code for the signal, leaves no box behind and its
-// user tables whole.
+// while a dialog of its own is open (the wrong-disc dialog at the start, the
+// about box of the system menu), and while a message box (a window of the
+// window system's own) is up, the start-up failure's too; it closes as
+// closing its window does, at once (a dialog ends as cancelled, written on
+// standard error), ends with the shell's code for the signal, leaves no box
+// behind and its user tables whole.
 TEST_F(XvfbWalkthrough, IntAndTermEndTheProgramInAWindowAtAnyTime) {
     ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const std::string wrongDisc = "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n";
     const struct {
         const char* name;
         int signal;
         std::string ini;
-        bool pageData;  // false: the title has no page data (a box asks for it)
-        bool box;       // the program waits in a message box
+        std::function<void(const fs::path&)> pageData;  // changes the title's page data
+        bool box;    // the program waits in a message box
+        bool about;  // the system menu's about box is opened first
+        const char* said;  // on standard error
     } cases[] = {
-        {"start-page", SIGTERM, kGoodIni, true, false},
-        // A title on a disc with a label of its own: the wrong-disc dialog.
-        {"dialog", SIGINT, "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,MYTITLE,cd\r\n", true, false},
-        {"message-box", SIGTERM, kGoodIni, false, true},
+        {"start-page", SIGTERM, kGoodIni, nullptr, false, false, ""},
+        {"dialog", SIGINT, wrongDisc, nullptr, false, false,
+         "pw32: dialog #1106 ended with 2: \"PW32 World Atlas\": The application was unable to find the correct CD."},
+        {"about", SIGTERM, kGoodIni, nullptr, false, true,
+         "pw32: dialog #3011 ended with 2: \"PW32 World Atlas\": PW32 World Atlas"},
+        {"message-box", SIGTERM, kGoodIni, [](const fs::path& file) { fs::remove(file); }, true, false,
+         "[answered "},
+        {"failure-box", SIGTERM, kGoodIni, [](const fs::path& file) { fs::resize_file(file, 4000); }, true, false,
+         "will now terminate. [answered "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path title = TitleCopy(dir_ / (std::string("title-") + c.name), c.ini);
-        if (!c.pageData) fs::remove(title / "pw32.png");
+        const fs::path title = TitleCopy(dir_ / (std::string("title-") + c.name), c.ini, c.pageData);
         const std::string run = std::string("signal-") + c.name;
         for (const char* sub : {"data", "config", "shots"}) fs::create_directories(dir_ / run / sub);
         const fs::path log = dir_ / run / "pw32.log";
         Child& pw32 = pw32_;
-        ASSERT_TRUE(pw32.Start({kPw32, "--data", title.string(), "--shots", (dir_ / run / "shots").string()},
+        ASSERT_TRUE(pw32.Start({kPw32, "--data", title.string(), "--scale", "1", "--shots", (dir_ / run / "shots").string()},
                                WindowEnv(run), log));
         std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32.Pid()), 90);
         ASSERT_NE(window.find_first_of("0123456789"), std::string::npos) << ReadText(log);
+        window = window.substr(0, window.find('\n'));
+        // A shot is saved once the program waits for input (in the dialog's
+        // own loop when one is open).
+        int shots = 0;
+        auto awaitWaiting = [&] {
+            pw32.Signal(SIGUSR1);
+            char name[32];
+            std::snprintf(name, sizeof name, "shot-%03d.png", ++shots);
+            const Clock::time_point end = Clock::now() + 60s;
+            while (!fs::exists(dir_ / run / "shots" / name) && Clock::now() < end && !pw32.Exit())
+                std::this_thread::sleep_for(20ms);
+            return fs::exists(dir_ / run / "shots" / name);
+        };
         if (c.box) {
             ASSERT_TRUE(AwaitBox(Box{}).has_value()) << ReadText(log);
         } else {
-            // A shot is saved once the program waits for input (in the
-            // dialog's own loop when one is open).
-            pw32.Signal(SIGUSR1);
-            const Clock::time_point end = Clock::now() + 60s;
-            while (!fs::exists(dir_ / run / "shots" / "shot-001.png") && Clock::now() < end && !pw32.Exit())
-                std::this_thread::sleep_for(20ms);
-            ASSERT_TRUE(fs::exists(dir_ / run / "shots" / "shot-001.png")) << ReadText(log);
+            ASSERT_TRUE(awaitWaiting()) << ReadText(log);
+        }
+        if (c.about) {
+            // The system-menu box, then "About ..." (the menu's last item).
+            Xdotool("mousemove --window " + window + " 8 10 click 1");
+            Xdotool("mousemove --window " + window + " 40 127 click 1");
+            ASSERT_TRUE(awaitWaiting()) << ReadText(log);
         }
         pw32.Signal(c.signal);
         const std::optional<int> code = pw32.Exit(30s);
         ASSERT_TRUE(code.has_value()) << "pw32 did not end on the signal\n" << ReadText(log);
         EXPECT_EQ(*code, 128 + c.signal) << ReadText(log);
+        EXPECT_NE(ReadText(log).find(c.said), std::string::npos) << ReadText(log);
         EXPECT_EQ(Xdotool("search --onlyvisible --name 'PW32 World Atlas'"), "") << "a window is left";
         EXPECT_EQ(TornTables(dir_ / run / "data"), "");
     }
