@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/codepages.h"
 #include "platform/debug.h"
 #include "platform/gdi_internal.h"
 #include "platform/memory.h"
@@ -55,19 +57,10 @@ std::vector<BYTE> BlockBytes(HGLOBAL block) {
     return out;
 }
 
-// Code page text as UTF-8 (the ANSI code page's upper half read as Latin-1).
+// Code page text up to its NUL as UTF-8.
 std::string TextToUtf8(const std::vector<BYTE>& block) {
-    std::string out;
-    for (BYTE b : block) {
-        if (b == 0) break;
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
+    const auto end = std::find(block.begin(), block.end(), BYTE{0});
+    return AnsiToUtf8(reinterpret_cast<const char*>(block.data()), static_cast<int>(end - block.begin()));
 }
 
 // Runs the desktop's clipboard tool with the data on its standard input.

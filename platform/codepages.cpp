@@ -2,6 +2,7 @@
 #include "platform/codepages.h"
 
 #include "platform/codepage_tables.h"
+#include "platform/font_internal.h"
 
 namespace plat {
 
@@ -104,5 +105,28 @@ LPSTR CharNextA(LPCSTR p) {
 DWORD CharUpperBuffA(LPSTR text, DWORD length) { return ChangeCase(text, length, true); }
 
 DWORD CharLowerBuffA(LPSTR text, DWORD length) { return ChangeCase(text, length, false); }
+
+std::string AnsiToUtf8(const char* text, int count) {
+    std::string out;
+    for (const detail::TextChar& c : detail::DecodeText(GetACP(), text, count)) {
+        const std::uint32_t u = c.unicode;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
 
 }  // namespace plat

@@ -5,6 +5,8 @@
 // (double-byte). The current one is 1252 until SetACP changes it.
 #pragma once
 
+#include <string>
+
 #include "platform/win_types.h"
 
 namespace plat {
@@ -31,5 +33,10 @@ LPSTR CharNextA(LPCSTR p);
 // position is left alone). Answer the number of bytes processed.
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 DWORD CharLowerBuffA(LPSTR text, DWORD length);
+
+// Text of the current code page as UTF-8, for what takes Unicode: the
+// desktop's boxes and clipboard, PDF text, standard error.
+std::string AnsiToUtf8(const char* text, int count);
+inline std::string AnsiToUtf8(const std::string& text) { return AnsiToUtf8(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace plat

@@ -630,7 +630,7 @@ LRESULT CALLBACK_Static(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     const auto align = kind == SS_CENTER ? detail::TextAlign::Centre
                                        : kind == SS_RIGHT ? detail::TextAlign::Right
                                                           : detail::TextAlign::Left;
-                    detail::DrawControlText(dc, r, text, GetTextColor(dc), align, true, (StyleOf(hwnd) & 0x80) == 0);
+                    detail::DrawControlText(dc, r, text, GetTextColor(dc), align, true, (StyleOf(hwnd) & SS_NOPREFIX) == 0);
                 }
             });
             return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/codepages.h"
 #include "platform/dialog_template.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -85,14 +86,16 @@ std::string DialogText(HWND dialog) {
     for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
         if (GetClassNameA(*control, buffer, sizeof buffer) <= 0 || strcasecmp(buffer, "Static") != 0) continue;
         if (GetWindowTextA(*control, buffer, sizeof buffer) <= 0) continue;
-        texts += (texts.empty() ? "" : "\n    ") + detail::ReadableText(buffer);
+        // As the user sees it: an '&' that underlines is no character.
+        const std::string shown = (GetWindowLongA(*control, GWL_STYLE) & SS_NOPREFIX) == 0 ? detail::StripPrefix(buffer) : buffer;
+        texts += (texts.empty() ? "" : "\n    ") + detail::ReadableText(AnsiToUtf8(shown));
     }
     std::string caption;
     if (GetWindowTextA(dialog, buffer, sizeof buffer) > 0) {
         // Appended in steps: a quote + string + quote expression draws a
         // false overlap warning from the release build's compiler.
         caption = '"';
-        caption += detail::ReadableText(buffer);
+        caption += detail::ReadableText(AnsiToUtf8(std::string(buffer)));
         caption += '"';
     }
     if (caption.empty() || texts.empty()) return caption + texts;

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/codepages.h"
 #include "platform/msgbox_log.h"
 #include "platform/platform_internal.h"
 #include "platform/signal_quit.h"
@@ -168,7 +169,8 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     AppendMessageBoxLog(style, answer, caption, text);
     // A headless run of the program also writes the box to standard error.
     const char* answerName = MessageBoxButtonName(answer);
-    ReportOnStandardError("message box \"" + detail::ReadableText(caption) + "\": " + detail::ReadableText(text) + " [answered " +
+    ReportOnStandardError("message box \"" + detail::ReadableText(AnsiToUtf8(std::string(caption))) + "\": " +
+                          detail::ReadableText(AnsiToUtf8(std::string(text))) + " [answered " +
                           (answerName != nullptr ? answerName : "none") + "]");
     return answer;
 }

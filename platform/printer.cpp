@@ -356,30 +356,6 @@ void ApplyFont(HDC dc, PrinterDevice* d, cairo_t* cr) {
     cairo_set_font_size(cr, em);
 }
 
-// The ANSI text as UTF-8.
-std::string Utf8Of(const char* text, int count) {
-    std::string out;
-    for (const detail::TextChar& c : detail::DecodeText(GetACP(), text, count)) {
-        const std::uint32_t u = c.unicode;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
 double ToDevice(const detail::DcObj* obj, const PrinterDevice& d, int v) {
     return obj != nullptr && obj->st.mapMode == MM_LOMETRIC ? v * d.paper.dpi / 254.0 : static_cast<double>(v);
 }
@@ -628,7 +604,7 @@ BOOL PrinterTextOut(HDC dc, int x, int y, const char* text, int count) {
     while (start <= all.size()) {
         std::size_t end = extra != 0.0 ? all.find(' ', start) : std::string::npos;
         if (end == std::string::npos) end = all.size();
-        const std::string piece = Utf8Of(all.data() + start, static_cast<int>(end - start + (end < all.size() ? 1 : 0)));
+        const std::string piece = AnsiToUtf8(all.data() + start, static_cast<int>(end - start + (end < all.size() ? 1 : 0)));
         cairo_text_extents_t te{};
         cairo_text_extents(cr, piece.c_str(), &te);
         cairo_move_to(cr, px, py);
@@ -660,7 +636,7 @@ BOOL PrinterTextExtent(HDC dc, const char* text, int count, SIZE* size) {
     if (d == nullptr || size == nullptr || count < 0 || (text == nullptr && count != 0)) return FALSE;
     const DcObj* obj = FindDC(dc);
     cairo_text_extents_t te{};
-    const cairo_font_extents_t fe = MeasureFont(dc, d, Utf8Of(text, count), &te);
+    const cairo_font_extents_t fe = MeasureFont(dc, d, AnsiToUtf8(text, count), &te);
     double width = te.x_advance;
     if (d->justifyBreaks > 0) width += static_cast<double>(std::count(text, text + count, ' ')) * d->justifyExtra / d->justifyBreaks;
     size->cx = FromDevice(obj, *d, width);
@@ -731,7 +707,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
         d->file.clear();
         return SP_ERROR;
     }
-    cairo_pdf_surface_set_metadata(d->pdfSurface.get(), CAIRO_PDF_METADATA_TITLE, Utf8Of(d->docName.data(), static_cast<int>(d->docName.size())).c_str());
+    cairo_pdf_surface_set_metadata(d->pdfSurface.get(), CAIRO_PDF_METADATA_TITLE, AnsiToUtf8(d->docName.data(), static_cast<int>(d->docName.size())).c_str());
     cairo_pdf_surface_set_metadata(d->pdfSurface.get(), CAIRO_PDF_METADATA_CREATOR, "pw32");
     d->page.reset(cairo_create(d->pdfSurface.get()));
     SetUpMeasuring(d->page.get());
@@ -783,7 +759,7 @@ int EndDoc(HDC dc) {
     if (d->pdf) {
         record.file = d->file;
     } else {
-        const std::string title = Utf8Of(d->docName.data(), static_cast<int>(d->docName.size()));
+        const std::string title = AnsiToUtf8(d->docName.data(), static_cast<int>(d->docName.size()));
         const CupsLibrary* cups = Cups();
         if (cups != nullptr) {
             cups_option_t* options = nullptr;

@@ -19,6 +19,9 @@ void DrawCaptionText(HDC dc, const RECT& rect, const std::string& text, bool act
 // With `prefix`, "&&" shows one ampersand and a single '&' is dropped.
 void DrawControlText(HDC dc, const RECT& rect, const std::string& text, COLORREF colour, TextAlign align, bool wrap,
                      bool prefix, bool centreVertically = false);
+// A control's text as shown: "&&" is one ampersand, a single '&' (that
+// underlines the next character) is dropped.
+std::string StripPrefix(const std::string& text);
 // The font of controls and dialogs.
 HFONT ControlFontHandle();
 // Width of a line of text in the control font.

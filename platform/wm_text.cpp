@@ -34,20 +34,6 @@ HFONT CaptionFont() {
     return CachedSansFont(font, FW_BOLD);
 }
 
-std::string StripPrefix(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                out += '&';
-                ++i;
-            }
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 int Width(HDC dc, const std::string& s) {
     SIZE size;
@@ -83,6 +69,21 @@ std::vector<std::string> Lines(HDC dc, const std::string& text, int width, bool 
 }
 
 }  // namespace
+
+std::string StripPrefix(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 HFONT ControlFontHandle() { return ControlFont(); }
 

@@ -7,37 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepages.h"
 #include "platform/msgbox.h"
 
 namespace plat {
 
 namespace {
-
-// The program's texts are Windows ANSI; SDL wants UTF-8. Characters 0x80-0x9F
-// of the code page that differ from Latin-1 are mapped through this table.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string ToUtf8(const char* text) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        unsigned c = *p;
-        if (c >= 0x80 && c < 0xA0) c = kCp1252High[c - 0x80];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The widest line, in characters, of a box that fits on the screen: the
 // box's font takes under 10 pixels a character on average, its frame and
@@ -67,8 +42,8 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
         }
         buttons.push_back(b);
     }
-    const std::string message = ToUtf8(WrapBoxText(text ? text : "", ColumnsOnScreen()).c_str());
-    const std::string title = ToUtf8(caption ? caption : "Error");
+    const std::string message = AnsiToUtf8(WrapBoxText(text ? text : "", ColumnsOnScreen()));
+    const std::string title = AnsiToUtf8(std::string(caption ? caption : "Error"));
     SDL_MessageBoxData data{};
     switch (style & MB_ICONMASK) {
         case MB_ICONHAND: data.flags = SDL_MESSAGEBOX_ERROR; break;

@@ -187,6 +187,28 @@ TEST_F(Dialogs, AHeadlessRunWritesEveryModalDialogToStandardError) {
               "    Sample title\n");
 }
 
+LRESULT AboutTextDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) SetWindowTextA(GetDlgItem(dialog, 6001), "Copyright \xA9 1996 QM\n&& its licensors");
+    return 0;
+}
+
+// On standard error a dialog's texts read as the user sees them, in UTF-8:
+// the code page's (c) sign as UTF-8, "&&" as one ampersand, the '&' that
+// underlines a letter ("&Printer:") left out; a box's text alike.
+TEST_F(Dialogs, TheReportOnStandardErrorIsTheTextAsShownInUtf8) {
+    SetReportOnStandardError(true);
+    testing::internal::CaptureStderr();
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(3011), nullptr, AboutTextDialogProc, 0);
+    DialogBoxParamA(nullptr, "PWPRINT", nullptr, nullptr, 0);
+    MessageBoxA(nullptr, "\xA9 1996 QM && co", "\xC0 propos", MB_OK);
+    SetReportOnStandardError(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pw32: dialog #3011 ended with 2: \"About\": Copyright \xC2\xA9 1996 QM\n"
+              "    & its licensors\n"
+              "pw32: dialog PWPRINT ended with 2: \"Print\": Printer:\n"
+              "pw32: message box \"\xC3\x80 propos\": \xC2\xA9 1996 QM && co [answered OK]\n");
+}
+
 TEST_F(Dialogs, TheEnvironmentScriptsWholeProgramRuns) {
     ::setenv("PW_DIALOG_ACTIONS", "bogus:1;pick:1100:D@#1107;press:1@#1107", 1);
     const INT_PTR r = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(1107), nullptr, DriveDialogProc, 0);

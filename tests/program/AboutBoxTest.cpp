@@ -1,6 +1,7 @@
 // The about box and the system menu in the running program: a replay
 // opens the main window's system menu, chooses About, and closes the box
-// with Enter; the dialog log shows what was shown and how it ended.
+// with Enter; the dialog log shows what was shown and how it ended, and
+// standard error its text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,10 +35,15 @@ TEST(AboutBoxProgram, TheSystemMenuOpensTheAboutBoxAndEnterClosesIt) {
     const std::string log = (dir / "dialogs.log").string();
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY PW_DIALOG_LOG=") + log + " " + PW_BINARY_DIR +
                             "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " + (dir / "about.replay").string() +
-                            " --shots " + dir.string() + " 2>&1";
+                            " --shots " + dir.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(log), "#3011\t1\n");  // the about box, ended with OK
+    // On standard error, its text as the box shows it, in UTF-8.
+    const std::string out = ReadFile(dir / "out.txt");
+    EXPECT_NE(out.find("pw32: dialog #3011 ended with 1: \"PW32 World Atlas\": PW32 World Atlas\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    Copyright \xC2\xA9 1996 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n    & its licensors\n"), std::string::npos) << out;
     ASSERT_TRUE(fs::exists(dir / "about.png"));
     ASSERT_TRUE(fs::exists(dir / "after.png"));
     EXPECT_NE(ReadFile(dir / "about.png"), ReadFile(dir / "after.png"));
