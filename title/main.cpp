@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
         soundFile = fs::absolute(soundFile, ec).string();
     }
     if (!printDir.empty()) printDir = fs::absolute(printDir, ec).string();
-    // So are relative per-user folders.
-    for (const char* variable : {"PW_CONFIG_DIR", "PW_DATA_DIR"}) {
+    // So are relative per-user folders and the box and dialog logs.
+    for (const char* variable : {"PW_CONFIG_DIR", "PW_DATA_DIR", "PW_MSGBOX_LOG", "PW_DIALOG_LOG"}) {
         const char* folder = std::getenv(variable);
         if (folder == nullptr || folder[0] == 0 || folder[0] == '/') continue;
         const fs::path absolute = fs::absolute(folder, ec);

@@ -50,6 +50,14 @@ fs::path TitleCopy(const char* name, const std::string& ini) {
     return dir;
 }
 
+// A file's whole text; empty when there is none.
+std::string ReadText(const fs::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
 RunResult RunTitle(const fs::path& dir, const std::string& answers = "", const std::string& args = "") {
     const fs::path log = dir / "boxes.log";
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_LOG='" + log.string() + "'";
@@ -57,10 +65,7 @@ RunResult RunTitle(const fs::path& dir, const std::string& answers = "", const s
     cmd += std::string(" ") + PW_BINARY_DIR "/pw32 --headless --data '" + dir.string() + "' " + args + " 2>&1";
     RunResult r;
     r.output = RunCommand(cmd, &r.code);
-    std::ifstream f(log, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    r.boxes = s.str();
+    r.boxes = ReadText(log);
     return r;
 }
 
@@ -117,8 +122,9 @@ TEST(Startup, AFailedHeadlessStartUpSaysWhyOnStandardError) {
 
 // A relative PW_CONFIG_DIR is the folder of that name below where pw32 was
 // started (not below the title folder it moves to): its win.ini names the
-// installation file that leads to the settings file used.
-TEST(Startup, ARelativeConfigFolderIsTakenFromWherePw32Started) {
+// installation file that leads to the settings file used; and relative
+// logs of the boxes and dialogs.
+TEST(Startup, ARelativeConfigFolderAndLogsAreTakenFromWherePw32Started) {
     const fs::path dir = TitleCopy("relcfg", "[Directory]\r\nData=D:\\DATA\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n");
     const fs::path start = dir.string() + "_start";
     fs::remove_all(start);
@@ -130,10 +136,15 @@ TEST(Startup, ARelativeConfigFolderIsTakenFromWherePw32Started) {
     std::ofstream(start / "cfg" / "win.ini", std::ios::binary) << "[mmapp]\r\npath=" << (start / "install.ini").string()
                                                                  << "\r\n";
     const std::string cmd = "cd '" + start.string() +
-                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PW_MSGBOX_LOG PW_CONFIG_DIR=cfg PW_MSGBOX_ANSWERS=no " +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY PW_MSGBOX_LOG=boxes.log PW_DIALOG_LOG=dialogs.log "
+                            "PW_CONFIG_DIR=cfg PW_MSGBOX_ANSWERS=no " +
                             PW_BINARY_DIR + "/pw32 --headless --data '" + dir.string() + "' 2>&1 >/dev/null";
     const std::string err = RunCommand(cmd);
     EXPECT_NE(err.find("[1069]: Your Data Path (D:\\NOWHERE) may be invalid"), std::string::npos) << err;
+    // So are the relative logs of the boxes and dialogs, not below the title folder.
+    EXPECT_NE(ReadText(start / "boxes.log").find("[1069]: Your Data Path"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "boxes.log"));
+    EXPECT_FALSE(fs::exists(dir / "dialogs.log"));
     fs::remove_all(dir);
     fs::remove_all(start);
 }
