@@ -4,6 +4,7 @@
 // that list when it reads its message queue and posts the done messages, in
 // order. Without a sound card the device plays silently on the clock.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,44 @@ namespace plat {
 
 namespace {
 
+// While one lives, what the sound libraries write on standard error (the
+// ALSA library's lines for a card it cannot find, the sound server's
+// client's) is held back, and then goes to the debug channel: the program
+// says in a line of its own when sound is off.
+class SoundLibrariesQuiet {
+public:
+    SoundLibrariesQuiet() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        if (held_ == nullptr) return;
+        saved_ = ::dup(2);
+        if (saved_ >= 0 && ::dup2(::fileno(held_), 2) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~SoundLibrariesQuiet() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            std::rewind(held_);
+            char line[512];
+            while (std::fgets(line, sizeof line, held_) != nullptr) {
+                line[std::strcspn(line, "\n")] = 0;
+                PW_DEBUG(Media, "the sound library said: %s", line);
+            }
+        }
+        if (held_ != nullptr) std::fclose(held_);
+    }
+    SoundLibrariesQuiet(const SoundLibrariesQuiet&) = delete;
+    SoundLibrariesQuiet& operator=(const SoundLibrariesQuiet&) = delete;
+
+private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
 class SdlWaveSink final : public detail::WaveSink {
 public:
     ~SdlWaveSink() override {
@@ -30,6 +69,7 @@ public:
     }
 
     bool Open(const WAVEFORMATEX& played, std::string* error) {
+        const SoundLibrariesQuiet quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             *error = SDL_GetError();
             return false;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,9 +127,16 @@ TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
 
 // Without a sound device the device is tried once: one line says sound is
 // off, and every sound after that is timed on the clock, unheard, and done.
+// The sound library's own lines (the ALSA library's, here for a default
+// device that names one it cannot find) stay off standard error: the one
+// line stands alone.
 TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("pw_sdl_asound_" + std::to_string(::getpid()) + ".conf");
+    std::ofstream(config) << "pcm.!default {\n type plug\n slave.pcm \"nosuchpcm\"\n}\n";
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     std::string why;
-    if (!StartOnDummyVideo("no-such-sound-driver", &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    if (!StartOnDummyVideo("alsa", &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
     WAVEFORMATEX f{};
     f.wFormatTag = WAVE_FORMAT_PCM;
     f.nChannels = 1;
@@ -161,11 +169,11 @@ TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
     StopBackend();
     headless::Reset(0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string line = "pw32: no sound device (";
-    const std::size_t at = err.find(line);
-    ASSERT_NE(at, std::string::npos) << err;
-    EXPECT_NE(err.find("sound is off", at), std::string::npos) << err;
-    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once\n" << err;
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::filesystem::remove(config);
+    EXPECT_EQ(err.rfind("pw32: no sound device (", 0), 0u) << err;
+    EXPECT_NE(err.find("sound is off"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "said once, alone\n" << err;
 }
 
 // A page saved as PDF in a window says where the file went: with no folder
@@ -351,8 +359,11 @@ TEST(SdlBackend, InputHeldWhileTheProgramWasBusyKeepsItsTime) {
     Sleep(300);
     PumpAWhile();
     ASSERT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN}));
+    // (SDL's clock and this one count whole milliseconds from different
+    // moments: the two may round a millisecond apart.)
     for (const LONG at : g_heardAt) {
-        EXPECT_LE(static_cast<DWORD>(at) - before, after - before + 1) << "made between " << before << " and " << after;
+        EXPECT_GE(static_cast<std::int32_t>(static_cast<DWORD>(at) - before), -1) << "made after " << before;
+        EXPECT_LE(static_cast<std::int32_t>(static_cast<DWORD>(at) - after), 1) << "made before " << after;
     }
     DestroyWindow(w);
     PumpAWhile();
