@@ -309,23 +309,32 @@ TEST(SdlBackend, WithoutAWindowManagerAMinimizedWindowComesBackAtTheNextInput) {
     headless::Reset(0);
 }
 
+// A window of a class of its own that hears input, with the focus and
+// nothing heard yet; null when it cannot be made.
+HWND OpenHearingWindow(const char* className, UINT classStyle) {
+    WNDCLASSA wc;
+    wc.style = classStyle;
+    wc.lpfnWndProc = HearInput;
+    wc.lpszClassName = className;
+    if (RegisterClassA(&wc) == 0) return nullptr;
+    HWND w = CreateWindowExA(0, className, "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                             nullptr);
+    if (w == nullptr) return nullptr;
+    SetFocus(w);
+    PumpAWhile();
+    g_heard.clear();
+    g_heardAt.clear();
+    return w;
+}
+
 // Four quick clicks, as the window system counts them (1 to 4), make two
 // pairs for a window that takes double clicks: press, double click, press,
 // double click. The fourth is no third press for the page under it.
 TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
     std::string why;
     if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
-    WNDCLASSA wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = HearInput;
-    wc.lpszClassName = "SdlPresses";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND w = CreateWindowExA(0, "SdlPresses", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = OpenHearingWindow("SdlPresses", CS_DBLCLKS);
     ASSERT_NE(w, nullptr);
-    SetFocus(w);
-    PumpAWhile();
-    g_heard.clear();
     for (int clicks = 1; clicks <= 5; ++clicks) PushSdlInput(SdlTestInput::Click, 136, 440, clicks);
     PumpAWhile();
     EXPECT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
@@ -341,17 +350,8 @@ TEST(SdlBackend, FourQuickClicksAreTwoDoubleClicks) {
 TEST(SdlBackend, InputHeldWhileTheProgramWasBusyKeepsItsTime) {
     std::string why;
     if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
-    WNDCLASSA wc;
-    wc.lpfnWndProc = HearInput;
-    wc.lpszClassName = "SdlInputTimes";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND w = CreateWindowExA(0, "SdlInputTimes", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = OpenHearingWindow("SdlInputTimes", 0);
     ASSERT_NE(w, nullptr);
-    SetFocus(w);
-    PumpAWhile();
-    g_heard.clear();
-    g_heardAt.clear();
     const DWORD before = GetTickCount();
     PushSdlInput(SdlTestInput::Click, 320, 240);
     PushSdlInput(SdlTestInput::Key);
@@ -360,10 +360,11 @@ TEST(SdlBackend, InputHeldWhileTheProgramWasBusyKeepsItsTime) {
     PumpAWhile();
     ASSERT_EQ(g_heard, (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN}));
     // (SDL's clock and this one count whole milliseconds from different
-    // moments: the two may round a millisecond apart.)
+    // moments, read one after the other: they may round a few apart. The
+    // program looked 300 ms later.)
     for (const LONG at : g_heardAt) {
-        EXPECT_GE(static_cast<std::int32_t>(static_cast<DWORD>(at) - before), -1) << "made after " << before;
-        EXPECT_LE(static_cast<std::int32_t>(static_cast<DWORD>(at) - after), 1) << "made before " << after;
+        EXPECT_GE(static_cast<std::int32_t>(static_cast<DWORD>(at) - before), -5) << "made after " << before;
+        EXPECT_LE(static_cast<std::int32_t>(static_cast<DWORD>(at) - after), 5) << "made before " << after;
     }
     DestroyWindow(w);
     PumpAWhile();

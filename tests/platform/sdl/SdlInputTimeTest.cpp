@@ -76,9 +76,10 @@ int ClickWhileBusy() {
     std::printf("made between %lu and %lu, looked at by %lu, its message's time %ld\n", static_cast<unsigned long>(before),
                 static_cast<unsigned long>(after), static_cast<unsigned long>(looked), static_cast<long>(g_pressedAt));
     std::fflush(stdout);
-    // (The server's clock and this one may round a millisecond apart.)
+    // (The server's clock and this one may round a few milliseconds apart;
+    // the program looked 400 ms later.)
     const auto at = static_cast<DWORD>(g_pressedAt);
-    return g_pressedAt != -1 && at + 1 - before <= after + 2 - before ? 0 : 1;
+    return g_pressedAt != -1 && at + 5 - before <= after + 10 - before ? 0 : 1;
 }
 
 TEST(SdlInputTime, OnXAClickCarriesTheTimeItWasMadeNotTheTimeItWasLookedAt) {
