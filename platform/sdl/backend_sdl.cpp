@@ -461,10 +461,10 @@ private:
                 // No input of the program's, but stamped as they come (the
                 // window's properties as they change, the pointer crossing
                 // it): they tell the server's clock.
-                const DWORD stamp = static_cast<DWORD>(x.type == PropertyNotify ? x.xproperty.time : x.xcrossing.time);
+                const DWORD at = static_cast<DWORD>(x.type == PropertyNotify ? x.xproperty.time : x.xcrossing.time);
                 const DWORD now = detail::RealNow();
-                stamps_.ToClock(stamp, now);
-                if (x.type == PropertyNotify && now - stamp <= 20) promptProperty_ = true;
+                stamps_.ToClock(at, now);
+                if (x.type == PropertyNotify && now - at <= 20) promptProperty_ = true;
                 madeValid_ = false;
                 return;
             }
