@@ -7,14 +7,17 @@
 // click and gone after; the snapshot showing the top left of the screen as
 // it was when it opened, the paused movie's frame in it and still on the
 // page after it closed; the movie played whole from the screen and then again from its
-// strip; BACK to the bedroom. Pictures are read by ImageMagick.
+// strip; BACK to the bedroom. And tools/sample/movies-paused-back.replay:
+// BACK while the movie stands paused. Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
+#include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -40,29 +43,46 @@ std::size_t Shot(const fs::path& shot, const Area& a, int dx = 0, int dy = 0) {
     return Rgb(shot, a.left + dx, a.top + dy + kCaption, a.right - a.left, a.bottom - a.top);
 }
 
-TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_movies");
+// Runs pw32 headless on the sample with the replay (tools/sample), its shots
+// and its output (out.txt) in a fresh folder of the test's own; the output.
+std::string RunReplay(const char* replay, const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
                             (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " " +
                             PW_BINARY_DIR "/pw32 --headless --debug=pages,media --data " + PW_SAMPLE_DIR +
-                            " --replay " PW_SOURCE_DIR "/tools/sample/movies.replay --shots " + dir.string() + " > " +
-                            (dir / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    const std::string out = Output("cat '" + (dir / "out.txt").string() + "'");
-    const auto at = [&dir](const char* name) { return dir / name; };
+                            " --replay " PW_SOURCE_DIR "/tools/sample/" + replay + " --shots " + dir.string() +
+                            " > " + (dir / "out.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return Output("cat '" + (dir / "out.txt").string() + "'");
+}
 
-    // The pages, in order: the atlas, the bedroom, the movies page, the
-    // snapshot over it, the bedroom again.
+fs::path TestFolder(const char* name) {
+    return fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_" + name);
+}
+
+// The steps appear in the output in this order.
+void ExpectInOrder(const std::string& out, std::initializer_list<const char*> steps) {
     std::size_t from = 0;
-    for (const char* step : {"change to page 200 asked for", "change to page 201 asked for",
-                             "change to page 400 asked for", "open page 401 asked for", "change to page 201 asked for"}) {
+    for (const char* step : steps) {
         const std::size_t found = out.find(step, from);
         ASSERT_NE(found, std::string::npos) << step << "\n" << out;
         from = found + 1;
     }
+}
+
+TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+    const fs::path dir = TestFolder("movies");
+    const std::string out = RunReplay("movies.replay", dir);
+    ASSERT_FALSE(HasFailure());
+    const auto at = [&dir](const char* name) { return dir / name; };
+
+    // The pages, in order: the atlas, the bedroom, the movies page, the
+    // snapshot over it, the bedroom again.
+    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(out, {"change to page 200 asked for", "change to page 201 asked for",
+                                                "change to page 400 asked for", "open page 401 asked for",
+                                                "change to page 201 asked for"}));
 
     // Where nothing moves the page is its picture.
     const fs::path picture = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "movies.dib";
@@ -112,6 +132,37 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     EXPECT_EQ(Shot(at("movies-screen-ended.png"), kMovie), Shot(at("movies-page.png"), kMovie));
     EXPECT_EQ(Shot(at("movies-played-again.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
     EXPECT_TRUE(fs::exists(at("movies-back.png")));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// BACK while a movie stands paused leaves at once: after the strip's own
+// play paused, and after the screen's play paused with the strip's PAUSE,
+// which does not count the movie as seen (back on the movies page its hint
+// shows, not the SEEN badge). Played to its end from the screen, it does.
+TEST(MoviesPage, BackLeavesAtOnceWhileAMovieStandsPausedAndAPausedPlayIsNotSeen) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+    const fs::path dir = TestFolder("movies_paused_back");
+    const std::string out = RunReplay("movies-paused-back.replay", dir);
+    ASSERT_FALSE(HasFailure());
+    const auto at = [&dir](const char* name) { return dir / name; };
+    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(out, {"change to page 400 asked for", "change to page 201 asked for",
+                                                "change to page 400 asked for", "change to page 201 asked for",
+                                                "change to page 400 asked for"}));
+
+    // The movie stood paused half-way when BACK was clicked.
+    EXPECT_NE(Shot(at("paused-back-paused.png"), kMovie), Shot(at("paused-back-movies.png"), kMovie));
+    EXPECT_NE(Shot(at("paused-back-screen-paused.png"), kMovie), Shot(at("paused-back-movies.png"), kMovie));
+    // Each time the bedroom is shown, its picture whole.
+    const pwtest::Picture room = pwtest::ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "bedroom.dib");
+    ASSERT_EQ(room.width, 640);
+    for (const char* shot : {"paused-back-first-bedroom.png", "paused-back-bedroom.png", "paused-back-bedroom-again.png"})
+        EXPECT_EQ(pwtest::FindContentTop(pwtest::ReadShot(at(shot)), room), kCaption) << shot;
+
+    // The paused screen play did not count: the hint, as on the first visit;
+    // the play to its end did: the badge.
+    const Area badge{40, 256, 200, 288};
+    EXPECT_EQ(Shot(at("paused-back-not-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
+    EXPECT_NE(Shot(at("paused-back-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

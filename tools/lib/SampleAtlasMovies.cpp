@@ -64,8 +64,11 @@ void AddMoviesPage(PageDataWriter& w) {
     panel.objects.push_back(Picture(w, 1, SampleControl{0, 0, 640, kPageHeight}, "movies"));
     // The movie shows at the screen (object 2 of panel 1), where its strip
     // finds it. A click on the screen plays it whole; once it has run to
-    // its end (the queue holds the script until then) it counts as seen
-    // and the SEEN badge shows. The badge shows from the start for a user
+    // its end (the queue holds the script until then, also while the
+    // strip's PAUSE holds the movie) it counts as seen and the SEEN badge
+    // shows. The click stops all media first (reset resources): one that
+    // comes while the movie plays only stops it, and none waits behind a
+    // paused play. The badge shows from the start for a user
     // who has seen it. The play rewinds the movie as it goes (rewind on
     // close), as the strip does at the end of its own play: the strip's
     // PLAY then plays it again from the start.
@@ -77,6 +80,7 @@ void AddMoviesPage(PageDataWriter& w) {
     video.rewindOnClose = 1;
     HotspotRecord screen;
     screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, "Hand");
+    screen.common.style = kSampleWayOutStyle;
     screen.common.handlers = {HandlerRecord{
         KwEvt::on_click,
         {PlayVideoRecord(video), Assignments({{MovieSeen(), ExpressionRecord::Of(ValueRecord::Logical(true))},
@@ -100,12 +104,14 @@ void AddMoviesPage(PageDataWriter& w) {
     projector.position = QMCPoint(kMoviesProjector.left, kMoviesProjector.top);
     projector.seekAtEnd = 1;
     panel.objects.push_back(MovieControlObject(projector));
-    // SNAPSHOT answers while the movie stands paused (always active) and
-    // stops all media first (reset resources), so the snapshot is not queued
-    // behind the paused play; a movie paused half-way stays at its frame.
-    PanelObjectRecord snapshot = Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | 0x4);
-    panel.objects.push_back(snapshot);
-    panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0)));
+    // SNAPSHOT and BACK answer while media play (always active) and stop
+    // all media first (reset resources), which empties the queue: neither
+    // waits behind a play, paused or not, and what was queued behind a
+    // paused play (the screen's SEEN script) goes unrun. A movie paused
+    // half-way stays at its frame.
+    panel.objects.push_back(
+        Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | kSampleWayOutStyle));
+    panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0), 0x1 | kSampleWayOutStyle));
     PageRecord page;
     page.templateId = kAtlasMoviesTemplate;
     page.name = w.AddString("movies");
