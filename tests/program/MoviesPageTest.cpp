@@ -6,8 +6,8 @@
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
 // click and gone after; the snapshot showing the top left of the screen as
 // it was when it opened, the paused movie's frame in it and still on the
-// page after it closed; the movie played whole from the screen and then again from its
-// strip; BACK to the bedroom. And tools/sample/movies-paused-back.replay:
+// page after it closed; the movie played whole from the screen and then,
+// after the strip's REWIND, again from its strip; BACK to the bedroom. And tools/sample/movies-paused-back.replay:
 // BACK while the movie stands paused. Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -127,9 +127,11 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), pausedFrame);
     EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
 
-    // Played whole by a click on the screen, the movie is rewound off the
-    // page at its end; the strip's PLAY plays it again from its start.
+    // Played whole by a click on the screen, the movie is taken off the page
+    // at its end, where it stands: the strip's PLAY does nothing there; after
+    // the strip's REWIND, PLAY plays it again from its start.
     EXPECT_EQ(Shot(at("movies-screen-ended.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(at("movies-screen-ended-play.png"), kMovie), Shot(at("movies-page.png"), kMovie));
     EXPECT_EQ(Shot(at("movies-played-again.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
     EXPECT_TRUE(fs::exists(at("movies-back.png")));
     if (!HasFailure()) fs::remove_all(dir);

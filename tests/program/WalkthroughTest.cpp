@@ -144,7 +144,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-flags.png", 0x4d5e0f33u},
         {"walk-flags-marked.png", 0x5a1efb58u},
         {"walk-movie-playing.png", 0xc5f63cd9u},
-        {"walk-movie.png", 0xcdb16513u},
+        {"walk-movie.png", 0xf7d95c23u},
         {"walk-treks.png", 0xa93fd2fcu},
         {"walk-trek-clue.png", 0xad6fba2eu},
         {"walk-trek-album.png", 0x61e4e471u},

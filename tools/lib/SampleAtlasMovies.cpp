@@ -69,9 +69,9 @@ void AddMoviesPage(PageDataWriter& w) {
     // shows. The click stops all media first (reset resources): one that
     // comes while the movie plays only stops it, and none waits behind a
     // paused play. The badge shows from the start for a user
-    // who has seen it. The play rewinds the movie as it goes (rewind on
-    // close), as the strip does at the end of its own play: the strip's
-    // PLAY then plays it again from the start.
+    // who has seen it. The play takes the movie off the screen as it goes
+    // (rewind on close) and leaves it at its end: the strip's REWIND takes
+    // it back before its PLAY plays it again.
     const ExpressionRecord badge = ExpressionRecord::Of(ValueRecord::Object(kSeenBadgeId, kPropVisible, 2));
     PlayVideoParameters video;
     video.name = "\\globe";
