@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCCursorTable.h"
 #include "app/QMCTitleStateService.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
@@ -419,6 +420,38 @@ TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureG
     EXPECT_EQ(panel->GetCaptureObject(), strip) << "still over the button";
     strip->OnMouseMove(QMCPoint(static_cast<std::int16_t>(at.right - 1), static_cast<std::int16_t>(at.bottom - 1)));
     EXPECT_EQ(panel->GetCaptureObject(), nullptr);
+}
+
+// A move over a strip's button while its media plays: the movie's strip
+// leaves the cursor as it is, the animation's shows its own; while nothing
+// plays both show their own.
+TEST_F(MovieControlsTest, WhileTheMoviePlaysAMoveOverItsStripLeavesTheCursor) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    const auto cursorAfterMove = [](QMCMediaControl& strip) {
+        GetNamedCursorTable().Select("Arrow");
+        const QMCRect at = strip.GetRect();
+        const QMCRect play = strip.GetPlayRect();
+        strip.OnMouseMove(QMCPoint(static_cast<std::int16_t>(at.left + (play.left + play.right) / 2),
+                                   static_cast<std::int16_t>(at.top + (play.top + play.bottom) / 2)));
+        const QMCNamedCursor* cursor = GetNamedCursorTable().GetCurrent();
+        return std::string(cursor != nullptr ? cursor->GetName().GetData() : "");
+    };
+    struct Case {
+        std::int32_t id;
+        const char* playing;  // the cursor after a move while the media plays
+    };
+    for (const Case& c : {Case{kVideoStrip, "Arrow"}, Case{kAnimStrip, "Hand"}}) {
+        SCOPED_TRACE(c.id);
+        auto* strip = Find<QMCMediaControl>(c.id);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(cursorAfterMove(*strip), "Hand");
+        Press(*strip, strip->GetPlayRect());
+        Run(300);
+        ASSERT_EQ(strip->GetPlayAction()->IsRunning(), 1);
+        EXPECT_EQ(cursorAfterMove(*strip), c.playing);
+        Press(*strip, strip->GetRewindRect());
+        Run(200);
+    }
 }
 
 // The File property names new media: the actions are made again for it;
