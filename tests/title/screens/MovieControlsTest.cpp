@@ -403,6 +403,45 @@ TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieWaitsForARewind) {
     EXPECT_LT(play->GetPosition(), length);
 }
 
+// One strip's PLAY while the other's media plays: the click stops that
+// media, whose strip shows PLAY again, and starts nothing; a second click
+// plays. The movie stopped so is back at its start.
+TEST_F(MovieControlsTest, PlayWhileTheOtherStripPlaysStopsItAndItsStripShowsPlay) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    struct Case {
+        std::int32_t playing, clicked;
+    };
+    for (const Case& c : {Case{kVideoStrip, kAnimStrip}, Case{kAnimStrip, kVideoStrip}}) {
+        SCOPED_TRACE(c.playing);
+        auto* playing = Find<QMCMediaControl>(c.playing);
+        auto* clicked = Find<QMCMediaControl>(c.clicked);
+        ASSERT_NE(playing, nullptr);
+        ASSERT_NE(clicked, nullptr);
+        Press(*playing, playing->GetPlayRect());
+        Run(600);
+        ASSERT_EQ(playing->IsShowingPause(), 1);
+        ASSERT_EQ(playing->GetPlayAction()->IsRunning(), 1);
+
+        Press(*clicked, clicked->GetPlayRect());
+        Run(300);
+        ASSERT_NE(playing->GetPlayAction(), nullptr);
+        EXPECT_EQ(playing->GetPlayAction()->IsRunning(), 0);
+        EXPECT_EQ(playing->IsShowingPause(), 0);
+        Meter(*playing);
+        EXPECT_NE(playing->GetShownPlay(), QMCControlStrip::kPauseNormal);
+        EXPECT_EQ(clicked->GetPlayAction()->IsRunning(), 0);
+        EXPECT_EQ(clicked->IsShowingPause(), 0);
+        if (c.playing == kVideoStrip) EXPECT_EQ(playing->GetPlayAction()->GetPosition(), 0);
+
+        Press(*clicked, clicked->GetPlayRect());
+        Run(300);
+        EXPECT_EQ(clicked->GetPlayAction()->IsRunning(), 1);
+        EXPECT_EQ(clicked->IsShowingPause(), 1);
+        Press(*clicked, clicked->GetRewindRect());
+        Run(200);
+    }
+}
+
 // A press on a button of the movie strip, then a move off both buttons:
 // the press and the panel's capture are let go.
 TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
