@@ -7,8 +7,10 @@
 // click and gone after; the snapshot showing the top left of the screen as
 // it was when it opened, the paused movie's frame in it and still on the
 // page after it closed; the movie played whole from the screen and then,
-// after the strip's REWIND, again from its strip; BACK to the bedroom. And tools/sample/movies-paused-back.replay:
-// BACK while the movie stands paused. Pictures are read by ImageMagick.
+// after the strip's REWIND, again from its strip; BACK to the bedroom. And
+// tools/sample/movies-paused-back.replay: BACK while the movie stands
+// paused; tools/sample/movies-strips.replay: one strip's PLAY while the
+// other plays. Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -165,6 +167,44 @@ TEST(MoviesPage, BackLeavesAtOnceWhileAMovieStandsPausedAndAPausedPlayIsNotSeen)
     const Area badge{40, 256, 200, 288};
     EXPECT_EQ(Shot(at("paused-back-not-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
     EXPECT_NE(Shot(at("paused-back-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// One strip's PLAY while the other one's media plays stops that media, whose
+// strip shows PLAY again, and starts nothing; a second click plays. Both
+// ways round; the movie stopped so plays again from its start.
+TEST(MoviesPage, PlayWhileTheOtherStripPlaysStopsItAndASecondClickPlays) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+    const fs::path dir = TestFolder("movies_strips");
+    RunReplay("movies-strips.replay", dir);
+    ASSERT_FALSE(HasFailure());
+    const auto at = [&dir](const char* name) { return dir / name; };
+    // The play buttons of the two strips.
+    const Area moviePlay{62, 202, 108, 228};
+    const Area cartoonPlay{262, 202, 308, 228};
+    const std::size_t movieStill = Shot(at("strips-page.png"), kMovie);
+    const std::size_t cartoonStill = Shot(at("strips-page.png"), kCartoon);
+
+    // The movie plays; the cartoon's PLAY stops it and the movie's strip
+    // shows PLAY as the cartoon's does; the cartoon holds its first frame.
+    EXPECT_NE(Shot(at("strips-movie.png"), kMovie), movieStill);
+    for (const char* shot : {"strips-movie-stopped.png", "strips-movie-stopped-later.png"}) {
+        EXPECT_EQ(Shot(at(shot), kMovie), movieStill) << shot;
+        EXPECT_EQ(Shot(at(shot), kCartoon), cartoonStill) << shot;
+        EXPECT_NE(Shot(at(shot), moviePlay), Shot(at("strips-movie.png"), moviePlay)) << shot;
+    }
+    // The second click plays the cartoon.
+    EXPECT_NE(Shot(at("strips-cartoon.png"), kCartoon), cartoonStill);
+    // The movie's PLAY stops the cartoon, whose strip shows PLAY as the
+    // movie's does; the movie stays off the screen.
+    for (const char* shot : {"strips-cartoon-stopped.png", "strips-cartoon-stopped-later.png"}) {
+        EXPECT_EQ(Shot(at(shot), kMovie), movieStill) << shot;
+        EXPECT_EQ(Shot(at(shot), kCartoon), cartoonStill) << shot;
+        EXPECT_EQ(Shot(at(shot), cartoonPlay), Shot(at(shot), moviePlay)) << shot;
+    }
+    EXPECT_EQ(Shot(at("strips-cartoon-stopped.png"), moviePlay), Shot(at("strips-movie-stopped.png"), moviePlay));
+    // The second click plays the movie from its start.
+    EXPECT_EQ(Shot(at("strips-movie-again.png"), kMovie), Shot(at("strips-movie.png"), kMovie));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

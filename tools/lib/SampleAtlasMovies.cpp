@@ -238,6 +238,12 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
     const SampleControl& hint = kMoviesSeenBadge;
     room.DrawText(hint.CentreX() - TitleBitmap::TextWidth("CLICK THE SCREEN TO WATCH", 1) / 2, hint.CentreY() - 3,
                   "CLICK THE SCREEN TO WATCH", 1, white);
+    // Under the cartoon's strip: a strip's PLAY while the other one's media
+    // plays only stops that media; a second click plays.
+    const char* const oneAtATime[] = {"ONE PLAYS AT A TIME", "PLAY STOPS THE OTHER", "THEN PLAY AGAIN TO START"};
+    for (int line = 0; line < 3; ++line)
+        room.DrawText(kMoviesCartoonStrip.CentreX() - TitleBitmap::TextWidth(oneAtATime[line], 1) / 2,
+                      kMoviesCartoonStrip.bottom + 10 + line * 12, oneAtATime[line], 1, white);
     const struct {
         const SampleControl& at;
         const char* label;
