@@ -45,46 +45,49 @@ std::size_t Shot(const fs::path& shot, const Area& a, int dx = 0, int dy = 0) {
     return Rgb(shot, a.left + dx, a.top + dy + kCaption, a.right - a.left, a.bottom - a.top);
 }
 
-// Runs pw32 headless on the sample with the replay (tools/sample), its shots
-// and its output (out.txt) in a fresh folder of the test's own; the output.
-std::string RunReplay(const char* replay, const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
-                            (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " " +
-                            PW_BINARY_DIR "/pw32 --headless --debug=pages,media --data " + PW_SAMPLE_DIR +
-                            " --replay " PW_SOURCE_DIR "/tools/sample/" + replay + " --shots " + dir.string() +
-                            " > " + (dir / "out.txt").string() + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return Output("cat '" + (dir / "out.txt").string() + "'");
-}
-
-fs::path TestFolder(const char* name) {
-    return fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_" + name);
-}
-
-// The steps appear in the output in this order.
-void ExpectInOrder(const std::string& out, std::initializer_list<const char*> steps) {
-    std::size_t from = 0;
-    for (const char* step : steps) {
-        const std::size_t found = out.find(step, from);
-        ASSERT_NE(found, std::string::npos) << step << "\n" << out;
-        from = found + 1;
+// Each test runs pw32 headless on the sample with a replay (tools/sample),
+// its shots and its output (out.txt) in a fresh folder of the test's own,
+// removed afterwards unless the test failed.
+class MoviesPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
+        dir_ = fs::temp_directory_path() /
+               ("pw_program_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-}
+    void TearDown() override {
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+    }
+    // Runs the replay; its output holds the steps in this order.
+    void Run(const char* replay, std::initializer_list<const char*> steps = {}) const {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR XDG_CONFIG_HOME=" +
+                                (dir_ / "config").string() + " XDG_DATA_HOME=" + (dir_ / "data").string() + " " +
+                                PW_BINARY_DIR "/pw32 --headless --debug=pages,media --data " + PW_SAMPLE_DIR +
+                                " --replay " PW_SOURCE_DIR "/tools/sample/" + replay + " --shots " + dir_.string() +
+                                " > " + (dir_ / "out.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string out = Output("cat '" + (dir_ / "out.txt").string() + "'");
+        std::size_t from = 0;
+        for (const char* step : steps) {
+            const std::size_t found = out.find(step, from);
+            ASSERT_NE(found, std::string::npos) << step << "\n" << out;
+            from = found + 1;
+        }
+    }
+    fs::path At(const char* shot) const { return dir_ / shot; }
 
-TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-    const fs::path dir = TestFolder("movies");
-    const std::string out = RunReplay("movies.replay", dir);
-    ASSERT_FALSE(HasFailure());
-    const auto at = [&dir](const char* name) { return dir / name; };
+    fs::path dir_;
+};
 
+TEST_F(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKeepsTheScreen) {
     // The pages, in order: the atlas, the bedroom, the movies page, the
     // snapshot over it, the bedroom again.
-    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(out, {"change to page 200 asked for", "change to page 201 asked for",
-                                                "change to page 400 asked for", "open page 401 asked for",
-                                                "change to page 201 asked for"}));
+    ASSERT_NO_FATAL_FAILURE(Run("movies.replay", {"change to page 200 asked for", "change to page 201 asked for",
+                                                  "change to page 400 asked for", "open page 401 asked for",
+                                                  "change to page 201 asked for"}));
 
     // Where nothing moves the page is its picture.
     const fs::path picture = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "movies.dib";
@@ -92,26 +95,26 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
         const std::size_t expected = Rgb(picture, still.left, still.top, still.right - still.left, still.bottom - still.top);
         ASSERT_NE(expected, 0u);
         for (const char* shot : {"movies-page.png", "movies-playing.png", "cartoon-paused.png", "projector-done.png"})
-            EXPECT_EQ(Shot(at(shot), still), expected) << shot;
+            EXPECT_EQ(Shot(At(shot), still), expected) << shot;
     }
 
     // The movie: it moves while it plays, holds while paused, moves when
     // played on, and the rewind brings back its first frame.
-    EXPECT_NE(Shot(at("movies-page.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
-    EXPECT_NE(Shot(at("movies-playing.png"), kMovie), Shot(at("movies-playing-later.png"), kMovie));
-    EXPECT_EQ(Shot(at("movies-paused.png"), kMovie), Shot(at("movies-paused-later.png"), kMovie));
-    EXPECT_NE(Shot(at("movies-paused-later.png"), kMovie), Shot(at("movies-resumed.png"), kMovie));
-    EXPECT_EQ(Shot(at("movies-rewound.png"), kMovie), Shot(at("movies-page.png"), kMovie));
+    EXPECT_NE(Shot(At("movies-page.png"), kMovie), Shot(At("movies-playing.png"), kMovie));
+    EXPECT_NE(Shot(At("movies-playing.png"), kMovie), Shot(At("movies-playing-later.png"), kMovie));
+    EXPECT_EQ(Shot(At("movies-paused.png"), kMovie), Shot(At("movies-paused-later.png"), kMovie));
+    EXPECT_NE(Shot(At("movies-paused-later.png"), kMovie), Shot(At("movies-resumed.png"), kMovie));
+    EXPECT_EQ(Shot(At("movies-rewound.png"), kMovie), Shot(At("movies-page.png"), kMovie));
 
     // The cartoon likewise, in its own frame; the movie stays as it was.
-    EXPECT_NE(Shot(at("cartoon-playing.png"), kCartoon), Shot(at("movies-page.png"), kCartoon));
-    EXPECT_EQ(Shot(at("cartoon-paused.png"), kCartoon), Shot(at("cartoon-paused-later.png"), kCartoon));
-    EXPECT_NE(Shot(at("cartoon-paused-later.png"), kCartoon), Shot(at("cartoon-resumed.png"), kCartoon));
-    EXPECT_EQ(Shot(at("cartoon-rewound.png"), kMovie), Shot(at("movies-rewound.png"), kMovie));
+    EXPECT_NE(Shot(At("cartoon-playing.png"), kCartoon), Shot(At("movies-page.png"), kCartoon));
+    EXPECT_EQ(Shot(At("cartoon-paused.png"), kCartoon), Shot(At("cartoon-paused-later.png"), kCartoon));
+    EXPECT_NE(Shot(At("cartoon-paused-later.png"), kCartoon), Shot(At("cartoon-resumed.png"), kCartoon));
+    EXPECT_EQ(Shot(At("cartoon-rewound.png"), kMovie), Shot(At("movies-rewound.png"), kMovie));
 
     // The reel turns at a click; at its end the projector is as before.
-    EXPECT_NE(Shot(at("projector-spinning.png"), kReel), Shot(at("movies-page.png"), kReel));
-    EXPECT_EQ(Shot(at("projector-done.png"), kReel), Shot(at("movies-page.png"), kReel));
+    EXPECT_NE(Shot(At("projector-spinning.png"), kReel), Shot(At("movies-page.png"), kReel));
+    EXPECT_EQ(Shot(At("projector-done.png"), kReel), Shot(At("movies-page.png"), kReel));
 
     // SNAPSHOT stops all media, which leaves the movie paused half-way where
     // it stands, and opens the snapshot over the page, which shows the top
@@ -119,93 +122,82 @@ TEST(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshotKe
     // a click, the page under it is as before and the paused frame still
     // shows. The strip's PLAY then plays the movie on from that frame.
     const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
-    const std::size_t pausedFrame = Shot(at("movies-before-snapshot.png"), kMovie);
-    EXPECT_NE(pausedFrame, Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("snapshot.png"), kMovie), pausedFrame);
-    EXPECT_EQ(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-before-snapshot.png"), topLeft));
-    EXPECT_NE(Shot(at("snapshot.png"), kSnapshot), Shot(at("movies-page.png"), topLeft));
-    EXPECT_EQ(Shot(at("snapshot-closed.png"), kSnapshot), Shot(at("movies-page.png"), kSnapshot));
-    EXPECT_EQ(Shot(at("snapshot-closed.png"), kMovie), pausedFrame);
-    EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), pausedFrame);
-    EXPECT_NE(Shot(at("movies-after-snapshot.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
+    const std::size_t pausedFrame = Shot(At("movies-before-snapshot.png"), kMovie);
+    EXPECT_NE(pausedFrame, Shot(At("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(At("snapshot.png"), kMovie), pausedFrame);
+    EXPECT_EQ(Shot(At("snapshot.png"), kSnapshot), Shot(At("movies-before-snapshot.png"), topLeft));
+    EXPECT_NE(Shot(At("snapshot.png"), kSnapshot), Shot(At("movies-page.png"), topLeft));
+    EXPECT_EQ(Shot(At("snapshot-closed.png"), kSnapshot), Shot(At("movies-page.png"), kSnapshot));
+    EXPECT_EQ(Shot(At("snapshot-closed.png"), kMovie), pausedFrame);
+    EXPECT_NE(Shot(At("movies-after-snapshot.png"), kMovie), pausedFrame);
+    EXPECT_NE(Shot(At("movies-after-snapshot.png"), kMovie), Shot(At("movies-playing.png"), kMovie));
 
     // Played whole by a click on the screen, the movie is taken off the page
     // at its end, where it stands: the strip's PLAY does nothing there; after
     // the strip's REWIND, PLAY plays it again from its start.
-    EXPECT_EQ(Shot(at("movies-screen-ended.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("movies-screen-ended-play.png"), kMovie), Shot(at("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(at("movies-played-again.png"), kMovie), Shot(at("movies-playing.png"), kMovie));
-    EXPECT_TRUE(fs::exists(at("movies-back.png")));
-    if (!HasFailure()) fs::remove_all(dir);
+    EXPECT_EQ(Shot(At("movies-screen-ended.png"), kMovie), Shot(At("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(At("movies-screen-ended-play.png"), kMovie), Shot(At("movies-page.png"), kMovie));
+    EXPECT_EQ(Shot(At("movies-played-again.png"), kMovie), Shot(At("movies-playing.png"), kMovie));
+    EXPECT_TRUE(fs::exists(At("movies-back.png")));
 }
 
 // BACK while a movie stands paused leaves at once: after the strip's own
 // play paused, and after the screen's play paused with the strip's PAUSE,
 // which does not count the movie as seen (back on the movies page its hint
 // shows, not the SEEN badge). Played to its end from the screen, it does.
-TEST(MoviesPage, BackLeavesAtOnceWhileAMovieStandsPausedAndAPausedPlayIsNotSeen) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-    const fs::path dir = TestFolder("movies_paused_back");
-    const std::string out = RunReplay("movies-paused-back.replay", dir);
-    ASSERT_FALSE(HasFailure());
-    const auto at = [&dir](const char* name) { return dir / name; };
-    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(out, {"change to page 400 asked for", "change to page 201 asked for",
-                                                "change to page 400 asked for", "change to page 201 asked for",
-                                                "change to page 400 asked for"}));
+TEST_F(MoviesPage, BackLeavesAtOnceWhileAMovieStandsPausedAndAPausedPlayIsNotSeen) {
+    ASSERT_NO_FATAL_FAILURE(Run("movies-paused-back.replay",
+                                {"change to page 400 asked for", "change to page 201 asked for",
+                                 "change to page 400 asked for", "change to page 201 asked for",
+                                 "change to page 400 asked for"}));
 
     // The movie stood paused half-way when BACK was clicked.
-    EXPECT_NE(Shot(at("paused-back-paused.png"), kMovie), Shot(at("paused-back-movies.png"), kMovie));
-    EXPECT_NE(Shot(at("paused-back-screen-paused.png"), kMovie), Shot(at("paused-back-movies.png"), kMovie));
+    EXPECT_NE(Shot(At("paused-back-paused.png"), kMovie), Shot(At("paused-back-movies.png"), kMovie));
+    EXPECT_NE(Shot(At("paused-back-screen-paused.png"), kMovie), Shot(At("paused-back-movies.png"), kMovie));
     // Each time the bedroom is shown, its picture whole.
     const pwtest::Picture room = pwtest::ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "bedroom.dib");
     ASSERT_EQ(room.width, 640);
     for (const char* shot : {"paused-back-first-bedroom.png", "paused-back-bedroom.png", "paused-back-bedroom-again.png"})
-        EXPECT_EQ(pwtest::FindContentTop(pwtest::ReadShot(at(shot)), room), kCaption) << shot;
+        EXPECT_EQ(pwtest::FindContentTop(pwtest::ReadShot(At(shot)), room), kCaption) << shot;
 
     // The paused screen play did not count: the hint, as on the first visit;
     // the play to its end did: the badge.
     const Area badge{40, 256, 200, 288};
-    EXPECT_EQ(Shot(at("paused-back-not-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
-    EXPECT_NE(Shot(at("paused-back-seen.png"), badge), Shot(at("paused-back-movies.png"), badge));
-    if (!HasFailure()) fs::remove_all(dir);
+    EXPECT_EQ(Shot(At("paused-back-not-seen.png"), badge), Shot(At("paused-back-movies.png"), badge));
+    EXPECT_NE(Shot(At("paused-back-seen.png"), badge), Shot(At("paused-back-movies.png"), badge));
 }
 
 // One strip's PLAY while the other one's media plays stops that media, whose
 // strip shows PLAY again, and starts nothing; a second click plays. Both
 // ways round; the movie stopped so plays again from its start.
-TEST(MoviesPage, PlayWhileTheOtherStripPlaysStopsItAndASecondClickPlays) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is needed";
-    const fs::path dir = TestFolder("movies_strips");
-    RunReplay("movies-strips.replay", dir);
-    ASSERT_FALSE(HasFailure());
-    const auto at = [&dir](const char* name) { return dir / name; };
+TEST_F(MoviesPage, PlayWhileTheOtherStripPlaysStopsItAndASecondClickPlays) {
+    ASSERT_NO_FATAL_FAILURE(Run("movies-strips.replay"));
     // The play buttons of the two strips.
     const Area moviePlay{62, 202, 108, 228};
     const Area cartoonPlay{262, 202, 308, 228};
-    const std::size_t movieStill = Shot(at("strips-page.png"), kMovie);
-    const std::size_t cartoonStill = Shot(at("strips-page.png"), kCartoon);
+    const std::size_t movieStill = Shot(At("strips-page.png"), kMovie);
+    const std::size_t cartoonStill = Shot(At("strips-page.png"), kCartoon);
 
     // The movie plays; the cartoon's PLAY stops it and the movie's strip
     // shows PLAY as the cartoon's does; the cartoon holds its first frame.
-    EXPECT_NE(Shot(at("strips-movie.png"), kMovie), movieStill);
+    EXPECT_NE(Shot(At("strips-movie.png"), kMovie), movieStill);
     for (const char* shot : {"strips-movie-stopped.png", "strips-movie-stopped-later.png"}) {
-        EXPECT_EQ(Shot(at(shot), kMovie), movieStill) << shot;
-        EXPECT_EQ(Shot(at(shot), kCartoon), cartoonStill) << shot;
-        EXPECT_NE(Shot(at(shot), moviePlay), Shot(at("strips-movie.png"), moviePlay)) << shot;
+        EXPECT_EQ(Shot(At(shot), kMovie), movieStill) << shot;
+        EXPECT_EQ(Shot(At(shot), kCartoon), cartoonStill) << shot;
+        EXPECT_NE(Shot(At(shot), moviePlay), Shot(At("strips-movie.png"), moviePlay)) << shot;
     }
     // The second click plays the cartoon.
-    EXPECT_NE(Shot(at("strips-cartoon.png"), kCartoon), cartoonStill);
+    EXPECT_NE(Shot(At("strips-cartoon.png"), kCartoon), cartoonStill);
     // The movie's PLAY stops the cartoon, whose strip shows PLAY as the
     // movie's does; the movie stays off the screen.
     for (const char* shot : {"strips-cartoon-stopped.png", "strips-cartoon-stopped-later.png"}) {
-        EXPECT_EQ(Shot(at(shot), kMovie), movieStill) << shot;
-        EXPECT_EQ(Shot(at(shot), kCartoon), cartoonStill) << shot;
-        EXPECT_EQ(Shot(at(shot), cartoonPlay), Shot(at(shot), moviePlay)) << shot;
+        EXPECT_EQ(Shot(At(shot), kMovie), movieStill) << shot;
+        EXPECT_EQ(Shot(At(shot), kCartoon), cartoonStill) << shot;
+        EXPECT_EQ(Shot(At(shot), cartoonPlay), Shot(At(shot), moviePlay)) << shot;
     }
-    EXPECT_EQ(Shot(at("strips-cartoon-stopped.png"), moviePlay), Shot(at("strips-movie-stopped.png"), moviePlay));
+    EXPECT_EQ(Shot(At("strips-cartoon-stopped.png"), moviePlay), Shot(At("strips-movie-stopped.png"), moviePlay));
     // The second click plays the movie from its start.
-    EXPECT_EQ(Shot(at("strips-movie-again.png"), kMovie), Shot(at("strips-movie.png"), kMovie));
-    if (!HasFailure()) fs::remove_all(dir);
+    EXPECT_EQ(Shot(At("strips-movie-again.png"), kMovie), Shot(At("strips-movie.png"), kMovie));
 }
 
 }  // namespace
