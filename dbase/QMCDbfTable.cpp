@@ -842,6 +842,11 @@ std::uint16_t QMCDbfTable::Close(bool flush) {
     return rc;
 }
 
+void QMCDbfTable::CloseUntouched() {
+    m_HeaderStale = false;
+    Close(false);
+}
+
 std::uint16_t QMCDbfTable::GoTo(std::uint32_t record) {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);

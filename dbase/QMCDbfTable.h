@@ -79,6 +79,10 @@ public:
     std::uint16_t Create(const char* path, int count, const char* const* names,
                          const char* const* types, std::uint32_t bufferSize, int mode);
     std::uint16_t Close(bool flush = true);
+    // Closes the table without writing to it: a table its caller refuses is
+    // left exactly as it was found (a record count its header lacks is not
+    // mended either).
+    void CloseUntouched();
 
     std::uint16_t GoTo(std::uint32_t record);
     std::uint16_t Skip(std::int32_t delta);

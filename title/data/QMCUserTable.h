@@ -136,6 +136,10 @@ private:
     // One rebuild of the file with the user's rows replaced; the engine's
     // code (the table is open again afterwards).
     std::uint16_t RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // Why the open table cannot be trusted (it is shorter than its header
+    // says, its fields are not the spec's, or its keys cannot be read), with
+    // the engine's code for it in `code`; empty when it can.
+    std::string Damage(std::uint16_t& code) const;
     // Why the key fields of the open table cannot be trusted (a USERID that
     // is no number, or one id on two rows of a table of one row a user);
     // empty when every row's keys read.

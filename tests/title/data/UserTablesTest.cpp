@@ -613,6 +613,9 @@ TEST_F(UserTablesTest, TableWhoseFieldsAreNotItsOwnIsRefusedAndLeftAsItIs) {
          "its field 1 is USERID (type byte 0, width 3), not USERID (type N, width 3)"},
         {"USERID logical", "users.dbf", {{32 + 11, "L"}},
          "its field 1 is USERID (type L, width 3), not USERID (type N, width 3)"},
+        // Nor is a record count the header lacks mended on the way.
+        {"USERID as text, one row not counted", "users.dbf", {{32 + 11, "C"}, {4, "\x01"}},
+         "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
         {"a card's USERID as text", "pcards.dbf", {{32 + 11, "C"}},
          "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
         {"two widths traded", "pcards.dbf", {{4 * 32 + 16, "\x13"}, {5 * 32 + 16, "\x15"}},
