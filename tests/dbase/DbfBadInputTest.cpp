@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DbfTestSupport.h"
+#include "tests/support/Concat.h"
 
 using namespace pwtest;
 
@@ -126,7 +127,7 @@ TEST(DbfBadInput, MostFieldsACreatedTableCanHold) {
     std::vector<std::string> names(255);
     std::vector<const char*> ptrs;
     for (int i = 0; i < 255; ++i) {
-        names[i] = "F" + std::to_string(i);
+        names[i] = pwtest::Concat("F", i);
         ptrs.push_back(names[i].c_str());
     }
     {
@@ -231,7 +232,7 @@ TEST_F(DbfMemoFixture, TheMemoryHoldsTheValuesBlocksAsTheFileHasThem) {
     // A text of 2044 bytes, other bytes of its last block behind it: with
     // its header it needs a second block beyond length / block size + 1.
     Bytes text(2044, 't');
-    text.insert(text.end(), {'X', 'Y', 'Z'});
+    for (char c : {'X', 'Y', 'Z'}) text.push_back(static_cast<std::uint8_t>(c));
     PutValue(1, 1, text, 2044);
     // A picture of 2040 bytes whose mark is at byte 12 of its block.
     Bytes pic(2040, 0x55);

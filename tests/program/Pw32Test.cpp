@@ -270,10 +270,38 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     for (const char* text :
          {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
           "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS",
-          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData="})
+          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData=", "ReadTitlePicture",
+          "TitlePicture.h", "`transparentColour`"})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
-    // The builders' commands name the programs where the build puts them.
-    for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title"}) {
+    // What a title of one's own shares with the atlas is where the README
+    // says, with the texts it quotes.
+    const auto sourceText = [](const char* file) {
+        std::ifstream in(fs::path(PW_SOURCE_DIR) / file);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const struct {
+        const char* file;
+        const char* line;   // in the file
+        const char* quote;  // in the README
+        bool named;         // the README names the file
+    } resources[] = {
+        {"resources/strings/core.str", "1200 \"PW32 World Atlas\"", "string 1200 (\"PW32 World Atlas\")", true},
+        {"resources/strings/stage_print.str", "6000 \"Printed from the PW32 World Atlas\"",
+         "string 6000 (\"Printed from the PW32 World Atlas\")", true},
+        {"resources/app.res", "\n2 1908 @resources/splash1908.bmp\n", "`2 1908 @resources/splash1908.bmp`", true},
+        {"resources/strings/script.str", "1134 \"Unable to open %s.\\n'%s' will now terminate.\"",
+         "'PW32 World Atlas' will now terminate", false},
+    };
+    for (const auto& r : resources) {
+        EXPECT_NE(sourceText(r.file).find(r.line), std::string::npos) << r.file << ": " << r.line;
+        EXPECT_NE(readme.find(r.quote), std::string::npos) << r.quote;
+        if (r.named) {
+            EXPECT_NE(readme.find(r.file), std::string::npos) << r.file;
+        }
+    }
+    // The tools' commands name the programs where the build puts them.
+    for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title",
+                                "make_title_picture photo.bmp"}) {
         const std::size_t command = readme.find(builder);
         ASSERT_NE(command, std::string::npos) << builder;
         const std::size_t tree = readme.rfind("build/release/", command);

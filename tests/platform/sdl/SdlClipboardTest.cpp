@@ -21,6 +21,7 @@
 #include "platform/memory.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/shell.h"
+#include "tests/support/Concat.h"
 #include "tests/support/PrintTools.h"
 
 using namespace plat;
@@ -45,7 +46,7 @@ public:
         for (int n = 90 + ::getpid() % 50; n < 190; ++n) {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string display = ":" + std::to_string(n);
+            const std::string display = pwtest::Concat(":", n);
             pid_ = ::fork();
             if (pid_ == 0) {
                 std::freopen("/dev/null", "w", stderr);

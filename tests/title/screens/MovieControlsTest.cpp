@@ -273,7 +273,9 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
         Press(*strip, strip->GetPlayRect());
         Run(c.toEnd);
         // The tick that found the movie at its end says so.
-        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) EXPECT_EQ(video->IsEndReached(), 1);
+        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) {
+            EXPECT_EQ(video->IsEndReached(), 1);
+        }
         EXPECT_EQ(strip->IsShowingPause(), 0);
         EXPECT_EQ(strip->IsRewound(), 1);
         ASSERT_NE(strip->GetPlayAction(), nullptr);
