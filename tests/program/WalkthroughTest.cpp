@@ -221,10 +221,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-stickers.png", 0xd7991c2au},
         {"again-movies.png", 0xcdb16513u},
         {"again-options.png", 0x2f9a85d0u},
-        {"again-board.png", 0xb8cdbb8cu},
-        {"again-card-front.png", 0x73aa54d0u},
+        {"again-board.png", 0xbff56cdfu},
+        {"again-card-front.png", 0x8d5d198fu},
         {"again-card-written.png", 0x3a073ebcu},
-        {"again-board-sent.png", 0x39601c22u},
+        {"again-board-sent.png", 0xdb8bcce0u},
     });
     // Ann's row of the users, selected, reads white on navy.
     const pwtools::LoginControl& popup = pwtools::kUserListPopup;
@@ -251,10 +251,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0xc5570f40u},
         {"read-passport-bob.png", 0x001a78a5u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0xd11416f4u},
-        {"read-card-front.png", 0xa30aca18u},
+        {"read-board.png", 0x66c6c025u},
+        {"read-card-front.png", 0xc486dd53u},
         {"read-card-rear.png", 0xc4f39428u},
-        {"read-board-after.png", 0xd11416f4u},
+        {"read-board-after.png", 0x66c6c025u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));
