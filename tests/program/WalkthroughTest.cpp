@@ -152,7 +152,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-map-detail.png", 0x0ce362d1u},
         {"walk-locator.png", 0x6d1b6b17u},
         {"walk-goto.png", 0x8efba5ebu},
-        {"walk-help.png", 0xfebfcad7u},
+        {"walk-help.png", 0xc16ce9acu},
         {"walk-toggles.png", 0x6c4cfa90u},
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0x2ea4c64cu},
