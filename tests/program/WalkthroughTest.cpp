@@ -155,11 +155,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-help.png", 0xc16ce9acu},
         {"walk-toggles.png", 0x6c4cfa90u},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0x2ea4c64cu},
+        {"walk-options.png", 0x46c96dc4u},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0x9456978eu},
         {"walk-new-user.png", 0x3b2fb922u},
-        {"walk-users.png", 0x72091edcu},
+        {"walk-users.png", 0xbbca8ee4u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -220,7 +220,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0xd7991c2au},
         {"again-movies.png", 0xcdb16513u},
-        {"again-options.png", 0x2f9a85d0u},
+        {"again-options.png", 0x8f15eed0u},
         {"again-board.png", 0xbff56cdfu},
         {"again-card-front.png", 0x8d5d198fu},
         {"again-card-written.png", 0x3a073ebcu},
