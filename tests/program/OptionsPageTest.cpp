@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -65,26 +66,34 @@ std::vector<fs::path> PdfsIn(const fs::path& dir) {
     return pdfs;
 }
 
-TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+// Fresh user folders (dir/data, dir/config) whose users table holds these
+// users; false when the table cannot be written.
+bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> names) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "config");
-    // Two users to list.
     plat::SetUserDataDirectory((dir / "data").c_str());
     plat::SetUserConfigDirectory((dir / "config").c_str());
+    bool made = false;
     {
         QMCUsersTable users;
-        ASSERT_EQ(users.Open(), 1);
-        for (const char* name : {"Ann", "Bob"}) {
+        made = users.Open() == 1;
+        for (const char* name : names) {
             QMCUserRow row;
             row.name = name;
-            ASSERT_GE(users.AddUser(row), 0);
+            made = made && users.AddUser(row) >= 0;
         }
         users.Close();
     }
     plat::SetUserDataDirectory(nullptr);
     plat::SetUserConfigDirectory(nullptr);
+    return made;
+}
+
+TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+    // Two users to list.
+    ASSERT_TRUE(MakeUserFolders(dir, {"Ann", "Bob"}));
 
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
                             " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
@@ -172,23 +181,7 @@ TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
 // list's right edge.
 TEST(OptionsPage, TheUsersListHoldsNamesOfTwentyLetters) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_names");
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    fs::create_directories(dir / "config");
-    plat::SetUserDataDirectory((dir / "data").c_str());
-    plat::SetUserConfigDirectory((dir / "config").c_str());
-    {
-        QMCUsersTable users;
-        ASSERT_EQ(users.Open(), 1);
-        for (const char* name : {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth"}) {
-            QMCUserRow row;
-            row.name = name;
-            ASSERT_GE(users.AddUser(row), 0);
-        }
-        users.Close();
-    }
-    plat::SetUserDataDirectory(nullptr);
-    plat::SetUserConfigDirectory(nullptr);
+    ASSERT_TRUE(MakeUserFolders(dir, {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth"}));
     // The fact page's OPTIONS opens the pop-up.
     {
         std::ofstream(dir / "names.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
