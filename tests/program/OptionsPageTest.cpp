@@ -5,7 +5,7 @@
 // list printed; the PDFs read back by poppler, the clipboard's text and
 // picture as saved by the replay, and the shots' content hashes. Over the
 // bedroom (tools/sample/options-bedroom.replay), the picture commands find
-// no picture and do nothing.
+// no picture and do nothing. The users' list holds names of 20 letters.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -64,26 +66,34 @@ std::vector<fs::path> PdfsIn(const fs::path& dir) {
     return pdfs;
 }
 
-TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+// Fresh user folders (dir/data, dir/config) whose users table holds these
+// users; false when the table cannot be written.
+bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> names) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "config");
-    // Two users to list.
     plat::SetUserDataDirectory((dir / "data").c_str());
     plat::SetUserConfigDirectory((dir / "config").c_str());
+    bool made = false;
     {
         QMCUsersTable users;
-        ASSERT_EQ(users.Open(), 1);
-        for (const char* name : {"Ann", "Bob"}) {
+        made = users.Open() == 1;
+        for (const char* name : names) {
             QMCUserRow row;
             row.name = name;
-            ASSERT_GE(users.AddUser(row), 0);
+            made = made && users.AddUser(row) >= 0;
         }
         users.Close();
     }
     plat::SetUserDataDirectory(nullptr);
     plat::SetUserConfigDirectory(nullptr);
+    return made;
+}
+
+TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+    // Two users to list.
+    ASSERT_TRUE(MakeUserFolders(dir, {"Ann", "Bob"}));
 
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
                             " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
@@ -163,6 +173,56 @@ TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
         EXPECT_EQ(Rgb(shots / shot, 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480)) << shot;
     EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
               Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Names as long as the passport takes (20 letters), in capitals and not,
+// stand whole in the pop-up's users list: their letters end short of the
+// list's right edge.
+TEST(OptionsPage, TheUsersListHoldsNamesOfTwentyLetters) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_names");
+    ASSERT_TRUE(MakeUserFolders(dir, {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth"}));
+    // The fact page's OPTIONS opens the pop-up.
+    {
+        std::ofstream(dir / "names.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                               "shot names.png\nquit\n";
+    }
+    const fs::path shots = dir / "shots";
+    const std::string output = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                                          " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR
+                                          "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                          (dir / "names.replay").string() + " --shots " + shots.string());
+    const std::vector<std::uint8_t> shot = ShotPixels(shots / "names.png");
+    ASSERT_EQ(shot.size(), 640u * 480u * 3u) << output;
+    // The list: the cream round the middle of where the pop-up's place
+    // (under the caption) puts it; the letters, whatever is not cream in it.
+    const auto cream = [&shot](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+        return shot[at] == 255 && shot[at + 1] == 255 && shot[at + 2] == 204;
+    };
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const int midX = pwtools::kSampleOptionsLeft + (l.left + l.right) / 2;
+    const int midY = kShotCaption + pwtools::kSampleOptionsTop + (l.top + l.bottom) / 2;
+    ASSERT_TRUE(cream(midX, midY));
+    int left = midX, right = midX;
+    while (left > 0 && cream(left - 1, midY)) --left;
+    while (right < 639 && cream(right + 1, midY)) ++right;
+    EXPECT_GE(right - left + 1, l.right - l.left - 2);
+    const int top = midY - (l.bottom - l.top) / 2 + 1;
+    const int bottom = midY + (l.bottom - l.top) / 2 - 2;
+    int inkRows = 0;
+    int rightmost = left;
+    for (int y = top; y <= bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x <= right; ++x) {
+            if (cream(x, y)) continue;
+            ink = true;
+            rightmost = std::max(rightmost, x);
+        }
+        inkRows += ink ? 1 : 0;
+    }
+    EXPECT_GT(inkRows, 10) << "no names in the list";
+    EXPECT_LT(rightmost, right - 3) << "a name runs to the list's edge";
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -250,8 +250,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and COMMANDS links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0x20c05c5eu);
-    EXPECT_EQ(ContentHash(moved, top), 0x7f6acb5du);
+    EXPECT_EQ(ContentHash(first, top), 0xa5a3be1eu);
+    EXPECT_EQ(ContentHash(moved, top), 0xc0c7ecddu);
     fs::remove_all(dir);
 }
 
@@ -293,8 +293,8 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
         const char* shot;
         std::uint32_t golden;
     } screens[] = {
-        {"index-back.png", 0x9467ab8du},
-        {"index-kenya-typed.png", 0xa82c4487u},
+        {"index-back.png", 0x39d9b34du},
+        {"index-kenya-typed.png", 0x8e873b07u},
         {"index-kenya.png", 0x0061784bu},
     };
     for (const auto& s : screens)

@@ -152,14 +152,14 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-map-detail.png", 0x0ce362d1u},
         {"walk-locator.png", 0x6d1b6b17u},
         {"walk-goto.png", 0x8efba5ebu},
-        {"walk-help.png", 0xfebfcad7u},
+        {"walk-help.png", 0xc16ce9acu},
         {"walk-toggles.png", 0x6c4cfa90u},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0x2ea4c64cu},
+        {"walk-options.png", 0x46c96dc4u},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0x9456978eu},
         {"walk-new-user.png", 0x3b2fb922u},
-        {"walk-users.png", 0x72091edcu},
+        {"walk-users.png", 0xbbca8ee4u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -220,11 +220,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0xd7991c2au},
         {"again-movies.png", 0xb16fb531u},
-        {"again-options.png", 0x2f9a85d0u},
-        {"again-board.png", 0xb8cdbb8cu},
-        {"again-card-front.png", 0x73aa54d0u},
+        {"again-options.png", 0x8f15eed0u},
+        {"again-board.png", 0xbff56cdfu},
+        {"again-card-front.png", 0x8d5d198fu},
         {"again-card-written.png", 0x3a073ebcu},
-        {"again-board-sent.png", 0x39601c22u},
+        {"again-board-sent.png", 0xdb8bcce0u},
     });
     // Ann's row of the users, selected, reads white on navy.
     const pwtools::LoginControl& popup = pwtools::kUserListPopup;
@@ -251,10 +251,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0xc5570f40u},
         {"read-passport-bob.png", 0x001a78a5u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0xd11416f4u},
-        {"read-card-front.png", 0xa30aca18u},
+        {"read-board.png", 0x66c6c025u},
+        {"read-card-front.png", 0xc486dd53u},
         {"read-card-rear.png", 0xc4f39428u},
-        {"read-board-after.png", 0xd11416f4u},
+        {"read-board-after.png", 0x66c6c025u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));

@@ -3,10 +3,12 @@
 // drawn between the links; LOCATOR fits its button; the places of the
 // treks map stand apart and inside its frame, and so do the cups on the
 // treks page's shelf; the log book's route misses the markers' numbers;
-// the city card's name reads on the night sky.
+// the city card's name reads on the night sky, and every card's name
+// stands out from the ground under it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -225,6 +227,51 @@ TEST(SampleLayout, TheCityCardsNameStandsOnTheNightSkyNotOnABuilding) {
         for (int y = top - 2; y <= last + 2; ++y)
             for (int x = left - 2; x <= end + 2; ++x) other += pic.At(x, y) == white || pic.At(x, y) == sky ? 0 : 1;
         EXPECT_EQ(other, 0);
+    }
+}
+
+// Each card's name, on its large front and on the rack, is written in a
+// colour far from the ground it stands on (the brightness of the two differ
+// by at least half the scale): white on the grass and the night sky, dark
+// on the sand.
+TEST(SampleLayout, EveryCardsNameStandsOutFromItsGround) {
+    const auto brightness = [](const Picture& pic, std::uint8_t index) {
+        const std::array<std::uint8_t, 3>& c = pic.palette[index];
+        return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+    };
+    const Picture board = pwtest::ReadDib(kData / "pcboard.dib");
+    ASSERT_GT(board.width, 0);
+    for (int card = 0; card < pwtools::kPostcardCount; ++card) {
+        const Picture front = pwtest::ReadDib(kData / ("pcfront" + std::to_string(card) + ".dib"));
+        ASSERT_GT(front.width, 0);
+        const SampleControl& rack = pwtools::kPostcardRack[card];
+        const struct {
+            const Picture* pic;
+            int left, top, right, bottom;  // the scene
+            int scale;                     // of its letters
+        } scenes[] = {{&front, 0, 0, front.width, front.height, 3},
+                      {&board, rack.left + 4, rack.top + 4, rack.right - 4, rack.bottom - 4, 1}};
+        for (const auto& scene : scenes) {
+            SCOPED_TRACE(std::to_string(card) + (scene.scale == 3 ? " front" : " rack"));
+            // The band of the name's letters, clear of the frame; its
+            // commonest colour is the ground, any other the letters.
+            const int top = scene.bottom - 9 * scene.scale - 4;
+            std::vector<int> counts(256, 0);
+            for (int y = top; y < top + 7 * scene.scale; ++y)
+                for (int x = scene.left + 8; x < scene.right - 8; ++x) ++counts[scene.pic->At(x, y)];
+            const auto ground =
+                static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+            int letters = 0;
+            for (int index = 0; index < 256; ++index) {
+                if (counts[static_cast<std::size_t>(index)] == 0 || index == ground) continue;
+                letters += counts[static_cast<std::size_t>(index)];
+                EXPECT_GE(
+                    std::abs(brightness(*scene.pic, static_cast<std::uint8_t>(index)) - brightness(*scene.pic, ground)),
+                    125)
+                    << "colour " << index << " on " << static_cast<int>(ground);
+            }
+            EXPECT_GT(letters, 0) << "no name";
+        }
     }
 }
 

@@ -33,8 +33,10 @@ constexpr std::int32_t CardEntry(int card) { return card + 1; }
 // Where the controls stand: page coordinates (the window's client area
 // adds the 20-row caption above them).
 // The board and, on it, where the four slots pin a card (board
-// coordinates); the slots overlap, all round kPinnedCommon, so a card in
-// any slot shows there.
+// coordinates). A card pinned straight is kPinnedWidth across and
+// kPinnedHeight down, one turned on its side (the odd slots) the other way
+// round; the slots overlap, all round kPinnedCommon, so a card in any slot
+// shows there.
 constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
 constexpr int kPinnedWidth = 170;
 constexpr int kPinnedHeight = 120;
