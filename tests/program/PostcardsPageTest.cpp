@@ -156,9 +156,9 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
 
     CheckShot("pc-board-empty.png", 0x79e01efeu);
     CheckShot("pc-write-front.png", 0x6001f454u);
-    CheckShot("pc-write-rear.png", 0xbbab662au);
-    CheckShot("pc-users.png", 0x87f2a431u);
-    CheckShot("pc-written.png", 0x8b4ab184u);
+    CheckShot("pc-write-rear.png", 0xa8bb4e7au);
+    CheckShot("pc-users.png", 0xd631a999u);
+    CheckShot("pc-written.png", 0x48b40944u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
         EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
@@ -183,7 +183,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0xb5ec0bbcu);
+    CheckShot("pc-read-rear.png", 0xd1e9e32cu);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
@@ -202,7 +202,7 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
         << read;
     EXPECT_EQ(read.find("navigation command 4"), std::string::npos) << read;
     EXPECT_EQ(read.find("open page 345"), std::string::npos) << read;
-    CheckShot("own-rear.png", 0xb5ec0bbcu);  // as Bob reads the card
+    CheckShot("own-rear.png", 0xd1e9e32cu);  // as Bob reads the card
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "own-rear.png");
     for (const char* shot : {"own-typed.png", "own-clicked.png", "own-again.png"})
         EXPECT_EQ(pwtest::ShotPixels(dir_ / shot), rear) << shot;

@@ -24,8 +24,8 @@ namespace {
 RecordWriter SampleStyleSheet() {
     TextStyleRecord edit;
     edit.id = kSampleEditTextStyle;
-    edit.face = "Sans Serif";
-    edit.size = 280;
+    edit.face = kSampleEditFace;
+    edit.size = kSampleEditTextSize;
     edit.highlightBack = QMCColour(0, 0, 128);
     edit.highlightText = QMCColour(255, 255, 255);
     // A list fills a selected row with its style's text colour, then writes
