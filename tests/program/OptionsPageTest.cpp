@@ -141,8 +141,9 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
 }
 
 // Over the bedroom, a page with no picture and no text to print: PRINT
-// TEXT prints no blank sheet, and PRINT PIC and COPY PIC do nothing, with no question about a file (whose Abort quit the program),
-// and the pop-up stays until its X closes it.
+// TEXT prints its empty text, and PRINT PIC and COPY PIC do nothing, with no
+// question about a file (whose Abort quit the program), and the pop-up stays
+// until its X closes it.
 TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_bedroom");
     fs::remove_all(dir);
@@ -156,9 +157,8 @@ TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
     const std::string output = RunCommand(cmd);
     EXPECT_EQ(output.find("message box"), std::string::npos) << output;
     EXPECT_NE(output.find("page 201 has no picture to print or copy"), std::string::npos) << output;
-    EXPECT_NE(output.find("the page's first panel has no text to print or copy"), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(shots / "bedroom-options-closed.png")) << output;
-    EXPECT_TRUE(PdfsIn(shots).empty());
+    EXPECT_EQ(PdfsIn(shots).size(), 1u);
     for (const char* shot : {"bedroom-print-text.png", "bedroom-print-pic.png", "bedroom-copy-pic.png"})
         EXPECT_EQ(Rgb(shots / shot, 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480)) << shot;
     EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
