@@ -100,6 +100,9 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
                                            static_cast<std::uint32_t>(2 + place + 1)});
     AddJourneyPlaceEntries(block);
     AddSampleOptionsTables(block);
+    // The bedroom's picture commands give the room.
+    block.optionTables[3].keys.push_back(kAtlasBedroomPageId);
+    block.optionTables[3].strings.push_back(kAtlasBedroomPrintPicture);
     AddAtlasPlaceEntries(block);
     // A trek record for each place: its spot on the log book's map, its pages.
     PlaceTreksOnLogbookMap(block);
