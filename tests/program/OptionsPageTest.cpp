@@ -65,6 +65,15 @@ std::vector<fs::path> PdfsIn(const fs::path& dir) {
     return pdfs;
 }
 
+// The print jobs beside the shots, `count` of them of one page each; the
+// first one's text, squeezed ("" when there is none).
+std::string FirstOfOnePagePdfs(const fs::path& shots, std::size_t count, const std::string& output) {
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    EXPECT_EQ(pdfs.size(), count) << output;
+    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
+    return pdfs.empty() ? std::string() : Squeezed(PdfPageText(pdfs[0].string(), 1));
+}
+
 TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
     fs::remove_all(dir);
@@ -107,10 +116,7 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
 
     // Four print jobs, in order: the text, the certificate, the fact page's
     // picture and the chosen list picture; one page each.
-    const std::vector<fs::path> pdfs = PdfsIn(shots);
-    ASSERT_EQ(pdfs.size(), 4u) << output;
-    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
-    const std::string printedText = Squeezed(PdfPageText(pdfs[0].string(), 1));
+    const std::string printedText = FirstOfOnePagePdfs(shots, 4, output);
     EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Capital: Nairobi"), std::string::npos) << printedText;
 
@@ -172,10 +178,7 @@ TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     EXPECT_EQ(RunCommand("identify -format '%w' '" + (shots / "bedroom-pic.bmp").string() + "'"), "640");
 
     // Three print jobs, in order: the text, the page and the picture.
-    const std::vector<fs::path> pdfs = PdfsIn(shots);
-    ASSERT_EQ(pdfs.size(), 3u) << output;
-    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
-    const std::string printed = Squeezed(PdfPageText(pdfs[0].string(), 1));
+    const std::string printed = FirstOfOnePagePdfs(shots, 3, output);
     EXPECT_NE(printed.find("MY ROOM"), std::string::npos) << printed;
     EXPECT_NE(printed.find("The boxes on the floor hold QUIZ"), std::string::npos) << printed;
 
