@@ -4,8 +4,8 @@
 // copied, the certificate rendered for print and copy, a picture of the
 // list printed; the PDFs read back by poppler, the clipboard's text and
 // picture as saved by the replay, and the shots' content hashes. Over the
-// bedroom (tools/sample/options-bedroom.replay), the picture commands find
-// no picture and do nothing. The users' list holds names of 20 letters.
+// bedroom (tools/sample/options-bedroom.replay), the commands give the
+// bedroom's own text and picture. The users' list holds names of 20 letters.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 #include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,16 @@ std::vector<fs::path> PdfsIn(const fs::path& dir) {
     });
     return pdfs;
 }
+
+// The print jobs beside the shots, `count` of them of one page each; the
+// first one's text, squeezed ("" when there is none).
+std::string FirstOfOnePagePdfs(const fs::path& shots, std::size_t count, const std::string& output) {
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    EXPECT_EQ(pdfs.size(), count) << output;
+    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
+    return pdfs.empty() ? std::string() : Squeezed(PdfPageText(pdfs[0].string(), 1));
+}
+
 
 // Fresh user folders (dir/data, dir/config) whose users table holds these
 // users; false when the table cannot be written.
@@ -116,10 +127,7 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
 
     // Four print jobs, in order: the text, the certificate, the fact page's
     // picture and the chosen list picture; one page each.
-    const std::vector<fs::path> pdfs = PdfsIn(shots);
-    ASSERT_EQ(pdfs.size(), 4u) << output;
-    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
-    const std::string printedText = Squeezed(PdfPageText(pdfs[0].string(), 1));
+    const std::string printedText = FirstOfOnePagePdfs(shots, 4, output);
     EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Capital: Nairobi"), std::string::npos) << printedText;
 
@@ -150,10 +158,12 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     fs::remove_all(dir);
 }
 
-// Over the bedroom, a page with no picture and no text to print: PRINT
-// TEXT prints no blank sheet, and PRINT PIC and COPY PIC do nothing, with no question about a file (whose Abort quit the program),
-// and the pop-up stays until its X closes it.
-TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
+// Over the bedroom: PRINT TEXT and COPY TEXT give the bedroom's text (its
+// panel holds it without showing it), PRINT PAGE the room behind the
+// pop-up, PRINT PIC and COPY PIC the room's picture; with no question about
+// a file (whose Abort quit the program), and the pop-up stays until its X
+// closes it.
+TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_bedroom");
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
@@ -165,12 +175,26 @@ TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
                             shots.string() + " --debug=userdata";
     const std::string output = RunCommand(cmd);
     EXPECT_EQ(output.find("message box"), std::string::npos) << output;
-    EXPECT_NE(output.find("page 201 has no picture to print or copy"), std::string::npos) << output;
-    EXPECT_NE(output.find("the page's first panel has no text to print or copy"), std::string::npos) << output;
+    EXPECT_EQ(output.find("option command"), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(shots / "bedroom-options-closed.png")) << output;
-    EXPECT_TRUE(PdfsIn(shots).empty());
-    for (const char* shot : {"bedroom-print-text.png", "bedroom-print-pic.png", "bedroom-copy-pic.png"})
-        EXPECT_EQ(Rgb(shots / shot, 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480)) << shot;
+
+    // The copied text: the bedroom's, a line feed after each return, then a
+    // blank line and the notice line.
+    std::string text;
+    for (char c : pwtools::AtlasBedroomText()) text += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    const std::string copied = ReadText(shots / "bedroom-text.txt");
+    EXPECT_EQ(copied.rfind(text + "\r\n\r\n", 0), 0u) << copied;
+    EXPECT_GT(copied.size(), text.size() + 4) << "no notice line";
+    // The copied picture: the room (640 wide) with the notice line under it.
+    EXPECT_EQ(RunCommand("identify -format '%w' '" + (shots / "bedroom-pic.bmp").string() + "'"), "640");
+
+    // Three print jobs, in order: the text, the page and the picture.
+    const std::string printed = FirstOfOnePagePdfs(shots, 3, output);
+    EXPECT_NE(printed.find("MY ROOM"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("The boxes on the floor hold QUIZ"), std::string::npos) << printed;
+
+    // Nothing is left on the screen by the jobs; the X closes the pop-up.
+    EXPECT_EQ(Rgb(shots / "bedroom-printed.png", 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
     EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
               Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
     if (!HasFailure()) fs::remove_all(dir);

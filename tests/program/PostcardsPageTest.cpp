@@ -157,9 +157,9 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
 
     CheckShot("pc-board-empty.png", 0x32aa1143u);
     CheckShot("pc-write-front.png", 0x8e1af03du);
-    CheckShot("pc-write-rear.png", 0xbbab662au);
-    CheckShot("pc-users.png", 0x87f2a431u);
-    CheckShot("pc-written.png", 0x8b4ab184u);
+    CheckShot("pc-write-rear.png", 0xa8bb4e7au);
+    CheckShot("pc-users.png", 0xd631a999u);
+    CheckShot("pc-written.png", 0x48b40944u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
         EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
@@ -184,7 +184,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0xb5ec0bbcu);
+    CheckShot("pc-read-rear.png", 0xd1e9e32cu);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
@@ -203,7 +203,7 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
         << read;
     EXPECT_EQ(read.find("navigation command 4"), std::string::npos) << read;
     EXPECT_EQ(read.find("open page 345"), std::string::npos) << read;
-    CheckShot("own-rear.png", 0xb5ec0bbcu);  // as Bob reads the card
+    CheckShot("own-rear.png", 0xd1e9e32cu);  // as Bob reads the card
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "own-rear.png");
     for (const char* shot : {"own-typed.png", "own-clicked.png", "own-again.png"})
         EXPECT_EQ(pwtest::ShotPixels(dir_ / shot), rear) << shot;
@@ -278,7 +278,7 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     CheckShot("pin-board-4.png", 0xe63eb171u);
     // A click where all four overlap opens the card on top, the last one
     // sent ("Sand again").
-    CheckShot("pin-top-rear.png", 0xa4592bf0u);
+    CheckShot("pin-top-rear.png", 0x2c9c6c40u);
 }
 
 // A card whose TO is empty is not sent: SEND leaves it on the screen to be

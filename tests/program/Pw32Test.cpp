@@ -618,12 +618,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0x3fb6f1fdu},       {"atlas-bedroom.png", 0x3e06897cu},
+    } shots[] = {{"atlas-passport.png", 0x445fa0e5u},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0xebee9d64u},            {"atlas-map-ne.png", 0x174e9478u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
                  {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0xc2beb32du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0x6f73a599u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
@@ -643,6 +643,6 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                                   env);
     EXPECT_EQ(second.code, 0) << second.output;
     const std::uint32_t again = pwtest::ShotHash(dir / "again.png");
-    EXPECT_EQ(again, 0x5947a7bfu) << "0x" << std::hex << again;
+    EXPECT_EQ(again, 0x470f3b87u) << "0x" << std::hex << again;
     fs::remove_all(dir);
 }

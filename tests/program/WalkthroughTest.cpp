@@ -127,8 +127,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
 
     // Every screen as it was looked at.
     ExpectShots({
-        {"walk-passport.png", 0x6f03334au},
-        {"walk-passport-typed.png", 0x83ef0383u},
+        {"walk-passport.png", 0x1de74c62u},
+        {"walk-passport-typed.png", 0x145a15f3u},
         {"walk-bedroom.png", 0x1536b3cfu},
         {"walk-facts.png", 0x35f18167u},
         {"walk-facts-japan.png", 0x816d51c7u},
@@ -157,8 +157,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0x46c96dc4u},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0x9456978eu},
-        {"walk-new-user.png", 0x3b2fb922u},
+        {"walk-passport-read-only.png", 0x8354a2aau},
+        {"walk-new-user.png", 0x2b6625bau},
         {"walk-users.png", 0xbbca8ee4u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
@@ -213,17 +213,17 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0xc4b505deu},
-        {"again-user-list.png", 0x8d644f71u},
-        {"again-user-selected.png", 0x832166edu},
-        {"again-passport-ann.png", 0xb475a84bu},
+        {"again-passport.png", 0x2b743edau},
+        {"again-user-list.png", 0x5fc82cc6u},
+        {"again-user-selected.png", 0x1aa2cba2u},
+        {"again-passport-ann.png", 0xd02e2293u},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0xd7991c2au},
         {"again-movies.png", 0xb16fb531u},
         {"again-options.png", 0x8f15eed0u},
         {"again-board.png", 0xbff56cdfu},
         {"again-card-front.png", 0x8d5d198fu},
-        {"again-card-written.png", 0x3a073ebcu},
+        {"again-card-written.png", 0x8a31c14cu},
         {"again-board-sent.png", 0xdb8bcce0u},
     });
     // Ann's row of the users, selected, reads white on navy.
@@ -248,12 +248,12 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0xc5570f40u},
-        {"read-passport-bob.png", 0x001a78a5u},
+        {"read-passport.png", 0x06f61680u},
+        {"read-passport-bob.png", 0xfba19829u},
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0x66c6c025u},
         {"read-card-front.png", 0xc486dd53u},
-        {"read-card-rear.png", 0xc4f39428u},
+        {"read-card-rear.png", 0xf54b8088u},
         {"read-board-after.png", 0x66c6c025u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));

@@ -444,8 +444,10 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
                   "detect_leaks=0");
     const fs::path log = dir_ / "window" / "pw32.log";
+    // The replay's prints go to a folder of the test's (not the user's
+    // documents folder, whose prints a box would name).
     ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
-                             (dir_ / "window" / "shots").string()},
+                             (dir_ / "window" / "shots").string(), "--print-dir", (dir_ / "window" / "prints").string()},
                             env, log));
     std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
     window = window.substr(0, window.find('\n'));

@@ -237,21 +237,20 @@ TEST_F(EditBoxTest, TheBoxTakesCharactersUntilTheTextIsWiderThanIt) {
     Type(*box, "c");  // exactly as wide: still grows
     EXPECT_STREQ(box->GetText().GetData(), "abc");
     EXPECT_EQ(box->WouldOverflow('d'), 1);
-    // A character past the edge is refused: it would be drawn cut.
-    EXPECT_EQ(box->HandleEditKey(Char('d')), 0);
-    Type(*box, "de");
-    EXPECT_STREQ(box->GetText().GetData(), "abc");
-    // A one-byte selection may still be typed over.
-    box->SetSelection(3, 2, 0);
-    Type(*box, "c");
-    EXPECT_STREQ(box->GetText().GetData(), "abc");
-    // A text set wider than the box takes no more, but may be typed over.
-    box->SetText("abcd", 0, 1);
+    Type(*box, "d");  // the first one past the edge is still taken...
+    EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    EXPECT_EQ(box->HandleEditKey(Char('e')), 0);  // ...then no more
     Type(*box, "e");
     EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    // A one-byte selection may still be typed over.
     box->SetSelection(4, 3, 0);
     Type(*box, "x");
     EXPECT_STREQ(box->GetText().GetData(), "abcx");
+    // Only the length counts: an overtype that widens the text is taken.
+    ASSERT_GT(PlainWidth("W"), PlainWidth("x"));
+    box->SetSelection(4, 3, 0);
+    Type(*box, "W");
+    EXPECT_STREQ(box->GetText().GetData(), "abcW");
     // A text set wider than the box puts both ends at 0.
     box->SetText("abcdefgh", 0, 1);
     EXPECT_EQ(box->GetModel().GetCaret(), 0);

@@ -4,7 +4,8 @@
 // treks map stand apart and inside its frame, and so do the cups on the
 // treks page's shelf; the log book's route misses the markers' numbers;
 // the city card's name reads on the night sky, and every card's name
-// stands out from the ground under it.
+// stands out from the ground under it; the passport's and the postcard's
+// boxes hold as many of the widest letter as their fields keep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/QMCTextBlock.h"
+#include "graphics/QMCTextStyle.h"
+#include "platform/gdi.h"
 #include "tests/program/ProgramShots.h"
+#include "title/data/QMCPostcardsTable.h"
+#include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
@@ -272,6 +279,57 @@ TEST(SampleLayout, EveryCardsNameStandsOutFromItsGround) {
             }
             EXPECT_GT(letters, 0) << "no name";
         }
+    }
+}
+
+// A box takes characters until its text is wider than it: unless the field
+// that keeps its text stops the typing first, the last letter taken stands
+// past the box's edge and is drawn cut. So each box must hold its field's
+// width of the widest letter a keyboard types.
+TEST(SampleLayout, ThePassportsAndThePostcardsBoxesHoldAFullFieldOfTheWidestLetter) {
+    QMCTextStyle style;
+    style.m_FaceName = QMCString(pwtools::kSampleEditFace);
+    style.m_Size = pwtools::kSampleEditTextSize;
+    style.m_GdiFallback = 1;
+    plat::HDC dc = plat::GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::int32_t widest = 0;
+    {
+        QMCTextBlock block(dc, &style, QMCPoint(), nullptr);
+        for (char c = ' '; c < '\x7f'; ++c) {
+            const std::string twenty(20, c);
+            widest = std::max(widest, block.MeasureText(twenty.c_str(), 20, 0));
+        }
+    }
+    plat::ReleaseDC(nullptr, dc);
+    ASSERT_GT(widest, 0);
+    using Users = QMCUsersTable;
+    using Cards = QMCPostcardsTable;
+    const struct {
+        const char* name;
+        SampleControl box;
+        const char* spec;
+        int field;
+    } boxes[] = {{"NAME", pwtools::kLoginNameBox, Users::kSpec, Users::kName},
+                 {"AGE", pwtools::kLoginAgeBox, Users::kSpec, Users::kAge},
+                 {"ADDRESS1", pwtools::kLoginAddressBoxes[0], Users::kSpec, Users::kAddress1},
+                 {"ADDRESS2", pwtools::kLoginAddressBoxes[1], Users::kSpec, Users::kAddress2},
+                 {"ADDRESS3", pwtools::kLoginAddressBoxes[2], Users::kSpec, Users::kAddress3},
+                 {"MESSAGE1", pwtools::kPostcardMessageBoxes[0], Cards::kSpec, Cards::kMessage1},
+                 {"MESSAGE2", pwtools::kPostcardMessageBoxes[1], Cards::kSpec, Cards::kMessage1 + 1},
+                 {"MESSAGE3", pwtools::kPostcardMessageBoxes[2], Cards::kSpec, Cards::kMessage1 + 2},
+                 {"MESSAGE4", pwtools::kPostcardMessageBoxes[3], Cards::kSpec, Cards::kMessage1 + 3},
+                 {"MESSAGE5", pwtools::kPostcardMessageBoxes[4], Cards::kSpec, Cards::kMessage1 + 4},
+                 {"FROMNAME", pwtools::kPostcardSenderBox, Cards::kSpec, Cards::kFromName},
+                 {"DESTNAME", pwtools::kPostcardAddresseeBox, Cards::kSpec, Cards::kDestName},
+                 {"card ADDRESS1", pwtools::kPostcardAddressBoxes[0], Cards::kSpec, Cards::kAddress1},
+                 {"card ADDRESS2", pwtools::kPostcardAddressBoxes[1], Cards::kSpec, Cards::kAddress1 + 1},
+                 {"card ADDRESS3", pwtools::kPostcardAddressBoxes[2], Cards::kSpec, Cards::kAddress1 + 2}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        // The measure above is of 20 letters.
+        ASSERT_EQ(QMCUserTable::FieldWidth(b.spec, b.field), 20);
+        EXPECT_GE(b.box.right - b.box.left, widest);
     }
 }
 

@@ -362,6 +362,10 @@ void AddSampleOptionsTables(TitleStateBlock& block) {
     block.optionTables[3].strings.push_back(kFactPicture);
 }
 
+bool WriteSamplePrintPicture(const std::string& dir, const std::string& name, const TitleBitmap& picture) {
+    return picture.Write(dir + "/" + kPrintFolderOnDisk + "/" + name + ".dib");
+}
+
 bool WriteSampleOptionsPictures(const std::string& dir) {
     bool ok = true;
     std::error_code ec;
@@ -383,7 +387,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     TitleBitmap fact(kPrintWidth, kPrintHeight);
     DrawPrintable(fact, 2);
     fact.DrawText(12, 12, "KENYA", 4, kWhite);
-    ok = fact.Write(printDir + "/" + kFactPicture + ".dib") && ok;
+    ok = WriteSamplePrintPicture(dir, kFactPicture, fact) && ok;
 
     // The fact page: a map of the coast, the flag and a frame for the text.
     TitleBitmap page(640, 460, CubeIndex(0, 1, 2));

@@ -99,5 +99,8 @@ void DrawSampleFactsLink(TitleBitmap& bar);
 void AddSampleOptionsTables(TitleStateBlock& block);
 // The pictures, into the data folder (and its OPTIONS\PRINT folder).
 bool WriteSampleOptionsPictures(const std::string& dataDirectory);
+// A page's print picture, under the name its picture-table row gives, into
+// the OPTIONS\PRINT folder that WriteSampleOptionsPictures makes.
+bool WriteSamplePrintPicture(const std::string& dataDirectory, const std::string& name, const TitleBitmap& picture);
 
 }  // namespace pwtools
