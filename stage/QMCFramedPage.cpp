@@ -95,10 +95,8 @@ QMCTemplateDef* QMCFramedPage::Template() {
 
 std::int32_t QMCFramedPage::GetShadowWidth() {
     QMCTemplateDef* def = Template();
-    // The width comes from the file unchecked: a negative or huge one would
-    // size the window and the shadow's off-screen strips past any screen
-    // (and overflow the sums made with it). A shadow is a few pixels wide.
-    return def != nullptr ? std::clamp(def->m_EdgeValue, 0, 64) : 0;
+    // Bounded to 16-bit coordinates by the template store.
+    return def != nullptr ? def->m_EdgeValue : 0;
 }
 
 plat::HDC QMCFramedPage::GetDC() {
@@ -191,10 +189,9 @@ QMCFlag QMCFramedPage::Create() {
     if (def != nullptr) {
         if (def->m_MiscValue != 0) {
             m_FrameFlag = 1;
-            // The height comes from the file unchecked: a negative or huge
-            // one would put the page's content and its control box past any
-            // window (and overflow the sums made with the top inset).
-            m_TitleHeight = std::clamp(def->m_MiscValue, 0, 200);
+            // Bounded to 16-bit coordinates by the template store; below 1
+            // it gives no title bar.
+            m_TitleHeight = def->m_MiscValue;
             m_BoxWidth = std::max<std::int32_t>(12, m_TitleHeight);
         }
         if (def->m_MiscWord2 == 1) m_FrameFlag = 1;

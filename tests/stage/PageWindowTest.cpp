@@ -1343,6 +1343,52 @@ TEST_F(PopupPageTest, OpensWithTheZoomCentredWithTitleBarAndShadowAndClosesBack)
     EXPECT_TRUE(ScreenPixels() == before);
 }
 
+// The template's shadow width and title-bar height size the pop-up's window
+// as they are (the page's 300 x 180 plus the shadow, and the bar's height
+// less one above it), and the caption drag's outline is inset by the same
+// shadow the window has: one number for every reader. The largest values a
+// template holds open a window all the same; the smallest leave none to see.
+TEST_F(PopupPageTest, TheShadowAndTitleBarAreTakenAsTheTemplateGivesThem) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    const std::int32_t shadowWas = popupTemplate->m_EdgeValue;
+    const std::int32_t titleWas = popupTemplate->m_MiscValue;
+    const struct {
+        std::int32_t shadow;
+        std::int32_t title;
+        int width;
+        int height;
+        std::int32_t inset;
+    } cases[] = {
+        {80, 230, 380, 489, 229},
+        {8, 18, 308, 205, 17},
+        {0, 1, 300, 180, 0},
+        {-5, 18, 295, 192, 17},
+        {32767, 32767, 33067, 65713, 32766},
+        {-32768, -32768, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shadow);
+        popupTemplate->m_EdgeValue = c.shadow;
+        popupTemplate->m_MiscValue = c.title;
+        QMCPopupPage* popup = OpenPopup();
+        ASSERT_NE(popup, nullptr);
+        const plat::RECT r = WindowRect(popup);
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        EXPECT_EQ(popup->GetTopInset(), c.inset);
+        EXPECT_EQ(popup->GetShadowWidth(), c.shadow);
+        EXPECT_EQ(PageWindows().DragInset(popup), c.shadow);
+        QMCClosePageAction close;
+        close.SetPageId(kPopupPage);
+        EXPECT_EQ(close.Execute(), 1);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+    }
+    popupTemplate->m_EdgeValue = shadowWas;
+    popupTemplate->m_MiscValue = titleWas;
+}
+
 TEST_F(PopupPageTest, DraggingByTheGripMovesTheWindowInsideTheBasePanel) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
