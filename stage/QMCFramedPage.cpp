@@ -441,23 +441,27 @@ void QMCFramedPage::MoveBy(std::int32_t dx, std::int32_t dy) {
 }
 
 QMCFlag QMCFramedPage::OnMove(plat::HWND window) {
+    // Every move of the main window is noted, whichever way this page
+    // follows it now: a page whose parent's window is the main window moves
+    // with its parent, and after a later adoption by another page it would
+    // otherwise follow the main window from where it stood at its opening.
+    const bool mainMoved = window == QMCMainFrame::GetMainWindow();
+    const QMCRect mainWas = m_MainRect;
+    if (mainMoved) m_MainRect = ToRect(ClientOnScreen(window));
     QMCTemplateDef* def = Template();
     if (def == nullptr || def->m_AnchorFlag == 0 || m_Hwnd == nullptr || window == m_Hwnd) return 1;
     if (QMCFramePages::IsPageOpen(m_Parent) != 0 && window == m_Parent->GetHwnd()) {
         const plat::RECT now = ClientOnScreen(window);
         MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
         m_FrameRect = ToRect(now);
-    } else if (window == QMCMainFrame::GetMainWindow()) {
+    } else if (mainMoved) {
         // Kept where it was relative to the main window's client area: it
         // moves by the main window's own distance, whatever page opened it.
-        const plat::RECT now = ClientOnScreen(window);
-        const QMCRect was = m_MainRect;
-        m_MainRect = ToRect(now);
         const bool parentOpen = QMCFramePages::IsPageOpen(m_Parent) != 0;
         // A pop-up over another pop-up moves with that one, which carries it
         // along; moving it here as well would move it twice.
         if (parentOpen && dynamic_cast<QMCFramedPage*>(m_Parent) != nullptr) return 1;
-        if (was.IsEmpty() == 0) MoveBy(now.left - was.left, now.top - was.top);
+        if (mainWas.IsEmpty() == 0) MoveBy(m_MainRect.left - mainWas.left, m_MainRect.top - mainWas.top);
         // A page in the main window (the parent) moved with it.
         if (parentOpen) m_FrameRect = ToRect(ClientOnScreen(m_Parent->GetHwnd()));
     } else {

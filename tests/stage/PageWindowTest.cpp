@@ -1562,6 +1562,49 @@ TEST_F(PopupPageTest, APopupFromAChildPageMovesWithTheMainWindowByItsDistance) {
     popupTemplate->m_AnchorFlag = 0;
 }
 
+// A following pop-up opened over the first page (whose window is the main
+// window) and kept on the page stack moves with the main window; once a
+// child page adopts it, the next move of the main window carries it by that
+// move alone, not by every move since it opened.
+TEST_F(PopupPageTest, ARetainedPopupAdoptedByAChildPageMovesOnlyByTheLatestMove) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    popupTemplate->m_AnchorFlag = 1;
+    const std::int16_t retainedWas = popupTemplate->m_FrameSettings[3];
+    popupTemplate->m_FrameSettings[3] = 1;
+    auto moveMain = [this](int dx, int dy) {
+        plat::RECT main{};
+        plat::GetWindowRect(main_, &main);
+        plat::MoveWindow(main_, main.left + dx, main.top + dy, main.right - main.left, main.bottom - main.top, 1);
+        plat::headless::PumpMessages();
+    };
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetParentPage(), base);
+    ASSERT_EQ(base->GetHwnd(), main_);
+    ASSERT_TRUE(QMCFramePages::GetPageStack().Contains(popup));
+    const plat::RECT opened = WindowRect(popup);
+    moveMain(30, 20);
+    moveMain(-50, 10);
+    plat::RECT was = WindowRect(popup);
+    EXPECT_EQ(was.left - opened.left, -20);
+    EXPECT_EQ(was.top - opened.top, 30);
+
+    QMCFramePages::SetCurrentPage(base);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->GetHwnd(), main_);
+    child->AdoptPageStack();
+    ASSERT_EQ(popup->GetParentPage(), child);
+    was = WindowRect(popup);
+    moveMain(40, 15);
+    const plat::RECT now = WindowRect(popup);
+    EXPECT_EQ(now.left - was.left, 40);
+    EXPECT_EQ(now.top - was.top, 15);
+    popupTemplate->m_AnchorFlag = 0;
+    popupTemplate->m_FrameSettings[3] = retainedWas;
+}
+
 TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
