@@ -191,8 +191,8 @@ TEST_F(TemplateStore, EdgeAndMiscValuesAreBoundedToCoordinates) {
         std::int32_t read;
         std::int32_t kept;
     } cases[] = {
-        {80, 80}, {230, 230}, {0, 0}, {-5, -5}, {32767, 32767}, {-32768, -32768},
-        {32768, 32767}, {-32769, -32768}, {INT32_MAX, 32767}, {INT32_MIN, -32768},
+        {80, 80},         {230, 230},     {0, 0},           {-5, -5},           {32767, 32767},
+        {-32768, -32768}, {32768, 32767}, {-32769, -32768}, {INT32_MAX, 32767}, {INT32_MIN, -32768},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
