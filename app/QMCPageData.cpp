@@ -184,19 +184,25 @@ void QMCPageData::ReportDamage(const char* fileName) const {
     ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
 }
 
+void QMCPageData::ReportDamage(const std::string& what) const {
+    const std::string named =
+        (m_FileName.empty() ? std::string("the page data") : m_FileName) + ", which is damaged: " + what;
+    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+}
+
 void QMCPageData::ReportDamagedBlock(std::int32_t block) const {
     PW_DEBUG(PageData, "block %d cannot be read", static_cast<int>(block));
-    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
-                              ", which is damaged: page " + std::to_string(block) + " cannot be read";
-    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+    ReportDamage("page " + std::to_string(block) + " cannot be read");
 }
 
 void QMCPageData::ReportDamagedPanelBlock(std::int32_t block, std::uint32_t pageId) const {
     PW_DEBUG(PageData, "block %d (a panel of page %u) cannot be read", static_cast<int>(block), pageId);
-    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
-                              ", which is damaged: block " + std::to_string(block) + ", a panel of page " +
-                              std::to_string(pageId) + ", cannot be read";
-    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+    ReportDamage("block " + std::to_string(block) + ", a panel of page " + std::to_string(pageId) + ", cannot be read");
+}
+
+void QMCPageData::ReportRefusedValue(std::uint32_t pageId) const {
+    PW_DEBUG(PageData, "page %u holds a value its object refuses", pageId);
+    ReportDamage("page " + std::to_string(pageId) + " holds a value its object refuses");
 }
 
 std::size_t QMCPageData::BoxesShown() { return plat::GetMessageBoxLog().size(); }

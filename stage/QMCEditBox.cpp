@@ -116,7 +116,9 @@ QMCFlag QMCEditBox::Create() {
     m_TextStyle = sheet != nullptr ? sheet->FindTextStyle(m_TextStyleId) : nullptr;
     if (m_TextStyle == nullptr) {
         PW_DEBUG(Pages, "edit box %d: no text style %d", m_Id, m_TextStyleId);
-        OhNoItsAnError(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
+        // In a box: the silent report would leave the page shut without a
+        // word to the user.
+        ErrorBoxOk(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
         return 0;
     }
     return result;

@@ -463,9 +463,8 @@ TEST(MissingData, ATemplatePanelWhoseBlockIsDamagedIsNamedWithItsPage) {
 }
 
 // A title without text styles, whose edit boxes so find none: the index
-// page, which holds one, does not open. The box reports message 1068
-// (which the program formats without a box of its own) and the user stays
-// on the page they were on, whose links still work.
+// page, which holds one, does not open. The box's own message 1068 says why
+// and the user stays on the page they were on, whose links still work.
 TEST(MissingData, AnEditBoxWithoutItsTextStyleIsReportedAndItsPageDoesNotOpen) {
     const char* const replay = "wait 800\nshot page1.png\nclick 590 470\nwait 1500\nshot index.png\n"
                                "click 575 405\nwait 1500\nshot page2.png\nquit\n";
@@ -487,7 +486,9 @@ TEST(MissingData, AnEditBoxWithoutItsTextStyleIsReportedAndItsPageDoesNotOpen) {
     ASSERT_TRUE(writer.Write((dir / "pw32.png").string()));
     const SpoiledRun r = RunTitle(dir, replay, "", "--debug=pages");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.boxes, "");
+    const std::vector<std::string> told = {
+        "[1068]: Temporary Error QMCEditBox::Character style specified was not defined"};
+    EXPECT_EQ(BoxTexts(r), told) << r.boxes;
     const std::size_t missing = r.output.find("no text style 0");
     ASSERT_NE(missing, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("not created", missing), std::string::npos) << r.output;

@@ -20,6 +20,7 @@
 #include "platform/caret.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "stage/QMCCaret.h"
@@ -352,8 +353,8 @@ TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {
 }
 
 // The box takes the sheet's text style of its id. Without one (no sheet,
-// an empty sheet, a sheet without that id) message 1068 names the box's
-// class and the box is not made, nor is the panel that holds it.
+// an empty sheet, a sheet without that id) message 1068, in a box, names
+// the box's class and the box is not made, nor is the panel that holds it.
 TEST_F(EditBoxTest, AMissingTextStyleIsReportedAndTheBoxIsNotMade) {
     QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));
     ASSERT_NE(box, nullptr);
@@ -369,12 +370,12 @@ TEST_F(EditBoxTest, AMissingTextStyleIsReportedAndTheBoxIsNotMade) {
     };
     for (const Case& c : {Case{"no sheet", nullptr}, Case{"empty sheet", &empty}, Case{"another id", &other}}) {
         SetDefaultStyleSheet(c.sheet);
-        OhNoItsAnError(kMsgTitleName);
+        plat::ClearMessageBoxLog();
         EXPECT_EQ(box->Create(), 0) << c.name;
-        EXPECT_EQ(GetLastReportedId(), 1068) << c.name;
-        EXPECT_NE(std::string(GetLastReportedText()).find("QMCEditBox::Character style specified was not defined"),
-                  std::string::npos)
-            << GetLastReportedText();
+        ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u) << c.name;
+        EXPECT_EQ(plat::GetMessageBoxLog()[0].text,
+                  "[1068]: Temporary Error QMCEditBox::Character style specified was not defined")
+            << c.name;
         EXPECT_EQ(box->GetTextStyle(), nullptr) << c.name;
         EXPECT_EQ(panel->Create(), 0) << c.name;
     }
