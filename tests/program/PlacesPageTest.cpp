@@ -98,6 +98,11 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
 // with the places page over it. tools/sample/places-flags.replay: Riverton's
 // flag in the flag list shows the facts side with no places page, and the
 // switch turned back shows the place, again with none.
+// tools/sample/places-sides.replay: the places page over the place closed
+// by a click on STICKER beside it leaves the switch at the place, and the
+// bar's next PLACES opens the places page over the bedroom; the place left
+// from its facts side and opened from the INDEX shows its picture side with
+// the switch there.
 struct SideShot {
     const char* shot;
     const char* picture;  // the side's picture
@@ -120,12 +125,20 @@ TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_placeslist");
     ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-list.replay", dir / "list"));
     ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-flags.replay", dir / "flags"));
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-sides.replay", dir / "sides"));
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
-    EXPECT_EQ(Rgb(dir / "list" / "placeslist-bedroom.png", kListX, kListY + kCaption, kListW, kListH),
-              Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
+    for (const char* overBedroom : {"list/placeslist-bedroom.png", "sides/sides-bar-places.png"}) {
+        EXPECT_EQ(Rgb(dir / overBedroom, kListX, kListY + kCaption, kListW, kListH),
+                  Rgb(data / "placelist.dib", 0, 0, kListW, kListH))
+            << overBedroom;
+    }
     const SideShot shots[] = {{"list/placeslist-riverton.png", "place1.dib", 2, true},
                               {"flags/placesflags-facts.png", "place2.dib", 4, false},
-                              {"flags/placesflags-place.png", "place1.dib", 0, false}};
+                              {"flags/placesflags-place.png", "place1.dib", 0, false},
+                              {"sides/sides-list.png", "place1.dib", 2, true},
+                              {"sides/sides-closed.png", "place1.dib", 0, false},
+                              {"sides/sides-facts.png", "place2.dib", 4, false},
+                              {"sides/sides-index.png", "place1.dib", 0, false}};
     for (const SideShot& s : shots) {
         const fs::path shot = dir / s.shot;
         EXPECT_EQ(Rgb(shot, 0, kCaption, kListX, 390), Rgb(data / s.picture, 0, 0, kListX, 390)) << s.shot;
