@@ -36,6 +36,7 @@ constexpr int kFactsTabStep = 50;
 constexpr SampleControl kFactsAZBar{360, 56, 620, 80};  // thirteen letter pairs, 20 wide
 constexpr int kFactsAZTabWidth = 20;
 constexpr SampleControl kFactsList{360, 90, 596, 340};
+constexpr int kFactsListRows = 15;  // the rows of the index it shows at once
 constexpr SampleControl kFactsListBar{604, 90, 620, 340};
 constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
 constexpr SampleControl kFactsBack{360, 400, 460, 440};
