@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,27 @@ TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
                   Rgb(position, 0, 0, kSwitchW, kSwitchH))
             << s.shot;
     }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// BACK goes back the way the user came (tools/sample/back-ways.replay):
+// the fact file opened from the INDEX goes back to the index, with nobody
+// logged in; the world map reached from Riverton's places page and scrolled
+// to the north-east goes back to Riverton, the page before the map.
+TEST(PlacesPage, BackFromTheFactFileAndTheMapGoesBackTheWayTheUserCame) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_backways");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("back-ways.replay", dir));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    // Kenya's card, as tools/sample/index.replay shows it (its golden
+    // there), and the index page again (its INDEX band; the caret blinks in
+    // its edit box).
+    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0x0061784bu);
+    EXPECT_EQ(Rgb(dir / "back-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
+    EXPECT_EQ(Rgb(dir / "back-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
+    EXPECT_EQ(Rgb(dir / "back-map-ne.png", 0, kCaption, 640, 460), Rgb(data / "map1.dib", 0, 0, 640, 460));
+    EXPECT_EQ(Rgb(dir / "back-riverton.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
+    EXPECT_EQ(Rgb(dir / "back-riverton.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
+              Rgb(fs::path(PW_BINARY_DIR) / "resources" / "plswitch0.bmp", 0, 0, kSwitchW, kSwitchH));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

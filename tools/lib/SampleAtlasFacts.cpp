@@ -11,6 +11,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -200,7 +201,9 @@ void AddFactsPage(PageDataWriter& w, int shown) {
     photo.trekNumber = 1;
     photo.trekPart = 1;
     content.objects.push_back(MiniPhotoObject(photo));
-    content.objects.push_back(HotspotObject(Spot(w, 8, kFactsBack, ChangePageAction(kAtlasFactsBedroomPageId, 0))));
+    // BACK goes back the way the user came (the page history's back
+    // command): the bedroom, the INDEX, the card the user came from.
+    content.objects.push_back(HotspotObject(Spot(w, 8, kFactsBack, NavControlRecord(w, 23))));
 
     PageRecord page;
     page.templateId = kAtlasFactsTemplate;
@@ -316,7 +319,7 @@ TitleBitmap Backdrop() {
     b.FillRect(m.left, m.top, m.right, m.bottom, CubeIndex(2, 2, 2));
     b.DrawText(m.left - 6 - TitleBitmap::TextWidth("TREK PHOTO", 1) - 8, m.top + 8, "TREK PHOTO", 1, White());
     b.DrawText(m.left - 6 - TitleBitmap::TextWidth("PART 1", 1) - 8, m.top + 22, "PART 1", 1, White());
-    // BACK to the bedroom.
+    // BACK.
     const SampleControl& k = kFactsBack;
     b.FillRect(k.left, k.top, k.right, k.bottom, CubeIndex(0, 2, 4));
     b.FrameRect(k.left, k.top, k.right, k.bottom, 3, White());
