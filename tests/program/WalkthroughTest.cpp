@@ -147,7 +147,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-movie.png", 0x67afe581u},
         {"walk-treks.png", 0xa93fd2fcu},
         {"walk-trek-clue.png", 0xad6fba2eu},
-        {"walk-trek-album.png", 0x61e4e471u},
+        {"walk-trek-album.png", 0x77e60d21u},
         {"walk-map-nw.png", 0x0f41292bu},
         {"walk-map-detail.png", 0x0ce362d1u},
         {"walk-locator.png", 0x6d1b6b17u},
