@@ -158,7 +158,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-board-empty.png", 0x32aa1143u);
     CheckShot("pc-write-front.png", 0x8e1af03du);
     CheckShot("pc-write-rear.png", 0xa8bb4e7au);
-    CheckShot("pc-users.png", 0xd631a999u);
+    CheckShot("pc-users.png", 0xa0d42a48u);
     CheckShot("pc-written.png", 0x48b40944u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
