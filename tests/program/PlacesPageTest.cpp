@@ -156,6 +156,27 @@ TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// The places page's BEDROOM row (tools/sample/places-bedroom.replay): over
+// the bedroom, the page already shown, the list closes and the bedroom is
+// painted whole again where it was; the next click, on the floor's FLAGS,
+// is the flag list's, not the list's closing; back home the bar's PLACES
+// floats the list again; and over the place the row goes home with no list.
+TEST(PlacesPage, TheBedroomRowClosesTheListAndTheNextClicksAreAnswered) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_bedrow");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-bedroom.replay", dir));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const std::size_t list = Rgb(data / "placelist.dib", 0, 0, kListW, kListH);
+    const std::size_t room = Rgb(data / "bedroom.dib", 0, 0, 640, 380);
+    ASSERT_NE(room, 0u);
+    for (const char* shot : {"bedrow-list.png", "bedrow-again.png"})
+        EXPECT_EQ(Rgb(dir / shot, kListX, kListY + kCaption, kListW, kListH), list) << shot;
+    for (const char* shot : {"bedrow-closed.png", "bedrow-home.png"})
+        EXPECT_EQ(Rgb(dir / shot, 0, kCaption, 640, 380), room) << shot;
+    // The flag list's heading band, above its flags.
+    EXPECT_EQ(Rgb(dir / "bedrow-flags.png", 0, kCaption, 640, 90), Rgb(data / "flaglist.dib", 0, 0, 640, 90));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 // BACK goes back the way the user came (tools/sample/back-ways.replay):
 // the fact file opened from the INDEX goes back to the index, with nobody
 // logged in; the world map reached from Riverton's places page and scrolled

@@ -170,14 +170,15 @@ QMCPlaces::~QMCPlaces() {
     if (state == nullptr) return;
     const bool listing = state->GetPlacesPanel() == this;
     state->UnregisterPlacesPanel(this);
-    QMCPlacesSwitchLink* placesSwitch = state->GetPlacesSwitch();
-    if (placesSwitch == nullptr) return;
     // Fault mended: the places page closed over a place by a click beside
     // it left places mode 1 and the switch at the list with no list shown,
     // and the bar's next PLACES took the second side's step. The place's
-    // own side shows: places mode 0, and the switch turns back.
+    // own side shows: places mode 0, and the switch turns back. Over a page
+    // with no switch (the bedroom, where the bar's PLACES opens the list)
+    // the mode goes back to 0 all the same.
     if (listing && state->GetPlacesMode() == 1) state->SetPlacesMode(0);
-    if (state->GetPlacesMode() == 0) placesSwitch->SetSide(0, 0);
+    QMCPlacesSwitchLink* placesSwitch = state->GetPlacesSwitch();
+    if (placesSwitch != nullptr && state->GetPlacesMode() == 0) placesSwitch->SetSide(0, 0);
 }
 
 QMCFlag QMCPlaces::Create() {
