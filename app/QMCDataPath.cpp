@@ -295,7 +295,9 @@ QMCFlag DeriveDataPath(QMCString& path) {
         if (i + 1 >= copy.size()) break;
         copy.erase(0, i + 1);
     }
-    if (offset == 0) return 0;  // never found
+    // The copy is cut only where the name was found before its last
+    // character: a name found nowhere else leaves it whole, and no path.
+    if (QMCString(copy.c_str()).IsEqual(path) != 0) return 0;
     path = path.Left(static_cast<std::int32_t>(offset - 1));
     return 1;
 }

@@ -97,10 +97,13 @@ QMCString QMCPageData::GetPageDataName() {
 
 QMCFlag QMCPageData::Load(const char* fileName) {
     Release();
-    const auto unopened = [fileName] {
+    // The box names the file and why it could not be opened: "Unable to
+    // open PATH, which is not there."
+    const auto unopened = [fileName](const std::string& why) {
         QMCString title;
         title.LoadString(kMsgTitleName);
-        ErrorBoxOk(kMsgPageDataOpen, ShownPath(fileName).c_str(), title.CStr());
+        const std::string named = ShownPath(fileName) + ", which " + why;
+        ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
         return 0;
     };
     // The page data lies in the program's own folder, not on the title's
@@ -108,13 +111,19 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     // the question that asks for the disc.
     if (FileExists(fileName) == 0) {
         PW_DEBUG(PageData, "%s: no such file", fileName);
-        return unopened();
+        return unopened("is not there");
     }
     std::int32_t error = 0;
     const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
     if (file == plat::HFILE_ERROR) {
         PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
-        return unopened();
+        const plat::DWORD attributes = plat::GetFileAttributesA(fileName);
+        if (attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return unopened("is a folder, not a file");
+        if (static_cast<plat::DWORD>(error) == plat::ERROR_ACCESS_DENIED) return unopened("may not be read (access denied)");
+        if (static_cast<plat::DWORD>(error) == plat::ERROR_TOO_MANY_OPEN_FILES)
+            return unopened("cannot be opened: too many files are open");
+        return unopened("cannot be opened (error " + std::to_string(error) + ")");
     }
     const plat::DWORD size = GetFileSizeOf(file);
     if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
@@ -175,19 +184,25 @@ void QMCPageData::ReportDamage(const char* fileName) const {
     ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
 }
 
+void QMCPageData::ReportDamage(const std::string& what) const {
+    const std::string named =
+        (m_FileName.empty() ? std::string("the page data") : m_FileName) + ", which is damaged: " + what;
+    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+}
+
 void QMCPageData::ReportDamagedBlock(std::int32_t block) const {
     PW_DEBUG(PageData, "block %d cannot be read", static_cast<int>(block));
-    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
-                              ", which is damaged: page " + std::to_string(block) + " cannot be read";
-    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+    ReportDamage("page " + std::to_string(block) + " cannot be read");
 }
 
 void QMCPageData::ReportDamagedPanelBlock(std::int32_t block, std::uint32_t pageId) const {
     PW_DEBUG(PageData, "block %d (a panel of page %u) cannot be read", static_cast<int>(block), pageId);
-    const std::string named = (m_FileName.empty() ? std::string("the page data") : m_FileName) +
-                              ", which is damaged: block " + std::to_string(block) + ", a panel of page " +
-                              std::to_string(pageId) + ", cannot be read";
-    ErrorBoxOk(kMsgPageDataBlock, named.c_str());
+    ReportDamage("block " + std::to_string(block) + ", a panel of page " + std::to_string(pageId) + ", cannot be read");
+}
+
+void QMCPageData::ReportRefusedValue(std::uint32_t pageId) const {
+    PW_DEBUG(PageData, "page %u holds a value its object refuses", pageId);
+    ReportDamage("page " + std::to_string(pageId) + " holds a value its object refuses");
 }
 
 std::size_t QMCPageData::BoxesShown() { return plat::GetMessageBoxLog().size(); }

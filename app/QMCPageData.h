@@ -113,6 +113,10 @@ public:
     void ReportDamagedBlock(std::int32_t block) const;
     // The same for the block of a template's panel that a page needs.
     void ReportDamagedPanelBlock(std::int32_t block, std::uint32_t pageId) const;
+    // The same for a page whose records read whole but hold a value that
+    // one of its objects refuses when it is set up (a scroll bar's repeat
+    // parameters out of their range, say).
+    void ReportRefusedValue(std::uint32_t pageId) const;
     // Notes the boxes shown so far; BoxShownSince answers whether one came
     // after. A reader that refused its record for a reason of its own and
     // said so in a box (an animation that cannot be had) is not reported as
@@ -151,6 +155,8 @@ public:
 private:
     void Release();
     QMCFlag Parse(const std::uint8_t* bytes, std::uint32_t size);
+    // Message 1136 in an OK box: the file named as damaged, and what of it.
+    void ReportDamage(const std::string& what) const;
 
     QMCVersionFile m_Version;
     std::int32_t m_StringCount = 0;

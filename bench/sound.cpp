@@ -75,9 +75,10 @@ std::vector<std::vector<std::uint8_t>> EncodeBlocks(int channels) {
         if (avcodec_send_frame(c, frame) < 0) break;
         while (avcodec_receive_packet(c, packet) >= 0) {
             // FFmpeg's decoder may read a little past the end: the padding is zero.
-            std::vector<std::uint8_t> block(static_cast<std::size_t>(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-            std::memcpy(block.data(), packet->data, static_cast<std::size_t>(packet->size));
-            block.resize(static_cast<std::size_t>(packet->size));
+            const std::size_t size = packet->size > 0 ? static_cast<std::size_t>(packet->size) : 0;
+            std::vector<std::uint8_t> block(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            if (size > 0) std::memcpy(block.data(), packet->data, size);
+            block.resize(size);
             blocks.push_back(std::move(block));
             av_packet_unref(packet);
         }

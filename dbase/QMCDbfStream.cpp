@@ -337,6 +337,16 @@ bool QMCDbfFileStream::IsReadOnly() const {
     return m_Fd >= 0 && std::strcmp(m_Mode, kModes[0]) == 0;
 }
 
+bool QMCDbfFileStream::IsWritable() const {
+    if (m_IsMemory) return true;
+    return m_Fd >= 0 && !IsReadOnly() && CanWrite(m_Name);
+}
+
+bool QMCDbfFileStream::CanWrite(const std::string& path) {
+    // The permissions of the process as it runs (its effective ids).
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::uint16_t QMCDbfFileStream::Seek(std::uint64_t offset) {
     if (!IsOpen()) return Fail(DBF_NOT_OPEN);
     if (m_IsMemory && offset > m_Buffer.size()) return Fail(DBF_FILE_ERROR);

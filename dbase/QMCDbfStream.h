@@ -113,7 +113,14 @@ public:
     void TakeOver(QMCDbfFileStream& other, std::uint32_t bufferSize);
 
     bool IsOpen() const { return m_Fd >= 0 || m_IsMemory; }
+    // Opened read-only ("rb").
     bool IsReadOnly() const;
+    // The open file may be written now: it was opened for writing and its
+    // permissions as they are now (not as they were at the open) let this
+    // process write it.
+    bool IsWritable() const;
+    // The file at path may be written by this process now.
+    static bool CanWrite(const std::string& path);
     std::uint64_t GetPosition() const { return m_Position; }
 
     // 0 when the file exists and can be read.

@@ -96,7 +96,7 @@ std::uint16_t RollBack(QMCDbfFileStream& table) {
     const std::string name = JournalName(table.GetName());
     if (::access(name.c_str(), F_OK) != 0) return 0;
     // A table that cannot be written cannot be mended; it is read as it is.
-    if (table.IsReadOnly()) return 0;
+    if (!table.IsWritable()) return 0;
     QMCDbfFileStream journal;
     if (std::uint16_t rc = journal.OpenPath(name, 0, 4096)) return rc;
     std::uint64_t size = 0;
@@ -543,39 +543,57 @@ std::uint16_t QMCDbfTable::OpenExisting(const char* path, std::uint32_t bufferSi
     if (rc == 0) rc = LockCurrentFile(m_Stream, bufferSize);
     if (rc == 0) rc = RollBack(m_Stream);
     auto fail = [&](std::uint16_t code) {
-        PW_DEBUG(Dbase, "%s: cannot open (code %u)", path, unsigned(code));
+        PW_DEBUG(Dbase, "%s: cannot open (code %u) %s", path, unsigned(code), GetProblem(code).c_str());
         m_Stream.Close(false);
         Reset();
         m_Error = code;
         return code;
     };
     if (rc) return fail(rc);
+    // Every refusal below says what of the header or the descriptors is
+    // wrong: the code alone cannot tell a file cut short from a damaged
+    // header.
+    std::uint64_t fileLength = 0;
+    const bool lengthKnown = m_Stream.GetLength(fileLength) == 0;
     std::uint8_t header[kHeaderSize];
-    std::uint16_t headerLength = 0;
-    if (m_Stream.ReadAt(0, header, kHeaderSize) == 0) headerLength = ReadLE16(header, 8);
-    if (headerLength <= kHeaderSize || headerLength >= kMaxHeaderLength) return fail(DBF_BAD_HEADER);
+    if (std::uint16_t read = m_Stream.ReadAt(0, header, kHeaderSize)) {
+        if (lengthKnown && fileLength < kHeaderSize)
+            return fail(Problem(DBF_BAD_HEADER, "the file is " + std::to_string(fileLength) +
+                                                    " bytes long, too short for a table's header"));
+        return fail(Problem(DBF_BAD_HEADER, std::string("its header cannot be read (") + QMCDbfErrorText(read) + ")"));
+    }
+    const std::uint16_t headerLength = ReadLE16(header, 8);
+    if (headerLength <= kHeaderSize || headerLength >= kMaxHeaderLength)
+        return fail(Problem(DBF_BAD_HEADER, "its header gives a header length of " + std::to_string(headerLength) +
+                                                " (33 to 8191 can be read)"));
     m_HeaderLength = headerLength;
     try {
         m_Descriptors.assign(headerLength - kHeaderSize, 0);
     } catch (const std::bad_alloc&) {
-        return fail(DBF_BAD_HEADER);
+        return fail(Problem(DBF_BAD_HEADER, "no memory for its field descriptors"));
     }
+    if (lengthKnown && fileLength < headerLength)
+        return fail(Problem(DBF_BAD_HEADER, "the file is " + std::to_string(fileLength) +
+                                                " bytes long and ends inside its field descriptors"));
+    if (std::uint16_t read = m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize))
+        return fail(Problem(DBF_BAD_HEADER,
+                            std::string("its field descriptors cannot be read (") + QMCDbfErrorText(read) + ")"));
+    if (std::uint16_t parsed = ParseDescriptors()) return fail(parsed);
     // The field offsets and the record length come from the widths. A table
     // whose header gives another record length is refused (a mend): its
     // records read at the widths' stride would be garbled, and rows appended
     // at that stride would be garbled for every other reader.
-    if (m_Stream.ReadAt(kHeaderSize, m_Descriptors.data(), headerLength - kHeaderSize) != 0 ||
-        ParseDescriptors() != 0 || ReadLE16(header, 10) != m_RecordLength)
-        return fail(DBF_BAD_HEADER);
+    if (ReadLE16(header, 10) != m_RecordLength)
+        return fail(Problem(DBF_BAD_HEADER, "its header gives a record length of " +
+                                                std::to_string(ReadLE16(header, 10)) + ", its fields make " +
+                                                std::to_string(m_RecordLength)));
     std::memcpy(m_Header, header, kHeaderSize);
     m_Version = header[0];
     m_Year = header[1];
     m_Month = header[2];
     m_Day = header[3];
 
-    std::uint64_t length = 0;
-    if (m_Stream.GetLength(length) != 0) length = 0;
-    m_RecordCount = CountRecords(ReadLE32(header, 4), length);
+    m_RecordCount = CountRecords(ReadLE32(header, 4), lengthKnown ? fileLength : 0);
     m_HeaderStale = m_RecordCount != ReadLE32(header, 4);
     m_ShorterThanHeader = m_RecordCount < ReadLE32(header, 4);
 
@@ -623,11 +641,12 @@ std::uint16_t QMCDbfTable::BeginChange() {
 
 std::uint16_t QMCDbfTable::Refresh() {
     std::uint8_t header[kHeaderSize];
-    if (m_Stream.ReadAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
+    if (std::uint16_t read = m_Stream.ReadAt(0, header, kHeaderSize))
+        return Problem(DBF_BAD_HEADER, std::string("its header cannot be read (") + QMCDbfErrorText(read) + ")");
     // Another process may have made the table anew with other fields.
     if (ReadLE16(header, 8) != m_HeaderLength || ReadLE16(header, 10) != m_RecordLength) {
         PW_DEBUG(Dbase, "%s: now has other fields than when opened", m_Stream.GetName().c_str());
-        return DBF_BAD_HEADER;
+        return Problem(DBF_BAD_HEADER, "its header now gives other fields than when it was opened");
     }
     std::uint64_t length = 0;
     if (m_Stream.GetLength(length) != 0) return DBF_FILE_ERROR;
@@ -710,13 +729,14 @@ std::uint16_t QMCDbfTable::ParseDescriptors() {
     }
     // The descriptors must be followed by their terminator inside the block.
     std::size_t end = count * std::size_t(kDescriptorSize);
-    if (count == 0 || end >= block) return DBF_BAD_HEADER;
-    if (m_Descriptors[end] != kTerminator && m_Descriptors[end] != 0) return DBF_BAD_HEADER;
+    if (count == 0) return Problem(DBF_BAD_HEADER, "it has no field descriptors");
+    if (end >= block || (m_Descriptors[end] != kTerminator && m_Descriptors[end] != 0))
+        return Problem(DBF_BAD_HEADER, "its field descriptors have no end mark within its header length");
     std::uint32_t recordLength = 1;
     m_FieldOffsets.clear();
     for (int i = 0; i < count; ++i) {
         std::uint8_t* d = &m_Descriptors[i * kDescriptorSize];
-        if (d[16] == 0) return DBF_BAD_HEADER;
+        if (d[16] == 0) return Problem(DBF_BAD_HEADER, "its field " + std::to_string(i + 1) + " has width 0");
         WriteLE32(std::span(d, kDescriptorSize), 12, recordLength);
         m_FieldOffsets.push_back(recordLength);
         recordLength += d[16];
@@ -764,7 +784,8 @@ std::uint16_t QMCDbfTable::StoreHeader() {
     DateToday(m_Year, m_Month, m_Day);
     std::uint8_t header[kHeaderSize];
     BuildHeader(header, m_RecordCount);
-    if (m_Stream.WriteAt(0, header, kHeaderSize) != 0) return DBF_BAD_HEADER;
+    if (std::uint16_t written = m_Stream.WriteAt(0, header, kHeaderSize))
+        return Problem(DBF_BAD_HEADER, std::string("its header cannot be written (") + QMCDbfErrorText(written) + ")");
     std::memcpy(m_Header, header, kHeaderSize);
     m_HeaderStale = false;
     m_ShorterThanHeader = false;
@@ -790,7 +811,7 @@ bool QMCDbfTable::IsDatedToday() const {
 
 std::uint16_t QMCDbfTable::WriteHeader() {
     if (std::uint16_t rc = Usable()) return Result(rc);
-    if (m_Stream.IsReadOnly()) return Result(0);
+    if (!m_Stream.IsWritable()) return Result(0);
     std::uint16_t rc = BeginChange();
     if (rc == 0) {
         rc = StoreHeader();
@@ -805,7 +826,7 @@ std::uint16_t QMCDbfTable::Close(bool flush) {
     // that was not yet saved is mended. A file shorter than its header says
     // keeps its header until a change: the close of a table only read does
     // not write over the evidence of the rows it lost.
-    if (m_Open && m_Error == 0 && !m_Stream.IsReadOnly() && m_HeaderStale && !m_ShorterThanHeader) {
+    if (m_Open && m_Error == 0 && m_HeaderStale && !m_ShorterThanHeader && m_Stream.IsWritable()) {
         rc = BeginChange();
         if (rc == 0) {
             if (m_HeaderStale) rc = StoreHeader();
@@ -819,6 +840,11 @@ std::uint16_t QMCDbfTable::Close(bool flush) {
     m_Error = 0;
     m_LastCode = rc;
     return rc;
+}
+
+void QMCDbfTable::CloseUntouched() {
+    m_HeaderStale = false;
+    Close(false);
 }
 
 std::uint16_t QMCDbfTable::GoTo(std::uint32_t record) {
@@ -846,7 +872,9 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     if (record.GetTable() == nullptr || record.GetCapacity() == 0) return Result(DBF_NOT_OPEN);
     if (record.GetLength() != m_RecordLength) return Result(DBF_FOREIGN_RECORD);
     if (m_RecordCount == 0xFFFFFFFFu) return Result(DBF_OUT_OF_RANGE);
-    if (m_Stream.IsReadOnly()) return Result(DBF_NOT_WRITTEN);
+    // Whether the file may be written is asked at every change: a file made
+    // read-only since the open is not written either.
+    if (!m_Stream.IsWritable()) return Result(DBF_NOT_WRITTEN);
     // While the run's lock is kept nobody else changed the file: the header
     // and count in hand are the file's.
     if (!m_AppendRun) {
@@ -897,7 +925,7 @@ std::uint16_t QMCDbfTable::Delete() {
     if (std::uint16_t rc = Usable()) return Result(rc);
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
-    if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
+    if (!m_Stream.IsWritable()) return Result(DBF_ACCESS_DENIED);
     if (std::uint16_t rc = BeginChange()) return Result(rc == DBF_LOCK_FAILED ? std::uint16_t(DBF_NOT_WRITTEN) : rc);
     if (m_RecordCount == 0 || m_CurrentRecord == 0) {
         EndChange();
@@ -969,7 +997,7 @@ std::uint16_t QMCDbfTable::WriteCurrent(QMCDbfRecord& record) {
         return Result(DBF_FOREIGN_RECORD);
     if (m_RecordCount == 0) return Result(DBF_NO_RECORDS);
     if (m_CurrentRecord == 0 || m_CurrentRecord > m_RecordCount) return Result(DBF_OUT_OF_RANGE);
-    if (m_Stream.IsReadOnly()) return Result(DBF_ACCESS_DENIED);
+    if (!m_Stream.IsWritable()) return Result(DBF_ACCESS_DENIED);
     if (std::uint16_t rc = BeginChange()) return Result(rc);
     if (m_CurrentRecord == 0) {
         EndChange();
@@ -1180,4 +1208,45 @@ int QMCDbfTable::FindField(const char* name) const {
 const QMCDbfMemo* QMCDbfTable::GetMemo(int field) const {
     if (field < 0 || field >= static_cast<int>(m_Memos.size())) return nullptr;
     return m_Memos[field].get();
+}
+
+const std::string& QMCDbfTable::GetProblem(std::uint16_t code) const {
+    static const std::string none;
+    return code != 0 && code == m_ProblemCode ? m_Problem : none;
+}
+
+namespace {
+
+// A field as a message shows it: "USERID (type N, width 3)", its decimals
+// when it has any, and a type byte that is no character by its number.
+std::string DescribeField(const std::string& name, const std::uint8_t* d) {
+    const unsigned char type = d[11];
+    std::string text;
+    for (char c : name) text += std::isgraph(static_cast<unsigned char>(c)) ? c : '?';
+    text += " (type ";
+    text += std::isgraph(type) ? std::string(1, static_cast<char>(type)) : "byte " + std::to_string(type);
+    text += ", width " + std::to_string(d[16]);
+    if (d[17] != 0) text += ", " + std::to_string(d[17]) + (d[17] == 1 ? " decimal" : " decimals");
+    return text + ")";
+}
+
+}  // namespace
+
+std::string QMCDbfTable::LayoutDifference(const char* spec) const {
+    std::vector<std::string> names, types;
+    const int count = QMCDbfSplitSpec(spec, names, types);
+    for (int i = 0; i < count && i < m_FieldCount; ++i) {
+        std::uint8_t want[kDescriptorSize];
+        MakeDescriptor(want, i, names[std::size_t(i)].c_str(), types[std::size_t(i)].c_str());
+        const std::uint8_t* have = GetDescriptor(i);
+        const std::string haveName = GetFieldName(i);
+        std::string wantName(reinterpret_cast<const char*>(want), ::strnlen(reinterpret_cast<const char*>(want), 11));
+        if (::strcasecmp(haveName.c_str(), wantName.c_str()) != 0 || have[11] != want[11] || have[16] != want[16] ||
+            have[17] != want[17])
+            return "its field " + std::to_string(i + 1) + " is " + DescribeField(haveName, have) + ", not " +
+                   DescribeField(wantName, want);
+    }
+    if (count != m_FieldCount)
+        return "it has " + std::to_string(m_FieldCount) + " fields, not " + std::to_string(count);
+    return {};
 }

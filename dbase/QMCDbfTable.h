@@ -79,6 +79,10 @@ public:
     std::uint16_t Create(const char* path, int count, const char* const* names,
                          const char* const* types, std::uint32_t bufferSize, int mode);
     std::uint16_t Close(bool flush = true);
+    // Closes the table without writing to it: a table its caller refuses is
+    // left exactly as it was found (a record count its header lacks is not
+    // mended either).
+    void CloseUntouched();
 
     std::uint16_t GoTo(std::uint32_t record);
     std::uint16_t Skip(std::int32_t delta);
@@ -120,8 +124,25 @@ public:
 
     // State and schema.
     bool IsOpen() const { return m_Open; }
+    // Opened read-only (the file could not be opened for writing then).
     bool IsReadOnly() const { return m_Stream.IsReadOnly(); }
+    // The table may be changed now: it was opened for writing and its file's
+    // permissions still allow it. Every change is refused while it may not
+    // (a file made read-only after the open is not written either).
+    bool IsWritable() const { return m_Stream.IsWritable(); }
+    // The table's file may be written now, whatever it was opened as (one
+    // opened read-only may have been made writable since).
+    bool IsFileWritable() const { return QMCDbfFileStream::CanWrite(m_Stream.GetName()); }
     bool HasMemo() const { return m_MemoStream.IsOpen(); }
+    // What went wrong, in words, when the last failing call gave `code` for
+    // a reason its code does not tell (which part of the header or of the
+    // field descriptors is damaged, or that the header could not be
+    // written); empty otherwise.
+    const std::string& GetProblem(std::uint16_t code) const;
+    // How the table's fields differ from those the spec makes (names without
+    // regard to case, types, widths and decimals, in order, and their
+    // number); empty when they are the same.
+    std::string LayoutDifference(const char* spec) const;
     // The table's standing code: set when the table could not be opened or
     // created (then every call answers it); 0 otherwise.
     std::uint16_t GetError() const { return m_Error; }
@@ -169,6 +190,13 @@ private:
     }
     std::uint16_t Result(std::uint16_t code) {
         m_LastCode = code;
+        if (code != m_ProblemCode) m_Problem.clear();
+        return code;
+    }
+    // Fails with code for the reason given (see GetProblem).
+    std::uint16_t Problem(std::uint16_t code, std::string text) {
+        m_ProblemCode = code;
+        m_Problem = std::move(text);
         return code;
     }
     // The standing code when the table cannot work, else 0.
@@ -206,6 +234,8 @@ private:
 
     std::uint16_t m_Error = 0;
     std::uint16_t m_LastCode = 0;
+    std::uint16_t m_ProblemCode = 0;
+    std::string m_Problem;
     QMCDbfFileStream m_Stream;
     QMCDbfFileStream m_MemoStream;
     std::uint32_t m_MemoBlockSize = 0;

@@ -7,14 +7,39 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "tests/support/FakeCoreServices.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+
+// Gives libFuzzer the target's longest input (PW_FUZZ_MAX_LEN, set per
+// target by the build) unless the command line names one: libFuzzer reads
+// its flags from the arguments as this leaves them.
+void DefaultMaxLength([[maybe_unused]] int* argc, [[maybe_unused]] char*** argv) {
+#ifdef PW_FUZZ_MAX_LEN
+    if (argc == nullptr || argv == nullptr || *argv == nullptr) return;
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
+    static std::string flag = "-max_len=" + std::to_string(PW_FUZZ_MAX_LEN);
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.push_back(flag.data());
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static pwtest::FakeCoreServices core;
+    DefaultMaxLength(argc, argv);
     return 0;
 }
 

@@ -65,6 +65,30 @@ bool IsEightBitOrReported(const BITMAPINFOHEADER& h, const char* name) {
     return false;
 }
 
+// A picture's own colour table is not used: its pixels are indexes of the
+// palette. One made elsewhere with a table of its own comes out in other
+// colours, so the graphics channel says how many of its colours differ.
+void ReportOwnColourTable(const void* packed, std::size_t size, const BITMAPINFOHEADER& h, HPALETTE palette,
+                          const char* name) {
+    if (!plat::debug::Enabled(plat::debug::Channel::Graphics) || !palette || h.biBitCount != 8) return;
+    const std::size_t used = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed;
+    if (h.biSize < sizeof h || h.biSize > size || (size - h.biSize) / 4 < used) return;
+    PALETTEENTRY entries[256] = {};
+    const UINT known = GetPaletteEntries(palette, 0, static_cast<UINT>(used), entries);
+    const auto* table = static_cast<const BYTE*>(packed) + h.biSize;  // blue, green, red, reserved
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        const BYTE* e = table + i * 4;
+        if (i >= known || e[2] != entries[i].peRed || e[1] != entries[i].peGreen || e[0] != entries[i].peBlue)
+            ++differ;
+    }
+    if (differ > 0)
+        PW_DEBUG(Graphics,
+                 "picture %s: %zu of the %zu colours of its own table are not the palette's; its pixels are "
+                 "drawn as the palette's colours of the same index",
+                 name ? name : "", differ, used);
+}
+
 // A picture from a DIB block read from a file or library entry.
 QMCDibSection PictureFromBlock(HGLOBAL block, const char* name) {
     const void* p = GlobalLock(block);
@@ -73,6 +97,7 @@ QMCDibSection PictureFromBlock(HGLOBAL block, const char* name) {
         return QMCDibSection();
     }
     const BITMAPINFOHEADER h = HeaderOf(p, GlobalSize(block));
+    ReportOwnColourTable(p, GlobalSize(block), h, gfx::AppPalette(), name);
     GlobalUnlock(block);
     if (!IsEightBitOrReported(h, name)) return QMCDibSection();
     return DibHandleToBitmap(block, gfx::AppPalette());

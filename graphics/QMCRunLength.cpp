@@ -203,7 +203,11 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
         }
         switch (value) {
         case 0:  // end of line
-            if (++row >= rows) return 0;
+            if (++row >= rows) {
+                // After the last row only an end of bitmap may follow (writers
+                // end every row, the last one too, before it) or nothing.
+                return rows == static_cast<std::size_t>(height) && (end - s < 2 || (s[0] == 0 && s[1] == 1)) ? 1 : 0;
+            }
             line += step;
             col = 0;
             break;
@@ -239,7 +243,9 @@ int DecodeRle8(BYTE* destination, std::int32_t width, std::int32_t height, const
         }
         }
     }
-    return 0;
+    // Data that ends with the last row filled is a whole picture, its end
+    // of bitmap left out.
+    return rows == static_cast<std::size_t>(height) && row + 1 == rows && col >= w ? 1 : 0;
 }
 
 void CopyRectBytes(BYTE* destination, std::int32_t destinationStride, const BYTE* source,

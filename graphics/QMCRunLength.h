@@ -37,8 +37,11 @@ std::size_t DecodeRunRowsKeyed(const plat::BYTE* source, std::size_t sourceSize,
 // smaller of `height` and what fits in imageSize. Bottom-up: the first line
 // decoded goes to the first row in memory; topDown: to the last. Pixels that
 // fall right of the width or below the last row are dropped. Answers 1 when
-// an end-of-bitmap item was reached, 0 when the data ran out first or was
-// cut at the image's edge (the rows decoded so far stay).
+// the picture is whole: an end-of-bitmap item was reached, or the data ends
+// with the last row (its end of line and end of bitmap may follow, either
+// may be left out). Answers 0 when the data ran out before the last row was
+// filled, went on past it, or was cut at the image size given (the rows
+// decoded so far stay).
 int DecodeRle8(plat::BYTE* destination, std::int32_t width, std::int32_t height,
                const plat::BYTE* source, std::size_t sourceSize, std::uint32_t imageSize,
                int topDown);

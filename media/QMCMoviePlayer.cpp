@@ -250,7 +250,14 @@ void QMCMoviePlayer::Rewind() {
 
 QMCFlag QMCMoviePlayer::Seek(std::int32_t frame) {
     m_Controller.GoToFrame(frame);
-    if (frame == 0) Rewind();
+    if (frame == 0) {
+        Rewind();
+        // Fault mended: a rewound movie told its actions nothing (the other
+        // players' rewinds do), so a control strip whose movie was stopped
+        // and rewound by a click elsewhere went on showing PAUSE over the
+        // empty screen. The actions are told the media ended.
+        NotifyMediaEnd();
+    }
     return 1;
 }
 

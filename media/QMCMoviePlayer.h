@@ -71,6 +71,7 @@ public:
     QMCFlag Load(QMCActionBase* action) override;
     QMCFlag Play(QMCActionBase* action) override;
     QMCFlag Stop() override;
+    // Frame 0 rewinds (Rewind) and tells the actions the media ended.
     QMCFlag Seek(std::int32_t frame) override;
     // The timer tick: a movie that is done stops and finishes its owner.
     std::int32_t HandlePlayerMessage(const QMCWindowMessage& message, QMCActionBase* action) override;

@@ -23,9 +23,9 @@ QMCPlayVideoAction::QMCPlayVideoAction() {
 
 QMCPlayVideoAction::~QMCPlayVideoAction() {
     if (m_Player == nullptr) return;
-    // Rewound to its first frame, not only taken off the page: left at its
-    // end, the movie would not play again from a strip's PLAY.
-    if (m_RewindOnClose) m_Player->Seek(0);
+    // Taken off the page where it stands; a movie left at its end plays
+    // again from a strip once the strip's REWIND has taken it back.
+    if (m_RewindOnClose) m_Player->Rewind();
     ReleaseMediaPlayer(m_Player);
 }
 
@@ -82,9 +82,10 @@ QMCFlag QMCPlayVideoAction::EnsurePlayer() {
 namespace {
 
 // The monitor a PLAYVIDEO plays through. A paused movie answers that it is at
-// its end (it has stopped), but a pause before the end time is not the end:
-// the action goes on waiting, and what is queued behind it with it, until the
-// movie plays on to its end or is stopped.
+// its end (it has stopped), but, as with the player's own tick, a pause
+// before the end time is not the end: the action goes on waiting, and what
+// is queued behind it with it, until the movie plays on to its end or all
+// media are stopped (which empties the queue).
 class QMCMovieMonitor : public QMCMediaMonitor {
 public:
     explicit QMCMovieMonitor(QMCMoviePlayer& player) : m_Movie(player) {}

@@ -16,7 +16,8 @@ public:
     QMCPlayVideoAction();
     QMCPlayVideoAction(const QMCPlayVideoAction&) = delete;
     QMCPlayVideoAction& operator=(const QMCPlayVideoAction&) = delete;
-    // Rewinds the player when asked to, then leaves it.
+    // Rewinds the player (takes the movie off the page) when asked to, then
+    // leaves it.
     ~QMCPlayVideoAction() override;
 
     QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget* owner) override;

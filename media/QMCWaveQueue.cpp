@@ -120,6 +120,10 @@ bool QMCWaveQueue::Stop() {
         if ((b.header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(m_Device, &b.header, sizeof b.header);
         b.header.dwFlags = 0;
     }
+    // Fault mended: with the play index put one past the write index, a
+    // later Start wrote the ring from there round to the write index again,
+    // replaying chunks already heard (and frames stepped ahead of their
+    // sound). It goes on from the oldest chunk not yet heard instead.
     if (resume >= 0) {
         m_PlayIndex = resume;
         m_Pending += unheard;

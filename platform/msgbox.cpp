@@ -121,6 +121,11 @@ std::string WrapBoxText(const std::string& text, std::size_t columns) {
     return out;
 }
 
+std::size_t BoxColumns(int screenWidth, int windowWidth) {
+    const int width = windowWidth > 0 ? std::min(screenWidth, windowWidth) : screenWidth;
+    return static_cast<std::size_t>(std::clamp((width - 80) / 10, 30, 120));
+}
+
 std::vector<int> MessageBoxButtons(UINT style) {
     switch (style & MB_TYPEMASK) {
         case MB_OKCANCEL: return {IDOK, IDCANCEL};

@@ -76,6 +76,13 @@ const char* MessageBoxButtonName(int id);
 // own line breaks stay; "\r\n" counts as one.
 std::string WrapBoxText(const std::string& text, std::size_t columns);
 
+// The widest line, in characters, of a box no wider than a screen
+// `screenWidth` pixels wide nor, when the program has a window
+// (`windowWidth` above 0), than that window: a box's font takes under 10
+// pixels a character on average, its frame and margins some 80 more. From
+// 30 to 120 characters.
+std::size_t BoxColumns(int screenWidth, int windowWidth);
+
 // A backend that shows real boxes: answers one of the buttons, or 0 when it
 // could not show the box (the scripted answer is then used).
 using MessageBoxHandler = int (*)(LPCSTR text, LPCSTR caption, UINT style);

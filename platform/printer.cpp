@@ -26,6 +26,7 @@
 #include "platform/font_internal.h"
 #include "platform/gdi_internal.h"
 #include "platform/gdi_text.h"
+#include "platform/msgbox.h"
 
 namespace plat {
 
@@ -216,6 +217,8 @@ struct PrinterDevice {
     CairoPtr page;
     std::string file;
     bool fileIsTemporary = false;
+    // The PDF goes to the documents folder: nobody named where.
+    bool inDocuments = false;
     std::string docName;
     bool inJob = false;
     bool inPage = false;
@@ -415,6 +418,7 @@ std::string JobFile(PrinterDevice* d, const DOCINFOA* info) {
             return {};
         }
         folder = DocumentsFolder();
+        d->inDocuments = true;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -696,6 +700,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     d->cancelled = false;
     d->pages = 0;
     d->fileIsTemporary = false;
+    d->inDocuments = false;
     d->file = JobFile(d, info);
     if (d->file.empty()) return SP_ERROR;
     const double widthPt = d->paper.widthMm * 72.0 / 25.4;
@@ -779,11 +784,17 @@ int EndDoc(HDC dc) {
     d->file.clear();
     S().finished.push_back(record);
     // In a window nothing else says where the file went (a headless run's
-    // folder is the one it was given); a line on standard error does, without
-    // stopping the title as a box would.
+    // folder is the one it was given): a line on standard error, and a box
+    // for the user when the file went to the documents folder, which nobody
+    // named (a run given --print-dir knows where its prints go).
     if (!record.file.empty() && !IsHeadless()) {
         std::fprintf(stderr, "pw32: print job \"%s\" saved as %s\n", d->docName.c_str(), record.file.c_str());
         std::fflush(stderr);
+        if (d->inDocuments) {
+            const std::string text = "The print was saved as a PDF file:\n" + record.file;
+            MessageBoxA(nullptr, text.c_str(), d->docName.empty() ? "Print" : d->docName.c_str(),
+                        MB_OK | MB_ICONINFORMATION);
+        }
     }
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "script/QMCTemplateStore.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "app/QMCEventHandler.h"
@@ -181,6 +183,14 @@ QMCFlag QMCTemplateDef::Read(QMCArchive& archive) {
     archive.ReadInt16(m_RectFlag);
     if (m_RectFlag != 0) archive.ReadRect(m_Rect);
     if (archive.Fail()) return plat::debug::Fail(Channel::PageData, "template %d: record cut short", m_TemplateId);
+    // The edge value (a pop-up's shadow width) and the misc value (its
+    // title-bar height) are added to the page's 16-bit size and place to
+    // size its window and its shadow strips; a 32-bit value from the file
+    // beyond any 16-bit coordinate would overflow those sums. Bounded once
+    // here, every reader (the window, the shadow, the caption drag's
+    // outline, the option panel's picture) sees the same number.
+    m_EdgeValue = std::clamp<std::int32_t>(m_EdgeValue, INT16_MIN, INT16_MAX);
+    m_MiscValue = std::clamp<std::int32_t>(m_MiscValue, INT16_MIN, INT16_MAX);
     if (ReadIdList(archive, m_Ids) == 0 || ReadIdList(archive, m_PanelIds) == 0)
         return plat::debug::Fail(Channel::PageData, "template %d: id lists unreadable", m_TemplateId);
 

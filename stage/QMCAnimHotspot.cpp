@@ -119,6 +119,10 @@ bool QMCAnimHotspot::ChooseOwner() {
     if (target == nullptr) {
         PW_DEBUG(Media, "animated hotspot %d: no panel %d on the parent page to play in", static_cast<int>(m_Id),
                  static_cast<int>(m_Target));
+        // A page that is being read is in no window yet, so it has no parent
+        // page: loaded with its definition, the hotspot cannot be had, though
+        // nothing in its record is wrong.
+        if (window == nullptr) page->NoteDeclined();
         return false;
     }
     m_Proxy.reset(new (std::nothrow) QMCDisplayObject());

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/QMCArchive.h"
+#include "core/QMCFileHelpers.h"
 #include "graphics/QMCCanvas.h"
 #include "graphics/QMCGraphicsEnv.h"
 #include "graphics/QMCGraphicsPort.h"
@@ -306,7 +307,11 @@ QMCFlag QMCCollage::Draw(QMCCanvas* canvas, const QMCRect* clip) {
         const QMCDrawState state(canvas);
         canvas->GetPort().SetClipRect(area);
         canvas->GetPort().SelectClip(canvas->GetDC());
-        if (m_Background != SeeThroughColour()) canvas->FillRectangle(area, m_Background);
+        // With a pen of its own colour the fill reaches the rectangle's last
+        // column and row, which a brush alone leaves out.
+        if (m_Background != SeeThroughColour()) {
+            FillRectColour(canvas->GetDC(), canvas->ToDevice(area), m_Background.GetRGB());
+        }
         result = m_ListStyle->DrawItems(this, canvas, area);
     }
     if (own != nullptr) ReleaseCanvas(own);

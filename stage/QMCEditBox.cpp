@@ -116,7 +116,9 @@ QMCFlag QMCEditBox::Create() {
     m_TextStyle = sheet != nullptr ? sheet->FindTextStyle(m_TextStyleId) : nullptr;
     if (m_TextStyle == nullptr) {
         PW_DEBUG(Pages, "edit box %d: no text style %d", m_Id, m_TextStyleId);
-        OhNoItsAnError(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
+        // In a box: the silent report would leave the page shut without a
+        // word to the user.
+        ErrorBoxOk(kMsgTemporaryError, "QMCEditBox::Character style specified was not defined");
         return 0;
     }
     return result;
@@ -180,19 +182,6 @@ QMCFlag QMCEditBox::WouldOverflow(char character) {
     if (m_Model.GetMaxLength() > 0 && m_Model.GetLength() >= m_Model.GetMaxLength()) return 1;
     const char add[2] = {character, '\0'};
     return Fits(QMCString((std::string(m_Model.GetText().GetData()) + add).c_str())) != 0 ? 0 : 1;
-}
-
-QMCFlag QMCEditBox::WouldWiden(const char* with) {
-    const std::string text = m_Model.GetText().GetData();
-    const auto start = static_cast<std::size_t>(m_Model.GetSelectionStart());
-    const auto end = static_cast<std::size_t>(m_Model.GetSelectionEnd());
-    if (end > text.size() || start > end) return 0;
-    const std::string after = text.substr(0, start) + with + text.substr(end);
-    if (Fits(QMCString(after.c_str())) != 0) return 0;
-    return MeasureText(after.c_str(), static_cast<std::int32_t>(after.size())) >
-                   MeasureText(text.c_str(), static_cast<std::int32_t>(text.size()))
-               ? 1
-               : 0;
 }
 
 QMCFlag QMCEditBox::Fits(const QMCString& text) {
@@ -359,12 +348,7 @@ QMCFlag QMCEditBox::HandleEditKey(const QMCKeyMessage& key) {
     if (c == 8) return removeOne(kTextExtendLeft);
     if (c == 9 || c == 10 || c == 13 || c == 27) return 0;
     const char one[2] = {static_cast<char>(c & 0xFF), '\0'};
-    if (key.m_Message == plat::WM_CHAR && key.m_Interim == 0) {
-        // A character that would take the text past the box's edge is
-        // refused: it would be kept but drawn cut.
-        if (WouldWiden(one) != 0) return 0;
-        return m_Model.ReplaceSelection(one, 0);
-    }
+    if (key.m_Message == plat::WM_CHAR && key.m_Interim == 0) return m_Model.ReplaceSelection(one, 0);
     // The two messages of a double-byte character.
     QMCFlag changed = 0;
     if (m_Model.IsSelectionEmpty() == 0) {

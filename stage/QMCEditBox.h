@@ -74,9 +74,6 @@ public:
     void SetMaxLength(std::int32_t length) { m_Model.SetMaxLength(length); }
     // Whether the text fits the box's width.
     QMCFlag Fits(const QMCString& text);
-    // Whether putting `with` in place of the selection would make the text
-    // wider than it is and than the box.
-    QMCFlag WouldWiden(const char* with);
     QMCTextModel& GetModel() { return m_Model; }
     const QMCRect& GetTextRect() const { return m_TextRect; }
     std::int32_t GetCaretHeight() const { return m_CaretHeight; }

@@ -352,11 +352,13 @@ QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, Q
         panel.reset(CreatePanelById(definition.m_PanelType));
         if (panel == nullptr) return plat::debug::Fail(Channel::Pages, "panel %d: no panel of its type", id);
         // The panel's block is the page's data as much as its own record:
-        // one that does not read is damage the user is told of.
-        const std::size_t boxes = QMCPageData::BoxesShown();
+        // one that does not read is told as the page's own would be.
+        const QMCPageStep step(page);
         read = panel->ReadDefinition(*archive, page);
-        if (read == 0 && (!*archive || !QMCPageData::BoxShownSince(boxes)))
-            data->ReportDamagedPanelBlock(block, pageId);
+        if (read == 0) {
+            step.ReadFailed(!*archive,
+                            [block, pageId](QMCPageData& pages) { pages.ReportDamagedPanelBlock(block, pageId); });
+        }
     }
     if (read == 0) return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);
     PW_DEBUG(Pages, "panel %d built", id);
@@ -401,11 +403,12 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
             SetCurrentPage(prev);
             if (GetActivePage() == nullptr && prev->CanActivate() != 0) SetActivePage(prev);
         }
-        // A panel that could not be made has said why (a missing or bad
-        // picture is named by its loader): a later page simply does not
-        // open, and the user stays where they were. The first page, without
-        // which the title cannot start, and a window the system would not
-        // make end with the memory message.
+        // A panel that could not be made has been told of (a missing or bad
+        // picture is named by its loader, a refused value by the page's
+        // set-up): a later page simply does not open, and the user stays
+        // where they were. The first page, without which the title cannot
+        // start, and a window the system would not make end with the memory
+        // message.
         const bool quiet = window->PanelsFailed() != 0 && window != GetFirstPage();
         RemovePage(window);
         EndBusy();

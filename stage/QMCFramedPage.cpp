@@ -95,10 +95,8 @@ QMCTemplateDef* QMCFramedPage::Template() {
 
 std::int32_t QMCFramedPage::GetShadowWidth() {
     QMCTemplateDef* def = Template();
-    // The width comes from the file unchecked: a negative or huge one would
-    // size the window and the shadow's off-screen strips past any screen
-    // (and overflow the sums made with it). A shadow is a few pixels wide.
-    return def != nullptr ? std::clamp(def->m_EdgeValue, 0, 64) : 0;
+    // Bounded to 16-bit coordinates by the template store.
+    return def != nullptr ? def->m_EdgeValue : 0;
 }
 
 plat::HDC QMCFramedPage::GetDC() {
@@ -191,10 +189,9 @@ QMCFlag QMCFramedPage::Create() {
     if (def != nullptr) {
         if (def->m_MiscValue != 0) {
             m_FrameFlag = 1;
-            // The height comes from the file unchecked: a negative or huge
-            // one would put the page's content and its control box past any
-            // window (and overflow the sums made with the top inset).
-            m_TitleHeight = std::clamp(def->m_MiscValue, 0, 200);
+            // Bounded to 16-bit coordinates by the template store; below 1
+            // it gives no title bar.
+            m_TitleHeight = def->m_MiscValue;
             m_BoxWidth = std::max<std::int32_t>(12, m_TitleHeight);
         }
         if (def->m_MiscWord2 == 1) m_FrameFlag = 1;
@@ -444,23 +441,27 @@ void QMCFramedPage::MoveBy(std::int32_t dx, std::int32_t dy) {
 }
 
 QMCFlag QMCFramedPage::OnMove(plat::HWND window) {
+    // Every move of the main window is noted, whichever way this page
+    // follows it now: a page whose parent's window is the main window moves
+    // with its parent, and after a later adoption by another page it would
+    // otherwise follow the main window from where it stood at its opening.
+    const bool mainMoved = window == QMCMainFrame::GetMainWindow();
+    const QMCRect mainWas = m_MainRect;
+    if (mainMoved) m_MainRect = ToRect(ClientOnScreen(window));
     QMCTemplateDef* def = Template();
     if (def == nullptr || def->m_AnchorFlag == 0 || m_Hwnd == nullptr || window == m_Hwnd) return 1;
     if (QMCFramePages::IsPageOpen(m_Parent) != 0 && window == m_Parent->GetHwnd()) {
         const plat::RECT now = ClientOnScreen(window);
         MoveBy(now.left - m_FrameRect.left, now.top - m_FrameRect.top);
         m_FrameRect = ToRect(now);
-    } else if (window == QMCMainFrame::GetMainWindow()) {
+    } else if (mainMoved) {
         // Kept where it was relative to the main window's client area: it
         // moves by the main window's own distance, whatever page opened it.
-        const plat::RECT now = ClientOnScreen(window);
-        const QMCRect was = m_MainRect;
-        m_MainRect = ToRect(now);
         const bool parentOpen = QMCFramePages::IsPageOpen(m_Parent) != 0;
         // A pop-up over another pop-up moves with that one, which carries it
         // along; moving it here as well would move it twice.
         if (parentOpen && dynamic_cast<QMCFramedPage*>(m_Parent) != nullptr) return 1;
-        if (was.IsEmpty() == 0) MoveBy(now.left - was.left, now.top - was.top);
+        if (mainWas.IsEmpty() == 0) MoveBy(m_MainRect.left - mainWas.left, m_MainRect.top - mainWas.top);
         // A page in the main window (the parent) moved with it.
         if (parentOpen) m_FrameRect = ToRect(ClientOnScreen(m_Parent->GetHwnd()));
     } else {

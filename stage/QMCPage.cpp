@@ -11,6 +11,7 @@
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "platform/debug.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCEventHandlerRecords.h"
 #include "stage/QMCFramePages.h"
@@ -84,16 +85,12 @@ QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
         return 0;
     }
     m_RecordDamaged = false;
-    const std::size_t boxesBefore = QMCPageData::BoxesShown();
+    const QMCPageStep step(this);
     const QMCFlag result = Read(*archive);
-    // A record that does not read as one (a value out of its range, a type
-    // no class answers, cut short) is damage in the page data, and the user
-    // is told so, whichever reader refused it; only a part that failed for
-    // a reason of its own and said so in a box (an animation that cannot be
-    // had) is not called damage as well.
-    const bool told = QMCPageData::BoxShownSince(boxesBefore);
-    if (result == 0 && (m_RecordDamaged || !*archive || !told))
-        data->ReportDamagedBlock(static_cast<std::int32_t>(pageId));
+    if (result == 0) {
+        step.ReadFailed(m_RecordDamaged || !*archive,
+                        [pageId](QMCPageData& pages) { pages.ReportDamagedBlock(static_cast<std::int32_t>(pageId)); });
+    }
     return result;
 }
 
@@ -105,4 +102,34 @@ QMCFlag QMCPage::Load(std::uint32_t pageId) {
     }
     QMCMainFrame::LogPageAccess(pageId);
     return result;
+}
+
+// ---- the steps of putting a page up ---------------------------------------
+
+QMCPageStep::QMCPageStep(const QMCPage* page)
+    : m_Page(page), m_Boxes(QMCPageData::BoxesShown()), m_Declines(page != nullptr ? page->GetDeclineCount() : 0) {}
+
+void QMCPageStep::ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const {
+    Tell(damaged, reportDamage);
+}
+
+void QMCPageStep::SetUpFailed(std::uint32_t pageId) const {
+    Tell(false, [pageId](QMCPageData& pages) { pages.ReportRefusedValue(pageId); });
+}
+
+void QMCPageStep::Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const {
+    QMCPageData* data = QMCPageData::GetCurrent();
+    if (!damaged) {
+        if (QMCPageData::BoxShownSince(m_Boxes)) return;
+        if (m_Page != nullptr && m_Page->GetDeclineCount() != m_Declines) {
+            PW_DEBUG(Pages, "page %u: an object declined; the page cannot be loaded", m_Page->GetPageId());
+            ErrorBoxOk(kMsgPageNotLoaded);
+            return;
+        }
+    }
+    if (data == nullptr) {
+        PW_DEBUG(PageData, "a damaged page record, and no page data to name");
+        return;
+    }
+    reportDamage(*data);
 }

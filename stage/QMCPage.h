@@ -3,7 +3,9 @@
 // handlers. A page window (QMCPageWindow) shows one page object and owns it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "app/QMCEventTarget.h"
 #include "core/QMCGeometry.h"
@@ -12,9 +14,11 @@
 #include "stage/QMCPanel.h"
 
 class QMCArchive;
+class QMCPageData;
 
 enum : std::int32_t {
-    kMsgNoPageData = 1039,  // "No data is available for change page"
+    kMsgNoPageData = 1039,     // "No data is available for change page"
+    kMsgPageNotLoaded = 1065,  // "Unable to load page."
 };
 
 class QMCPage : public QMCEventTarget {
@@ -38,9 +42,8 @@ public:
     // QMCPage.cpp), then what a derived page keeps after it
     // (ReadAfterBase); 0 at the first part that fails.
     QMCFlag Read(QMCArchive& archive);
-    // Seeks the page's block and reads it; 1039 when there is no block,
-    // 1136 naming the page data and the page when the record cannot be read
-    // (unless a part of it has said in a box of its own why it failed).
+    // Seeks the page's block and reads it; 1039 when there is no block; a
+    // record that cannot be read is told as QMCPageStep says.
     QMCFlag ReadDefinition(std::uint32_t pageId);
 
     std::uint32_t GetPageId() const { return m_PageId; }
@@ -57,6 +60,12 @@ public:
     void SetOpenArgument(std::int32_t argument) { m_OpenArgument = argument; }
     QMCPanelList& GetPanels() { return m_Panels; }
     QMCPanel* FindPanelById(std::int32_t id);
+    // An object of the page declined to be read or set up for a reason of
+    // its own that its record does not make (an animation that is to play
+    // on the parent page, which a page being read has not got yet): the
+    // page cannot be shown, but nothing in the page data is damaged.
+    void NoteDeclined() { ++m_Declines; }
+    std::int32_t GetDeclineCount() const { return m_Declines; }
 
 protected:
     // Reads what a page class of the program stores after the base record;
@@ -73,4 +82,32 @@ private:
     std::int32_t m_Word = 0;
     QMCPanelList m_Panels;
     bool m_RecordDamaged = false;  // the last Read found the record itself unreadable
+    std::int32_t m_Declines = 0;   // objects that declined, see NoteDeclined
+};
+
+// One step of putting a page up (reading its record or a template panel's
+// block, or setting up its panels), watched from its start so that a step
+// that fails is told to the user once:
+// - a box shown during the step (a picture that cannot be had, an object's
+//   own message) has told it;
+// - else an object that declined for a reason of its own (NoteDeclined)
+//   makes it a page that cannot be loaded (1065), which is not damage;
+// - else the page data holds a record that does not read, or whose value an
+//   object refuses: damage, named with the file (1136).
+// A record found cut short or unreadable as such is damage in any case.
+class QMCPageStep {
+public:
+    // The page may be null (a template panel read for no page).
+    explicit QMCPageStep(const QMCPage* page);
+    // A read that failed; `damaged` when the record itself does not read;
+    // `reportDamage` names the block as damaged.
+    void ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const;
+    // Setting up the panels of page `pageId` failed.
+    void SetUpFailed(std::uint32_t pageId) const;
+
+private:
+    void Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const;
+    const QMCPage* m_Page;
+    std::size_t m_Boxes;
+    std::int32_t m_Declines;
 };

@@ -403,20 +403,24 @@ void PageChange::MovePanels() {
     }
 }
 
-// 12. Create the new panels, all of them even after a failure (each that
-// fails has told the user why, a picture missing or unreadable).
+// 12. Create the new panels, all of them even after a failure; the user is
+// told once why the page cannot be set up.
 bool PageChange::CreateNewPanels() {
     bool created = true;
+    const QMCPageStep step(m_Page);
     for (QMCPanel* p = m_Fresh.GetHead(); p != nullptr; p = m_Fresh.GetNext(p)) {
         if (p->Create() == 0) {
             PW_DEBUG(Pages, "page %u: panel %d not created", m_PageId, static_cast<int>(p->GetId()));
             created = false;
         }
     }
-    if (created)
+    if (!created) {
+        step.SetUpFailed(m_PageId);
+    } else {
         PW_DEBUG(Pages, "page %u: %d new panels created, %d kept from the page before", m_PageId,
                  static_cast<int>(m_Fresh.GetCount()),
                  static_cast<int>(m_Page->GetPanels().GetCount() - m_Fresh.GetCount()));
+    }
     return created;
 }
 

@@ -358,11 +358,13 @@ QMCPage* QMCPageWindow::SetPage(QMCPage* page) {
 QMCFlag QMCPageWindow::CreatePanels() {
     m_PanelsFailed = 0;
     if (m_Page == nullptr) return 0;
+    const QMCPageStep step(m_Page);
     QMCPanelList& panels = m_Page->GetPanels();
     for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
         p->BindPage(this);
         if (p->Create() == 0) {
             m_PanelsFailed = 1;
+            step.SetUpFailed(GetPageId());
             return plat::debug::Fail(plat::debug::Channel::Pages, "page %u: panel %d not created", GetPageId(),
                                      static_cast<int>(p->GetId()));
         }

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     int scale = 0;
     std::optional<std::uint32_t> seed;
     std::string commandLine;
+    std::string startGiven;  // the /start= argument, when one was given
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -204,6 +205,12 @@ int main(int argc, char** argv) {
             std::string lower = arg;
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower.rfind("/start=", 0) == 0) {
+                // The start-up reads the first one only: a second is refused
+                // rather than left unread.
+                if (!startGiven.empty())
+                    return Fail(arg + ": /start= is given twice (" + startGiven +
+                                " before it): the title starts at one entry of its start-page list");
+                startGiven = arg;
                 const std::string number = arg.substr(7);
                 char* end = nullptr;
                 errno = 0;

@@ -296,7 +296,7 @@ public:
         {
             // The window system shows the box from a process of its own.
             detail::BoxOfItsOwn box;
-            answer = ShowSdlMessageBox(text, caption, style);
+            answer = ShowSdlMessageBox(text, caption, style, window_);
         }
         // The box is a window of its own that takes the focus while it is
         // up; the program's own box does not deactivate the program (that

@@ -14,19 +14,21 @@ namespace plat {
 
 namespace {
 
-// The widest line, in characters, of a box that fits on the screen: the
-// box's font takes under 10 pixels a character on average, its frame and
-// margins some 80 more.
-std::size_t ColumnsOnScreen() {
-    int width = 1024;
+// The widest line, in characters, of a box that fits on the screen and
+// inside the program's window, when it has one.
+std::size_t Columns(SDL_Window* window) {
+    int screen = 1024;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0) width = usable.w;
-    return static_cast<std::size_t>(std::clamp((width - 80) / 10, 30, 120));
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0) screen = usable.w;
+    int width = 0;
+    int height = 0;
+    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+    return BoxColumns(screen, width);
 }
 
 }  // namespace
 
-int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
+int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style, SDL_Window* window) {
     const std::vector<int> ids = MessageBoxButtons(style);
     const std::size_t defaultIndex = std::min<std::size_t>((style & MB_DEFMASK) >> 8, ids.size() - 1);
     bool hasCancel = false;
@@ -42,7 +44,7 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style) {
         }
         buttons.push_back(b);
     }
-    const std::string message = AnsiToUtf8(WrapBoxText(text ? text : "", ColumnsOnScreen()));
+    const std::string message = AnsiToUtf8(WrapBoxText(text ? text : "", Columns(window)));
     const std::string title = AnsiToUtf8(std::string(caption ? caption : "Error"));
     SDL_MessageBoxData data{};
     switch (style & MB_ICONMASK) {

@@ -182,16 +182,31 @@ TEST_F(DataPathTest, RepairIsOfferedOnceAndTheChooserWritesTheIni) {
     EXPECT_EQ(GetMessageBoxLog().size(), 2u);
 }
 
+// The page folder's name is searched in the upper-cased path; the path
+// becomes what lies before its last occurrence. A name found only at the
+// path's last character cuts nothing from the search copy: no path, as for
+// a name found nowhere.
 TEST_F(DataPathTest, DerivedPathIsEverythingBeforeTheLastOccurrence) {
-    pages.pageDirectory = "PICS";
-    QMCString path("d:\\pics\\title\\pics\\a.dib");
-    EXPECT_EQ(DeriveDataPath(path), 1);
-    EXPECT_STREQ(path.CStr(), "d:\\pics\\title\\");
-    QMCString other("d:\\sounds\\a.wav");
-    EXPECT_EQ(DeriveDataPath(other), 0);
-    pages.pageDirectory = "\\";
-    EXPECT_EQ(DeriveDataPath(other), 1);
-    EXPECT_STREQ(other.CStr(), "d:\\sounds\\a.wav");
+    const struct {
+        const char* folder;
+        const char* path;
+        QMCFlag derived;
+        const char* result;
+    } cases[] = {
+        {"PICS", "d:\\pics\\title\\pics\\a.dib", 1, "d:\\pics\\title\\"},
+        {"PICS", "d:\\sounds\\a.wav", 0, "d:\\sounds\\a.wav"},
+        {"B", "D:\\X\\A.DIB", 0, "D:\\X\\A.DIB"},
+        {"A", "D:\\A\\XA", 1, "D:\\A\\X"},
+        {"\\", "d:\\sounds\\a.wav", 1, "d:\\sounds\\a.wav"},
+        {"", "d:\\pics\\a.dib", 0, "d:\\pics\\a.dib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " in " + c.path);
+        pages.pageDirectory = c.folder;
+        QMCString path(c.path);
+        EXPECT_EQ(DeriveDataPath(path), c.derived);
+        EXPECT_STREQ(path.CStr(), c.result);
+    }
 }
 
 TEST_F(DataPathTest, VersionRecordsAndFiles) {

@@ -7,6 +7,7 @@
 
 #include "core/QMCErrorReport.h"
 #include "core/QMCTextReader.h"
+#include "tests/support/Concat.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(TextReader, LongFieldIsCutAt511) {
     EXPECT_EQ(rest.GetLength(), 89);
     EXPECT_EQ(rest.GetData()[0], 'y');
     // A quoted field is cut the same way.
-    std::string quoted = "\"" + std::string(520, 'q') + "\"";
+    std::string quoted = pwtest::Concat("\"", std::string(520, 'q'), "\"");
     QMCTextReader q = Make(quoted);
     EXPECT_EQ(q.ReadString().GetLength(), 511);
     EXPECT_EQ(Text(q.ReadString()), "qqqqqqqqq\"");  // the rest reads unquoted

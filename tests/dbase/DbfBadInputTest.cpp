@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DbfTestSupport.h"
+#include "tests/support/Concat.h"
 
 using namespace pwtest;
 
@@ -52,23 +53,35 @@ const std::vector<FieldDef> kFields = {{"NAME", 'C', 4, 0}, {"AGE", 'N', 3, 0}};
 
 }  // namespace
 
+// Each refusal says what of the header is wrong (the file is 106 bytes:
+// a header length of 97, records of 8 bytes).
 TEST(DbfBadInput, DamagedHeadersAreRefused) {
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
+        const char* problem;
     } cases[] = {
-        {"empty file", [](Bytes& b) { b.clear(); }},
-        {"truncated header", [](Bytes& b) { b.resize(20); }},
-        {"header only", [](Bytes& b) { b.resize(32); }},
-        {"header length past the file", [](Bytes& b) { b[8] = 0x00; b[9] = 0x10; }},
-        {"header length 0", [](Bytes& b) { b[8] = 0; b[9] = 0; }},
-        {"header length 32", [](Bytes& b) { b[8] = 32; b[9] = 0; }},
-        {"header length 8192", [](Bytes& b) { b[8] = 0; b[9] = 0x20; b.resize(9000, 0); }},
-        {"field width 0", [](Bytes& b) { b[32 + 32 + 16] = 0; }},
-        {"record length disagrees", [](Bytes& b) { b[10] = 9; }},
-        {"no terminator", [](Bytes& b) { b[8] = 32 + 64; }},
-        {"no field", [](Bytes& b) { b[32] = 0x0D; }},
-        {"descriptors cut short", [](Bytes& b) { b.resize(32 + 40); }},
+        {"empty file", [](Bytes& b) { b.clear(); }, "the file is 0 bytes long, too short for a table's header"},
+        {"truncated header", [](Bytes& b) { b.resize(20); },
+         "the file is 20 bytes long, too short for a table's header"},
+        {"header only", [](Bytes& b) { b.resize(32); },
+         "the file is 32 bytes long and ends inside its field descriptors"},
+        {"header length past the file", [](Bytes& b) { b[8] = 0x00; b[9] = 0x10; },
+         "the file is 106 bytes long and ends inside its field descriptors"},
+        {"header length 0", [](Bytes& b) { b[8] = 0; b[9] = 0; },
+         "its header gives a header length of 0 (33 to 8191 can be read)"},
+        {"header length 32", [](Bytes& b) { b[8] = 32; b[9] = 0; },
+         "its header gives a header length of 32 (33 to 8191 can be read)"},
+        {"header length 8192", [](Bytes& b) { b[8] = 0; b[9] = 0x20; b.resize(9000, 0); },
+         "its header gives a header length of 8192 (33 to 8191 can be read)"},
+        {"field width 0", [](Bytes& b) { b[32 + 32 + 16] = 0; }, "its field 2 has width 0"},
+        {"record length disagrees", [](Bytes& b) { b[10] = 9; },
+         "its header gives a record length of 9, its fields make 8"},
+        {"no terminator", [](Bytes& b) { b[8] = 32 + 64; },
+         "its field descriptors have no end mark within its header length"},
+        {"no field", [](Bytes& b) { b[32] = 0x0D; }, "it has no field descriptors"},
+        {"descriptors cut short", [](Bytes& b) { b.resize(32 + 40); },
+         "the file is 72 bytes long and ends inside its field descriptors"},
     };
     TempDir dir;
     const std::string path = dir / "t.dbf";
@@ -78,6 +91,7 @@ TEST(DbfBadInput, DamagedHeadersAreRefused) {
         WriteFile(path, b);
         QMCDbfTable table;
         EXPECT_EQ(DBF_BAD_HEADER, table.Open(path.c_str(), "X:C1", 4096, 1)) << c.what;
+        EXPECT_EQ(c.problem, table.GetProblem(DBF_BAD_HEADER)) << c.what;
         EXPECT_EQ(DBF_BAD_HEADER, table.GetError()) << c.what;
         EXPECT_EQ(DBF_BAD_HEADER, table.GoTo(1)) << c.what;
         QMCDbfRecord record(&table);
@@ -113,7 +127,7 @@ TEST(DbfBadInput, MostFieldsACreatedTableCanHold) {
     std::vector<std::string> names(255);
     std::vector<const char*> ptrs;
     for (int i = 0; i < 255; ++i) {
-        names[i] = "F" + std::to_string(i);
+        names[i] = pwtest::Concat("F", i);
         ptrs.push_back(names[i].c_str());
     }
     {
@@ -218,7 +232,7 @@ TEST_F(DbfMemoFixture, TheMemoryHoldsTheValuesBlocksAsTheFileHasThem) {
     // A text of 2044 bytes, other bytes of its last block behind it: with
     // its header it needs a second block beyond length / block size + 1.
     Bytes text(2044, 't');
-    text.insert(text.end(), {'X', 'Y', 'Z'});
+    for (char c : {'X', 'Y', 'Z'}) text.push_back(static_cast<std::uint8_t>(c));
     PutValue(1, 1, text, 2044);
     // A picture of 2040 bytes whose mark is at byte 12 of its block.
     Bytes pic(2040, 0x55);

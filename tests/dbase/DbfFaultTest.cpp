@@ -273,7 +273,9 @@ TEST(DbfFaults, AppendWhoseHeaderFailsTakesTheRowBack) {
         const std::uint16_t rc = AppendRow(table, {"dora", "12"});
         plat::SetFileStepHook(nullptr);
         ASSERT_EQ(2, fault.writes);
-        EXPECT_NE(0, rc);
+        EXPECT_EQ(DBF_BAD_HEADER, rc);
+        // What failed is said: not a damaged header, one not written.
+        EXPECT_EQ("its header cannot be written (disk full)", table.GetProblem(rc));
     }
     EXPECT_EQ(3u, table.GetRecordCount());
     Bytes file = ReadFile(dir / "t.dbf");

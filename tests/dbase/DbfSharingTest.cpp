@@ -14,6 +14,7 @@
 
 #include "DbfTestSupport.h"
 #include "platform/debug.h"
+#include "tests/support/Concat.h"
 
 using namespace pwtest;
 
@@ -344,8 +345,7 @@ TEST(DbfSharing, TwoWriterProcessesLoseNoRow) {
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kRows; ++i) {
             const bool changed = i % 10 == 4 && i + 5 < kRows;
-            expected.insert("w" + std::to_string(w) + "_" + std::to_string(i) + "|" +
-                            std::to_string(changed ? 100000 + i : i));
+            expected.insert(pwtest::Concat("w", w, "_", i, "|", changed ? 100000 + i : i));
         }
     EXPECT_EQ(expected, std::set<std::string>(rows.begin(), rows.end()));
     const Bytes file = ReadFile(path);

@@ -298,26 +298,40 @@ TEST(DbfTable, DeleteManyRecordsBeyondOneMoveBuffer) {
     for (int i = 1; i < n; ++i) ASSERT_EQ("row|" + std::to_string(i), rows[i - 1]);
 }
 
+// A read-only table is read but never changed, whether its file was
+// read-only when it was opened or was made so afterwards: appends, changes
+// in place and deletes are refused, and neither WriteHeader nor the close
+// mends its header (here a count short of its rows). (A file made
+// read-only after the open took every change.)
 TEST(DbfTable, ReadOnlyTableReadsButRefusesWrites) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
-    TempDir dir;
-    const std::string path = dir / "t.dbf";
-    {
-        QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 0);
-        ASSERT_EQ(0, AppendRow(table, {"a", "1"}));
+    for (const bool afterOpen : {false, true}) {
+        SCOPED_TRACE(afterOpen ? "made read-only after the open" : "read-only at the open");
+        TempDir dir;
+        const std::string path = dir / "t.dbf";
+        {
+            QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 0);
+            ASSERT_EQ(0, AppendRow(table, {"a", "1"}));
+            ASSERT_EQ(0, AppendRow(table, {"b", "2"}));
+        }
+        Bytes before = ReadFile(path);
+        before[4] = 1;  // the header counts one row of the two
+        WriteFile(path, before);
+        if (!afterOpen) ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+        const std::string outcome = InChild(dir.Path(), [&]() -> std::string {
+            QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
+            if (table.GetError() != 0) return "<does not open>";
+            if (afterOpen && ::chmod(path.c_str(), 0444) != 0) return "<cannot make it read-only>";
+            std::string out;
+            for (const std::string& row : Rows(table)) out += row + ",";
+            out += " " + std::to_string(AppendRow(table, {"c", "3"}));
+            out += " " + std::to_string(ChangeField(table, 1, 0, "z"));
+            out += " " + std::to_string(table.GoTo(2) == 0 ? table.Delete() : -1);
+            out += " " + std::to_string(table.WriteHeader());
+            return out;
+        });
+        EXPECT_EQ("a|1,b|2, 9522 9619 9619 0", outcome);
+        EXPECT_EQ(before, ReadFile(path));
     }
-    ::chmod(path.c_str(), 0444);
-    Bytes before = ReadFile(path);
-    {
-        QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
-        ASSERT_EQ(0, table.GetError());
-        EXPECT_TRUE(table.IsReadOnly());
-        EXPECT_EQ((std::vector<std::string>{"a|1"}), Rows(table));
-        EXPECT_EQ(DBF_NOT_WRITTEN, AppendRow(table, {"b", "2"}));
-        EXPECT_EQ(DBF_ACCESS_DENIED, table.Delete());
-        EXPECT_EQ(0, table.WriteHeader());
-    }
-    EXPECT_EQ(before, ReadFile(path));
 }
 
 TEST(DbfTable, NotOpenTableAnswersItsCode) {

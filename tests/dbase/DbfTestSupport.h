@@ -2,6 +2,7 @@
 // writes, running outside tools, and table builders.
 #pragma once
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -131,6 +133,48 @@ inline std::uint16_t ChangeField(QMCDbfTable& table, std::uint32_t row, int fiel
     if (rc == 0) rc = record.PutString(field, text);
     if (rc == 0) rc = table.WriteCurrent(record);
     return rc;
+}
+
+// Runs `body` in a child process as the user nobody when the test runs as
+// the super-user (whom file modes do not bind; `dir` and everything in it
+// is handed to nobody first), else as this user; answers what the body
+// answered, or why it did not finish.
+inline std::string InChild(const std::filesystem::path& dir, const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0) {
+        std::error_code ec;
+        bool owned = ::chown(dir.c_str(), kNobody, kNobody) == 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+            owned = owned && ::lchown(e.path().c_str(), kNobody, kNobody) == 0;
+        if (!owned || ec) return "<chown failed>";
+    }
+    int pipe[2];
+    if (::pipe(pipe) != 0) return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string out;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            out = "<cannot become nobody>";
+        else out = body();
+        const char* at = out.data();
+        for (std::size_t left = out.size(); left > 0;) {
+            const ssize_t n = ::write(pipe[1], at, left);
+            if (n <= 0) break;
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child ended abnormally> " + out;
+    return out;
 }
 
 }  // namespace pwtest

@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "tests/support/Concat.h"
 
 using namespace plat;
 
@@ -151,8 +152,8 @@ TEST_F(CanvasGolden, PackedDibReadsBackInImageMagick) {
         std::memcpy(file.data() + 14, GlobalLock(block), size);
         GlobalUnlock(block);
         GlobalFree(block);
-        const std::string in = dir.File("p" + std::to_string(topDown) + ".bmp");
-        const std::string out = dir.File("p" + std::to_string(topDown) + ".rgb");
+        const std::string in = dir.File(pwtest::Concat("p", topDown, ".bmp"));
+        const std::string out = dir.File(pwtest::Concat("p", topDown, ".rgb"));
         pwtest::WriteFile(in, file);
         ASSERT_TRUE(pwtest::Run("convert '" + in + "' -depth 8 'rgb:" + out + "'"));
         const pwtest::Bytes rgb = pwtest::ReadFile(out);

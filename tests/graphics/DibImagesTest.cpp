@@ -407,6 +407,42 @@ TEST_F(Pictures, LibraryEntriesByKind) {
     g_Library = nullptr;
 }
 
+// A picture's own colour table is not used: ImageMagick's table of its own
+// colours is named on the graphics channel; one that is the palette is not.
+TEST_F(Pictures, AnOwnColourTableIsNamedOnTheGraphicsChannel) {
+    PW_REQUIRE_TOOL("convert");
+    const std::string in = WritePicture(20, 10, 40);
+    const std::string own = dir.File("own.bmp");
+    ASSERT_TRUE(pwtest::Run("convert '" + in + "' -type Palette -compress RLE BMP3:'" + own + "'"));
+    Bytes file = pwtest::ReadFile(own);
+    ASSERT_EQ(ReadLE16(file, 28), 8u);
+    const std::uint32_t used = ReadLE32(file, 46) == 0 ? 256 : ReadLE32(file, 46);
+    {
+        plat::debug::Capture debug({plat::debug::Channel::Graphics});
+        QMCDibSection bitmap = LoadImageFile(own.c_str());
+        ASSERT_FALSE(bitmap.IsNull());
+        EXPECT_TRUE(debug.Contains("own.bmp: ")) << ::testing::PrintToString(debug.Lines());
+        EXPECT_TRUE(debug.Contains("of the " + std::to_string(used) + " colours of its own table are not the palette's"));
+        bitmap.Delete();
+    }
+    // The same pixels with the palette's colours in the table: nothing said.
+    const std::size_t table = 14 + ReadLE32(file, 14);
+    for (std::uint32_t i = 0; i < used; ++i) {
+        BYTE c[3];
+        pwtest::IndexColour(static_cast<int>(i), c);
+        file[table + i * 4] = c[2];
+        file[table + i * 4 + 1] = c[1];
+        file[table + i * 4 + 2] = c[0];
+    }
+    const std::string mapped = dir.File("mapped.bmp");
+    pwtest::WriteFile(mapped, file);
+    plat::debug::Capture debug({plat::debug::Channel::Graphics});
+    QMCDibSection bitmap = LoadImageFile(mapped.c_str());
+    ASSERT_FALSE(bitmap.IsNull());
+    EXPECT_TRUE(debug.Lines().empty()) << ::testing::PrintToString(debug.Lines());
+    bitmap.Delete();
+}
+
 TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     PW_REQUIRE_TOOL("convert");
     const std::string in = WritePicture(37, 23, 200);
@@ -415,6 +451,16 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     ASSERT_EQ(ReadLE16(file, 28), 8u);
     ASSERT_EQ(ReadLE32(file, 30), BI_RLE8);
     const std::uint32_t data = static_cast<std::uint32_t>(file.size() - ReadLE32(file, 10));
+    {
+        // ImageMagick's rows all end, the last one too, before its end of
+        // bitmap: the picture is whole and nothing is said about it.
+        plat::debug::Capture debug({plat::debug::Channel::Graphics});
+        QMCDibSection whole = LoadImageFile(dir.File("r.bmp").c_str());
+        ASSERT_FALSE(whole.IsNull());
+        EXPECT_EQ(WrongPixels(Pixels(whole), file), 0);
+        EXPECT_FALSE(debug.Contains("RLE8")) << debug.Lines().front();
+        whole.Delete();
+    }
     // Writers leave the image size 0 or get it wrong: the decode is bounded
     // by the picture and by the bytes the file has, never by that field.
     for (std::uint32_t declared : {0u, 2u, 10u, data / 2, data - 1, data + 4000, 0xFFFFFFFFu}) {
@@ -430,7 +476,9 @@ TEST_F(Pictures, Rle8PicturesDecodeWhateverTheirHeaderSaysTheirSizeIs) {
     // A file cut in its data keeps the rows it has; the others stay blank.
     Bytes cut(file.begin(), file.begin() + ReadLE32(file, 10) + data / 2);
     pwtest::WriteFile(dir.File("cut.bmp"), cut);
+    plat::debug::Capture debug({plat::debug::Channel::Graphics});
     QMCDibSection half = LoadImageFile(dir.File("cut.bmp").c_str());
+    EXPECT_TRUE(debug.Contains("RLE8 data of a 37x23 picture ran out"));
     ASSERT_FALSE(half.IsNull());
     const Bytes pixels = Pixels(half);
     EXPECT_GT(WrongPixels(pixels, file), 0);

@@ -104,6 +104,39 @@ TEST(Rle8, BottomUpAndTopDownGolden) {
                               0x11, 0x11, 0x11, 0x12, 0x12, 0, 0, 0}));
 }
 
+// How a stream ends tells a whole picture from a short one: writers end
+// every row, the last one too, before the end of bitmap (ImageMagick does);
+// some leave out the last end of line or the end of bitmap.
+TEST(Rle8, WholePicturesEndingsAndShortOnes) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        int whole;
+    };
+    const Case cases[] = {
+        {"every row ended, then end of bitmap", {3, 1, 0, 0, 3, 2, 0, 0, 0, 1}, 1},
+        {"last end of line left out", {3, 1, 0, 0, 3, 2, 0, 1}, 1},
+        {"last row ended, no end of bitmap", {3, 1, 0, 0, 3, 2, 0, 0}, 1},
+        {"last row filled, nothing after it", {3, 1, 0, 0, 3, 2}, 1},
+        {"end of bitmap early", {3, 1, 0, 1}, 1},
+        {"last row short", {3, 1, 0, 0, 2, 2}, 0},
+        {"second row missing", {3, 1, 0, 0}, 0},
+        {"pixels after the last row", {3, 1, 0, 0, 3, 2, 0, 0, 3, 9, 0, 1}, 0},
+        {"end of line past the last row", {3, 1, 0, 0, 3, 2, 0, 0, 0, 0, 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int topDown = 0; topDown < 2; ++topDown) {
+            Bytes dst(4 * 2, 0);
+            EXPECT_EQ(DecodeRle8(dst.data(), 3, 2, c.data.data(), c.data.size(), 8, topDown), c.whole);
+        }
+    }
+    // All rows ended, but the image size given holds only the first.
+    const Bytes two = {3, 1, 0, 0, 3, 2, 0, 0, 0, 1};
+    Bytes one(4, 0);
+    EXPECT_EQ(DecodeRle8(one.data(), 3, 2, two.data(), two.size(), 4, 0), 0);
+}
+
 TEST(Rle8, HostileItemsAreClippedToTheImage) {
     struct Case {
         const char* what;

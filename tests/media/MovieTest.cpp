@@ -337,10 +337,10 @@ TEST_F(MovieTest, StoppingAllMediaLeavesAPausedMovieAtItsFrameUnlessToldToRewind
     GetMediaPlayerList().Remove(player);
 }
 
-// A PLAYVIDEO that rewinds on close takes its movie off the window and back
-// to its first frame: a strip over the same movie plays it from its start
-// (a movie left at its end does not play at a click on PLAY).
-TEST_F(MovieTest, APlayVideoThatRewindsOnCloseLeavesItsMovieAtTheStart) {
+// A PLAYVIDEO that rewinds on close takes its movie off the window and
+// leaves it at the time it stands at (a strip's REWIND takes it back to its
+// first frame).
+TEST_F(MovieTest, APlayVideoThatRewindsOnCloseTakesItsMovieOffTheWindowWhereItStands) {
     HWND w = MakeWindow();
     auto* player = new QMCMoviePlayer();
     ASSERT_EQ(player->Open(QMCString("clip"), 0, nullptr), 1);
@@ -358,8 +358,8 @@ TEST_F(MovieTest, APlayVideoThatRewindsOnCloseLeavesItsMovieAtTheStart) {
         ASSERT_GT(player->GetController().GetTime(), 0);
     }
     EXPECT_EQ(player->GetController().IsAttached(), 0);
-    EXPECT_EQ(player->GetController().GetTime(), 0);
-    EXPECT_EQ(player->GetCurrentFrame(), 0);
+    EXPECT_EQ(player->IsPlaying(), 0);
+    EXPECT_GT(player->GetCurrentFrame(), 0);
 }
 
 TEST_F(MovieTest, PlayVideoReadsTheWritersRecordAndStoresARepeatOfOnce) {

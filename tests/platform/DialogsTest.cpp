@@ -26,6 +26,7 @@
 #include "platform/screen.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
+#include "tests/support/Concat.h"
 #include "tests/support/HeadlessFixture.h"
 
 using namespace plat;
@@ -291,7 +292,7 @@ TEST_F(Dialogs, TheDroppedListScrollsWithTheSelection) {
     ASSERT_NE(dialog, nullptr);
     HWND combo = GetDlgItem(dialog, 1100);
     for (int i = 0; i < 12; ++i) {
-        const std::string t = "x" + std::to_string(i);
+        const std::string t = pwtest::Concat("x", i);
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     }
     SendMessageA(combo, CB_SETCURSEL, 0, 0);

@@ -159,3 +159,17 @@ TEST(MessageBoxWrap, LinesAreBrokenAtBlanksToTheWidthGiven) {
     };
     for (const auto& c : cases) EXPECT_EQ(WrapBoxText(c.text, c.columns), c.wrapped) << c.text;
 }
+
+// A box's lines fit the screen and the program's window, the narrower of
+// the two: a 640-pixel window on a wide screen takes 56 characters, so
+// that message 1043 (79 characters) goes on two lines inside the window.
+TEST(MessageBoxWrap, TheWidthIsTheScreensOrTheWindowsWhicheverIsNarrower) {
+    const struct {
+        int screen, window;
+        std::size_t columns;
+    } cases[] = {
+        {1600, 0, 120},   {1600, 640, 56}, {1600, 1280, 120}, {1024, 0, 94},
+        {1024, 1280, 94}, {640, 0, 56},    {300, 0, 30},      {1600, 200, 30},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoxColumns(c.screen, c.window), c.columns) << c.screen << " " << c.window;
+}

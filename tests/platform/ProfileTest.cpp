@@ -15,6 +15,7 @@
 #include "platform/config_dir.h"
 #include "platform/debug.h"
 #include "platform/profile.h"
+#include "tests/support/Concat.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -167,7 +168,7 @@ TEST_F(ProfileTest, HostileFilesReadSafely) {
     // A file too large to read is left alone: reads give the default and
     // writes fail rather than lose it.
     const fs::path big = dir_ / "big.ini";
-    WriteFile(big, "[S]\nk=v\n" + std::string((16u << 20) + 1, ';'));
+    WriteFile(big, pwtest::Concat("[S]\nk=v\n", std::string((16u << 20) + 1, ';')));
     EXPECT_EQ(GetPrivateProfileIntA("S", "k", 4, big.c_str()), 4u);
     {
         debug::Capture log({debug::Channel::UserData});

@@ -116,10 +116,10 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
 // down (101) and up (100) picture and goes between the two sides with
 // the places sounds; 20 goes to the place's first page, 22 to its second; 7
 // turns between them; 34 deletes the user chosen in the list; 2 goes back
-// to the map page left; 3 plays its whoosh and asks for the user's
+// to the map page left, whose BACK goes back to the journey; 3 plays its whoosh and asks for the user's
 // postcard page (a pop-up in the sample, which a page change does not
-// take); 33 opens it. The JourneyPanel forgets the world map's way back;
-// the bare NonEditBox takes typed text, centred, with no caret.
+// take); 33 opens it. The bare NonEditBox takes typed text, centred, with
+// no caret.
 TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     ASSERT_EQ(RunSample(SampleReplay("journey.replay"), "--debug=script,pages --sound heard.wav", "/start=2"), 0)
         << Out();
@@ -136,9 +136,8 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
                                       "navigation command 8", "open page " + window + " asked for"};
     steps.insert(steps.end(), ping.begin(), ping.end());
     for (const std::string& step :
-         {"change to page " + north + " asked for",
-          "journey panel 1: the world map's way back to page " + page(pwtools::kAtlasMapTopLeft) + " is forgotten",
-          std::string("navigation command 21"), "open page " + window + " asked for"})
+         {"change to page " + north + " asked for", std::string("navigation command 21"),
+          "open page " + window + " asked for"})
         steps.push_back(step);
     steps.insert(steps.end(), ping.begin(), ping.end());
     for (const auto& [command, to] : std::vector<std::pair<int, std::string>>{
@@ -152,7 +151,10 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     for (const std::string& step :
          {"open page " + page(pwtools::kJourneyDeletePageId) + " asked for", std::string("navigation command 34"),
           "pop-up page " + page(pwtools::kJourneyDeletePageId) + " closes", std::string("navigation command 2"),
-          "change to page " + page(pwtools::kAtlasMapTopLeft) + " asked for", std::string("navigation command 3"),
+          "change to page " + page(pwtools::kAtlasMapTopLeft) + " asked for",
+          // The map's BACK: back the way Dan came, to the journey.
+          std::string("navigation command 23"), "change to page " + north + " asked for",
+          std::string("navigation command 3"),
           "change to page " + board + " asked for", "page " + board + ": change done",
           std::string("navigation command 33"), "change to page " + board + " asked for",
           "page " + board + ": change done", "open page " + page(pwtools::kPostcardFrontPageId) + " asked for"})

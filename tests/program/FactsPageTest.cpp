@@ -124,8 +124,9 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     // BACK leaves the fact file.
     EXPECT_FALSE(ShowsWhole(Shot("facts-back.png"), top, Data("factcard5.dib"), pwtools::kFactsCard.left,
                             pwtools::kFactsCard.top));
-    // One flick: CD's first click; a repeat and the scrolling are silent.
-    EXPECT_EQ(FlicksHeard(), 1);
+    // A flick for each change of pair by a click: CD's first, YZ's and
+    // UV's (below); a repeat and the scrolling are silent.
+    EXPECT_EQ(FlicksHeard(), 3);
     // The selected row of the index (Egypt's, under the click) reads white
     // on navy across the list: a navy band with the name in white and no
     // black behind the highlighted text.
@@ -133,8 +134,18 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     EXPECT_TRUE(SelectedRowReadsWhiteOnNavy(Shot("facts-selected.png"), list.left, top + list.top, list.right,
                                             top + list.bottom));
     // The index of places opens a place's own card: Egypt's.
-    EXPECT_TRUE(ShowsWhole(Shot("facts-egypt.png"), top, Data("factcard2.dib"), pwtools::kFactsCard.left,
-                           pwtools::kFactsCard.top));
+    const Picture egypt = Shot("facts-egypt.png");
+    EXPECT_TRUE(ShowsWhole(egypt, top, Data("factcard2.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top));
+    // YZ and UV, whose places the list cannot bring to its top, take it to
+    // its end and stay lit there (the list's move there lit IJ).
+    const Picture yz = Shot("facts-yz.png");
+    EXPECT_TRUE(highlighted(yz, 12));
+    EXPECT_FALSE(highlighted(yz, 4));
+    EXPECT_NE(Area(yz, top, pwtools::kFactsList), Area(egypt, top, pwtools::kFactsList));
+    const Picture uv = Shot("facts-uv.png");
+    EXPECT_TRUE(highlighted(uv, 10));
+    EXPECT_FALSE(highlighted(uv, 4));
+    EXPECT_EQ(Area(uv, top, pwtools::kFactsList), Area(yz, top, pwtools::kFactsList));
 }
 
 // The user's trek moved past trek 1's first part in the tables (its place

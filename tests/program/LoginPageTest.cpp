@@ -85,7 +85,7 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
     const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
     ASSERT_EQ(jon.size(), 640u * 480u * 3u);
     EXPECT_NE(jon, bob);
-    EXPECT_EQ(pwtest::Fnv(jon), 0xf443c5dcu) << std::hex << pwtest::Fnv(jon);
+    EXPECT_EQ(pwtest::Fnv(jon), 0x466ef128u) << std::hex << pwtest::Fnv(jon);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::string names = pwtest::Output(
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +

@@ -40,7 +40,7 @@ std::string FileText(const fs::path& path) {
 }
 
 // How a file of the copy is spoiled.
-enum class Spoil { kRemove, kTruncate, kHalve, kCutEnd, kBadKey };
+enum class Spoil { kRemove, kTruncate, kHalve, kCutEnd, kBadKey, kTextKey };
 
 void SpoilFile(const fs::path& victim, Spoil spoil) {
     EXPECT_TRUE(fs::exists(victim)) << victim;
@@ -48,7 +48,12 @@ void SpoilFile(const fs::path& victim, Spoil spoil) {
     else if (spoil == Spoil::kTruncate) fs::resize_file(victim, 10);
     else if (spoil == Spoil::kHalve) fs::resize_file(victim, fs::file_size(victim) / 2);
     else if (spoil == Spoil::kCutEnd) fs::resize_file(victim, fs::file_size(victim) - 20);  // into the last row
-    else {
+    else if (spoil == Spoil::kTextKey) {
+        // The USERID field's descriptor (the first) gives the type C.
+        std::fstream f(victim, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(32 + 11);
+        f.write("C", 1);
+    } else {
         // The first row's USERID (the first field) reads "abc".
         std::fstream f(victim, std::ios::in | std::ios::out | std::ios::binary);
         unsigned char length[2] = {};
@@ -246,8 +251,9 @@ TEST(MissingData, APagePictureThatCannotBeHadIsNamedAndThePageDoesNotOpen) {
 
 // The user tables in the user folder: one that is missing is made afresh
 // without a word; one that cannot be opened (cut inside its header, cut
-// inside its last row, shorter than its header says, or with a USERID that
-// is no number) is named in message 1018 with the reason and, ignored, the
+// inside its last row, shorter than its header says, with a USERID that is
+// no number, or with a USERID field typed as text, which used to give one
+// user another's rows) is named in message 1018 with the reason and, ignored, the
 // title goes on without it and leaves the file as it was, so the rows it
 // holds are not lost. The other tables keep the user.
 TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
@@ -267,7 +273,8 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         {"pcards.dbf", Spoil::kRemove}, {"pcards.dbf", Spoil::kTruncate}, {"stickers.dbf", Spoil::kRemove},
         {"stickers.dbf", Spoil::kTruncate}, {"journeys.dbf", Spoil::kRemove}, {"journeys.dbf", Spoil::kTruncate},
         {"treks.dbf", Spoil::kRemove},  {"treks.dbf", Spoil::kTruncate}, {"treks.dbf", Spoil::kCutEnd},
-        {"users.dbf", Spoil::kCutEnd}, {"users.dbf", Spoil::kBadKey},
+        {"users.dbf", Spoil::kCutEnd}, {"users.dbf", Spoil::kBadKey}, {"users.dbf", Spoil::kTextKey},
+        {"pcards.dbf", Spoil::kTextKey},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.table) + "-" + std::to_string(static_cast<int>(c.spoil));
@@ -290,9 +297,11 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
         } else {
             const std::vector<std::string> boxes = BoxTexts(r);
             ASSERT_EQ(boxes.size(), 1u) << r.boxes;
-            const std::string reason = c.spoil == Spoil::kCutEnd   ? ": the file is shorter than its header says"
-                                       : c.spoil == Spoil::kBadKey ? ": the USERID of row 1 is not a number"
-                                                                   : ": bad table header or descriptors (or header write failed)";
+            const std::string reason =
+                c.spoil == Spoil::kCutEnd    ? ": the file is shorter than its header says"
+                : c.spoil == Spoil::kBadKey  ? ": the USERID of row 1 is not a number"
+                : c.spoil == Spoil::kTextKey ? ": its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"
+                                             : ": the file is 10 bytes long, too short for a table's header";
             EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + victim.string() + reason, 0),
                       0u)
                 << boxes[0];
@@ -454,9 +463,8 @@ TEST(MissingData, ATemplatePanelWhoseBlockIsDamagedIsNamedWithItsPage) {
 }
 
 // A title without text styles, whose edit boxes so find none: the index
-// page, which holds one, does not open. The box reports message 1068
-// (which the program formats without a box of its own) and the user stays
-// on the page they were on, whose links still work.
+// page, which holds one, does not open. The box's own message 1068 says why
+// and the user stays on the page they were on, whose links still work.
 TEST(MissingData, AnEditBoxWithoutItsTextStyleIsReportedAndItsPageDoesNotOpen) {
     const char* const replay = "wait 800\nshot page1.png\nclick 590 470\nwait 1500\nshot index.png\n"
                                "click 575 405\nwait 1500\nshot page2.png\nquit\n";
@@ -478,7 +486,9 @@ TEST(MissingData, AnEditBoxWithoutItsTextStyleIsReportedAndItsPageDoesNotOpen) {
     ASSERT_TRUE(writer.Write((dir / "pw32.png").string()));
     const SpoiledRun r = RunTitle(dir, replay, "", "--debug=pages");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.boxes, "");
+    const std::vector<std::string> told = {
+        "[1068]: Temporary Error QMCEditBox::Character style specified was not defined"};
+    EXPECT_EQ(BoxTexts(r), told) << r.boxes;
     const std::size_t missing = r.output.find("no text style 0");
     ASSERT_NE(missing, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("not created", missing), std::string::npos) << r.output;

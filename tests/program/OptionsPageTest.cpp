@@ -4,8 +4,8 @@
 // copied, the certificate rendered for print and copy, a picture of the
 // list printed; the PDFs read back by poppler, the clipboard's text and
 // picture as saved by the replay, and the shots' content hashes. Over the
-// bedroom (tools/sample/options-bedroom.replay), the picture commands find
-// no picture and do nothing.
+// bedroom (tools/sample/options-bedroom.replay), the commands give the
+// bedroom's own text and picture. The users' list holds names of 20 letters.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -64,26 +67,44 @@ std::vector<fs::path> PdfsIn(const fs::path& dir) {
     return pdfs;
 }
 
-TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+// The print jobs beside the shots, `count` of them of one page each; the
+// first one's text, squeezed ("" when there is none).
+std::string FirstOfOnePagePdfs(const fs::path& shots, std::size_t count, const std::string& output) {
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    EXPECT_EQ(pdfs.size(), count) << output;
+    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
+    return pdfs.empty() ? std::string() : Squeezed(PdfPageText(pdfs[0].string(), 1));
+}
+
+
+// Fresh user folders (dir/data, dir/config) whose users table holds these
+// users; false when the table cannot be written.
+bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> names) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "config");
-    // Two users to list.
     plat::SetUserDataDirectory((dir / "data").c_str());
     plat::SetUserConfigDirectory((dir / "config").c_str());
+    bool made = false;
     {
         QMCUsersTable users;
-        ASSERT_EQ(users.Open(), 1);
-        for (const char* name : {"Ann", "Bob"}) {
+        made = users.Open() == 1;
+        for (const char* name : names) {
             QMCUserRow row;
             row.name = name;
-            ASSERT_GE(users.AddUser(row), 0);
+            made = made && users.AddUser(row) >= 0;
         }
         users.Close();
     }
     plat::SetUserDataDirectory(nullptr);
     plat::SetUserConfigDirectory(nullptr);
+    return made;
+}
+
+TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
+    // Two users to list.
+    ASSERT_TRUE(MakeUserFolders(dir, {"Ann", "Bob"}));
 
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
                             " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
@@ -106,10 +127,7 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
 
     // Four print jobs, in order: the text, the certificate, the fact page's
     // picture and the chosen list picture; one page each.
-    const std::vector<fs::path> pdfs = PdfsIn(shots);
-    ASSERT_EQ(pdfs.size(), 4u) << output;
-    for (const fs::path& pdf : pdfs) EXPECT_EQ(PdfPageCount(pdf.string()), 1) << pdf;
-    const std::string printedText = Squeezed(PdfPageText(pdfs[0].string(), 1));
+    const std::string printedText = FirstOfOnePagePdfs(shots, 4, output);
     EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Capital: Nairobi"), std::string::npos) << printedText;
 
@@ -140,10 +158,12 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     fs::remove_all(dir);
 }
 
-// Over the bedroom, a page with no picture and no text to print: PRINT
-// TEXT prints no blank sheet, and PRINT PIC and COPY PIC do nothing, with no question about a file (whose Abort quit the program),
-// and the pop-up stays until its X closes it.
-TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
+// Over the bedroom: PRINT TEXT and COPY TEXT give the bedroom's text (its
+// panel holds it without showing it), PRINT PAGE the room behind the
+// pop-up, PRINT PIC and COPY PIC the room's picture; with no question about
+// a file (whose Abort quit the program), and the pop-up stays until its X
+// closes it.
+TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_bedroom");
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
@@ -155,14 +175,78 @@ TEST(OptionsPage, PicturesOfAPageWithoutOneAreNeitherPrintedNorCopied) {
                             shots.string() + " --debug=userdata";
     const std::string output = RunCommand(cmd);
     EXPECT_EQ(output.find("message box"), std::string::npos) << output;
-    EXPECT_NE(output.find("page 201 has no picture to print or copy"), std::string::npos) << output;
-    EXPECT_NE(output.find("the page's first panel has no text to print or copy"), std::string::npos) << output;
+    EXPECT_EQ(output.find("option command"), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(shots / "bedroom-options-closed.png")) << output;
-    EXPECT_TRUE(PdfsIn(shots).empty());
-    for (const char* shot : {"bedroom-print-text.png", "bedroom-print-pic.png", "bedroom-copy-pic.png"})
-        EXPECT_EQ(Rgb(shots / shot, 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480)) << shot;
+
+    // The copied text: the bedroom's, a line feed after each return, then a
+    // blank line and the notice line.
+    std::string text;
+    for (char c : pwtools::AtlasBedroomText()) text += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    const std::string copied = ReadText(shots / "bedroom-text.txt");
+    EXPECT_EQ(copied.rfind(text + "\r\n\r\n", 0), 0u) << copied;
+    EXPECT_GT(copied.size(), text.size() + 4) << "no notice line";
+    // The copied picture: the room (640 wide) with the notice line under it.
+    EXPECT_EQ(RunCommand("identify -format '%w' '" + (shots / "bedroom-pic.bmp").string() + "'"), "640");
+
+    // Three print jobs, in order: the text, the page and the picture.
+    const std::string printed = FirstOfOnePagePdfs(shots, 3, output);
+    EXPECT_NE(printed.find("MY ROOM"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("The boxes on the floor hold QUIZ"), std::string::npos) << printed;
+
+    // Nothing is left on the screen by the jobs; the X closes the pop-up.
+    EXPECT_EQ(Rgb(shots / "bedroom-printed.png", 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
     EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
               Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Names as long as the passport takes (20 letters), in capitals and not,
+// stand whole in the pop-up's users list: their letters end short of the
+// list's right edge.
+TEST(OptionsPage, TheUsersListHoldsNamesOfTwentyLetters) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_names");
+    ASSERT_TRUE(MakeUserFolders(dir, {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth"}));
+    // The fact page's OPTIONS opens the pop-up.
+    {
+        std::ofstream(dir / "names.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                               "shot names.png\nquit\n";
+    }
+    const fs::path shots = dir / "shots";
+    const std::string output = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                                          " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR
+                                          "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
+                                          (dir / "names.replay").string() + " --shots " + shots.string());
+    const std::vector<std::uint8_t> shot = ShotPixels(shots / "names.png");
+    ASSERT_EQ(shot.size(), 640u * 480u * 3u) << output;
+    // The list: the cream round the middle of where the pop-up's place
+    // (under the caption) puts it; the letters, whatever is not cream in it.
+    const auto cream = [&shot](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+        return shot[at] == 255 && shot[at + 1] == 255 && shot[at + 2] == 204;
+    };
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const int midX = pwtools::kSampleOptionsLeft + (l.left + l.right) / 2;
+    const int midY = kShotCaption + pwtools::kSampleOptionsTop + (l.top + l.bottom) / 2;
+    ASSERT_TRUE(cream(midX, midY));
+    int left = midX, right = midX;
+    while (left > 0 && cream(left - 1, midY)) --left;
+    while (right < 639 && cream(right + 1, midY)) ++right;
+    EXPECT_GE(right - left + 1, l.right - l.left - 2);
+    const int top = midY - (l.bottom - l.top) / 2 + 1;
+    const int bottom = midY + (l.bottom - l.top) / 2 - 2;
+    int inkRows = 0;
+    int rightmost = left;
+    for (int y = top; y <= bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x <= right; ++x) {
+            if (cream(x, y)) continue;
+            ink = true;
+            rightmost = std::max(rightmost, x);
+        }
+        inkRows += ink ? 1 : 0;
+    }
+    EXPECT_GT(inkRows, 10) << "no names in the list";
+    EXPECT_LT(rightmost, right - 3) << "a name runs to the list's edge";
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -250,8 +250,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and COMMANDS links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0x20c05c5eu);
-    EXPECT_EQ(ContentHash(moved, top), 0x7f6acb5du);
+    EXPECT_EQ(ContentHash(first, top), 0xbdece283u);
+    EXPECT_EQ(ContentHash(moved, top), 0xcb4b8441u);
     fs::remove_all(dir);
 }
 
@@ -293,9 +293,9 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
         const char* shot;
         std::uint32_t golden;
     } screens[] = {
-        {"index-back.png", 0x9467ab8du},
-        {"index-kenya-typed.png", 0xa82c4487u},
-        {"index-kenya.png", 0x0061784bu},
+        {"index-back.png", 0x903e4b14u},
+        {"index-kenya-typed.png", 0x83a5521au},
+        {"index-kenya.png", 0xed884529u},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,11 @@ TEST(PlacesPage, TheSwitchTurnsBetweenThePlaceItsListAndItsFactsWithItsSounds) {
 // with the places page over it. tools/sample/places-flags.replay: Riverton's
 // flag in the flag list shows the facts side with no places page, and the
 // switch turned back shows the place, again with none.
+// tools/sample/places-sides.replay: the places page over the place closed
+// by a click on STICKER beside it leaves the switch at the place, and the
+// bar's next PLACES opens the places page over the bedroom; the place left
+// from its facts side and opened from the INDEX shows its picture side with
+// the switch there.
 struct SideShot {
     const char* shot;
     const char* picture;  // the side's picture
@@ -120,12 +126,20 @@ TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_placeslist");
     ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-list.replay", dir / "list"));
     ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-flags.replay", dir / "flags"));
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-sides.replay", dir / "sides"));
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
-    EXPECT_EQ(Rgb(dir / "list" / "placeslist-bedroom.png", kListX, kListY + kCaption, kListW, kListH),
-              Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
+    for (const char* overBedroom : {"list/placeslist-bedroom.png", "sides/sides-bar-places.png"}) {
+        EXPECT_EQ(Rgb(dir / overBedroom, kListX, kListY + kCaption, kListW, kListH),
+                  Rgb(data / "placelist.dib", 0, 0, kListW, kListH))
+            << overBedroom;
+    }
     const SideShot shots[] = {{"list/placeslist-riverton.png", "place1.dib", 2, true},
                               {"flags/placesflags-facts.png", "place2.dib", 4, false},
-                              {"flags/placesflags-place.png", "place1.dib", 0, false}};
+                              {"flags/placesflags-place.png", "place1.dib", 0, false},
+                              {"sides/sides-list.png", "place1.dib", 2, true},
+                              {"sides/sides-closed.png", "place1.dib", 0, false},
+                              {"sides/sides-facts.png", "place2.dib", 4, false},
+                              {"sides/sides-index.png", "place1.dib", 0, false}};
     for (const SideShot& s : shots) {
         const fs::path shot = dir / s.shot;
         EXPECT_EQ(Rgb(shot, 0, kCaption, kListX, 390), Rgb(data / s.picture, 0, 0, kListX, 390)) << s.shot;
@@ -139,6 +153,48 @@ TEST(PlacesPage, TheSwitchStandsAtTheSideShownAndTheListIsOpenOnlyWithItsSide) {
                   Rgb(position, 0, 0, kSwitchW, kSwitchH))
             << s.shot;
     }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The places page's BEDROOM row (tools/sample/places-bedroom.replay): over
+// the bedroom, the page already shown, the list closes and the bedroom is
+// painted whole again where it was; the next click, on the floor's FLAGS,
+// is the flag list's, not the list's closing; back home the bar's PLACES
+// floats the list again; and over the place the row goes home with no list.
+TEST(PlacesPage, TheBedroomRowClosesTheListAndTheNextClicksAreAnswered) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_bedrow");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-bedroom.replay", dir));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const std::size_t list = Rgb(data / "placelist.dib", 0, 0, kListW, kListH);
+    const std::size_t room = Rgb(data / "bedroom.dib", 0, 0, 640, 380);
+    ASSERT_NE(room, 0u);
+    for (const char* shot : {"bedrow-list.png", "bedrow-again.png"})
+        EXPECT_EQ(Rgb(dir / shot, kListX, kListY + kCaption, kListW, kListH), list) << shot;
+    for (const char* shot : {"bedrow-closed.png", "bedrow-home.png"})
+        EXPECT_EQ(Rgb(dir / shot, 0, kCaption, 640, 380), room) << shot;
+    // The flag list's heading band, above its flags.
+    EXPECT_EQ(Rgb(dir / "bedrow-flags.png", 0, kCaption, 640, 90), Rgb(data / "flaglist.dib", 0, 0, 640, 90));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// BACK goes back the way the user came (tools/sample/back-ways.replay):
+// the fact file opened from the INDEX goes back to the index, with nobody
+// logged in; the world map reached from Riverton's places page and scrolled
+// to the north-east goes back to Riverton, the page before the map.
+TEST(PlacesPage, BackFromTheFactFileAndTheMapGoesBackTheWayTheUserCame) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_backways");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("back-ways.replay", dir));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    // Kenya's card, as tools/sample/index.replay shows it (its golden
+    // there), and the index page again (its INDEX band; the caret blinks in
+    // its edit box).
+    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0xed884529u);
+    EXPECT_EQ(Rgb(dir / "back-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
+    EXPECT_EQ(Rgb(dir / "back-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
+    EXPECT_EQ(Rgb(dir / "back-map-ne.png", 0, kCaption, 640, 460), Rgb(data / "map1.dib", 0, 0, 640, 460));
+    EXPECT_EQ(Rgb(dir / "back-riverton.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
+    EXPECT_EQ(Rgb(dir / "back-riverton.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
+              Rgb(fs::path(PW_BINARY_DIR) / "resources" / "plswitch0.bmp", 0, 0, kSwitchW, kSwitchH));
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -2,8 +2,9 @@
 // (tools/sample/postcards.replay, then postcards-read.replay in the same
 // user folders): Bob and Ann are made, Ann writes the seaside card to Bob
 // and sends it; started again, Bob logs in and reads it, or Ann opens her
-// own copy (postcards-own.replay), which is read-only. The pages follow
-// each other as the debug lines tell, the pcards.dbf rows are read by
+// own copy (postcards-own.replay), which is read-only, or fills her board
+// (postcards-pinned.replay), where the cards lie over each other. The pages
+// follow each other as the debug lines tell, the pcards.dbf rows are read by
 // python's dbfread, the shots of the fixed pages match hashes of their
 // pixels (looked at once) and each board shows its card's pin in the slot
 // its row names.
@@ -154,11 +155,11 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_EQ(row[1], "1");
         }
 
-    CheckShot("pc-board-empty.png", 0x79e01efeu);
-    CheckShot("pc-write-front.png", 0x6001f454u);
-    CheckShot("pc-write-rear.png", 0xbbab662au);
-    CheckShot("pc-users.png", 0x87f2a431u);
-    CheckShot("pc-written.png", 0x8b4ab184u);
+    CheckShot("pc-board-empty.png", 0x32aa1143u);
+    CheckShot("pc-write-front.png", 0x8e1af03du);
+    CheckShot("pc-write-rear.png", 0xa8bb4e7au);
+    CheckShot("pc-users.png", 0xa0d42a48u);
+    CheckShot("pc-written.png", 0x48b40944u);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
         EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
@@ -183,7 +184,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0xb5ec0bbcu);
+    CheckShot("pc-read-rear.png", 0xd1e9e32cu);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
@@ -202,7 +203,7 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
         << read;
     EXPECT_EQ(read.find("navigation command 4"), std::string::npos) << read;
     EXPECT_EQ(read.find("open page 345"), std::string::npos) << read;
-    CheckShot("own-rear.png", 0xb5ec0bbcu);  // as Bob reads the card
+    CheckShot("own-rear.png", 0xd1e9e32cu);  // as Bob reads the card
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "own-rear.png");
     for (const char* shot : {"own-typed.png", "own-clicked.png", "own-again.png"})
         EXPECT_EQ(pwtest::ShotPixels(dir_ / shot), rear) << shot;
@@ -215,6 +216,69 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
         EXPECT_EQ(c.destName, "Bob");
         EXPECT_EQ(c.address1, "2 Sea Lane");
     }
+}
+
+// Ann's board with all four slots taken (tools/sample/postcards-pinned.replay
+// after postcards.replay, the slots drawn from a fixed seed): each pinned
+// picture is the card itself, drawn whole. Beside the cards the cork shows,
+// and each card's grey outline shows wherever no later card lies over it:
+// no box of any colour stands round a card, nor over the card beneath.
+TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    ASSERT_EQ(RunSample(SampleReplay("postcards.replay"), "--seed 1", "/start=2"), 0) << Out();
+    ASSERT_EQ(RunSample(SampleReplay("postcards-pinned.replay"), "--seed 1 --debug=pages", "/start=2"), 0) << Out();
+    const int ann = UserIds()["Ann"];
+    // Ann's cards in the order the board draws them, each where its slot
+    // pins it, straight in the even slots and on its side in the odd ones.
+    struct Placed {
+        int left, top, right, bottom;  // screen pixels, right and bottom outside
+        bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    };
+    std::vector<Placed> placed;
+    std::vector<bool> slotTaken(pwtools::kPostcardEntryCount, false);
+    for (const CardRow& c : Cards()) {
+        if (c.user != ann) continue;
+        ASSERT_GE(c.position, 0);
+        ASSERT_LT(c.position, pwtools::kPostcardEntryCount);
+        EXPECT_FALSE(slotTaken[static_cast<std::size_t>(c.position)]) << c.position;
+        slotTaken[static_cast<std::size_t>(c.position)] = true;
+        const bool turned = c.attitude == 1;
+        const int left = pwtools::kPostcardBoard.left + pwtools::kPinX[c.position];
+        const int top = pwtest::kShotCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[c.position];
+        placed.push_back(Placed{left, top, left + (turned ? pwtools::kPinnedHeight : pwtools::kPinnedWidth),
+                                top + (turned ? pwtools::kPinnedWidth : pwtools::kPinnedHeight)});
+    }
+    ASSERT_EQ(placed.size(), static_cast<std::size_t>(pwtools::kPostcardEntryCount));
+
+    const std::vector<std::uint8_t> board = pwtest::ShotPixels(dir_ / "pin-board-4.png");
+    ASSERT_EQ(board.size(), 640u * 480u * 3u);
+    const std::array<std::uint8_t, 3> cork{204, 153, 51};
+    const std::array<std::uint8_t, 3> speckle{153, 102, 51};
+    const std::array<std::uint8_t, 3> outline{153, 153, 153};
+    int notCork = 0;
+    int notOutline = 0;
+    const pwtools::SampleControl& b = pwtools::kPostcardBoard;
+    for (int y = pwtest::kShotCaption + b.top; y < pwtest::kShotCaption + b.bottom; ++y) {
+        for (int x = b.left; x < b.right; ++x) {
+            // The card drawn last of those here lies on top.
+            const Placed* top = nullptr;
+            for (const Placed& p : placed)
+                if (p.Holds(x, y)) top = &p;
+            const std::array<std::uint8_t, 3> pixel = PixelAt(board, x, y);
+            if (top == nullptr) {
+                if (pixel != cork && pixel != speckle) ++notCork;
+            } else if ((x == top->left || x == top->right - 1 || y == top->top || y == top->bottom - 1) &&
+                       pixel != outline) {
+                ++notOutline;
+            }
+        }
+    }
+    EXPECT_EQ(notCork, 0) << "board pixels beside the cards that are not cork";
+    EXPECT_EQ(notOutline, 0) << "pixels of a card's edge on top that are not its outline";
+    CheckShot("pin-board-4.png", 0xe63eb171u);
+    // A click where all four overlap opens the card on top, the last one
+    // sent ("Sand again").
+    CheckShot("pin-top-rear.png", 0x2c9c6c40u);
 }
 
 // A card whose TO is empty is not sent: SEND leaves it on the screen to be

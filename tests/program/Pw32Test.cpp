@@ -270,10 +270,38 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     for (const char* text :
          {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
           "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS",
-          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData="})
+          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData=", "ReadTitlePicture",
+          "TitlePicture.h", "`transparentColour`"})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
-    // The builders' commands name the programs where the build puts them.
-    for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title"}) {
+    // What a title of one's own shares with the atlas is where the README
+    // says, with the texts it quotes.
+    const auto sourceText = [](const char* file) {
+        std::ifstream in(fs::path(PW_SOURCE_DIR) / file);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const struct {
+        const char* file;
+        const char* line;   // in the file
+        const char* quote;  // in the README
+        bool named;         // the README names the file
+    } resources[] = {
+        {"resources/strings/core.str", "1200 \"PW32 World Atlas\"", "string 1200 (\"PW32 World Atlas\")", true},
+        {"resources/strings/stage_print.str", "6000 \"Printed from the PW32 World Atlas\"",
+         "string 6000 (\"Printed from the PW32 World Atlas\")", true},
+        {"resources/app.res", "\n2 1908 @resources/splash1908.bmp\n", "`2 1908 @resources/splash1908.bmp`", true},
+        {"resources/strings/script.str", "1134 \"Unable to open %s.\\n'%s' will now terminate.\"",
+         "'PW32 World Atlas' will now terminate", false},
+    };
+    for (const auto& r : resources) {
+        EXPECT_NE(sourceText(r.file).find(r.line), std::string::npos) << r.file << ": " << r.line;
+        EXPECT_NE(readme.find(r.quote), std::string::npos) << r.quote;
+        if (r.named) {
+            EXPECT_NE(readme.find(r.file), std::string::npos) << r.file;
+        }
+    }
+    // The tools' commands name the programs where the build puts them.
+    for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title",
+                                "make_title_picture photo.bmp"}) {
         const std::size_t command = readme.find(builder);
         ASSERT_NE(command, std::string::npos) << builder;
         const std::size_t tree = readme.rfind("build/release/", command);
@@ -590,12 +618,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0x3fb6f1fdu},       {"atlas-bedroom.png", 0x3e06897cu},
+    } shots[] = {{"atlas-passport.png", 0x445fa0e5u},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0xebee9d64u},            {"atlas-map-ne.png", 0x174e9478u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
                  {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0xc2beb32du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0x6f73a599u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
@@ -615,6 +643,6 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                                   env);
     EXPECT_EQ(second.code, 0) << second.output;
     const std::uint32_t again = pwtest::ShotHash(dir / "again.png");
-    EXPECT_EQ(again, 0x5947a7bfu) << "0x" << std::hex << again;
+    EXPECT_EQ(again, 0x470f3b87u) << "0x" << std::hex << again;
     fs::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 #include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "tests/support/Concat.h"
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SamplePageData.h"
@@ -56,8 +57,7 @@ Sound WaveSound(const fs::path& file) {
         const fs::path file = dir / ("heard-" + std::to_string(n) + ".wav");
         if (!fs::exists(file)) break;
         const Sound s = WaveSound(file);
-        heard += " " + std::to_string(s.channels) + "x" + std::to_string(s.bits) + "@" + std::to_string(s.rate) + ":" +
-                 std::to_string(s.wholeMs) + "ms";
+        heard += pwtest::Concat(" ", s.channels, "x", s.bits, "@", s.rate, ":", s.wholeMs, "ms");
         if (s.channels == sound.channels && s.bits == sound.bits && s.rate == sound.rate && s.wholeMs > 0 &&
             s.wholeMs < sound.wholeMs)
             return ::testing::AssertionSuccess();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -262,25 +263,44 @@ TEST(Startup, AReplayThatEndsWithADialogOpenNamesIt) {
 }
 
 // A missing page data file is named by its path on this machine, once, in
-// the message's own lines, and the run fails: the file lies in the title
-// folder, not on the disc, so no question asks for the disc (and no box
-// names the file in the title's C:\ form).
+// the message's own lines, with why it cannot be opened, and the run fails:
+// the file lies in the title folder, not on the disc, so no question asks
+// for the disc (and no box names the file in the title's C:\ form).
 TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
-    const fs::path dir = TitleCopy("nopagedata", kGoodIni);
-    fs::remove(dir / "pw32.png");
-    const RunResult r = RunTitle(dir, "ignore");
-    EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("Unable to open " + (dir / "pw32.png").string() +
-                            ".\n    'PW32 World Atlas' will now terminate."),
-              std::string::npos)
-        << r.output;
-    EXPECT_EQ(std::count(r.boxes.begin(), r.boxes.end(), '\n'), 1) << r.boxes;
-    EXPECT_NE(r.boxes.find("[1134]: Unable to open "), std::string::npos) << r.boxes;
-    EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find(" CD"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
-    fs::remove_all(dir);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* why;
+        int boxes;  // a file that is there but cannot be opened is asked about first
+    } cases[] = {
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "is not there", 1},
+        {"a folder",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         "is a folder, not a file", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = TitleCopy("nopagedata", kGoodIni);
+        c.spoil(dir / "pw32.png");
+        const RunResult r = RunTitle(dir, "ignore");
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("Unable to open " + (dir / "pw32.png").string() + ", which " + c.why +
+                                ".\n    'PW32 World Atlas' will now terminate."),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(std::count(r.boxes.begin(), r.boxes.end(), '\n'), c.boxes) << r.boxes;
+        EXPECT_NE(r.boxes.find("[1134]: Unable to open "), std::string::npos) << r.boxes;
+        EXPECT_EQ(r.output.find(" CD"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
+        if (c.boxes == 1) {
+            EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
+        }
+        fs::remove_all(dir);
+    }
 }
 
 // Where no title is found, the program says what it looked for before the
@@ -318,14 +338,24 @@ TEST(Startup, WithoutATitleTheProgramSaysWhatItLookedFor) {
     fs::remove_all(garbage);
 }
 
-// A start entry that is not a whole number from 1, or past the title's
-// start-page list, is refused with a clear line.
+// A start entry that is not a whole number from 1, past the title's
+// start-page list or given twice, is refused with a clear line.
 TEST(Startup, AStartEntryOutsideTheListIsRefused) {
     const fs::path dir = TitleCopy("startentry", kGoodIni);
     for (const char* bad : {"/start=0", "/start=abc", "/start=-2", "/start=", "/START=1x", "/start=99999999999"}) {
         const RunResult r = RunBare("--data '" + dir.string() + "' " + bad);
         EXPECT_EQ(r.code, 2) << bad << "\n" << r.output;
         EXPECT_NE(r.output.find(std::string("pw32: ") + bad + ": /start= needs a whole number from 1"),
+                  std::string::npos)
+            << r.output;
+    }
+    // Two start entries: the start-up would read the first only.
+    for (const char* twice : {"/start=1 /start=2", "/start=2 /START=2"}) {
+        const RunResult r = RunBare("--data '" + dir.string() + "' " + twice);
+        EXPECT_EQ(r.code, 2) << twice << "\n" << r.output;
+        const std::string second = std::string(twice).substr(9);
+        EXPECT_NE(r.output.find("pw32: " + second + ": /start= is given twice (" + std::string(twice).substr(0, 8) +
+                                " before it)"),
                   std::string::npos)
             << r.output;
     }

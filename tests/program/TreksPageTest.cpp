@@ -11,7 +11,9 @@
 // shelf. tools/sample/skills.replay plays a trek through a skill page, the
 // clue live from the moment the skill is chosen; tools/sample/
 // treks-skip.replay clicks a greyed skill mid-trek, which skips no part;
-// tools/sample/treks-back.replay goes BACK from the treks page;
+// tools/sample/treks-back.replay goes BACK from the treks page,
+// tools/sample/back-treks.replay BACK from a place of the treks, the album
+// and the fact file;
 // tools/sample/treks-done.replay opens the treks page once all five treks
 // are done: five cups, the skills greyed. tools/sample/treks-second.replay
 // and treks-second-end.replay play the second trek (its album and log book
@@ -38,6 +40,7 @@
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCTreksTable.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasTreks.h"
 
@@ -552,6 +555,46 @@ TEST_F(TreksPage, BackFromTheTreksPageLeavesIt) {
     // The bedroom as it was before the treks page, not the treks page again.
     EXPECT_EQ(ShotArea("back-back.png", window), ShotArea("back-bedroom.png", window));
     EXPECT_NE(ShotArea("back-back.png", window), ShotArea("back-begun.png", window));
+}
+
+// BACK ways about the treks (tools/sample/back-treks.replay): a place
+// visited from the trek map, with no trek under way, says so; its <TREKS
+// goes back to the treks page, whose <BACK then leaves for the bedroom (it
+// went to the place, whose <TREKS came back, for ever). The album a right
+// answer opens over the place goes ON WITH THE TREK back to the treks page,
+// whose <BACK again leaves for the bedroom; opened over the fact file by
+// its trek photo, the album's <BACK closes it, and the fact file's BACK
+// goes back to the bedroom.
+TEST_F(TreksPage, BackGoesBackTheWayTheUserCame) {
+    Run(Sample("back-treks.replay"));
+    const SampleControl window{0, 0, 640, 460};
+    const SampleControl room{0, 0, 640, 380};
+    const SampleControl sky{0, 0, 640, 290};
+    const SampleControl& call = pwtools::kTrekClueCall;
+    // Snowpeak, no trek under way: the band's own words.
+    EXPECT_EQ(ShotArea("bt-place.png", sky), DataArea("trkplace0.dib", sky));
+    EXPECT_EQ(ShotArea("bt-place.png", call), DataArea("trkplace0.dib", call));
+    EXPECT_NE(ShotArea("bt-place.png", call), DataArea("trkcluecall.dib", SampleControl{0, 0, Width(call), Height(call)}));
+    EXPECT_EQ(ShotArea("bt-treks.png", window), DataArea("trkstart.dib", window));
+    for (const char* bedroom : {"bt-bedroom.png", "bt-bedroom-again.png", "bt-home.png"})
+        EXPECT_EQ(ShotArea(bedroom, room), DataArea("bedroom.dib", room)) << bedroom;
+    // The album over the place, where the trek is under way: the call to
+    // find what the clue tells beside <TREKS.
+    const SampleControl& album = pwtools::kTrekAlbum;
+    const SampleControl buttons{album.left + 10, pwtools::kTrekAlbumBackButton.top, album.right - 10,
+                                pwtools::kTrekAlbumBackButton.bottom};
+    const SampleControl inAlbum{buttons.left - album.left, buttons.top - album.top, buttons.right - album.left,
+                                buttons.bottom - album.top};
+    EXPECT_EQ(ShotArea("bt-album.png", buttons), DataArea("trkalbum.dib", inAlbum));
+    EXPECT_EQ(ShotArea("bt-album.png", call), DataArea("trkcluecall.dib", SampleControl{0, 0, Width(call), Height(call)}));
+    // ON WITH THE TREK: the treks page, its clue now for the next part.
+    EXPECT_EQ(ClueArea("bt-on.png"), ClueOf("trkclue.dib"));
+    // The album over the fact file, and the fact file again once it is
+    // closed.
+    EXPECT_EQ(ShotArea("bt-facts-album.png", buttons), DataArea("trkalbum.dib", inAlbum));
+    EXPECT_NE(ShotArea("bt-facts.png", album), ShotArea("bt-facts-album.png", album));
+    EXPECT_EQ(ShotArea("bt-facts.png", pwtools::kFactsCard),
+              Rgb(Data("factcard0.dib"), 0, 0, Width(pwtools::kFactsCard), Height(pwtools::kFactsCard)));
 }
 
 }  // namespace

@@ -127,11 +127,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
 
     // Every screen as it was looked at.
     ExpectShots({
-        {"walk-passport.png", 0x6f03334au},
-        {"walk-passport-typed.png", 0x83ef0383u},
+        {"walk-passport.png", 0x1de74c62u},
+        {"walk-passport-typed.png", 0x145a15f3u},
         {"walk-bedroom.png", 0x1536b3cfu},
-        {"walk-facts.png", 0x35f18167u},
-        {"walk-facts-japan.png", 0x816d51c7u},
+        {"walk-facts.png", 0x391f8fc9u},
+        {"walk-facts-japan.png", 0xc3987029u},
         {"walk-certificate.png", 0x679338c9u},
         {"walk-start.png", 0x0228e88bu},
         {"walk-place.png", 0x63035098u},
@@ -141,25 +141,25 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-stickers.png", 0xd7991c2au},
         {"walk-quiz.png", 0xcf3c3791u},
         {"walk-quiz-win.png", 0x512a8070u},
-        {"walk-flags.png", 0x4d5e0f33u},
-        {"walk-flags-marked.png", 0x5a1efb58u},
-        {"walk-movie-playing.png", 0xc5f63cd9u},
-        {"walk-movie.png", 0xcdb16513u},
+        {"walk-flags.png", 0x137def62u},
+        {"walk-flags-marked.png", 0xe69350f5u},
+        {"walk-movie-playing.png", 0xad9647bbu},
+        {"walk-movie.png", 0x67afe581u},
         {"walk-treks.png", 0xfdc8dad0u},
         {"walk-trek-clue.png", 0xdd8dbc4eu},
-        {"walk-trek-album.png", 0x61e4e471u},
+        {"walk-trek-album.png", 0x77e60d21u},
         {"walk-map-nw.png", 0x0f41292bu},
         {"walk-map-detail.png", 0x0ce362d1u},
         {"walk-locator.png", 0x6d1b6b17u},
         {"walk-goto.png", 0x8efba5ebu},
-        {"walk-help.png", 0xfebfcad7u},
-        {"walk-toggles.png", 0x6c4cfa90u},
+        {"walk-help.png", 0xc16ce9acu},
+        {"walk-toggles.png", 0x6bbc1ee7u},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0x2ea4c64cu},
+        {"walk-options.png", 0xfa0984bdu},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0x9456978eu},
-        {"walk-new-user.png", 0x3b2fb922u},
-        {"walk-users.png", 0x72091edcu},
+        {"walk-passport-read-only.png", 0x8354a2aau},
+        {"walk-new-user.png", 0x2b6625bau},
+        {"walk-users.png", 0xf0221229u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -213,18 +213,18 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0xc4b505deu},
-        {"again-user-list.png", 0x8d644f71u},
-        {"again-user-selected.png", 0x832166edu},
-        {"again-passport-ann.png", 0xb475a84bu},
+        {"again-passport.png", 0x2b743edau},
+        {"again-user-list.png", 0xcf5d985eu},
+        {"again-user-selected.png", 0x3262637au},
+        {"again-passport-ann.png", 0xd02e2293u},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0xd7991c2au},
-        {"again-movies.png", 0xcdb16513u},
-        {"again-options.png", 0x2f9a85d0u},
-        {"again-board.png", 0xb8cdbb8cu},
-        {"again-card-front.png", 0x73aa54d0u},
-        {"again-card-written.png", 0x3a073ebcu},
-        {"again-board-sent.png", 0x39601c22u},
+        {"again-movies.png", 0xb16fb531u},
+        {"again-options.png", 0xbf3f52adu},
+        {"again-board.png", 0xbff56cdfu},
+        {"again-card-front.png", 0x8d5d198fu},
+        {"again-card-written.png", 0x8a31c14cu},
+        {"again-board-sent.png", 0xdb8bcce0u},
     });
     // Ann's row of the users, selected, reads white on navy.
     const pwtools::LoginControl& popup = pwtools::kUserListPopup;
@@ -248,13 +248,13 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0xc5570f40u},
-        {"read-passport-bob.png", 0x001a78a5u},
+        {"read-passport.png", 0x06f61680u},
+        {"read-passport-bob.png", 0xfba19829u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0xd11416f4u},
-        {"read-card-front.png", 0xa30aca18u},
-        {"read-card-rear.png", 0xc4f39428u},
-        {"read-board-after.png", 0xd11416f4u},
+        {"read-board.png", 0x66c6c025u},
+        {"read-card-front.png", 0xc486dd53u},
+        {"read-card-rear.png", 0xf54b8088u},
+        {"read-board-after.png", 0x66c6c025u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));

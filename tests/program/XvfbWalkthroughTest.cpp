@@ -30,6 +30,7 @@
 #include "platform/replay.h"
 #include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
+#include "tests/support/Concat.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -270,6 +271,16 @@ protected:
         return Output("DISPLAY=" + display_ + " timeout " + std::to_string(seconds) + " xdotool " + args + " 2>&1");
     }
 
+    // An X window's place and size as xdotool gives them (X, Y, WIDTH, HEIGHT).
+    std::map<std::string, int> Geometry(const std::string& window) const {
+        std::map<std::string, int> g;
+        std::istringstream in(Xdotool("getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(in, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        return g;
+    }
+
     // The window run's next shot, taken on a signal; empty when none comes.
     Picture Shot(fs::path* path) {
         char name[32];
@@ -324,11 +335,7 @@ protected:
             std::istringstream ids(Xdotool("search --onlyvisible --class ''"));
             for (std::string id; ids >> id;) {
                 if (Xdotool("getwindowname " + id) != "PW32 World Atlas\n") continue;
-                std::istringstream geometry(Xdotool("getwindowgeometry --shell " + id));
-                std::map<std::string, int> g;
-                for (std::string line; std::getline(geometry, line);)
-                    if (const auto eq = line.find('='); eq != std::string::npos)
-                        g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+                std::map<std::string, int> g = Geometry(id);
                 if (g["WIDTH"] <= 0 || g["HEIGHT"] <= 0) continue;
                 if (g["X"] == notThis.left && g["Y"] == notThis.top && g["X"] + g["WIDTH"] == notThis.right &&
                     g["Y"] + g["HEIGHT"] == notThis.bottom)
@@ -418,21 +425,17 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "") +
                   "detect_leaks=0");
     const fs::path log = dir_ / "window" / "pw32.log";
+    // The replay's prints go to a folder of the test's (not the user's
+    // documents folder, whose prints a box would name).
     ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
-                             (dir_ / "window" / "shots").string()},
+                             (dir_ / "window" / "shots").string(), "--print-dir", (dir_ / "window" / "prints").string()},
                             env, log));
     std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos)
         << window << ReadText(log);
     Xdotool("windowfocus --sync " + window);
-    std::map<std::string, int> geometry;
-    {
-        std::istringstream in(Xdotool("getwindowgeometry --shell " + window));
-        for (std::string line; std::getline(in, line);)
-            if (line.find('=') != std::string::npos)
-                geometry[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
-    }
+    std::map<std::string, int> geometry = Geometry(window);
     const int scale = geometry["WIDTH"] / 640;
     ASSERT_EQ(scale, 2) << "the window is " << geometry["WIDTH"] << "x" << geometry["HEIGHT"];
     ASSERT_EQ(geometry["HEIGHT"], 480 * scale);
@@ -465,7 +468,7 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
                     {Command::Press, " mousedown 1"},
                     {Command::Release, " mouseup 1"},
                 };
-                const std::string run = " click --repeat " + std::to_string(c.count) + " --delay " + std::to_string(c.apart) + " 1";
+                const std::string run = Concat(" click --repeat ", c.count, " --delay ", c.apart, " 1");
                 Xdotool("mousemove --window " + window + " " + at(c) + (c.kind == Command::Clicks ? run : buttons.at(c.kind)));
                 break;
             }
@@ -698,6 +701,38 @@ TEST_F(XvfbWalkthrough, ALongStartUpBoxFitsTheScreenAndIsOnStandardError) {
             << said;
         pw32_.Stop();
     }
+}
+
+// A box shown over the program's window on a wide screen is no wider than
+// the window: message 1043 (the animation page's BROKEN) breaks its line
+// to the window's width, not the screen's.
+TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    ASSERT_TRUE(
+        pw32_.Start({kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots", (dir_ / "window" / "shots").string()},
+                    WindowEnv("window"), log));
+    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos) << ReadText(log);
+    std::map<std::string, int> g = Geometry(window);
+    ASSERT_EQ(g["WIDTH"], 640);
+    // The start page's ANIMATION link once the program waits for input;
+    // BROKEN once the page's own animation has played.
+    fs::path shot;
+    ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
+    Xdotool("mousemove --window " + window + " 470 470 click 1");
+    ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
+    std::this_thread::sleep_for(4s);
+    Xdotool("mousemove --window " + window + " 372 340 click 1");
+    const std::optional<Shown> shown = AwaitBox(Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]});
+    ASSERT_TRUE(shown.has_value()) << ReadText(log);
+    const Box& b = shown->box;
+    EXPECT_GE(b.left, g["X"]) << "the box is " << b.right - b.left << " pixels wide";
+    EXPECT_LE(b.right, g["X"] + g["WIDTH"]) << "the box is " << b.right - b.left << " pixels wide";
+    pw32_.Signal(SIGTERM);
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("[1043]"), std::string::npos) << ReadText(log);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,9 +271,11 @@ TEST_F(ActionTest, TheOpenPlayerListIsDestroyedOnceAtTheEnd) {
     EXPECT_EQ(GetMediaPlayerList().GetCount(), 0);  // asked again, an empty list
     // An action kept beyond the end gives back nothing of a player that went.
     LogAction kept;
-    auto* gone = new CountedPlayer(deleted);
+    QMCMediaPlayerBase* gone = new CountedPlayer(deleted);
+    volatile std::uintptr_t address = reinterpret_cast<std::uintptr_t>(gone);
     delete gone;
-    EXPECT_EQ(kept.ReleaseMediaPlayer(gone), 0);
+    // Only its address is left: the release must not touch what was there.
+    EXPECT_EQ(kept.ReleaseMediaPlayer(reinterpret_cast<QMCMediaPlayerBase*>(address)), 0);
 }
 
 // Stopping what plays for a page that goes: the queue is emptied, players

@@ -38,7 +38,7 @@ QMCObject* ReadTestHandler(QMCArchive& archive, QMCEventTarget*) {
 }
 
 // Template record: flags 0, empty lists.
-Bytes PlainTemplate(std::int32_t id, std::int32_t edge = 7) {
+Bytes PlainTemplate(std::int32_t id, std::int32_t edge = 7, std::int32_t misc = 8) {
     Bytes b;
     Put16(b, 1);              // BASE_PAGE
     Put32(b, id);
@@ -50,7 +50,7 @@ Bytes PlainTemplate(std::int32_t id, std::int32_t edge = 7) {
     Put32(b, edge);
     for (int i = 1; i <= 6; ++i) Put16(b, i);
     Put16(b, 0x1000);         // style flags
-    Put32(b, 8);              // misc value
+    Put32(b, misc);           // misc value
     Put16(b, 1);              // single instance
     Put16(b, 9);              // misc word 4
     Put16(b, 0);              // rectangle flag
@@ -180,6 +180,29 @@ TEST_F(TemplateStore, RecordSizesFollowTheirFlags) {
         EXPECT_EQ(p.m_Colour.blue, 12);
         EXPECT_EQ(p.m_Size.height, 50);
         EXPECT_EQ(p.m_Position.x, 10);
+    }
+}
+
+// The edge value (a pop-up's shadow width) and the misc value (its title
+// bar's height) are kept as read while they are 16-bit coordinates, and
+// bounded to them beyond, for the working and the stored edge value alike.
+TEST_F(TemplateStore, EdgeAndMiscValuesAreBoundedToCoordinates) {
+    const struct {
+        std::int32_t read;
+        std::int32_t kept;
+    } cases[] = {
+        {80, 80},         {230, 230},     {0, 0},           {-5, -5},           {32767, 32767},
+        {-32768, -32768}, {32768, 32767}, {-32769, -32768}, {INT32_MAX, 32767}, {INT32_MIN, -32768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const Bytes record = PlainTemplate(42, c.read, c.read);
+        QMCTemplateDef def;
+        QMCArchive archive(record.data(), static_cast<std::uint32_t>(record.size()));
+        ASSERT_EQ(def.Read(archive), 1);
+        EXPECT_EQ(def.m_EdgeValue, c.kept);
+        EXPECT_EQ(def.m_StoredEdgeValue, c.kept);
+        EXPECT_EQ(def.m_MiscValue, c.kept);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/caret.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/msgbox.h"
 #include "platform/win_messages.h"
 #include "platform/windows.h"
 #include "stage/QMCCaret.h"
@@ -237,21 +238,20 @@ TEST_F(EditBoxTest, TheBoxTakesCharactersUntilTheTextIsWiderThanIt) {
     Type(*box, "c");  // exactly as wide: still grows
     EXPECT_STREQ(box->GetText().GetData(), "abc");
     EXPECT_EQ(box->WouldOverflow('d'), 1);
-    // A character past the edge is refused: it would be drawn cut.
-    EXPECT_EQ(box->HandleEditKey(Char('d')), 0);
-    Type(*box, "de");
-    EXPECT_STREQ(box->GetText().GetData(), "abc");
-    // A one-byte selection may still be typed over.
-    box->SetSelection(3, 2, 0);
-    Type(*box, "c");
-    EXPECT_STREQ(box->GetText().GetData(), "abc");
-    // A text set wider than the box takes no more, but may be typed over.
-    box->SetText("abcd", 0, 1);
+    Type(*box, "d");  // the first one past the edge is still taken...
+    EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    EXPECT_EQ(box->HandleEditKey(Char('e')), 0);  // ...then no more
     Type(*box, "e");
     EXPECT_STREQ(box->GetText().GetData(), "abcd");
+    // A one-byte selection may still be typed over.
     box->SetSelection(4, 3, 0);
     Type(*box, "x");
     EXPECT_STREQ(box->GetText().GetData(), "abcx");
+    // Only the length counts: an overtype that widens the text is taken.
+    ASSERT_GT(PlainWidth("W"), PlainWidth("x"));
+    box->SetSelection(4, 3, 0);
+    Type(*box, "W");
+    EXPECT_STREQ(box->GetText().GetData(), "abcW");
     // A text set wider than the box puts both ends at 0.
     box->SetText("abcdefgh", 0, 1);
     EXPECT_EQ(box->GetModel().GetCaret(), 0);
@@ -353,8 +353,8 @@ TEST_F(EditBoxTest, ABoxWithOnlyAFocusedPictureShowsItInEveryState) {
 }
 
 // The box takes the sheet's text style of its id. Without one (no sheet,
-// an empty sheet, a sheet without that id) message 1068 names the box's
-// class and the box is not made, nor is the panel that holds it.
+// an empty sheet, a sheet without that id) message 1068, in a box, names
+// the box's class and the box is not made, nor is the panel that holds it.
 TEST_F(EditBoxTest, AMissingTextStyleIsReportedAndTheBoxIsNotMade) {
     QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));
     ASSERT_NE(box, nullptr);
@@ -370,12 +370,12 @@ TEST_F(EditBoxTest, AMissingTextStyleIsReportedAndTheBoxIsNotMade) {
     };
     for (const Case& c : {Case{"no sheet", nullptr}, Case{"empty sheet", &empty}, Case{"another id", &other}}) {
         SetDefaultStyleSheet(c.sheet);
-        OhNoItsAnError(kMsgTitleName);
+        plat::ClearMessageBoxLog();
         EXPECT_EQ(box->Create(), 0) << c.name;
-        EXPECT_EQ(GetLastReportedId(), 1068) << c.name;
-        EXPECT_NE(std::string(GetLastReportedText()).find("QMCEditBox::Character style specified was not defined"),
-                  std::string::npos)
-            << GetLastReportedText();
+        ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u) << c.name;
+        EXPECT_EQ(plat::GetMessageBoxLog()[0].text,
+                  "[1068]: Temporary Error QMCEditBox::Character style specified was not defined")
+            << c.name;
         EXPECT_EQ(box->GetTextStyle(), nullptr) << c.name;
         EXPECT_EQ(panel->Create(), 0) << c.name;
     }

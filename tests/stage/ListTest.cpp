@@ -577,6 +577,38 @@ TEST_F(ListObjectTest, ABackgroundOfTheTransparentColourLeavesWhatLiesBehind) {
     }
 }
 
+// The background covers the whole rectangle it is drawn in, its last
+// column and row too: the list's own rectangle, and a part of it that a
+// panel repaints (what a closing dialog covered), so that the panel's
+// colour painted beneath never shows through at the part's edge.
+TEST_F(ListObjectTest, TheBackgroundFillsTheWholeRectangleDrawn) {
+    g_Count = 0;
+    QMCCollage* collage = AddCollage(1, QMCRect(4, 4, 24, 20));
+    ASSERT_NE(collage, nullptr);
+    const QMCRect part(10, 6, 15, 12);
+    for (const QMCRect* clip : {static_cast<const QMCRect*>(nullptr), &part}) {
+        const QMCRect drawn = clip != nullptr ? *clip : collage->GetRect();
+        SCOPED_TRACE(clip != nullptr ? "a part" : "the whole list");
+        ClearScreen(9);
+        EXPECT_EQ(collage->Draw(screen.get(), clip), 1);
+        const Bytes pixels = Screen();
+        const std::uint8_t background = pixels[static_cast<std::size_t>(drawn.top) * 64 + drawn.left];
+        ASSERT_NE(background, 9);
+        int outside = 0;
+        int missed = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool inside = x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom;
+                const std::uint8_t p = pixels[static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)];
+                if (inside && p != background) ++missed;
+                if (!inside && p != 9) ++outside;
+            }
+        }
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // Item text in a style drawn in its GDI font takes the style's size: the
 // rows are as high as a text block of the style makes its lines, and the
 // letters grow with it. A selected item's rectangle is filled with the

@@ -598,10 +598,10 @@ TEST_F(PageWindowTest, AChangeThatFailsEndsTheBusyStateAndLeavesNoPanelOfTheNewP
     EXPECT_FALSE(page->GetPage()->GetPanels().IsEmpty());
 }
 
-// A page whose panel cannot be created does not open. A later page leaves
-// the page shown current and adds no box of its own (the panel's loader has
-// named what was missing); the first page, without which the title cannot
-// start, ends with the memory message.
+// A page whose panel cannot be created does not open; the panel refuses
+// without a box of its own, so the page data is named as holding a value it
+// refuses. A later page leaves the page shown current; the first page,
+// without which the title cannot start, ends with the memory message.
 TEST_F(PageWindowTest, APageWhosePanelCannotBeCreatedDoesNotOpen) {
     RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new RefusingPanel(); });
     g_Refusal = Refusal::Create;
@@ -611,8 +611,11 @@ TEST_F(PageWindowTest, APageWhosePanelCannotBeCreatedDoesNotOpen) {
     EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
     EXPECT_EQ(frame_->IsBusy(), 0);
     EXPECT_TRUE(g_Alive.empty());
-    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
-    EXPECT_EQ(plat::GetMessageBoxLog()[0].text.rfind("[1063]: ", 0), 0u) << plat::GetMessageBoxLog()[0].text;
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 2u);
+    EXPECT_EQ(plat::GetMessageBoxLog()[0].text.rfind("[1136]: ", 0), 0u) << plat::GetMessageBoxLog()[0].text;
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("page 1 holds a value its object refuses"), std::string::npos)
+        << plat::GetMessageBoxLog()[0].text;
+    EXPECT_EQ(plat::GetMessageBoxLog()[1].text.rfind("[1063]: ", 0), 0u) << plat::GetMessageBoxLog()[1].text;
 
     RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
     QMCPageWindow* base = OpenStart();
@@ -625,7 +628,11 @@ TEST_F(PageWindowTest, APageWhosePanelCannotBeCreatedDoesNotOpen) {
     EXPECT_EQ(QMCFramePages::GetActivePage(), base);
     EXPECT_TRUE(base->GetChildList().IsEmpty());
     EXPECT_EQ(frame_->IsBusy(), 0);
-    EXPECT_TRUE(plat::GetMessageBoxLog().empty());
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("page " + std::to_string(kChildPage) +
+                                                    " holds a value its object refuses"),
+              std::string::npos)
+        << plat::GetMessageBoxLog()[0].text;
     RegisterPanelClass(KwPanel::Display, []() -> QMCPanel* { return new QMCDisplay(); });
 }
 
@@ -1343,6 +1350,52 @@ TEST_F(PopupPageTest, OpensWithTheZoomCentredWithTitleBarAndShadowAndClosesBack)
     EXPECT_TRUE(ScreenPixels() == before);
 }
 
+// The template's shadow width and title-bar height size the pop-up's window
+// as they are (the page's 300 x 180 plus the shadow, and the bar's height
+// less one above it), and the caption drag's outline is inset by the same
+// shadow the window has: one number for every reader. The largest values a
+// template holds open a window all the same; the smallest leave none to see.
+TEST_F(PopupPageTest, TheShadowAndTitleBarAreTakenAsTheTemplateGivesThem) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    const std::int32_t shadowWas = popupTemplate->m_EdgeValue;
+    const std::int32_t titleWas = popupTemplate->m_MiscValue;
+    const struct {
+        std::int32_t shadow;
+        std::int32_t title;
+        int width;
+        int height;
+        std::int32_t inset;
+    } cases[] = {
+        {80, 230, 380, 489, 229},
+        {8, 18, 308, 205, 17},
+        {0, 1, 300, 180, 0},
+        {-5, 18, 295, 192, 17},
+        {32767, 32767, 33067, 65713, 32766},
+        {-32768, -32768, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shadow);
+        popupTemplate->m_EdgeValue = c.shadow;
+        popupTemplate->m_MiscValue = c.title;
+        QMCPopupPage* popup = OpenPopup();
+        ASSERT_NE(popup, nullptr);
+        const plat::RECT r = WindowRect(popup);
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        EXPECT_EQ(popup->GetTopInset(), c.inset);
+        EXPECT_EQ(popup->GetShadowWidth(), c.shadow);
+        EXPECT_EQ(PageWindows().DragInset(popup), c.shadow);
+        QMCClosePageAction close;
+        close.SetPageId(kPopupPage);
+        EXPECT_EQ(close.Execute(), 1);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+    }
+    popupTemplate->m_EdgeValue = shadowWas;
+    popupTemplate->m_MiscValue = titleWas;
+}
+
 TEST_F(PopupPageTest, DraggingByTheGripMovesTheWindowInsideTheBasePanel) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
@@ -1516,6 +1569,49 @@ TEST_F(PopupPageTest, APopupFromAChildPageMovesWithTheMainWindowByItsDistance) {
     popupTemplate->m_AnchorFlag = 0;
 }
 
+// A following pop-up opened over the first page (whose window is the main
+// window) and kept on the page stack moves with the main window; once a
+// child page adopts it, the next move of the main window carries it by that
+// move alone, not by every move since it opened.
+TEST_F(PopupPageTest, ARetainedPopupAdoptedByAChildPageMovesOnlyByTheLatestMove) {
+    QMCTemplateDef* popupTemplate = store_->FindTemplate(4);
+    ASSERT_NE(popupTemplate, nullptr);
+    popupTemplate->m_AnchorFlag = 1;
+    const std::int16_t retainedWas = popupTemplate->m_FrameSettings[3];
+    popupTemplate->m_FrameSettings[3] = 1;
+    auto moveMain = [this](int dx, int dy) {
+        plat::RECT main{};
+        plat::GetWindowRect(main_, &main);
+        plat::MoveWindow(main_, main.left + dx, main.top + dy, main.right - main.left, main.bottom - main.top, 1);
+        plat::headless::PumpMessages();
+    };
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetParentPage(), base);
+    ASSERT_EQ(base->GetHwnd(), main_);
+    ASSERT_TRUE(QMCFramePages::GetPageStack().Contains(popup));
+    const plat::RECT opened = WindowRect(popup);
+    moveMain(30, 20);
+    moveMain(-50, 10);
+    plat::RECT was = WindowRect(popup);
+    EXPECT_EQ(was.left - opened.left, -20);
+    EXPECT_EQ(was.top - opened.top, 30);
+
+    QMCFramePages::SetCurrentPage(base);
+    QMCPageWindow* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->GetHwnd(), main_);
+    child->AdoptPageStack();
+    ASSERT_EQ(popup->GetParentPage(), child);
+    was = WindowRect(popup);
+    moveMain(40, 15);
+    const plat::RECT now = WindowRect(popup);
+    EXPECT_EQ(now.left - was.left, 40);
+    EXPECT_EQ(now.top - was.top, 15);
+    popupTemplate->m_AnchorFlag = 0;
+    popupTemplate->m_FrameSettings[3] = retainedWas;
+}
+
 TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
@@ -1635,31 +1731,67 @@ TEST_F(PopupPageTest, TheGrabRectMovesWhereADragStartsAndTheCaptionHeightIsTheMa
 
 namespace {
 
-// A base page with a child window over it, and two child pages of one page
-// type: a large one and a smaller one. Changing the child window to the
-// smaller page shrinks the window in place.
-class ShrinkingChildTest : public PageWindowTest {
+// Tests on page data of their own, written for each test, with the sample's
+// pictures: every page is one Display panel (id 1) holding one object.
+class OwnPageDataTest : public PageWindowTest {
 protected:
-    static constexpr std::uint32_t kBase = 1, kLarge = 2, kSmall = 3;
+    static constexpr std::uint32_t kBase = 1;
 
     void SetUp() override {
         PageWindowTest::SetUp();
+        w_.size = QMCSize(640, 480);
+        w_.startPageIds = {kBase};
+    }
+    // Writes the page data to a file of that name and reads it.
+    void LoadWritten(const char* name) {
+        path_ = testing::TempDir() + name;
+        ASSERT_TRUE(w_.Write(path_));
+        ASSERT_NO_FATAL_FAILURE(LoadPageData(path_, std::string(PW_SAMPLE_DIR) + "/cd/DATA"));
+    }
+    void AddPage(std::uint32_t id, std::int16_t type, std::int32_t templateId, pwtools::PanelObjectRecord object) {
+        pwtools::PageRecord page;
+        page.pageType = type;
+        page.templateId = templateId;
+        pwtools::PanelInstanceRecord panel;
+        panel.id = 1;
+        panel.objects = {std::move(object)};
+        page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+        ASSERT_TRUE(
+            w_.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); }));
+    }
+    pwtools::PanelObjectRecord Picture(const char* name, QMCSize size) {
+        pwtools::BitmapRecord bitmap;
+        bitmap.common = pwtools::Common(w_, 1, QMCRect(0, 0, size.width, size.height), 0, nullptr);
+        bitmap.image = w_.AddString(name);
+        return pwtools::BitmapObject(bitmap);
+    }
+
+    pwtools::PageDataWriter w_;
+    std::string path_;
+};
+
+// A base page with a child window over it, and two child pages of one page
+// type: a large one and a smaller one. Changing the child window to the
+// smaller page shrinks the window in place.
+class ShrinkingChildTest : public OwnPageDataTest {
+protected:
+    static constexpr std::uint32_t kLarge = 2, kSmall = 3;
+
+    void SetUp() override {
+        OwnPageDataTest::SetUp();
         if (HasFatalFailure()) return;
-        pwtools::PageDataWriter w;
-        w.size = QMCSize(640, 480);
-        w.startPageIds = {kBase};
-        w.templates.push_back(OnePanel(KwPage::BASE_PAGE, 1, QMCSize(640, 480), QMCPoint(0, 0), QMCColour(0, 0, 128)));
-        w.templates.push_back(OnePanel(KwPage::CHILD_PAGE, 3, QMCSize(220, 120), QMCPoint(400, 40), QMCColour(128, 0, 0)));
-        w.templates.push_back(OnePanel(KwPage::CHILD_PAGE, 6, QMCSize(100, 60), QMCPoint(400, 40), QMCColour(0, 128, 0)));
+        w_.templates.push_back(OnePanel(KwPage::BASE_PAGE, 1, QMCSize(640, 480), QMCPoint(0, 0), QMCColour(0, 0, 128)));
+        w_.templates.push_back(
+            OnePanel(KwPage::CHILD_PAGE, 3, QMCSize(220, 120), QMCPoint(400, 40), QMCColour(128, 0, 0)));
+        w_.templates.push_back(
+            OnePanel(KwPage::CHILD_PAGE, 6, QMCSize(100, 60), QMCPoint(400, 40), QMCColour(0, 128, 0)));
         // The sample's pictures: the first page's under a note, a picture
         // that differs from it everywhere.
-        AddPage(w, 0, KwPage::BASE_PAGE, 1, "page1", QMCSize(640, 440));
-        AddPage(w, kBase, KwPage::BASE_PAGE, 1, "page1", QMCSize(640, 440));
-        AddPage(w, kLarge, KwPage::CHILD_PAGE, 3, "note", QMCSize(220, 120));
-        AddPage(w, kSmall, KwPage::CHILD_PAGE, 6, "note", QMCSize(100, 60));
-        const std::string path = testing::TempDir() + "shrinking_child.png";
-        ASSERT_TRUE(w.Write(path));
-        ASSERT_NO_FATAL_FAILURE(LoadPageData(path, std::string(PW_SAMPLE_DIR) + "/cd/DATA"));
+        AddPage(0, KwPage::BASE_PAGE, 1, Picture("page1", QMCSize(640, 440)));
+        AddPage(kBase, KwPage::BASE_PAGE, 1, Picture("page1", QMCSize(640, 440)));
+        AddPage(kLarge, KwPage::CHILD_PAGE, 3, Picture("note", QMCSize(220, 120)));
+        AddPage(kSmall, KwPage::CHILD_PAGE, 6, Picture("note", QMCSize(100, 60)));
+        ASSERT_NO_FATAL_FAILURE(LoadWritten("shrinking_child.png"));
         SelectPalette();
     }
 
@@ -1679,20 +1811,6 @@ protected:
         panel.size = size;
         t.panels = {panel};
         return t;
-    }
-    static void AddPage(pwtools::PageDataWriter& w, std::uint32_t id, std::int16_t type, std::int32_t templateId,
-                        const char* picture, QMCSize size) {
-        pwtools::PageRecord page;
-        page.pageType = type;
-        page.templateId = templateId;
-        pwtools::PanelInstanceRecord panel;
-        panel.id = 1;
-        pwtools::BitmapRecord bitmap;
-        bitmap.common = pwtools::Common(w, 1, QMCRect(0, 0, size.width, size.height), 0, nullptr);
-        bitmap.image = w.AddString(picture);
-        panel.objects = {pwtools::BitmapObject(bitmap)};
-        page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
-        ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); }));
     }
 
     // The screen's pixels inside the rectangle (main window client coordinates).
@@ -1740,6 +1858,139 @@ TEST_F(ShrinkingChildTest, TheUncoveredAreaShowsThePageBelowAtOnceAndNothingIsLe
     EXPECT_EQ(Pixels(uncoveredBelow), below);
     EXPECT_FALSE(plat::GetUpdateRect(main_, nullptr, plat::FALSE));
     EXPECT_FALSE(plat::GetUpdateRect(child->GetHwnd(), nullptr, plat::FALSE));
+}
+
+// Child pages over a base page whose records read whole, each holding one
+// object, and how a page that cannot be put up is told: a record that does
+// not read, or holds a value its object refuses, names the page data as
+// damaged (1136); an object whose own message says why shows that message
+// alone; an animated hotspot that is to play in its parent page's panel and
+// is loaded with its definition cannot be had while the page is being read,
+// for no fault of the data: the page cannot be loaded (1065), and nothing
+// is called damaged.
+class PageSetUpTest : public OwnPageDataTest {
+protected:
+    static constexpr std::uint32_t kIntact = 2, kDeclining = 3, kOnDemand = 4, kRefusedRepeat = 5, kMissingStyle = 6,
+                                   kUnknownType = 7, kDecliningBar = 8;
+    static constexpr std::int32_t kBarBlock = 20;
+
+    void SetUp() override {
+        OwnPageDataTest::SetUp();
+        if (HasFatalFailure()) return;
+        w_.templates.push_back(pwtools::OnePanelTemplate(KwPage::BASE_PAGE, 1, QMCSize(640, 480)));
+        pwtools::TemplateRecord note = pwtools::OnePanelTemplate(KwPage::CHILD_PAGE, 3, QMCSize(220, 120));
+        note.positionFlag = 1;
+        note.position = QMCPoint(400, 40);
+        w_.templates.push_back(note);
+        AddPage(0, KwPage::BASE_PAGE, 1, Picture("page1", QMCSize(640, 440)));
+        AddPage(kBase, KwPage::BASE_PAGE, 1, Picture("page1", QMCSize(640, 440)));
+        AddPage(kIntact, KwPage::CHILD_PAGE, 3, pwtools::WordBoxObject(pwtools::Common(w_, 2, Area(), 0, nullptr)));
+
+        pwtools::AnimHotspotRecord hotspot;
+        hotspot.common = pwtools::Common(w_, 3, Area(), 0, nullptr);
+        hotspot.animation = w_.AddString("anim");
+        hotspot.target = 1;  // the base page's panel
+        AddPage(kDeclining, KwPage::CHILD_PAGE, 3, pwtools::AnimHotspotObject(hotspot));
+        // The same hotspot on a template's panel whose definition is a block
+        // of its own.
+        pwtools::TemplateRecord barred = note;
+        barred.id = 5;
+        barred.panels[0].valueFlag = 1;
+        barred.panels[0].value = kBarBlock;
+        w_.templates.push_back(barred);
+        pwtools::PanelInstanceRecord bar;
+        bar.id = 1;
+        bar.objects = {pwtools::AnimHotspotObject(hotspot)};
+        ASSERT_TRUE(w_.SetBlock(kBarBlock,
+                                [bar](QMCOutArchive& out) { pwtools::WritePanelBlock(out, KwPanel::Display, bar); }));
+        pwtools::PageRecord barPage;
+        barPage.pageType = KwPage::CHILD_PAGE;
+        barPage.templateId = 5;
+        ASSERT_TRUE(w_.SetBlock(static_cast<std::int32_t>(kDecliningBar),
+                                [barPage](QMCOutArchive& out) { pwtools::WritePage(out, barPage); }));
+        hotspot.common.style = kStyleLoadOnDemand;
+        AddPage(kOnDemand, KwPage::CHILD_PAGE, 3, pwtools::AnimHotspotObject(hotspot));
+
+        pwtools::ScrollBarRecord scroll;
+        scroll.client.id = 4;
+        scroll.client.rect = QMCRect(0, 0, 16, 100);
+        scroll.client.maximum = 10;
+        scroll.repeat = {1, 2, 1, 1};  // p1 below p2
+        AddPage(kRefusedRepeat, KwPage::CHILD_PAGE, 3,
+                pwtools::PanelObjectRecord{KwObj::ScrollBar,
+                                           [scroll](QMCOutArchive& out) { pwtools::WriteScrollBar(out, scroll); }});
+
+        pwtools::EditBoxRecord box;
+        box.common = pwtools::Common(w_, 5, Area(), 0, nullptr);
+        box.textStyleId = 77;  // in no style sheet
+        AddPage(kMissingStyle, KwPage::CHILD_PAGE, 3, pwtools::EditBoxObject(box));
+
+        AddPage(kUnknownType, KwPage::CHILD_PAGE, 3, pwtools::PanelObjectRecord{0x7FFE, [](QMCOutArchive&) {}});
+        ASSERT_NO_FATAL_FAILURE(LoadWritten("page_set_up.png"));
+    }
+
+    static QMCRect Area() { return QMCRect(10, 10, 110, 40); }
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : plat::GetMessageBoxLog()) texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(PageSetUpTest, APageThatCannotBePutUpIsToldAsDamageOnlyWhenItsDataIsAtFault) {
+    const std::string damaged = "[1136]: Unable to open file " + path_ + ", which is damaged: ";
+    // A change to another template goes on without a template panel that
+    // cannot be had; a page opened in a window of its own does not.
+    const struct {
+        const char* name;
+        std::uint32_t page;
+        bool opens;
+        bool changes;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"an intact page", kIntact, true, true, {}},
+        {"a hotspot loaded on demand to play in the parent's panel", kOnDemand, true, true, {}},
+        {"a hotspot loaded with its definition to play in the parent's panel",
+         kDeclining,
+         false,
+         false,
+         {"[1065]: Unable to load page."}},
+        {"that hotspot on a template's panel", kDecliningBar, false, true, {"[1065]: Unable to load page."}},
+        {"a scroll bar whose repeat parameters are refused",
+         kRefusedRepeat,
+         false,
+         false,
+         {damaged + "page 5 holds a value its object refuses."}},
+        {"an edit box whose text style is in no style sheet",
+         kMissingStyle,
+         false,
+         false,
+         {"[1068]: Temporary Error QMCEditBox::Character style specified was not defined"}},
+        {"an object type no class answers", kUnknownType, false, false, {damaged + "page 7 cannot be read."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Opened in a window of its own over the base page.
+        QMCFramePages::Reset();
+        QMCPageWindow* base = OpenStart();
+        ASSERT_NE(base, nullptr);
+        plat::ClearMessageBoxLog();
+        EXPECT_EQ(QMCFramePages::OpenPage(c.page, 0, 0), c.opens ? 1 : 0);
+        EXPECT_EQ(QMCFramePages::FindPageById(c.page) != nullptr, c.opens);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(frame_->IsBusy(), 0);
+
+        // Changed to, in the window of an intact page of its type.
+        QMCFramePages::Reset();
+        ASSERT_NE(OpenStart(), nullptr);
+        ASSERT_EQ(QMCFramePages::OpenPage(kIntact, 0, 0), 1);
+        if (c.page == kIntact) continue;
+        plat::ClearMessageBoxLog();
+        EXPECT_EQ(Change(c.page, 0), c.changes ? 1 : 0);
+        EXPECT_EQ(QMCFramePages::FindPageById(c.page) != nullptr, c.changes);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(frame_->IsBusy(), 0);
+    }
 }
 
 }  // namespace

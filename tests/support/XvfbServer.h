@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Concat.h"
+
 namespace pwtest {
 
 class XvfbServer {
@@ -63,7 +65,7 @@ public:
             Stop();
             return false;
         }
-        display_ = ":" + number.substr(0, number.find('\n'));
+        display_ = Concat(":", number.substr(0, number.find('\n')));
         return true;
     }
 

@@ -3,10 +3,13 @@
 // drawn between the links; LOCATOR fits its button; the places of the
 // treks map stand apart and inside its frame, and so do the cups on the
 // treks page's shelf; the log book's route misses the markers' numbers;
-// the city card's name reads on the night sky.
+// the city card's name reads on the night sky, and every card's name
+// stands out from the ground under it; the passport's and the postcard's
+// boxes hold as many of the widest letter as their fields keep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/QMCTextBlock.h"
+#include "graphics/QMCTextStyle.h"
+#include "platform/gdi.h"
 #include "tests/program/ProgramShots.h"
+#include "title/data/QMCPostcardsTable.h"
+#include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
@@ -225,6 +234,102 @@ TEST(SampleLayout, TheCityCardsNameStandsOnTheNightSkyNotOnABuilding) {
         for (int y = top - 2; y <= last + 2; ++y)
             for (int x = left - 2; x <= end + 2; ++x) other += pic.At(x, y) == white || pic.At(x, y) == sky ? 0 : 1;
         EXPECT_EQ(other, 0);
+    }
+}
+
+// Each card's name, on its large front and on the rack, is written in a
+// colour far from the ground it stands on (the brightness of the two differ
+// by at least half the scale): white on the grass and the night sky, dark
+// on the sand.
+TEST(SampleLayout, EveryCardsNameStandsOutFromItsGround) {
+    const auto brightness = [](const Picture& pic, std::uint8_t index) {
+        const std::array<std::uint8_t, 3>& c = pic.palette[index];
+        return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+    };
+    const Picture board = pwtest::ReadDib(kData / "pcboard.dib");
+    ASSERT_GT(board.width, 0);
+    for (int card = 0; card < pwtools::kPostcardCount; ++card) {
+        const Picture front = pwtest::ReadDib(kData / ("pcfront" + std::to_string(card) + ".dib"));
+        ASSERT_GT(front.width, 0);
+        const SampleControl& rack = pwtools::kPostcardRack[card];
+        const struct {
+            const Picture* pic;
+            int left, top, right, bottom;  // the scene
+            int scale;                     // of its letters
+        } scenes[] = {{&front, 0, 0, front.width, front.height, 3},
+                      {&board, rack.left + 4, rack.top + 4, rack.right - 4, rack.bottom - 4, 1}};
+        for (const auto& scene : scenes) {
+            SCOPED_TRACE(std::to_string(card) + (scene.scale == 3 ? " front" : " rack"));
+            // The band of the name's letters, clear of the frame; its
+            // commonest colour is the ground, any other the letters.
+            const int top = scene.bottom - 9 * scene.scale - 4;
+            std::vector<int> counts(256, 0);
+            for (int y = top; y < top + 7 * scene.scale; ++y)
+                for (int x = scene.left + 8; x < scene.right - 8; ++x) ++counts[scene.pic->At(x, y)];
+            const auto ground =
+                static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+            int letters = 0;
+            for (int index = 0; index < 256; ++index) {
+                if (counts[static_cast<std::size_t>(index)] == 0 || index == ground) continue;
+                letters += counts[static_cast<std::size_t>(index)];
+                EXPECT_GE(
+                    std::abs(brightness(*scene.pic, static_cast<std::uint8_t>(index)) - brightness(*scene.pic, ground)),
+                    125)
+                    << "colour " << index << " on " << static_cast<int>(ground);
+            }
+            EXPECT_GT(letters, 0) << "no name";
+        }
+    }
+}
+
+// A box takes characters until its text is wider than it: unless the field
+// that keeps its text stops the typing first, the last letter taken stands
+// past the box's edge and is drawn cut. So each box must hold its field's
+// width of the widest letter a keyboard types.
+TEST(SampleLayout, ThePassportsAndThePostcardsBoxesHoldAFullFieldOfTheWidestLetter) {
+    QMCTextStyle style;
+    style.m_FaceName = QMCString(pwtools::kSampleEditFace);
+    style.m_Size = pwtools::kSampleEditTextSize;
+    style.m_GdiFallback = 1;
+    plat::HDC dc = plat::GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::int32_t widest = 0;
+    {
+        QMCTextBlock block(dc, &style, QMCPoint(), nullptr);
+        for (char c = ' '; c < '\x7f'; ++c) {
+            const std::string twenty(20, c);
+            widest = std::max(widest, block.MeasureText(twenty.c_str(), 20, 0));
+        }
+    }
+    plat::ReleaseDC(nullptr, dc);
+    ASSERT_GT(widest, 0);
+    using Users = QMCUsersTable;
+    using Cards = QMCPostcardsTable;
+    const struct {
+        const char* name;
+        SampleControl box;
+        const char* spec;
+        int field;
+    } boxes[] = {{"NAME", pwtools::kLoginNameBox, Users::kSpec, Users::kName},
+                 {"AGE", pwtools::kLoginAgeBox, Users::kSpec, Users::kAge},
+                 {"ADDRESS1", pwtools::kLoginAddressBoxes[0], Users::kSpec, Users::kAddress1},
+                 {"ADDRESS2", pwtools::kLoginAddressBoxes[1], Users::kSpec, Users::kAddress2},
+                 {"ADDRESS3", pwtools::kLoginAddressBoxes[2], Users::kSpec, Users::kAddress3},
+                 {"MESSAGE1", pwtools::kPostcardMessageBoxes[0], Cards::kSpec, Cards::kMessage1},
+                 {"MESSAGE2", pwtools::kPostcardMessageBoxes[1], Cards::kSpec, Cards::kMessage1 + 1},
+                 {"MESSAGE3", pwtools::kPostcardMessageBoxes[2], Cards::kSpec, Cards::kMessage1 + 2},
+                 {"MESSAGE4", pwtools::kPostcardMessageBoxes[3], Cards::kSpec, Cards::kMessage1 + 3},
+                 {"MESSAGE5", pwtools::kPostcardMessageBoxes[4], Cards::kSpec, Cards::kMessage1 + 4},
+                 {"FROMNAME", pwtools::kPostcardSenderBox, Cards::kSpec, Cards::kFromName},
+                 {"DESTNAME", pwtools::kPostcardAddresseeBox, Cards::kSpec, Cards::kDestName},
+                 {"card ADDRESS1", pwtools::kPostcardAddressBoxes[0], Cards::kSpec, Cards::kAddress1},
+                 {"card ADDRESS2", pwtools::kPostcardAddressBoxes[1], Cards::kSpec, Cards::kAddress1 + 1},
+                 {"card ADDRESS3", pwtools::kPostcardAddressBoxes[2], Cards::kSpec, Cards::kAddress1 + 2}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        // The measure above is of 20 letters.
+        ASSERT_EQ(QMCUserTable::FieldWidth(b.spec, b.field), 20);
+        EXPECT_GE(b.box.right - b.box.left, widest);
     }
 }
 

@@ -149,7 +149,9 @@ TEST(TitleBitmapText, SmallLettersAreDrawnAsCapitalsAndOtherCharactersAsBlanks) 
     for (const char* mark : {".", ",", ":", "!", "?", "'", "/"}) {
         EXPECT_TRUE(drawn(std::string("A") + mark + "B") != drawn("A B")) << mark;
         for (const char* other : {".", ",", ":", "!", "?", "'", "/"})
-            if (std::string(mark) != other) EXPECT_TRUE(drawn(mark) != drawn(other)) << mark << other;
+            if (std::string(mark) != other) {
+                EXPECT_TRUE(drawn(mark) != drawn(other)) << mark << other;
+            }
     }
 }
 
@@ -233,7 +235,9 @@ TEST_F(ToolFiles, TheSampleBuilderLeavesNoHalfBuiltFolderWhenItFails) {
     fs::create_directories(m_Dir / "ro");
     fs::create_directories(m_Dir / "rodata" / "cd" / "DATA");
     fs::create_directories(m_Dir / "tmp");  // the builder's scratch files
-    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    if (!runAs.empty()) {
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    }
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec;
     fs::permissions(m_Dir / "ro", readOnly);
     fs::permissions(m_Dir / "rodata" / "cd" / "DATA", readOnly);
@@ -289,7 +293,9 @@ TEST_F(ToolFiles, EveryBuilderWritesOnlyInsideTheFolderItIsGiven) {
     if (!BuilderUser(&runAs)) GTEST_SKIP() << "setpriv is needed as root";
     fs::create_directories(m_Dir / "locked" / "x");
     fs::create_directories(m_Dir / "tmp");  // the builder's scratch files
-    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    if (!runAs.empty()) {
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + m_Dir.string() + "'").c_str()), 0);
+    }
     fs::permissions(m_Dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     for (const char* builder : kBuilders) {
         for (const char* folder : {"../x", "../locked/x"}) {

@@ -146,6 +146,13 @@ const QMCPlaceEntry* QMCPlaceTable::FindByPage(std::uint32_t page) const {
     return nullptr;
 }
 
+const QMCPlaceEntry* QMCPlaceTable::FindBySecondPage(std::uint32_t page) const {
+    for (const QMCPlaceEntry& place : m_Places) {
+        if (place.secondPage == page) return &place;
+    }
+    return nullptr;
+}
+
 // ---- treks ------------------------------------------------------------------
 
 QMCFlag QMCTrekTable::Read(QMCArchive& archive) {

@@ -88,6 +88,8 @@ public:
     const QMCPlaceEntry* FindPlace(std::int32_t placeId) const;
     // The first entry whose first or second page is the page; null when none.
     const QMCPlaceEntry* FindByPage(std::uint32_t page) const;
+    // The first entry whose second page is the page; null when none.
+    const QMCPlaceEntry* FindBySecondPage(std::uint32_t page) const;
 
 private:
     std::vector<QMCPlaceEntry> m_Places;

@@ -69,24 +69,18 @@ QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
             m_Table.reset();
             return 0;
         }
-        // A file that ends before the records its header counts lost rows:
-        // it is left exactly as it is (a save would write the table without
-        // them) and the user is told, as for a damaged header.
-        if (m_Table->IsShorterThanHeader()) {
-            Failed("open", DBF_BAD_HEADER, "the file is shorter than its header says");
+        // A table that cannot be trusted is named with the reason and left
+        // exactly as it was found: closed without a write (not even the
+        // record count its header lacks), the first time as the second.
+        std::uint16_t code = 0;
+        const std::string damage = Damage(code);
+        if (!damage.empty()) {
+            Failed("open", code, damage.c_str());
+            m_Table->CloseUntouched();
             m_Table.reset();
             return 0;
         }
         if (pass == 0) m_Table->Close();
-    }
-    // Rows whose keys cannot be read would be taken for another user's (a
-    // USERID of "abc" reads as user 0): the table is named with the reason
-    // and left as it is, as for a damaged header.
-    const std::string damage = DamagedKeys();
-    if (!damage.empty()) {
-        Failed("open", DBF_FILE_ERROR, damage.c_str());
-        m_Table.reset();
-        return 0;
     }
     m_Record = std::make_unique<QMCDbfRecord>(m_Table.get());
     if (std::uint16_t rc = m_Record->GetError()) {
@@ -137,11 +131,29 @@ std::string QMCUserTable::GetPathAndProblem() const {
 }
 
 QMCFlag QMCUserTable::Failed(const char* what, std::uint16_t code, const char* reason) const {
+    // What the engine says went wrong, where the code alone does not tell.
+    if (reason == nullptr && m_Table && !m_Table->GetProblem(code).empty()) reason = m_Table->GetProblem(code).c_str();
     m_LastError = code;
     m_LastReason = reason != nullptr ? reason : "";
     PW_DEBUG(UserData, "%s: %s failed (%u %s)", m_FileName, what, unsigned(code),
              reason != nullptr ? reason : QMCDbfErrorText(code));
     return 0;
+}
+
+std::string QMCUserTable::Damage(std::uint16_t& code) const {
+    code = DBF_BAD_HEADER;
+    // A file that ends before the records its header counts lost rows (a
+    // save would write the table without them).
+    if (m_Table->IsShorterThanHeader()) return "the file is shorter than its header says";
+    // Fields that are not this table's own (a damaged descriptor, say a
+    // USERID typed as text) would be read and searched at the wrong places,
+    // giving one user another's rows.
+    std::string why = m_Table->LayoutDifference(m_Spec);
+    if (!why.empty()) return why;
+    // Rows whose keys cannot be read would be taken for another user's (a
+    // USERID of "abc" reads as user 0).
+    code = DBF_FILE_ERROR;
+    return DamagedKeys();
 }
 
 std::string QMCUserTable::DamagedKeys() const {
@@ -305,10 +317,15 @@ QMCFlag QMCUserTable::Write(const char* what, const std::function<std::uint16_t(
     if (!m_Record) return 0;
     const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
     for (;;) {
+        // Whether the table may be changed is decided by its file as it is
+        // now, for every kind of change: a table opened read-only whose file
+        // has been made writable since is opened afresh and changed.
+        if (m_Record && m_Table->IsReadOnly() && m_Table->IsFileWritable()) OpenIn(directory);
         if (m_Record) {
             // A read-only file is the user's word that the table stays as
-            // it is: it is not replaced by a rebuilt one either.
-            const std::uint16_t rc = m_Table->IsReadOnly() ? std::uint16_t(DBF_ACCESS_DENIED) : change();
+            // it is, also when it was made so after the open: it is not
+            // written, nor replaced by a rebuilt one.
+            const std::uint16_t rc = !m_Table->IsWritable() ? std::uint16_t(DBF_ACCESS_DENIED) : change();
             if (rc == 0) return 1;
             Failed(what, rc);
         }

@@ -96,8 +96,8 @@ public:
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
     // Whether the table can take a change: 0 (the user told, as for a
-    // failed change) when it was opened read-only; also 0, untold, when it
-    // is not open (the user was told then).
+    // failed change) when its file cannot be written now; also 0, untold,
+    // when it is not open (the user was told then).
     QMCFlag CheckWritable() {
         return Write("write", [] { return std::uint16_t(0); });
     }
@@ -110,8 +110,11 @@ protected:
     // Appends the record buffer as a new row; 1 when it was written.
     QMCFlag AppendRow();
     // Every change of the table file goes through here; `change` makes it
-    // and answers the engine's code. A table opened read-only is never
-    // changed (its file is not replaced either). A change that fails is told
+    // and answers the engine's code. Whether it may be made is decided by
+    // the file as it is at the change: a file that cannot be written now is
+    // never changed (nor replaced), whatever it was when the table was
+    // opened, and one made writable since is opened afresh and changed. A
+    // change that fails, or is refused, is told
     // in message 1018, naming the file and the reason, and the file stays
     // as it was; Retry opens the table afresh (the file may have been made
     // writable) and runs the change again. 1 when it was made; 0, untold,
@@ -121,7 +124,8 @@ protected:
     // last failed step; answers whether they chose Retry.
     bool TellNotWritten() const;
     // Reports a failed table step on the debug channel; answers 0. The
-    // reason, when given, is what a message says in place of the code's text.
+    // reason, when given (else the engine's own account of the failure, when
+    // it has one), is what a message says in place of the code's text.
     QMCFlag Failed(const char* what, std::uint16_t code, const char* reason = nullptr) const;
 
 private:
@@ -132,6 +136,10 @@ private:
     // One rebuild of the file with the user's rows replaced; the engine's
     // code (the table is open again afterwards).
     std::uint16_t RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // Why the open table cannot be trusted (it is shorter than its header
+    // says, its fields are not the spec's, or its keys cannot be read), with
+    // the engine's code for it in `code`; empty when it can.
+    std::string Damage(std::uint16_t& code) const;
     // Why the key fields of the open table cannot be trusted (a USERID that
     // is no number, or one id on two rows of a table of one row a user);
     // empty when every row's keys read.

@@ -114,11 +114,14 @@ bool QMCVideoControl::BuildActions(const QMCString& file) {
 
 QMCFlag QMCVideoControl::OnMouseMove(const QMCPoint& point) {
     auto* play = static_cast<QMCPlayVideoAction*>(GetPlayAction());
-    const QMCFlag result = QMCControlStrip::OnMouseMove(point);
+    const bool running = play != nullptr && play->IsRunning() != 0;
+    // The strip's own mouse move (its cursor) only while the movie does not
+    // play; while it plays the cursor stays as it is.
+    const QMCFlag result = running ? 1 : QMCControlStrip::OnMouseMove(point);
     // A button pressed and left: the press and the capture go.
     LetGoOutsideButtons(point);
     // A move while the movie plays gives it a pass.
-    if (play != nullptr && play->IsRunning() != 0) play->Update();
+    if (running) play->Update();
     return result;
 }
 

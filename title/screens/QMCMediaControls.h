@@ -39,6 +39,8 @@ private:
 class QMCVideoControl : public QMCMediaControl {
 public:
     QMCFlag ReadDefinition(QMCArchive& archive, QMCPanel* panel, QMCObjectTypeId typeId) override;
+    // The strip's mouse move while the movie does not play; always the
+    // let-go of pressed buttons, and a pass for a playing movie.
     QMCFlag OnMouseMove(const QMCPoint& point) override;
     // The end-reached word is cleared at every tick and set when the tick
     // found the movie at its end.
@@ -49,7 +51,8 @@ public:
 
 protected:
     bool BuildActions(const QMCString& file) override;
-    // The movie's player is at its end (a paused movie is not).
+    // The movie's player answers that it is at its end (a paused movie
+    // does, having stopped).
     bool MediaEnded() override;
     void AfterEnd() override { m_EndReached = 1; }
 

@@ -46,7 +46,8 @@ QMCPageWindow* OpenOptionsPage() {
     return page;
 }
 
-// The text of the page's first panel; false when it holds none.
+// The text of the page's first panel (empty when it has none); false when
+// that panel is no text panel.
 bool FirstPanelText(QMCPageWindow* page, QMCString& text) {
     QMCPage* script = page != nullptr ? page->GetPage() : nullptr;
     QMCPanel* first = script != nullptr ? script->GetPanels().GetHead() : nullptr;
@@ -56,12 +57,6 @@ bool FirstPanelText(QMCPageWindow* page, QMCString& text) {
         return false;
     }
     text = source->GetPanelText();
-    // A page whose panel holds no text gives nothing to print or copy: a
-    // blank sheet is no answer.
-    if (text.IsEmpty() != 0) {
-        PW_DEBUG(UserData, "option command: the page's first panel has no text to print or copy");
-        return false;
-    }
     return true;
 }
 

@@ -141,6 +141,14 @@ QMCFlag QMCPlacesPage::Create() {
                            plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     }
     m_PlacesCreating = 0;
+    // Open over a place, however it was opened (the switch, a row of the
+    // places page, a navigation command), the switch there stands at the
+    // list, in places mode 1 (with the switch's TakeShownSide, the mend of
+    // a switch that stood at a side not shown).
+    if (state != nullptr && state->GetPlacesSwitch() != nullptr) {
+        state->SetPlacesMode(1);
+        state->GetPlacesSwitch()->SetSide(1, 0);
+    }
     return 1;
 }
 
@@ -160,8 +168,17 @@ QMCFlag QMCPlacesPage::OnMove(plat::HWND window) {
 QMCPlaces::~QMCPlaces() {
     QMCTitleState* state = QMCTitleState::Get();
     if (state == nullptr) return;
+    const bool listing = state->GetPlacesPanel() == this;
     state->UnregisterPlacesPanel(this);
-    if (state->GetPlacesMode() == 0 && state->GetPlacesSwitch() != nullptr) state->GetPlacesSwitch()->SetSide(0, 0);
+    // Fault mended: the places page closed over a place by a click beside
+    // it left places mode 1 and the switch at the list with no list shown,
+    // and the bar's next PLACES took the second side's step. The place's
+    // own side shows: places mode 0, and the switch turns back. Over a page
+    // with no switch (the bedroom, where the bar's PLACES opens the list)
+    // the mode goes back to 0 all the same.
+    if (listing && state->GetPlacesMode() == 1) state->SetPlacesMode(0);
+    QMCPlacesSwitchLink* placesSwitch = state->GetPlacesSwitch();
+    if (placesSwitch != nullptr && state->GetPlacesMode() == 0) placesSwitch->SetSide(0, 0);
 }
 
 QMCFlag QMCPlaces::Create() {
@@ -340,15 +357,28 @@ QMCFlag QMCPlacesSwitch::Create() {
         if (PictureName(m_BaseName, i, name) != 0) picture = LoadBitmapResourceByName(name.CStr(), 1);
         if (picture.IsNull()) PW_DEBUG(Pages, "places switch %d: no picture %s", GetId(), name.CStr());
     }
-    // The state's places mode places the switch: positions 0, 2 and 4 stand
-    // for the modes 0, 1 and 2. (It took the facts position for mode 1
-    // too, so a place reached from the places page showed the facts mark
-    // over its first side.)
-    if (QMCTitleState* state = QMCTitleState::Get()) {
-        const std::int32_t mode = state->GetPlacesMode();
-        m_Position = mode >= 0 && mode <= 2 ? mode * 2 : 0;
-    }
+    if (QMCTitleState* state = QMCTitleState::Get()) TakeShownSide(*state);
     return QMCHotspot::Create();
+}
+
+// Fault mended: the switch took the position of the state's places mode,
+// which a place reached another way than by the switch (the index, the
+// flag list, a row of the places page) left as it was: the place's own side
+// showed with the switch at the facts. The switch stands at the side its
+// page shows, and the places mode follows it: a place's second page is the
+// facts (position 4); its own page the place (position 0), or the places
+// page over it while that is open in places mode 1 (position 2).
+void QMCPlacesSwitch::TakeShownSide(QMCTitleState& state) {
+    const QMCPage* page = m_Panel != nullptr ? m_Panel->GetPageObject() : nullptr;
+    const bool secondSide = page != nullptr && state.GetPlaceTable().FindBySecondPage(page->GetPageId()) != nullptr;
+    std::int32_t mode = 0;
+    if (secondSide) {
+        mode = 2;
+    } else if (state.GetPlacesMode() == 1 && state.GetPlacesWindow() != nullptr) {
+        mode = 1;
+    }
+    m_Position = mode * 2;
+    state.SetPlacesMode(mode);
 }
 
 QMCFlag QMCPlacesSwitch::OnOpen() {

@@ -125,7 +125,7 @@ public:
     void OnWatchStart(QMCWatch* watch, std::intptr_t value) override;
     void OnWatchEnd(QMCWatch* watch, std::intptr_t value) override;
     // Loads the five position pictures (a missing one leaves its position
-    // undrawn) and takes the position the title state's places mode gives.
+    // undrawn) and takes the position of the side its page shows.
     QMCFlag Create() override;
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
     QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
@@ -160,6 +160,9 @@ private:
     void BeginSoundBusy(QMCTitleState* state);
     void Redraw();
     void EnableNarration();
+    // The position of the side the switch's page shows; the state's places
+    // mode follows it.
+    void TakeShownSide(QMCTitleState& state);
     // The page the switch's page is a place of (its own id when it is one).
     std::int32_t FrontPlace(QMCTitleState& state, std::uint32_t& front) const;
     void LeavePlaces(QMCTitleState& state);

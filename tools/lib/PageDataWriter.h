@@ -116,7 +116,9 @@ public:
     void WriteFile(QMCOutArchive& out) const;
 
     VersionBlock version;
-    // The title header (string references come from AddString).
+    // The title header (string references come from AddString). The name
+    // stays within the page data: the window's caption and the boxes take
+    // pw32's own string 1200 (resources/strings/core.str).
     std::uint32_t titleName = 0;
     // The title's window, its 20-pixel caption included: the page area
     // below the caption is kPageAreaWidth x kPageAreaHeight (PageArea.h).

@@ -11,6 +11,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -103,10 +104,15 @@ std::string PairLabel(int pair) { return {static_cast<char>('A' + 2 * pair), sta
 
 // The bar's tabs over the sample's index list: a letter pair's items run
 // from its first place to its last (four items a list row); a pair with no
-// place points at the next place and holds no row of its own.
+// place points at the next place and holds no row of its own. The list
+// brings no row past its last top row (the rows it shows less than all) to
+// the top: a pair whose first place lies there scrolls the list to its end,
+// and the rows from there on belong to no pair, so that the list's move
+// there keeps the pair that was clicked lit.
 std::vector<AZBarTab> Tabs() {
     const std::vector<AtlasPlaceIndexEntry>& places = AtlasPlaceIndexEntries();
     const int count = static_cast<int>(places.size());
+    const int lastTop = std::max(0, count - kFactsListRows);
     std::vector<AZBarTab> tabs;
     for (int pair = 0; pair < kPairCount; ++pair) {
         const char low = static_cast<char>('A' + 2 * pair);
@@ -116,8 +122,15 @@ std::vector<AZBarTab> Tabs() {
         while (last < count && places[static_cast<std::size_t>(last)].text[0] <= low + 1) ++last;
         AZBarTab tab;
         tab.highlight = "azhi" + std::to_string(pair);
-        tab.firstItem = 4 * std::min(first, count - 1);
-        tab.lastItem = last > first ? 4 * (last - 1) + 3 : tab.firstItem - 1;
+        if (first < lastTop) {
+            tab.firstItem = 4 * first;
+            tab.lastItem = last > first ? 4 * std::min(last, lastTop) - 1 : tab.firstItem - 1;
+        } else {
+            // The list's last top row, by an item inside it that no row
+            // begins with.
+            tab.firstItem = 4 * lastTop + 1;
+            tab.lastItem = tab.firstItem - 1;
+        }
         tab.left = kFactsAZBar.left + pair * kFactsAZTabWidth;
         tab.width = kFactsAZTabWidth;
         tabs.push_back(tab);
@@ -188,7 +201,9 @@ void AddFactsPage(PageDataWriter& w, int shown) {
     photo.trekNumber = 1;
     photo.trekPart = 1;
     content.objects.push_back(MiniPhotoObject(photo));
-    content.objects.push_back(HotspotObject(Spot(w, 8, kFactsBack, ChangePageAction(kAtlasFactsBedroomPageId, 0))));
+    // BACK goes back the way the user came (the page history's back
+    // command): the bedroom, the INDEX, the card the user came from.
+    content.objects.push_back(HotspotObject(Spot(w, 8, kFactsBack, NavControlRecord(w, 23))));
 
     PageRecord page;
     page.templateId = kAtlasFactsTemplate;
@@ -304,7 +319,7 @@ TitleBitmap Backdrop() {
     b.FillRect(m.left, m.top, m.right, m.bottom, CubeIndex(2, 2, 2));
     b.DrawText(m.left - 6 - TitleBitmap::TextWidth("TREK PHOTO", 1) - 8, m.top + 8, "TREK PHOTO", 1, White());
     b.DrawText(m.left - 6 - TitleBitmap::TextWidth("PART 1", 1) - 8, m.top + 22, "PART 1", 1, White());
-    // BACK to the bedroom.
+    // BACK.
     const SampleControl& k = kFactsBack;
     b.FillRect(k.left, k.top, k.right, k.bottom, CubeIndex(0, 2, 4));
     b.FrameRect(k.left, k.top, k.right, k.bottom, 3, White());

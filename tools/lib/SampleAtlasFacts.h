@@ -12,8 +12,9 @@
 // card of its place: pages 320 + card, the same page each with its own
 // card shown first.
 // In the corner a trek mini photo (trek 1, part 1): shown, and opening the
-// trek photo page, once the user has got past that part. BACK returns to
-// the bedroom (201).
+// trek photo page, once the user has got past that part. BACK goes back
+// the way the user came (the page history): to the bedroom, the INDEX, or
+// the card shown before a double click on the index opened this one.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,6 @@ namespace pwtools {
 
 constexpr std::uint32_t kAtlasFactsPageId = 320;
 constexpr std::int32_t kAtlasFactsTemplate = 120;
-constexpr std::uint32_t kAtlasFactsBedroomPageId = 201;
 
 // Window client coordinates of the page's parts.
 constexpr SampleControl kFactsCard{30, 56, 330, 356};
@@ -36,6 +36,7 @@ constexpr int kFactsTabStep = 50;
 constexpr SampleControl kFactsAZBar{360, 56, 620, 80};  // thirteen letter pairs, 20 wide
 constexpr int kFactsAZTabWidth = 20;
 constexpr SampleControl kFactsList{360, 90, 596, 340};
+constexpr int kFactsListRows = 15;  // the rows of the index it shows at once
 constexpr SampleControl kFactsListBar{604, 90, 620, 340};
 constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
 constexpr SampleControl kFactsBack{360, 400, 460, 440};

@@ -164,10 +164,10 @@ constexpr const char* kHelpLines[5][9] = {
         "THE DETAIL MAP SHOWS THE SOUTH AT TWICE THE SIZE",
         "BACK LEAVES THE MAP"},
     {
-        "A PLACE HAS TWO SIDES - ITS PICTURE AND ITS FACTS",
-        "THE PLACES SWITCH IN THE CORNER TURNS FROM ONE SIDE TO THE OTHER",
+        "A PLACE HAS TWO SIDES - ITS PICTURE P AND ITS FACTS F",
+        "THE SWITCH IN THE CORNER MOVES ONE STOP A CLICK - FROM P TO L",
+        "WHERE THE LIST OF PLACES OPENS OVER THE PLACE - ON TO F AND BACK TO P",
         "PLACES ON THE BEDROOM BAR OPENS THE LIST OF PLACES OVER THE ROOM",
-        "A SECOND CLICK SHOWS THE LIST IN PLACE OF THE ROOM",
         "SOME PLACES GIVE A STICKER FOR YOUR STICKER BOOK - CLICK STICKER",
         "TREKS SEND YOU FROM PLACE TO PLACE WITH A CLUE - READ THE CLUE",
         "GO THERE AND CLICK THE TREASURE THAT BLINKS",
@@ -199,7 +199,7 @@ constexpr const char* kQuickHelpLines[12] = {
     "PASSPORT - TYPE YOUR DETAILS AND LOG IN",
     "WORLD MAP - POINT AT AN EDGE AND CLICK TO SLIDE",
     "LOCATOR - JUMP TO ANY QUARTER OF THE WORLD",
-    "PLACES - THE SWITCH TURNS A PLACE OVER",
+    "PLACES - THE SWITCH GOES FROM PICTURE TO LIST TO FACTS",
     "QUIZ - CLICK THE FLAG THAT MATCHES THE COUNTRY",
     "TREKS - PICK A SKILL AND FOLLOW THE CLUES",
     "POSTCARDS - WRITE A CARD AND SEND IT TO A FRIEND",
@@ -214,12 +214,32 @@ void Heading(TitleBitmap& b, int y, const std::string& text) {
     b.DrawText(24, y + 6, text, 2, CubeIndex(5, 5, 5));
 }
 
-// A small diagram: a map with land, a marker and an arrow; or a button row.
-void Diagram(TitleBitmap& b, int y, int kind) {
+// The small diagrams, each under the section it shows.
+enum class Diagram { kNone, kMap, kPlacesSwitch, kToggles };
+constexpr Diagram kSectionDiagrams[5] = {Diagram::kNone, Diagram::kMap, Diagram::kPlacesSwitch, Diagram::kNone,
+                                         Diagram::kToggles};
+
+// A diagram: a map with land, a marker and an arrow; the places switch at
+// its three stops; or a row of switches.
+void DrawDiagram(TitleBitmap& b, int y, Diagram kind) {
     const int left = 40;
     b.FillRect(left, y, left + 200, y + 110, CubeIndex(0, 1, 4));
     b.FrameRect(left, y, left + 200, y + 110, 2, Ink());
-    if (kind == 0) {
+    if (kind == Diagram::kPlacesSwitch) {
+        const char* const stops[3] = {"P", "L", "F"};
+        for (int at = 0; at < 3; ++at) {
+            const int x = left + 10 + at * 62;
+            b.FillRect(x, y + 30, x + 54, y + 80, CubeIndex(1, 1, 2));
+            b.FrameRect(x, y + 30, x + 54, y + 80, 1, CubeIndex(5, 5, 5));
+            for (int stop = 0; stop < 3; ++stop)
+                b.DrawText(x + 6 + stop * 18, y + 38, stops[stop], 1,
+                           stop == at ? CubeIndex(5, 5, 0) : CubeIndex(3, 3, 3));
+            b.FillRect(x + 8, y + 62, x + 46, y + 64, CubeIndex(3, 3, 3));
+            b.FillCircle(x + 9 + at * 18, y + 63, 4, CubeIndex(5, 0, 0));
+        }
+        b.DrawText(left + 240, y + 30, ">", 3, Ink());
+        b.DrawText(left + 270, y + 46, "ONE CLICK MOVES IT ONE STOP", 1, Ink());
+    } else if (kind == Diagram::kMap) {
         b.FillCircle(left + 60, y + 50, 30, CubeIndex(1, 3, 0));
         b.FillCircle(left + 140, y + 65, 24, CubeIndex(1, 3, 0));
         b.FillCircle(left + 140, y + 60, 5, CubeIndex(5, 0, 0));
@@ -251,8 +271,8 @@ bool WriteHelpText(const std::string& dir) {
             y += 14;
         }
         y += 10;
-        if (section % 2 == 0) {
-            Diagram(page, y, section / 2 % 2);
+        if (kSectionDiagrams[section] != Diagram::kNone) {
+            DrawDiagram(page, y, kSectionDiagrams[section]);
             y += 124;
         }
     }

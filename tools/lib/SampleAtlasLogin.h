@@ -39,10 +39,13 @@ constexpr std::int32_t kLoginPhotoCount = 24;
 
 // Where the controls stand (window client coordinates).
 using LoginControl = SampleControl;
-constexpr LoginControl kLoginNameBox{170, 120, 430, 148};
-constexpr LoginControl kLoginAgeBox{170, 170, 250, 198};
+// A box takes characters until its text is wider than it, up to the 20 its
+// field keeps; each is wide enough for 20 of the widest letter in the edit
+// style, so that the last one typed is never drawn cut.
+constexpr LoginControl kLoginNameBox{140, 120, 430, 148};
+constexpr LoginControl kLoginAgeBox{140, 170, 430, 198};
 constexpr LoginControl kLoginAddressBoxes[3] = {
-    {170, 220, 430, 248}, {170, 256, 430, 284}, {170, 292, 430, 320}};
+    {140, 220, 430, 248}, {140, 256, 430, 284}, {140, 292, 430, 320}};
 constexpr LoginControl kLoginPhoto{468, 120, 588, 270};
 // Where the greeting stamp lands (96 x 96).
 constexpr LoginControl kLoginStamp{40, 16, 136, 112};
@@ -58,6 +61,9 @@ constexpr int kUserListLineHeight = 20;
 // by default) and the user lists'.
 constexpr std::int32_t kSampleEditTextStyle = 0;
 constexpr std::int32_t kSampleListTextStyle = 1;
+// The edit boxes' face and size (twips).
+constexpr const char* kSampleEditFace = "Sans Serif";
+constexpr std::int32_t kSampleEditTextSize = 280;
 // The index lists' text style, and the paragraph styles: running text (the
 // id paragraph text records have by default) and the index lists' entries.
 constexpr std::int32_t kSampleIndexTextStyle = 2;

@@ -16,9 +16,6 @@ const std::array<const char*, 4> kAtlasMapSounds = {"\\mapup", "\\mapdown", "\\m
 
 namespace {
 
-// The transition "barndooropen" (its index in the page data's list).
-constexpr std::int32_t kAtlasBedroomDoors = 6;
-
 // The whole map: the four sections side by side.
 constexpr int kWorldWidth = 2 * kAtlasMapWidth;
 constexpr int kWorldHeight = 2 * kAtlasMapHeight;
@@ -86,10 +83,10 @@ RecordWriter MapSoundNames() {
     };
 }
 
-TemplateRecord MapTemplate() {
+TemplateRecord MapTemplate(std::int32_t id) {
     TemplateRecord t;
     t.pageType = KwPage::BASE_PAGE;
-    t.id = kAtlasMapTemplate;
+    t.id = id;
     t.size = PageAreaSize();
     t.edgeValue = 4;
     // The map alone: the atlas's own pages are left by its BACK button, not
@@ -124,10 +121,10 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     locator.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kAtlasLocatorPage, 1)}}};
     HotspotRecord back;
     back.common = Common(w, 3, RectOf(kAtlasBackButton), 1, "Hand");
-    // Back to the bedroom, the atlas's home, through its barn door (as LOG
-    // IN opens it): quick clicks after the first are made while the doors
-    // open, and dropped, rather than acted on the bar's START under BACK.
-    back.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasBedroomPageId, kAtlasBedroomDoors)}}};
+    // Back the way the user came: the page history's back command. The
+    // history holds the map once, as its first section (the others keep
+    // out of it), so BACK leaves the map for the page before it.
+    back.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
     panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
     if (pageId == kAtlasMapTopLeft) {
         HotspotRecord town;
@@ -140,7 +137,7 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     panel.displayBased = true;
     panel.extra = MapSoundNames();
     PageRecord page;
-    page.templateId = kAtlasMapTemplate;
+    page.templateId = pageId == kAtlasMapTopLeft ? kAtlasMapTemplate : kAtlasMapSectionTemplate;
     page.name = w.AddString(picture);
     page.panels = {PagePanelRecord{KwPanel::WorldMap, panel}};
     const std::array<std::uint32_t, 4> to = AtlasMapLinks(pageId);
@@ -317,7 +314,12 @@ void DrawAtlasMapEntry(TitleBitmap& backdrop, int panelLeft) {
 }
 
 void AddSampleAtlasMap(PageDataWriter& w) {
-    w.templates.push_back(MapTemplate());
+    w.templates.push_back(MapTemplate(kAtlasMapTemplate));
+    // The sections scrolled or gone to from the first keep out of the page
+    // history: there the first stands for the map.
+    TemplateRecord sections = MapTemplate(kAtlasMapSectionTemplate);
+    sections.miscWord1 = 1;
+    w.templates.push_back(sections);
     w.templates.push_back(LocatorTemplate());
     for (int section = 0; section < 4; ++section) AddMapPage(w, kSections[section], "map" + std::to_string(section));
     AddMapPage(w, kAtlasDetailMap, "mapdetail");

@@ -25,8 +25,9 @@ constexpr std::uint32_t kAtlasMapBottomLeft = 222;
 constexpr std::uint32_t kAtlasMapBottomRight = 223;
 constexpr std::uint32_t kAtlasDetailMap = 224;
 constexpr std::uint32_t kAtlasLocatorPage = 225;
-constexpr std::int32_t kAtlasMapTemplate = 40;
+constexpr std::int32_t kAtlasMapTemplate = 40;         // the north-west section's
 constexpr std::int32_t kAtlasLocatorTemplate = 41;
+constexpr std::int32_t kAtlasMapSectionTemplate = 42;  // the other sections': out of the history
 
 // A map section's panel (window client coordinates = panel coordinates)
 // and the width of its edge zones. The section ends where the bedroom's
@@ -44,7 +45,9 @@ constexpr int kAtlasMapPageHeight = 460;
 constexpr SampleControl kAtlasMapTown{300, 270, 420, 320};
 // On the footer, right of the legend (clear of where the bar's WORLD MAP
 // stands on the bedroom): the LOCATOR button of every map page, which opens
-// the locator over it, and the BACK button to the bedroom.
+// the locator over it, and the BACK button, which leaves the map for the
+// page the user came from (the page history, which holds the map once, as
+// its north-west section).
 constexpr SampleControl kAtlasLocatorButton{400, 404, 500, 444};
 constexpr SampleControl kAtlasBackButton{520, 404, 600, 444};
 // The locator pop-up (centred on the main window): its grip band (the

@@ -64,11 +64,14 @@ void AddMoviesPage(PageDataWriter& w) {
     panel.objects.push_back(Picture(w, 1, SampleControl{0, 0, 640, kPageHeight}, "movies"));
     // The movie shows at the screen (object 2 of panel 1), where its strip
     // finds it. A click on the screen plays it whole; once it has run to
-    // its end (the queue holds the script until then) it counts as seen
-    // and the SEEN badge shows. The badge shows from the start for a user
-    // who has seen it. The play rewinds the movie as it goes (rewind on
-    // close), as the strip does at the end of its own play: the strip's
-    // PLAY then plays it again from the start.
+    // its end (the queue holds the script until then, also while the
+    // strip's PAUSE holds the movie) it counts as seen and the SEEN badge
+    // shows. The click stops all media first (reset resources): one that
+    // comes while the movie plays only stops it, and none waits behind a
+    // paused play. The badge shows from the start for a user
+    // who has seen it. The play takes the movie off the screen as it goes
+    // (rewind on close) and leaves it at its end: the strip's REWIND takes
+    // it back before its PLAY plays it again.
     const ExpressionRecord badge = ExpressionRecord::Of(ValueRecord::Object(kSeenBadgeId, kPropVisible, 2));
     PlayVideoParameters video;
     video.name = "\\globe";
@@ -77,6 +80,7 @@ void AddMoviesPage(PageDataWriter& w) {
     video.rewindOnClose = 1;
     HotspotRecord screen;
     screen.common = Common(w, 2, RectOf(kMoviesScreen), 1, "Hand");
+    screen.common.style = kSampleWayOutStyle;
     screen.common.handlers = {HandlerRecord{
         KwEvt::on_click,
         {PlayVideoRecord(video), Assignments({{MovieSeen(), ExpressionRecord::Of(ValueRecord::Logical(true))},
@@ -100,12 +104,14 @@ void AddMoviesPage(PageDataWriter& w) {
     projector.position = QMCPoint(kMoviesProjector.left, kMoviesProjector.top);
     projector.seekAtEnd = 1;
     panel.objects.push_back(MovieControlObject(projector));
-    // SNAPSHOT answers while the movie stands paused (always active) and
-    // stops all media first (reset resources), so the snapshot is not queued
-    // behind the paused play; a movie paused half-way stays at its frame.
-    PanelObjectRecord snapshot = Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | 0x4);
-    panel.objects.push_back(snapshot);
-    panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0)));
+    // SNAPSHOT and BACK answer while media play (always active) and stop
+    // all media first (reset resources), which empties the queue: neither
+    // waits behind a play, paused or not, and what was queued behind a
+    // paused play (the screen's SEEN script) goes unrun. A movie paused
+    // half-way stays at its frame.
+    panel.objects.push_back(
+        Hotspot(w, 6, kMoviesSnapshotBox, OpenPageAction(kAtlasSnapshotPageId, 0), 0x1 | kSampleWayOutStyle));
+    panel.objects.push_back(Hotspot(w, 7, kMoviesBackBox, ChangePageAction(kBedroomPageId, 0), 0x1 | kSampleWayOutStyle));
     PageRecord page;
     page.templateId = kAtlasMoviesTemplate;
     page.name = w.AddString("movies");
@@ -232,6 +238,12 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
     const SampleControl& hint = kMoviesSeenBadge;
     room.DrawText(hint.CentreX() - TitleBitmap::TextWidth("CLICK THE SCREEN TO WATCH", 1) / 2, hint.CentreY() - 3,
                   "CLICK THE SCREEN TO WATCH", 1, white);
+    // Under the cartoon's strip: a strip's PLAY while the other one's media
+    // plays only stops that media; a second click plays.
+    const char* const oneAtATime[] = {"ONE PLAYS AT A TIME", "PLAY STOPS THE OTHER", "THEN PLAY AGAIN TO START"};
+    for (int line = 0; line < 3; ++line)
+        room.DrawText(kMoviesCartoonStrip.CentreX() - TitleBitmap::TextWidth(oneAtATime[line], 1) / 2,
+                      kMoviesCartoonStrip.bottom + 10 + line * 12, oneAtATime[line], 1, white);
     const struct {
         const SampleControl& at;
         const char* label;

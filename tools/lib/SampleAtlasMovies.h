@@ -3,7 +3,9 @@
 // its videocontrol strip under it (a click on the screen plays the movie
 // whole and, at its end, marks it seen in the movies-seen array and shows
 // the SEEN badge under the strip, as the page does on opening for a user
-// who has seen it), a cartoon with its AnimControl strip, a
+// who has seen it), a cartoon with its AnimControl strip (under it a hint:
+// one plays at a time, a strip's PLAY while the other plays stops that
+// one, and a second click plays), a
 // projector whose film reel spins when it is clicked (MovieControl), a
 // SNAPSHOT box that stops the media and opens the snapshot (page 401,
 // template 201: a child page over the movies page, an OptionPanel whose

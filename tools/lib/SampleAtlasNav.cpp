@@ -7,6 +7,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasJourney.h"
+#include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/WaveWriter.h"
 
 namespace pwtools {
@@ -103,6 +104,7 @@ void AddBedroomPage(PageDataWriter& w) {
         room.objects.push_back(
             Link(w, 6 + i, RectOf(BedroomActivityRect(i)), {ChangePageAction(kBedroomActivityPages[i].page, 2)}));
     room.displayBased = true;
+    room.definitionText = AtlasBedroomText();
     room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\welcome");
 
     PanelInstanceRecord bar;
@@ -256,6 +258,17 @@ SampleControl NavBarButtonRect(int index) {
     return SampleControl{left + 3, kBedroomHeight + 8, left + width - 3, kBedroomHeight + kNavBarHeight - 8};
 }
 
+std::string AtlasBedroomText() {
+    std::string boxes;
+    for (int i = 0; i < kBedroomActivities; ++i) {
+        if (i > 0) boxes += i + 1 < kBedroomActivities ? ", " : " and ";
+        boxes += kBedroomActivityPages[i].label;
+    }
+    return "MY ROOM\r"
+           "The globe opens the world map, the bookshelf the help, and the door leads back to the atlas.\r"
+           "The boxes on the floor hold " + boxes + ".";
+}
+
 SampleControl BedroomActivityRect(int index) {
     const int left = 12 + index * 80;
     return SampleControl{left, 318, left + 74, 370};
@@ -385,6 +398,7 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         room.DrawText(b.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, b.CentreY() + 2, label, 1, white);
     }
     ok = room.Write(dir + "/bedroom.dib") && ok;
+    ok = WriteSamplePrintPicture(dir, kAtlasBedroomPrintPicture, room) && ok;
     ok = WriteAniFile(ToneAnimation(kWelcomeFrames, 0, kWelcomeTop, 640, kWelcomeHeight, 700, DrawWelcome),
                       dir + "/welcome.ani") &&
          ok;

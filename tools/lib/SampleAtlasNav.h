@@ -40,6 +40,12 @@ constexpr std::uint32_t kAtlasPlacesListPageId = 242;  // the places page (a win
 constexpr std::uint32_t kAtlasPlaceSecondPageId = 241;
 constexpr std::uint32_t kAtlasHelpPageId = 260;
 constexpr std::uint32_t kAtlasOptionsPageId = 280;
+// The bedroom's print picture (its picture-table name): the room itself,
+// which the options pop-up's PRINT PIC and COPY PIC give over the bedroom.
+constexpr const char* kAtlasBedroomPrintPicture = "bedroom";
+// The bedroom's text, which PRINT TEXT and COPY TEXT give over it (the
+// panel holds it without showing it): what the room's things lead to.
+std::string AtlasBedroomText();
 
 // The ATLAS link at the left of the sample's navigation bar (window client
 // coordinates) changes to the atlas start page.

@@ -169,7 +169,9 @@ void AddOptionsPage(PageDataWriter& w) {
     users.dataSource = "UserData";
     UserDataFields userFields;
     userFields.mode = 2;  // the other users, as a list to look at
-    userFields.textStyleId = kSampleListTextStyle;
+    // In the index lists' smaller face, so that a name of the passport's
+    // 20 letters fits the list's width.
+    userFields.textStyleId = kSampleIndexTextStyle;
     users.sourceFields = UserDataWriter(userFields);
     panel.objects.push_back(CollageObject(users));
 
@@ -360,6 +362,10 @@ void AddSampleOptionsTables(TitleStateBlock& block) {
     block.optionTables[3].strings.push_back(kFactPicture);
 }
 
+bool WriteSamplePrintPicture(const std::string& dir, const std::string& name, const TitleBitmap& picture) {
+    return picture.Write(dir + "/" + kPrintFolderOnDisk + "/" + name + ".dib");
+}
+
 bool WriteSampleOptionsPictures(const std::string& dir) {
     bool ok = true;
     std::error_code ec;
@@ -381,7 +387,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     TitleBitmap fact(kPrintWidth, kPrintHeight);
     DrawPrintable(fact, 2);
     fact.DrawText(12, 12, "KENYA", 4, kWhite);
-    ok = fact.Write(printDir + "/" + kFactPicture + ".dib") && ok;
+    ok = WriteSamplePrintPicture(dir, kFactPicture, fact) && ok;
 
     // The fact page: a map of the coast, the flag and a frame for the text.
     TitleBitmap page(640, 460, CubeIndex(0, 1, 2));

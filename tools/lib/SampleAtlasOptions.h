@@ -43,7 +43,7 @@ constexpr int kSampleOptionsTop = 20;
 // the X that closes it and the sounds toggle.
 constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
 constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
-constexpr SampleControl kSampleUserList{210, 70, 390, 230};
+constexpr SampleControl kSampleUserList{200, 70, 400, 230};
 constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
 // The logged-in user's name, in the pop-up's title band.
 constexpr SampleControl kSampleOptionsUserName{300, 8, 500, 32};
@@ -99,5 +99,8 @@ void DrawSampleFactsLink(TitleBitmap& bar);
 void AddSampleOptionsTables(TitleStateBlock& block);
 // The pictures, into the data folder (and its OPTIONS\PRINT folder).
 bool WriteSampleOptionsPictures(const std::string& dataDirectory);
+// A page's print picture, under the name its picture-table row gives, into
+// the OPTIONS\PRINT folder that WriteSampleOptionsPictures makes.
+bool WriteSamplePrintPicture(const std::string& dataDirectory, const std::string& name, const TitleBitmap& picture);
 
 }  // namespace pwtools

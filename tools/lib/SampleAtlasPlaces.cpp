@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
@@ -35,10 +36,15 @@ HotspotRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std:
 
 // A row of the places page: to its page. The place's row keeps the places
 // page open over the place: the switch there stands at the list, which
-// is shown only with it.
+// is shown only with it. The bedroom's row closes the places page first:
+// over the bedroom, where the bar's PLACES opens it, the row's page is the
+// one shown, and a change to the page shown closes none of the pages that
+// stay while the page beneath them is clicked, the places page among them.
 HotspotRecord PlaceRow(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::uint32_t page) {
     HotspotRecord row = Link(w, id, rect, page);
-    if (page == kAtlasPlacePageId) row.common.handlers.front().actions.push_back(OpenPageAction(kAtlasPlacesPageId, 0));
+    std::vector<ActionRecord>& actions = row.common.handlers.front().actions;
+    if (page == kAtlasPlacePageId) actions.push_back(OpenPageAction(kAtlasPlacesPageId, 0));
+    if (page == kAtlasPlacesBedroomPageId) actions.insert(actions.begin(), ClosePageAction(kAtlasPlacesPageId));
     return row;
 }
 

@@ -27,7 +27,6 @@ constexpr int kPageHeight = 460;
 constexpr int kFrontWidth = kPostcardFront.right - kPostcardFront.left;
 constexpr int kFrontHeight = kPostcardFront.bottom - kPostcardFront.top;
 constexpr std::uint32_t kUserDataPickOthers = 2;
-constexpr std::uint8_t kClear = 255;  // the transparent colour of the pinned pictures
 // The folder of the pinned pictures under the data folder.
 constexpr const char* kPinnedFolder = "POST";
 constexpr const char* kFlipSound = "pcflip";
@@ -269,28 +268,35 @@ TitleBitmap Scene(int card, int width, int height, int textScale) {
             break;
         }
     }
+    // The name is white on the grass and the night sky, navy on the sand.
     const std::string name = kCardNames[card];
-    pic.DrawText((width - TitleBitmap::TextWidth(name, textScale)) / 2, nameTop, name, textScale, white);
+    pic.DrawText((width - TitleBitmap::TextWidth(name, textScale)) / 2, nameTop, name, textScale,
+                 card == 1 ? CubeIndex(0, 0, 2) : white);
     return pic;
 }
 
-// A pinned card: straight (attitude 0) or leaning (attitude 1), a white
-// edge and a red pin, on the transparent colour.
+// A pinned card. The board draws a pinned picture whole, none of its
+// colours see-through, so the picture is the card itself: a white edge
+// round the scene, a grey outline that parts it from a card beneath, and a
+// red pin at the top. Straight (attitude 0) it lies across; turned
+// (attitude 1) it stands on its side, the scene turned a quarter clockwise.
 TitleBitmap Pinned(int card, int attitude) {
-    constexpr int kLean = 20;
-    const int width = kPinnedWidth - kLean;
-    const int height = kPinnedHeight - 12;
-    TitleBitmap scene = Scene(card, width - 8, height - 8, 1);
-    TitleBitmap face(width, height, CubeIndex(5, 5, 5));
+    const bool turned = attitude != 0;
+    const int width = turned ? kPinnedHeight : kPinnedWidth;
+    const int height = turned ? kPinnedWidth : kPinnedHeight;
+    const TitleBitmap scene = Scene(card, kPinnedWidth - 8, kPinnedHeight - 8, 1);
+    TitleBitmap pic(width, height, CubeIndex(5, 5, 5));
     for (int y = 0; y < scene.Height(); ++y)
-        for (int x = 0; x < scene.Width(); ++x) face.Set(x + 4, y + 4, scene.At(x, y));
-    TitleBitmap pic(kPinnedWidth, kPinnedHeight, kClear);
-    for (int y = 0; y < height; ++y) {
-        const int shift = attitude == 0 ? kLean / 2 : (height - y) * kLean / height;
-        for (int x = 0; x < width; ++x) pic.Set(x + shift, y + 12, face.At(x, y));
-    }
-    pic.FillCircle(kPinnedWidth / 2, 12, 6, CubeIndex(4, 0, 0));
-    pic.FillCircle(kPinnedWidth / 2 - 2, 10, 2, CubeIndex(5, 3, 3));
+        for (int x = 0; x < scene.Width(); ++x) {
+            if (turned) {
+                pic.Set(4 + scene.Height() - 1 - y, 4 + x, scene.At(x, y));
+            } else {
+                pic.Set(4 + x, 4 + y, scene.At(x, y));
+            }
+        }
+    pic.FrameRect(0, 0, width, height, 1, CubeIndex(3, 3, 3));
+    pic.FillCircle(width / 2, 12, 6, CubeIndex(4, 0, 0));
+    pic.FillCircle(width / 2 - 2, 10, 2, CubeIndex(5, 3, 3));
     return pic;
 }
 

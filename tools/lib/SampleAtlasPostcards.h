@@ -33,8 +33,10 @@ constexpr std::int32_t CardEntry(int card) { return card + 1; }
 // Where the controls stand: page coordinates (the window's client area
 // adds the 20-row caption above them).
 // The board and, on it, where the four slots pin a card (board
-// coordinates); the slots overlap, all round kPinnedCommon, so a card in
-// any slot shows there.
+// coordinates). A card pinned straight is kPinnedWidth across and
+// kPinnedHeight down, one turned on its side (the odd slots) the other way
+// round; the slots overlap, all round kPinnedCommon, so a card in any slot
+// shows there.
 constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
 constexpr int kPinnedWidth = 170;
 constexpr int kPinnedHeight = 120;
@@ -48,13 +50,14 @@ constexpr SampleControl kPostcardRack[kPostcardCount] = {
 constexpr SampleControl kPostcardBoardBack{470, 395, 610, 440};
 // The front pop-up (page coordinates of the board under it).
 constexpr SampleControl kPostcardFront{120, 100, 520, 360};
-// The back: the boxes of the card and its buttons.
+// The back: the boxes of the card and its buttons. Each box is wide enough
+// for the 20 widest letters its field keeps (as the passport's).
 constexpr SampleControl kPostcardMessageBoxes[5] = {
-    {40, 110, 300, 138}, {40, 146, 300, 174}, {40, 182, 300, 210}, {40, 218, 300, 246}, {40, 254, 300, 282}};
-constexpr SampleControl kPostcardSenderBox{40, 330, 300, 358};
-constexpr SampleControl kPostcardAddresseeBox{340, 130, 600, 158};
+    {30, 110, 314, 138}, {30, 146, 314, 174}, {30, 182, 314, 210}, {30, 218, 314, 246}, {30, 254, 314, 282}};
+constexpr SampleControl kPostcardSenderBox{30, 330, 314, 358};
+constexpr SampleControl kPostcardAddresseeBox{326, 130, 610, 158};
 constexpr SampleControl kPostcardAddressBoxes[3] = {
-    {340, 180, 600, 208}, {340, 216, 600, 244}, {340, 252, 600, 280}};
+    {326, 180, 610, 208}, {326, 216, 610, 244}, {326, 252, 610, 280}};
 constexpr SampleControl kPostcardStamp{520, 30, 600, 100};
 constexpr SampleControl kPostcardChooser{340, 300, 600, 350};
 constexpr SampleControl kPostcardSend{40, 410, 240, 455};

@@ -37,6 +37,8 @@ constexpr std::int32_t AlbumPhotoId(int trek, int part) { return 100 + 10 * (tre
 constexpr std::int32_t AlbumLabelId(int trek) { return 60 + trek; }
 // The cover over "START WITH A SKILL" while the skills are greyed.
 constexpr std::int32_t kSkillLabelCoverId = 40;
+// On a place's page: the call to find what the clue tells.
+constexpr std::int32_t kClueCallId = 5;
 // The pictures of the chest (the right answer) and of the clue.
 constexpr int kChestWidth = kTrekAnswerBox.right - kTrekAnswerBox.left;
 constexpr int kChestHeight = kTrekAnswerBox.bottom - kTrekAnswerBox.top;
@@ -115,6 +117,7 @@ constexpr std::int32_t kOpIfFalse = 2;
 constexpr std::int32_t kOpStatement = 4;
 constexpr std::int32_t kOpStop = 5;
 constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kTokNot = 14;
 constexpr std::int32_t kPropDisabled = 8;
 constexpr std::int32_t kPropVisible = 30;
 constexpr std::int32_t kFirstSkillId = 3;  // the skill buttons' object ids: 3, 4, 5
@@ -150,7 +153,6 @@ ActionRecord ChooseSkill(int skill, std::uint32_t otherId) {
 // and the call to start with one is covered.
 // A button's Disabled state does not redraw it; setting Visible does.
 ActionRecord GreySkillsWhileNoneMayStart() {
-    constexpr std::int32_t kTokNot = 14;
     ExpressionRecord busy = SkillMayStart();
     busy.tokens.push_back(kTokNot);
     ScriptRecord script;
@@ -204,6 +206,21 @@ ActionRecord ShowTrekPhotos() {
         script.code.insert(script.code.end(), {kOpIfFalse, trek - 1, end});
         for (int a = 0; a < count; ++a) script.code.insert(script.code.end(), {kOpStatement, first + a});
     }
+    return CommandAction(script);
+}
+
+// As a place's page opens with no trek under way, the call to find what
+// the clue tells is hidden: the page says that none is. (The call is shown
+// from the start, not shown by the opening: a live answer's opening stops
+// all media, and the page's queued opening actions with them.)
+ActionRecord HideClueCallWithNoTrek() {
+    ExpressionRecord none = TrekUnderWay();
+    none.tokens.push_back(kTokNot);
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{1, none}};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kClueCallId, kPropVisible, 2)),
+                           ExpressionRecord::Of(ValueRecord::Logical(false))}};
+    script.code = {kOpIfFalse, 0, 5, kOpStatement, 0};
     return CommandAction(script);
 }
 
@@ -281,12 +298,20 @@ void AddPlacePage(PageDataWriter& w, int place) {
         r.common = Common(w, id, RectOf(at), 3, "Hand");
         for (std::size_t i = 0; i < r.pictures.size(); ++i) r.pictures[i] = w.AddString(kChestPictures[i]);
         r.answerNumber = number;
-        r.nextPage = kTrekPhotoPageId;
+        r.nextPage = kTrekFoundAlbumPageId;
         return TrekAnswerObject(r);
     };
     panel.objects.push_back(answer(2, kTrekAnswerBox, place + 1));
     panel.objects.push_back(answer(3, kTrekDecoyBox, 0));
-    panel.objects.push_back(Link(w, 4, RectOf(kTrekPlaceBackBox), {ChangePageAction(kAtlasTreksPageId, 0)}));
+    // The place is reached from the treks page (its map, a clue's GO THERE):
+    // <TREKS goes back there through the page history, so that the treks
+    // page's <BACK then leaves the treks as it would have before.
+    panel.objects.push_back(Link(w, 4, RectOf(kTrekPlaceBackBox), {NavControlRecord(w, 23)}));
+    BitmapRecord call;
+    call.common = Common(w, kClueCallId, RectOf(kTrekClueCall), 1, nullptr);
+    call.image = w.AddString("trkcluecall");
+    panel.objects.push_back(BitmapObject(call));
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {HideClueCallWithNoTrek()}}};
     SetPage(w, kTrekPlacePageId + static_cast<std::uint32_t>(place),
             OnePanelPage(w, KwPage::BASE_PAGE, kTrekPlaceTemplate, PlacePicture(place), std::move(panel)));
 }
@@ -302,7 +327,9 @@ void AddNotePage(PageDataWriter& w, std::uint32_t pageId, const std::string& pic
     SetPage(w, pageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekNoteTemplate, picture, std::move(panel)));
 }
 
-void AddAlbumPage(PageDataWriter& w) {
+// The album under its id, with what ON WITH THE TREK does; its <BACK
+// closes it, back to the page it opened over.
+void AddAlbumPage(PageDataWriter& w, std::uint32_t pageId, std::vector<ActionRecord> onWithTheTrek) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, "trkalbum", QMCRect(0, 0, WidthOf(kTrekAlbum), HeightOf(kTrekAlbum)))};
@@ -327,9 +354,10 @@ void AddAlbumPage(PageDataWriter& w) {
         panel.objects.push_back(BitmapObject(label));
     }
     panel.handlers = {HandlerRecord{KwEvt::on_open, {ShowTrekPhotos()}}};
-    panel.objects.push_back(Link(w, 20, RectIn(kTrekAlbumOnButton, kTrekAlbum),
-                                 {ClosePageAction(kTrekPhotoPageId), ChangePageAction(kAtlasTreksPageId, 0)}));
-    SetPage(w, kTrekPhotoPageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekAlbumTemplate, "trkalbum", std::move(panel)));
+    onWithTheTrek.insert(onWithTheTrek.begin(), ClosePageAction(pageId));
+    panel.objects.push_back(Link(w, 20, RectIn(kTrekAlbumOnButton, kTrekAlbum), std::move(onWithTheTrek)));
+    panel.objects.push_back(Link(w, 21, RectIn(kTrekAlbumBackButton, kTrekAlbum), {ClosePageAction(pageId)}));
+    SetPage(w, pageId, OnePanelPage(w, KwPage::POPUP_PAGE, kTrekAlbumTemplate, "trkalbum", std::move(panel)));
 }
 
 // ---- pictures ------------------------------------------------------------------------------
@@ -518,7 +546,7 @@ TitleBitmap Landscape(int place) {
                                                        d.left + 7 + i * WidthOf(d) / HeightOf(d), d.top + 4 + i, Wood());
     b.FillRect(0, kBandTop, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
     DrawBox(b, kTrekPlaceBackBox, CubeIndex(0, 1, 3), "<TREKS");
-    b.DrawText(200, 420, "FIND WHAT THE CLUE TELLS", 2, White());
+    b.DrawText(kTrekClueCall.left + 4, kTrekClueCall.top + 10, "NO TREK UNDER WAY", 2, White());
     return b;
 }
 
@@ -640,6 +668,7 @@ TitleBitmap Album() {
         b.DrawText(p.CentreX() - TitleBitmap::TextWidth(n, 2) / 2, p.bottom + 10, n, 2, White());
     }
     DrawBox(b, Inside(kTrekAlbumOnButton, kTrekAlbum), CubeIndex(0, 3, 1), "ON WITH THE TREK");
+    DrawBox(b, Inside(kTrekAlbumBackButton, kTrekAlbum), CubeIndex(0, 1, 3), "<BACK");
     return b;
 }
 
@@ -738,7 +767,12 @@ void AddSampleAtlasTreks(PageDataWriter& w) {
             AddNotePage(w, page, TrekSkillPicture(p, s), {ClosePageAction(page), ChangePageAction(place, 0)});
         }
     }
-    AddAlbumPage(w);
+    // PHOTOS and a fact file's trek photo open the album over their page:
+    // ON WITH THE TREK goes to the treks page. A right answer opens it over
+    // the place, which the treks page led to: ON WITH THE TREK goes back
+    // there through the page history.
+    AddAlbumPage(w, kTrekPhotoPageId, {ChangePageAction(kAtlasTreksPageId, 0)});
+    AddAlbumPage(w, kTrekFoundAlbumPageId, {NavControlRecord(w, 23)});
 }
 
 bool WriteSampleAtlasTreksMedia(const std::string& dir) {
@@ -772,6 +806,9 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
     ok = Chest(true, false).Write(dir + "/" + kChestPictures[3] + ".dib") && ok;
     for (int i = 0; i < 4; ++i) ok = Clue(i < 2, i % 2 == 1).Write(dir + "/" + kCluePictures[i] + ".dib") && ok;
     ok = Album().Write(dir + "/trkalbum.dib") && ok;
+    TitleBitmap call(WidthOf(kTrekClueCall), HeightOf(kTrekClueCall), CubeIndex(1, 1, 2));
+    call.DrawText(4, 10, "FIND WHAT THE CLUE TELLS", 2, White());
+    ok = call.Write(dir + "/trkcluecall.dib") && ok;
     ok = TitleBitmap(WidthOf(kTrekSkillLabel), HeightOf(kTrekSkillLabel), Parchment()).Write(dir + "/trkskillcover.dib") && ok;
     for (int trek = 1; trek <= kTrekCount; ++trek) {
         ok = Cup(trek).Write(dir + "/" + CupPicture(trek) + ".dib") && ok;

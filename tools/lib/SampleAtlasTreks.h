@@ -1,5 +1,5 @@
-// The treks of the sample atlas (page ids 380-394 and 470-485, template ids
-// 180-184).
+// The treks of the sample atlas (page ids 380-390, 393-394 and 470-485,
+// template ids 180-184).
 //
 // Page 380, the treks page: <BACK (to the page before it), the trek map (the five places of the treks on
 // a sea, joined by a route), three skill buttons that set the user's skill
@@ -22,7 +22,10 @@
 // Pages 381-385, the places of the treks (one each, place 0 to 4): a
 // landscape with a crate (a wrong answer: never live) and, where the trek is
 // at, the blinking treasure chest (the right answer), which advances the
-// trek and opens the photo album; <TREKS goes back to the treks page.
+// trek and opens the photo album (page 393); <TREKS goes back to the treks
+// page, where the user came from (the page history). Beside it the page
+// calls to find what the clue tells while a trek is under way, and says
+// that none is when none is.
 //
 // Pages 386-390, the clue notes of the five places, the first clue of a
 // trek: where to go, with GO THERE.
@@ -33,8 +36,11 @@
 // the words alone) with GO THERE.
 // Page 394, the photo album: a mini photo for each part of each trek, of
 // which those of the trek under way (between treks, of the last one done)
-// show, each once its part is done; ON WITH THE TREK goes back to the
-// treks page.
+// show, each once its part is done; ON WITH THE TREK goes to the treks
+// page, <BACK closes the album (back to the page it opened over: the treks
+// page, the fact file). Page 393 is the same album as a right answer opens
+// it over the place: its ON WITH THE TREK goes back to the treks page the
+// place was reached from (the page history).
 //
 // A trek that ends (its tenth part found) changes to its closing page, the
 // log book of the trek under way (391), which shows the trek just done.
@@ -54,6 +60,7 @@ constexpr int kTrekPlaceCount = kLogbookPlaceCount;
 constexpr std::uint32_t kTrekPlacePageId = 381;  // place p: 381 + p
 constexpr std::uint32_t kTrekCluePageId = 386;   // place p: 386 + p
 constexpr std::uint32_t kTrekPhotoPageId = 394;
+constexpr std::uint32_t kTrekFoundAlbumPageId = 393;  // the album a right answer opens
 constexpr std::uint32_t kTrekSkillPageId = 470;  // place p, skill level s (0-2): 470 + 3p + s
 constexpr std::uint32_t kTrekBegunPageId = 485;  // the treks page under its second id
 constexpr std::uint32_t TrekSkillPageId(int place, int skill) {
@@ -101,6 +108,9 @@ SampleControl TrekMapSpot(int place);
 constexpr SampleControl kTrekAnswerBox{420, 300, 484, 348};
 constexpr SampleControl kTrekDecoyBox{140, 316, 204, 364};
 constexpr SampleControl kTrekPlaceBackBox{20, 404, 170, 448};
+// Beside <TREKS the call to find what the clue tells (picture trkcluecall,
+// shown while a trek is under way), over the band's "NO TREK UNDER WAY".
+constexpr SampleControl kTrekClueCall{196, 410, 620, 440};
 
 // The clue notes and skill pages (pop-ups, centred): their place on the
 // window and their buttons (window client coordinates).
@@ -118,6 +128,7 @@ constexpr SampleControl TrekAlbumPhoto(int part) {  // part 1-10
     return SampleControl{left, top, left + kTrekPhotoWidth, top + kTrekPhotoHeight};
 }
 constexpr SampleControl kTrekAlbumOnButton{200, 336, 440, 380};
+constexpr SampleControl kTrekAlbumBackButton{80, 336, 180, 380};
 // The album's label of the trek it shows ("TREK n", top right), and its
 // picture's name.
 constexpr SampleControl kTrekAlbumLabel{420, 58, 556, 79};
@@ -133,7 +144,7 @@ inline std::string TrekSkillPicture(int place, int skill) {
 // Gives each place's trek record its pages: the clue note, the three skill
 // pages, the photo album and the closing page; its name names its photo.
 void SetTrekPages(PageDataWriter& w, TitleStateBlock& block);
-// Adds the templates and pages 380-394 and 470-485.
+// Adds the templates and pages 380-390, 393-394 and 470-485.
 void AddSampleAtlasTreks(PageDataWriter& w);
 // Writes the pictures and the trek sounds (trek/answers, trek/photo).
 bool WriteSampleAtlasTreksMedia(const std::string& dataDirectory);

@@ -175,8 +175,11 @@ void AddSampleListPage(PageDataWriter& w) {
     ParaTextRecord help;
     help.paragraphStyleId = kSampleTextParagraphStyle;
     help.common = Common(w, kSampleHelpTextId, RectOf(kSampleHelpText), 1, nullptr);
-    help.text = "Type the first letters of a place or a page in the box above: the list selects the first one "
-                "that matches. Enter, OPEN or a double click opens its page.";
+    // What typing does: the first entry not less than the text is selected,
+    // so a text that no name begins with selects the name after it.
+    help.text = "Type the first letters of a place or a page in the box above: the list selects the first name "
+                "at or after them in A-Z order, the next one when no name begins so. Enter, OPEN or a double "
+                "click opens its page.";
     group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
     content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),

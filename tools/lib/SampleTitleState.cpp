@@ -24,8 +24,8 @@ namespace {
 RecordWriter SampleStyleSheet() {
     TextStyleRecord edit;
     edit.id = kSampleEditTextStyle;
-    edit.face = "Sans Serif";
-    edit.size = 280;
+    edit.face = kSampleEditFace;
+    edit.size = kSampleEditTextSize;
     edit.highlightBack = QMCColour(0, 0, 128);
     edit.highlightText = QMCColour(255, 255, 255);
     // A list fills a selected row with its style's text colour, then writes
@@ -100,6 +100,9 @@ TitleStateBlock BuildSampleTitleState(PageDataWriter& w) {
                                            static_cast<std::uint32_t>(2 + place + 1)});
     AddJourneyPlaceEntries(block);
     AddSampleOptionsTables(block);
+    // The bedroom's picture commands give the room.
+    block.optionTables[3].keys.push_back(kAtlasBedroomPageId);
+    block.optionTables[3].strings.push_back(kAtlasBedroomPrintPicture);
     AddAtlasPlaceEntries(block);
     // A trek record for each place: its spot on the log book's map, its pages.
     PlaceTreksOnLogbookMap(block);

@@ -32,9 +32,9 @@ public:
     void FrameRect(int left, int top, int right, int bottom, int thickness, std::uint8_t index);
     void FillCircle(int cx, int cy, int radius, std::uint8_t index);
     // Block letters of 5 x 7 cells, each cell `scale` pixels, one cell
-    // between letters: A-Z (a-z drawn as the capitals), 0-9, '-', '<' and
-    // '>'; any other character, a space or punctuation, leaves a blank
-    // letter's width.
+    // between letters: A-Z (a-z drawn as the capitals), 0-9 and
+    // - < > . , : ! ? ' /; any other character, a space among them, leaves
+    // a blank letter's width.
     void DrawText(int x, int y, const std::string& text, int scale, std::uint8_t index);
     static int TextWidth(const std::string& text, int scale);
 

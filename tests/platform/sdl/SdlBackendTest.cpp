@@ -26,6 +26,7 @@
 #include "platform/waveout.h"
 #include "platform/windows.h"
 #include "platform/wm.h"
+#include "tests/support/Concat.h"
 
 using namespace plat;
 
@@ -132,7 +133,7 @@ TEST(SdlBackend, SavesAShotAskedForBySignalWhileItWaits) {
 // line stands alone.
 TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
     const std::filesystem::path config =
-        std::filesystem::temp_directory_path() / ("pw_sdl_asound_" + std::to_string(::getpid()) + ".conf");
+        std::filesystem::temp_directory_path() / pwtest::Concat("pw_sdl_asound_", ::getpid(), ".conf");
     std::ofstream(config) << "pcm.!default {\n type plug\n slave.pcm \"nosuchpcm\"\n}\n";
     ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     std::string why;
@@ -176,11 +177,22 @@ TEST(SdlBackend, WithoutASoundDeviceSaysSoOnceAndPlaysSilenceOnTheClock) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "said once, alone\n" << err;
 }
 
-// A page saved as PDF in a window says where the file went: with no folder
-// named, the documents folder below the home folder.
+// The boxes a test's own box handler was shown (it answers OK at once).
+std::vector<std::string> g_BoxTexts;
+int RecordBox(LPCSTR text, LPCSTR caption, UINT /*style*/) {
+    g_BoxTexts.push_back(std::string(caption != nullptr ? caption : "") + "|" + (text != nullptr ? text : ""));
+    return IDOK;
+}
+
+// A page saved as PDF in a window says where the file went on standard
+// error and, when no folder was named (the documents folder below the home
+// folder), in a box the user sees; a named folder gets no box.
 TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     std::string why;
     if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    const MessageBoxHandler previousBox = GetMessageBoxBackend();
+    SetMessageBoxBackend(RecordBox);
+    g_BoxTexts.clear();
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("pw_sdl_pdf_" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
@@ -195,23 +207,34 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     mode.dmPaperWidth = 2100;
     mode.dmPaperLength = 2970;
     mode.dmPrintQuality = 300;
-    HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
-    ASSERT_NE(dc, nullptr);
-    DOCINFOA doc;
-    doc.lpszDocName = "Atlas page";
-    ASSERT_GT(StartDocA(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    EXPECT_TRUE(TextOutA(dc, 300, 300, "A page", 6));
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
+    const auto printPage = [&mode]() {
+        HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
+        ASSERT_NE(dc, nullptr);
+        DOCINFOA doc;
+        doc.lpszDocName = "Atlas page";
+        ASSERT_GT(StartDocA(dc, &doc), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        EXPECT_TRUE(TextOutA(dc, 300, 300, "A page", 6));
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    };
+    printPage();
+    SetPrintFolder((home / "named").string());
+    printPage();
+    SetPrintFolder("");
     const std::string err = testing::internal::GetCapturedStderr();
     ::setenv("HOME", oldHome.c_str(), 1);
+    SetMessageBoxBackend(previousBox);
     StopBackend();
     headless::Reset(0);
     const std::filesystem::path pdf = home / "Documents" / "Atlas page.pdf";
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + pdf.string() + "\n"), std::string::npos) << err;
+    EXPECT_EQ(g_BoxTexts, std::vector<std::string>{"Atlas page|The print was saved as a PDF file:\n" + pdf.string()});
+    const std::filesystem::path named = home / "named" / "Atlas page.pdf";
+    EXPECT_TRUE(std::filesystem::exists(named));
+    EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + named.string() + "\n"), std::string::npos) << err;
     std::filesystem::remove_all(home);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/windows.h"
 #include "tests/support/PrintTools.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/support/Concat.h"
 
 using namespace plat;
 
@@ -63,7 +64,7 @@ int ClickWhileBusy() {
                              nullptr);
     if (w == nullptr) return 1;
     LookAWhile(20);
-    const std::string window = "$(xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) + " | head -1)";
+    const std::string window = pwtest::Concat("$(xdotool search --sync --onlyvisible --pid ", ::getpid(), " | head -1)");
     // (The server's pointer starts at the middle of its screen, the middle of the window.)
     if (!Xdotool("mousemove --sync --window " + window + " 100 100")) return 1;
     LookAWhile(20);

@@ -454,6 +454,35 @@ TEST_F(RenderingMapOptionsTest, TheRenderedPageIsPaintedWholeAtItsOwnSize) {
     plat::CloseClipboard();
 }
 
+// The text commands take the first panel's text as it is: an empty one is
+// copied with the two returns and the notice line, and printed.
+TEST_F(RenderingOptionsTest, AnEmptyPanelTextIsCopiedAndPrintedAsAnyOther) {
+    constexpr plat::UINT kText = 1;  // CF_TEXT
+    ASSERT_NE(Front()->GetPage(), nullptr);
+    auto* first = dynamic_cast<QMCDisplay*>(Front()->GetPage()->GetPanels().GetHead());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetPanelText().GetLength(), 0);
+    ASSERT_EQ(QMCFramePages::GetLastPage(), Front());
+    QMCString notice;
+    notice.LoadString(6000);
+    std::string expected = "\r\n\r\n";
+    for (const char* p = notice.GetData(); *p != 0; ++p) expected += *p == '\r' ? std::string("\r\n") : std::string(1, *p);
+
+    Run(QMCOptionAction::kCopyText);
+    ASSERT_TRUE(plat::OpenClipboard(nullptr));
+    plat::HGLOBAL data = plat::GetClipboardData(kText);
+    const char* copied = data != nullptr ? static_cast<const char*>(plat::GlobalLock(data)) : nullptr;
+    EXPECT_EQ(copied != nullptr ? std::string(copied) : std::string("(nothing)"), expected);
+    if (copied != nullptr) plat::GlobalUnlock(data);
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+
+    Run(QMCOptionAction::kPrintText);
+    EXPECT_EQ(plat::FinishedPrintJobs().size(), 1u);
+    Run(QMCOptionAction::kPrintNewestText);
+    EXPECT_EQ(plat::FinishedPrintJobs().size(), 2u);
+}
+
 TEST_F(RenderingOptionsTest, APageThatCannotBeRenderedPrintsNothing) {
     // The options page named by the title value maps to no page at all.
     state_->GetOptionState().SetOptionPage(nullptr);

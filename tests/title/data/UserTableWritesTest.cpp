@@ -1,7 +1,6 @@
 // User tables that cannot be written: every change of every table is told
 // in message 1018 with the file and the reason, and the file stays as it was.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,41 +30,6 @@ QMCUserRow Named(const char* name) {
     return row;
 }
 
-// Runs `body` in a child process as the user nobody when the test runs as
-// the super-user (whom file modes do not bind; `dir` is handed to nobody
-// first), else as this user; answers what the body answered, or why it did
-// not finish.
-std::string InChild(const fs::path& dir, const std::function<std::string()>& body) {
-    if (::geteuid() == 0 && RunCommand("chown -R 65534:65534 " + Quote(dir.string())) != 0) return "<chown failed>";
-    int pipe[2];
-    if (::pipe(pipe) != 0) return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string out;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            out = "<cannot become nobody>";
-        else out = body();
-        const char* at = out.data();
-        for (std::size_t left = out.size(); left > 0;) {
-            const ssize_t n = ::write(pipe[1], at, left);
-            if (n <= 0) break;
-            at += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child ended abnormally> " + out;
-    return out;
-}
-
 // The table the box below makes writable.
 std::string g_Mended;
 
@@ -80,8 +44,11 @@ int MendAndRetry(plat::LPCSTR /*text*/, plat::LPCSTR /*caption*/, plat::UINT /*s
 // A read-only table in a writable folder: rewrites (a rebuilt file renamed
 // over it), appends, changes in place and deletes alike leave the file as
 // it was and tell the user, once for each refused change, naming the file
-// and the reason. (A rebuilt file renamed over a read-only one used to
-// succeed, while the other changes failed without a word.)
+// and the reason, whether the file was read-only when the tables were
+// opened or was made so while they were open. (A rebuilt file renamed over
+// a read-only one used to succeed, while the other changes failed without a
+// word; a file made read-only after the open took every change, a rebuilt
+// file keeping its mode.)
 TEST_F(UserTablesTest, EveryChangeOfAReadOnlyTableIsToldAndChangesNothing) {
     std::int32_t ann = -1;
     std::int32_t bob = -1;
@@ -134,17 +101,19 @@ TEST_F(UserTablesTest, EveryChangeOfAReadOnlyTableIsToldAndChangesNothing) {
              return QMCFlag(0);
          }},
     };
+    for (const bool afterOpen : {false, true})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (afterOpen ? ", made read-only after the open" : ""));
         const std::string path = DataPath(c.file);
         const Bytes before = ReadFile(path);
         const Bytes cardsBefore = ReadFile(DataPath("pcards.dbf"));
-        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        if (!afterOpen) ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
         const std::string outcome = InChild(m_Dir, [&]() -> std::string {
             plat::ClearMessageBoxLog();
             plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
             Tables t;
             if (!t.Open()) return "<tables do not open>";
+            if (afterOpen && ::chmod(path.c_str(), 0444) != 0) return "<cannot make the table read-only>";
             std::string out = std::to_string(c.change(t));
             for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog()) out += "\n" + box.text;
             return out;
@@ -160,27 +129,33 @@ TEST_F(UserTablesTest, EveryChangeOfAReadOnlyTableIsToldAndChangesNothing) {
     }
 }
 
-// Retry on a table that has been made writable meanwhile makes the change.
-TEST_F(UserTablesTest, RetryWritesOnceTheTableCanBeWritten) {
+// A table opened read-only is changed once its file can be written: on
+// Retry after the user made it writable while the box was up, and without
+// a box when it was made writable before the change.
+TEST_F(UserTablesTest, ATableIsWrittenOnceItsFileCanBeWritten) {
     {
         QMCUsersTable users;
         ASSERT_EQ(users.Open(), 1);
         ASSERT_EQ(users.AddUser(Named("Ann")), 0);
     }
     const std::string path = DataPath("users.dbf");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     g_Mended = path;
-    const std::string outcome = InChild(m_Dir, [&]() -> std::string {
-        plat::ClearMessageBoxLog();
-        QMCUsersTable users;
-        if (!users.Open()) return "<does not open>";
-        // The user mends the file while the box is up.
-        plat::SetMessageBoxBackend(MendAndRetry);
-        const QMCFlag written = users.SetNewPost(0, 1);
-        plat::SetMessageBoxBackend(nullptr);
-        QMCUsersTable again;
-        if (!again.Open() || !again.FindUser(0)) return "<not read back>";
-        return std::to_string(written) + " " + std::to_string(again.GetNewPost());
-    });
-    EXPECT_EQ(outcome, "1 1");
+    for (const bool whileTheBoxIsUp : {true, false}) {
+        SCOPED_TRACE(whileTheBoxIsUp ? "mended while the box is up" : "mended before the change");
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string outcome = InChild(m_Dir, [&]() -> std::string {
+            plat::ClearMessageBoxLog();
+            QMCUsersTable users;
+            if (!users.Open()) return "<does not open>";
+            if (!whileTheBoxIsUp) ::chmod(path.c_str(), 0644);
+            plat::SetMessageBoxBackend(MendAndRetry);
+            const QMCFlag written = users.SetNewPost(0, whileTheBoxIsUp ? 1 : 2);
+            plat::SetMessageBoxBackend(nullptr);
+            QMCUsersTable again;
+            if (!again.Open() || !again.FindUser(0)) return "<not read back>";
+            return std::to_string(written) + " " + std::to_string(again.GetNewPost()) + " boxes " +
+                   std::to_string(plat::GetMessageBoxLog().size());
+        });
+        EXPECT_EQ(outcome, whileTheBoxIsUp ? "1 1 boxes 1" : "1 2 boxes 0");
+    }
 }

@@ -60,7 +60,7 @@ inline bool HavePythonModule(const char* module) {
 // Runs a Python script with the arguments; its output lines.
 inline std::vector<std::string> Python(const std::string& script, const std::vector<std::string>& args) {
     std::string command = "/usr/bin/python3 -c " + Quote(script);
-    for (const std::string& a : args) command += " " + Quote(a);
+    for (const std::string& a : args) command.append(" ").append(Quote(a));
     std::string out;
     if (RunCommand(command, &out) != 0) return {"<python failed: " + out + ">"};
     std::vector<std::string> lines;

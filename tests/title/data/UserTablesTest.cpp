@@ -492,7 +492,8 @@ TEST_F(UserTablesTest, TableShorterThanItsHeaderIsRefusedAndLeftAsItIs) {
     } cases[] = {
         {"last row cut", 20, ": the file is shorter than its header says"},
         {"last row gone", 157, ": the file is shorter than its header says"},
-        {"header cut", whole.size() - 10, ": bad table header or descriptors (or header write failed)"},
+        {"header cut", whole.size() - 10, ": the file is 10 bytes long, too short for a table's header"},
+        {"descriptors cut", whole.size() - 100, ": the file is 100 bytes long and ends inside its field descriptors"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,6 +572,101 @@ TEST_F(UserTablesTest, TableWithUnreadableKeysIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(users.WriteUser(2, Ann()), 0);
         EXPECT_TRUE(ReadFile(path) == spoiled) << "the file is left as it is";
         WriteFile(path, whole);
+    }
+}
+
+// A table whose field descriptors are not its own (a type byte, a width, a
+// name or the decimals damaged, or fields more or fewer) would be read and
+// searched at the wrong places: with USERID read as text, picking Ann logged
+// in Bob and a card went to the wrong user. It is not opened; it is named
+// with the field that differs and left byte for byte as it is. Each of the
+// five tables holds rows of Ann (1) and Bob (0).
+TEST_F(UserTablesTest, TableWhoseFieldsAreNotItsOwnIsRefusedAndLeftAsItIs) {
+    {
+        FiveUserTables t;
+        ASSERT_TRUE(t.Open());
+        ASSERT_EQ(t.users.WriteUser(1, Ann()), 1);
+        ASSERT_EQ(t.users.WriteUser(0, Ann()), 1);
+        for (const std::int32_t id : {1, 0}) {
+            ASSERT_EQ(t.treks.CreateTreks(id, 60), 1);
+            ASSERT_EQ(t.stickers.SaveStickers(id, {{2, 0}, {3, 1}}), 1);
+            ASSERT_EQ(t.journeys.SaveJourneys(id, {4, 5}), 1);
+            QMCPostcardRow card;
+            card.messages[0] = "hello";
+            ASSERT_EQ(t.postcards.WritePostcard(id, card), 1);
+        }
+    }
+    // The descriptor of field n (from 1) starts at 32 n; its name is bytes
+    // 0-10, the type byte 11, the width 16, the decimals 17.
+    using Edit = std::pair<std::size_t, std::string>;
+    const struct {
+        const char* what;
+        const char* file;
+        std::vector<Edit> edits;  // bytes written at offsets of the file
+        const char* reason;
+    } cases[] = {
+        {"USERID as text", "users.dbf", {{32 + 11, "C"}},
+         "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
+        {"USERID of type Z", "users.dbf", {{32 + 11, "Z"}},
+         "its field 1 is USERID (type Z, width 3), not USERID (type N, width 3)"},
+        {"USERID of type byte 0", "users.dbf", {{32 + 11, std::string(1, '\0')}},
+         "its field 1 is USERID (type byte 0, width 3), not USERID (type N, width 3)"},
+        {"USERID logical", "users.dbf", {{32 + 11, "L"}},
+         "its field 1 is USERID (type L, width 3), not USERID (type N, width 3)"},
+        // Nor is a record count the header lacks mended on the way.
+        {"USERID as text, one row not counted", "users.dbf", {{32 + 11, "C"}, {4, "\x01"}},
+         "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
+        {"a card's USERID as text", "pcards.dbf", {{32 + 11, "C"}},
+         "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
+        {"two widths traded", "pcards.dbf", {{4 * 32 + 16, "\x13"}, {5 * 32 + 16, "\x15"}},
+         "its field 4 is MESSAGE1 (type C, width 19), not MESSAGE1 (type C, width 20)"},
+        {"decimals", "stickers.dbf", {{3 * 32 + 17, "\x01"}},
+         "its field 3 is SLAPPEDON (type N, width 1, 1 decimal), not SLAPPEDON (type N, width 1)"},
+        {"a name", "journeys.dbf", {{2 * 32, "JOURNEYNO"}},
+         "its field 2 is JOURNEYNO (type N, width 2), not JOURNEYID (type N, width 2)"},
+        {"a name with a control character", "treks.dbf", {{2 * 32 + 4, "\x07"}},
+         "its field 2 is TREK?UM (type N, width 2), not TREKNUM (type N, width 2)"},
+        {"a trek's USERID as text", "treks.dbf", {{32 + 11, "C"}},
+         "its field 1 is USERID (type C, width 3), not USERID (type N, width 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataPath(c.file);
+        const Bytes whole = ReadFile(path);
+        Bytes spoiled = whole;
+        for (const Edit& edit : c.edits)
+            std::copy(edit.second.begin(), edit.second.end(), spoiled.begin() + std::ptrdiff_t(edit.first));
+        WriteFile(path, spoiled);
+        {
+            FiveUserTables t;
+            QMCUserTable* tables[] = {&t.users, &t.postcards, &t.stickers, &t.journeys, &t.treks};
+            QMCUserTable* table = *std::find_if(std::begin(tables), std::end(tables),
+                                                [&](QMCUserTable* u) { return std::string(u->GetFileName()) == c.file; });
+            EXPECT_EQ(table->Open(), 0);
+            EXPECT_FALSE(table->IsOpen());
+            EXPECT_EQ(table->GetPathAndProblem(), path + ": " + c.reason);
+            EXPECT_EQ(table->DeleteUserRows(1), 0);
+        }
+        EXPECT_TRUE(ReadFile(path) == spoiled) << "the file is left as it is";
+        WriteFile(path, whole);
+    }
+    // A table with a field more, or one fewer, than its own.
+    const struct {
+        const char* spec;
+        const char* reason;
+    } counts[] = {
+        {"USERID:N3|STICKERID:N2|SLAPPEDON:N1|EXTRA:N2", "it has 4 fields, not 3"},
+        {"USERID:N3|STICKERID:N2", "it has 2 fields, not 3"},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.spec);
+        const std::string path = DataPath("stickers.dbf");
+        { QMCDbfTable other(path.c_str(), c.spec, 4096, 0); }
+        const Bytes made = ReadFile(path);
+        QMCStickersTable stickers;
+        EXPECT_EQ(stickers.Open(), 0);
+        EXPECT_EQ(stickers.GetPathAndProblem(), path + ": " + c.reason);
+        EXPECT_TRUE(ReadFile(path) == made);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "platform/win_messages.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/Concat.h"
 #include "title/screens/QMCFlagList.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "tools/lib/WaveWriter.h"
@@ -75,7 +76,7 @@ protected:
         frame_ = new QMCMainFrame();
         QMCMainFrame::Set(frame_);
         for (std::int32_t i = 0; i < kFlags; ++i) {
-            WritePicture("f" + std::to_string(i), 8, 6, std::vector<std::uint8_t>(48, FlagColour(i)));
+            WritePicture(pwtest::Concat("f", i), 8, 6, std::vector<std::uint8_t>(48, FlagColour(i)));
         }
         WritePicture("fhi", 4, 4, std::vector<std::uint8_t>(16, kHighlightColour));
     }
@@ -235,7 +236,7 @@ TEST_F(FlagListTest, PicturesLoadOnceAndTheHighlightShowsOverEnabledFlagsOnly) {
     EXPECT_EQ(Pixel(17, 1), kHighlightColour);
     EXPECT_EQ(Pixel(22, 1), FlagColour(1));  // past the highlight's four pixels
     // Drawn again without the files: the pictures are the ones kept.
-    for (std::int32_t i = 0; i < kFlags; ++i) std::filesystem::remove(dataDir / ("f" + std::to_string(i) + ".dib"));
+    for (std::int32_t i = 0; i < kFlags; ++i) std::filesystem::remove(dataDir / pwtest::Concat("f", i, ".dib"));
     collage->SelectItem(kDisabled, kSelectProgram);
     ClearScreen(0);
     collage->Draw(nullptr, nullptr);
@@ -247,7 +248,7 @@ TEST_F(FlagListTest, PicturesLoadOnceAndTheHighlightShowsOverEnabledFlagsOnly) {
     plain.highlight.clear();
     panel->GetObjectList().Remove(collage);
     for (std::int32_t i = 0; i < kFlags; ++i) {
-        WritePicture("f" + std::to_string(i), 8, 6, std::vector<std::uint8_t>(48, FlagColour(i)));
+        WritePicture(pwtest::Concat("f", i), 8, 6, std::vector<std::uint8_t>(48, FlagColour(i)));
     }
     collage = AddList(plain);
     ASSERT_NE(collage, nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCCursorTable.h"
 #include "app/QMCTitleStateService.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArchive.h"
@@ -272,7 +273,9 @@ TEST_F(MovieControlsTest, TheStripsDriveTheMovieAndTheAnimation) {
         Press(*strip, strip->GetPlayRect());
         Run(c.toEnd);
         // The tick that found the movie at its end says so.
-        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) EXPECT_EQ(video->IsEndReached(), 1);
+        if (auto* video = dynamic_cast<QMCVideoControl*>(strip)) {
+            EXPECT_EQ(video->IsEndReached(), 1);
+        }
         EXPECT_EQ(strip->IsShowingPause(), 0);
         EXPECT_EQ(strip->IsRewound(), 1);
         ASSERT_NE(strip->GetPlayAction(), nullptr);
@@ -402,6 +405,45 @@ TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieWaitsForARewind) {
     EXPECT_LT(play->GetPosition(), length);
 }
 
+// One strip's PLAY while the other's media plays: the click stops that
+// media, whose strip shows PLAY again, and starts nothing; a second click
+// plays. The movie stopped so is back at its start.
+TEST_F(MovieControlsTest, PlayWhileTheOtherStripPlaysStopsItAndItsStripShowsPlay) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    struct Case {
+        std::int32_t playing, clicked;
+    };
+    for (const Case& c : {Case{kVideoStrip, kAnimStrip}, Case{kAnimStrip, kVideoStrip}}) {
+        SCOPED_TRACE(c.playing);
+        auto* playing = Find<QMCMediaControl>(c.playing);
+        auto* clicked = Find<QMCMediaControl>(c.clicked);
+        ASSERT_NE(playing, nullptr);
+        ASSERT_NE(clicked, nullptr);
+        Press(*playing, playing->GetPlayRect());
+        Run(600);
+        ASSERT_EQ(playing->IsShowingPause(), 1);
+        ASSERT_EQ(playing->GetPlayAction()->IsRunning(), 1);
+
+        Press(*clicked, clicked->GetPlayRect());
+        Run(300);
+        ASSERT_NE(playing->GetPlayAction(), nullptr);
+        EXPECT_EQ(playing->GetPlayAction()->IsRunning(), 0);
+        EXPECT_EQ(playing->IsShowingPause(), 0);
+        Meter(*playing);
+        EXPECT_NE(playing->GetShownPlay(), QMCControlStrip::kPauseNormal);
+        EXPECT_EQ(clicked->GetPlayAction()->IsRunning(), 0);
+        EXPECT_EQ(clicked->IsShowingPause(), 0);
+        if (c.playing == kVideoStrip) EXPECT_EQ(playing->GetPlayAction()->GetPosition(), 0);
+
+        Press(*clicked, clicked->GetPlayRect());
+        Run(300);
+        EXPECT_EQ(clicked->GetPlayAction()->IsRunning(), 1);
+        EXPECT_EQ(clicked->IsShowingPause(), 1);
+        Press(*clicked, clicked->GetRewindRect());
+        Run(200);
+    }
+}
+
 // A press on a button of the movie strip, then a move off both buttons:
 // the press and the panel's capture are let go.
 TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureGo) {
@@ -419,6 +461,38 @@ TEST_F(MovieControlsTest, LeavingThePressedButtonsOfTheMovieStripLetsTheCaptureG
     EXPECT_EQ(panel->GetCaptureObject(), strip) << "still over the button";
     strip->OnMouseMove(QMCPoint(static_cast<std::int16_t>(at.right - 1), static_cast<std::int16_t>(at.bottom - 1)));
     EXPECT_EQ(panel->GetCaptureObject(), nullptr);
+}
+
+// A move over a strip's button while its media plays: the movie's strip
+// leaves the cursor as it is, the animation's shows its own; while nothing
+// plays both show their own.
+TEST_F(MovieControlsTest, WhileTheMoviePlaysAMoveOverItsStripLeavesTheCursor) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    const auto cursorAfterMove = [](QMCMediaControl& strip) {
+        GetNamedCursorTable().Select("Arrow");
+        const QMCRect at = strip.GetRect();
+        const QMCRect play = strip.GetPlayRect();
+        strip.OnMouseMove(QMCPoint(static_cast<std::int16_t>(at.left + (play.left + play.right) / 2),
+                                   static_cast<std::int16_t>(at.top + (play.top + play.bottom) / 2)));
+        const QMCNamedCursor* cursor = GetNamedCursorTable().GetCurrent();
+        return std::string(cursor != nullptr ? cursor->GetName().GetData() : "");
+    };
+    struct Case {
+        std::int32_t id;
+        const char* playing;  // the cursor after a move while the media plays
+    };
+    for (const Case& c : {Case{kVideoStrip, "Arrow"}, Case{kAnimStrip, "Hand"}}) {
+        SCOPED_TRACE(c.id);
+        auto* strip = Find<QMCMediaControl>(c.id);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(cursorAfterMove(*strip), "Hand");
+        Press(*strip, strip->GetPlayRect());
+        Run(300);
+        ASSERT_EQ(strip->GetPlayAction()->IsRunning(), 1);
+        EXPECT_EQ(cursorAfterMove(*strip), c.playing);
+        Press(*strip, strip->GetRewindRect());
+        Run(200);
+    }
 }
 
 // The File property names new media: the actions are made again for it;

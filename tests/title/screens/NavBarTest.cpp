@@ -1,6 +1,7 @@
 // The bedroom's navigation bar over the sample title, clicked as a user
 // clicks it: PLACES floats the places page over the bedroom, a second press
-// keeps it and a third comes back to the bedroom with it; a base page opened
+// keeps it and a third comes back to the bedroom with it, and once the
+// places page is closed the next press floats it again; a base page opened
 // over the bedroom leaves the bar answering;
 // the certificate pop-up clears its template's top pop-up mark and has the
 // bedroom repaint where it stood as it closes, and a repaint asked for
@@ -144,6 +145,25 @@ TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
     EXPECT_EQ(state_->GetPlacesMode(), 1);
     EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
     EXPECT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+}
+
+// The places page closed over the bedroom, a page with no places switch
+// (a click beside it, or its BEDROOM row): places mode 0 again, so that the
+// bar's next PLACES floats it again rather than taking the second press's
+// step, which found no page to show.
+TEST_F(NavBarTest, ThePlacesPageClosedOverTheBedroomOpensAgainAtTheNextPlaces) {
+    for (int round = 0; round < 2; ++round) {
+        ClickBar(pwtools::kNavPlaces);
+        ASSERT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr) << round;
+        EXPECT_EQ(state_->GetPlacesMode(), 1) << round;
+        QMCClosePageAction close;
+        ASSERT_NE(close.SetTarget(kAtlasPlacesPageId), 0);
+        close.Execute();
+        Settle();
+        EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr) << round;
+        EXPECT_EQ(FrontId(), kAtlasBedroomPageId) << round;
+        EXPECT_EQ(state_->GetPlacesMode(), 0) << round;
+    }
 }
 
 // Links that name a place's own page first (a base page) open it as a

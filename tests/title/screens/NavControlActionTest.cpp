@@ -47,6 +47,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
+#include "tests/support/Concat.h"
 #include "tests/support/FakeCoreServices.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
@@ -166,7 +167,7 @@ protected:
             panel.objects = std::move(objects);
             pwtools::PageRecord record;
             record.templateId = 1;
-            record.name = w.AddString("p" + std::to_string(id));
+            record.name = w.AddString(pwtest::Concat("p", id));
             record.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
             record.links = links;
             ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id), [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));

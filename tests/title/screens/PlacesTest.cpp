@@ -178,6 +178,74 @@ TEST_F(PlacesTest, SetSideMovesTheSwitchAndOnlyAChangeIsHeard) {
     }
 }
 
+// A place reached another way than by the switch (the index, the flag
+// list) finds the places mode as the last place left it: the switch stands
+// at the side its page shows all the same, and the mode follows it.
+TEST_F(PlacesTest, TheSwitchStandsAtTheSideItsPageShowsWhateverTheModeWas) {
+    const struct {
+        std::int32_t modeBefore;
+        std::uint32_t page;
+        std::int32_t position;
+    } cases[] = {{2, kAtlasPlacePageId, 0},      {1, kAtlasPlacePageId, 0},      {0, kAtlasPlacePageId, 0},
+                 {0, kAtlasPlaceFactsPageId, 4}, {1, kAtlasPlaceFactsPageId, 4}, {2, kAtlasPlaceFactsPageId, 4}};
+    for (const auto& c : cases) {
+        QMCChangePageAction away;
+        away.SetTarget(c.page == kAtlasPlacePageId ? kAtlasPlaceFactsPageId : kAtlasPlacePageId, -1);
+        away.Execute();
+        Pump();
+        state_->SetPlacesMode(c.modeBefore);
+        QMCChangePageAction change;
+        change.SetTarget(c.page, -1);
+        change.Execute();
+        Pump();
+        ASSERT_EQ(FrontId(), c.page) << c.modeBefore;
+        ASSERT_NE(Switch(), nullptr) << c.page;
+        EXPECT_EQ(Switch()->GetPosition(), c.position) << c.page << " after mode " << c.modeBefore;
+        EXPECT_EQ(state_->GetPlacesMode(), c.position / 2) << c.page << " after mode " << c.modeBefore;
+    }
+    // Nothing heard: the switch takes its side as the page opens.
+    EXPECT_TRUE(g_Sounds.empty());
+}
+
+// The places page stands over the place in places mode 1 with the switch
+// at the list however it opened (here by a page action, as the places
+// page's own row opens it); closed beside it (a click on another button of
+// the place closes it so), the place's own side shows: the switch turns
+// back, silently, and the mode is 0, so that the navigation bar's PLACES
+// opens the places page again.
+TEST_F(PlacesTest, ThePlacesPageOpensWithTheSwitchAtTheListAndClosesWithItBack) {
+    QMCPlacesSwitch* placesSwitch = Switch();
+    ASSERT_NE(placesSwitch, nullptr);
+    ASSERT_EQ(placesSwitch->GetPosition(), 0);
+    for (int round = 0; round < 2; ++round) {
+        QMCOpenPageAction open;
+        open.SetTarget(kAtlasPlacesPageId, 0);
+        open.Execute();
+        Pump();
+        ASSERT_NE(state_->GetPlacesWindow(), nullptr) << round;
+        EXPECT_EQ(placesSwitch->GetPosition(), 2) << round;
+        EXPECT_EQ(state_->GetPlacesMode(), 1) << round;
+        QMCClosePageAction close;
+        close.SetTarget(kAtlasPlacesPageId);
+        close.Execute();
+        Pump();
+        EXPECT_EQ(state_->GetPlacesWindow(), nullptr) << round;
+        EXPECT_EQ(FrontId(), kAtlasPlacePageId) << round;
+        EXPECT_EQ(placesSwitch->GetPosition(), 0) << round;
+        EXPECT_EQ(state_->GetPlacesMode(), 0) << round;
+    }
+    EXPECT_TRUE(g_Sounds.empty());
+    // The switch's own way to the facts closes the places page in places
+    // mode 2: the facts side keeps its mode.
+    Click(placesSwitch);
+    ASSERT_EQ(state_->GetPlacesMode(), 1);
+    Click(placesSwitch);
+    EXPECT_EQ(FrontId(), kAtlasPlaceFactsPageId);
+    EXPECT_EQ(state_->GetPlacesMode(), 2);
+    ASSERT_NE(Switch(), nullptr);
+    EXPECT_EQ(Switch()->GetPosition(), 4);
+}
+
 TEST_F(PlacesTest, AMissingPositionPictureLeavesItUndrawnAndTheSwitchWorks) {
     QMCPlacesSwitch* placesSwitch = Switch();
     ASSERT_NE(placesSwitch, nullptr);

@@ -9,6 +9,7 @@
 
 #include "app/QMCEventTarget.h"
 #include "script/QMCConversions.h"
+#include "tests/support/Concat.h"
 #include "tests/support/FakeServices.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/screens/QMCRandomMediaActions.h"
@@ -20,7 +21,7 @@ namespace {
 
 std::vector<std::string> Names(int n, const char* stem = "p") {
     std::vector<std::string> names;
-    for (int i = 0; i < n; ++i) names.push_back(stem + std::to_string(i));
+    for (int i = 0; i < n; ++i) names.push_back(pwtest::Concat(stem, i));
     return names;
 }
 

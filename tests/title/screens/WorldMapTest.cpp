@@ -18,6 +18,7 @@
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCLocator.h"
 #include "title/screens/QMCTitlePage.h"
+#include "title/screens/QMCTitlePanels.h"
 #include "title/screens/QMCWorldMap.h"
 #include "tools/lib/SampleAtlasMap.h"
 
@@ -427,6 +428,39 @@ TEST_F(WorldMapTest, AGoToWithoutANameLeavesTheStoredNameAndItsFlag) {
     EXPECT_EQ(state_->IsGoToPending(), 1);
     EXPECT_EQ(state_->TakeArrivalSound(0, name), 1);
     EXPECT_STREQ(name.CStr(), "chime");
+}
+
+// The map's BACK goes back the way the user came: to the page before the
+// map, from whichever section it stands on (the sections gone to from the
+// first keep out of the history, where the first stands for the map).
+TEST_F(WorldMapTest, TheMapsBackLeavesTheMapForThePageBeforeItFromAnySection) {
+    for (const std::uint32_t section :
+         {kAtlasMapTopLeft, kAtlasMapTopRight, kAtlasMapBottomLeft, kAtlasMapBottomRight, pwtools::kAtlasDetailMap}) {
+        // As the pages' links go there: queued changes, which the state's
+        // watch records in the history.
+        for (const std::uint32_t page : {2u, kAtlasMapTopLeft, section}) {
+            QMCChangePageAction change;
+            change.SetTarget(page, -1);
+            change.Trigger();
+            Pump();
+            ASSERT_EQ(FrontId(), page);
+        }
+        QMCDisplayObject* back = FirstPanel(Front())->FindObjectById(3);
+        ASSERT_NE(back, nullptr);
+        back->OnClick(QMCPoint(back->GetRect().left + 4, back->GetRect().top + 4), 0);
+        Pump();
+        EXPECT_EQ(FrontId(), 2u) << section;
+    }
+}
+
+// The journey panel forgets the world map's way back as it opens, and
+// keeps the map page that was left.
+TEST_F(WorldMapTest, TheJourneyPanelForgetsTheWayBackToTheMap) {
+    state_->SetWorldMapReturn(kAtlasMapTopRight);
+    QMCJourneyPanel panel;
+    EXPECT_EQ(panel.OnOpen(), 1);
+    EXPECT_EQ(state_->GetWorldMapReturn(), 0);
+    EXPECT_EQ(state_->GetWorldMapPage(), kAtlasMapTopRight);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// Opens any bytes as one of the title's five user tables, as the title
+// does at start (the header, the field descriptors checked against the
+// table's own, the rows' user ids), then reads every user's rows through
+// that table's own readers. A table that opens must give each user back
+// exactly their rows after one user's rows are written again, and must open
+// again; one that is refused, or a write that fails, leaves the file as it
+// was.
+//
+// Input: one byte picking the table (users, postcards, stickers, journeys,
+// treks; modulo 5), then the bytes of its file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_services.h"
+#include "platform/config_dir.h"
+#include "platform/msgbox.h"
+#include "title/data/QMCJourneysTable.h"
+#include "title/data/QMCPostcardsTable.h"
+#include "title/data/QMCStickersTable.h"
+#include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUsersTable.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+std::unique_ptr<QMCUserTable> MakeTable(std::uint8_t pick) {
+    switch (pick % 5) {
+        case 0: return std::make_unique<QMCUsersTable>();
+        case 1: return std::make_unique<QMCPostcardsTable>();
+        case 2: return std::make_unique<QMCStickersTable>();
+        case 3: return std::make_unique<QMCJourneysTable>();
+        default: return std::make_unique<QMCTreksTable>();
+    }
+}
+
+std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The ids of the table's rows.
+std::vector<std::int32_t> UserIds(const QMCUserTable& table) {
+    std::vector<bool> taken(std::size_t(QMCUserTable::kMaxUserId) + 1, false);
+    table.MarkUserIds(taken);
+    std::vector<std::int32_t> ids;
+    for (std::size_t id = 0; id < taken.size(); ++id)
+        if (taken[id]) ids.push_back(static_cast<std::int32_t>(id));
+    return ids;
+}
+
+// Every user's rows as the table's own readers give them.
+void ReadUsers(QMCUserTable& table, const std::vector<std::int32_t>& ids) {
+    if (auto* users = dynamic_cast<QMCUsersTable*>(&table)) {
+        for (const std::string& name : users->GetUserNames()) users->FindUserByName(name.c_str());
+        users->GetFirstName();
+        users->GetLastName();
+        for (std::int32_t id : ids) {
+            QMCUserRow row;
+            users->ReadUser(id, row);
+            if (users->FindUser(id) != 0) {
+                users->GetName();
+                users->GetMovieSeen();
+                users->GetTrekSkill();
+            }
+        }
+    } else if (auto* postcards = dynamic_cast<QMCPostcardsTable*>(&table)) {
+        for (std::int32_t id : ids) {
+            std::vector<QMCPostcardRow> cards;
+            postcards->LoadPostcards(id, cards);
+        }
+    } else if (auto* stickers = dynamic_cast<QMCStickersTable*>(&table)) {
+        for (std::int32_t id : ids) {
+            std::vector<QMCStickerRow> rows;
+            stickers->LoadStickers(id, rows);
+        }
+    } else if (auto* journeys = dynamic_cast<QMCJourneysTable*>(&table)) {
+        for (std::int32_t id : ids) {
+            std::vector<std::int32_t> done;
+            journeys->LoadJourneys(id, done);
+        }
+    } else if (auto* treks = dynamic_cast<QMCTreksTable*>(&table)) {
+        for (std::int32_t id : ids)
+            for (std::int32_t trek = 0; trek <= 6; ++trek)
+                for (std::int32_t n = 0; n <= 11; ++n) {
+                    treks->GetPlace(id, trek, n);
+                    treks->GetFace(id, trek, n);
+                }
+    }
+}
+
+// Every user's rows, in file order.
+std::vector<std::vector<QMCTableRow>> RowsOfEach(const QMCUserTable& table, const std::vector<std::int32_t>& ids) {
+    std::vector<std::vector<QMCTableRow>> rows(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) Check(table.ReadUserRows(ids[i], rows[i]));
+    return rows;
+}
+
+const std::string& Folder() {
+    static const std::string folder = [] {
+        const std::string f = FuzzScratchFolder() + "/user";
+        plat::EnsureDirectory(f);
+        // The settings the users table reads beside its rows (movies seen)
+        // are the scratch folder's, not the machine's.
+        plat::SetUserConfigDirectory(FuzzScratchFolder().c_str());
+        return f;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    // A failed write is told in a box nobody answers: each input's are its own.
+    plat::ResetUnansweredMessageBoxes();
+    plat::ClearMessageBoxLog();
+    std::unique_ptr<QMCUserTable> table = MakeTable(data[0]);
+    const std::string path = Folder() + "/" + table->GetFileName();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+        std::fclose(f);
+    } else {
+        std::abort();
+    }
+    const std::string given(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    if (table->OpenIn(Folder()) == 0) {
+        // Refused: the file is left as it was (an empty one is not made
+        // anew either).
+        Check(FileBytes(path) == given);
+        return 0;
+    }
+    const std::vector<std::int32_t> ids = UserIds(*table);
+    ReadUsers(*table, ids);
+    if (ids.empty()) return 0;
+    const std::vector<std::vector<QMCTableRow>> before = RowsOfEach(*table, ids);
+    const std::string file = FileBytes(path);
+    // The first user's rows written again: every user keeps their rows.
+    if (table->ReplaceUserRows(ids.front(), before.front()) == 0) {
+        Check(FileBytes(path) == file);
+        return 0;
+    }
+    table->Close();
+    std::unique_ptr<QMCUserTable> again = MakeTable(data[0]);
+    Check(again->OpenIn(Folder()) != 0);
+    Check(UserIds(*again) == ids);
+    Check(RowsOfEach(*again, ids) == before);
+    ReadUsers(*again, ids);
+    return 0;
+}
