@@ -619,7 +619,7 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
         const char* name;
         std::uint32_t golden;
     } shots[] = {{"atlas-passport.png", 0x445fa0e5u},       {"atlas-bedroom.png", 0x3e06897cu},
-                 {"atlas-map.png", 0xebee9d64u},            {"atlas-map-ne.png", 0x174e9478u},
+                 {"atlas-map.png", 0xc967bc94u},            {"atlas-map-ne.png", 0x69d55318u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
                  {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},

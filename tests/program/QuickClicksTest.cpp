@@ -1,8 +1,8 @@
 // Quick clicks (tools/sample/quick-clicks.replay): four 150 ms apart, each
 // made at its own time as a user's are, also while the program works. On
 // the bedroom's TREKS the later ones land on the treks page beside its
-// buttons. (On the map's <BACK the page history's way back is taken at
-// once, and the later ones land on the bedroom's bar: shot, not checked.)
+// buttons; on the map's <BACK the page history's way back is taken once,
+// and the later ones land on the bedroom's bare wall.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "tests/program/ProgramShots.h"
 #include "tests/program/SampleUserTest.h"
+#include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasTreks.h"
 
@@ -35,7 +36,7 @@ std::vector<std::string> PagesAfter(const std::string& out, const std::string& f
     return pages;
 }
 
-TEST_F(QuickClicks, OnTreksTheLaterClicksLandOnNothing) {
+TEST_F(QuickClicks, TheLaterClicksLandOnNothing) {
     // Nothing on the treks page answers where the bedroom's TREKS box is.
     const pwtools::SampleControl treks = pwtools::BedroomActivityRect(5);
     for (const pwtools::SampleControl& b : {pwtools::kTrekSkillButtons[0], pwtools::kTrekSkillButtons[1],
@@ -43,15 +44,24 @@ TEST_F(QuickClicks, OnTreksTheLaterClicksLandOnNothing) {
         EXPECT_TRUE(b.right <= treks.left || b.left >= treks.right || b.bottom <= treks.top || b.top >= treks.bottom)
             << b.left << "," << b.top;
     }
+    // Nor on the bedroom where the map's <BACK is.
+    const pwtools::SampleControl back = pwtools::kAtlasBackButton;
+    std::vector<pwtools::SampleControl> room = {pwtools::kBedroomGlobe, pwtools::kBedroomShelf, pwtools::kBedroomPoster,
+                                                pwtools::kBedroomDoor};
+    for (int i = 0; i < pwtools::kBedroomActivities; ++i) room.push_back(pwtools::BedroomActivityRect(i));
+    for (const pwtools::SampleControl& b : room) {
+        EXPECT_TRUE(b.right <= back.left || b.left >= back.right || b.bottom <= back.top || b.top >= back.bottom)
+            << b.left << "," << b.top;
+    }
 
     ASSERT_EQ(RunSample(SampleReplay("quick-clicks.replay"), "--debug=pages,app", "/start=2"), 0) << Out();
     const std::string out = Out();
     // From the bedroom on: TREKS once (no album, no trek begun), then its
-    // BEDROOM and the bar's WORLD MAP.
+    // BEDROOM and the bar's WORLD MAP, and the map's <BACK once, back to
+    // the bedroom (not on to the atlas start page).
     const std::vector<std::string> pages = PagesAfter(out, "change to page 201 asked for");
-    ASSERT_GE(pages.size(), 3u) << out;
-    EXPECT_EQ(std::vector<std::string>(pages.begin(), pages.begin() + 3),
-              (std::vector<std::string>{"change to page 380", "change to page 201", "change to page 220"}))
+    EXPECT_EQ(pages, (std::vector<std::string>{"change to page 380", "change to page 201", "change to page 220",
+                                               "change to page 201"}))
         << out;
     EXPECT_EQ(pwtest::ShotHash(dir_ / "quick-treks.png"), 0x70fcf37fu) << std::hex << pwtest::ShotHash(dir_ / "quick-treks.png");
     EXPECT_TRUE(fs::exists(dir_ / "quick-mapback.png"));

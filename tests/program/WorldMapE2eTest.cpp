@@ -127,7 +127,7 @@ TEST(WorldMapQuickClicks, FourClicksOnTheBarsWorldMapLeaveTheMapAtTheNorthWest) 
     const fs::path shot = dir / "shots" / "worldmap-clicks.png";
     EXPECT_GE(FindContentTop(ReadShot(shot), ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "map0.dib")), 0)
         << "the north-west section is not on the screen whole";
-    EXPECT_EQ(ShotHash(shot), 0xebee9d64u) << std::hex << ShotHash(shot);
+    EXPECT_EQ(ShotHash(shot), 0xc967bc94u) << std::hex << ShotHash(shot);
     fs::remove_all(dir);
 }
 

@@ -271,6 +271,16 @@ protected:
         return Output("DISPLAY=" + display_ + " timeout " + std::to_string(seconds) + " xdotool " + args + " 2>&1");
     }
 
+    // The id of `pid`'s visible window, waited for up to 90 s: the first
+    // line of xdotool's answer that is all digits (it may print a warning
+    // first, or a line per window); empty when none comes.
+    std::string WindowOf(pid_t pid) const {
+        std::istringstream lines(Xdotool("search --sync --onlyvisible --pid " + std::to_string(pid), 90));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+        return "";
+    }
+
     // An X window's place and size as xdotool gives them (X, Y, WIDTH, HEIGHT).
     std::map<std::string, int> Geometry(const std::string& window) const {
         std::map<std::string, int> g;
@@ -430,10 +440,8 @@ TEST_F(XvfbWalkthrough, TheWindowShowsTheHeadlessScreensAndKeepsTheSameTables) {
     ASSERT_TRUE(pw32_.Start({kPw32, "--seed", kSeed, "--data", PW_SAMPLE_DIR, "--scale", "2", "--shots",
                              (dir_ / "window" / "shots").string(), "--print-dir", (dir_ / "window" / "prints").string()},
                             env, log));
-    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos)
-        << window << ReadText(log);
+    const std::string window = WindowOf(pw32_.Pid());
+    ASSERT_FALSE(window.empty()) << ReadText(log);
     Xdotool("windowfocus --sync " + window);
     std::map<std::string, int> geometry = Geometry(window);
     const int scale = geometry["WIDTH"] / 640;
@@ -623,9 +631,8 @@ TEST_F(XvfbWalkthrough, IntAndTermEndTheProgramInAWindowAtAnyTime) {
         Child& pw32 = pw32_;
         ASSERT_TRUE(pw32.Start({kPw32, "--data", title.string(), "--scale", "1", "--shots", (dir_ / run / "shots").string()},
                                WindowEnv(run), log));
-        std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32.Pid()), 90);
-        ASSERT_NE(window.find_first_of("0123456789"), std::string::npos) << ReadText(log);
-        window = window.substr(0, window.find('\n'));
+        const std::string window = WindowOf(pw32.Pid());
+        ASSERT_FALSE(window.empty()) << ReadText(log);
         // A shot is saved once the program waits for input (in the dialog's
         // own loop when one is open).
         int shots = 0;
@@ -712,9 +719,8 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
     ASSERT_TRUE(
         pw32_.Start({kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots", (dir_ / "window" / "shots").string()},
                     WindowEnv("window"), log));
-    std::string window = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pw32_.Pid()), 90);
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty() || window.find_first_not_of("0123456789") != std::string::npos) << ReadText(log);
+    const std::string window = WindowOf(pw32_.Pid());
+    ASSERT_FALSE(window.empty()) << ReadText(log);
     std::map<std::string, int> g = Geometry(window);
     ASSERT_EQ(g["WIDTH"], 640);
     // The start page's ANIMATION link once the program waits for input;

@@ -243,7 +243,7 @@ void Button(TitleBitmap& pic, const SampleControl& at, const std::string& text) 
 }
 
 // A section's picture over the map page's footer: the legend at the left,
-// the LOCATOR and BACK buttons at the right.
+// the LOCATOR button at the right; the BACK button at the top right.
 TitleBitmap OnPage(const TitleBitmap& section) {
     static_assert(kAtlasMapHeight + 80 <= kAtlasMapPageHeight, "the footer fits under the section");
     TitleBitmap page(kAtlasMapWidth, kAtlasMapPageHeight, CubeIndex(0, 0, 1));

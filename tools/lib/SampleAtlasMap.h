@@ -45,11 +45,16 @@ constexpr int kAtlasMapPageHeight = 460;
 constexpr SampleControl kAtlasMapTown{300, 270, 420, 320};
 // On the footer, right of the legend (clear of where the bar's WORLD MAP
 // stands on the bedroom): the LOCATOR button of every map page, which opens
-// the locator over it, and the BACK button, which leaves the map for the
-// page the user came from (the page history, which holds the map once, as
-// its north-west section).
+// the locator over it.
 constexpr SampleControl kAtlasLocatorButton{400, 404, 500, 444};
-constexpr SampleControl kAtlasBackButton{520, 404, 600, 444};
+// At the top right of every map page, as on the treks page: the <BACK
+// button, which leaves the map for the page the user came from (the page
+// history, which holds the map once, as its north-west section). There the
+// pages it goes back to (the bedroom, a place, the sample's map page) have
+// nothing to click, so that quick clicks after the first, landing on that
+// page, are acted on by nothing (the footer lies where the bedroom's bar,
+// a place's switch and the map page's Back are).
+constexpr SampleControl kAtlasBackButton{480, 8, 600, 44};
 // The locator pop-up (centred on the main window): its grip band (the
 // Dragger), the miniature, its close box; each quarter of the miniature is
 // a hotspot for its section.
