@@ -128,8 +128,8 @@ void AddBedroomPage(PageDataWriter& w) {
     page.name = w.AddString("bedroom");
     page.panels = {PagePanelRecord{KwPanel::BedroomPanel, room}, PagePanelRecord{KwPanel::NavPanel, bar}};
     // The bar's PLACES opens the places page over the bedroom (the first
-    // link), a second press shows it in the bedroom's place; the second link
-    // is the place's second side, shown while its places-open flag is set.
+    // link); the second link is the place's second side, shown while its
+    // places-open flag is set.
     PageLinksRecord links;
     links.first = kAtlasPlacesListPageId;
     links.second = kAtlasPlaceSecondPageId;
