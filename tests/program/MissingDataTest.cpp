@@ -492,19 +492,20 @@ TEST(MissingData, APageWhoseRecordIsDamagedIsNamedWhenAskedFor) {
 }
 
 // A template's panel whose block cannot be read (the linked pages' bar,
-// block 0, spoiled at its first object's type) is named with the file and
-// the page that needs it; here that is the start page, so the title does
-// not start, and says why.
+// spoiled at its first object's type) is named with the file and the page
+// that needs it; here that is the start page, so the title does not start,
+// and says why.
 TEST(MissingData, ATemplatePanelWhoseBlockIsDamagedIsNamedWithItsPage) {
     const fs::path dir = CopyTitle("damaged_bar");
     std::string file = FileText(dir / "pw32.png");
-    const std::size_t at = BlockOffset(file, 0) + 2 + 4 + 4;
+    const std::size_t at = BlockOffset(file, pwtools::kSampleNavBarBlock) + 2 + 4 + 4;
     ASSERT_LT(at + 2, file.size());
     file.replace(at, 2, std::string("\xFE\xFE", 2));
     std::ofstream(dir / "pw32.png", std::ios::binary | std::ios::trunc) << file;
     const SpoiledRun r = RunTitle(dir, "wait 800\nquit\n");
     const std::vector<std::string> named = {"[1136]: Unable to open file " + (dir / "pw32.png").string() +
-                                            ", which is damaged: block 0, a panel of page 1, cannot be read."};
+                                            ", which is damaged: block " + std::to_string(pwtools::kSampleNavBarBlock) +
+                                            ", a panel of page 1, cannot be read."};
     EXPECT_EQ(BoxTexts(r), named) << r.boxes;
     EXPECT_NE(r.output.find("start-up failed"), std::string::npos) << r.output;
     fs::remove_all(dir);

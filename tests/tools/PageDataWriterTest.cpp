@@ -231,6 +231,31 @@ TEST_F(PageDataWriterTest, BlocksAtFixedIndexesLeaveTheSkippedOnesEmpty) {
     std::remove(path.c_str());
 }
 
+// A reserved index is skipped by the blocks added after it and written
+// later in its place; one never written holds no data.
+TEST_F(PageDataWriterTest, AReservedIndexIsWrittenLaterInItsPlace) {
+    PageDataWriter w;
+    EXPECT_EQ(w.ReserveBlock(), 0);
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(6); }), 1);
+    EXPECT_TRUE(w.SetBlock(0, [](QMCOutArchive& out) { out.WriteInt32(7); }));
+    EXPECT_EQ(w.ReserveBlock(), 2);
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(3); }), 3);
+    const std::string path = TempFile("writer_reserved_blocks.png");
+    ASSERT_TRUE(w.Write(path));
+    QMCPageData data;
+    ASSERT_EQ(data.Load(path.c_str()), 1);
+    ASSERT_EQ(data.GetBlockCount(), 4);
+    for (const auto& [block, value] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 7}, {1, 6}, {3, 3}}) {
+        QMCArchive* archive = data.SeekPageData(block);
+        ASSERT_NE(archive, nullptr) << block;
+        std::int32_t v = 0;
+        archive->ReadInt32(v);
+        EXPECT_EQ(v, value) << block;
+    }
+    EXPECT_EQ(data.SeekPageData(2), nullptr);
+    std::remove(path.c_str());
+}
+
 TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     const std::string path = std::string(PW_SAMPLE_DIR) + "/pw32.png";
     QMCPageData data;
@@ -265,6 +290,14 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
     ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
     EXPECT_EQ(store->FindTemplate(2)->m_AnchorTemplateId, 1);
+    // The navigation bar's block is a panel's, page 0's a page's.
+    std::int32_t barTemplate = 0;
+    const QMCPanelDef* bar = store->FindPanelBlock(static_cast<std::uint32_t>(pwtools::kSampleNavBarBlock), &barTemplate);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(barTemplate, 1);
+    EXPECT_EQ(bar->m_PanelId, 2);
+    EXPECT_EQ(store->FindPanelBlock(pwtools::kAtlasMapEntryPage), nullptr);
+    EXPECT_NE(data.SeekPageData(static_cast<std::int32_t>(pwtools::kAtlasMapEntryPage)), nullptr);
 
     // The file the builder wrote is the one the library builds today.
     const std::string fresh = TempFile("sample_again.png");
