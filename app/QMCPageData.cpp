@@ -113,16 +113,25 @@ QMCFlag QMCPageData::Load(const char* fileName) {
         PW_DEBUG(PageData, "%s: no such file", fileName);
         return unopened("is not there");
     }
-    std::int32_t error = 0;
-    const plat::HFILE file = OpenDataFile(fileName, plat::OF_READ, &error);
+    // Nor is a file that is there but cannot be opened asked about (with
+    // the title's drive-letter name and no reason): the one box says why.
+    plat::HFILE file = plat::HFILE_ERROR;
+    plat::DWORD error = 0;
+    {
+        plat::QuietErrorMode quiet;
+        plat::OFSTRUCT of;
+        file = plat::OpenFile(fileName, &of, plat::OF_READ);
+        error = of.nErrCode;
+    }
     if (file == plat::HFILE_ERROR) {
-        PW_DEBUG(PageData, "%s: cannot open (error %d)", fileName, static_cast<int>(error));
+        PW_DEBUG(PageData, "%s: cannot open (error %lu)", fileName, static_cast<unsigned long>(error));
         const plat::DWORD attributes = plat::GetFileAttributesA(fileName);
         if (attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0)
             return unopened("is a folder, not a file");
-        if (static_cast<plat::DWORD>(error) == plat::ERROR_ACCESS_DENIED) return unopened("may not be read (access denied)");
-        if (static_cast<plat::DWORD>(error) == plat::ERROR_TOO_MANY_OPEN_FILES)
-            return unopened("cannot be opened: too many files are open");
+        if (error == plat::ERROR_ACCESS_DENIED) return unopened("may not be read (access denied)");
+        if (error == plat::ERROR_TOO_MANY_OPEN_FILES) return unopened("cannot be opened: too many files are open");
+        if (error == plat::ERROR_FILE_NOT_FOUND || error == plat::ERROR_PATH_NOT_FOUND)
+            return unopened("is not there");
         return unopened("cannot be opened (error " + std::to_string(error) + ")");
     }
     const plat::DWORD size = GetFileSizeOf(file);
@@ -265,13 +274,19 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     }
     // Every block (a page's or an object's definition) must start inside
     // the file: a file cut short is refused here, not page by page later.
-    // An index no block was written for holds kNoBlock.
+    // An index no block was written for holds kNoBlock. The block is named
+    // as a page's record is named when it is asked for: by its index, the
+    // page id (or, for a template's panel, by that panel).
     m_DataSize = size - dataOffset;
     for (std::uint32_t i = 0; i < count; ++i) {
         m_BlockOffsets[i] = QMCByteOrder::ReadBE32(offsets, 4 + 4 * std::size_t{i});
-        if (m_BlockOffsets[i] != kNoBlock && m_BlockOffsets[i] >= m_DataSize)
-            return Refuse("block %u of %u starts at byte %llu, past the end of the file of %u bytes", i + 1, count,
-                          static_cast<unsigned long long>(dataOffset) + m_BlockOffsets[i], size);
+        if (m_BlockOffsets[i] == kNoBlock || m_BlockOffsets[i] < m_DataSize) continue;
+        const unsigned long long at = static_cast<unsigned long long>(dataOffset) + m_BlockOffsets[i];
+        std::int32_t panelId = 0, templateId = 0;
+        if (PageDataService().FindPanelBlock(*m_TemplateStore, i, panelId, templateId))
+            return Refuse("block %u, panel %d of template %d, starts at byte %llu, past the end of the file of %u bytes",
+                          i, static_cast<int>(panelId), static_cast<int>(templateId), at, size);
+        return Refuse("page %u starts at byte %llu, past the end of the file of %u bytes", i, at, size);
     }
     m_BlockCount = static_cast<std::int32_t>(count);
 

@@ -27,6 +27,11 @@ public:
     // Builds the template store from the page data's template block; null
     // when the block cannot be read (the page data is then refused).
     virtual std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) = 0;
+    // Whether block `block` of the page data holds a panel of one of the
+    // store's templates (not a page): its panel and template ids into the
+    // two values.
+    virtual bool FindPanelBlock(QMCObject& store, std::uint32_t block, std::int32_t& panelId,
+                                std::int32_t& templateId) = 0;
 };
 
 inline QMCPageDataService& PageDataService() { return QMCService<QMCPageDataService>::Get(); }

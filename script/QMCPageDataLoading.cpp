@@ -45,6 +45,12 @@ public:
     std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) override {
         return ReadTemplateStoreBlock(archive);
     }
+    bool FindPanelBlock(QMCObject& store, std::uint32_t block, std::int32_t& panelId,
+                        std::int32_t& templateId) override {
+        const QMCPanelDef* panel = static_cast<QMCTemplateStore&>(store).FindPanelBlock(block, &templateId);
+        if (panel != nullptr) panelId = panel->m_PanelId;
+        return panel != nullptr;
+    }
 };
 
 }  // namespace

@@ -297,6 +297,17 @@ QMCPanelDef* QMCTemplateStore::FindPanelDef(std::int32_t templateId, std::int32_
     return panel;
 }
 
+const QMCPanelDef* QMCTemplateStore::FindPanelBlock(std::uint32_t block, std::int32_t* templateId) {
+    for (QMCTemplateDef* def = m_Templates.GetHead(); def != nullptr; def = m_Templates.GetNext(def)) {
+        for (QMCPanelDef* panel = def->m_PanelDefs.GetHead(); panel != nullptr; panel = def->m_PanelDefs.GetNext(panel)) {
+            if (panel->m_ValueFlag == 0 || panel->m_Value != block) continue;
+            if (templateId != nullptr) *templateId = def->m_TemplateId;
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
 QMCEventHandlerRecords* QMCTemplateStore::GetTemplateHandlers(std::int32_t templateId) {
     QMCTemplateDef* def = FindTemplate(templateId);
     return def != nullptr ? &def->m_Handlers : nullptr;

@@ -191,6 +191,11 @@ public:
     // The panel definition; null when the template is missing (1013) or no
     // panel matches (1012 when `report` is non-zero).
     QMCPanelDef* FindPanelDef(std::int32_t templateId, std::int32_t panelId, QMCFlag report);
+    // The first template panel whose definition is block `block` of the
+    // page data (its template into `templateId` when given); null when no
+    // template's panel is kept there. Such a block holds a panel, not a
+    // page: a page id naming it names no page.
+    const QMCPanelDef* FindPanelBlock(std::uint32_t block, std::int32_t* templateId = nullptr);
     // The template's handler records; null when it is missing (1013).
     QMCEventHandlerRecords* GetTemplateHandlers(std::int32_t templateId);
     QMCEventHandlerRecords& GetGlobalHandlers() { return m_GlobalHandlers; }

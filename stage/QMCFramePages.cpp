@@ -320,7 +320,7 @@ QMCPageWindow* QMCFramePages::CreatePageById(QMCPage* page) {
     return window;
 }
 
-QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page) {
+QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page, QMCFlag refusesPage) {
     const int id = static_cast<int>(definition.m_PanelId);
     std::unique_ptr<QMCPanel> panel;
     QMCFlag read = 0;
@@ -356,8 +356,9 @@ QMCFlag QMCFramePages::BuildPanel(QMCPanelDef& definition, QMCPanelList& list, Q
         const QMCPageStep step(page);
         read = panel->ReadDefinition(*archive, page);
         if (read == 0) {
-            step.ReadFailed(!*archive,
-                            [block, pageId](QMCPageData& pages) { pages.ReportDamagedPanelBlock(block, pageId); });
+            step.ReadFailed(
+                !*archive, [block, pageId](QMCPageData& pages) { pages.ReportDamagedPanelBlock(block, pageId); },
+                refusesPage != 0);
         }
     }
     if (read == 0) return plat::debug::Fail(Channel::Pages, "panel %d: definition unreadable", id);

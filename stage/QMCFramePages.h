@@ -93,7 +93,12 @@ public:
     // Builds P's template panels and opens a window for it; P goes with
     // the window, or with the failure.
     static QMCFlag OpenPageWindow(std::unique_ptr<QMCPage> page);
-    static QMCFlag BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page);
+    // Builds the panel of a template's definition for P into the list; 0
+    // when it cannot be had, after telling the user as QMCPageStep says.
+    // `refusesPage` 0: P is shown without the panel (a page change), so a
+    // panel that declined for no fault of the data is not told as a page
+    // that cannot be loaded.
+    static QMCFlag BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page, QMCFlag refusesPage = 1);
     static void GoToPage(std::uint32_t pageId, std::int32_t transition);
     static QMCPageWindow* CreatePageById(QMCPage* page);
 

@@ -84,6 +84,16 @@ QMCFlag QMCPage::ReadDefinition(std::uint32_t pageId) {
         OhNoItsAnError(kMsgNoPageData);
         return 0;
     }
+    // A block that holds a template's panel is no page: there is no page
+    // data for the id, which is not damage of the file.
+    std::int32_t panelTemplate = 0;
+    QMCTemplateStore* store = PageTemplateStore();
+    if (const QMCPanelDef* panel = store != nullptr ? store->FindPanelBlock(pageId, &panelTemplate) : nullptr) {
+        PW_DEBUG(Pages, "page %u: its block holds panel %d of template %d, not a page", pageId,
+                 static_cast<int>(panel->m_PanelId), static_cast<int>(panelTemplate));
+        OhNoItsAnError(kMsgNoPageData);
+        return 0;
+    }
     m_RecordDamaged = false;
     const QMCPageStep step(this);
     const QMCFlag result = Read(*archive);
@@ -109,19 +119,25 @@ QMCFlag QMCPage::Load(std::uint32_t pageId) {
 QMCPageStep::QMCPageStep(const QMCPage* page)
     : m_Page(page), m_Boxes(QMCPageData::BoxesShown()), m_Declines(page != nullptr ? page->GetDeclineCount() : 0) {}
 
-void QMCPageStep::ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const {
-    Tell(damaged, reportDamage);
+void QMCPageStep::ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage,
+                             bool pageRefused) const {
+    Tell(damaged, reportDamage, pageRefused);
 }
 
 void QMCPageStep::SetUpFailed(std::uint32_t pageId) const {
-    Tell(false, [pageId](QMCPageData& pages) { pages.ReportRefusedValue(pageId); });
+    Tell(false, [pageId](QMCPageData& pages) { pages.ReportRefusedValue(pageId); }, true);
 }
 
-void QMCPageStep::Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const {
+void QMCPageStep::Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage, bool pageRefused) const {
     QMCPageData* data = QMCPageData::GetCurrent();
     if (!damaged) {
         if (QMCPageData::BoxShownSince(m_Boxes)) return;
         if (m_Page != nullptr && m_Page->GetDeclineCount() != m_Declines) {
+            if (!pageRefused) {
+                PW_DEBUG(Pages, "page %u: an object declined; the page is shown without its panel",
+                         m_Page->GetPageId());
+                return;
+            }
             PW_DEBUG(Pages, "page %u: an object declined; the page cannot be loaded", m_Page->GetPageId());
             ErrorBoxOk(kMsgPageNotLoaded);
             return;

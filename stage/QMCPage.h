@@ -42,8 +42,9 @@ public:
     // QMCPage.cpp), then what a derived page keeps after it
     // (ReadAfterBase); 0 at the first part that fails.
     QMCFlag Read(QMCArchive& archive);
-    // Seeks the page's block and reads it; 1039 when there is no block; a
-    // record that cannot be read is told as QMCPageStep says.
+    // Seeks the page's block and reads it; 1039 when there is no block or
+    // the block holds a template's panel (the id names no page); a record
+    // that cannot be read is told as QMCPageStep says.
     QMCFlag ReadDefinition(std::uint32_t pageId);
 
     std::uint32_t GetPageId() const { return m_PageId; }
@@ -92,6 +93,8 @@ private:
 //   own message) has told it;
 // - else an object that declined for a reason of its own (NoteDeclined)
 //   makes it a page that cannot be loaded (1065), which is not damage;
+//   where the page is shown without the part that declined (a template
+//   panel built for a page change), nothing is said: the page opens;
 // - else the page data holds a record that does not read, or whose value an
 //   object refuses: damage, named with the file (1136).
 // A record found cut short or unreadable as such is damage in any case.
@@ -100,13 +103,15 @@ public:
     // The page may be null (a template panel read for no page).
     explicit QMCPageStep(const QMCPage* page);
     // A read that failed; `damaged` when the record itself does not read;
-    // `reportDamage` names the block as damaged.
-    void ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const;
-    // Setting up the panels of page `pageId` failed.
+    // `reportDamage` names the block as damaged; `pageRefused` when the
+    // page does not open for it (false: it is shown without what failed).
+    void ReadFailed(bool damaged, const std::function<void(QMCPageData&)>& reportDamage,
+                    bool pageRefused = true) const;
+    // Setting up the panels of page `pageId` failed (the page does not open).
     void SetUpFailed(std::uint32_t pageId) const;
 
 private:
-    void Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage) const;
+    void Tell(bool damaged, const std::function<void(QMCPageData&)>& reportDamage, bool pageRefused) const;
     const QMCPage* m_Page;
     std::size_t m_Boxes;
     std::int32_t m_Declines;

@@ -371,7 +371,9 @@ void PageChange::FitNewTemplate() {
             Unlink(old, o);
             Leave(o);
         }
-        QMCFramePages::BuildPanel(*d, m_Fresh, m_Page);
+        // One that cannot be had is left out: the page is shown without it.
+        if (QMCFramePages::BuildPanel(*d, m_Fresh, m_Page, 0) == 0)
+            PW_DEBUG(Pages, "page %u: template panel %d left out", m_PageId, static_cast<int>(d->m_PanelId));
     }
 }
 

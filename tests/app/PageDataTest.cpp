@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCTableString.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "tests/script/ScriptBytes.h"
 #include "tests/support/FakeServices.h"
@@ -52,6 +54,13 @@ Bytes BuildFile(const FileParts& parts) {
     return file;
 }
 
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
 // The template block of the test files: a string reference, then a byte
 // that the application state reads.
 class TestStore : public QMCObject {
@@ -61,10 +70,18 @@ public:
 int g_AppStateByte = -1;
 QMCString g_LastVersion;
 
-// Reads the test store (`readsStore` 0: no store can be read).
+// Reads the test store (`readsStore` 0: no store can be read); block
+// `panelBlock` holds panel 2 of template 5.
 class TestPageData : public pwtest::FakePageData {
 public:
     bool readsStore = true;
+    std::uint32_t panelBlock = 0xFFFFFFFFu;
+    bool FindPanelBlock(QMCObject&, std::uint32_t block, std::int32_t& panelId, std::int32_t& templateId) override {
+        if (block != panelBlock) return false;
+        panelId = 2;
+        templateId = 5;
+        return true;
+    }
     std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive& archive) override {
         if (!readsStore) return nullptr;
         auto store = std::make_unique<TestStore>();
@@ -254,16 +271,23 @@ TEST_F(PageData, DamagedFilesAreRefusedWhole) {
         EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
     }
     // An offset past the data region (a file cut in its page definitions)
-    // refuses the file at the start, not the page later.
-    {
+    // refuses the file at the start, not the page later. The block is named
+    // as when it is asked for: by its index, the page id, or as a
+    // template's panel.
+    for (const std::uint32_t panelBlock : {0xFFFFFFFFu, 1u}) {
         FileParts parts;
         parts.offsets = {0, 6};
         const Bytes file = BuildFile(parts);
+        pageData_.panelBlock = panelBlock;
         QMCPageData data;
         plat::debug::Capture log({plat::debug::Channel::PageData});
         EXPECT_EQ(data.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 0);
-        EXPECT_TRUE(log.Contains("block 2 of 2 starts at byte"));
-        EXPECT_TRUE(log.Contains("past the end of the file"));
+        const std::string end = std::to_string(file.size() - 5 + 6) + ", past the end of the file of " +
+                                std::to_string(file.size()) + " bytes";
+        const std::string named = panelBlock == 1 ? "block 1, panel 2 of template 5, starts at byte " + end
+                                                  : "page 1 starts at byte " + end;
+        EXPECT_TRUE(log.Contains(named)) << named;
+        pageData_.panelBlock = 0xFFFFFFFFu;
     }
     // An index with no block behind it (all ones) loads and is not sought.
     {
@@ -291,30 +315,42 @@ TEST_F(PageData, TheVersionCheckCanRefuseTheFile) {
 TEST_F(PageData, FilesAreReadWholeAndAMissingFileIsReported) {
     const Bytes file = BuildFile(FileParts());
     const std::string path = std::string(::testing::TempDir()) + "page_data_test.png";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteBytes(path, file));
     QMCPageData data;
     EXPECT_EQ(data.Load(path.c_str()), 1);
     EXPECT_EQ(data.GetStringCount(), 3);
-    std::remove(path.c_str());
 
-    // OpenDataFile asks about the missing file first (Ignore ends that),
-    // then the page data's own box says the title cannot go on.
-    const std::string missing = std::string(::testing::TempDir()) + "no_such_page_data.png";
-    plat::ClearMessageBoxLog();
-    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
-    EXPECT_EQ(data.Load(missing.c_str()), 0);
-    plat::ClearMessageBoxAnswers();
-    bool shown = false;
-    for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog()) {
-        if (box.text.find("Unable to open") != std::string::npos &&
-            box.text.find("no_such_page_data.png") != std::string::npos) {
-            shown = true;
-        }
+    // A file that cannot be opened is named once, by its path on this
+    // machine, with why, in the page data's own box (the title cannot go
+    // on); no question about it comes first.
+    const std::string folder = std::string(::testing::TempDir()) + "page_data_folder.png";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* why;
+        bool noHandles;  // no more files may be open: the file is there but cannot be opened
+    } cases[] = {
+        {"missing", std::string(::testing::TempDir()) + "no_such_page_data.png", "is not there", false},
+        {"a folder", folder, "is a folder, not a file", false},
+        {"unopenable", path, "cannot be opened: too many files are open", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ClearMessageBoxLog();
+        // One file held open, and no more allowed (a limit of 0 is none).
+        const plat::HFILE held = c.noHandles ? plat::_lopen(path.c_str(), plat::OF_READ) : plat::HFILE_ERROR;
+        if (c.noHandles) plat::SetFileHandleLimit(plat::GetOpenFileCount());
+        EXPECT_EQ(data.Load(c.path.c_str()), 0);
+        plat::SetFileHandleLimit(0);
+        if (held != plat::HFILE_ERROR) plat::_lclose(held);
+        std::vector<std::string> boxes;
+        for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog()) boxes.push_back(box.text);
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0].rfind("[1134]: Unable to open " + c.path + ", which " + c.why + ".", 0), 0u) << boxes[0];
     }
-    EXPECT_TRUE(shown);
+    std::remove(path.c_str());
+    std::filesystem::remove(folder);
 }
 
 }  // namespace

@@ -230,4 +230,29 @@ TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
     EXPECT_TRUE(text);
 }
 
+// 2 for a user who has left no map page by its edges (the first user of a
+// fresh run, straight to the journey): the map page kept is page 0, the
+// sample's way onto the map, which stands aside for the map's first section
+// at once. The user meets no message, and the map's BACK leads back to the
+// journey.
+TEST_F(CommandsPage, BackToTheMapWithNoMapPageLeftShowsTheMap) {
+    const std::string replay =
+        "wait 1500\ntype Cleo\nclick 210 204\ntype 8\nclick 300 254\ntype 3 Park Rd\nclick 300 326\n"
+        "type Vale\nclick 520 425\nwait 4000\nclick 590 440\nwait 2000\nclick 495 340\nwait 1500\n"
+        "click 596 470\nwait 1500\nclick 370 425\nwait 1500\nclick 400 442\nwait 1500\n"
+        "click 540 152\nwait 2500\nshot fresh-2.png\nclick 540 46\nwait 1500\nquit\n";
+    ASSERT_EQ(RunSample(Replay("fresh-2.replay", replay), "--debug=script,pages", "/start=2"), 0) << Out();
+    const auto page = [](std::uint32_t id) { return std::to_string(id); };
+    ExpectInOrder({"change to page " + page(pwtools::kJourneyNorthPageId) + " asked for",
+                   "navigation command 2", "change to page " + page(pwtools::kAtlasMapEntryPage) + " asked for",
+                   "change to page " + page(pwtools::kAtlasMapTopLeft) + " asked for",
+                   "page " + page(pwtools::kAtlasMapTopLeft) + ": change done", "navigation command 23",
+                   "change to page " + page(pwtools::kJourneyNorthPageId) + " asked for"});
+    EXPECT_EQ(Out().find("message box"), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("damaged"), std::string::npos) << Out();
+    const std::size_t map = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "map0.dib", 0, 0, 640, 460);
+    ASSERT_NE(map, 0u);
+    EXPECT_EQ(pwtest::Rgb(dir_ / "fresh-2.png", 0, pwtest::kShotCaption, 640, 460), map);
+}
+
 }  // namespace

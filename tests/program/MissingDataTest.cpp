@@ -16,6 +16,7 @@
 
 #include "core/QMCArchive.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -394,6 +395,33 @@ TEST(MissingData, PageDataCutShortEndsTheStartUpCleanly) {
     fs::remove_all(r.shots.parent_path());
 }
 
+// Page data that may not be read (no read permission) is named once, by
+// its path on this machine and with why, and the run fails: no question
+// about the file in the title's drive-letter form comes first. (As root,
+// pw32 runs as nobody, for whom the file's mode holds.)
+TEST(MissingData, PageDataThatMayNotBeReadIsNamedOnceWithWhy) {
+    std::string runAs;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    const fs::path dir = CopyTitle("pages_unreadable");
+    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    fs::permissions(dir / "pw32.png", fs::perms::none);
+    const SpoiledRun r = RunTitle(dir, "wait 200\nquit\n", "", "", runAs);
+    EXPECT_EQ(r.code, 1) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_EQ(boxes.size(), 1u) << r.boxes;
+    EXPECT_EQ(boxes[0].rfind("[1134]: Unable to open " + (dir / "pw32.png").string() +
+                                 ", which may not be read (access denied).",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
+    fs::permissions(dir / "pw32.png", fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(dir);
+}
+
 // The offset in the page data file of block `block` (a page's record): past
 // the version's seven strings, the header (data start, string size, template end)
 // and the offsets table at the template end, all big-endian.
@@ -408,6 +436,26 @@ std::size_t BlockOffset(const std::string& file, std::uint32_t block) {
     const std::uint32_t dataStart = be(at, 4), templateEnd = be(at + 8, 4);
     EXPECT_LT(block, be(templateEnd, 4));
     return dataStart + be(templateEnd + 4 + 4 * std::size_t{block}, 4);
+}
+
+// Page data cut short in its pages is refused whole at start-up, and the
+// box names the first page past the cut as a page asked for is named (the
+// bedroom, page 201, cut at its first byte), with the file as the user
+// knows it.
+TEST(MissingData, PageDataCutInItsPagesNamesThePageAtStartUp) {
+    const fs::path dir = CopyTitle("pages_cut");
+    const std::size_t at = BlockOffset(FileText(dir / "pw32.png"), pwtools::kAtlasBedroomPageId);
+    fs::resize_file(dir / "pw32.png", at);
+    const SpoiledRun r = RunTitle(dir, "wait 200\nquit\n");
+    EXPECT_EQ(r.code, 1) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_EQ(boxes.size(), 1u) << r.boxes;
+    const std::string told = "[1134]: Unable to open " + (dir / "pw32.png").string() +
+                             ", which is damaged: page " + std::to_string(pwtools::kAtlasBedroomPageId) +
+                             " starts at byte " + std::to_string(at) + ", past the end of the file of " +
+                             std::to_string(at) + " bytes.";
+    EXPECT_EQ(boxes[0].rfind(told, 0), 0u) << boxes[0];
+    fs::remove_all(dir);
 }
 
 // A page whose record cannot be read is named with the file in a box when
@@ -444,19 +492,20 @@ TEST(MissingData, APageWhoseRecordIsDamagedIsNamedWhenAskedFor) {
 }
 
 // A template's panel whose block cannot be read (the linked pages' bar,
-// block 0, spoiled at its first object's type) is named with the file and
-// the page that needs it; here that is the start page, so the title does
-// not start, and says why.
+// spoiled at its first object's type) is named with the file and the page
+// that needs it; here that is the start page, so the title does not start,
+// and says why.
 TEST(MissingData, ATemplatePanelWhoseBlockIsDamagedIsNamedWithItsPage) {
     const fs::path dir = CopyTitle("damaged_bar");
     std::string file = FileText(dir / "pw32.png");
-    const std::size_t at = BlockOffset(file, 0) + 2 + 4 + 4;
+    const std::size_t at = BlockOffset(file, pwtools::kSampleNavBarBlock) + 2 + 4 + 4;
     ASSERT_LT(at + 2, file.size());
     file.replace(at, 2, std::string("\xFE\xFE", 2));
     std::ofstream(dir / "pw32.png", std::ios::binary | std::ios::trunc) << file;
     const SpoiledRun r = RunTitle(dir, "wait 800\nquit\n");
     const std::vector<std::string> named = {"[1136]: Unable to open file " + (dir / "pw32.png").string() +
-                                            ", which is damaged: block 0, a panel of page 1, cannot be read."};
+                                            ", which is damaged: block " + std::to_string(pwtools::kSampleNavBarBlock) +
+                                            ", a panel of page 1, cannot be read."};
     EXPECT_EQ(BoxTexts(r), named) << r.boxes;
     EXPECT_NE(r.output.find("start-up failed"), std::string::npos) << r.output;
     fs::remove_all(dir);

@@ -262,24 +262,24 @@ TEST(Startup, AReplayThatEndsWithADialogOpenNamesIt) {
     fs::remove_all(dir);
 }
 
-// A missing page data file is named by its path on this machine, once, in
-// the message's own lines, with why it cannot be opened, and the run fails:
-// the file lies in the title folder, not on the disc, so no question asks
-// for the disc (and no box names the file in the title's C:\ form).
+// A missing page data file, or a folder in its place, is named by its path
+// on this machine, once, in the message's own lines, with why it cannot be
+// opened, and the run fails: the file lies in the title folder, not on the
+// disc, so no question asks for the disc or for the file (and no box names
+// the file in the title's C:\ form).
 TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
     const struct {
         const char* what;
         std::function<void(const fs::path&)> spoil;
         const char* why;
-        int boxes;  // a file that is there but cannot be opened is asked about first
     } cases[] = {
-        {"missing", [](const fs::path& file) { fs::remove(file); }, "is not there", 1},
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "is not there"},
         {"a folder",
          [](const fs::path& file) {
              fs::remove(file);
              fs::create_directory(file);
          },
-         "is a folder, not a file", 2},
+         "is a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,14 +291,12 @@ TEST(Startup, MissingPageDataIsNamedByItsPathAndTheRunFails) {
                                 ".\n    'PW32 World Atlas' will now terminate."),
                   std::string::npos)
             << r.output;
-        EXPECT_EQ(std::count(r.boxes.begin(), r.boxes.end(), '\n'), c.boxes) << r.boxes;
+        EXPECT_EQ(std::count(r.boxes.begin(), r.boxes.end(), '\n'), 1) << r.boxes;
         EXPECT_NE(r.boxes.find("[1134]: Unable to open "), std::string::npos) << r.boxes;
         EXPECT_EQ(r.output.find(" CD"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("\\n"), std::string::npos) << r.output;
-        if (c.boxes == 1) {
-            EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
-            EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
-        }
+        EXPECT_EQ(r.output.find("C:\\"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("\\\\"), std::string::npos) << r.output;
         fs::remove_all(dir);
     }
 }

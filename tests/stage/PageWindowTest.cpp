@@ -1867,7 +1867,11 @@ TEST_F(ShrinkingChildTest, TheUncoveredAreaShowsThePageBelowAtOnceAndNothingIsLe
 // alone; an animated hotspot that is to play in its parent page's panel and
 // is loaded with its definition cannot be had while the page is being read,
 // for no fault of the data: the page cannot be loaded (1065), and nothing
-// is called damaged.
+// is called damaged; where a page change shows the page without the
+// template panel that holds it, the page opens and nothing is said. A page
+// id whose block holds a template's panel, or no block at all, names no
+// page: there is no data for it (1039, shown in no box), which is no damage
+// either.
 class PageSetUpTest : public OwnPageDataTest {
 protected:
     static constexpr std::uint32_t kIntact = 2, kDeclining = 3, kOnDemand = 4, kRefusedRepeat = 5, kMissingStyle = 6,
@@ -1947,26 +1951,32 @@ TEST_F(PageSetUpTest, APageThatCannotBePutUpIsToldAsDamageOnlyWhenItsDataIsAtFau
         bool opens;
         bool changes;
         std::vector<std::string> boxes;
+        bool toldOnChange;  // the boxes come with the page change too
     } cases[] = {
-        {"an intact page", kIntact, true, true, {}},
-        {"a hotspot loaded on demand to play in the parent's panel", kOnDemand, true, true, {}},
+        {"an intact page", kIntact, true, true, {}, true},
+        {"a hotspot loaded on demand to play in the parent's panel", kOnDemand, true, true, {}, true},
         {"a hotspot loaded with its definition to play in the parent's panel",
          kDeclining,
          false,
          false,
-         {"[1065]: Unable to load page."}},
-        {"that hotspot on a template's panel", kDecliningBar, false, true, {"[1065]: Unable to load page."}},
+         {"[1065]: Unable to load page."},
+         true},
+        {"that hotspot on a template's panel", kDecliningBar, false, true, {"[1065]: Unable to load page."}, false},
         {"a scroll bar whose repeat parameters are refused",
          kRefusedRepeat,
          false,
          false,
-         {damaged + "page 5 holds a value its object refuses."}},
+         {damaged + "page 5 holds a value its object refuses."},
+         true},
         {"an edit box whose text style is in no style sheet",
          kMissingStyle,
          false,
          false,
-         {"[1068]: Temporary Error QMCEditBox::Character style specified was not defined"}},
-        {"an object type no class answers", kUnknownType, false, false, {damaged + "page 7 cannot be read."}},
+         {"[1068]: Temporary Error QMCEditBox::Character style specified was not defined"},
+         true},
+        {"an object type no class answers", kUnknownType, false, false, {damaged + "page 7 cannot be read."}, true},
+        {"the block of a template's panel", kBarBlock, false, false, {}, true},
+        {"an id with no block", kBarBlock - 1, false, false, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1979,6 +1989,7 @@ TEST_F(PageSetUpTest, APageThatCannotBePutUpIsToldAsDamageOnlyWhenItsDataIsAtFau
         EXPECT_EQ(QMCFramePages::FindPageById(c.page) != nullptr, c.opens);
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(frame_->IsBusy(), 0);
+        if (c.page == kBarBlock) EXPECT_EQ(GetLastReportedId(), kMsgNoPageData);
 
         // Changed to, in the window of an intact page of its type.
         QMCFramePages::Reset();
@@ -1988,7 +1999,7 @@ TEST_F(PageSetUpTest, APageThatCannotBePutUpIsToldAsDamageOnlyWhenItsDataIsAtFau
         plat::ClearMessageBoxLog();
         EXPECT_EQ(Change(c.page, 0), c.changes ? 1 : 0);
         EXPECT_EQ(QMCFramePages::FindPageById(c.page) != nullptr, c.changes);
-        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(Boxes(), c.toldOnChange ? c.boxes : std::vector<std::string>{});
         EXPECT_EQ(frame_->IsBusy(), 0);
     }
 }

@@ -34,6 +34,7 @@ public:
     bool GetPageSize(std::int32_t*, std::int32_t*) override { return false; }
     QMCString GetTitleName() override { return QMCString(); }
     std::unique_ptr<QMCObject> ReadTemplateStore(QMCArchive&) override { return nullptr; }
+    bool FindPanelBlock(QMCObject&, std::uint32_t, std::int32_t&, std::int32_t&) override { return false; }
 };
 
 // The title state: none is made; its block of the page data reads nothing.

@@ -70,6 +70,23 @@ protected:
     // This file's own action class and the store's record reader.
     QMCHandlerReaderScope reader_{ReadEventHandlerRecord};
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
+    // The file the writer writes, loaded: the 32-bit value at the start of each
+    // block, -1 for an index with no data behind it (empty when it does not
+    // load).
+    std::vector<std::int32_t> BlockValues(const PageDataWriter& w, const char* name) {
+        const std::string path = TempFile(name);
+        std::vector<std::int32_t> values;
+        QMCPageData data;
+        if (w.Write(path) && data.Load(path.c_str()) == 1) {
+            for (std::int32_t block = 0; block < data.GetBlockCount(); ++block) {
+                std::int32_t v = -1;
+                if (QMCArchive* archive = data.SeekPageData(block)) archive->ReadInt32(v);
+                values.push_back(v);
+            }
+        }
+        std::remove(path.c_str());
+        return values;
+    }
 };
 
 TEST_F(PageDataWriterTest, RecordsMatchTheLayoutsByteForByte) {
@@ -213,22 +230,19 @@ TEST_F(PageDataWriterTest, BlocksAtFixedIndexesLeaveTheSkippedOnesEmpty) {
     EXPECT_FALSE(w.SetBlock(0, [](QMCOutArchive& out) { out.WriteInt32(0); }));
     EXPECT_FALSE(w.SetBlock(-1, [](QMCOutArchive& out) { out.WriteInt32(0); }));
     EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(55); }), 5);
-    const std::string path = TempFile("writer_fixed_blocks.png");
-    ASSERT_TRUE(w.Write(path));
+    EXPECT_EQ(BlockValues(w, "writer_fixed_blocks.png"), (std::vector<std::int32_t>{7, -1, 22, -1, 44, 55}));
+}
 
-    QMCPageData data;
-    ASSERT_EQ(data.Load(path.c_str()), 1);
-    ASSERT_EQ(data.GetBlockCount(), 6);
-    for (const auto& [block, value] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 7}, {2, 22}, {4, 44}, {5, 55}}) {
-        QMCArchive* archive = data.SeekPageData(block);
-        ASSERT_NE(archive, nullptr) << block;
-        std::int32_t v = 0;
-        archive->ReadInt32(v);
-        EXPECT_EQ(v, value) << block;
-    }
-    EXPECT_EQ(data.SeekPageData(1), nullptr);
-    EXPECT_EQ(data.SeekPageData(3), nullptr);
-    std::remove(path.c_str());
+// A reserved index is skipped by the blocks added after it and written
+// later in its place; one never written holds no data.
+TEST_F(PageDataWriterTest, AReservedIndexIsWrittenLaterInItsPlace) {
+    PageDataWriter w;
+    EXPECT_EQ(w.ReserveBlock(), 0);
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(6); }), 1);
+    EXPECT_TRUE(w.SetBlock(0, [](QMCOutArchive& out) { out.WriteInt32(7); }));
+    EXPECT_EQ(w.ReserveBlock(), 2);
+    EXPECT_EQ(w.AddBlock([](QMCOutArchive& out) { out.WriteInt32(3); }), 3);
+    EXPECT_EQ(BlockValues(w, "writer_reserved_blocks.png"), (std::vector<std::int32_t>{7, 6, -1, 3}));
 }
 
 TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
@@ -265,6 +279,14 @@ TEST_F(PageDataWriterTest, TheSampleTitlesPageDataLoads) {
     EXPECT_EQ(store->GetGlobalHandlers().GetCount(), 2);
     ASSERT_NE(store->FindPanelDef(2, 1, 1), nullptr);
     EXPECT_EQ(store->FindTemplate(2)->m_AnchorTemplateId, 1);
+    // The navigation bar's block is a panel's, page 0's a page's.
+    std::int32_t barTemplate = 0;
+    const QMCPanelDef* bar = store->FindPanelBlock(static_cast<std::uint32_t>(pwtools::kSampleNavBarBlock), &barTemplate);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(barTemplate, 1);
+    EXPECT_EQ(bar->m_PanelId, 2);
+    EXPECT_EQ(store->FindPanelBlock(pwtools::kAtlasMapEntryPage), nullptr);
+    EXPECT_NE(data.SeekPageData(static_cast<std::int32_t>(pwtools::kAtlasMapEntryPage)), nullptr);
 
     // The file the builder wrote is the one the library builds today.
     const std::string fresh = TempFile("sample_again.png");

@@ -113,6 +113,12 @@ std::int32_t PageDataWriter::AddBlockBytes(std::vector<std::uint8_t> bytes) {
     return static_cast<std::int32_t>(m_Blocks.size()) - 1;
 }
 
+std::int32_t PageDataWriter::ReserveBlock() {
+    m_Blocks.emplace_back();
+    m_Unused.push_back(true);
+    return static_cast<std::int32_t>(m_Blocks.size()) - 1;
+}
+
 bool PageDataWriter::SetBlock(std::int32_t index, const RecordWriter& writer) {
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);

@@ -107,6 +107,10 @@ public:
     // page change to one of them finds no data. False when the index is
     // negative or already holds a block.
     bool SetBlock(std::int32_t index, const RecordWriter& writer);
+    // Leaves the next index without a block, for SetBlock to fill later (a
+    // page that parts of the title added after the blocks that follow it
+    // write); answers the index.
+    std::int32_t ReserveBlock();
 
     // Writes the whole file (a relative path is taken from the current
     // folder); false when it could not be written, with "cannot write

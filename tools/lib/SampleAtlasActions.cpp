@@ -237,7 +237,7 @@ void AddAtlasActionsPages(PageDataWriter& w) {
     PanelRecord bar;
     bar.id = 2;
     bar.valueFlag = 1;
-    bar.value = 0;  // the navigation bar's record, data-region block 0
+    bar.value = static_cast<std::uint32_t>(kSampleNavBarBlock);  // the navigation bar's record
     bar.size = QMCSize(640, 20);
     bar.position = QMCPoint(0, 440);
     t.panels = {display, bar};

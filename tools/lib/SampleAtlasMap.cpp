@@ -1,6 +1,7 @@
 #include "tools/lib/SampleAtlasMap.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -109,13 +110,30 @@ TemplateRecord LocatorTemplate() {
     return t;
 }
 
-// A map page: its picture, the LOCATOR and BACK buttons.
-void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& picture) {
+// The record of a map page of the template: its panel holds the picture
+// and the direction sounds and runs `onOpen` as it opens; objects follow
+// the picture.
+PageRecord MapPageRecord(PageDataWriter& w, std::int32_t templateId, const std::string& picture,
+                         std::vector<PanelObjectRecord> objects, std::vector<ActionRecord> onOpen) {
     PanelInstanceRecord panel;
     panel.id = 1;
     BitmapRecord map;
     map.common = Common(w, 1, QMCRect(0, 0, kAtlasMapWidth, kAtlasMapPageHeight), 0, nullptr);
     map.image = w.AddString(picture);
+    panel.objects = {BitmapObject(map)};
+    panel.objects.insert(panel.objects.end(), objects.begin(), objects.end());
+    panel.handlers = {HandlerRecord{KwEvt::on_open, std::move(onOpen)}};
+    panel.displayBased = true;
+    panel.extra = MapSoundNames();
+    PageRecord page;
+    page.templateId = templateId;
+    page.name = w.AddString(picture);
+    page.panels = {PagePanelRecord{KwPanel::WorldMap, panel}};
+    return page;
+}
+
+// A map page: its picture, the LOCATOR and BACK buttons.
+void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& picture) {
     HotspotRecord locator;
     locator.common = Common(w, 2, RectOf(kAtlasLocatorButton), 1, "Hand");
     locator.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kAtlasLocatorPage, 1)}}};
@@ -125,21 +143,16 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     // history holds the map once, as its first section (the others keep
     // out of it), so BACK leaves the map for the page before it.
     back.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
-    panel.objects = {BitmapObject(map), HotspotObject(locator), HotspotObject(back)};
+    std::vector<PanelObjectRecord> objects = {HotspotObject(locator), HotspotObject(back)};
     if (pageId == kAtlasMapTopLeft) {
         HotspotRecord town;
         town.common = Common(w, 4, RectOf(kAtlasMapTown), 1, "Hand");
         town.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasPlacePageId, 0)}}};
-        panel.objects.push_back(HotspotObject(town));
+        objects.push_back(HotspotObject(town));
     }
     // A GoTo's arrival sound plays through the on_open actions.
-    panel.handlers = {HandlerRecord{KwEvt::on_open, {}}};
-    panel.displayBased = true;
-    panel.extra = MapSoundNames();
-    PageRecord page;
-    page.templateId = pageId == kAtlasMapTopLeft ? kAtlasMapTemplate : kAtlasMapSectionTemplate;
-    page.name = w.AddString(picture);
-    page.panels = {PagePanelRecord{KwPanel::WorldMap, panel}};
+    PageRecord page = MapPageRecord(w, pageId == kAtlasMapTopLeft ? kAtlasMapTemplate : kAtlasMapSectionTemplate,
+                                    picture, std::move(objects), {});
     const std::array<std::uint32_t, 4> to = AtlasMapLinks(pageId);
     PageLinksRecord links;
     links.up = to[0];
@@ -152,6 +165,17 @@ void AddMapPage(PageDataWriter& w, std::uint32_t pageId, const std::string& pict
     links.rightEnabled = to[3] != 0 ? 1 : 0;
     page.links = links;
     w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// Page 0: the first section's picture, changing to the section as it
+// opens. It has no edges, buttons or links: nothing of it can be clicked
+// before the section stands in its place.
+void AddMapEntryPage(PageDataWriter& w) {
+    PageRecord page =
+        MapPageRecord(w, kAtlasMapSectionTemplate, "map0", {}, {ChangePageAction(kAtlasMapTopLeft, 0)});
+    page.links = PageLinksRecord{};
+    if (!w.SetBlock(static_cast<std::int32_t>(kAtlasMapEntryPage), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", kAtlasMapEntryPage);
 }
 
 void AddLocatorPage(PageDataWriter& w) {
@@ -323,6 +347,7 @@ void AddSampleAtlasMap(PageDataWriter& w) {
     w.templates.push_back(LocatorTemplate());
     for (int section = 0; section < 4; ++section) AddMapPage(w, kSections[section], "map" + std::to_string(section));
     AddMapPage(w, kAtlasDetailMap, "mapdetail");
+    AddMapEntryPage(w);
     AddLocatorPage(w);
 }
 

@@ -25,6 +25,14 @@ constexpr std::uint32_t kAtlasMapBottomLeft = 222;
 constexpr std::uint32_t kAtlasMapBottomRight = 223;
 constexpr std::uint32_t kAtlasDetailMap = 224;
 constexpr std::uint32_t kAtlasLocatorPage = 225;
+// Page 0: the map page that navigation command 2 ("back to the map page the
+// user left") goes to while the user has left none by an edge of the map
+// (the title state keeps page 0 until then). It shows the north-west
+// section's picture and, as it opens, changes to the section itself (no
+// transition: the picture stays), so that the map is shown, its locator
+// marks its section and the page history holds it, as from anywhere else.
+// It keeps out of the history itself.
+constexpr std::uint32_t kAtlasMapEntryPage = 0;
 constexpr std::int32_t kAtlasMapTemplate = 40;         // the north-west section's
 constexpr std::int32_t kAtlasLocatorTemplate = 41;
 constexpr std::int32_t kAtlasMapSectionTemplate = 42;  // the other sections': out of the history
@@ -83,7 +91,7 @@ std::array<std::uint32_t, 4> AtlasMapLinks(std::uint32_t pageId);
 // The four edge zones of a map section (up, down, left, right) as the
 // title state's edge grids.
 std::array<CellGridRecord, 4> AtlasMapEdgeGrids();
-// Adds the templates and the pages 220-225.
+// Adds the templates, the pages 220-225 and page 0.
 void AddSampleAtlasMap(PageDataWriter& w);
 // Writes the map pictures and the direction sounds into the data folder.
 bool WriteSampleAtlasMapFiles(const std::string& dataDirectory);

@@ -317,7 +317,9 @@ void AddClosablePage(PageDataWriter& w, std::int16_t pageType, std::int32_t temp
 }
 
 void AddSamplePages(PageDataWriter& w) {
-    // Block 0: the navigation bar's panel record.
+    // Block 0 is page 0, written with the atlas's map; the navigation bar's
+    // panel record follows the pages below (kSampleNavBarBlock).
+    if (w.ReserveBlock() != 0) std::fprintf(stderr, "sample title: block 0 is taken\n");
     PanelInstanceRecord bar;
     bar.id = 2;
     BitmapRecord strip;
@@ -343,7 +345,6 @@ void AddSamplePages(PageDataWriter& w) {
                    HotspotObject(toSounds),     SampleSpritesHotspot(w, 5), HotspotObject(toMovie)};
     bar.objects.push_back(SampleFactsLink(w, 7));
     bar.objects.push_back(AtlasLinkHotspot(w, 8));
-    w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); });
 
     for (int n = 1; n <= kSamplePageCount; ++n) {
         const std::uint32_t next = n == kSamplePageCount ? 1u : static_cast<std::uint32_t>(n + 1);
@@ -479,6 +480,8 @@ void AddSamplePages(PageDataWriter& w) {
     w.AddBlock([moviePage](QMCOutArchive& out) { WritePage(out, moviePage); });
 
     AddSampleMapPage(w);
+    if (w.AddBlock([bar](QMCOutArchive& out) { WritePanelBlock(out, KwPanel::Display, bar); }) != kSampleNavBarBlock)
+        std::fprintf(stderr, "sample title: the navigation bar is not block %d\n", kSampleNavBarBlock);
 }
 
 }  // namespace
@@ -738,7 +741,7 @@ void BuildSamplePageData(PageDataWriter& w) {
     nav.type = KwPanel::Display;
     nav.id = 2;
     nav.valueFlag = 1;
-    nav.value = 0;  // its record is data-region block 0
+    nav.value = static_cast<std::uint32_t>(kSampleNavBarBlock);  // its record's block
     nav.colour = QMCColour(192, 192, 192);
     nav.size = QMCSize(640, 20);
     nav.position = QMCPoint(0, 440);

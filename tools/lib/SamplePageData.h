@@ -26,8 +26,9 @@ bool WriteSamplePageData(const std::string& path, std::string* error = nullptr);
 // last page returns to the start), its Back button to the page shown
 // before it (the page history: the page before it in a walk by Next, the
 // index when it was opened from there), and its HOME hotspot to the start
-// page. Data-region block 0 is the navigation
-// bar's panel; block n is page n.
+// page. Block n of the data region is page n; block 0 is the atlas's
+// world map as its first page (kAtlasMapEntryPage), and the navigation
+// bar's panel follows the sample's own pages (kSampleNavBarBlock).
 constexpr int kSamplePageCount = 8;
 // The transition index (into the transition keyword table) of the change
 // from page n to page n + 1 (1-based n).
@@ -147,6 +148,8 @@ constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
 constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
+// The navigation bar's panel record: the block after the sample's pages.
+constexpr std::int32_t kSampleNavBarBlock = static_cast<std::int32_t>(kSampleMapPageId) + 1;
 
 // The style of a page's ways out (its back buttons, the navigation bar's
 // links, the boxes that start other media) where media may hold the page:

@@ -34,6 +34,7 @@
 #include "media/QMCWaveActions.h"
 #include "platform/gdi.h"
 #include "platform/headless.h"
+#include "platform/msgbox.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
@@ -44,6 +45,7 @@
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCScriptPanel.h"
 #include "stage/QMCSprite.h"
@@ -70,6 +72,7 @@ namespace {
 // boxes and a hotspot; 2 and 3 are the two sides of a place (page 2's links
 // point at 4 and 5); 4 and 5 plain; 6 the page of nothing. The place table
 // of the state: the place of page 4 (its own page), on pages 2 and 3.
+// Block 0 is no page: it holds the panel of a template (3) of its own.
 constexpr std::uint32_t kLinked = 1;
 constexpr std::uint32_t kSideOne = 2;
 constexpr std::uint32_t kSideTwo = 3;
@@ -206,6 +209,13 @@ protected:
         note.name = w.AddString("note");
         note.panels = {pwtools::PagePanelRecord{KwPanel::Display, notePanel}};
         ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(kNote), [note](QMCOutArchive& out) { pwtools::WritePage(out, note); }));
+        pwtools::TemplateRecord barred = PlainTemplate(3);
+        barred.panels.front().valueFlag = 1;
+        barred.panels.front().value = 0;
+        w.templates.push_back(barred);
+        pwtools::PanelInstanceRecord bar;
+        bar.id = 1;
+        ASSERT_TRUE(w.SetBlock(0, [bar](QMCOutArchive& out) { pwtools::WritePanelBlock(out, KwPanel::Display, bar); }));
         LoadPageData(w);
     }
 
@@ -410,6 +420,21 @@ TEST_F(NavControlTest, MissingRecordsIndexesAndObjectsChangeNothing) {
     // An unknown command does nothing and still answers 1.
     Run(12345);
     EXPECT_EQ(FrontId(), kBare);
+}
+
+// Back to the map page left (2) before any map page was left: the title
+// state keeps page 0, whose block here is a template's panel. That is no
+// page, not damage of the page data: no box, the page shown stays, with no
+// busy state left behind; what is reported is that there is no data for
+// the page (1039).
+TEST_F(NavControlTest, BackToAMapPageThatIsNoPageIsNotDamage) {
+    ASSERT_EQ(state_->GetWorldMapPage(), 0u);
+    plat::ClearMessageBoxLog();
+    Run(2);
+    EXPECT_TRUE(plat::GetMessageBoxLog().empty()) << plat::GetMessageBoxLog().front().text;
+    EXPECT_EQ(GetLastReportedId(), kMsgNoPageData);
+    EXPECT_EQ(FrontId(), kLinked);
+    EXPECT_EQ(frame_->IsBusy(), 0);
 }
 
 // With no user list on the page below, nothing is deleted and the delete
