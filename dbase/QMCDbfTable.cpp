@@ -872,12 +872,15 @@ std::uint16_t QMCDbfTable::Append(QMCDbfRecord& record) {
     if (record.GetTable() == nullptr || record.GetCapacity() == 0) return Result(DBF_NOT_OPEN);
     if (record.GetLength() != m_RecordLength) return Result(DBF_FOREIGN_RECORD);
     if (m_RecordCount == 0xFFFFFFFFu) return Result(DBF_OUT_OF_RANGE);
-    // Whether the file may be written is asked at every change: a file made
-    // read-only since the open is not written either.
-    if (!m_Stream.IsWritable()) return Result(DBF_NOT_WRITTEN);
     // While the run's lock is kept nobody else changed the file: the header
     // and count in hand are the file's.
     if (!m_AppendRun) {
+        // Whether the file may be written is asked once for the run, where
+        // its lock is taken: a file made read-only since the open (or since
+        // the last run, which ends before the program waits for the user)
+        // is not written. Asking the file system at every row of a run made
+        // appends a third slower.
+        if (!m_Stream.IsWritable()) return Result(DBF_NOT_WRITTEN);
         if (BeginChange() != 0) return Result(DBF_NOT_WRITTEN);
         m_AppendRun = true;
         AppendRuns().push_back(this);

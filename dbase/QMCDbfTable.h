@@ -91,9 +91,10 @@ public:
     std::uint32_t GetCurrentRecord() const { return m_CurrentRecord; }
 
     // Appends the record and counts it in the header. The first append of
-    // a run takes the lock and the header as they stand; the lock is then
-    // kept for the appends that follow, until any other change of a table,
-    // the opening of one, the close, or EndAppendRuns.
+    // a run asks whether the file may be written and takes the lock and the
+    // header as they stand; the lock (and that answer) is then kept for the
+    // appends that follow, until any other change of a table, the opening of
+    // one, the close, or EndAppendRuns.
     std::uint16_t Append(QMCDbfRecord& record);
     // Ends every run of appends in this process, giving up their locks. The
     // program calls it before it waits for messages, so a run never keeps
@@ -127,8 +128,9 @@ public:
     // Opened read-only (the file could not be opened for writing then).
     bool IsReadOnly() const { return m_Stream.IsReadOnly(); }
     // The table may be changed now: it was opened for writing and its file's
-    // permissions still allow it. Every change is refused while it may not
-    // (a file made read-only after the open is not written either).
+    // permissions still allow it. Every change (every run of appends) is
+    // refused while it may not (a file made read-only after the open is not
+    // written either).
     bool IsWritable() const { return m_Stream.IsWritable(); }
     // The table's file may be written now, whatever it was opened as (one
     // opened read-only may have been made writable since).

@@ -334,6 +334,27 @@ TEST(DbfTable, ReadOnlyTableReadsButRefusesWrites) {
     }
 }
 
+// Whether the file may be written is asked once for a run of appends,
+// where its lock is taken: a file made read-only between two runs (the
+// program ends every run before it waits for the user) is not written by
+// the next one.
+TEST(DbfTable, AFileMadeReadOnlyBetweenRunsOfAppendsIsNotWritten) {
+    TempDir dir;
+    const std::string path = dir / "t.dbf";
+    { QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 0); }
+    const std::string outcome = InChild(dir.Path(), [&]() -> std::string {
+        QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
+        std::string out = std::to_string(AppendRow(table, {"a", "1"})) + " " + std::to_string(AppendRow(table, {"b", "2"}));
+        QMCDbfTable::EndAppendRuns();
+        if (::chmod(path.c_str(), 0444) != 0) return "<cannot make it read-only>";
+        out += " " + std::to_string(AppendRow(table, {"c", "3"}));
+        out += " " + std::to_string(table.GetRecordCount());
+        return out;
+    });
+    EXPECT_EQ(outcome, "0 0 9522 2");
+    EXPECT_EQ(RowsOf(path), (std::vector<std::string>{"a|1", "b|2"}));
+}
+
 TEST(DbfTable, NotOpenTableAnswersItsCode) {
     TempDir dir;
     QMCDbfTable table;

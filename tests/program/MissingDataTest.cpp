@@ -342,8 +342,11 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
         fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir / "user", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // Tom logs in again: his row cannot be rewritten.
-    const SpoiledRun again = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
+    // Tom logs in again with his age changed (the age box has the keys):
+    // his row cannot be rewritten. (A log-in that changes nothing writes
+    // nothing, and is told nothing.)
+    const std::string changed = "wait 1500\ntype 1\nclick 520 425\nwait 2500\nquit\n";
+    const SpoiledRun again = RunTitle(dir, changed, "ignore", "/start=2", runAs);
     EXPECT_EQ(again.code, 0) << again.output;
     const std::string told = "[1018]: There was an error opening the file " + (dir / "user/users.dbf").string() + ": ";
     std::vector<std::string> boxes = BoxTexts(again);
@@ -359,7 +362,7 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     for (const auto& e : fs::directory_iterator(dir / "user"))
         if (e.path().filename() != "users.dbf")
             fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-    const SpoiledRun file = RunTitle(dir, "wait 1500\nclick 520 425\nwait 2500\nquit\n", "ignore", "/start=2", runAs);
+    const SpoiledRun file = RunTitle(dir, changed, "ignore", "/start=2", runAs);
     EXPECT_EQ(file.code, 0) << file.output;
     boxes = BoxTexts(file);
     ASSERT_EQ(boxes.size(), 1u) << file.boxes << file.output;
@@ -384,6 +387,60 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
         << boxes[0];
     EXPECT_NE(boxes[0].find(": access denied."), std::string::npos) << boxes[0];
     fs::remove_all(empty);
+}
+
+// A new user is made whole or not at all. With treks.dbf read-only (for a
+// user without root), NEW USER and LOG IN tell 1018 on treks.dbf; after
+// Ignore nobody is written to users.dbf and no user id is used up. Once the
+// table can be written the same passport makes the user, with the first
+// id and five treks. (The user used to be written to users.dbf without
+// treks, for good, and their treks page did nothing.) As root, pw32 runs as
+// nobody, for whom the file's mode holds.
+TEST(MissingData, ANewUserWhoseTreksAreRefusedIsNotMade) {
+    std::string runAs;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    const fs::path dir = CopyTitle("halfmade");
+    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    const SpoiledRun empty = RunTitle(dir, "wait 1500\nquit\n", "", "/start=2", runAs);
+    ASSERT_EQ(empty.code, 0) << empty.output;
+    const fs::path treks = dir / "user/treks.dbf";
+    ASSERT_TRUE(fs::exists(treks));
+    fs::permissions(treks, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string login = FileText(fs::path(PW_SOURCE_DIR) / "tools/sample/login.replay");
+    const SpoiledRun refused = RunTitle(dir, login, "ignore", "/start=2", runAs);
+    EXPECT_EQ(refused.code, 0) << refused.output;
+    const std::vector<std::string> boxes = BoxTexts(refused);
+    ASSERT_EQ(boxes.size(), 1u) << refused.boxes << refused.output;
+    EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + treks.string() + ": access denied.", 0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(FileText(dir / "user/users.dbf").find("Tom "), std::string::npos) << "Tom is not made";
+    EXPECT_EQ(FileText(dir / "cfg/pw32.ini").find("NewID="), std::string::npos) << "no id is used up";
+
+    fs::permissions(treks, fs::perms::owner_write, fs::perm_options::add);
+    const SpoiledRun made = RunTitle(dir, login, "", "/start=2", runAs);
+    EXPECT_EQ(made.code, 0) << made.output;
+    EXPECT_EQ(made.boxes, "");
+    // Tom has the first id, and the five treks are his.
+    const std::string users = FileText(dir / "user/users.dbf");
+    const std::string trekRows = FileText(treks);
+    ASSERT_GT(users.size(), 32u);
+    ASSERT_GT(trekRows.size(), 32u);
+    const auto le = [](const std::string& file, std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file[at + std::size_t(i)]);
+        return v;
+    };
+    EXPECT_EQ(le(users, 4, 4), 1u);
+    EXPECT_EQ(users.substr(le(users, 8, 2) + 1, 3 + 20), "  0Tom                 ");
+    ASSERT_EQ(le(trekRows, 4, 4), 5u);
+    for (std::uint32_t row = 0; row < 5; ++row)
+        EXPECT_EQ(trekRows.substr(le(trekRows, 8, 2) + row * le(trekRows, 10, 2) + 1, 3), "  0") << row;
+    fs::remove_all(dir);
 }
 
 // Page data cut short is refused whole at start-up: the run ends with a

@@ -2,8 +2,9 @@
 // number or an array element reads back what was last written (0 when never
 // written). An array has the element count a test gives it (none by default,
 // so a host left as it is has no arrays), the noticeboard has `slotCount`
-// slots whose picture line `slotLine` answers (line 0 when unset), and the
-// last current place the record passed on is kept.
+// slots whose picture line `slotLine` answers (line 0 when unset), the
+// title has `placeCount` places, and the last current place the record
+// passed on is kept.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ public:
     std::int32_t GetSlotLine(std::int32_t slot) override { return slotLine ? slotLine(slot) : 0; }
     std::int32_t GetKeptCount() override { return keptCount; }
     void SetCurrentPlace(std::int32_t place) override { currentPlace = place; }
+    std::int32_t GetPlaceCount() override { return placeCount; }
 
     std::map<int, std::int32_t> numbers;
     std::map<int, std::map<std::int32_t, std::int32_t>> arrays;
@@ -39,6 +41,8 @@ public:
     std::function<std::int32_t(std::int32_t)> slotLine;
     std::int32_t keptCount = 10;
     std::int32_t currentPlace = kNoPlaceSet;
+    // No places by default: no treks are made for a user.
+    std::int32_t placeCount = 0;
 };
 
 }  // namespace pwtest

@@ -21,6 +21,8 @@ public:
         m_SlotLines = std::move(slotLines);
         m_Kept = keptCount;
     }
+    // The number of places of the title.
+    void SetPlaceCount(std::int32_t count) { m_PlaceCount = count; }
     // Told where the current user's trek stands.
     void SetPlaceListener(std::function<void(std::int32_t)> listener) { m_PlaceListener = std::move(listener); }
 
@@ -35,6 +37,7 @@ public:
     void SetCurrentPlace(std::int32_t place) override {
         if (m_PlaceListener) m_PlaceListener(place);
     }
+    std::int32_t GetPlaceCount() override { return m_PlaceCount; }
 
 private:
     QMCScriptVariable* Find(Variable variable) const;
@@ -42,5 +45,6 @@ private:
     std::map<int, std::int32_t> m_Ids;
     std::vector<std::int32_t> m_SlotLines;
     std::int32_t m_Kept = 0;
+    std::int32_t m_PlaceCount = 0;
     std::function<void(std::int32_t)> m_PlaceListener;
 };

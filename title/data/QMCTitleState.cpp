@@ -230,6 +230,7 @@ void QMCTitleState::OpenUserTables() {
         slotLines.push_back(m_Postcards.GetSlotLine(slot));
     m_UserHost.SetSlots(std::move(slotLines), m_Postcards.GetKeptCount());
     m_UserHost.SetPlaceListener([this](std::int32_t place) { m_CurrentPlace = place; });
+    m_UserHost.SetPlaceCount(m_Places.GetCount());
     if (m_Session.Open(m_UserHost) == 0) PW_DEBUG(UserData, "title state: the user tables did not all open");
 }
 

@@ -52,6 +52,12 @@ QMCFlag QMCTreksTable::CreateTreks(std::int32_t id, std::int32_t placeCount) {
     return ReplaceUserRows(id, rows);
 }
 
+QMCFlag QMCTreksTable::MakeMissingTreks(std::int32_t id, std::int32_t placeCount) {
+    if (placeCount <= 0 || !IsOpen() || CountUserRows(id) > 0) return 1;
+    PW_DEBUG(UserData, "user %d has no treks; they are made", int(id));
+    return CreateTreks(id, placeCount);
+}
+
 QMCFlag QMCTreksTable::WriteTrek(std::int32_t id, std::int32_t trek, const Route& places, const Route& faces) {
     QMCTableRow added;
     if (!MakeRow(id, trek, places, faces, added)) return 0;

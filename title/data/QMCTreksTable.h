@@ -24,6 +24,10 @@ public:
     // title's placeCount (repeating only when it has fewer), each trek's
     // faces a random order of 1..10. 1 when written.
     QMCFlag CreateTreks(std::int32_t id, std::int32_t placeCount);
+    // The user's treks, drawn (CreateTreks) when they have none: a user is
+    // whole with their treks. 1 when they have them, or when the title has
+    // no places to draw them from; 0 when they could not be written.
+    QMCFlag MakeMissingTreks(std::int32_t id, std::int32_t placeCount);
     // Writes one trek of the user (replacing that trek's row); 1 when written.
     QMCFlag WriteTrek(std::int32_t id, std::int32_t trek, const Route& places, const Route& faces);
     // Place or face n (1..10) of the user's trek; -1 when there is none.

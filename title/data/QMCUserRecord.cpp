@@ -51,8 +51,19 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
         for (const QMCStickerRow& s : stickers)
             m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), s.stickerId,
                                   static_cast<QMCFlag>(s.slappedOn)});
+    // A user left without treks (their making refused, or the program ended
+    // between their row and their treks) gets them now.
+    MakeMissingTreks();
     RefreshTrekPlaces();
     return 1;
+}
+
+QMCFlag QMCUserRecord::MakeMissingTreks() {
+    if (!m_Tables.treks || m_Tables.treks->CountUserRows(m_UserId) > 0) return 1;
+    const QMCFlag made = m_Tables.treks->MakeMissingTreks(m_UserId, m_Host.GetPlaceCount());
+    // The trek places follow the treks made.
+    if (m_Tables.treks->CountUserRows(m_UserId) > 0) RefreshTrekPlaces();
+    return made;
 }
 
 void QMCUserRecord::LoadJourneys() {
@@ -101,11 +112,10 @@ QMCFlag QMCUserRecord::Save() {
         ok = m_Tables.postcards->SavePostcards(m_UserId, cards) && ok;
     }
     if (m_Tables.journeys) ok = m_Tables.journeys->SaveJourneys(m_UserId, JourneysToSave()) && ok;
-    if (m_Tables.stickers) {
-        std::vector<QMCStickerRow> stickers;
-        for (const QMCStickerEntry& s : m_Stickers) stickers.push_back({s.stickerId, s.slappedOn});
-        ok = m_Tables.stickers->SaveStickers(m_UserId, stickers) && ok;
-    }
+    ok = SaveStickers() && ok;
+    // Treks the user still lacks are made at the first save that can write
+    // them.
+    ok = MakeMissingTreks() && ok;
     if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
     return ok ? 1 : 0;
 }
@@ -130,15 +140,35 @@ QMCFlag QMCUserRecord::IsStickerSlappedOn(std::int32_t id) const {
     return 0;
 }
 
+QMCFlag QMCUserRecord::SaveStickers() {
+    if (m_UserId < 0 || !m_Tables.stickers) return 1;
+    std::vector<QMCStickerRow> stickers;
+    for (const QMCStickerEntry& s : m_Stickers) stickers.push_back({s.stickerId, s.slappedOn});
+    return m_Tables.stickers->SaveStickers(m_UserId, stickers);
+}
+
 QMCFlag QMCUserRecord::AddSticker(std::int32_t id) {
     if (HasSticker(id)) return 1;
     m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), id, 0});
-    return 1;
+    // Written at once, so that a table that cannot take it is told now, at
+    // the earning; a sticker refused is not earned.
+    if (SaveStickers()) return 1;
+    PW_DEBUG(UserData, "user %d: sticker %d not kept", int(m_UserId), int(id));
+    m_Stickers.pop_back();
+    return 0;
 }
 
 void QMCUserRecord::SlapSticker(std::int32_t id) {
-    for (QMCStickerEntry& s : m_Stickers)
-        if (s.stickerId == id) s.slappedOn = 1;
+    for (QMCStickerEntry& s : m_Stickers) {
+        if (s.stickerId != id || s.slappedOn != 0) continue;
+        s.slappedOn = 1;
+        // Written at once like the earning; refused, the sticker stays to be
+        // slapped on the next time its page opens.
+        if (SaveStickers() == 0) {
+            PW_DEBUG(UserData, "user %d: sticker %d not kept as slapped on", int(m_UserId), int(id));
+            s.slappedOn = 0;
+        }
+    }
 }
 
 void QMCUserRecord::SetTrekPart(std::int32_t part) {
@@ -234,10 +264,30 @@ QMCFlag QMCUserRecord::SendPostcard(std::int32_t recipient, const std::string& d
         card.attitude = -1;
         card.position = -1;
         card.destName = destName;
-        // The card and the recipient's new-post flag go together: a users
-        // table that cannot take the flag is told and the card not sent.
-        if (m_Tables.users->CheckWritable() && m_Tables.postcards->WritePostcard(recipient, card))
-            m_Tables.users->SetNewPost(recipient, 1);
+        // A send is whole or not made: a card refused (its table, or the
+        // users table for the recipient's new-post flag) is not sent, and the
+        // sender keeps no copy of it.
+        if (!PostToRecipient(recipient, card)) {
+            PW_DEBUG(UserData, "user %d: the card to user %d was not sent", int(m_UserId), int(recipient));
+            return 0;
+        }
     }
     return AddPostcard(cardId, destName, lines, fromName, addresses);
+}
+
+QMCFlag QMCUserRecord::PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card) {
+    QMCUsersTable& users = *m_Tables.users;
+    QMCPostcardsTable& postcards = *m_Tables.postcards;
+    // The recipient's new-post flag is set after the card, so that a card is
+    // never announced that is not there; a users table that would have to
+    // take the flag and cannot is told before the card is written.
+    const bool flagSet = users.FindUser(recipient) && users.GetNewPost() == 1;
+    if (!flagSet && !users.CheckWritable()) return 0;
+    std::vector<QMCTableRow> before;
+    if (!postcards.ReadUserRows(recipient, before) || !postcards.WritePostcard(recipient, card)) return 0;
+    if (users.SetNewPost(recipient, 1)) return 1;
+    // The flag failed after all: the card goes again.
+    if (!postcards.ReplaceUserRows(recipient, before))
+        PW_DEBUG(UserData, "user %d: a card without its new-post flag stays", int(recipient));
+    return 0;
 }

@@ -54,6 +54,9 @@ public:
     virtual std::int32_t GetKeptCount() = 0;
     // The current user's current trek place changed (-1: none).
     virtual void SetCurrentPlace(std::int32_t place) = 0;
+    // The number of places of the title, which a user's treks are drawn
+    // from (0: the title has none, and its users no treks).
+    virtual std::int32_t GetPlaceCount() = 0;
 };
 
 // One postcard of the user's list.
@@ -107,6 +110,8 @@ public:
     // Stickers.
     QMCFlag HasSticker(std::int32_t id) const;
     QMCFlag IsStickerSlappedOn(std::int32_t id) const;
+    // A sticker earned, and one slapped on, are written to the stickers
+    // table at once; refused, the change is not made (AddSticker answers 0).
     QMCFlag AddSticker(std::int32_t id);
     void SlapSticker(std::int32_t id);
     const std::vector<QMCStickerEntry>& GetStickers() const { return m_Stickers; }
@@ -133,7 +138,9 @@ public:
     void SetCurrentPostcard(std::int32_t index) { m_CurrentPostcard = index; }
     std::int32_t GetCurrentPostcard() const { return m_CurrentPostcard; }
     // Sends a card: a row for the recipient (unless it is this user or -1)
-    // with their new-post flag set, and a copy in this user's own list.
+    // with their new-post flag set, and a copy in this user's own list. 0
+    // (nothing kept, nothing written) when the recipient's row or flag is
+    // refused.
     QMCFlag SendPostcard(std::int32_t recipient, const std::string& destName, std::int32_t cardId,
                          const std::array<std::string, 5>& lines, const std::string& fromName,
                          const std::array<std::string, 3>& addresses);
@@ -142,6 +149,12 @@ public:
 
 private:
     void LoadJourneys();
+    // Writes the sticker list; 1 when written or nobody is loaded.
+    QMCFlag SaveStickers();
+    // Makes the user's treks when they have none (QMCTreksTable).
+    QMCFlag MakeMissingTreks();
+    // The recipient's row of a card and their new-post flag, both or none.
+    QMCFlag PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card);
     std::vector<std::int32_t> JourneysToSave();
     // A free noticeboard slot chosen at random; -1 when every slot is taken.
     std::int32_t ChooseFreeSlot() const;

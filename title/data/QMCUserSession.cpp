@@ -56,6 +56,19 @@ QMCFlag QMCUserSession::Close() {
     return saved;
 }
 
+std::int32_t QMCUserSession::AddUser(const QMCUserRow& row) {
+    if (!m_Record) return -1;
+    const std::int32_t places = m_Record->GetHost().GetPlaceCount();
+    return m_Users.AddUser(row, [this, places](std::int32_t id) {
+        if (m_Treks.MakeMissingTreks(id, places)) return QMCFlag(1);
+        // Treks that stand although their write was answered as failed (the
+        // folder's sync failed after the new table took its place) go with
+        // the user.
+        if (!m_Treks.DeleteUserRows(id)) PW_DEBUG(UserData, "treks of user %d left without their user", int(id));
+        return QMCFlag(0);
+    });
+}
+
 QMCFlag QMCUserSession::DeleteUser(std::int32_t id) {
     if (m_Record && m_Record->GetUserId() == id) m_Record->Forget();
     return m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);

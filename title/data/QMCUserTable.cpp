@@ -268,7 +268,27 @@ QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTabl
     if (!m_Record) return 0;
     for (const QMCTableRow& row : rows)
         if (row.size() != m_Table->GetRecordLength()) return Failed("row length", DBF_INVALID_ARGUMENT);
+    // Nothing would change: a save of what is saved already is no change a
+    // table could refuse.
+    if (HoldsUserRows(id, rows)) return 1;
     return Write("rewrite", [&] { return RebuildWithRows(id, rows); });
+}
+
+bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const {
+    std::vector<QMCTableRow> all;
+    if (!ReadAllRows(all)) return false;
+    const QMCTableRow key = UserKey(id);
+    std::size_t matched = 0;
+    bool others = false;  // another user's row stands behind one of the user's
+    for (const QMCTableRow& row : all) {
+        if (!RowIsUsers(row.data(), key)) {
+            others = others || matched > 0;
+            continue;
+        }
+        if (matched == rows.size() || row != rows[matched]) return false;
+        ++matched;
+    }
+    return matched == rows.size() && !(m_SavedLast && others);
 }
 
 std::uint16_t QMCUserTable::RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {

@@ -41,9 +41,12 @@ public:
     static constexpr std::int32_t kMaxUserId = 999;
 
     // keyField: a number field that picks among a user's rows (-1: none);
-    // oneRowPerUser: no two rows may carry the same USERID.
-    QMCUserTable(const char* fileName, const char* spec, int keyField = -1, bool oneRowPerUser = false)
-        : m_FileName(fileName), m_Spec(spec), m_KeyField(keyField), m_OneRowPerUser(oneRowPerUser) {}
+    // oneRowPerUser: no two rows may carry the same USERID; savedLast: the
+    // rows saved last stand last (their place in the table tells something).
+    QMCUserTable(const char* fileName, const char* spec, int keyField = -1, bool oneRowPerUser = false,
+                 bool savedLast = false)
+        : m_FileName(fileName), m_Spec(spec), m_KeyField(keyField), m_OneRowPerUser(oneRowPerUser),
+          m_SavedLast(savedLast) {}
     ~QMCUserTable() override;
     QMCUserTable(const QMCUserTable&) = delete;
     QMCUserTable& operator=(const QMCUserTable&) = delete;
@@ -91,7 +94,10 @@ public:
     // Replaces every row of the user with the given rows (appended after the
     // other users' rows, which keep their order). The table file is rebuilt
     // beside the old one and renamed over it, so a crash at any moment
-    // leaves the user's rows as they were or as they are meant to be.
+    // leaves the user's rows as they were or as they are meant to be. A
+    // table that holds those rows already (in a table that keeps the save
+    // order, as its last) is not changed: it is not written, and one that
+    // cannot be written is not told.
     QMCFlag ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
@@ -130,6 +136,8 @@ protected:
 
 private:
     bool RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const;
+    // The table holds the user's rows as given (see ReplaceUserRows).
+    bool HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const;
     // The USERID field's bytes of a row of the user.
     QMCTableRow UserKey(std::int32_t id) const;
     bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
@@ -152,6 +160,7 @@ private:
     const char* m_Spec;
     int m_KeyField;
     bool m_OneRowPerUser;
+    bool m_SavedLast;
     std::unique_ptr<QMCDbfTable> m_Table;
     std::unique_ptr<QMCDbfRecord> m_Record;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/QMCProfileSettings.h"
@@ -76,13 +77,35 @@ std::int32_t QMCUsersTable::NewID() {
     return id;
 }
 
-std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row) {
+std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest) {
     if (!IsOpen()) return -1;
-    // No id is told like a table that cannot be written; Retry asks again.
+    const QMCString file = SettingsFile();
     for (;;) {
+        // The counter as it stands, to be put back when no user is made.
+        char counter[32] = {};
+        plat::GetPrivateProfileStringA(kCounterSection, kCounterKey, "", counter, sizeof counter, file.CStr());
         const std::int32_t id = NewID();
-        if (id >= 0) return WriteUser(id, row) ? id : -1;
-        if (!TellNotWritten()) return -1;
+        if (id < 0) {
+            // No id is told like a table that cannot be written; Retry asks
+            // again.
+            if (!TellNotWritten()) return -1;
+            continue;
+        }
+        if (WriteUser(id, row) && (!rest || rest(id))) return id;
+        // The user is not made: a row that was written goes again, and the
+        // counter is put back, so a refused user uses up no id. (A row that
+        // cannot be taken back is a user without the rest, which is made at
+        // their next log-in.)
+        PW_DEBUG(UserData, "new user %d was not made whole; taken back", int(id));
+        if (FindUser(id) && !DeleteUserRecord(id)) return -1;
+        QMCWriteExtraMovieBits(id, 0);
+        char now[32] = {};
+        plat::GetPrivateProfileStringA(kCounterSection, kCounterKey, "", now, sizeof now, file.CStr());
+        if (std::to_string(id + 1) == now &&
+            !plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, counter[0] != 0 ? counter : nullptr,
+                                              file.CStr()))
+            PW_DEBUG(UserData, "the user id counter cannot be put back in %s", file.CStr());
+        return -1;
     }
 }
 
@@ -237,8 +260,10 @@ std::int32_t QMCUsersTable::GetMovieSeen() const {
 
 QMCFlag QMCUsersTable::WriteBack(std::int32_t id) {
     // The changed row is kept aside and written over the user's row; a
-    // Retry finds the row again in the table opened afresh.
+    // Retry finds the row again in the table opened afresh. A row that
+    // holds the value already is no change a table could refuse.
     const QMCTableRow row = TakeRow();
+    if (FindUser(id) && TakeRow() == row) return 1;
     return Write("write", [&]() -> std::uint16_t {
         if (!FindUser(id)) return DBF_NO_MATCH;
         LoadRow(row);

@@ -3,6 +3,7 @@
 // program's settings file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,15 +54,20 @@ public:
     // The movie bits MOVIESEEN holds (its two digits reach 99).
     static constexpr std::int32_t kMovieSeenFieldMask = 0x3F;
 
-    QMCUsersTable() : QMCUserTable(kFileName, kSpec, -1, true) {}
+    // The last row is the user saved last (the log-in panel offers that name).
+    QMCUsersTable() : QMCUserTable(kFileName, kSpec, -1, true, true) {}
 
     // The next id from the settings file's counter, which goes up by one;
     // when the counter's id is past what USERID holds or taken (TakenIDs),
     // the lowest id not taken. -1 (the counter unchanged) when every id
     // is in use.
     std::int32_t NewID();
-    // A new user with the next id; the id, or -1 when no row was written.
-    std::int32_t AddUser(const QMCUserRow& row);
+    // A new user with the next id; the id, or -1 when no user was made.
+    // `rest` (when given) writes the rest of the user (their rows in the
+    // other tables) once their row is written; when either is refused the
+    // user is taken back and the counter put back as it was, so that no
+    // user is left half made and a refused user uses up no id.
+    std::int32_t AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest = nullptr);
     // Writes the user's row as the table's last, replacing the one with
     // that id; 1 when written.
     QMCFlag WriteUser(std::int32_t id, const QMCUserRow& row);

@@ -312,16 +312,13 @@ QMCLoginPanel::Result QMCLoginPanel::LogIn() {
             PlayIncompleteSound();
             return kIncomplete;
         }
-        id = users.AddUser(RowOfForm(form));
-        // A user who could not be written is not logged in, and is told why.
+        // The user's row and treks, both or neither: a user who could not
+        // be written whole is not made, nor logged in, and is told why.
+        id = session->AddUser(RowOfForm(form));
         if (id < 0) {
             PW_DEBUG(UserData, "log-in panel %d: new user %s was not written", GetId(), form.name.GetData());
             return NotWritten(users);
         }
-        const QMCTitleState* state = QMCTitleState::Get();
-        const std::int32_t places = state != nullptr ? state->GetPlaceTable().GetCount() : 0;
-        if (session->GetTreksTable().CreateTreks(id, places) == 0)
-            PW_DEBUG(UserData, "log-in panel %d: the treks of user %d were not written", GetId(), int(id));
     } else if (m_NewUser != 0) {
         PlaySound(kNameTakenSound);
         return kNameTaken;

@@ -332,7 +332,9 @@ QMCFlag QMCOptionAction::Execute() {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
             QMCUserRecord& user = *session->GetCurrentUser();
-            session->GetStickersTable().DeleteStickers(user.GetUserId());
+            // A clearing the stickers table refuses (the user was told) is
+            // not made: the book keeps its stickers.
+            if (session->GetStickersTable().DeleteStickers(user.GetUserId()) == 0) break;
             session->GetUsersTable().SetSeenRosette(user.GetUserId(), 0);
             user.SetSeenRosette(0);
             user.ClearStickers();
@@ -343,7 +345,8 @@ QMCFlag QMCOptionAction::Execute() {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
             QMCUserRecord& user = *session->GetCurrentUser();
-            session->GetJourneysTable().DeleteJourneys(user.GetUserId());
+            // Refused (the user was told), the log book keeps its journeys.
+            if (session->GetJourneysTable().DeleteJourneys(user.GetUserId()) == 0) break;
             CloseFirstPageChildren();
             QMCUserRecordHost& host = user.GetHost();
             for (std::int32_t i = 1; i <= kJourneyElements; ++i) {

@@ -69,7 +69,16 @@ QMCFlag QMCStickerbookAction::Execute() {
         return plat::debug::Fail(Channel::Script, "sticker-book action: nobody is logged in");
     if (!stickers::IsValidId(m_StickerId))
         return plat::debug::Fail(Channel::Script, "sticker-book action: no sticker %d", m_StickerId);
-    user->AddSticker(m_StickerId);
+    // A sticker the stickers table refuses is not earned (the user was
+    // told). A refused rosette is offered again at the book's next opening:
+    // the book stays where it is (the rosette's own page, a page of the
+    // book, would offer it again at once), and the busy state begun for its
+    // animation, which will not play, ends.
+    if (user->AddSticker(m_StickerId) == 0 && m_StickerId == stickers::kRosette) {
+        user->SetSeenRosette(0);
+        EndRosetteBusy();
+        return plat::debug::Fail(Channel::UserData, "sticker-book action: the rosette was not kept");
+    }
     // An id the catalogue does not reach has no page: the sticker is kept,
     // nothing is looked up past the list.
     const QMCStickerCatalogue& catalogue = state->GetStickerCatalogue();

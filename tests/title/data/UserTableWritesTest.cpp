@@ -10,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "tests/support/FakeUserRecordHost.h"
 #include "title/data/QMCUserRecord.h"
+#include "title/data/QMCUserSession.h"
 
 using namespace pwtest;
 namespace fs = std::filesystem;
@@ -157,5 +158,157 @@ TEST_F(UserTablesTest, ATableIsWrittenOnceItsFileCanBeWritten) {
                    std::to_string(plat::GetMessageBoxLog().size());
         });
         EXPECT_EQ(outcome, whileTheBoxIsUp ? "1 1 boxes 1" : "1 2 boxes 0");
+    }
+}
+
+namespace {
+
+// The host of a title with sixty places, whose journey and movie arrays
+// hold 21 elements.
+void TitleHost(FakeUserRecordHost& host) {
+    host.elementCounts = {{QMCUserRecordHost::kMoviesSeen, 21},
+                          {QMCUserRecordHost::kJourneyDone, 21},
+                          {QMCUserRecordHost::kJourneyList, 21}};
+    host.placeCount = 60;
+}
+
+// The tables the 1018 boxes shown so far name, in order ("treks.dbf ...").
+std::string BoxedTables() {
+    std::string named;
+    for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog()) {
+        const std::string& text = box.text;
+        const std::size_t file = text.find("the file ");
+        const std::size_t end = text.find(':', file == std::string::npos ? 0 : file);
+        std::string path = file == std::string::npos || end == std::string::npos
+                               ? "<" + text + ">"
+                               : text.substr(file + 9, end - file - 9);
+        named += (named.empty() ? "" : " ") + path.substr(path.find_last_of('/') + 1);
+    }
+    return named;
+}
+
+}  // namespace
+
+// Each table read-only (a user without root) under each change of the
+// title: a refused change is told when it is made, not at a later save, and
+// only where its table would change; what a refused change would have made
+// is not made at all (a user without treks, a card sent but never
+// received, a sticker earned that is lost at the close, an id used up).
+// The rows of each table on disk afterwards say what was made. (A new user
+// refused by treks.dbf was left in users.dbf without treks, a card refused
+// stayed on the sender's board, a sticker refused was told at the next
+// save, and every save told every read-only table, changed or not.)
+TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
+    std::int32_t bob = -1;
+    std::int32_t cy = -1;
+    std::int32_t ann = -1;
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        bob = s.AddUser(Named("Bob"));
+        // Cy's treks were never written (a user the title used to leave so).
+        cy = s.GetUsersTable().AddUser(Named("Cy"));
+        ann = s.AddUser(Named("Ann"));
+        ASSERT_EQ(std::vector<std::int32_t>({bob, cy, ann}), std::vector<std::int32_t>({0, 1, 2}));
+        ASSERT_EQ(s.GetStickersTable().SaveStickers(ann, {{3, 1}, {5, 0}}), 1);
+        ASSERT_EQ(s.GetJourneysTable().SaveJourneys(ann, {4}), 1);
+        QMCPostcardRow card;
+        card.messages[0] = "hello";
+        ASSERT_EQ(s.GetPostcardsTable().WritePostcard(ann, card), 1);
+    }
+    const fs::path data = m_Dir / "data";
+    const fs::path pristine = m_Dir / "pristine";
+    fs::create_directories(pristine);
+    for (const char* folder : {"data", "config"})
+        fs::copy(m_Dir / folder, pristine / folder, fs::copy_options::recursive);
+    const char* const tables[] = {"users.dbf", "pcards.dbf", "stickers.dbf", "journeys.dbf", "treks.dbf"};
+    // What a table holds, and the user id counter.
+    const auto state = [&] {
+        std::vector<std::vector<std::string>> rows;
+        for (const char* table : tables) rows.push_back(RowsOf(DataPath(table)));
+        const std::string settings = SettingsText();
+        const std::size_t at = settings.find("NewID=");
+        rows.push_back({settings.substr(at, settings.find('\n', at) - at)});
+        return rows;
+    };
+    // The change, made with the user `load` logged in (none for -1).
+    using Change = std::function<std::string(QMCUserSession&, QMCUserRecord&)>;
+    const struct {
+        const char* what;
+        std::int32_t load;
+        Change change;
+        // When each table is the read-only one, in the order above: the
+        // answer, the tables the boxes named, and the tables (and counter)
+        // changed on disk.
+        const char* outcomes[5];
+    } cases[] = {
+        {"a new user", -1, [](QMCUserSession& s, QMCUserRecord&) { return std::to_string(s.AddUser(Named("Dan"))); },
+         {"-1 | users.dbf |", "3 |  | users.dbf treks.dbf NewID", "3 |  | users.dbf treks.dbf NewID",
+          "3 |  | users.dbf treks.dbf NewID", "-1 | treks.dbf |"}},
+        {"a trek step", ann, [](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPart()); },
+         {"1 | users.dbf |", "1 |  | users.dbf", "1 |  | users.dbf", "1 |  | users.dbf", "1 |  | users.dbf"}},
+        {"a sticker earned", ann,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             const QMCFlag earned = u.AddSticker(7);
+             return std::to_string(earned) + " " + std::to_string(u.HasSticker(7));
+         },
+         {"1 1 |  | stickers.dbf", "1 1 |  | stickers.dbf", "0 0 | stickers.dbf |", "1 1 |  | stickers.dbf",
+          "1 1 |  | stickers.dbf"}},
+        {"a sticker slapped on", ann,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             u.SlapSticker(5);
+             return std::to_string(u.IsStickerSlappedOn(5));
+         },
+         {"1 |  | stickers.dbf", "1 |  | stickers.dbf", "0 | stickers.dbf |", "1 |  | stickers.dbf",
+          "1 |  | stickers.dbf"}},
+        {"a card sent", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             const QMCFlag sent = u.SendPostcard(bob, "Bob", 3, {"hi", "", "", "", ""}, "Ann", {"", "", ""});
+             return std::to_string(sent) + " " + std::to_string(u.GetPostcardList().size());
+         },
+         {"0 1 | users.dbf |", "0 1 | pcards.dbf |", "1 2 |  | users.dbf pcards.dbf",
+          "1 2 |  | users.dbf pcards.dbf", "1 2 |  | users.dbf pcards.dbf"}},
+        {"a save with nothing changed", ann,
+         [](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.Save()); },
+         {"1 |  |", "1 |  |", "1 |  |", "1 |  |", "1 |  |"}},
+        // Cy's log-in gives him the treks he lacks.
+        {"the log-in of a user without treks", cy,
+         [&](QMCUserSession& s, QMCUserRecord&) { return std::to_string(s.GetTreksTable().CountUserRows(cy)); },
+         {"5 |  | treks.dbf", "5 |  | treks.dbf", "5 |  | treks.dbf", "5 |  | treks.dbf", "0 | treks.dbf |"}},
+    };
+    for (const auto& c : cases) {
+        for (int t = 0; t < 5; ++t) {
+            SCOPED_TRACE(std::string(c.what) + ", " + tables[t] + " read-only");
+            fs::remove_all(data);
+            fs::remove_all(m_Dir / "config");
+            fs::copy(pristine / "data", data, fs::copy_options::recursive);
+            fs::copy(pristine / "config", m_Dir / "config", fs::copy_options::recursive);
+            const auto before = state();
+            const std::string path = DataPath(tables[t]);
+            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+            std::string outcome = InChild(m_Dir, [&]() -> std::string {
+                plat::ClearMessageBoxLog();
+                plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
+                FakeUserRecordHost host;
+                TitleHost(host);
+                QMCUserSession s;
+                if (s.Open(host) == 0) return "<tables do not open>";
+                QMCUserRecord& user = *s.GetCurrentUser();
+                if (c.load >= 0 && user.Load(c.load) != 1) return "<not loaded>";
+                const std::string answer = c.change(s, user);
+                const std::string boxed = BoxedTables();
+                // Closed without a save: what the change did is all there is.
+                user.Forget();
+                return answer + " | " + boxed;
+            });
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+            const auto after = state();
+            outcome += " |";
+            for (std::size_t i = 0; i < before.size(); ++i)
+                if (before[i] != after[i]) outcome += std::string(" ") + (i < 5 ? tables[i] : "NewID");
+            EXPECT_EQ(outcome, c.outcomes[t]);
+        }
     }
 }

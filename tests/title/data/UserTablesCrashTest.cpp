@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "UserTablesFixture.h"
 #include "tests/dbase/DbfFaultRun.h"
+#include "tests/support/FakeUserRecordHost.h"
+#include "title/data/QMCUserSession.h"
 
 using namespace pwtest;
 
@@ -191,6 +194,52 @@ TEST(UserTablesFaults, EveryStepOfAReplace) {
 
 namespace {
 
+// A change of the user tables under I/O faults: run once in a fresh data
+// and settings folder made by `setup` to count its file steps, then once
+// with each step failing in turn and once with the process ending at each;
+// `check` reads the folder after each, with whether the change answered
+// done. The change installs the fault (its session may be opened first).
+struct StepRun {
+    std::function<void(const std::string& dir)> setup;
+    std::function<bool(const std::string& dir, StepFault& fault)> change;
+    std::function<void(const std::string& dir, bool answer, bool end, const std::string& failed)> check;
+};
+
+// The number of steps the change took (its fault-free run is checked as
+// well), or 0 when that run failed.
+std::size_t RunEveryStep(const StepRun& run) {
+    std::size_t steps = 0;
+    {
+        TempDir data, config;
+        plat::SetUserConfigDirectory(config.Path().c_str());
+        run.setup(data.Path());
+        {
+            StepFault count(0, false);
+            if (!run.change(data.Path(), count)) return 0;
+            steps = count.Count();
+        }
+        run.check(data.Path(), true, false, "no fault");
+    }
+    for (const bool end : {false, true}) {
+        for (std::size_t step = 1; step <= steps; ++step) {
+            SCOPED_TRACE((end ? "ended at step " : "failed step ") + std::to_string(step));
+            TempDir data, config;
+            plat::SetUserConfigDirectory(config.Path().c_str());
+            run.setup(data.Path());
+            bool answer = false;
+            std::string failed;
+            {
+                StepFault fault(step, end);
+                answer = run.change(data.Path(), fault);
+                failed = fault.Failed();
+            }
+            run.check(data.Path(), answer, end, failed);
+        }
+    }
+    plat::SetUserConfigDirectory(nullptr);
+    return steps;
+}
+
 // What is left of a user in the tables of the folder: "whole" (every row
 // the set-up gave them and their movie bits), "gone" (no users row),
 // "gone, rows left" or how they are damaged.
@@ -233,45 +282,22 @@ TEST(UserTablesFaults, EveryStepOfADeleteLeavesTheUserWholeOrGone) {
             ASSERT_TRUE(t.treks.CreateTreks(id, 60));
         }
     };
-    const auto remove = [](const std::string& dir) {
+    const auto remove = [](const std::string& dir, StepFault&) {
         Tables t;
         return t.users.OpenIn(dir) && t.postcards.OpenIn(dir) && t.stickers.OpenIn(dir) && t.journeys.OpenIn(dir) &&
                t.treks.OpenIn(dir) && t.users.DeleteUser(1, &t.postcards, &t.stickers, &t.journeys, &t.treks);
     };
-    std::size_t steps = 0;
-    {
-        TempDir data, config;
-        plat::SetUserConfigDirectory(config.Path().c_str());
-        setup(data.Path());
-        StepFault count(0, false);
-        ASSERT_TRUE(remove(data.Path()));
-        steps = count.Count();
-        ASSERT_EQ(UserLeft(data.Path(), 1), "gone");
-    }
-    ASSERT_GT(steps, 4u);
-    for (bool end : {false, true}) {
-        for (std::size_t step = 1; step <= steps; ++step) {
-            SCOPED_TRACE((end ? "ended at step " : "failed step ") + std::to_string(step));
-            TempDir data, config;
-            plat::SetUserConfigDirectory(config.Path().c_str());
-            setup(data.Path());
-            bool answer = false;
-            std::string failed;
-            {
-                StepFault fault(step, end);
-                answer = remove(data.Path());
-                failed = fault.Failed();
-            }
-            const std::string left = UserLeft(data.Path(), 1);
-            if (answer && !end) {
-                EXPECT_EQ(left, "gone") << failed;
-            } else {
-                EXPECT_TRUE(left == "whole" || left == "gone" || left == "gone, rows left") << left << " " << failed;
-            }
-            EXPECT_EQ(UserLeft(data.Path(), 2), "whole") << failed;
+    const auto check = [](const std::string& dir, bool answer, bool end, const std::string& failed) {
+        const std::string left = UserLeft(dir, 1);
+        if (answer && !end) {
+            EXPECT_EQ(left, "gone") << failed;
+        } else {
+            EXPECT_TRUE(left == "whole" || left == "gone" || left == "gone, rows left") << left << " " << failed;
         }
-    }
-    plat::SetUserConfigDirectory(nullptr);
+        EXPECT_EQ(UserLeft(dir, 2), "whole") << failed;
+    };
+    const std::size_t steps = RunEveryStep({setup, remove, check});
+    EXPECT_GT(steps, 4u);
 }
 
 // A user's rows rewritten under I/O faults (each file step failing in
@@ -338,4 +364,65 @@ TEST(UserTablesFaults, EveryStepOfARewriteDatesTheTableWithItsRows) {
         EXPECT_EQ(left, answer ? today + " 1" : std::string("99-4-7 2")) << failed;
     }
     plat::SetUserConfigDirectory(nullptr);
+}
+
+// A new user made under I/O faults: each file step of the making (their
+// row, their treks, the id counter) fails in turn, or the process ends
+// there. A user answered as made is whole at once; otherwise the user was
+// not made, or was left with their row only by a process that ended, and
+// is made whole at their next log-in, the treks drawn then. (A user left
+// without treks kept none for ever, and their treks page did nothing.)
+TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeAtTheirNextLogIn) {
+    FakeUserRecordHost host;
+    host.placeCount = 60;
+    const auto dan = [] {
+        QMCUserRow row;
+        row.name = "Dan";
+        row.trekNum = 1;
+        return row;
+    };
+    const auto setup = [&](const std::string& dir) {
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host, dir.c_str()), 1);
+        QMCUserRow ann;
+        ann.name = "Ann";
+        ASSERT_EQ(s.AddUser(ann), 0);
+    };
+    // Makes Dan in a session opened before the faults begin (the steps of
+    // its close count too); the answer.
+    const auto make = [&](const std::string& dir, StepFault& fault) {
+        plat::SetFileStepHook(nullptr);
+        QMCUserSession s;
+        if (s.Open(host, dir.c_str()) == 0) return false;
+        plat::SetFileStepHook(&fault);
+        return s.AddUser(dan()) >= 0;
+    };
+    // "whole", "none" (no Dan anywhere) or what is wrong; logs Dan in first
+    // when `logIn` is set.
+    const auto left = [&](const std::string& dir, bool logIn) -> std::string {
+        QMCUserSession s;
+        if (s.Open(host, dir.c_str()) == 0) return "tables do not open";
+        const std::int32_t id = s.GetUsersTable().FindUserByName("Dan");
+        if (id < 0) return s.GetTreksTable().CountUserRows(1) == 0 ? "none" : "treks without a user";
+        if (logIn && s.GetCurrentUser()->Load(id) != 1) return "not loaded";
+        const std::int32_t treks = s.GetTreksTable().CountUserRows(id);
+        s.GetCurrentUser()->Forget();
+        return treks == QMCTreksTable::kTreks ? "whole" : std::to_string(treks) + " treks";
+    };
+    std::set<std::string> seen;
+    const auto check = [&](const std::string& dir, bool answer, bool end, const std::string& failed) {
+        const std::string before = left(dir, false);
+        seen.insert(before);
+        if (answer && !end) {
+            EXPECT_EQ(before, "whole") << failed;
+        } else {
+            EXPECT_TRUE(before == "whole" || before == "none" || (end && before == "0 treks"))
+                << before << " " << failed;
+        }
+        EXPECT_TRUE(left(dir, true) == "whole" || before == "none") << failed;
+    };
+    const std::size_t steps = RunEveryStep({setup, make, check});
+    EXPECT_GT(steps, 4u);
+    // The process ended between the row and the treks at some step.
+    EXPECT_EQ(seen.count("0 treks"), 1u);
 }

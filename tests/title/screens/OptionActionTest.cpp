@@ -1,11 +1,14 @@
 // The Option action's commands: text for the clipboard, the toggled
 // switches, and the commands that reset the current user's data.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 
 #include "../data/UserTablesFixture.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "stage/QMCFramePages.h"
 #include "title/data/QMCOptionContext.h"
@@ -178,6 +181,57 @@ TEST_F(UserTablesTest, OptionCommandsResetTheCurrentUsersData) {
     EXPECT_EQ(session.GetUsersTable().GetRecordCount(), 0);
     EXPECT_EQ(user.GetUserId(), QMCUserRecord::kNoUser);
     QMCOptionContext::SetCurrent(nullptr);
+}
+
+// A clearing of the sticker book or the log book that its table refuses
+// (read-only, for a user without root) is told and not made: the user keeps
+// the stickers and journeys the table keeps, so no later save has a change
+// to tell again. (The lists were emptied all the same, and the next save
+// told the table once more.)
+TEST_F(UserTablesTest, AClearingItsTableRefusesIsNotMade) {
+    std::int32_t ann = -1;
+    {
+        FakeUserRecordHost host = ArrayHost();
+        QMCUserSession session;
+        ASSERT_EQ(session.Open(host), 1);
+        QMCUserRow row;
+        row.name = "Ann";
+        ann = session.GetUsersTable().AddUser(row);
+        ASSERT_EQ(session.GetStickersTable().SaveStickers(ann, {{1, 1}}), 1);
+        ASSERT_EQ(session.GetJourneysTable().SaveJourneys(ann, {2, 3}), 1);
+    }
+    const struct {
+        std::int32_t command;
+        const char* table;
+    } cases[] = {{QMCOptionAction::kClearStickers, "stickers.dbf"}, {QMCOptionAction::kClearJourneys, "journeys.dbf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string path = DataPath(c.table);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string outcome = InChild(m_Dir, [&]() -> std::string {
+            plat::ClearMessageBoxLog();
+            plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+            FakeOptions options;
+            QMCOptionContext::SetCurrent(&options);
+            FakeUserRecordHost host = ArrayHost();
+            QMCUserSession session;
+            if (session.Open(host) == 0 || session.GetCurrentUser()->Load(ann) != 1) return "<not loaded>";
+            QMCOptionAction action;
+            action.SetCommand(c.command);
+            action.Execute();
+            QMCUserRecord& user = *session.GetCurrentUser();
+            std::string out = std::to_string(user.GetStickers().size()) + " stickers, " +
+                              std::to_string(host.numbers[QMCUserRecordHost::kJourneyCount]) + " journeys, " +
+                              std::to_string(plat::GetMessageBoxLog().size()) + " box";
+            user.Save();
+            out += ", " + std::to_string(plat::GetMessageBoxLog().size()) + " after a save";
+            user.Forget();
+            QMCOptionContext::SetCurrent(nullptr);
+            return out;
+        });
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        EXPECT_EQ(outcome, "1 stickers, 2 journeys, 1 box, 1 after a save");
+    }
 }
 
 // Without a running title state the program's context answers as a title

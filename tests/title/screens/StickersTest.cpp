@@ -4,6 +4,7 @@
 // seen), the name box, and records with ids outside the stickers refused.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 
 #include "app/QMCTitleStateService.h"
 #include "app/QMCWatch.h"
+#include "platform/config_dir.h"
+#include "platform/msgbox.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCPageActions.h"
 #include "tests/title/screens/TitleActionsFixture.h"
@@ -248,6 +251,60 @@ TEST_F(StickersTest, TheRosetteSeenIsKeptAcrossASave) {
     GoTo(kSecondBook);
     EXPECT_EQ(FrontId(), kSecondBook);
     EXPECT_EQ(user_->HasSticker(stickers::kRosette), 0);
+}
+
+namespace {
+
+// Refuses every write, rename and cut of the files whose path begins with
+// the table's (the table and the file rebuilt beside it), as a read-only
+// table refuses a user without root.
+class RefuseWrites : public plat::FileStepHook {
+public:
+    explicit RefuseWrites(std::string table) : m_Table(std::move(table)) { plat::SetFileStepHook(this); }
+    ~RefuseWrites() override { plat::SetFileStepHook(nullptr); }
+    RefuseWrites(const RefuseWrites&) = delete;
+    RefuseWrites& operator=(const RefuseWrites&) = delete;
+    int Before(plat::FileStep step, const char* path) override {
+        const bool write =
+            step == plat::FileStep::Write || step == plat::FileStep::Rename || step == plat::FileStep::Truncate;
+        return write && std::string(path).rfind(m_Table, 0) == 0 ? EACCES : 0;
+    }
+
+private:
+    std::string m_Table;
+};
+
+}  // namespace
+
+// A rosette the stickers table refuses is told at its award and not
+// earned: the book stays on its page, the busy state begun for the
+// rosette's animation ends, and the book offers it again at its next
+// opening. (It was kept unsaved with SEENROSETTE set, and lost at the
+// close, never to be offered again.)
+TEST_F(StickersTest, ARosetteItsTableRefusesIsOfferedAgain) {
+    Hold(30);
+    user_->SetSeenRosette(0);
+    {
+        RefuseWrites refuse(state_->GetUserSession().GetStickersTable().GetPath());
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers({plat::IDIGNORE});
+        GoTo(kSecondBook);
+        // The sounds and animations are missing here; of the table's
+        // messages there is one.
+        std::vector<std::string> told;
+        for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog())
+            if (box.text.rfind("[1018]", 0) == 0) told.push_back(box.text);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("stickers.dbf"), std::string::npos) << told[0];
+        EXPECT_EQ(user_->HasSticker(stickers::kRosette), 0);
+        EXPECT_EQ(user_->GetRow().seenRosette, 0);
+        EXPECT_EQ(frame_->IsBusy(), 0);
+        EXPECT_EQ(FrontId(), kSecondBook);
+    }
+    GoTo(kStart);
+    GoTo(kSecondBook);
+    EXPECT_EQ(FrontId(), kRosettePage);
+    EXPECT_NE(user_->HasSticker(stickers::kRosette), 0);
 }
 
 TEST_F(StickersTest, TheNameBoxShowsTheUserAndIsLocked) {
