@@ -157,7 +157,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0xfa0984bdu},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0x8354a2aau},
+        {"walk-passport-read-only.png", 0xb36fecd3u},
         {"walk-new-user.png", 0x2b6625bau},
         {"walk-users.png", 0xf0221229u},
     });
