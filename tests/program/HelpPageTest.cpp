@@ -5,7 +5,8 @@
 // and comes back to the help pane at its top; the sounds switch silences
 // the clicks while it is off; a toggle changed on the
 // options page is still as left after the program is started again, and the
-// settings file holds it. The user's folders are temporary ones.
+// settings file holds it; the options page's list of places scrolls to its
+// last place. The user's folders are temporary ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -105,6 +106,18 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
         EXPECT_EQ(DataChunk(ReadAll(heard)), expected[i]) << heard;
     }
     EXPECT_FALSE(fs::exists(dir_ / ("run-" + std::to_string(expected.size() + 1) + ".wav")));
+}
+
+// The options page's list holds more places than it shows: its scroll bar
+// moves it, an arrow a place at a time and the thumb down to the last
+// place, Vancouver, whose double click opens its fact card (Canada's).
+TEST_F(HelpPage, TheListOfPlacesScrollsDownToItsLastPlace) {
+    Run(SampleReplay("options-places.replay"), "--debug=pages");
+    const auto top = Shot("places-list-top.png");
+    const auto down = Shot("places-list-down.png");
+    EXPECT_NE(top, down);
+    EXPECT_NE(down, Shot("places-list-end.png"));
+    EXPECT_NE(Out().find("change to page 321 asked for"), std::string::npos) << Out();
 }
 
 TEST_F(HelpPage, AToggleLeftOffIsStillOffAfterARestart) {

@@ -3,7 +3,8 @@
 // blank and the greeting stamp plays; typed details show in their boxes, a
 // click on the photo changes it and LOG IN writes the user and goes to the
 // bedroom. Started again, the passport shows that user; once a second user
-// has logged in, it shows the second. The user's folders are temporary ones.
+// has logged in, it shows the second. The passport of the user logged in
+// is read-only, its photo too. The user's folders are temporary ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,6 +76,25 @@ TEST_F(LoginPage, BackLeavesANewUsersFormForThePageBefore) {
     EXPECT_EQ(text.find("Sam "), std::string::npos);
 }
 
+// Once somebody has logged in the passport the bar shows is read-only, its
+// photo too (tools/sample/passport-photo.replay): a click leaves the photo
+// as it was, so that <BACK loses nothing and PASSPORT shows it again, and
+// the call to click it is covered. NEW USER makes a new form, whose photo
+// changes with a click and whose call shows.
+TEST_F(LoginPage, TheReadOnlyPassportsPhotoTakesNoClick) {
+    Run(SampleReplay("passport-photo.replay"));
+    const auto readOnly = Shot("photo-read-only.png");
+    EXPECT_EQ(Shot("photo-clicked.png"), readOnly);
+    EXPECT_EQ(Shot("photo-again.png"), readOnly);
+    const auto fresh = Shot("photo-new-user.png");
+    EXPECT_NE(Shot("photo-new-clicked.png"), fresh);
+    // The call under the photo (452, 302 of the page, 114 x 15).
+    const auto call = [this](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, 452, 302 + pwtest::kShotCaption, 114, 15);
+    };
+    EXPECT_NE(call("photo-read-only.png"), call("photo-new-user.png"));
+}
+
 // A second user (tools/sample/login-second.replay): after Jon has logged
 // in, the bar's PASSPORT shows Jon's passport, not Bob's, and LOG IN on it
 // logs Jon in again, so it is Jon's row that is written anew (a user's row
@@ -85,7 +105,7 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
     const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
     ASSERT_EQ(jon.size(), 640u * 480u * 3u);
     EXPECT_NE(jon, bob);
-    EXPECT_EQ(pwtest::Fnv(jon), 0x466ef128u) << std::hex << pwtest::Fnv(jon);
+    EXPECT_EQ(pwtest::Fnv(jon), 0x63d3737bu) << std::hex << pwtest::Fnv(jon);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::string names = pwtest::Output(
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +

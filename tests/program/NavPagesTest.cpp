@@ -4,7 +4,8 @@
 // whose LOG IN (a new user, Tom) goes to the bedroom with the title's
 // navigation bar, and the bar's DIPLOMA box the certificate, which shows the
 // date of the headless day and the name of who logged in. Each shot is read through ImageMagick and compared with a
-// hash of its pixels, looked at once.
+// hash of its pixels, looked at once. The bedroom's poster plays the
+// animation of the user's trek number (tools/sample/poster.replay).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,54 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
     EXPECT_TRUE(HasColour(pixels[2], 222, 291, 458, 313, black));
     EXPECT_TRUE(HasColour(pixels[2], 222, 241, 458, 263, black));
     fs::remove_all(dir);
+}
+
+// The poster on the bedroom wall (window coordinates of a shot, below the
+// caption).
+constexpr int kPosterLeft = 250;
+constexpr int kPosterTop = 40 + pwtest::kShotCaption;
+constexpr int kPosterWidth = 140;
+constexpr int kPosterHeight = 100;
+
+class BedroomPoster : public pwtest::SampleUserTest {
+protected:
+    std::size_t Poster(const std::string& shot) const {
+        return pwtest::Rgb(dir_ / shot, kPosterLeft, kPosterTop, kPosterWidth, kPosterHeight);
+    }
+};
+
+// A click on the poster plays the animation of the user's trek number, one
+// for each of the five, with no message box: it moves while it plays, each
+// looks unlike the others, and at its end the poster is as the room shows
+// it. Tom is new (trek 1); the others are Tom again on treks 0, 2, 3 and 4.
+TEST_F(BedroomPoster, EachTrekNumberPlaysItsOwnAnimation) {
+    for (const char* name : {"trend01", "trend02", "trend03", "trend04", "trend05"})
+        EXPECT_TRUE(fs::exists(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / (std::string(name) + ".ani"))) << name;
+    ASSERT_EQ(RunSample(SampleReplay("poster.replay"), "", "/start=2"), 0) << Out();
+    const std::size_t plain = Poster("poster-end.png");
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(Poster("poster-early.png"), 0u);
+    EXPECT_NE(Poster("poster-early.png"), plain) << "the animation shows";
+    EXPECT_NE(Poster("poster-late.png"), Poster("poster-early.png")) << "the animation moves on";
+    std::vector<std::size_t> looks = {Poster("poster-late.png")};
+
+    // Tom again, the only user: his passport shows filled in, LOG IN takes
+    // him to the bedroom.
+    const std::filesystem::path again = Replay("again.replay",
+                                               "wait 1500\nclick 520 425\nwait 3000\nclick 320 110\nwait 1100\n"
+                                               "shot poster-trek.png\nwait 2500\nshot poster-trek-end.png\nquit\n");
+    for (const std::int32_t trek : {0, 2, 3, 4}) {
+        SCOPED_TRACE(trek);
+        ASSERT_TRUE(SetUserTrek("Tom", trek, 0, {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
+        ASSERT_EQ(RunSample(again, "", "/start=2"), 0) << Out();
+        looks.push_back(Poster("poster-trek.png"));
+        EXPECT_EQ(Poster("poster-trek-end.png"), plain);
+    }
+    EXPECT_EQ(Out().find("message box"), std::string::npos) << Out();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_NE(looks[i], plain) << i;
+        for (std::size_t j = i + 1; j < looks.size(); ++j) EXPECT_NE(looks[i], looks[j]) << i << " and " << j;
+    }
 }
 
 }  // namespace

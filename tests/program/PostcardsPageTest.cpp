@@ -3,11 +3,12 @@
 // user folders): Bob and Ann are made, Ann writes the seaside card to Bob
 // and sends it; started again, Bob logs in and reads it, or Ann opens her
 // own copy (postcards-own.replay), which is read-only, or fills her board
-// (postcards-pinned.replay), where the cards lie over each other. The pages
-// follow each other as the debug lines tell, the pcards.dbf rows are read by
-// python's dbfread, the shots of the fixed pages match hashes of their
-// pixels (looked at once) and each board shows its card's pin in the slot
-// its row names.
+// (postcards-pinned.replay), where the cards lie over each other; a card
+// goes only to a user chosen with CHOOSE WHO, and with one user a note says
+// there is nobody to send to. The pages follow each other as the debug
+// lines tell, the pcards.dbf rows are read by python's dbfread, the shots of
+// the fixed pages match hashes of their pixels (looked at once) and each
+// board shows its card's pin in the slot its row names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -299,6 +300,51 @@ TEST_F(PostcardsPage, ACardWithoutAnAddresseeIsNotSent) {
     EXPECT_EQ(out.find("change to page 340", rear), std::string::npos) << out;
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     EXPECT_EQ(Cards().size(), 2u);
+}
+
+// A card goes to the user chosen with CHOOSE WHO (tools/sample/postcards-
+// addressee.replay after postcards.replay): a name typed into TO (Zed, who
+// is nobody) is not sent to, SEND shows a note to choose who instead; CHOOSE
+// WHO takes the note away, and the card goes to Bob, whom it chose.
+TEST_F(PostcardsPage, ACardGoesOnlyToAUserChosenWithChooseWho) {
+    Run("postcards.replay");
+    const std::string out = Run("postcards-addressee.replay");
+    const std::size_t rear = out.find("change to page 344");
+    ASSERT_NE(rear, std::string::npos) << out;
+    const std::size_t list = out.find("open page 345", rear);
+    ASSERT_NE(list, std::string::npos) << out;
+    EXPECT_EQ(out.substr(rear, list - rear).find("navigation command 4"), std::string::npos) << out;
+    EXPECT_TRUE(InOrder(out.substr(list), {"navigation command 4", "change to page 340"})) << out;
+    // The note under CHOOSE WHO: shown after SEND, gone once a user is chosen.
+    const auto note = [this](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, pwtools::kPostcardNote.left, pwtest::kShotCaption + pwtools::kPostcardNote.top,
+                           pwtools::kPostcardNote.right - pwtools::kPostcardNote.left,
+                           pwtools::kPostcardNote.bottom - pwtools::kPostcardNote.top);
+    };
+    EXPECT_NE(note("to-typed.png"), note("to-chosen.png"));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::vector<CardRow> cards = Cards();
+    EXPECT_EQ(cards.size(), 4u);  // the seaside card and the city card, each Bob's and Ann's copy
+    for (const CardRow& c : cards) EXPECT_EQ(c.destName, "Bob");
+}
+
+// With one user there is nobody to send a card to (tools/sample/postcards-
+// alone.replay): CHOOSE WHO and SEND are greyed, a note says why, and a
+// name typed into TO sends nothing.
+TEST_F(PostcardsPage, WithNobodyElseACardCannotBeSentAndANoteSaysSo) {
+    const std::string out = Run("postcards-alone.replay");
+    EXPECT_TRUE(InOrder(out, {"change to page 340", "open page 341", "change to page 344"})) << out;
+    EXPECT_EQ(out.find("navigation command 4"), std::string::npos) << out;
+    const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "alone-rear.png");
+    ASSERT_EQ(rear.size(), 640u * 480u * 3u);
+    const std::array<std::uint8_t, 3> grey{153, 153, 153};
+    const std::array<std::uint8_t, 3> noteInk{204, 0, 0};
+    const int caption = pwtest::kShotCaption;
+    EXPECT_EQ(PixelAt(rear, pwtools::kPostcardSend.left + 10, caption + pwtools::kPostcardSend.top + 10), grey);
+    EXPECT_EQ(PixelAt(rear, pwtools::kPostcardChooser.left + 10, caption + pwtools::kPostcardChooser.top + 10), grey);
+    EXPECT_EQ(PixelAt(rear, pwtools::kPostcardNote.left, caption + pwtools::kPostcardNote.top), noteInk);
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    EXPECT_TRUE(Cards().empty());
 }
 
 // Bob reads his card and goes back to his board once, then three times:

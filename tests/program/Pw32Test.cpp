@@ -623,7 +623,7 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
                  {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
                  {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0x6f73a599u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0x3776d658u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;

@@ -153,11 +153,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0xa7dce687u},
         {"walk-goto.png", 0x607bdfdbu},
         {"walk-help.png", 0xc16ce9acu},
-        {"walk-toggles.png", 0x6bbc1ee7u},
+        {"walk-toggles.png", 0x3be0c7fbu},
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0xfa0984bdu},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0x8354a2aau},
+        {"walk-passport-read-only.png", 0xb36fecd3u},
         {"walk-new-user.png", 0x2b6625bau},
         {"walk-users.png", 0xf0221229u},
     });

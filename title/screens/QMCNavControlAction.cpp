@@ -487,9 +487,14 @@ void QMCNavControlAction::Trend(QMCTitleState& state) {
         PW_DEBUG(Media, "navigation command 668: no display object to play %s on", name.CStr());
         return;
     }
-    QMCMoviePlayPicsAction animation;
-    if (animation.SetupAndOpen(name, -1, -1, 1, 1, 0, first, 0, 0) == 0) {
-        PW_DEBUG(Media, "navigation command 668: animation %s has no player", name.CStr());
+    // Played through a media monitor, which steps its frames on the sound
+    // device's messages to its end. Played directly, as a movie-PICS action
+    // is beside the control strip that steps it, it stood at its first frame
+    // with nothing to step it on. It draws opaque, as a movie-PICS action.
+    QMCPlayPicsAction animation;
+    animation.SetPlayPicsFlag(0);
+    if (animation.Setup(name, -1, -1, 1, 1, 0, first, 0, 0) == 0) {
+        PW_DEBUG(Media, "navigation command 668: animation %s not set up", name.CStr());
         return;
     }
     animation.Trigger();

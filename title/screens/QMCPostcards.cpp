@@ -411,6 +411,12 @@ QMCFlag QMCRearPostcardPanel::SendPostcard() {
     const QMCPostcardDraft draft = ReadDraft();
     const std::string addressee = draft.lines[QMCPostcardDraft::kAddressee].GetData();
     const std::int32_t recipient = state->GetUserSession().GetUsersTable().FindUserByName(addressee.c_str());
+    // A card goes only to a user of the title: one addressed to a name that
+    // is nobody's is not sent, nor kept as if it had been.
+    if (recipient < 0) {
+        return plat::debug::Fail(Channel::UserData, "rear postcard panel %d: no user \"%s\" to send the card to",
+                                 GetId(), addressee.c_str());
+    }
     std::array<std::string, 5> lines;
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = draft.lines[QMCPostcardDraft::kMessage1 + i].GetData();
     std::array<std::string, 3> addresses;

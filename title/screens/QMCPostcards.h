@@ -122,7 +122,8 @@ public:
     // address go into the card, the rest is cleared.
     void SelectUser(const QMCString& name) override;
     // Navigation command 4: the card goes to the addressee and a copy to
-    // the sender's own list. 0 when nobody is logged in.
+    // the sender's own list. 0, and nothing written, when nobody is logged
+    // in or the addressee is no user of the title.
     QMCFlag SendPostcard();
     // Fills the boxes from the card being read or the draft.
     QMCFlag FillFields(QMCFlag redraw);

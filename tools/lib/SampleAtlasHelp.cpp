@@ -120,7 +120,7 @@ void AddTogglesPage(PageDataWriter& w) {
     help.clickSound = kSampleToggleClickSound;
     content.objects.push_back(ToggleButtonObject(help));
     // The atlas's index of places (each opens its fact card), the first
-    // chosen as the page opens.
+    // chosen as the page opens; its scroll bar reaches the places below.
     CollageRecord list;
     list.common = Object(w, 12, kSampleTogglesList, 1, nullptr);
     list.background = QMCColour(255, 255, 204);
@@ -128,7 +128,9 @@ void AddTogglesPage(PageDataWriter& w) {
     GroupCollageRecord group;
     group.common = Object(w, 13, kSampleTogglesList, 2, nullptr);
     group.collage = 12;
+    group.scrollBar = 15;
     content.objects.push_back(CollageObject(list));
+    content.objects.push_back(SampleListScrollBar(w, 15, kSampleTogglesListBar));
     content.objects.push_back(
         PanelObjectRecord{KwObj::SetFirstGroupCollage, [group](QMCOutArchive& out) { WriteGroupCollage(out, group); }});
     content.objects.push_back(

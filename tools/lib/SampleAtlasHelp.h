@@ -12,7 +12,7 @@
 // sample's toggles (sounds, narration, page effects), each showing ON or
 // OFF and clicking as it flips; a momentary HELP button back to page 260;
 // a list of the index's entries whose first entry is chosen as the page
-// opens; BACK to page 200.
+// opens, with a scroll bar; BACK to page 200.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,10 @@ constexpr int kSampleToggleStep = 90;
 constexpr SampleControl kSampleTogglesHelpButton{40, 410, 200, 450};
 constexpr SampleControl kSampleTogglesBackButton{440, 410, 600, 450};
 constexpr const char* kSampleToggleClickSound = "tbclick";
-constexpr SampleControl kSampleTogglesList{520, 90, 620, 330};
+// The list of places and its scroll bar beside it: the list holds more
+// places than it shows.
+constexpr SampleControl kSampleTogglesList{500, 90, 604, 330};
+constexpr SampleControl kSampleTogglesListBar{606, 90, 622, 330};
 
 // The index page's HELP link (a button, object id 20).
 struct PanelObjectRecord;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
@@ -28,14 +29,21 @@ constexpr std::int32_t kPropCurrentFrame = 61;
 constexpr std::int32_t kTokOperand = 18;
 constexpr std::int32_t kTokAdd = 7;
 constexpr std::int32_t kUserDataPickForLogIn = 0;
+constexpr std::int32_t kTokNot = 14;
+constexpr std::int32_t kOpAnd = 13;
+constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kLogical = 2;
+constexpr std::int32_t kPropDisabled = 8;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kPropMouseInteractive = 60;
 
 QMCRect RectOf(const LoginControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
 
 PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl& at, const char* picture,
-                         ActionRecord action) {
+                         std::vector<ActionRecord> actions) {
     ButtonRecord b;
     b.common = Common(w, id, RectOf(at), 2, "Hand");
-    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
     b.up = w.AddString(std::string(picture) + "up");
     b.down = w.AddString(std::string(picture) + "dn");
     b.disabled = w.AddString(std::string(picture) + "off");
@@ -55,6 +63,28 @@ PanelObjectRecord Photo() {
         Tokens({kTokOperand, kTokOperand, kTokAdd},
                {ValueRecord::Object(-1, kPropCurrentFrame, 1), ValueRecord::Number(1)}))};
     return SpriteObject(photo);
+}
+
+// Whether the photo takes a click (and the call to click it shows). Once
+// somebody has logged in the passport the bar opens is read-only: its boxes
+// are disabled, the name and the age box among them (an existing user's
+// name alone is locked on the log-in form), and a photo changed there
+// would not be kept (only LOG IN writes the form), so it takes no click.
+// NEW USER makes the form a new one, the photo free to choose again.
+ActionRecord PhotoTakesClicks(bool always) {
+    ScriptRecord script;
+    const ExpressionRecord readOnly =
+        Tokens({kTokOperand, kTokOperand, kOpAnd}, {ValueRecord::Object(kLoginNameBoxId, kPropDisabled, kLogical),
+                                                     ValueRecord::Object(kLoginAgeBoxId, kPropDisabled, kLogical)});
+    ExpressionRecord editable = readOnly;
+    editable.tokens.push_back(kTokNot);
+    script.assignments = {
+        {ExpressionRecord::Of(ValueRecord::Object(kLoginPhotoId, kPropMouseInteractive, kLogical)),
+         always ? ExpressionRecord::Of(ValueRecord::Logical(true)) : editable},
+        {ExpressionRecord::Of(ValueRecord::Object(kLoginPhotoLockedId, kPropVisible, kLogical)),
+         always ? ExpressionRecord::Of(ValueRecord::Logical(false)) : readOnly}};
+    script.code = {kOpStatement, 0, kOpStatement, 1};
+    return CommandAction(script);
 }
 
 TemplateRecord PageTemplate(std::int16_t pageType, std::int16_t panelType, std::int32_t id, const QMCSize& size) {
@@ -87,8 +117,14 @@ void AddPassportPage(PageDataWriter& w) {
     BitmapRecord backdrop;
     backdrop.common = Common(w, kLoginBackdropId, QMCRect(0, 0, kPanelWidth, kPanelHeight), 0, nullptr);
     backdrop.image = w.AddString("passport");
+    BitmapRecord locked;
+    locked.common = Common(w, kLoginPhotoLockedId, RectOf(kLoginPhotoCall), 0, nullptr);
+    locked.common.visible = 0;
+    locked.image = w.AddString("passphotolocked");
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {PhotoTakesClicks(false)}}};
     panel.objects = {BitmapObject(backdrop),
-                     Button(w, kLoginChooserId, kLoginChooser, "chooser", OpenPageAction(kUserListPageId, 0)),
+                     BitmapObject(locked),
+                     Button(w, kLoginChooserId, kLoginChooser, "chooser", {OpenPageAction(kUserListPageId, 0)}),
                      Box(w, kLoginNameBoxId, kLoginNameBox),
                      Box(w, kLoginAgeBoxId, kLoginAgeBox),
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
@@ -96,10 +132,11 @@ void AddPassportPage(PageDataWriter& w) {
                      Box(w, kLoginAddress3BoxId, kLoginAddressBoxes[2]),
                      Photo(),
                      // The navigation action's commands 5 (new user) and 6 (log in).
-                     Button(w, kLoginNewUserId, kLoginNewUser, "newuser", NavControlRecord(w, 5)),
-                     Button(w, kLoginLogInId, kLoginLogIn, "login", NavControlRecord(w, 6)),
+                     Button(w, kLoginNewUserId, kLoginNewUser, "newuser",
+                            {NavControlRecord(w, 5), PhotoTakesClicks(true)}),
+                     Button(w, kLoginLogInId, kLoginLogIn, "login", {NavControlRecord(w, 6)}),
                      // <BACK: navigation command 23, back to the page the passport was opened from.
-                     Button(w, kLoginBackId, kLoginBack, "passback", NavControlRecord(w, 23))};
+                     Button(w, kLoginBackId, kLoginBack, "passback", {NavControlRecord(w, 23)})};
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
@@ -308,6 +345,12 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     pass.FillRect(p.left - 8, p.top - 8, p.right + 8, p.bottom + 8, CubeIndex(4, 4, 4));
     pass.FrameRect(p.left - 8, p.top - 8, p.right + 8, p.bottom + 8, 2, ink);
     pass.DrawText(p.left + 4, p.bottom + 14, "PHOTO", 2, ink);
+    // The lined page where the call to click the photo stands, without it.
+    const LoginControl& call = kLoginPhotoCall;
+    TitleBitmap locked(call.right - call.left, call.bottom - call.top);
+    for (int y = 0; y < locked.Height(); ++y)
+        for (int x = 0; x < locked.Width(); ++x) locked.Set(x, y, pass.At(call.left + x, call.top + y));
+    ok = locked.Write(dir + "/passphotolocked.dib") && ok;
     pass.DrawText(p.left - 10, p.bottom + 36, "CLICK TO CHANGE", 1, ink);
     // The machine-readable strip at the foot of the page.
     for (int row = 0; row < 2; ++row)

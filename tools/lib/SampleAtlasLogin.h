@@ -34,6 +34,7 @@ enum LoginObjectId : std::int32_t {
     kLoginNewUserId = 10,
     kLoginLogInId = 11,
     kLoginBackId = 12,
+    kLoginPhotoLockedId = 13,  // covers CLICK TO CHANGE on the read-only passport
 };
 constexpr std::int32_t kLoginPhotoCount = 24;
 
@@ -47,6 +48,9 @@ constexpr LoginControl kLoginAgeBox{140, 170, 430, 198};
 constexpr LoginControl kLoginAddressBoxes[3] = {
     {140, 220, 430, 248}, {140, 256, 430, 284}, {140, 292, 430, 320}};
 constexpr LoginControl kLoginPhoto{468, 120, 588, 270};
+// Under the photo the call to click it, which the read-only passport (the
+// logged-in user's, from the bar) covers, as its photo takes no click.
+constexpr LoginControl kLoginPhotoCall{452, 302, 566, 317};
 // Where the greeting stamp lands (96 x 96).
 constexpr LoginControl kLoginStamp{40, 16, 136, 112};
 constexpr LoginControl kLoginChooser{40, 380, 200, 430};

@@ -220,7 +220,102 @@ void DrawWelcome(int k, TitleBitmap& p) {
     p.DrawText(left + (kWelcomeBannerWidth - TitleBitmap::TextWidth("WELCOME", 2)) / 2, y + 2, "WELCOME", 2, paper);
 }
 
+// The poster of the world on the bedroom wall: two green lands on a blue
+// sea in a white frame, its top-left at (x, y).
+void DrawPoster(TitleBitmap& p, int x, int y) {
+    p.FillRect(x, y, x + kPosterWidth, y + kPosterHeight, CubeIndex(0, 2, 4));
+    p.FrameRect(x, y, x + kPosterWidth, y + kPosterHeight, 3, CubeIndex(5, 5, 5));
+    p.FillCircle(x + 40, y + 45, 22, CubeIndex(1, 3, 0));
+    p.FillCircle(x + 95, y + 55, 28, CubeIndex(1, 3, 0));
+}
+
+// The trend animations play over the poster, each frame the whole poster
+// (they play opaque): how the explorer travels the world, which grows with
+// the treks done. A new explorer (trek 1, "trend02") goes on foot, then by
+// bike, by ship and by balloon; on the last trek, after all five and with
+// nobody logged in ("trend01") by plane. Each has its own caption, moving
+// picture and tune; the last frame is the poster as the room shows it.
+constexpr int kTrendFrames = 16;
+constexpr const char* kTrendCaptions[kTrendAnimations] = {"BY PLANE", "ON FOOT", "BY BIKE", "BY SHIP", "BY BALLOON"};
+constexpr double kTrendHertz[kTrendAnimations] = {587, 392, 440, 494, 523};
+
+void DrawTrend(int trend, int k, TitleBitmap& p) {
+    DrawPoster(p, 0, 0);
+    if (k == kTrendFrames - 1) return;
+    const std::uint8_t white = CubeIndex(5, 5, 5);
+    const std::uint8_t ink = CubeIndex(0, 0, 0);
+    const std::uint8_t red = CubeIndex(5, 0, 0);
+    const std::string caption = kTrendCaptions[trend - 1];
+    p.FillRect(3, kPosterHeight - 16, kPosterWidth - 3, kPosterHeight - 3, CubeIndex(0, 0, 1));
+    p.DrawText((kPosterWidth - TitleBitmap::TextWidth(caption, 1)) / 2, kPosterHeight - 13, caption, 1,
+               CubeIndex(5, 5, 0));
+    const int span = kPosterWidth - 30;
+    const int x = 10 + k * span / (kTrendFrames - 2);  // left to right over the frames before the last
+    switch (trend) {
+        case 1:  // a plane crossing high, a white trail behind it
+            p.FillRect(6, 20, x - 10, 21, white);
+            p.FillRect(x - 12, 16, x + 10, 22, white);       // body
+            p.FillRect(x - 4, 8, x + 2, 30, white);          // wings
+            p.FillRect(x - 12, 11, x - 8, 17, red);          // tail
+            p.FillRect(x + 6, 17, x + 10, 20, CubeIndex(0, 2, 5));
+            break;
+        case 2:  // footprints, one more each frame, left and right in turn
+            for (int step = 0; step <= k; ++step) {
+                const int fx = 10 + step * span / (kTrendFrames - 2);
+                const int fy = 50 + (step % 2 == 0 ? -5 : 5);
+                p.FillCircle(fx + 6, fy, 3, ink);  // the sole, pointing the way
+                p.FillCircle(fx, fy, 2, ink);      // the heel
+            }
+            break;
+        case 3: {  // a bicycle riding along, its wheels turning
+            const int y = 66;
+            p.FillCircle(x - 8, y, 7, ink);
+            p.FillCircle(x - 8, y, 5, CubeIndex(0, 2, 4));
+            p.FillCircle(x + 8, y, 7, ink);
+            p.FillCircle(x + 8, y, 5, CubeIndex(0, 2, 4));
+            const int spoke = k % 2 == 0 ? 1 : 0;
+            p.FillRect(x - 9 + spoke, y - 5, x - 7 + spoke, y + 5, ink);
+            p.FillRect(x + 7 - spoke, y - 5, x + 9 - spoke, y + 5, ink);
+            p.FillRect(x - 8, y - 2, x + 8, y, red);         // frame
+            p.FillRect(x - 2, y - 9, x, y - 2, red);
+            p.FillCircle(x - 1, y - 14, 3, CubeIndex(5, 4, 3));  // the rider
+            break;
+        }
+        case 4: {  // a ship sailing on the waves
+            const int y = 58 + (k % 2);
+            p.FillRect(x - 14, y, x + 14, y + 6, CubeIndex(3, 1, 0));  // hull
+            p.FillRect(x - 1, y - 22, x + 1, y, ink);                    // mast
+            for (int i = 0; i < 18; ++i) p.FillRect(x + 2, y - 20 + i, x + 3 + i * 2 / 3, y - 19 + i, white);
+            for (int wx = 6 + k % 6; wx < kPosterWidth - 6; wx += 12) p.FillRect(wx, y + 8, wx + 6, y + 9, white);
+            break;
+        }
+        default: {  // a balloon rising from the lands into the sky
+            const int y = 64 - k * 3;
+            const int bx = 30 + k * 5;
+            p.FillCircle(bx, y, 11, red);
+            p.FillRect(bx - 11, y - 1, bx + 11, y + 1, CubeIndex(5, 5, 0));
+            p.FillRect(bx - 5, y + 10, bx - 4, y + 17, ink);
+            p.FillRect(bx + 4, y + 10, bx + 5, y + 17, ink);
+            p.FillRect(bx - 5, y + 17, bx + 6, y + 22, CubeIndex(3, 1, 0));  // basket
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+std::string TrendAnimationFile(int trend) {
+    char name[16];
+    std::snprintf(name, sizeof name, "trend%02d", trend);
+    return name;
+}
+
+AniFile TrendAnimation(int trend) {
+    AniFile file = ToneAnimation(kTrendFrames, kBedroomPoster.left, kBedroomPoster.top, kPosterWidth, kPosterHeight,
+                                 kTrendHertz[trend - 1], [trend](int k, TitleBitmap& p) { DrawTrend(trend, k, p); });
+    for (AniFrame& frame : file.frames) frame.coded = true;
+    return file;
+}
 
 ActionRecord NavControlRecord(PageDataWriter& w, std::int32_t command, const std::string& parameter,
                               std::uint32_t limit, std::uint32_t pageA, std::uint32_t pageB, std::uint32_t pageC) {
@@ -372,11 +467,7 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     room.FillCircle(g.CentreX(), g.CentreY() - 5, 40, CubeIndex(0, 1, 4));
     room.FillCircle(g.CentreX() - 12, g.CentreY() - 15, 14, CubeIndex(1, 3, 0));
     room.FillCircle(g.CentreX() + 15, g.CentreY() + 5, 11, CubeIndex(1, 3, 0));
-    const SampleControl& p = kBedroomPoster;                                      // poster
-    room.FillRect(p.left, p.top, p.right, p.bottom, CubeIndex(0, 2, 4));
-    room.FrameRect(p.left, p.top, p.right, p.bottom, 3, white);
-    room.FillCircle(p.left + 40, p.top + 45, 22, CubeIndex(1, 3, 0));
-    room.FillCircle(p.left + 95, p.top + 55, 28, CubeIndex(1, 3, 0));
+    DrawPoster(room, kBedroomPoster.left, kBedroomPoster.top);                  // poster
     room.FillRect(460, 30, 560, 120, CubeIndex(3, 5, 5));                         // window
     room.FillCircle(530, 55, 14, CubeIndex(5, 5, 0));
     room.FrameRect(460, 30, 560, 120, 4, white);
@@ -402,6 +493,8 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     ok = WriteAniFile(ToneAnimation(kWelcomeFrames, 0, kWelcomeTop, 640, kWelcomeHeight, 700, DrawWelcome),
                       dir + "/welcome.ani") &&
          ok;
+    for (int trend = 1; trend <= kTrendAnimations; ++trend)
+        ok = WriteAniFile(TrendAnimation(trend), dir + "/" + TrendAnimationFile(trend) + ".ani") && ok;
 
     // The navigation bar: seven labelled boxes.
     TitleBitmap bar(640, kNavBarHeight, CubeIndex(1, 1, 2));

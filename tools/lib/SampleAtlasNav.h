@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SamplePageData.h"
@@ -92,6 +93,13 @@ constexpr SampleControl kBedroomGlobe{440, 170, 540, 270};
 constexpr SampleControl kBedroomShelf{40, 60, 180, 300};
 constexpr SampleControl kBedroomPoster{250, 40, 390, 140};
 constexpr SampleControl kBedroomDoor{570, 80, 640, 340};
+// The poster's trend animations (navigation command 668 plays one by the
+// user's trek number): "trend01" .. "trend05", each over the poster.
+constexpr int kPosterWidth = kBedroomPoster.right - kBedroomPoster.left;
+constexpr int kPosterHeight = kBedroomPoster.bottom - kBedroomPoster.top;
+constexpr int kTrendAnimations = 5;
+std::string TrendAnimationFile(int trend);  // trend 1-5
+AniFile TrendAnimation(int trend);
 // Seven labelled boxes on the bedroom floor open the activities, left to
 // right: the flag quiz, the flag list, the fact files, the postcards, the
 // sticker book, the treks and the movies.

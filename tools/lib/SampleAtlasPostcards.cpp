@@ -1,5 +1,6 @@
 #include "tools/lib/SampleAtlasPostcards.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,8 @@ enum RearObjectId : std::int32_t {
     kRearBackId = 4,
     kRearSendDeadId = 5,     // SEND greyed, over SEND
     kRearChooserDeadId = 6,  // CHOOSE WHO greyed, over CHOOSE WHO
+    kRearNobodyNoteId = 7,   // nobody else to write to, under CHOOSE WHO
+    kRearChooseNoteId = 8,   // choose who first, under CHOOSE WHO
     kRearAddresseeId = 10,
     kRearMessage1Id = 11,
     kRearSenderId = 16,
@@ -87,46 +90,60 @@ PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const SampleControl& a
 
 // The script's opcodes, tokens, operators and the properties it uses.
 constexpr std::int32_t kOpIfFalse = 2;
+constexpr std::int32_t kOpJump = 3;
 constexpr std::int32_t kOpStatement = 4;
 constexpr std::int32_t kOpTrigger = 6;
 constexpr std::int32_t kTokOperand = 18;
 constexpr std::int32_t kTokNot = 14;
-constexpr std::int32_t kOpNotEqual = 4;
+constexpr std::int32_t kOpAnd = 13;
+constexpr std::int32_t kPropDisabled = 8;
 constexpr std::int32_t kPropPageCloseIfClicked = 22;
-constexpr std::int32_t kPropText = 31;
 constexpr std::int32_t kPropVisible = 30;
 constexpr std::int32_t kLogical = 2;
-constexpr std::int32_t kString = 3;
 
-// SEND: only a card with an addressee is sent (navigation command 4), and
-// then the board shows again with the copy pinned; with TO empty nothing
-// happens and the card stays to be addressed.
+ValueRecord Live(std::int32_t hotspot) { return ValueRecord::Object(hotspot, kPropPageCloseIfClicked, kLogical); }
+ExpressionRecord Visible(std::int32_t object) {
+    return ExpressionRecord::Of(ValueRecord::Object(object, kPropVisible, kLogical));
+}
+
+// SEND: a card goes to the user chosen with CHOOSE WHO, whose name the
+// choice locks in TO (navigation command 4), and then the board shows
+// again with the copy pinned. A card whose TO is empty, or holds a name
+// typed there, is not sent: a note says to choose who it goes to.
 ActionRecord SendIfAddressed(PageDataWriter& w) {
     ScriptRecord script;
-    ExpressionRecord addressed;
-    addressed.tokens = {kTokOperand, kTokOperand, kOpNotEqual};
-    addressed.operands = {ValueRecord::Object(kRearAddresseeId, kPropText, kString), ValueRecord::Text("")};
-    script.conditions = {ConditionRecord{1, addressed}};
+    script.conditions = {ConditionRecord{1, ExpressionRecord::Of(ValueRecord::Object(kRearAddresseeId, kPropDisabled,
+                                                                                     kLogical))}};
     script.actions = {NavControlRecord(w, 4), ChangePageAction(kPostcardBoardPageId, 0)};
-    script.code = {kOpIfFalse, 0, 7, kOpTrigger, 0, kOpTrigger, 1};
+    script.assignments = {{Visible(kRearChooseNoteId), ExpressionRecord::Of(ValueRecord::Logical(true))}};
+    script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpJump, 11, kOpStatement, 0};
+    return CommandAction(script);
+}
+
+// CHOOSE WHO takes the note to choose away as it opens the list.
+ActionRecord HideChooseNote() {
+    ScriptRecord script;
+    script.assignments = {{Visible(kRearChooseNoteId), ExpressionRecord::Of(ValueRecord::Logical(false))}};
+    script.code = {kOpStatement, 0};
     return CommandAction(script);
 }
 
 // As the back opens: a button that the card does not let be clicked (SEND
 // and CHOOSE WHO on a card read from the board, CHOOSE WHO with nobody else
-// to write to) shows greyed: its greyed picture is shown while its hotspot
-// does not close the page when clicked.
+// to write to) does not close the page when clicked, which keeps its
+// hotspot from acting; it shows greyed. With nobody else to write to, SEND
+// is dead too and a note says why: there is nobody to send the card to.
 ActionRecord GreyDeadButtons() {
     ScriptRecord script;
+    script.assignments.push_back({Visible(kRearNobodyNoteId),
+                                  Tokens({kTokOperand, kTokOperand, kTokNot, kOpAnd},
+                                         {Live(kRearSendId), Live(kRearChooserId)})});
+    script.assignments.push_back({ExpressionRecord::Of(Live(kRearSendId)),
+                                  Tokens({kTokOperand, kTokOperand, kOpAnd}, {Live(kRearSendId), Live(kRearChooserId)})});
     for (const auto& [cover, hotspot] : {std::pair{kRearSendDeadId, kRearSendId},
-                                         std::pair{kRearChooserDeadId, kRearChooserId}}) {
-        ExpressionRecord dead;
-        dead.tokens = {kTokOperand, kTokNot};
-        dead.operands = {ValueRecord::Object(hotspot, kPropPageCloseIfClicked, kLogical)};
-        script.assignments.push_back(
-            {ExpressionRecord::Of(ValueRecord::Object(cover, kPropVisible, kLogical)), dead});
-    }
-    script.code = {kOpStatement, 0, kOpStatement, 1};
+                                         std::pair{kRearChooserDeadId, kRearChooserId}})
+        script.assignments.push_back({Visible(cover), Tokens({kTokOperand, kTokNot}, {Live(hotspot)})});
+    script.code = {kOpStatement, 0, kOpStatement, 1, kOpStatement, 2, kOpStatement, 3};
     return CommandAction(script);
 }
 
@@ -202,11 +219,13 @@ void AddRearPage(PageDataWriter& w) {
     // the board, where the copy is pinned); CHOOSE WHO; NOTICEBOARD.
     panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend), {SendIfAddressed(w)}));
     panel.objects.push_back(Link(w, kRearChooserId, RectOf(kPostcardChooser),
-                                 {OpenPageAction(kPostcardUsersPageId, 0)}));
+                                 {HideChooseNote(), OpenPageAction(kPostcardUsersPageId, 0)}));
     panel.objects.push_back(Link(w, kRearBackId, RectOf(kPostcardRearBack),
                                  {ChangePageAction(kPostcardBoardPageId, 0)}));
     panel.objects.push_back(DeadButton(w, kRearSendDeadId, kPostcardSend, "pcsendx"));
     panel.objects.push_back(DeadButton(w, kRearChooserDeadId, kPostcardChooser, "pcwhox"));
+    panel.objects.push_back(DeadButton(w, kRearNobodyNoteId, kPostcardNote, "pcnobody"));
+    panel.objects.push_back(DeadButton(w, kRearChooseNoteId, kPostcardNote, "pcchoose"));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {GreyDeadButtons()}}};
     panel.displayBased = true;
     panel.extra = [](QMCOutArchive& out) {
@@ -360,6 +379,19 @@ bool WriteRear(const std::string& dir) {
         TitleBitmap dead(w, h, CubeIndex(2, 1, 0));
         Button(dead, SampleControl{0, 0, w, h}, label, CubeIndex(3, 3, 3));
         ok = dead.Write(dir + "/" + name + ".dib") && ok;
+    }
+    // The notes under CHOOSE WHO: nobody else to write to; choose who first.
+    const std::pair<const char*, std::array<const char*, 2>> notes[] = {
+        {"pcnobody", {"NOBODY ELSE HAS A PASSPORT YET:", "MAKE ONE TO HAVE SOMEBODY TO WRITE TO"}},
+        {"pcchoose", {"CHOOSE WHO THE CARD GOES TO:", "CLICK CHOOSE WHO, THEN A NAME"}}};
+    for (const auto& [name, lines] : notes) {
+        const SampleControl& at = kPostcardNote;
+        TitleBitmap note(at.right - at.left, at.bottom - at.top, paper);
+        note.FrameRect(0, 0, note.Width(), note.Height(), 1, CubeIndex(4, 0, 0));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            note.DrawText((note.Width() - TitleBitmap::TextWidth(lines[i], 1)) / 2, 8 + static_cast<int>(i) * 14,
+                          lines[i], 1, CubeIndex(4, 0, 0));
+        ok = note.Write(dir + "/" + name + ".dib") && ok;
     }
     const int bw = kPostcardSenderBox.right - kPostcardSenderBox.left;
     const int bh = kPostcardSenderBox.bottom - kPostcardSenderBox.top;

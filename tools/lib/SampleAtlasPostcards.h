@@ -60,6 +60,9 @@ constexpr SampleControl kPostcardAddressBoxes[3] = {
     {326, 180, 610, 208}, {326, 216, 610, 244}, {326, 252, 610, 280}};
 constexpr SampleControl kPostcardStamp{520, 30, 600, 100};
 constexpr SampleControl kPostcardChooser{340, 300, 600, 350};
+// Under CHOOSE WHO a note shows when the card cannot be sent: nobody else
+// has a passport, or SEND was clicked before CHOOSE WHO chose who.
+constexpr SampleControl kPostcardNote{326, 356, 610, 394};
 constexpr SampleControl kPostcardSend{40, 410, 240, 455};
 constexpr SampleControl kPostcardRearBack{400, 410, 600, 455};
 // The pop-up of the other users (page coordinates) and its list.

@@ -109,16 +109,20 @@ constexpr int kScrollBarWidth = 16;
 constexpr int kScrollArrowHeight = 16;
 constexpr int kScrollThumbHeight = 24;
 
-// The index list's scroll bar: it moves the list through the group.
-PanelObjectRecord SampleListScrollBar(PageDataWriter& w) {
+}  // namespace
+
+// A list's scroll bar: it moves the list through the group.
+PanelObjectRecord SampleListScrollBar(PageDataWriter& w, std::int32_t id, const SampleControl& at) {
     ScrollBarRecord bar;
-    bar.client.id = kSampleListScrollBarId;
-    bar.client.rect = RectOf(kSampleListScrollBar);
+    bar.client.id = id;
+    bar.client.rect = RectOf(at);
     bar.client.cursor = w.AddString("Hand");
     for (std::size_t i = 0; i < bar.bitmaps.size(); ++i) bar.bitmaps[i] = w.AddString(kScrollBarPictures[i]);
     bar.repeat = {1, 1, 1, 2};
     return ScrollBarObject(bar);
 }
+
+namespace {
 
 bool WriteScrollBarPictures(const std::string& dir) {
     bool ok = true;

@@ -59,6 +59,10 @@ constexpr SampleControl kSampleIndexHotspot{552, 440, 640, 460};  // on the navi
 // press, repeating while held.
 constexpr std::int32_t kSampleListScrollBarId = 7;
 constexpr SampleControl kSampleListScrollBar{412, 64, 428, 376};
+// A scroll bar of that look for a list of the sample: the index list's, or
+// one of another id and place (its group collage names the id).
+PanelObjectRecord SampleListScrollBar(PageDataWriter& w, std::int32_t id = kSampleListScrollBarId,
+                                      const SampleControl& at = kSampleListScrollBar);
 // The index page's edit box: typing selects the first entry that begins
 // with the text; Enter opens it. Below it a paragraph of text on a light
 // ground says how to use the page.

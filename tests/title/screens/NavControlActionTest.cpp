@@ -54,10 +54,12 @@
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
+#include "title/data/QMCUserRecord.h"
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCTitlePanels.h"
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
@@ -362,6 +364,29 @@ TEST_F(NavControlTest, TheTrendAnimationFollowsTheTrekNumber) {
     Run(668);
     GoBackTo(kBare);
     Run(668);
+}
+
+int g_AnimationsDone = 0;
+void CountAnimationDone(QMCWatch*, std::intptr_t) { ++g_AnimationsDone; }
+
+// The trend animation runs to its end: its frames are stepped on the sound
+// device's messages, and once the last is shown the animation is done.
+TEST_F(NavControlTest, TheTrendAnimationPlaysToItsEnd) {
+    ASSERT_TRUE(pwtools::WriteAniFile(pwtools::TrendAnimation(2), (dir_ / "trend02.ani").string()));
+    QMCUserRecord* user = state_->GetCurrentUser();
+    ASSERT_NE(user, nullptr);
+    user->SetTrekNum(1);
+    g_AnimationsDone = 0;
+    QMCWatch* watches[] = {AddActionEndCallback(CountAnimationDone, g_Act_MOVIEPLAYPICS.GetValue(), 0, 0),
+                           AddActionEndCallback(CountAnimationDone, g_Act_PLAYPICS.GetValue(), 0, 0)};
+    Run(668);
+    EXPECT_EQ(g_AnimationsDone, 0) << "it plays";
+    for (int i = 0; i < 30 && g_AnimationsDone == 0; ++i) {
+        plat::headless::RunFor(100);
+        Pump();
+    }
+    for (QMCWatch* watch : watches) RemoveWatch(watch);
+    EXPECT_EQ(g_AnimationsDone, 1);
 }
 
 // Only 666 runs inside Trigger; every other command waits for the queue.

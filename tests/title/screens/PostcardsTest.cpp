@@ -428,6 +428,31 @@ TEST_F(PostcardsTest, SendingWritesTheRecipientsRowAndTheSendersCopy) {
     EXPECT_NE(out.find(annLine), std::string::npos) << out;
 }
 
+// A card goes only to a user of the title: addressed to a name that is
+// nobody's (typed into TO), it is not sent, and the sender keeps no copy
+// of it as if it had been.
+TEST_F(PostcardsTest, ACardToANameThatIsNobodysIsNotSent) {
+    const std::int32_t ann = AddUser("Ann", "1 Hill Road");
+    const std::int32_t bob = AddUser("Bob", "2 Sea Lane");
+    QMCUserRecord& user = LogIn(ann);
+    QMCRearPostcardPanel* rear = PickCard(1);
+    ASSERT_NE(rear, nullptr);
+    Type(*rear, QMCRearPostcardPanel::kAddressee, "Zed");
+    Type(*rear, QMCRearPostcardPanel::kMessage1, "Hello");
+    EXPECT_EQ(rear->SendPostcard(), 0);
+    EXPECT_TRUE(user.GetPostcardList().empty());
+    std::vector<QMCPostcardRow> rows;
+    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(bob, rows));
+    EXPECT_TRUE(rows.empty());
+    ASSERT_EQ(user.Save(), 1);
+    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(ann, rows));
+    EXPECT_TRUE(rows.empty());
+    // Bob's name is his, typed or chosen.
+    Type(*rear, QMCRearPostcardPanel::kAddressee, "Bob");
+    EXPECT_EQ(rear->SendPostcard(), 1);
+    EXPECT_EQ(user.GetPostcardList().size(), 1u);
+}
+
 // A box takes no more than the pcards.dbf field that keeps its text (20
 // characters): the sender's name stops there, and a message line goes on
 // into the next line.
