@@ -14,7 +14,7 @@ pkgs=(
   xdg-utils
   libmount-dev libblkid-dev libacl1-dev acl xorriso
   libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
-  xvfb xdotool
+  xvfb xdotool libx11-dev libxfixes-dev
 )
 fail() {
   echo "setup: $*" >&2

@@ -207,10 +207,15 @@ bool Fetch(MSG* msg, HWND hwnd, UINT min, UINT max, bool remove) {
                 if (ev.kind == detail::InputEvent::ButtonDown || ev.kind == detail::InputEvent::DoubleClick) {
                     detail::MouseActivate(m.hwnd, m.message, m.message >= WM_MOUSEFIRST ? HTCLIENT : static_cast<LRESULT>(m.wParam));
                 }
-                // The window under the cursor chooses the cursor.
-                if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && GetCapture() == nullptr && IsWindow(m.hwnd)) {
-                    SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
-                                 MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(m.message)));
+                // The window under the cursor chooses the cursor, over its
+                // frame (caption, boxes) as over its client area: a cursor
+                // the client area chose is not left standing on the caption.
+                const bool client = m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST;
+                const bool frame = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK;
+                if ((client || frame) && GetCapture() == nullptr && IsWindow(m.hwnd)) {
+                    const auto hit = static_cast<WORD>(client ? HTCLIENT : m.wParam);
+                    const auto mouse = static_cast<WORD>(client ? m.message : m.message + (WM_MOUSEMOVE - WM_NCMOUSEMOVE));
+                    SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(hit, mouse));
                 }
             }
             return true;

@@ -103,6 +103,11 @@ void DestroyAllWindows();
 void ResetWindowClasses();
 // A window needing paint that matches the filter (null: any).
 HWND FindWindowToPaint(HWND filter);
+// Paints now every shown window that waits to be painted (parents before
+// children, each once), so that the screen holds what the windows show
+// before something stops the program from painting (a box of the window
+// system's own, the program's windows hidden).
+void PaintWaitingWindows();
 // True when `hwnd` is `filter` or one of its descendants.
 bool MatchesWindowFilter(HWND hwnd, HWND filter);
 

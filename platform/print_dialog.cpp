@@ -77,8 +77,9 @@ HGLOBAL MakeMode(const std::string& device) {
     const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     mode.dmPrintQuality = static_cast<short>(dpi);
     mode.dmYResolution = static_cast<short>(dpi);
-    mode.dmPaperWidth = static_cast<short>(GetDeviceCaps(dc, HORZRES) * 254 / dpi);
-    mode.dmPaperLength = static_cast<short>(GetDeviceCaps(dc, VERTRES) * 254 / dpi);
+    // The paper's size, not the printable area's.
+    mode.dmPaperWidth = static_cast<short>(GetDeviceCaps(dc, PHYSICALWIDTH) * 254 / dpi);
+    mode.dmPaperLength = static_cast<short>(GetDeviceCaps(dc, PHYSICALHEIGHT) * 254 / dpi);
     DeleteDC(dc);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
     void* p = GlobalLock(block);

@@ -27,12 +27,16 @@
 #include "platform/gdi_internal.h"
 #include "platform/gdi_text.h"
 #include "platform/msgbox.h"
+#include "platform/platform_internal.h"
 
 namespace plat {
 
 namespace {
 
 constexpr int kDefaultDpi = 300;
+// What "Save as PDF" cannot print on at each edge of the paper, as a
+// printer's own margins: a quarter of an inch.
+constexpr double kPdfMarginMm = 6.35;
 
 // The print system's calls, loaded at the first use (a print, a list of
 // printers): its library brings a score of shared objects that a title
@@ -199,6 +203,12 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDelete>;
 struct PaperChoice {
     double widthMm = 210.0;
     double heightMm = 297.0;
+    // The margins the printer cannot print on; its printable area is the
+    // rest, and its drawing starts at the area's top-left corner.
+    double leftMm = kPdfMarginMm;
+    double topMm = kPdfMarginMm;
+    double rightMm = kPdfMarginMm;
+    double bottomMm = kPdfMarginMm;
     int dpi = kDefaultDpi;
 };
 
@@ -206,6 +216,11 @@ struct PrinterDevice {
     std::string destination;
     bool pdf = true;
     PaperChoice paper;
+    // The paper, and the printable area on it (where the DC's origin is).
+    int paperWidthPx = 0;
+    int paperHeightPx = 0;
+    int offsetXPx = 0;
+    int offsetYPx = 0;
     int widthPx = 0;
     int heightPx = 0;
     ABORTPROC abortProc = nullptr;
@@ -219,6 +234,9 @@ struct PrinterDevice {
     bool fileIsTemporary = false;
     // The PDF goes to the documents folder: nobody named where.
     bool inDocuments = false;
+    // The box that tells where such a PDF went, shown once the caller is
+    // done with the job (see ShowSavedNotice); empty when none waits.
+    std::string savedNotice;
     std::string docName;
     bool inJob = false;
     bool inPage = false;
@@ -281,6 +299,10 @@ PaperChoice PrinterPaper(const std::string& name) {
             size.width > 0 && size.length > 0) {
             p.widthMm = size.width / 100.0;
             p.heightMm = size.length / 100.0;
+            p.leftMm = size.left / 100.0;
+            p.topMm = size.top / 100.0;
+            p.rightMm = size.right / 100.0;
+            p.bottomMm = size.bottom / 100.0;
         } else {
             PW_DEBUG(Platform, "printer %s: no default media, using %.0fx%.0f mm", name.c_str(), p.widthMm, p.heightMm);
         }
@@ -288,6 +310,27 @@ PaperChoice PrinterPaper(const std::string& name) {
     }
     cups->cupsFreeDests(count, dests);
     return p;
+}
+
+// The paper's size and the printable area in dots at the paper's resolution.
+// Margins that leave no area (on a tiny paper) are not kept: the whole paper
+// is printed on.
+void SetPrintableArea(PrinterDevice& d) {
+    const PaperChoice& p = d.paper;
+    const auto dots = [&p](double mm) { return static_cast<int>(std::lround(std::max(mm, 0.0) * p.dpi / 25.4)); };
+    d.paperWidthPx = std::max(1, dots(p.widthMm));
+    d.paperHeightPx = std::max(1, dots(p.heightMm));
+    d.offsetXPx = dots(p.leftMm);
+    d.offsetYPx = dots(p.topMm);
+    d.widthPx = d.paperWidthPx - d.offsetXPx - dots(p.rightMm);
+    d.heightPx = d.paperHeightPx - d.offsetYPx - dots(p.bottomMm);
+    if (d.widthPx <= 0 || d.heightPx <= 0) {
+        PW_DEBUG(Platform, "printer %s: its margins leave nothing of the paper, printing on all of it",
+                 d.destination.c_str());
+        d.offsetXPx = d.offsetYPx = 0;
+        d.widthPx = d.paperWidthPx;
+        d.heightPx = d.paperHeightPx;
+    }
 }
 
 void SetUpMeasuring(cairo_t* cr) {
@@ -425,6 +468,18 @@ std::string JobFile(PrinterDevice* d, const DOCINFOA* info) {
     return FreeFileIn(folder, SafeName(d->docName));
 }
 
+// The box that says where the last job's PDF went. It waits until the DC is
+// deleted (or starts its next job): the caller's progress window, closed
+// after EndDoc, is gone by then, and the windows it covered are drawn again
+// first, so that the box does not show over what is left of it.
+void ShowSavedNotice(PrinterDevice* d) {
+    if (d->savedNotice.empty()) return;
+    const std::string text = std::move(d->savedNotice);
+    d->savedNotice.clear();
+    detail::PaintWaitingWindows();
+    MessageBoxA(nullptr, text.c_str(), d->docName.empty() ? "Print" : d->docName.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 void DropJob(PrinterDevice* d) {
     d->page.reset();
     d->pdfSurface.reset();
@@ -487,8 +542,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR /*output*/, const DEVMODEA* m
             d->paper.dpi = mode->dmPrintQuality;
         }
     }
-    d->widthPx = static_cast<int>(std::lround(d->paper.widthMm * d->paper.dpi / 25.4));
-    d->heightPx = static_cast<int>(std::lround(d->paper.heightMm * d->paper.dpi / 25.4));
+    SetPrintableArea(*d);
     d->measureSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
     d->measure.reset(cairo_create(d->measureSurface.get()));
     SetUpMeasuring(d->measure.get());
@@ -506,7 +560,9 @@ void PrinterDCDeleted(HDC dc) {
         PW_DEBUG(Platform, "printer DC deleted in the middle of job \"%s\": dropped", it->second->docName.c_str());
         DropJob(it->second.get());
     }
+    const std::unique_ptr<PrinterDevice> device = std::move(it->second);
     S().devices.erase(it);
+    ShowSavedNotice(device.get());
 }
 
 int PrinterDeviceCaps(HDC dc, int index) {
@@ -515,12 +571,16 @@ int PrinterDeviceCaps(HDC dc, int index) {
     switch (index) {
     case DRIVERVERSION: return 0x400;
     case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZSIZE: return static_cast<int>(std::lround(d->paper.widthMm));
-    case VERTSIZE: return static_cast<int>(std::lround(d->paper.heightMm));
-    case HORZRES:
-    case PHYSICALWIDTH: return d->widthPx;
-    case VERTRES:
-    case PHYSICALHEIGHT: return d->heightPx;
+    // The printable area's size in millimetres and in dots; the paper's
+    // size and the area's offset on it in dots.
+    case HORZSIZE: return static_cast<int>(std::lround(d->widthPx * 25.4 / d->paper.dpi));
+    case VERTSIZE: return static_cast<int>(std::lround(d->heightPx * 25.4 / d->paper.dpi));
+    case HORZRES: return d->widthPx;
+    case VERTRES: return d->heightPx;
+    case PHYSICALWIDTH: return d->paperWidthPx;
+    case PHYSICALHEIGHT: return d->paperHeightPx;
+    case PHYSICALOFFSETX: return d->offsetXPx;
+    case PHYSICALOFFSETY: return d->offsetYPx;
     case BITSPIXEL: return 24;
     case PLANES: return 1;
     case NUMBRUSHES:
@@ -696,6 +756,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
         PW_DEBUG(Platform, "StartDoc: a job is already running on this DC");
         return SP_ERROR;
     }
+    ShowSavedNotice(d);
     d->docName = info->lpszDocName != nullptr ? info->lpszDocName : "";
     d->cancelled = false;
     d->pages = 0;
@@ -717,6 +778,11 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     d->page.reset(cairo_create(d->pdfSurface.get()));
     SetUpMeasuring(d->page.get());
     cairo_scale(d->page.get(), 72.0 / d->paper.dpi, 72.0 / d->paper.dpi);
+    // The DC draws where the printer prints: from the printable area's
+    // corner, and nothing beyond the area.
+    cairo_translate(d->page.get(), d->offsetXPx, d->offsetYPx);
+    cairo_rectangle(d->page.get(), 0, 0, d->widthPx, d->heightPx);
+    cairo_clip(d->page.get());
     d->inJob = true;
     d->inPage = false;
     return S().nextJob++;
@@ -790,11 +856,7 @@ int EndDoc(HDC dc) {
     if (!record.file.empty() && !IsHeadless()) {
         std::fprintf(stderr, "pw32: print job \"%s\" saved as %s\n", d->docName.c_str(), record.file.c_str());
         std::fflush(stderr);
-        if (d->inDocuments) {
-            const std::string text = "The print was saved as a PDF file:\n" + record.file;
-            MessageBoxA(nullptr, text.c_str(), d->docName.empty() ? "Print" : d->docName.c_str(),
-                        MB_OK | MB_ICONINFORMATION);
-        }
+        if (d->inDocuments) d->savedNotice = "The print was saved as a PDF file:\n" + record.file;
     }
     return 1;
 }

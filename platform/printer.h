@@ -5,7 +5,19 @@
 // destination is either "Save as PDF" (the file goes to the print folder)
 // or a printer of the print system, which receives the finished PDF as one
 // job. The page size and resolution come from the printer's default media,
-// or A4 (Letter in US and Canadian locales) at 300 dots per inch.
+// or A4 (Letter in US and Canadian locales) at 300 dots per inch. A DC
+// draws as a printer prints: on its printable area, from the area's corner
+// (its origin), with nothing beyond the area. The area is what the
+// printer's margins leave of the paper ("Save as PDF": a quarter of an inch
+// at each edge); HORZRES, VERTRES, HORZSIZE and VERTSIZE give the area,
+// PHYSICALWIDTH and PHYSICALHEIGHT the paper, PHYSICALOFFSETX and
+// PHYSICALOFFSETY the area's corner on it.
+//
+// A "Save as PDF" job in a window whose file went to the documents folder
+// (nobody named a folder) is followed by a box that names the file, shown
+// once the DC is deleted (or starts its next job), after the windows that
+// wait to be drawn are drawn: a progress window the caller closes after
+// EndDoc is not left under the box.
 //
 // The drawing layer's DC calls work on a printer DC where it makes sense:
 // GetDeviceCaps, SelectObject (fonts), SetMapMode (MM_TEXT, MM_LOMETRIC),

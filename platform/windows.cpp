@@ -1044,6 +1044,16 @@ HWND FindWindowToPaint(HWND filter) {
     return nullptr;
 }
 
+void PaintWaitingWindows() {
+    std::vector<HWND> order(S().topLevel);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!IsWindowVisible(order[i])) continue;
+        UpdateWindow(order[i]);
+        // Its paint may have changed its children (or closed it).
+        if (WindowRecord* w = FindWindowRecord(order[i])) order.insert(order.end(), w->children.begin(), w->children.end());
+    }
+}
+
 bool MatchesWindowFilter(HWND hwnd, HWND filter) {
     if (filter == nullptr) return true;
     if (filter == HWND_MESSAGE_ONLY) return hwnd == nullptr;

@@ -459,6 +459,11 @@ bool WmDefHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
                     break;
                 case SC_MINIMIZE:
                     if (w->parent == nullptr) {
+                        // What waits to be drawn (where the system menu
+                        // was) is drawn first: without a window manager the
+                        // real window stays up, showing the screen as the
+                        // program's windows left it.
+                        detail::PaintWaitingWindows();
                         ShowWindow(hwnd, SW_MINIMIZE);
                         if (WindowRecord* again = FindWindowRecord(hwnd)) again->style |= WS_MINIMIZE;
                         if (W().minimizer != nullptr) W().minimizer();

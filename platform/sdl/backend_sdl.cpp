@@ -293,6 +293,9 @@ public:
 
     int ShowMessageBox(LPCSTR text, LPCSTR caption, UINT style) override {
         int answer = 0;
+        // The window shows the screen as it is now under the box, which
+        // keeps the program from drawing until it is answered.
+        Present(true);
         {
             // The window system shows the box from a process of its own.
             detail::BoxOfItsOwn box;

@@ -59,16 +59,6 @@ TEST(PrintLibrary, IsLoadedAtTheFirstUseAndNotBefore) {
     EXPECT_EQ(0, WEXITSTATUS(status)) << "1: loaded before, 2: no PDF destination, 4: not loaded after";
 }
 
-// A4 at 300 dots per inch, whatever the locale says.
-DEVMODEA A4Mode() {
-    DEVMODEA mode;
-    mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
-    mode.dmPaperWidth = 2100;
-    mode.dmPaperLength = 2970;
-    mode.dmPrintQuality = 300;
-    return mode;
-}
-
 // A 4 x 2 picture of 8 bits: top row red, green, blue, white; bottom row
 // black, yellow, cyan, magenta.
 struct TestDib {
@@ -154,7 +144,8 @@ void PrintTwoPages(HDC dc, const char* name) {
     ASSERT_GT(EndDoc(dc), 0);
 }
 
-void CheckTwoPagePdf(const std::string& pdf) {
+// `margin`: the printer's margin at the left and top, in its dots.
+void CheckTwoPagePdf(const std::string& pdf, int margin) {
     int pages = 0;
     double w = 0;
     double h = 0;
@@ -164,24 +155,25 @@ void CheckTwoPagePdf(const std::string& pdf) {
     EXPECT_NEAR(h, 841.9, 1.0);
     EXPECT_NE(PdfPageText(pdf, 1).find("Heading of the page"), std::string::npos);
     EXPECT_NE(PdfPageText(pdf, 2).find("Caf\xc3\xa9 on the second page"), std::string::npos);
-    // At 30 dpi a printer dot is a tenth of a pixel: each picture pixel is 30 x 30.
+    // At 30 dpi a printer dot is a tenth of a pixel: each picture pixel is
+    // 30 x 30, the picture's corner 30 pixels in from the margin.
     Raster r;
     ASSERT_TRUE(RasterisePdfPage(pdf, 1, 30, &r));
+    const int m = margin / 10;
     const std::uint32_t expected[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {0x000000, 0xFFFF00, 0x00FFFF, 0xFF00FF}};
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(r.At(30 + 30 * x + 15, 30 + 30 * y + 15), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(r.At(m + 30 + 30 * x + 15, m + 30 + 30 * y + 15), expected[y][x]) << x << "," << y;
     }
-    EXPECT_EQ(r.At(10, 10), 0xFFFFFFu);    // paper outside the picture
-    EXPECT_EQ(r.At(160, 60), 0xFFFFFFu);
+    EXPECT_EQ(r.At(m + 10, m + 10), 0xFFFFFFu);  // paper outside the picture
+    EXPECT_EQ(r.At(m + 160, m + 60), 0xFFFFFFu);
+    EXPECT_EQ(r.At(m + 28, m + 45), 0xFFFFFFu);
+    EXPECT_EQ(r.At(m + 32, m + 45), 0xFF0000u);
 }
 
 TEST_F(PrinterTest, APdfJobHasItsPagesSizeTextAndPicture) {
     HDC dc = PdfDC();
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
-    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480);
-    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 3508);
-    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 210);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
     PrintTwoPages(dc, "Two pages");
     EXPECT_TRUE(DeleteDC(dc));
@@ -189,7 +181,64 @@ TEST_F(PrinterTest, APdfJobHasItsPagesSizeTextAndPicture) {
     const PrintJobRecord& job = FinishedPrintJobs()[0];
     EXPECT_EQ(job.pages, 2);
     EXPECT_EQ(job.file, folder_.File("Two pages.pdf"));
-    CheckTwoPagePdf(job.file);
+    CheckTwoPagePdf(job.file, 75);
+}
+
+// "Save as PDF" prints as a printer does: on its printable area, a quarter
+// of an inch in from each edge of the paper, where its drawing starts;
+// what falls outside the area is not printed. Margins that leave no area
+// of a tiny paper are dropped.
+TEST_F(PrinterTest, APdfPrintsOnItsPrintableAreaFromItsCorner) {
+    HDC dc = PdfDC();
+    ASSERT_NE(dc, nullptr);
+    struct Cap {
+        int index;
+        int value;
+        const char* name;
+    } caps[] = {
+        {PHYSICALWIDTH, 2480, "paper width"},     {PHYSICALHEIGHT, 3508, "paper height"},
+        {PHYSICALOFFSETX, 75, "left margin"},     {PHYSICALOFFSETY, 75, "top margin"},
+        {HORZRES, 2480 - 150, "printable width"}, {VERTRES, 3508 - 150, "printable height"},
+        {HORZSIZE, 197, "printable width, mm"},   {VERTSIZE, 284, "printable height, mm"},
+    };
+    for (const Cap& c : caps) EXPECT_EQ(GetDeviceCaps(dc, c.index), c.value) << c.name;
+    // The whole printable area in black, and a picture from far outside it.
+    TestDib black = MakeDib();
+    std::memset(black.block.data() + 40 + 32, 4, 8);  // colour 4, black, everywhere
+    DOCINFOA doc;
+    doc.lpszDocName = "area";
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 2330, 3358, 0, 0, 4, 2, black.Bits(), black.Info(), DIB_RGB_COLORS, SRCCOPY), 2);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StretchDIBits(dc, -1000, -1000, 1300, 1300, 0, 0, 4, 2, black.Bits(), black.Info(), DIB_RGB_COLORS, SRCCOPY),
+              2);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    // At 100 dpi a margin is 25 pixels, the printable area 777 x 1119 of
+    // the page's 827 x 1169 (a pixel either way at the far edges, which
+    // fall inside pixels).
+    for (int page = 1; page <= 2; ++page) {
+        Raster r;
+        ASSERT_TRUE(RasterisePdfPage(folder_.File("area.pdf"), page, 100, &r));
+        const InkBox ink = InkBounds(r);
+        EXPECT_EQ(ink.left, 25) << "page " << page;
+        EXPECT_EQ(ink.top, 25) << "page " << page;
+        EXPECT_NEAR(ink.right, page == 1 ? 25 + 777 : 25 + 100, 1) << "page " << page;
+        EXPECT_NEAR(ink.bottom, page == 1 ? 25 + 1119 : 25 + 100, 1) << "page " << page;
+    }
+    // A paper a centimetre square keeps no margins.
+    DEVMODEA tiny = A4Mode();
+    tiny.dmPaperWidth = 100;
+    tiny.dmPaperLength = 100;
+    dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &tiny);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, PHYSICALWIDTH));
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 118);
+    DeleteDC(dc);
 }
 
 TEST_F(PrinterTest, JobsThatCannotStartOrAreDroppedLeaveNoFile) {
@@ -246,8 +295,11 @@ TEST_F(PrinterTest, BandsEscapesAndTheAbortProcedure) {
     ASSERT_GT(StartDocA(dc, &doc), 0);
     RECT band{};
     ASSERT_GT(Escape(dc, NEXTBAND, 0, nullptr, &band), 0);
-    EXPECT_EQ(band.right, 2480);
-    EXPECT_EQ(band.bottom, 3508);
+    // The one band is the printable area.
+    EXPECT_EQ(band.left, 0);
+    EXPECT_EQ(band.top, 0);
+    EXPECT_EQ(band.right, 2330);
+    EXPECT_EQ(band.bottom, 3358);
     BANDINFOSTRUCT info;
     EXPECT_GT(Escape(dc, BANDINFO, sizeof info, reinterpret_cast<LPCSTR>(&info), &info), 0);
     EXPECT_TRUE(info.fGraphics);
@@ -313,6 +365,17 @@ TEST_F(PrinterTest, ThePrinterDialogAndTheDefaultPrinter) {
     ASSERT_TRUE(PrintDlgA(&record));
     ASSERT_NE(record.hDC, nullptr);
     EXPECT_EQ(GetDeviceCaps(record.hDC, LOGPIXELSX), 300);
+    // The device mode carries the paper's size (not the printable area's):
+    // a DC made from it again has the same paper and area.
+    const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(record.hDevMode));
+    ASSERT_NE(mode, nullptr);
+    HDC again = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, mode);
+    GlobalUnlock(record.hDevMode);
+    ASSERT_NE(again, nullptr);
+    for (int cap : {PHYSICALWIDTH, PHYSICALHEIGHT, HORZRES, VERTRES, PHYSICALOFFSETX}) {
+        EXPECT_NEAR(GetDeviceCaps(again, cap), GetDeviceCaps(record.hDC, cap), 1) << cap;
+    }
+    DeleteDC(again);
     DeleteDC(record.hDC);
     const auto* names = static_cast<const char*>(GlobalLock(record.hDevNames));
     ASSERT_NE(names, nullptr);
@@ -381,11 +444,13 @@ TEST_F(PrinterTest, PicturesOfEveryDepthAndOddSourceRectangles) {
     DeleteDC(dc);
     Raster r;
     ASSERT_TRUE(RasterisePdfPage(folder_.File("depths.pdf"), 1, 30, &r));
-    // The kept columns 2 and 3 fill the left half of the 600-dot box.
-    EXPECT_EQ(r.At(7, 7), 0x0000FFu);
-    EXPECT_EQ(r.At(22, 7), 0xFFFFFFu);
-    EXPECT_EQ(r.At(7, 22), 0x00FFFFu);
-    EXPECT_EQ(r.At(40, 7), 0xFFFFFFu);  // nothing was stretched over the rest
+    // The kept columns 2 and 3 fill the left half of the 600-dot box, from
+    // the printable area's corner (75 dots in).
+    const auto at = [&r](int x, int y) { return r.At(x + 8, y + 8); };
+    EXPECT_EQ(at(7, 7), 0x0000FFu);
+    EXPECT_EQ(at(22, 7), 0xFFFFFFu);
+    EXPECT_EQ(at(7, 22), 0x00FFFFu);
+    EXPECT_EQ(at(40, 7), 0xFFFFFFu);  // nothing was stretched over the rest
 }
 
 // ---- a private print server -------------------------------------------------
@@ -492,9 +557,10 @@ TEST_F(PrinterTest, APrivatePrintServersQueueIsListedAndPrintsTheJob) {
     EXPECT_EQ(listed, (std::vector<std::string>{"pwfile", kSaveAsPdfName}));
     HDC dc = record.hDC;
     ASSERT_NE(dc, nullptr);
-    // The queue's default media (A4 in its description).
+    // The queue's default media (A4 in its description, printable to its edges).
     EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 210);
     EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 297);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
     PrintTwoPages(dc, "Server job");
     DeleteDC(dc);
     GlobalFree(record.hDevNames);
@@ -508,7 +574,7 @@ TEST_F(PrinterTest, APrivatePrintServersQueueIsListedAndPrintsTheJob) {
     }
     ASSERT_TRUE(fs::exists(server.Output())) << server.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    CheckTwoPagePdf(server.Output());
+    CheckTwoPagePdf(server.Output(), 0);
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 

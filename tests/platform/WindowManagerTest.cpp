@@ -396,6 +396,50 @@ TEST_F(WindowManager, CursorsLoadFromResourcesAndTheClassCursorFollowsTheWindow)
     EXPECT_NE(CursorGeneration(), generation);
 }
 
+// The frame chooses its own cursor: over the caption and its boxes the
+// arrow shows, whatever cursor the client area chose (here the window's
+// class cursor, a hand), and the client area's comes back over it.
+TEST_F(WindowManager, TheFrameShowsTheArrowWhateverCursorTheClientAreaShows) {
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    const HCURSOR hand = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4004));
+    ASSERT_NE(hand, nullptr);
+    HWND w = Make("main", kCaptioned, 0, 0, 300, 200);
+    SetClassLongA(w, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(hand));
+    const struct {
+        const char* where;
+        int x, y;
+        HCURSOR cursor;
+    } moves[] = {
+        {"the client area", 150, 100, hand}, {"the caption", 150, 10, arrow},  {"the client area again", 150, 150, hand},
+        {"the system-menu box", 5, 5, arrow}, {"the client area again", 20, 30, hand}, {"the minimise box", 270, 10, arrow},
+        {"the close box", 292, 10, arrow},
+    };
+    for (const auto& m : moves) {
+        headless::InjectMouseMove(m.x, m.y);
+        headless::PumpMessages();
+        EXPECT_EQ(GetCursor(), m.cursor) << m.where;
+    }
+}
+
+// Minimize from the system menu: what the menu covered is drawn again
+// before the window goes, so that the screen (which a window without a
+// window manager keeps showing) holds the window's picture, not the menu's.
+TEST_F(WindowManager, MinimizeFromTheSystemMenuLeavesNoPictureOfTheMenu) {
+    Screen& s = GetScreen();
+    HWND w = Make("main", kCaptioned, 0, 0, 300, 200);
+    SetClassLongA(w, 0, reinterpret_cast<LONG_PTR>(colours_.back().second));
+    headless::PumpMessages();
+    const BYTE page = s.Row(60)[40];
+    // The menu under the system-menu box; Minimize is its second item.
+    const int minimizeRow = 20 + 2 + 18 + 9;
+    headless::InjectClick(5, 5);
+    headless::InjectMouseMove(40, minimizeRow);
+    headless::InjectClick(40, minimizeRow);
+    headless::PumpMessages();
+    ASSERT_TRUE(IsIconic(w));
+    for (int y = 22; y < 90; y += 7) EXPECT_EQ(s.Row(y)[40], page) << "row " << y;
+}
+
 TEST_F(WindowManager, TheVersionLibraryReadsTheBuiltBlock) {
     HMODULE lib = LoadLibraryA("version.dll");
     ASSERT_NE(lib, nullptr);

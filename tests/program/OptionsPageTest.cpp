@@ -130,6 +130,21 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     const std::string printedText = FirstOfOnePagePdfs(shots, 4, output);
     EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Capital: Nairobi"), std::string::npos) << printedText;
+    // Each is printed as a printer prints it: from its printable area's
+    // corner, a quarter of an inch (25 pixels at 100 dpi) in from the
+    // paper's edges; the pictures span the area's width.
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    const char* kinds[] = {"PRINT TEXT", "PRINT PAGE", "PRINT PIC", "the list's PRINT"};
+    for (std::size_t i = 0; i < pdfs.size() && i < 4; ++i) {
+        Raster page;
+        ASSERT_TRUE(RasterisePdfPage(pdfs[i].string(), 1, 100, &page)) << pdfs[i];
+        const InkBox ink = InkBounds(page);
+        EXPECT_NEAR(ink.left, 25, 1) << kinds[i];
+        // A text's first line: its letters' tops stand under the line's top.
+        EXPECT_GE(ink.top, 25) << kinds[i];
+        EXPECT_LE(ink.top, i == 0 ? 25 + 8 : 25) << kinds[i];
+        if (i > 0) EXPECT_NEAR(ink.right, page.width - 25, 1) << kinds[i];
+    }
 
     // The shots: the pop-up stands over the fact page, and once closed the
     // fact page is as it was before it opened, pixel for pixel.

@@ -21,6 +21,7 @@
 
 #include "core/QMCByteOrder.h"
 #include "tests/program/ProgramShots.h"
+#include "tests/support/PrintTools.h"
 
 namespace {
 
@@ -160,7 +161,9 @@ TEST(PagesEndToEnd, PrintAndCopyOnTheStartPageGiveItsPictureAsPdfAndOnTheClipboa
     }
     EXPECT_EQ(differing, 0);
 
-    // The printed page: one page, the picture (with the notice drawn below it) across its width.
+    // The printed page: one page, the picture (with the notice drawn below
+    // it) across its width but the printer's margins (a quarter of an inch
+    // each, 10 pixels at 40 dpi), from the printable area's corner.
     const fs::path pdf = dir / "PW32 World Atlas.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << output;
     std::string info;
@@ -174,7 +177,8 @@ TEST(PagesEndToEnd, PrintAndCopyOnTheStartPageGiveItsPictureAsPdfAndOnTheClipboa
     int ph = 0;
     const std::vector<std::uint8_t> page = MagickRgb(dir / "printed.png", &pw, &ph);
     ASSERT_FALSE(page.empty());
-    const double scale = static_cast<double>(pw) / kWidth;
+    const int margin = 10;
+    const double scale = static_cast<double>(pw - 2 * margin) / kWidth;
     int samples = 0;
     differing = 0;
     for (int y = 3; y < kContentHeight - 3; y += 17) {
@@ -182,10 +186,13 @@ TEST(PagesEndToEnd, PrintAndCopyOnTheStartPageGiveItsPictureAsPdfAndOnTheClipboa
             const auto c = rgbAt(x, y);
             if (rgbAt(x - 2, y) != c || rgbAt(x + 2, y) != c || rgbAt(x, y - 2) != c || rgbAt(x, y + 2) != c) continue;
             ++samples;
-            const int px = static_cast<int>((x + 0.5) * scale);
-            const int py = static_cast<int>((y + 0.5) * scale);
+            const int px = margin + static_cast<int>((x + 0.5) * scale);
+            const int py = margin + static_cast<int>((y + 0.5) * scale);
             const std::uint8_t* p = &page[(static_cast<std::size_t>(py) * pw + px) * 3];
-            differing += std::array<std::uint8_t, 3>{p[0], p[1], p[2]} != c ? 1 : 0;
+            const auto rgb = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+                return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+            };
+            differing += NearColour(rgb(p[0], p[1], p[2]), rgb(c[0], c[1], c[2])) ? 0 : 1;
         }
     }
     EXPECT_GT(samples, 100);

@@ -28,6 +28,8 @@
 
 #include "platform/keys.h"
 #include "platform/replay.h"
+#include "platform/resources.h"
+#include "platform/wm.h"
 #include "tests/program/ProgramShots.h"
 #include "tests/program/ShotTools.h"
 #include "tests/support/Concat.h"
@@ -354,17 +356,72 @@ protected:
                 std::this_thread::sleep_for(500ms);
                 Shown s;
                 s.box = Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]};
-                const fs::path raw = dir_ / ("screen-" + id + ".rgb");
-                Output("DISPLAY=" + display_ + " import -window root -depth 8 rgb:'" + raw.string() + "' 2>&1");
-                s.screen.rgb = ReadText(raw);
-                s.screen.width = screenWidth_;
-                s.screen.height = screenHeight_;
-                if (s.screen.rgb.size() != static_cast<std::size_t>(screenWidth_) * screenHeight_ * 3u) return std::nullopt;
+                s.screen = Screen("screen-" + id);
+                if (s.screen.rgb.empty()) return std::nullopt;
                 return s;
             }
             std::this_thread::sleep_for(100ms);
         }
         return std::nullopt;
+    }
+
+    // The X screen as it is now (its pixels empty when it cannot be taken),
+    // kept as NAME.rgb in the test's folder.
+    RootPicture Screen(const std::string& name) const {
+        const fs::path raw = dir_ / (name + ".rgb");
+        Output("DISPLAY=" + display_ + " import -window root -depth 8 rgb:'" + raw.string() + "' 2>&1");
+        RootPicture screen;
+        screen.rgb = ReadText(raw);
+        screen.width = screenWidth_;
+        screen.height = screenHeight_;
+        if (screen.rgb.size() != static_cast<std::size_t>(screenWidth_) * screenHeight_ * 3u) screen.rgb.clear();
+        return screen;
+    }
+
+    // Shots of the window run until two in a row are alike (the program
+    // waits for input and nothing on its screen moves), for up to a minute;
+    // false when none come alike.
+    bool AwaitStill() {
+        fs::path path;
+        Picture last = Shot(&path);
+        const Clock::time_point end = Clock::now() + 60s;
+        while (!last.indexes.empty() && Clock::now() < end) {
+            std::this_thread::sleep_for(300ms);
+            fs::remove(path);
+            const Picture next = Shot(&path);
+            if (next.indexes == last.indexes && next.palette == last.palette) return true;
+            last = next;
+        }
+        return false;
+    }
+
+    // pw32 on the sample at scale 1 in a window of the display started
+    // already, with the environment `env` (the window run's when empty),
+    // waited for until its start page waits for input; the window's id,
+    // empty when it does not come.
+    std::string StartAtTheStartPage(const std::vector<std::string>& env = {}) {
+        const fs::path log = dir_ / "window" / "pw32.log";
+        if (!pw32_.Start({kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots", (dir_ / "window" / "shots").string()},
+                         env.empty() ? WindowEnv("window") : env, log))
+            return "";
+        const std::string window = WindowOf(pw32_.Pid());
+        return !window.empty() && AwaitStill() ? window : "";
+    }
+
+    // The cursor the X server shows, as the tests' tool prints it.
+    std::string XCursor() const {
+        return Output("DISPLAY=" + display_ + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(PW_X_CURSOR_IMAGE) + "' 2>&1");
+    }
+    // Reads the X server's cursor until it is `want` (as the tool prints
+    // it), for up to 10 s; what it last was.
+    std::string AwaitCursor(const std::string& want) const {
+        const Clock::time_point end = Clock::now() + 10s;
+        std::string shown = XCursor();
+        while (shown != want && Clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            shown = XCursor();
+        }
+        return shown;
     }
 
     // The environment of a window run with the user folders of `run`.
@@ -739,6 +796,149 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
     pw32_.Signal(SIGTERM);
     EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
     EXPECT_NE(ReadText(log).find("[1043]"), std::string::npos) << ReadText(log);
+}
+
+
+// A cursor of the program's as the tests' tool prints it, shown at scale 1.
+std::string AsShown(const plat::CursorImage& cursor) {
+    std::string out = Concat(cursor.width, " ", cursor.height, " ", cursor.hotX, " ", cursor.hotY, "\n");
+    for (int y = 0; y < cursor.height; ++y) {
+        for (int x = 0; x < cursor.width; ++x)
+            out += ".#o"[cursor.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(cursor.width) +
+                                       static_cast<std::size_t>(x)]];
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ShownCursor(plat::HINSTANCE module, plat::LPCSTR name) {
+    plat::CursorImage image;
+    return plat::GetCursorImage(plat::LoadCursorA(module, name), &image) ? AsShown(image) : std::string();
+}
+
+// The hand marks what takes a click, as the help says, and only that: read
+// from the X server's cursor over the start page's wall, its HOME link and
+// the window's caption, in any order, and on the next page's wall.
+TEST_F(XvfbWalkthrough, TheHandShowsOverWhatTakesAClickAndTheArrowElsewhere) {
+    if (std::string(PW_X_CURSOR_IMAGE).empty() || !fs::exists(PW_X_CURSOR_IMAGE))
+        GTEST_SKIP() << "the X cursor tool was not built (setup.sh installs the X libraries it needs)";
+    const plat::HINSTANCE program = plat::GetModuleHandleA(nullptr);
+    const std::string hand = ShownCursor(program, plat::MAKEINTRESOURCEA(4004));
+    const std::string arrow = ShownCursor(program, plat::MAKEINTRESOURCEA(4008));
+    const std::string frameArrow = ShownCursor(nullptr, plat::IDC_ARROW);
+    ASSERT_FALSE(hand.empty());
+    ASSERT_FALSE(arrow.empty());
+    ASSERT_NE(hand, arrow);
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    const std::string window = StartAtTheStartPage();
+    ASSERT_FALSE(window.empty()) << ReadText(log);
+    // The page stands below the caption.
+    const int top = plat::GetSystemMetrics(plat::SM_CYCAPTION);
+    const pwtools::SampleControl home = pwtools::kSampleHomeHotspot;
+    const pwtools::SampleControl next = pwtools::kSampleNextButton;
+    const struct {
+        const char* where;
+        int x, y;
+        const std::string& cursor;
+    } steps[] = {
+        {"the wall", 20, top + 130, arrow},
+        {"HOME", home.CentreX(), top + home.CentreY(), hand},
+        {"the wall under HOME", home.CentreX(), top + home.bottom + 20, arrow},
+        {"HOME again", home.CentreX(), top + home.CentreY(), hand},
+        {"the caption", 320, top / 2, frameArrow},
+        {"NEXT", next.CentreX(), top + next.CentreY(), hand},
+    };
+    for (const auto& step : steps) {
+        Xdotool("mousemove --window " + window + " " + std::to_string(step.x) + " " + std::to_string(step.y));
+        EXPECT_EQ(AwaitCursor(step.cursor), step.cursor) << "over " << step.where;
+    }
+    // NEXT opens the second page under the pointer: its wall too.
+    Xdotool("click 1");
+    ASSERT_TRUE(AwaitStill()) << ReadText(log);
+    EXPECT_EQ(AwaitCursor(hand), hand) << "over the second page's NEXT";
+    Xdotool("mousemove --window " + window + " 600 " + std::to_string(top + 130));
+    EXPECT_EQ(AwaitCursor(arrow), arrow) << "over the second page's wall";
+    pw32_.Signal(SIGTERM);
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+}
+
+// Minimize from the system menu with no window manager (nothing can
+// iconify the window, which stays on the screen): what the menu covered is
+// drawn again at once, and the window shows its page, not the menu.
+TEST_F(XvfbWalkthrough, MinimizeWithNoWindowManagerLeavesNoPictureOfTheMenu) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed (setup.sh installs it)";
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    const std::string window = StartAtTheStartPage();
+    ASSERT_FALSE(window.empty()) << ReadText(log);
+    std::map<std::string, int> g = Geometry(window);
+    // Where the menu opens: under the system-menu box, over the page.
+    const int top = plat::GetSystemMetrics(plat::SM_CYCAPTION);
+    const Box menuArea{g["X"], g["Y"] + top, g["X"] + 200, g["Y"] + top + 130};
+    const auto differing = [&menuArea](const RootPicture& a, const RootPicture& b) {
+        std::size_t n = 0;
+        for (int y = menuArea.top; y < menuArea.bottom; ++y)
+            for (int x = menuArea.left; x < menuArea.right; ++x) n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return n;
+    };
+    const RootPicture before = Screen("before-menu");
+    ASSERT_FALSE(before.rgb.empty());
+    Xdotool("mousemove --window " + window + " 8 10 click 1");
+    RootPicture menu;
+    for (int i = 0; i < 100 && (menu.rgb.empty() || differing(before, menu) == 0); ++i) {
+        std::this_thread::sleep_for(100ms);
+        menu = Screen("menu");
+    }
+    ASSERT_GT(differing(before, menu), 0u) << "the menu did not open\n" << ReadText(log);
+    // Minimize, the menu's second item.
+    Xdotool("mousemove --window " + window + " 40 " + std::to_string(top + 2 + 18 + 9) + " click 1");
+    std::this_thread::sleep_for(1500ms);
+    const RootPicture after = Screen("after-minimize");
+    ASSERT_FALSE(after.rgb.empty());
+    EXPECT_EQ(differing(before, after), 0u) << "pixels of the menu left on the window";
+    pw32_.Signal(SIGTERM);
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+}
+
+// A page printed with no folder named goes to the documents folder, and a
+// box says where: the print's progress box is gone from under it, and the
+// window under it shows what it shows once the box is answered.
+TEST_F(XvfbWalkthrough, TheSavedPrintsBoxShowsOverThePageNotOverTheProgressBox) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed (setup.sh installs it)";
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home / "Documents");
+    std::vector<std::string> env = WindowEnv("window");
+    env.insert(env.end(), {"HOME=" + home.string(), "XDG_DOCUMENTS_DIR"});
+    const fs::path log = dir_ / "window" / "pw32.log";
+    const std::string window = StartAtTheStartPage(env);
+    ASSERT_FALSE(window.empty()) << ReadText(log);
+    std::map<std::string, int> g = Geometry(window);
+    const Box frame{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]};
+    // FACTS on the bar, OPTIONS on the fact page, PRINT TEXT in the options
+    // (as tools/sample/options.replay goes).
+    for (const char* at : {"106 470", "565 425", "515 126"}) {
+        Xdotool("mousemove --window " + window + " " + at + " click 1");
+        if (std::string(at) != "515 126") ASSERT_TRUE(AwaitStill()) << at << "\n" << ReadText(log);
+    }
+    const std::optional<Shown> shown = AwaitBox(frame);
+    ASSERT_TRUE(shown.has_value()) << ReadText(log);
+    EXPECT_TRUE(fs::exists(home / "Documents" / "PW32 World Atlas.pdf"));
+    const Box& b = shown->box;
+    Xdotool("mousemove " + std::to_string((b.left + b.right) / 2) + " " + std::to_string(b.bottom - 40) + " click 1");
+    ASSERT_TRUE(AwaitStill()) << ReadText(log);
+    const RootPicture after = Screen("after-box");
+    ASSERT_FALSE(after.rgb.empty());
+    // Around the box the window showed what it shows now (a text box's
+    // caret may blink; what the progress box left would be thousands).
+    std::size_t differing = 0;
+    for (int y = frame.top; y < frame.bottom; ++y)
+        for (int x = frame.left; x < frame.right; ++x)
+            differing += !b.Holds(x, y) && shown->screen.At(x, y) != after.At(x, y) ? 1 : 0;
+    EXPECT_LT(differing, 50u) << "pixels around the box differ from the window's once it is answered";
+    pw32_.Signal(SIGTERM);
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
 }
 
 }  // namespace

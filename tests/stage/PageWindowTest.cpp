@@ -1189,7 +1189,7 @@ TEST_F(PagePictureTest, CopyPutsThePictureAndThePaletteOnTheClipboard) {
     EXPECT_EQ(plat::GlobalBlockCount(), blocks + 1);
 }
 
-TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
+TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePrintableArea) {
     QMCPageWindow* page = ShownStart();
     ASSERT_NE(page, nullptr);
     QMCDibSection picture = RenderPagePicture(page);
@@ -1200,10 +1200,16 @@ TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
     const std::string pdf = plat::FinishedPrintJobs()[0].file;
     EXPECT_EQ(pwtest::PdfPageCount(pdf), 1);
     EXPECT_NE(pdf.find("PW32 World Atlas"), std::string::npos);  // named after the title
-    // The picture spans the paper's width: sample it at the page picture's scale.
+    // The picture spans the paper's width but the printer's margins (a
+    // quarter of an inch each, 10 pixels at 40 dpi): sample it at the page
+    // picture's scale from the printable area's corner.
     pwtest::Raster raster;
     ASSERT_TRUE(pwtest::RasterisePdfPage(pdf, 1, 40, &raster));
-    const double scale = static_cast<double>(raster.width) / BitmapWidth(picture);
+    const pwtest::InkBox ink = pwtest::InkBounds(raster);
+    EXPECT_EQ(ink.left, 10);
+    EXPECT_EQ(ink.top, 10);
+    EXPECT_NEAR(ink.right, raster.width - 10, 1);
+    const double scale = static_cast<double>(raster.width - 20) / BitmapWidth(picture);
     int differing = 0;
     int samples = 0;
     for (int y = 4; y < BitmapHeight(picture) - 4; y += 23) {
@@ -1215,8 +1221,9 @@ TEST_F(PagePictureTest, PrintPrintsThePagePictureAcrossThePaper) {
                 continue;
             }
             ++samples;
-            const std::uint32_t got = raster.At(static_cast<int>((x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
-            differing += got != c ? 1 : 0;
+            const std::uint32_t got =
+                raster.At(10 + static_cast<int>((x + 0.5) * scale), 10 + static_cast<int>((y + 0.5) * scale));
+            differing += pwtest::NearColour(got, c) ? 0 : 1;
         }
     }
     EXPECT_GT(samples, 50);

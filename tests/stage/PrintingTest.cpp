@@ -104,6 +104,26 @@ protected:
         ForgetPrinterChoice();
         HeadlessTest::TearDown();
     }
+    // The default printer's printable area and margins, in its dots.
+    struct Area {
+        int width = 0, height = 0, left = 0, top = 0, paperWidth = 0, dpi = 0;
+    };
+    static Area DefaultArea() {
+        plat::PRINTDLGA record;
+        record.Flags = plat::PD_RETURNDEFAULT | plat::PD_RETURNDC;
+        Area a;
+        if (!plat::PrintDlgA(&record)) return a;
+        a.width = plat::GetDeviceCaps(record.hDC, plat::HORZRES);
+        a.height = plat::GetDeviceCaps(record.hDC, plat::VERTRES);
+        a.left = plat::GetDeviceCaps(record.hDC, plat::PHYSICALOFFSETX);
+        a.top = plat::GetDeviceCaps(record.hDC, plat::PHYSICALOFFSETY);
+        a.paperWidth = plat::GetDeviceCaps(record.hDC, plat::PHYSICALWIDTH);
+        a.dpi = plat::GetDeviceCaps(record.hDC, plat::LOGPIXELSX);
+        plat::DeleteDC(record.hDC);
+        plat::GlobalFree(record.hDevNames);
+        plat::GlobalFree(record.hDevMode);
+        return a;
+    }
     std::string OnlyPdf() {
         EXPECT_EQ(plat::FinishedPrintJobs().size(), 1u);
         return plat::FinishedPrintJobs().empty() ? std::string() : plat::FinishedPrintJobs()[0].file;
@@ -139,28 +159,37 @@ plat::HGLOBAL MakePackedDib(int w, int h) {
     return block;
 }
 
-TEST_F(PrintJobTest, APictureFillsThePaperWidthInBandsOrInOne) {
+TEST_F(PrintJobTest, APictureFillsThePrintableWidthInBandsOrInOne) {
+    const Area area = DefaultArea();
+    ASSERT_GT(area.left, 0);
     for (QMCFlag banding : {QMCFlag(1), QMCFlag(0)}) {
         plat::ClearFinishedPrintJobs();
         plat::HGLOBAL dib = MakePackedDib(64, 48);
         RECT rect{0, 0, 64, 48};
         EXPECT_EQ(PrintDib(dib, &rect, 2, banding, banding != 0 ? "banded" : "whole"), 0u);
         plat::GlobalFree(dib);
-        // The paper's width, the picture's proportions.
-        const int paperWidth = rect.right;
-        EXPECT_GT(paperWidth, 2400);
-        EXPECT_EQ(rect.bottom, paperWidth * 48 / 64);
+        // The printable area's width, the picture's proportions.
+        EXPECT_EQ(rect.right, area.width);
+        EXPECT_EQ(rect.bottom, area.width * 48 / 64);
         const std::string pdf = OnlyPdf();
         EXPECT_EQ(PdfPageCount(pdf), 1);
         Raster r;
         ASSERT_TRUE(RasterisePdfPage(pdf, 1, 20, &r));
-        // At 20 dpi the picture spans the page's width; sample inside each area.
-        const int pw = r.width;
+        // At 20 dpi the picture spans the page's width but its margins,
+        // from the printable area's corner; sample inside each area.
+        const InkBox ink = InkBounds(r);
+        const int margin = area.left * 20 / area.dpi;
+        const int top = area.top * 20 / area.dpi;
+        EXPECT_NEAR(ink.left, margin, 1);
+        EXPECT_NEAR(ink.top, top, 1);
+        EXPECT_NEAR(ink.right, r.width - margin, 1);
+        const int pw = ink.right - ink.left;
         const int ph = pw * 48 / 64;
-        EXPECT_EQ(r.At(pw / 4, ph / 8), 0x00FF00u);
-        EXPECT_EQ(r.At(pw / 4, ph * 5 / 8), 0xFF0000u);
-        EXPECT_EQ(r.At(pw * 3 / 4, ph * 5 / 8), 0x0000FFu);
-        EXPECT_EQ(r.At(pw / 2, ph + 10), 0xFFFFFFu);
+        const auto at = [&](int x, int y) { return r.At(ink.left + x, ink.top + y); };
+        EXPECT_EQ(at(pw / 4, ph / 8), 0x00FF00u);
+        EXPECT_EQ(at(pw / 4, ph * 5 / 8), 0xFF0000u);
+        EXPECT_EQ(at(pw * 3 / 4, ph * 5 / 8), 0x0000FFu);
+        EXPECT_EQ(at(pw / 2, ph + 10), 0xFFFFFFu);
     }
 }
 
@@ -255,6 +284,23 @@ TEST_F(PrintJobTest, ATextOfSeveralPagesHasItsHeadingAndTheNoticeOnEveryPage) {
         EXPECT_NE(PdfPageText(pdf, p).find("Printed from the PW32 World Atlas"), std::string::npos) << "page " << p;
     }
     EXPECT_NE(PdfPageText(pdf, pages).find("Line 159 of the long text"), std::string::npos);
+}
+
+// A text's first line starts at the printable area's corner (its full
+// width asked for: no margin of the text's own), not at the paper's.
+TEST_F(PrintJobTest, ATextStartsAtThePrintableAreasCorner) {
+    const Area area = DefaultArea();
+    ASSERT_GT(area.left, 0);
+    EXPECT_EQ(PrintText("Kenya lies on the equator", -1, nullptr, 0), 0u);
+    Raster r;
+    ASSERT_TRUE(RasterisePdfPage(OnlyPdf(), 1, 100, &r));
+    const InkBox ink = InkBounds(r);
+    // The "K" stands on the left edge, its top below the line's ascent.
+    const int left = area.left * 100 / area.dpi;
+    const int top = area.top * 100 / area.dpi;
+    EXPECT_NEAR(ink.left, left, 2);
+    EXPECT_GE(ink.top, top);
+    EXPECT_LT(ink.top, top + 10);
 }
 
 TEST_F(PrintJobTest, AHeadingThatTakesTheWholeTextStillEndsItsPage) {

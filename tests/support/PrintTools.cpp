@@ -1,6 +1,7 @@
 // Reading printed PDF files back through poppler's tools.
 #include "tests/support/PrintTools.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,38 @@ bool RasterisePdfPage(const std::string& pdf, int page, int dpi, Raster* out) {
     const bool ok = ReadPpm(base + ".ppm", out);
     std::remove((base + ".ppm").c_str());
     return ok;
+}
+
+InkBox InkBounds(const Raster& page) {
+    InkBox box;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (page.At(x, y) == 0xFFFFFFu) continue;
+            if (box.left < 0 || x < box.left) box.left = x;
+            if (box.top < 0) box.top = y;
+            box.right = std::max(box.right, x + 1);
+            box.bottom = y + 1;
+        }
+    }
+    return box;
+}
+
+plat::DEVMODEA A4Mode() {
+    plat::DEVMODEA mode;
+    mode.dmFields = plat::DM_PAPERWIDTH | plat::DM_PAPERLENGTH | plat::DM_PRINTQUALITY;
+    mode.dmPaperWidth = 2100;
+    mode.dmPaperLength = 2970;
+    mode.dmPrintQuality = 300;
+    return mode;
+}
+
+bool NearColour(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int x = static_cast<int>((a >> shift) & 0xFF);
+        const int y = static_cast<int>((b >> shift) & 0xFF);
+        if (x - y > 2 || y - x > 2) return false;
+    }
+    return true;
 }
 
 }  // namespace pwtest

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/printer.h"
+
 namespace pwtest {
+
+// "Save as PDF" on A4 at 300 dots per inch, whatever the locale says.
+plat::DEVMODEA A4Mode();
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class PrintFolder {
@@ -43,6 +48,18 @@ struct Raster {
     }
 };
 bool RasterisePdfPage(const std::string& pdf, int page, int dpi, Raster* out);
+// Where anything is printed on a page: the smallest box holding every pixel
+// that is not white (right and bottom outside); all -1 on a blank page.
+struct InkBox {
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+};
+InkBox InkBounds(const Raster& page);
+// Whether two 0xRRGGBB colours are alike but for the level or two of a
+// channel that a rasteriser's scaling may round off.
+bool NearColour(std::uint32_t a, std::uint32_t b);
 // Reads a binary PPM (P6, maxval 255).
 bool ReadPpm(const std::string& path, Raster* out);
 

@@ -31,12 +31,7 @@ QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, 
 
 DisplayObjectRecord Object(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::int32_t z,
                            const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = RectOf(at);
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
+    return Common(w, id, RectOf(at), z, cursor);
 }
 
 PanelObjectRecord Backdrop(PageDataWriter& w, std::int32_t id, const char* picture) {
@@ -72,6 +67,7 @@ void AddHelpPage(PageDataWriter& w) {
     TechHelpRecord pane;
     pane.client.id = 2;
     pane.client.rect = RectOf(kSampleHelpPane);
+    pane.client.cursor = w.AddString("Arrow");
     pane.pictures = {w.AddString("helptext1"), w.AddString("helptext2")};
     pane.scrollBarId = 3;
     ScrollBarRecord bar;

@@ -55,9 +55,10 @@ PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at
 }
 
 // The photo: 24 frames; a click shows the next (after the last, the first).
-PanelObjectRecord Photo() {
-    SpriteRecord photo = FramesSprite(kLoginPhotoId, kLoginPhoto, "photo", kLoginPhotoCount);
+PanelObjectRecord Photo(PageDataWriter& w) {
+    SpriteRecord photo = FramesSprite(w, kLoginPhotoId, kLoginPhoto, "photo", kLoginPhotoCount);
     photo.options = 128;  // interactive
+    photo.common.cursor = w.AddString("Hand");
     photo.scripts = {SetOwnProperty(
         kSpriteButtonUp, kPropCurrentFrame,
         Tokens({kTokOperand, kTokOperand, kTokAdd},
@@ -130,7 +131,7 @@ void AddPassportPage(PageDataWriter& w) {
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
                      Box(w, kLoginAddress2BoxId, kLoginAddressBoxes[1]),
                      Box(w, kLoginAddress3BoxId, kLoginAddressBoxes[2]),
-                     Photo(),
+                     Photo(w),
                      // The navigation action's commands 5 (new user) and 6 (log in).
                      Button(w, kLoginNewUserId, kLoginNewUser, "newuser",
                             {NavControlRecord(w, 5), PhotoTakesClicks(true)}),
@@ -235,9 +236,11 @@ Samples PassportSound(bool twoTones) {
 
 }  // namespace
 
-SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* file, std::int32_t frames) {
+SpriteRecord FramesSprite(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* file,
+                          std::int32_t frames) {
     SpriteRecord sprite;
     sprite.common.id = id;
+    sprite.common.cursor = w.AddString("Arrow");
     sprite.common.zOrder = 3;
     sprite.common.style = 0x20;  // started with the page
     sprite.frames = frames;

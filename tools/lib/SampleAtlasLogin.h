@@ -75,8 +75,9 @@ constexpr std::int32_t kSampleTextParagraphStyle = 0;
 constexpr std::int32_t kSampleIndexParagraphStyle = 1;
 
 // A sprite of numbered frames (file0001.dib ...) at the control, shown
-// with the page, not interactive.
-SpriteRecord FramesSprite(std::int32_t id, const SampleControl& at, const char* file, std::int32_t frames);
+// with the page, not interactive; the cursor over it is the arrow.
+SpriteRecord FramesSprite(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* file,
+                          std::int32_t frames);
 // An edit box (Z order 2, the I-beam) drawn with the pictures stem (with
 // the focus), stem + "off" (without) and stem + "dis" (disabled).
 PanelObjectRecord PictureEditBox(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem);

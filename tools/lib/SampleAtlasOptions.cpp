@@ -34,12 +34,7 @@ constexpr SampleControl kCertificateDate{60, 190, 340, 220};
 
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::int32_t z,
                            const char* cursor) {
-    DisplayObjectRecord r;
-    r.id = id;
-    r.rect = QMCRect(at.left, at.top, at.right, at.bottom);
-    r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
-    return r;
+    return pwtools::Common(w, id, QMCRect(at.left, at.top, at.right, at.bottom), z, cursor);
 }
 
 PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, int width, int height, const char* name) {

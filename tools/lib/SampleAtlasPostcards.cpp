@@ -214,7 +214,7 @@ void AddRearPage(PageDataWriter& w) {
     for (int i = 0; i < 3; ++i) panel.objects.push_back(Box(w, kRearAddress1Id + i, kPostcardAddressBoxes[i]));
     // The stamp's frame is the catalogue entry's number plus one.
     panel.objects.push_back(
-        SpriteObject(FramesSprite(kRearStampId, kPostcardStamp, "pcstamp", kPostcardEntryCount)));
+        SpriteObject(FramesSprite(w, kRearStampId, kPostcardStamp, "pcstamp", kPostcardEntryCount)));
     // SEND (a card with an addressee: navigation command 4, then back to
     // the board, where the copy is pinned); CHOOSE WHO; NOTICEBOARD.
     panel.objects.push_back(Link(w, kRearSendId, RectOf(kPostcardSend), {SendIfAddressed(w)}));

@@ -94,9 +94,10 @@ PanelObjectRecord Quiz(PageDataWriter& w) {
                              }};
 }
 
-PanelObjectRecord FlagSprite() {
+PanelObjectRecord FlagSprite(PageDataWriter& w) {
     SpriteRecord flag;
     flag.common.id = kFlagSpriteId;
+    flag.common.cursor = w.AddString("Arrow");
     flag.common.style = 0x20;  // started with the page
     flag.common.zOrder = 4;
     flag.frames = 2;
@@ -117,7 +118,7 @@ void AddQuizPage(PageDataWriter& w) {
         panel.objects.push_back(Picture(w, 11 + p, RectOf(QuizAnswerRect(p)), "TOAN\\adib0000", 1));
         panel.objects.push_back(Link(w, 20 + p, QuizAnswerRect(p), Answer(p)));
     }
-    panel.objects.push_back(FlagSprite());
+    panel.objects.push_back(FlagSprite(w));
     panel.objects.push_back(Link(w, 30, kQuizBackBox, ChangePageAction(kBedroomPageId, 2)));
     panel.objects.push_back(Quiz(w));
     PageRecord page;

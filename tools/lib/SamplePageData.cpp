@@ -509,7 +509,7 @@ DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& re
     r.id = id;
     r.rect = rect;
     r.zOrder = z;
-    if (cursor != nullptr) r.cursor = w.AddString(cursor);
+    r.cursor = w.AddString(cursor != nullptr ? cursor : "Arrow");
     return r;
 }
 

@@ -162,7 +162,9 @@ constexpr std::int32_t kSampleNavBarBlock = static_cast<std::int32_t>(kSampleMap
 constexpr std::uint32_t kSampleWayOutStyle = 0x4;
 
 // The common record of a sample object: id, bounds, Z order and the cursor's
-// name (none when null).
+// name, "Arrow" when null: an object that names no cursor would leave the
+// last one shown (the hand of a link the pointer came from) standing over
+// itself, where nothing takes a click.
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::int32_t z,
                            const char* cursor);
 // A media control strip for the media, at the place; it rewinds by itself

@@ -61,11 +61,15 @@ constexpr std::int32_t kAutoPlay = 0x20;
 constexpr std::int32_t kEnabledRun = 1 | 2 | 16 | 64;  // Enabled, Active, Visible, Forward
 constexpr std::uint8_t kClear = 255;                   // the page data's transparent colour
 
-DisplayObjectRecord SpriteCommon(std::int32_t id, std::int32_t z, std::uint32_t style) {
+// A sprite's common record; `cursor` names the cursor over it (the hand
+// only over a sprite that a click or a drag does something with).
+DisplayObjectRecord SpriteCommon(PageDataWriter& w, std::int32_t id, std::int32_t z, std::uint32_t style,
+                                 const char* cursor) {
     DisplayObjectRecord c;
     c.id = id;
     c.style = style;
     c.zOrder = z;
+    c.cursor = w.AddString(cursor);
     return c;
 }
 
@@ -121,12 +125,13 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     BitmapRecord back;
     back.common.id = 1;
     back.common.rect = QMCRect(0, 0, 640, 440);
+    back.common.cursor = w.AddString("Arrow");
     back.image = w.AddString("spriteback");
 
     // A walker: four frames, 12 frames a second, 60 pixels a second to the
     // right, wrapping round at the edge of the page.
     SpriteRecord walker;
-    walker.common = SpriteCommon(kSampleWalkerId, 5, kAutoPlay);
+    walker.common = SpriteCommon(w, kSampleWalkerId, 5, kAutoPlay, "Hand");
     walker.frames = 4;
     walker.file = "walk";
     walker.start = QMCPoint(0, 40);
@@ -145,7 +150,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
 
     // A ball to drag and throw, kept in its pen.
     SpriteRecord dragged;
-    dragged.common = SpriteCommon(3, 6, kAutoPlay);
+    dragged.common = SpriteCommon(w, 3, 6, kAutoPlay, "Hand");
     dragged.file = "grab";
     dragged.start = QMCPoint(kSampleDraggable.left, kSampleDraggable.top);
     dragged.boundary = QMCRect(kSampleSpritePen.left, kSampleSpritePen.top, kSampleSpritePen.right, kSampleSpritePen.bottom);
@@ -157,7 +162,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     // Two balls that bounce off the walls of their court and each other;
     // each meeting switches them between their plain and ringed pictures.
     SpriteRecord red;
-    red.common = SpriteCommon(kSampleRedBallId, 4, kAutoPlay);
+    red.common = SpriteCommon(w, kSampleRedBallId, 4, kAutoPlay, "Arrow");
     red.frames = 2;
     red.file = "red";
     red.scripts = {SetOwnProperty(kSpriteCollision, kPropCurrentFrame,
@@ -173,7 +178,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     red.speedY = 50;
     red.runState = kEnabledRun;
     SpriteRecord blue = red;
-    blue.common = SpriteCommon(kSampleBlueBallId, 4, kAutoPlay);
+    blue.common = SpriteCommon(w, kSampleBlueBallId, 4, kAutoPlay, "Arrow");
     blue.file = "blue";
     blue.start = QMCPoint(560, 360);
     blue.speedX = -70;
@@ -181,7 +186,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
 
     // A ball that bounces inside an octagon: its centre stays in the region.
     SpriteRecord octagon;
-    octagon.common = SpriteCommon(kSampleOctagonBallId, 3, kAutoPlay);
+    octagon.common = SpriteCommon(w, kSampleOctagonBallId, 3, kAutoPlay, "Arrow");
     octagon.file = "green";
     octagon.start = QMCPoint(314, 134);
     octagon.boundary = QMCRect(kSampleOctagon.left, kSampleOctagon.top, kSampleOctagon.right, kSampleOctagon.bottom);
@@ -197,7 +202,7 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     // Idle animations: two spinning stars that the ClipRect brings out in
     // turn, the first after half a second of quiet.
     SpriteRecord star;
-    star.common = SpriteCommon(20, 7, 0);
+    star.common = SpriteCommon(w, 20, 7, 0, "Arrow");
     star.frames = 4;
     star.file = "star";
     star.msPerFrame = 100;
@@ -206,11 +211,12 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     star.loops = 6;
     star.runState = 2 | 16 | 64;
     SpriteRecord star2 = star;
-    star2.common = SpriteCommon(21, 7, 0);
+    star2.common = SpriteCommon(w, 21, 7, 0, "Arrow");
     star2.file = "spin";
     ClipRectRecord corner;
     corner.common.id = 6;
     corner.common.rect = QMCRect(420, 60, 620, 180);
+    corner.common.cursor = w.AddString("Arrow");
     corner.baseSeconds = 1;
     corner.extraSeconds = 2;
     corner.members = {20, 21};

@@ -27,6 +27,7 @@
 #include "platform/windows.h"
 #include "platform/wm.h"
 #include "tests/support/Concat.h"
+#include "tests/support/PrintTools.h"
 
 using namespace plat;
 
@@ -184,6 +185,46 @@ int RecordBox(LPCSTR text, LPCSTR caption, UINT /*style*/) {
     return IDOK;
 }
 
+// A home folder of the test's own holding a documents folder, where prints
+// go when no folder is named; the old home comes back at the end.
+class DocumentsHome {
+public:
+    explicit DocumentsHome(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_ / "Documents");
+        old_ = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        ::setenv("HOME", path_.c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        SetPrintFolder("");
+    }
+    ~DocumentsHome() {
+        ::setenv("HOME", old_.c_str(), 1);
+        std::filesystem::remove_all(path_);
+    }
+    DocumentsHome(const DocumentsHome&) = delete;
+    DocumentsHome& operator=(const DocumentsHome&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::string old_;
+};
+
+// A one-page job "Atlas page" saved as PDF on A4, ended; its DC (null when
+// the job could not be made).
+HDC PrintedPage() {
+    const DEVMODEA mode = pwtest::A4Mode();
+    HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
+    DOCINFOA doc;
+    doc.lpszDocName = "Atlas page";
+    const bool printed = dc != nullptr && StartDocA(dc, &doc) > 0 && StartPage(dc) > 0 &&
+                         TextOutA(dc, 300, 300, "A page", 6) && EndPage(dc) > 0 && EndDoc(dc) > 0;
+    if (printed) return dc;
+    if (dc != nullptr) DeleteDC(dc);
+    return nullptr;
+}
+
 // A page saved as PDF in a window says where the file went on standard
 // error and, when no folder was named (the documents folder below the home
 // folder), in a box the user sees; a named folder gets no box.
@@ -193,38 +234,17 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     const MessageBoxHandler previousBox = GetMessageBoxBackend();
     SetMessageBoxBackend(RecordBox);
     g_BoxTexts.clear();
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("pw_sdl_pdf_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "Documents");
-    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("XDG_DOCUMENTS_DIR");
-    SetPrintFolder("");
+    const DocumentsHome documents("pw_sdl_pdf_");
+    const std::filesystem::path& home = documents.Path();
     testing::internal::CaptureStderr();
-    DEVMODEA mode;
-    mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY;
-    mode.dmPaperWidth = 2100;
-    mode.dmPaperLength = 2970;
-    mode.dmPrintQuality = 300;
-    const auto printPage = [&mode]() {
-        HDC dc = CreateDCA(kPrintDriverName, kSaveAsPdfName, kPdfOutputName, &mode);
-        ASSERT_NE(dc, nullptr);
-        DOCINFOA doc;
-        doc.lpszDocName = "Atlas page";
-        ASSERT_GT(StartDocA(dc, &doc), 0);
-        ASSERT_GT(StartPage(dc), 0);
-        EXPECT_TRUE(TextOutA(dc, 300, 300, "A page", 6));
-        ASSERT_GT(EndPage(dc), 0);
-        ASSERT_GT(EndDoc(dc), 0);
-        DeleteDC(dc);
-    };
-    printPage();
-    SetPrintFolder((home / "named").string());
-    printPage();
+    for (const bool named : {false, true}) {
+        SetPrintFolder(named ? (home / "named").string() : std::string());
+        HDC dc = PrintedPage();
+        EXPECT_NE(dc, nullptr);
+        if (dc != nullptr) DeleteDC(dc);
+    }
     SetPrintFolder("");
     const std::string err = testing::internal::GetCapturedStderr();
-    ::setenv("HOME", oldHome.c_str(), 1);
     SetMessageBoxBackend(previousBox);
     StopBackend();
     headless::Reset(0);
@@ -235,7 +255,6 @@ TEST(SdlBackend, APageSavedAsPdfInAWindowSaysWhereItWent) {
     const std::filesystem::path named = home / "named" / "Atlas page.pdf";
     EXPECT_TRUE(std::filesystem::exists(named));
     EXPECT_NE(err.find("pw32: print job \"Atlas page\" saved as " + named.string() + "\n"), std::string::npos) << err;
-    std::filesystem::remove_all(home);
 }
 
 // Looks at the window's events a few times (the backend looks a few ms apart).
@@ -245,6 +264,72 @@ void PumpAWhile() {
         Sleep(6);
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessageA(&m);
     }
+}
+
+// A window that paints its client area with its class's background brush.
+LRESULT PaintBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetClassLongA(hwnd, GCL_HBRBACKGROUND)));
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// What the screen showed where the progress window stood when each box came.
+std::vector<BYTE> g_ScreenAtBox;
+int RecordBoxAndScreen(LPCSTR text, LPCSTR caption, UINT style) {
+    g_ScreenAtBox.push_back(GetScreen().Row(240)[320]);
+    return RecordBox(text, caption, style);
+}
+
+// The box that says where a print went comes once the job's DC is deleted,
+// not at EndDoc: the caller's progress window, closed after EndDoc, is gone
+// by then, and the window it covered has drawn itself again under the box.
+TEST(SdlBackend, TheSavedPrintsBoxComesOnceTheProgressWindowIsGone) {
+    std::string why;
+    if (!StartOnDummyVideo(nullptr, &why)) GTEST_SKIP() << "SDL dummy driver unavailable: " << why;
+    const MessageBoxHandler previousBox = GetMessageBoxBackend();
+    SetMessageBoxBackend(RecordBoxAndScreen);
+    g_BoxTexts.clear();
+    g_ScreenAtBox.clear();
+    const DocumentsHome documents("pw_sdl_progress_");
+    testing::internal::CaptureStderr();
+    // A white page, the progress window red over it.
+    WNDCLASSA page;
+    page.lpfnWndProc = PaintBackground;
+    page.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    page.lpszClassName = "SdlWhitePage";
+    ASSERT_NE(RegisterClassA(&page), 0);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    WNDCLASSA progress = page;
+    progress.hbrBackground = red;
+    progress.lpszClassName = "SdlRedProgress";
+    ASSERT_NE(RegisterClassA(&progress), 0);
+    ASSERT_NE(CreateWindowExA(0, "SdlWhitePage", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    HWND box = CreateWindowExA(0, "SdlRedProgress", "", WS_POPUP | WS_VISIBLE, 220, 200, 200, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    PumpAWhile();
+    const BYTE white = GetScreen().Row(20)[20];
+    ASSERT_NE(GetScreen().Row(240)[320], white);  // the progress window's red
+
+    HDC dc = PrintedPage();
+    EXPECT_NE(dc, nullptr);
+    EXPECT_TRUE(g_BoxTexts.empty()) << "a box while the progress window is up";
+    DestroyWindow(box);
+    if (dc != nullptr) DeleteDC(dc);
+    DeleteObject(red);  // no window of its class is left
+    testing::internal::GetCapturedStderr();
+    SetMessageBoxBackend(previousBox);
+    StopBackend();
+    headless::Reset(0);
+    EXPECT_EQ(g_BoxTexts.size(), 1u);
+    EXPECT_EQ(g_ScreenAtBox, std::vector<BYTE>{white}) << "the box came over the progress window's picture";
 }
 
 // The program's own message box takes the focus while it is up; that does
