@@ -16,7 +16,9 @@
 
 #include "core/QMCArchive.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -102,6 +104,32 @@ SpoiledRun RunTitle(const fs::path& dir, const std::string& replay, const std::s
     r.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.boxes = FileText(log);
     return r;
+}
+
+// What pw32 is started with to run as a user without root: as root, as
+// nobody, for whom a file's mode holds (root may write a read-only file);
+// otherwise as the tests' own user. False when that cannot be had.
+bool RunWithoutRoot(std::string& runAs) {
+    runAs.clear();
+    if (::geteuid() != 0) return true;
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) return false;
+    runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    return true;
+}
+
+// Gives the title copy `dir` to the user pw32 runs as (RunWithoutRoot).
+void GiveTo(const fs::path& dir, const std::string& runAs) {
+    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+}
+
+// Gives the title copy `dir` to the user pw32 runs as and makes its users
+// with the sample's `replay` (from the passport), with nothing to tell.
+void MakeUsers(const fs::path& dir, const char* replay, const std::string& runAs) {
+    ASSERT_NO_FATAL_FAILURE(GiveTo(dir, runAs));
+    const SpoiledRun made =
+        RunTitle(dir, FileText(fs::path(PW_SOURCE_DIR) / "tools/sample" / replay), "", "/start=2", runAs);
+    ASSERT_EQ(made.code, 0) << made.output;
+    ASSERT_EQ(made.boxes, "") << made.output;
 }
 
 // A copy of the sample title with `file` (below the title folder) spoiled,
@@ -321,23 +349,12 @@ TEST(MissingData, AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs) {
 // pw32 runs as nobody, for whom the folder's modes hold.)
 TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
     std::string runAs;
-    if (::geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
-        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    }
-    const auto own = [&](const fs::path& dir) {
-        if (!runAs.empty()) {
-            ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
-        }
-    };
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
     // Tom is saved; then the tables and their folder are made read-only.
     const fs::path dir = CopyTitle("readonly");
-    own(dir);
-    const SpoiledRun first =
-        RunTitle(dir, FileText(fs::path(PW_SOURCE_DIR) / "tools/sample/login.replay"), "", "/start=2", runAs);
-    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_NO_FATAL_FAILURE(MakeUsers(dir, "login.replay", runAs));
     const std::string saved = FileText(dir / "user/users.dbf");
-    ASSERT_NE(saved.find("Tom "), std::string::npos) << first.output;
+    ASSERT_NE(saved.find("Tom "), std::string::npos);
     for (const auto& e : fs::directory_iterator(dir / "user"))
         fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir / "user", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -374,7 +391,7 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
 
     // An empty read-only folder: no table can be made there.
     const fs::path empty = CopyTitle("readonly_empty");
-    own(empty);
+    ASSERT_NO_FATAL_FAILURE(GiveTo(empty, runAs));
     fs::permissions(empty / "user", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const SpoiledRun made =
@@ -398,12 +415,9 @@ TEST(MissingData, UserDataThatCannotBeWrittenIsToldWithTheReason) {
 // nobody, for whom the file's mode holds.
 TEST(MissingData, ANewUserWhoseTreksAreRefusedIsNotMade) {
     std::string runAs;
-    if (::geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
-        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    }
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
     const fs::path dir = CopyTitle("halfmade");
-    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveTo(dir, runAs));
     const SpoiledRun empty = RunTitle(dir, "wait 1500\nquit\n", "", "/start=2", runAs);
     ASSERT_EQ(empty.code, 0) << empty.output;
     const fs::path treks = dir / "user/treks.dbf";
@@ -443,6 +457,94 @@ TEST(MissingData, ANewUserWhoseTreksAreRefusedIsNotMade) {
     fs::remove_all(dir);
 }
 
+// A trek step that users.dbf refuses (read-only, for a user without root)
+// is told at the step, once, and not taken: Tom's NAVIGATOR shows the
+// message, and the treks page, built anew, is as it was, its skills still
+// to be chosen. Nothing of it is told again: not at the save that SAVE USER
+// (669) makes on the commands page, nor at the close; and users.dbf stays
+// as it was. (The step stayed made in memory and was tried again, with the
+// message, at every later save and at the close.)
+TEST(MissingData, ATrekStepTheUsersTableRefusesIsToldAtTheStepOnce) {
+    std::string runAs;
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
+    const fs::path dir = CopyTitle("trekstep");
+    ASSERT_NO_FATAL_FAILURE(MakeUsers(dir, "login.replay", runAs));
+    const fs::path users = dir / "user/users.dbf";
+    const std::string saved = FileText(users);
+    ASSERT_NE(saved.find("Tom "), std::string::npos);
+    fs::permissions(users, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    // Tom logs in as he is (nothing to write), opens the treks page from
+    // the bedroom, chooses NAVIGATOR, goes back to the bedroom and on to
+    // the commands page by the sample's start and index pages, and SAVE
+    // USER saves him.
+    const std::string replay =
+        "wait 1500\nclick 520 425\nwait 4000\nclick 449 364\nwait 2500\nshot treks.png\n"
+        "click 528 282\nwait 2500\nshot refused.png\nclick 530 426\nwait 2500\n"
+        "click 590 440\nwait 2000\nclick 495 340\nwait 1500\nclick 596 470\nwait 1500\nclick 370 425\n"
+        "wait 1500\nclick 580 337\nwait 1500\nquit\n";
+    const SpoiledRun r = RunTitle(dir, replay, "ignore,ignore,ignore", "--debug=pages /start=2", runAs);
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_EQ(boxes.size(), 1u) << r.boxes << r.output;
+    EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + users.string() + ": access denied.", 0),
+              0u)
+        << boxes[0];
+    // The message comes between the treks page and the page built anew by
+    // the skill, and none after it; the commands page was reached.
+    const std::string page = "[pages]: page ";
+    const std::size_t treks = r.output.find(page + std::to_string(pwtools::kAtlasTreksPageId) + ": change done");
+    const std::size_t told = r.output.find("message box");
+    const std::size_t anew = r.output.find(page + std::to_string(pwtools::kTrekBegunPageId) + ": change done");
+    ASSERT_NE(treks, std::string::npos) << r.output;
+    ASSERT_NE(anew, std::string::npos) << r.output;
+    EXPECT_LT(treks, told) << r.output;
+    EXPECT_LT(told, anew) << r.output;
+    EXPECT_NE(r.output.find(page + std::to_string(pwtools::kAtlasCommandsPageId) + ": change done", anew),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(FileText(r.shots / "refused.png") == FileText(r.shots / "treks.png")) << "the step is not taken";
+    EXPECT_TRUE(FileText(users) == saved);
+    fs::remove_all(dir);
+}
+
+// With users.dbf read-only (for a user without root) Bob, who holds a card
+// from Ann but was not saved last, still logs in: the table is told once,
+// refusing only to make his row its last. In the bedroom the post is
+// announced, and its NEWPOST cleared is told there, once; nothing is told
+// as he reads the card or at the close, and users.dbf stays as it was.
+// (Only the user saved last could log in; the cleared NEWPOST was told at
+// the close.)
+TEST(MissingData, ThePostAnnouncedThatTheUsersTableRefusesIsToldInTheBedroomOnce) {
+    std::string runAs;
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
+    const fs::path dir = CopyTitle("post");
+    ASSERT_NO_FATAL_FAILURE(MakeUsers(dir, "postcards.replay", runAs));
+    const fs::path users = dir / "user/users.dbf";
+    const std::string saved = FileText(users);
+    fs::permissions(users, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const SpoiledRun r = RunTitle(dir, FileText(fs::path(PW_SOURCE_DIR) / "tools/sample/postcards-read.replay"),
+                                  "ignore,ignore,ignore",
+                                  "--debug=pages /start=2", runAs);
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> boxes = BoxTexts(r);
+    ASSERT_EQ(boxes.size(), 2u) << r.boxes << r.output;
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.rfind("[1018]: There was an error opening the file " + users.string() + ": access denied.", 0),
+                  0u)
+            << box;
+    // Both come before the bedroom is shown, none after; the board and the
+    // card were reached.
+    const std::size_t bedroom =
+        r.output.find("[pages]: page " + std::to_string(pwtools::kAtlasBedroomPageId) + ": change done");
+    ASSERT_NE(bedroom, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("message box", bedroom), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(r.shots / "pc-read-rear.png")) << r.output;
+    EXPECT_TRUE(FileText(users) == saved);
+    fs::remove_all(dir);
+}
+
 // Page data cut short is refused whole at start-up: the run ends with a
 // reason, never a crash.
 TEST(MissingData, PageDataCutShortEndsTheStartUpCleanly) {
@@ -458,12 +560,9 @@ TEST(MissingData, PageDataCutShortEndsTheStartUpCleanly) {
 // pw32 runs as nobody, for whom the file's mode holds.)
 TEST(MissingData, PageDataThatMayNotBeReadIsNamedOnceWithWhy) {
     std::string runAs;
-    if (::geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
-        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    }
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
     const fs::path dir = CopyTitle("pages_unreadable");
-    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveTo(dir, runAs));
     fs::permissions(dir / "pw32.png", fs::perms::none);
     const SpoiledRun r = RunTitle(dir, "wait 200\nquit\n", "", "", runAs);
     EXPECT_EQ(r.code, 1) << r.output;

@@ -19,6 +19,8 @@ struct QMCPostcardRow {
     std::string fromName;
     std::array<std::string, 3> addresses;
     std::string destName;
+
+    bool operator==(const QMCPostcardRow&) const = default;
 };
 
 class QMCPostcardsTable : public QMCUserTable {

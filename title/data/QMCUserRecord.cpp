@@ -5,6 +5,26 @@
 #include "platform/debug.h"
 #include "script/QMCConversions.h"
 
+namespace {
+
+// Writes `content` with `write`, unless its table refused that very content
+// before: the user was told then and went on without it, so it is not told
+// again at every later save. Content that has changed since is sent. 1 when
+// written.
+template <class Content>
+QMCFlag SaveUnlessRefused(const Content& content, std::optional<Content>& refused,
+                          const std::function<QMCFlag()>& write) {
+    if (refused && *refused == content) return 0;
+    if (write()) {
+        refused.reset();
+        return 1;
+    }
+    refused = content;
+    return 0;
+}
+
+}  // namespace
+
 QMCFlag QMCUserRecord::Load(std::int32_t id) {
     if (m_UserId != kNoUser) Save();
     QMCUserRow row;
@@ -14,6 +34,11 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
     }
     m_UserId = id;
     m_Row = row;
+    m_StoredRow = row;
+    m_RefusedRow.reset();
+    m_RefusedCards.reset();
+    m_RefusedJourneys.reset();
+    m_TreksRefused = false;
     SetTrekPart(row.trekPart);
     // Movies seen is a 32-bit set: movies past 32 have no bit, so they load
     // as not seen (and are not kept by Save).
@@ -60,7 +85,11 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
 
 QMCFlag QMCUserRecord::MakeMissingTreks() {
     if (!m_Tables.treks || m_Tables.treks->CountUserRows(m_UserId) > 0) return 1;
+    // Refused once (the user was told), they are asked for again at the
+    // user's next log-in, not at every save.
+    if (m_TreksRefused) return 0;
     const QMCFlag made = m_Tables.treks->MakeMissingTreks(m_UserId, m_Host.GetPlaceCount());
+    m_TreksRefused = made == 0;
     // The trek places follow the treks made.
     if (m_Tables.treks->CountUserRows(m_UserId) > 0) RefreshTrekPlaces();
     return made;
@@ -93,38 +122,98 @@ std::vector<std::int32_t> QMCUserRecord::JourneysToSave() {
     return journeys;
 }
 
+void QMCUserRecord::TakeMoviesSeen() {
+    const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
+    if (movies <= 0) return;
+    // Only the first 32 movies fit the 32-bit set; later ones are dropped.
+    std::uint32_t bits = 0;
+    for (std::int32_t n = 1; n <= movies && n <= kMovieBits; ++n)
+        if (m_Host.GetElement(QMCUserRecordHost::kMoviesSeen, n)) bits |= std::uint32_t(1) << (n - 1);
+    if (movies > kMovieBits)
+        PW_DEBUG(UserData, "user %d: movies past %d are not kept", int(m_UserId), int(kMovieBits));
+    m_Row.movieSeen = static_cast<std::int32_t>(bits);
+}
+
+QMCFlag QMCUserRecord::WriteRow() {
+    if (m_Tables.users == nullptr || m_Tables.users->WriteUser(m_UserId, m_Row) == 0) return 0;
+    m_StoredRow = m_Row;
+    return 1;
+}
+
+QMCFlag QMCUserRecord::SaveRow() {
+    if (m_UserId < 0 || !m_Tables.users) return 0;
+    // A movie seen has no moment of its own to be written at (a page script
+    // marks it): it goes with the row's next write.
+    TakeMoviesSeen();
+    // A row as the table holds it is not written again. (The user's row was
+    // made the table's last at their log-in.)
+    if (m_Row == m_StoredRow) return 1;
+    if (SaveUnlessRefused(m_Row, m_RefusedRow, [this] { return WriteRow(); })) return 1;
+    PW_DEBUG(UserData, "user %d: the users row holds what the table does not", int(m_UserId));
+    return 0;
+}
+
+QMCFlag QMCUserRecord::ChangeRow(const std::function<void(QMCUserRow&)>& change) {
+    if (m_UserId < 0) {
+        // Nobody is loaded: there is no row to write.
+        change(m_Row);
+        return 1;
+    }
+    TakeMoviesSeen();
+    const QMCUserRow before = m_Row;
+    change(m_Row);
+    if (m_Row == before) return 1;
+    if (WriteRow()) {
+        m_RefusedRow.reset();
+        return 1;
+    }
+    // Refused, the change is not made. The rest of the row went with it and
+    // was told; it is not sent again until the row changes.
+    m_Row = before;
+    m_RefusedRow = m_Row;
+    return 0;
+}
+
 QMCFlag QMCUserRecord::Save() {
     if (m_UserId < 0 || !m_Tables.users) return 0;
-    const std::int32_t movies = m_Host.GetElementCount(QMCUserRecordHost::kMoviesSeen);
-    if (movies > 0) {
-        // Only the first 32 movies fit the 32-bit set; later ones are dropped.
-        std::uint32_t bits = 0;
-        for (std::int32_t n = 1; n <= movies && n <= kMovieBits; ++n)
-            if (m_Host.GetElement(QMCUserRecordHost::kMoviesSeen, n)) bits |= std::uint32_t(1) << (n - 1);
-        if (movies > kMovieBits)
-            PW_DEBUG(UserData, "user %d: movies past %d are not kept", int(m_UserId), int(kMovieBits));
-        m_Row.movieSeen = static_cast<std::int32_t>(bits);
-    }
-    bool ok = m_Tables.users->WriteUser(m_UserId, m_Row) != 0;
+    bool ok = SaveRow() != 0;
+    ok = SaveTables() && ok;
+    if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
+    return ok ? 1 : 0;
+}
+
+QMCFlag QMCUserRecord::SaveTables() {
+    bool ok = true;
     if (m_Tables.postcards) {
         std::vector<QMCPostcardRow> cards;
         for (const QMCPostcardRecord& record : m_Postcards) cards.push_back(record.card);
-        ok = m_Tables.postcards->SavePostcards(m_UserId, cards) && ok;
+        ok = SaveUnlessRefused(cards, m_RefusedCards,
+                               [&] { return m_Tables.postcards->SavePostcards(m_UserId, cards); }) &&
+             ok;
     }
-    if (m_Tables.journeys) ok = m_Tables.journeys->SaveJourneys(m_UserId, JourneysToSave()) && ok;
+    if (m_Tables.journeys) {
+        const std::vector<std::int32_t> journeys = JourneysToSave();
+        ok = SaveUnlessRefused(journeys, m_RefusedJourneys,
+                               [&] { return m_Tables.journeys->SaveJourneys(m_UserId, journeys); }) &&
+             ok;
+    }
     ok = SaveStickers() && ok;
-    // Treks the user still lacks are made at the first save that can write
-    // them.
+    // Treks the user still lacks are made, unless they were refused since
+    // the log-in.
     ok = MakeMissingTreks() && ok;
-    if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
     return ok ? 1 : 0;
 }
 
 void QMCUserRecord::Forget() {
     m_UserId = kNoUser;
     m_Row = QMCUserRow();
+    m_StoredRow = QMCUserRow();
+    m_RefusedRow.reset();
+    m_RefusedCards.reset();
+    m_RefusedJourneys.reset();
     m_Postcards.clear();
     m_Stickers.clear();
+    m_TreksRefused = false;
     m_CurrentPlace = m_PreviousPlace = -1;
 }
 
@@ -171,24 +260,85 @@ void QMCUserRecord::SlapSticker(std::int32_t id) {
     }
 }
 
+QMCFlag QMCUserRecord::ClearStickerBook() {
+    if (m_UserId < 0 || !m_Tables.stickers) return 0;
+    // The flag goes first: a run that ends between the two leaves the
+    // stickers with the flag cleared, never a book emptied for good of the
+    // rosette it may no longer win.
+    const std::int32_t seen = m_Row.seenRosette;
+    if (ChangeRow([](QMCUserRow& row) { row.seenRosette = 0; }) == 0) {
+        PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
+        return 0;
+    }
+    if (m_Tables.stickers->DeleteStickers(m_UserId) == 0) {
+        PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
+        if (ChangeRow([seen](QMCUserRow& row) { row.seenRosette = seen; }) == 0)
+            PW_DEBUG(UserData, "user %d: SEENROSETTE stays cleared", int(m_UserId));
+        return 0;
+    }
+    m_Stickers.clear();
+    return 1;
+}
+
 void QMCUserRecord::SetTrekPart(std::int32_t part) {
     m_Row.trekPart = part;
     m_Host.SetNumber(QMCUserRecordHost::kTrekPart, part);
 }
 
-QMCFlag QMCUserRecord::NextTrekPart() {
-    ++m_Row.trekPart;
-    if (m_Row.trekPart < QMCTreksTable::kParts + 1) {
-        m_Host.SetNumber(QMCUserRecordHost::kTrekPartDone, 1);
-    } else {
-        m_Row.trekPart = 0;
-        ++m_Row.trekNum;
+QMCFlag QMCUserRecord::NextTrekPart() { return MoveTrekOn(m_Row.trekSkill); }
+
+QMCFlag QMCUserRecord::NextTrekPartAtSkill(std::int32_t skill) { return MoveTrekOn(skill); }
+
+QMCFlag QMCUserRecord::MoveTrekOn(std::int32_t skill) {
+    std::int32_t trek = m_Row.trekNum;
+    std::int32_t part = m_Row.trekPart + 1;
+    const bool partDone = part < QMCTreksTable::kParts + 1;
+    if (!partDone) {
+        part = 0;
+        ++trek;
     }
+    // The part reached is written at once, so that it outlives the program;
+    // a step the users table refuses (the user was told) is not taken.
+    if (ChangeRow([&](QMCUserRow& row) {
+            row.trekSkill = skill;
+            row.trekNum = trek;
+            row.trekPart = part;
+        }) == 0) {
+        PW_DEBUG(UserData, "user %d: trek %d part %d not kept; the trek stays at part %d", int(m_UserId), int(trek),
+                 int(part), int(m_Row.trekPart));
+        return 0;
+    }
+    if (partDone) m_Host.SetNumber(QMCUserRecordHost::kTrekPartDone, 1);
     RefreshTrekPlaces();
     m_Host.SetNumber(QMCUserRecordHost::kTrekPart, m_Row.trekPart);
     m_Host.SetNumber(QMCUserRecordHost::kTrekNumber, m_Row.trekNum);
-    // The part reached is kept at once, so that it outlives the program.
-    if (m_UserId >= 0 && Save() == 0) PW_DEBUG(UserData, "user %d: trek part %d not saved", int(m_UserId), int(m_Row.trekPart));
+    // The rest of the user is saved with it.
+    if (m_UserId >= 0 && SaveTables() == 0) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
+    return 1;
+}
+
+QMCFlag QMCUserRecord::RestartTreks(std::int32_t placeCount) {
+    if (m_UserId < 0 || !m_Tables.treks) return 0;
+    QMCTreksTable& treks = *m_Tables.treks;
+    // The new treks are written first; the trek goes back to its start only
+    // with them, and they go again when the users table refuses that.
+    std::vector<QMCTableRow> before;
+    if (!treks.ReadUserRows(m_UserId, before) || treks.CreateTreks(m_UserId, placeCount) == 0) {
+        PW_DEBUG(UserData, "user %d: the treks are not restarted", int(m_UserId));
+        return 0;
+    }
+    if (ChangeRow([](QMCUserRow& row) {
+            row.trekNum = 1;
+            row.trekPart = 0;
+        }) == 0) {
+        PW_DEBUG(UserData, "user %d: the trek is not restarted; the treks are put back", int(m_UserId));
+        if (treks.ReplaceUserRows(m_UserId, before) == 0)
+            PW_DEBUG(UserData, "user %d: new treks stand for the trek as it was", int(m_UserId));
+        return 0;
+    }
+    SetTrekPart(0);
+    m_Host.SetNumber(QMCUserRecordHost::kTrekNumber, m_Row.trekNum);
+    RefreshTrekPlaces();
     return 1;
 }
 

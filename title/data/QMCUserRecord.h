@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,15 +85,26 @@ public:
     // changed) when the user has no row.
     QMCFlag Load(std::int32_t id);
     // Writes the user back to every table; 0 when no user is loaded or a
-    // table could not be written.
+    // table does not hold what the record does (it could not be written, or
+    // refused it before: see SaveRow).
     QMCFlag Save();
+    // Writes the users row now, so that a change of it is told when it is
+    // made. A row the table refused (the user was told, and went on without
+    // it) is not sent again at every later save: the row is sent again once
+    // it changes. 1 when the table holds the row.
+    QMCFlag SaveRow();
     // Drops the loaded user without saving (the user is being deleted).
     void Forget();
 
     std::int32_t GetUserId() const { return m_UserId; }
     QMCUserRecordHost& GetHost() const { return m_Host; }
-    // Empties the sticker list (the sticker book is cleared).
+    // Empties the sticker list.
     void ClearStickers() { m_Stickers.clear(); }
+    // Clears the sticker book: the user's stickers go from the stickers
+    // table and the list, and SEENROSETTE becomes 0 (a rosette may be won
+    // again). Both or neither: refused (the user was told), the book keeps
+    // its stickers and the flag stays. 1 when cleared.
+    QMCFlag ClearStickerBook();
     const QMCUserRow& GetRow() const { return m_Row; }
     const std::string& GetName() const { return m_Row.name; }
     const std::string& GetJourneyDate() const { return m_Row.journeyDate; }
@@ -128,8 +141,19 @@ public:
         return m_UserId >= 0 && (m_Row.trekNum > trek || (m_Row.trekNum == trek && m_Row.trekPart > part)) ? 1 : 0;
     }
     // Moves on to the next trek part (past part 10: part 0 of the next
-    // trek), updates the trek variables and saves the user.
+    // trek), updates the trek variables and saves the user. The step is
+    // written at once; refused by the users table (the user was told), it
+    // is not taken: the trek, its variables and places stay as they were,
+    // and the answer is 0.
     QMCFlag NextTrekPart();
+    // Sets the skill level and moves on as NextTrekPart: both are kept, or
+    // neither.
+    QMCFlag NextTrekPartAtSkill(std::int32_t skill);
+    // Starts the treks again: new treks drawn from `placeCount` places,
+    // trek 1, part 0. The treks and the users row are written at once, both
+    // or neither: refused (the user was told), the user's treks and trek
+    // stay as they were. 1 when restarted.
+    QMCFlag RestartTreks(std::int32_t placeCount);
     void SetTrekPart(std::int32_t part);
     QMCFlag RefreshTrekPlaces();
 
@@ -149,9 +173,23 @@ public:
 
 private:
     void LoadJourneys();
+    // The movies-seen set of the row, from the script array.
+    void TakeMoviesSeen();
+    // Writes the row as it is; 1 when written.
+    QMCFlag WriteRow();
+    // Makes `change` to the row and writes it at once. Refused, the change
+    // is taken back; what else the row held was refused with it and is not
+    // sent again until the row changes.
+    QMCFlag ChangeRow(const std::function<void(QMCUserRow&)>& change);
+    // Moves on a trek part, with the skill level `skill`.
+    QMCFlag MoveTrekOn(std::int32_t skill);
+    // The user's postcards, journeys and stickers written back, and treks
+    // they lack made (the rest of Save after the users row).
+    QMCFlag SaveTables();
     // Writes the sticker list; 1 when written or nobody is loaded.
     QMCFlag SaveStickers();
-    // Makes the user's treks when they have none (QMCTreksTable).
+    // Makes the user's treks when they have none (QMCTreksTable); refused
+    // once, not again until the user's next Load.
     QMCFlag MakeMissingTreks();
     // The recipient's row of a card and their new-post flag, both or none.
     QMCFlag PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card);
@@ -164,6 +202,15 @@ private:
     QMCUserRecordHost& m_Host;
     std::int32_t m_UserId = kNoUser;
     QMCUserRow m_Row;
+    // The row as the users table holds it (read at Load, and each write).
+    QMCUserRow m_StoredRow;
+    // What a table refused last of this user's row, postcards and journeys,
+    // while the record still holds it: told once, it is not sent again.
+    std::optional<QMCUserRow> m_RefusedRow;
+    std::optional<std::vector<QMCPostcardRow>> m_RefusedCards;
+    std::optional<std::vector<std::int32_t>> m_RefusedJourneys;
+    // The user's missing treks were refused since their log-in.
+    bool m_TreksRefused = false;
     std::int32_t m_CurrentPlace = -1;
     std::int32_t m_PreviousPlace = -1;
     std::int32_t m_CurrentPostcard = 0;

@@ -27,6 +27,8 @@ struct QMCUserRow {
     std::int32_t trekNum = 0;
     std::int32_t trekPart = 0;
     std::int32_t trekSkill = 0;
+
+    bool operator==(const QMCUserRow&) const = default;
 };
 
 class QMCUsersTable : public QMCUserTable {

@@ -338,8 +338,16 @@ QMCLoginPanel::Result QMCLoginPanel::LogIn() {
         updated.trekPart = row.trekPart;
         updated.trekSkill = row.trekSkill;
         if (users.WriteUser(id, updated) == 0) {
-            PW_DEBUG(UserData, "log-in panel %d: user %d was not rewritten", GetId(), int(id));
-            return NotWritten(users);
+            // Refused (the user was told). A row that holds the passport
+            // already was refused only its place as the table's last (whose
+            // name the panel offers first): the user still logs in.
+            QMCUserRow held;
+            if (users.ReadUser(id, held) == 0 || held != updated) {
+                PW_DEBUG(UserData, "log-in panel %d: user %d was not rewritten", GetId(), int(id));
+                return NotWritten(users);
+            }
+            PW_DEBUG(UserData, "log-in panel %d: user %d logs in without being made the table's last", GetId(),
+                     int(id));
         }
     }
 

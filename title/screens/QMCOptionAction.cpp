@@ -331,13 +331,9 @@ QMCFlag QMCOptionAction::Execute() {
         case kClearStickers: {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
-            QMCUserRecord& user = *session->GetCurrentUser();
-            // A clearing the stickers table refuses (the user was told) is
-            // not made: the book keeps its stickers.
-            if (session->GetStickersTable().DeleteStickers(user.GetUserId()) == 0) break;
-            session->GetUsersTable().SetSeenRosette(user.GetUserId(), 0);
-            user.SetSeenRosette(0);
-            user.ClearStickers();
+            // A clearing the stickers table or the users table refuses (the
+            // user was told) is not made: the book keeps its stickers.
+            if (session->GetCurrentUser()->ClearStickerBook() == 0) break;
             CloseFirstPageChildren();
             break;
         }
@@ -382,13 +378,10 @@ QMCFlag QMCOptionAction::Execute() {
         case kRestartTreks: {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
-            QMCUserRecord& user = *session->GetCurrentUser();
             const std::int32_t places = options != nullptr ? options->GetPlaceCount() : 0;
-            session->GetTreksTable().CreateTreks(user.GetUserId(), places);
-            user.SetTrekNum(1);
-            user.SetTrekPart(0);
-            user.GetHost().SetNumber(QMCUserRecordHost::kTrekNumber, user.GetTrekNum());
-            user.RefreshTrekPlaces();
+            // Refused (the user was told), the treks stay as they were.
+            if (session->GetCurrentUser()->RestartTreks(places) == 0)
+                PW_DEBUG(UserData, "option command %d: the treks were not restarted", int(m_Command));
             break;
         }
         case kPrintNewestPage:

@@ -74,11 +74,18 @@ QMCFlag QMCStickerbookAction::Execute() {
     // the book stays where it is (the rosette's own page, a page of the
     // book, would offer it again at once), and the busy state begun for its
     // animation, which will not play, ends.
-    if (user->AddSticker(m_StickerId) == 0 && m_StickerId == stickers::kRosette) {
+    const QMCFlag kept = user->AddSticker(m_StickerId);
+    if (kept == 0 && m_StickerId == stickers::kRosette) {
         user->SetSeenRosette(0);
         EndRosetteBusy();
         return plat::debug::Fail(Channel::UserData, "sticker-book action: the rosette was not kept");
     }
+    // SEENROSETTE, set as the book opened, is written with the rosette, so
+    // that a users table that refuses it is told now, once. The rosette stays
+    // won: the stickers table holds it, and a rosette is only offered beside
+    // thirty stickers.
+    if (kept != 0 && m_StickerId == stickers::kRosette && user->SaveRow() == 0)
+        PW_DEBUG(UserData, "sticker-book action: SEENROSETTE not kept");
     // An id the catalogue does not reach has no page: the sticker is kept,
     // nothing is looked up past the list.
     const QMCStickerCatalogue& catalogue = state->GetStickerCatalogue();

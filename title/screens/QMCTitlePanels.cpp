@@ -73,7 +73,12 @@ QMCFlag QMCBedroomPanel::OnOpen() {
     QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
     if (m_SoundDue && m_Sound != nullptr) {
         m_Sound->Trigger();
-        if (user != nullptr) user->SetNewPost(0);
+        // The post is announced: NEWPOST is cleared and written now, so that
+        // a users table that refuses it is told here, once.
+        if (user != nullptr && user->GetUserId() != QMCUserRecord::kNoUser) {
+            user->SetNewPost(0);
+            if (user->SaveRow() == 0) PW_DEBUG(UserData, "bedroom panel %d: NEWPOST not kept", GetId());
+        }
         m_SoundDue = false;
     }
     return QMCDisplay::OnOpen();

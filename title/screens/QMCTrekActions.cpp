@@ -82,8 +82,9 @@ QMCFlag QMCSetTrekSkillAction::Execute() {
         PW_DEBUG(Script, "trek skill: no user logged in; nothing stored");
         return 1;
     }
-    user->SetTrekSkill(m_Skill);
-    user->NextTrekPart();
+    // Refused by the users table (the user was told), the skill and the
+    // step are not taken: no trek starts.
+    if (user->NextTrekPartAtSkill(m_Skill) == 0) PW_DEBUG(UserData, "trek skill: the trek did not move on");
     return 1;
 }
 

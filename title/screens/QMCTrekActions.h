@@ -38,7 +38,7 @@ public:
     // conversion happens once, here, and never again through copies.
     QMCFlag ReadParameters(QMCArchive& archive, QMCEventTarget* owner) override;
     // With a current user: the skill level is stored and the next trek part
-    // starts. Always 1.
+    // starts, both or neither (a users table that refuses them). Always 1.
     QMCFlag Execute() override;
     void CopyFrom(const QMCSetTrekSkillAction& source);
     bool IsEqual(const QMCSetTrekSkillAction& other) const {

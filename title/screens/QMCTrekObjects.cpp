@@ -150,7 +150,14 @@ QMCFlag QMCTrekAnswer::OnClick(const QMCPoint&, std::int32_t) {
     const auto closingPage = static_cast<std::uint32_t>(m_ClosingPage);
     const QMCPageWindow* window = m_Panel != nullptr ? m_Panel->GetPage() : nullptr;
     const std::uint32_t holder = window != nullptr ? window->GetPageId() : 0;
-    user->NextTrekPart();
+    if (user->NextTrekPart() == 0) {
+        // The users table refused the step (the user was told): the trek
+        // stays at this part, and the user at its place, the answer live.
+        m_Taken = false;
+        SetPageCloseIfClicked(1);
+        PW_DEBUG(UserData, "trek answer %d: the trek did not move on", GetId());
+        return 1;
+    }
     QMCClosePageAction close;
     if (close.SetTarget(holder) == 0 || close.Trigger() == 0)
         PW_DEBUG(Pages, "trek answer %d: page %u not closed", GetId(), holder);

@@ -40,6 +40,8 @@ public:
     QMCFlag Draw(QMCCanvas* canvas, const QMCRect* clip) override;
     // A live answer moves the trek on, closes its page and opens the next
     // page (parts 1..9) or changes to the place's closing page (part 10).
+    // A step the users table refuses is not taken: the page stays, and the
+    // answer stays live.
     QMCFlag OnClick(const QMCPoint& point, std::int32_t flags) override;
     QMCFlag OnMouseMove(const QMCPoint& point) override;
     // A live answer plays its found-it sound.

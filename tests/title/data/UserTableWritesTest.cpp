@@ -193,11 +193,18 @@ std::string BoxedTables() {
 // title: a refused change is told when it is made, not at a later save, and
 // only where its table would change; what a refused change would have made
 // is not made at all (a user without treks, a card sent but never
-// received, a sticker earned that is lost at the close, an id used up).
-// The rows of each table on disk afterwards say what was made. (A new user
-// refused by treks.dbf was left in users.dbf without treks, a card refused
-// stayed on the sender's board, a sticker refused was told at the next
-// save, and every save told every read-only table, changed or not.)
+// received, a sticker earned that is lost at the close, an id used up, a
+// trek step or a restart kept in memory), so the close that follows tells
+// nothing more. A change the user is not to lose sight of (the post
+// announced, a movie seen, a journey made, a card pinned) stays in memory
+// when it is refused, and is told once: at its change, or for a change
+// that has no moment of its own at the first save after it. The rows of each table on disk after the
+// change say what was made. (A new user refused by treks.dbf was left in
+// users.dbf without treks, a card refused stayed on the sender's board, a
+// sticker refused was told at the next save, every save told every
+// read-only table, changed or not, and a trek step or a change kept in
+// memory that a table refused was told again at every later save and at
+// the close.)
 TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
     std::int32_t bob = -1;
     std::int32_t cy = -1;
@@ -210,13 +217,27 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         bob = s.AddUser(Named("Bob"));
         // Cy's treks were never written (a user the title used to leave so).
         cy = s.GetUsersTable().AddUser(Named("Cy"));
-        ann = s.AddUser(Named("Ann"));
+        // Ann is at part 3 of her second trek, has seen the rosette and has
+        // post she has not been told of.
+        QMCUserRow row = Named("Ann");
+        row.trekNum = 2;
+        row.trekPart = 3;
+        row.trekSkill = 1;
+        row.seenRosette = 1;
+        row.newPost = 1;
+        ann = s.AddUser(row);
         ASSERT_EQ(std::vector<std::int32_t>({bob, cy, ann}), std::vector<std::int32_t>({0, 1, 2}));
         ASSERT_EQ(s.GetStickersTable().SaveStickers(ann, {{3, 1}, {5, 0}}), 1);
         ASSERT_EQ(s.GetJourneysTable().SaveJourneys(ann, {4}), 1);
         QMCPostcardRow card;
         card.messages[0] = "hello";
         ASSERT_EQ(s.GetPostcardsTable().WritePostcard(ann, card), 1);
+        // A card from Ann that Bob has not seen yet, to be pinned as he
+        // logs in.
+        card.fromId = ann;
+        card.attitude = -1;
+        card.position = -1;
+        ASSERT_EQ(s.GetPostcardsTable().WritePostcard(bob, card), 1);
     }
     const fs::path data = m_Dir / "data";
     const fs::path pristine = m_Dir / "pristine";
@@ -233,6 +254,14 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         rows.push_back({settings.substr(at, settings.find('\n', at) - at)});
         return rows;
     };
+    // Where the user's trek stands: the record's and the script variables'
+    // trek, part and skill.
+    const auto trek = [](QMCUserRecord& u) {
+        QMCUserRecordHost& host = u.GetHost();
+        return std::to_string(u.GetTrekNum()) + "/" + std::to_string(u.GetTrekPart()) + "/" +
+               std::to_string(u.GetTrekSkill()) + " (" + std::to_string(host.GetNumber(QMCUserRecordHost::kTrekNumber)) +
+               "/" + std::to_string(host.GetNumber(QMCUserRecordHost::kTrekPart)) + ")";
+    };
     // The change, made with the user `load` logged in (none for -1).
     using Change = std::function<std::string(QMCUserSession&, QMCUserRecord&)>;
     const struct {
@@ -240,15 +269,71 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         std::int32_t load;
         Change change;
         // When each table is the read-only one, in the order above: the
-        // answer, the tables the boxes named, and the tables (and counter)
-        // changed on disk.
+        // answer, the tables the boxes named, the tables (and counter)
+        // changed on disk, and, only when the close that follows tells
+        // something, "then at the close" and the tables it named.
         const char* outcomes[5];
     } cases[] = {
         {"a new user", -1, [](QMCUserSession& s, QMCUserRecord&) { return std::to_string(s.AddUser(Named("Dan"))); },
          {"-1 | users.dbf |", "3 |  | users.dbf treks.dbf NewID", "3 |  | users.dbf treks.dbf NewID",
           "3 |  | users.dbf treks.dbf NewID", "-1 | treks.dbf |"}},
-        {"a trek step", ann, [](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPart()); },
-         {"1 | users.dbf |", "1 |  | users.dbf", "1 |  | users.dbf", "1 |  | users.dbf", "1 |  | users.dbf"}},
+        {"a trek step", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPart()) + " " + trek(u); },
+         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/1 (2/4) |  | users.dbf", "1 2/4/1 (2/4) |  | users.dbf",
+          "1 2/4/1 (2/4) |  | users.dbf", "1 2/4/1 (2/4) |  | users.dbf"}},
+        // The last part's step ends the trek: part 0 of the next. (The part
+        // is set here in memory only.)
+        {"the last step of a trek", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             u.SetTrekPart(10);
+             return std::to_string(u.NextTrekPart()) + " " + trek(u);
+         },
+         {"0 2/10/1 (2/10) | users.dbf |", "1 3/0/1 (3/0) |  | users.dbf", "1 3/0/1 (3/0) |  | users.dbf",
+          "1 3/0/1 (3/0) |  | users.dbf", "1 3/0/1 (3/0) |  | users.dbf"}},
+        // A skill chosen starts the next part at that skill, or neither.
+        {"a skill chosen", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPartAtSkill(2)) + " " + trek(u); },
+         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/2 (2/4) |  | users.dbf", "1 2/4/2 (2/4) |  | users.dbf",
+          "1 2/4/2 (2/4) |  | users.dbf", "1 2/4/2 (2/4) |  | users.dbf"}},
+        // New treks and trek 1 part 0, both or neither: treks refused, the
+        // trek stays; the trek refused, the new treks go again.
+        {"the treks restarted", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.RestartTreks(60)) + " " + trek(u); },
+         {"0 2/3/1 (2/3) | users.dbf |", "1 1/0/1 (1/0) |  | users.dbf treks.dbf",
+          "1 1/0/1 (1/0) |  | users.dbf treks.dbf", "1 1/0/1 (1/0) |  | users.dbf treks.dbf",
+          "0 2/3/1 (2/3) | treks.dbf |"}},
+        // The stickers and the rosette's flag, both or neither.
+        {"the sticker book cleared", ann,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             return std::to_string(u.ClearStickerBook()) + " " + std::to_string(u.GetStickers().size()) + " " +
+                    std::to_string(u.GetRow().seenRosette);
+         },
+         {"0 2 1 | users.dbf |", "1 0 0 |  | users.dbf stickers.dbf", "0 2 1 | stickers.dbf |",
+          "1 0 0 |  | users.dbf stickers.dbf", "1 0 0 |  | users.dbf stickers.dbf"}},
+        // The post is announced (the bedroom's sound): NEWPOST is cleared
+        // and written at once; refused, it stays cleared for the run.
+        {"the post announced", ann,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             u.SetNewPost(0);
+             return std::to_string(u.SaveRow()) + " " + std::to_string(u.GetRow().newPost);
+         },
+         {"0 0 | users.dbf |", "1 0 |  | users.dbf", "1 0 |  | users.dbf", "1 0 |  | users.dbf",
+          "1 0 |  | users.dbf"}},
+        // A page script marks a movie seen and makes a journey; the next save
+        // (here a trek step) writes them, and the step goes with them.
+        {"a movie seen and a journey made, then a trek step", ann,
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             QMCUserRecordHost& host = u.GetHost();
+             host.SetElement(QMCUserRecordHost::kMoviesSeen, 3, 1);
+             host.SetElement(QMCUserRecordHost::kJourneyList, 2, 9);
+             host.SetNumber(QMCUserRecordHost::kJourneyCount, 2);
+             return std::to_string(u.NextTrekPart()) + " " + trek(u) + " " +
+                    std::to_string(host.GetElement(QMCUserRecordHost::kMoviesSeen, 3)) + " " +
+                    std::to_string(host.GetNumber(QMCUserRecordHost::kJourneyCount));
+         },
+         {"0 2/3/1 (2/3) 1 2 | users.dbf |", "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf",
+          "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf", "1 2/4/1 (2/4) 1 2 | journeys.dbf | users.dbf",
+          "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf"}},
         {"a sticker earned", ann,
          [](QMCUserSession&, QMCUserRecord& u) {
              const QMCFlag earned = u.AddSticker(7);
@@ -270,6 +355,14 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
          },
          {"0 1 | users.dbf |", "0 1 | pcards.dbf |", "1 2 |  | users.dbf pcards.dbf",
           "1 2 |  | users.dbf pcards.dbf", "1 2 |  | users.dbf pcards.dbf"}},
+        // The card Bob had not seen is pinned as he logs in, and written
+        // with the next save; refused, it stays pinned for the run.
+        {"the log-in of a user with a card to pin, then a save", bob,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             return std::to_string(u.Save()) + " " + std::to_string(u.GetPostcardList().at(0).card.position);
+         },
+         {"1 0 |  | pcards.dbf", "0 0 | pcards.dbf |", "1 0 |  | pcards.dbf", "1 0 |  | pcards.dbf",
+          "1 0 |  | pcards.dbf"}},
         {"a save with nothing changed", ann,
          [](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.Save()); },
          {"1 |  |", "1 |  |", "1 |  |", "1 |  |", "1 |  |"}},
@@ -288,26 +381,30 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
             const auto before = state();
             const std::string path = DataPath(tables[t]);
             ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-            std::string outcome = InChild(m_Dir, [&]() -> std::string {
+            const std::string outcome = InChild(m_Dir, [&]() -> std::string {
                 plat::ClearMessageBoxLog();
-                plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
+                plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
                 FakeUserRecordHost host;
                 TitleHost(host);
                 QMCUserSession s;
                 if (s.Open(host) == 0) return "<tables do not open>";
                 QMCUserRecord& user = *s.GetCurrentUser();
                 if (c.load >= 0 && user.Load(c.load) != 1) return "<not loaded>";
-                const std::string answer = c.change(s, user);
-                const std::string boxed = BoxedTables();
-                // Closed without a save: what the change did is all there is.
-                user.Forget();
-                return answer + " | " + boxed;
+                // The trek number variable, as the log-in sets it.
+                host.SetNumber(QMCUserRecordHost::kTrekNumber, user.GetTrekNum());
+                std::string out = c.change(s, user);
+                if (out.rfind('<', 0) == 0) return out;
+                out += " | " + BoxedTables() + " |";
+                // What the change made, before the close saves the user.
+                const auto after = state();
+                for (std::size_t i = 0; i < before.size(); ++i)
+                    if (before[i] != after[i]) out += std::string(" ") + (i < 5 ? tables[i] : "NewID");
+                plat::ClearMessageBoxLog();
+                s.Close();
+                const std::string atClose = BoxedTables();
+                return atClose.empty() ? out : out + " | then at the close " + atClose;
             });
             ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-            const auto after = state();
-            outcome += " |";
-            for (std::size_t i = 0; i < before.size(); ++i)
-                if (before[i] != after[i]) outcome += std::string(" ") + (i < 5 ? tables[i] : "NewID");
             EXPECT_EQ(outcome, c.outcomes[t]);
         }
     }

@@ -20,12 +20,14 @@
 #include "media/QMCWaveActions.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "stage/QMCCaret.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCPageActions.h"
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
 #include "tests/support/FakeUserRecordHost.h"
+#include "tests/support/RefuseWrites.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCLoginPanel.h"
@@ -340,6 +342,49 @@ TEST_F(LoginPanelTest, AnExistingUserKeepsTheirProgressAndTakesTheNewPassport) {
     const std::vector<std::string> out = Python(script, {(usersDir_ / "data" / "users.dbf").string()});
     // Saved again, Bob's row is now the last.
     EXPECT_EQ(out, (std::vector<std::string>{"Cy|3|8|Old Road|1|4", "Bob|11|9|New Road|1|4"}));
+}
+
+// A users table that refuses a log-in's rewrite (read-only, for a user
+// without root) is told at the log-in. A passport changed is not logged in;
+// one the table holds already was refused only its row's place as the
+// table's last, and logs in. (Only the user saved last could log in at
+// all.)
+TEST_F(LoginPanelTest, ALogInTheUsersTableRefusesOnlyItsPlaceGoesOn) {
+    QMCUserRow bob;
+    bob.name = "Bob";
+    bob.photoId = 3;
+    bob.age = "8";
+    bob.address1 = "Old Road";
+    bob.trekNum = 2;
+    const std::int32_t id = session_.GetUsersTable().AddUser(bob);
+    QMCUserRow cy = bob;
+    cy.name = "Cy";
+    ASSERT_GE(session_.GetUsersTable().AddUser(cy), 0);
+    ASSERT_GE(id, 0);
+    const struct {
+        const char* age;
+        QMCLoginPanel::Result result;
+    } cases[] = {{"8", QMCLoginPanel::kLoggedIn}, {"9", QMCLoginPanel::kNotWritten}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.age);
+        QMCLoginPanel& panel = MakePanel();
+        panel.SelectUser(QMCString("Bob"));
+        panel.GetBox(QMCLoginPanel::kAgeBox)->SetText(QMCString(c.age), 0, 1);
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers({plat::IDIGNORE});
+        {
+            RefuseWrites refuse(session_.GetUsersTable().GetPath());
+            EXPECT_EQ(panel.LogIn(), c.result);
+        }
+        ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+        EXPECT_NE(plat::GetMessageBoxLog()[0].text.find("users.dbf: access denied."), std::string::npos);
+        EXPECT_EQ(session_.GetCurrentUser()->GetUserId(), c.result == QMCLoginPanel::kLoggedIn ? id : -1);
+        EXPECT_EQ(session_.GetUsersTable().GetLastName(), "Cy");
+        QMCUserRow row;
+        ASSERT_EQ(session_.GetUsersTable().ReadUser(id, row), 1);
+        EXPECT_EQ(row.age, "8");
+        session_.GetCurrentUser()->Forget();
+    }
 }
 
 // Once somebody is logged in the passport shows that user, read-only, even

@@ -183,12 +183,15 @@ TEST_F(UserTablesTest, OptionCommandsResetTheCurrentUsersData) {
     QMCOptionContext::SetCurrent(nullptr);
 }
 
-// A clearing of the sticker book or the log book that its table refuses
-// (read-only, for a user without root) is told and not made: the user keeps
-// the stickers and journeys the table keeps, so no later save has a change
-// to tell again. (The lists were emptied all the same, and the next save
-// told the table once more.)
-TEST_F(UserTablesTest, AClearingItsTableRefusesIsNotMade) {
+// A clearing of the sticker book or log book, or a restart of the treks,
+// that a table refuses (read-only, for a user without root) is told and not
+// made: the user keeps the stickers, journeys and trek the tables keep, and
+// every table stays as it was, so no later save has a change to tell again.
+// The sticker book goes with SEENROSETTE, the treks with the trek number and
+// part: both or neither. (The lists were emptied, or the trek reset, all
+// the same; a sticker book cleared without its flag never offered the
+// rosette again; and the next save told the table once more.)
+TEST_F(UserTablesTest, AClearingOrRestartATableRefusesIsNotMade) {
     std::int32_t ann = -1;
     {
         FakeUserRecordHost host = ArrayHost();
@@ -196,21 +199,34 @@ TEST_F(UserTablesTest, AClearingItsTableRefusesIsNotMade) {
         ASSERT_EQ(session.Open(host), 1);
         QMCUserRow row;
         row.name = "Ann";
+        row.seenRosette = 1;
+        row.trekNum = 2;
+        row.trekPart = 3;
         ann = session.GetUsersTable().AddUser(row);
         ASSERT_EQ(session.GetStickersTable().SaveStickers(ann, {{1, 1}}), 1);
         ASSERT_EQ(session.GetJourneysTable().SaveJourneys(ann, {2, 3}), 1);
+        ASSERT_EQ(session.GetTreksTable().CreateTreks(ann, 60), 1);
     }
+    const char* const tables[] = {"users.dbf", "pcards.dbf", "stickers.dbf", "journeys.dbf", "treks.dbf"};
+    const auto rows = [&] {
+        std::vector<std::vector<std::string>> all;
+        for (const char* table : tables) all.push_back(RowsOf(DataPath(table)));
+        return all;
+    };
     const struct {
         std::int32_t command;
         const char* table;
-    } cases[] = {{QMCOptionAction::kClearStickers, "stickers.dbf"}, {QMCOptionAction::kClearJourneys, "journeys.dbf"}};
+    } cases[] = {{QMCOptionAction::kClearStickers, "stickers.dbf"}, {QMCOptionAction::kClearStickers, "users.dbf"},
+                 {QMCOptionAction::kClearJourneys, "journeys.dbf"}, {QMCOptionAction::kRestartTreks, "users.dbf"},
+                 {QMCOptionAction::kRestartTreks, "treks.dbf"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.table);
+        SCOPED_TRACE(std::to_string(c.command) + ", " + c.table + " read-only");
         const std::string path = DataPath(c.table);
+        const auto before = rows();
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
         const std::string outcome = InChild(m_Dir, [&]() -> std::string {
             plat::ClearMessageBoxLog();
-            plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+            plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE, plat::IDIGNORE});
             FakeOptions options;
             QMCOptionContext::SetCurrent(&options);
             FakeUserRecordHost host = ArrayHost();
@@ -221,7 +237,8 @@ TEST_F(UserTablesTest, AClearingItsTableRefusesIsNotMade) {
             action.Execute();
             QMCUserRecord& user = *session.GetCurrentUser();
             std::string out = std::to_string(user.GetStickers().size()) + " stickers, " +
-                              std::to_string(host.numbers[QMCUserRecordHost::kJourneyCount]) + " journeys, " +
+                              std::to_string(host.numbers[QMCUserRecordHost::kJourneyCount]) + " journeys, trek " +
+                              std::to_string(user.GetTrekNum()) + "/" + std::to_string(user.GetTrekPart()) + ", " +
                               std::to_string(plat::GetMessageBoxLog().size()) + " box";
             user.Save();
             out += ", " + std::to_string(plat::GetMessageBoxLog().size()) + " after a save";
@@ -230,7 +247,8 @@ TEST_F(UserTablesTest, AClearingItsTableRefusesIsNotMade) {
             return out;
         });
         ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-        EXPECT_EQ(outcome, "1 stickers, 2 journeys, 1 box, 1 after a save");
+        EXPECT_EQ(outcome, "1 stickers, 2 journeys, trek 2/3, 1 box, 1 after a save");
+        EXPECT_TRUE(rows() == before) << "every table as it was";
     }
 }
 

@@ -4,7 +4,6 @@
 // seen), the name box, and records with ids outside the stickers refused.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,10 +12,10 @@
 
 #include "app/QMCTitleStateService.h"
 #include "app/QMCWatch.h"
-#include "platform/config_dir.h"
 #include "platform/msgbox.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCPageActions.h"
+#include "tests/support/RefuseWrites.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -253,29 +252,6 @@ TEST_F(StickersTest, TheRosetteSeenIsKeptAcrossASave) {
     EXPECT_EQ(user_->HasSticker(stickers::kRosette), 0);
 }
 
-namespace {
-
-// Refuses every write, rename and cut of the files whose path begins with
-// the table's (the table and the file rebuilt beside it), as a read-only
-// table refuses a user without root.
-class RefuseWrites : public plat::FileStepHook {
-public:
-    explicit RefuseWrites(std::string table) : m_Table(std::move(table)) { plat::SetFileStepHook(this); }
-    ~RefuseWrites() override { plat::SetFileStepHook(nullptr); }
-    RefuseWrites(const RefuseWrites&) = delete;
-    RefuseWrites& operator=(const RefuseWrites&) = delete;
-    int Before(plat::FileStep step, const char* path) override {
-        const bool write =
-            step == plat::FileStep::Write || step == plat::FileStep::Rename || step == plat::FileStep::Truncate;
-        return write && std::string(path).rfind(m_Table, 0) == 0 ? EACCES : 0;
-    }
-
-private:
-    std::string m_Table;
-};
-
-}  // namespace
-
 // A rosette the stickers table refuses is told at its award and not
 // earned: the book stays on its page, the busy state begun for the
 // rosette's animation ends, and the book offers it again at its next
@@ -305,6 +281,34 @@ TEST_F(StickersTest, ARosetteItsTableRefusesIsOfferedAgain) {
     GoTo(kSecondBook);
     EXPECT_EQ(FrontId(), kRosettePage);
     EXPECT_NE(user_->HasSticker(stickers::kRosette), 0);
+}
+
+// A rosette whose SEENROSETTE the users table refuses (read-only, for a
+// user without root) is told at its award, once: the rosette is won (the
+// stickers table holds it) and its page shown, the flag stays set for the
+// run, and a save after it tells nothing more. (The flag was kept unsaved
+// and told at the next save and at every one after it.)
+TEST_F(StickersTest, ARosetteWhoseFlagTheUsersTableRefusesIsToldAtItsAward) {
+    Hold(30);
+    const auto told = [] {
+        std::vector<std::string> texts;
+        for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog())
+            if (box.text.rfind("[1018]", 0) == 0) texts.push_back(box.text);
+        return texts;
+    };
+    RefuseWrites refuse(state_->GetUserSession().GetUsersTable().GetPath());
+    plat::ClearMessageBoxLog();
+    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+    GoTo(kSecondBook);
+    const std::vector<std::string> atAward = told();
+    ASSERT_EQ(atAward.size(), 1u);
+    EXPECT_NE(atAward[0].find("users.dbf"), std::string::npos) << atAward[0];
+    EXPECT_NE(user_->HasSticker(stickers::kRosette), 0);
+    EXPECT_NE(user_->GetRow().seenRosette, 0);
+    EXPECT_EQ(FrontId(), kRosettePage);
+    EXPECT_EQ(state_->GetUserSession().GetStickersTable().CountUserRows(user_->GetUserId()), 31);
+    user_->Save();
+    EXPECT_EQ(told().size(), 1u);
 }
 
 TEST_F(StickersTest, TheNameBoxShowsTheUserAndIsLocked) {

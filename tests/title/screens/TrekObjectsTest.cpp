@@ -16,7 +16,9 @@
 
 #include "app/QMCTitleStateService.h"
 #include "script/QMCConversions.h"
+#include "platform/msgbox.h"
 #include "stage/QMCPageActions.h"
+#include "tests/support/RefuseWrites.h"
 #include "tests/title/screens/TitleActionsFixture.h"
 #include "title/data/QMCTitleState.h"
 #include "title/data/QMCTitleStateServices.h"
@@ -355,6 +357,60 @@ TEST_F(TrekObjectsTest, AWrongAnswerDoesNothingAndTheRightOneMovesOn) {
     Open(kAnswers);
     EXPECT_EQ(Answer(kAnswerOfPlace0)->IsLive(), 0);
     EXPECT_EQ(Answer(kAnswerOfPlace1)->IsLive(), 1);
+}
+
+// A step the users table refuses (read-only, for a user without root) is
+// told at its click and not taken: a skill chosen starts no trek, and the
+// right answer leaves the trek at its part and the user on the answer's
+// page, the answer still live, so a later click tries again; a save after
+// it tells nothing more. (The step was taken in memory all the same, the
+// page moved on, and every later save and the close told the table again.)
+TEST_F(TrekObjectsTest, AStepTheUsersTableRefusesIsNotTaken) {
+    const std::string users = state_->GetUserSession().GetUsersTable().GetPath();
+    const auto told = [] {
+        std::size_t n = 0;
+        for (const plat::MessageBoxRecord& box : plat::GetMessageBoxLog())
+            if (box.text.rfind("[1018]", 0) == 0 && box.text.find("users.dbf") != std::string::npos) ++n;
+        return n;
+    };
+    plat::ClearMessageBoxLog();
+    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+    {
+        RefuseWrites refuse(users);
+        ChooseSkill(2);
+        EXPECT_EQ(told(), 1u);
+        EXPECT_EQ(user_->GetTrekPart(), 0);
+        EXPECT_EQ(user_->GetTrekSkill(), 0);
+        EXPECT_EQ(host_.numbers[QMCUserRecordHost::kTrekPart], 0);
+        EXPECT_EQ(user_->GetCurrentPlace(), -1);
+    }
+    ChooseSkill(2);
+    ASSERT_EQ(user_->GetTrekPart(), 1);
+    Open(kAnswers);
+    QMCTrekAnswer* right = Answer(kAnswerOfPlace0);
+    ASSERT_NE(right, nullptr);
+    {
+        RefuseWrites refuse(users);
+        Click(right);
+        Pump();
+        EXPECT_EQ(told(), 2u);
+        EXPECT_EQ(user_->GetTrekPart(), 1);
+        EXPECT_EQ(StoredPart(), 1);
+        EXPECT_EQ(host_.numbers[QMCUserRecordHost::kTrekPart], 1);
+        EXPECT_EQ(user_->GetCurrentPlace(), 0);
+        EXPECT_TRUE(IsOpen(kAnswers));
+        EXPECT_FALSE(IsOpen(kNextPage));
+        EXPECT_EQ(right->IsLive(), 1);
+        EXPECT_EQ(user_->Save(), 1);
+        EXPECT_EQ(told(), 2u);
+    }
+    // The table takes it now: the same answer moves on.
+    Click(right);
+    Pump();
+    EXPECT_EQ(user_->GetTrekPart(), 2);
+    EXPECT_EQ(StoredPart(), 2);
+    EXPECT_FALSE(IsOpen(kAnswers));
+    EXPECT_TRUE(IsOpen(kNextPage));
 }
 
 // Part 10 shows the last pair and its answer changes to the place's
