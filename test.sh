@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
 jobs=$(nproc)
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_BENCH=ON >/dev/null
+# A compiler warning in the project's own code fails the build (PW_WERROR).
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_SANITIZE=ON -DPW_WERROR=ON -DPW_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 # clang-tidy runs beside the tests, at a lower priority: many tests wait on
 # clocks, child programs and windows, and clang-tidy takes the cores they

@@ -30,9 +30,12 @@ function(pw_test_dir lib)
   endif()
   target_link_libraries(${_name} PRIVATE ${lib} pw_testsupport ${_main} GTest::gmock)
   # gtest, gmock and the standard headers every test includes, parsed once
-  # per program instead of once per file (clang-tidy reads the same header).
+  # per program instead of once per file (clang-tidy reads the same header),
+  # and the warning of an assertion in an if without braces
+  # (tests/support/UnbracedAssertions.h).
   target_precompile_headers(${_name} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map> <functional> <cstdint> <cstring>)
+    <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <map> <functional> <cstdint> <cstring>
+    ${CMAKE_SOURCE_DIR}/tests/support/UnbracedAssertions.h)
   target_compile_definitions(${_name} PRIVATE
     PW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PW_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -3,7 +3,11 @@
 // the arrows, Home and End, with Shift and Ctrl held or not, into a box of
 // any width and longest length that starts with any text. After every key
 // the caret and the anchor lie inside the text, and a key never takes the
-// text past the box's longest length.
+// text past the box's longest length. The box's width rule holds at every
+// key: while the text is wider than the box no key lengthens it; while it
+// is not (as wide as the box still counts), a typed character takes the
+// selection's place unless that would pass the longest length; and no key
+// adds more than its one character.
 //
 // Input: the box's width (one byte, in pixels), its longest length (one
 // byte, 0 for none), the length n of the starting text (one byte) and its
@@ -17,6 +21,7 @@
 #include "app/QMCKeyMessage.h"
 #include "core/QMCArchive.h"
 #include "core/QMCByteOrder.h"
+#include "graphics/QMCTextBlock.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 #include "platform/headless.h"
@@ -24,6 +29,7 @@
 #include "platform/win_messages.h"
 #include "script/QMCScriptTypeIds.h"
 #include "stage/QMCEditBox.h"
+#include "stage/QMCPlainStyles.h"
 
 namespace {
 
@@ -65,6 +71,22 @@ std::vector<std::uint8_t> Definition(std::int16_t width) {
     return record;
 }
 
+// Whether the text is wider than the box's text rectangle, measured in the
+// box's style apart from the box's own rule.
+bool Wider(QMCEditBox& box, const std::string& text) {
+    const QMCMeasureDC dc(box);
+    QMCTextBlock block(dc.Get(), box.GetTextStyle(), QMCPoint(), nullptr);
+    return block.MeasureText(text.c_str(), static_cast<std::int32_t>(text.size()), 0) > box.GetTextRect().Width();
+}
+
+// What a typed character makes of the text: the character in the
+// selection's place.
+std::string Typed(const std::string& text, const QMCTextModel& model, char c) {
+    const auto lo = static_cast<std::size_t>(model.GetSelectionStart());
+    const auto hi = static_cast<std::size_t>(model.GetSelectionEnd());
+    return text.substr(0, lo) + c + text.substr(hi);
+}
+
 // Shift or Ctrl down or up, as the keyboard holds them.
 void Hold(plat::UINT vk, bool down) {
     if (down) plat::headless::InjectKeyDown(vk);
@@ -92,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool control = false;
     for (std::size_t at = 3 + textLength; at + 1 < size; at += 2) {
         const std::uint8_t code = data[at + 1];
-        const std::int32_t before = box.GetModel().GetLength();
+        const std::string before(box.GetModel().GetText().GetData());
+        const bool wider = Wider(box, before);
+        const std::string typed = Typed(before, box.GetModel(), static_cast<char>(code));
+        const bool plainCharacter = data[at] % 7 == 0;
         switch (data[at] % 7) {
             case 0: box.OnKey(QMCKeyMessage(plat::WM_CHAR, code, 0)); break;
             case 1: {
@@ -117,7 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(model.GetCaret() >= 0 && model.GetCaret() <= model.GetLength());
         Check(model.GetAnchor() >= 0 && model.GetAnchor() <= model.GetLength());
         Check(model.GetLength() == static_cast<std::int32_t>(std::string(model.GetText().GetData()).size()));
-        if (model.GetLength() > before && model.GetMaxLength() > 0) Check(model.GetLength() <= model.GetMaxLength());
+        const std::string after(model.GetText().GetData());
+        if (after.size() > before.size() && model.GetMaxLength() > 0) Check(model.GetLength() <= model.GetMaxLength());
+        // The width rule.
+        if (wider) Check(after.size() <= before.size());
+        Check(after.size() <= before.size() + 1);
+        const bool takesCharacter = code != 0 && code != 8 && code != 9 && code != 10 && code != 13 && code != 27;
+        const bool withinLength = model.GetMaxLength() == 0 || typed.size() <= before.size() ||
+                                  typed.size() <= static_cast<std::size_t>(model.GetMaxLength());
+        if (plainCharacter && takesCharacter && !wider && withinLength) Check(after == typed);
     }
     plat::headless::Reset(0);
     return 0;

@@ -7,30 +7,29 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "fuzz/fuzz_flags.h"
 #include "tests/support/FakeCoreServices.h"
 
 namespace {
 
-// Gives libFuzzer the target's longest input (PW_FUZZ_MAX_LEN, set per
-// target by the build) unless the command line names one: libFuzzer reads
-// its flags from the arguments as this leaves them.
-void DefaultMaxLength([[maybe_unused]] int* argc, [[maybe_unused]] char*** argv) {
-#ifdef PW_FUZZ_MAX_LEN
+// Gives libFuzzer the target's default flags (PW_FUZZ_FLAGS, set per target
+// by the build) that the command line does not name: libFuzzer reads its
+// flags from the arguments as this leaves them.
+void DefaultFlags([[maybe_unused]] int* argc, [[maybe_unused]] char*** argv) {
+#ifdef PW_FUZZ_FLAGS
     if (argc == nullptr || argv == nullptr || *argv == nullptr) return;
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
-    static std::string flag = "-max_len=" + std::to_string(PW_FUZZ_MAX_LEN);
+    static std::vector<std::string> words;
     static std::vector<char*> arguments;
-    arguments.assign(*argv, *argv + *argc);
-    arguments.push_back(flag.data());
+    words = WithDefaultFlags(std::vector<std::string>(*argv, *argv + *argc), PW_FUZZ_FLAGS);
+    arguments.clear();
+    for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size()) - 1;
+    *argc = static_cast<int>(words.size());
     *argv = arguments.data();
 #endif
 }
@@ -39,7 +38,7 @@ void DefaultMaxLength([[maybe_unused]] int* argc, [[maybe_unused]] char*** argv)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static pwtest::FakeCoreServices core;
-    DefaultMaxLength(argc, argv);
+    DefaultFlags(argc, argv);
     return 0;
 }
 

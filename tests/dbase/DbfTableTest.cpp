@@ -316,7 +316,9 @@ TEST(DbfTable, ReadOnlyTableReadsButRefusesWrites) {
         Bytes before = ReadFile(path);
         before[4] = 1;  // the header counts one row of the two
         WriteFile(path, before);
-        if (!afterOpen) ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+        if (!afterOpen) {
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+        }
         const std::string outcome = InChild(dir.Path(), [&]() -> std::string {
             QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
             if (table.GetError() != 0) return "<does not open>";

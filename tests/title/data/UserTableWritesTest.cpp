@@ -108,7 +108,9 @@ TEST_F(UserTablesTest, EveryChangeOfAReadOnlyTableIsToldAndChangesNothing) {
         const std::string path = DataPath(c.file);
         const Bytes before = ReadFile(path);
         const Bytes cardsBefore = ReadFile(DataPath("pcards.dbf"));
-        if (!afterOpen) ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        if (!afterOpen) {
+            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        }
         const std::string outcome = InChild(m_Dir, [&]() -> std::string {
             plat::ClearMessageBoxLog();
             plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});

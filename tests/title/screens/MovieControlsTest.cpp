@@ -433,7 +433,9 @@ TEST_F(MovieControlsTest, PlayWhileTheOtherStripPlaysStopsItAndItsStripShowsPlay
         EXPECT_NE(playing->GetShownPlay(), QMCControlStrip::kPauseNormal);
         EXPECT_EQ(clicked->GetPlayAction()->IsRunning(), 0);
         EXPECT_EQ(clicked->IsShowingPause(), 0);
-        if (c.playing == kVideoStrip) EXPECT_EQ(playing->GetPlayAction()->GetPosition(), 0);
+        if (c.playing == kVideoStrip) {
+            EXPECT_EQ(playing->GetPlayAction()->GetPosition(), 0);
+        }
 
         Press(*clicked, clicked->GetPlayRect());
         Run(300);
