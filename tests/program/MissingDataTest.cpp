@@ -119,7 +119,9 @@ bool RunWithoutRoot(std::string& runAs) {
 
 // Gives the title copy `dir` to the user pw32 runs as (RunWithoutRoot).
 void GiveTo(const fs::path& dir, const std::string& runAs) {
-    if (!runAs.empty()) ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    if (!runAs.empty()) {
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.string() + "'").c_str()), 0);
+    }
 }
 
 // Gives the title copy `dir` to the user pw32 runs as and makes its users

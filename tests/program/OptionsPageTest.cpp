@@ -143,7 +143,9 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
         // A text's first line: its letters' tops stand under the line's top.
         EXPECT_GE(ink.top, 25) << kinds[i];
         EXPECT_LE(ink.top, i == 0 ? 25 + 8 : 25) << kinds[i];
-        if (i > 0) EXPECT_NEAR(ink.right, page.width - 25, 1) << kinds[i];
+        if (i > 0) {
+            EXPECT_NEAR(ink.right, page.width - 25, 1) << kinds[i];
+        }
     }
 
     // The shots: the pop-up stands over the fact page, and once closed the

@@ -920,7 +920,9 @@ TEST_F(XvfbWalkthrough, TheSavedPrintsBoxShowsOverThePageNotOverTheProgressBox) 
     // (as tools/sample/options.replay goes).
     for (const char* at : {"106 470", "565 425", "515 126"}) {
         Xdotool("mousemove --window " + window + " " + at + " click 1");
-        if (std::string(at) != "515 126") ASSERT_TRUE(AwaitStill()) << at << "\n" << ReadText(log);
+        if (std::string(at) != "515 126") {
+            ASSERT_TRUE(AwaitStill()) << at << "\n" << ReadText(log);
+        }
     }
     const std::optional<Shown> shown = AwaitBox(frame);
     ASSERT_TRUE(shown.has_value()) << ReadText(log);

@@ -1996,7 +1996,9 @@ TEST_F(PageSetUpTest, APageThatCannotBePutUpIsToldAsDamageOnlyWhenItsDataIsAtFau
         EXPECT_EQ(QMCFramePages::FindPageById(c.page) != nullptr, c.opens);
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(frame_->IsBusy(), 0);
-        if (c.page == kBarBlock) EXPECT_EQ(GetLastReportedId(), kMsgNoPageData);
+        if (c.page == kBarBlock) {
+            EXPECT_EQ(GetLastReportedId(), kMsgNoPageData);
+        }
 
         // Changed to, in the window of an intact page of its type.
         QMCFramePages::Reset();
