@@ -452,6 +452,9 @@ void AddSamplePages(PageDataWriter& w) {
 
     // The movie page (block kSampleMoviePageId): the movie plays as the page
     // opens, placed at the hotspot over its frame, and again at a click there.
+    // It plays to its last frame, which stays shown, and not to the very
+    // end, where the strip beside it would take it as played out (its PLAY
+    // doing nothing until its REWIND).
     PanelInstanceRecord screen;
     screen.id = 1;
     BitmapRecord screenPicture;
@@ -461,6 +464,7 @@ void AddSamplePages(PageDataWriter& w) {
     video.name = "\\globe";
     video.placeHolderObject = 2;
     video.placeHolderPanel = 1;
+    video.endFrame = kSampleMovieFrames - 1;
     const ActionRecord playVideo = PlayVideoRecord(video);
     HotspotRecord movieFrame;
     movieFrame.common = Common(w, 2, RectOf(kSampleMovie), 1, "Hand");

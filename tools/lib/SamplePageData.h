@@ -125,6 +125,9 @@ constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 // ffmpeg at build time, with a sound track) at its place-holder object, the
 // hotspot over the movie's frame; a click there plays it again.
 constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
+// The movie's frames: 3 seconds at 10 a second, as tools/CMakeLists.txt
+// makes it.
+constexpr std::int32_t kSampleMovieFrames = 30;
 constexpr SampleControl kSampleMovieLink{160, 440, 238, 460};  // on the navigation bar
 constexpr SampleControl kSampleMovie{240, 160, 400, 280};
 // Beside it, a videocontrol strip drives the same movie.
