@@ -3,6 +3,8 @@
 // samples of a wave file (sox).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,28 @@ inline std::vector<std::uint8_t> ShotPixels(const std::filesystem::path& shot) {
         return {};
     std::ifstream in(raw, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The contrast ratio (1 to 21, as web pages rate text) between the
+// lightest and the darkest pixel of a rectangle of a 640-pixel-wide shot's
+// RGB rows: how well the ink there reads on its ground. Text wants 4.5.
+inline double Contrast(const std::vector<std::uint8_t>& rgb, int x, int y, int width, int height) {
+    auto linear = [](std::uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    double darkest = 1.0;
+    double lightest = 0.0;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) {
+            const std::size_t at = (static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(column)) * 3;
+            if (at + 2 >= rgb.size()) return 1.0;
+            const double luminance =
+                0.2126 * linear(rgb[at]) + 0.7152 * linear(rgb[at + 1]) + 0.0722 * linear(rgb[at + 2]);
+            darkest = std::min(darkest, luminance);
+            lightest = std::max(lightest, luminance);
+        }
+    return (lightest + 0.05) / (darkest + 0.05);
 }
 
 // FNV-1a over the bytes: the hash the shot goldens are kept as.
