@@ -333,6 +333,11 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ClueArea("treks-start.png"), BareClue());
     EXPECT_EQ(ClueArea("treks-next.png"), ClueOf("trkclue.dib"));
     EXPECT_TRUE(ShowsPopup("treks-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
+    // The first clue and a skill's clue are headed alike: the heading's line
+    // (as wide as "NAVIGATOR CLUE" would be) is the same on both notes.
+    const SampleControl& note = pwtools::kTrekNote;
+    const SampleControl heading{note.left + 24, note.top + 34, note.left + 24 + 250, note.top + 56};
+    EXPECT_EQ(ShotArea("treks-first-clue.png", heading), ShotArea("treks-skill.png", heading));
 
     // The log book: the first trek's, the flag of the part done on its
     // place and no other (nor any route, with one part done).
