@@ -29,13 +29,30 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
-// The RGB bytes of a rectangle of a picture, as a hash (so that a failure
-// prints something short); 0 when the rectangle could not be read.
-inline std::size_t Rgb(const std::filesystem::path& picture, int x, int y, int width, int height) {
-    const std::string bytes =
+// The RGB bytes of a rectangle of a picture; empty when the rectangle
+// could not be read.
+inline std::string RgbBytes(const std::filesystem::path& picture, int x, int y, int width, int height) {
+    std::string bytes =
         Output("convert '" + picture.string() + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
                "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage rgb:-");
-    return bytes.size() == static_cast<std::size_t>(width) * height * 3 ? std::hash<std::string>()(bytes) : 0;
+    return bytes.size() == static_cast<std::size_t>(width) * height * 3 ? bytes : std::string();
+}
+
+// The same, as a hash (so that a failure prints something short); 0 when
+// the rectangle could not be read.
+inline std::size_t Rgb(const std::filesystem::path& picture, int x, int y, int width, int height) {
+    const std::string bytes = RgbBytes(picture, x, y, width, height);
+    return bytes.empty() ? 0 : std::hash<std::string>()(bytes);
+}
+
+// The share (0 to 1) of the pixels two rectangles' RGB bytes have alike; 0
+// when they are empty or of different sizes.
+inline double Likeness(const std::string& a, const std::string& b) {
+    if (a.empty() || a.size() != b.size()) return 0.0;
+    const std::size_t pixels = a.size() / 3;
+    std::size_t alike = 0;
+    for (std::size_t i = 0; i + 2 < a.size(); i += 3) alike += a.compare(i, 3, b, i, 3) == 0 ? 1 : 0;
+    return static_cast<double>(alike) / static_cast<double>(pixels);
 }
 
 // A shot's pixels as RGB rows (ImageMagick); empty when it cannot be read.

@@ -136,8 +136,12 @@ void AddSampleTitleState(PageDataWriter& w) {
     quizLevel.numbers = {1};
     VariableRecord quizScore = trekPart;
     quizScore.id = kSampleQuizScoreVariable;
+    VariableRecord logbookPlace;
+    logbookPlace.id = kSampleLogbookPlaceVariable;
+    logbookPlace.type = 3;  // a string
+    logbookPlace.strings = {""};
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

@@ -35,6 +35,9 @@ constexpr std::int32_t kSampleTrekNumberVariable = 9008;
 // A variable of the sample's own: the quiz's score before an answer, which
 // the answer's script compares with the score after it.
 constexpr std::int32_t kSampleQuizScoreVariable = 9100;
+// And the log book's: the place (a marker's position) whose earlier
+// visits its script counts.
+constexpr std::int32_t kSampleLogbookPlaceVariable = 9101;
 // The first global variable is the mouse point that the sprite panels
 // publish before every mouse event, so it is a point of its own.
 constexpr std::int32_t kSampleMousePointVariable = 1;
