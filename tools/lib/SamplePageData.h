@@ -143,9 +143,12 @@ constexpr SampleControl kSampleStripRewind{77, 0, 129, 32};
 // the frame scrolls the picture. Back returns to the index page.
 constexpr std::uint32_t kSampleMapPageId = kSampleMoviePageId + 1;
 constexpr SampleControl kSampleMapLink{440, 382, 600, 430};  // on the index page, below the list's group
-// Between the index page's HELP and MAP> links, COMMANDS leads to the
-// developers' commands page (the navigation commands no screen gives).
-constexpr SampleControl kSampleCommandsLink{310, 384, 430, 426};
+// In the top right corner of the sample's second page (a page of the demo
+// behind its first, not the atlas's nor its index's: out of a child's
+// way), AUTHORS' COMMANDS leads to the developers' commands page (the
+// navigation commands no screen gives, a user's deletion among them).
+constexpr int kSampleCommandsLinkPage = 2;
+constexpr SampleControl kSampleCommandsLink{500, 8, 632, 30};
 constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
