@@ -1,5 +1,6 @@
-// The developers' commands page, reached from the sample's index page
-// (tools/sample/commands.replay), and the journey pages behind its MORE>
+// The developers' commands page, reached from the sample's second page and
+// not from its index, which a child uses (tools/sample/commands.replay),
+// and the journey pages behind its MORE>
 // (tools/sample/journey.replay): each button runs its navigation command,
 // and what the command did shows in the pages opened, closed and changed
 // to, in the sounds heard, in the users left and in the shots.
@@ -69,9 +70,9 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
     // limit of two; 31's page for exactly one), 32 (the certificate's X)
     // closes it.
     const std::string certificate = std::to_string(pwtools::kAtlasCertificatePageId);
-    const std::string index = std::to_string(pwtools::kSampleListPageId);
+    const std::string first = "change to page " + std::to_string(pwtools::kSampleCommandsLinkPage) + " asked for";
     const std::vector<std::string> steps = {
-        "change to page " + index + " asked for",
+        first,
         "change to page " + std::to_string(pwtools::kAtlasCommandsPageId) + " asked for",
         "navigation command 26",
         "navigation command 10",
@@ -87,7 +88,7 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
         "navigation command 110",
         "navigation command 666",
         "navigation command 669",
-        "change to page " + index + " asked for"};
+        first};
     std::size_t at = 0;
     for (const std::string& step : steps) {
         const std::size_t found = out.find(step, at);
@@ -107,6 +108,19 @@ TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
         cut = !data.empty() && data.size() < hum.size() / 2 && std::equal(data.begin(), data.end(), hum.begin());
     }
     EXPECT_TRUE(cut) << "no sound heard was the start of the hum alone";
+}
+
+// The index page, which a child uses to find places, leads to no commands
+// page: clicks along its bottom row between HELP and MAP>, where COMMANDS
+// stood, open nothing.
+TEST_F(CommandsPage, TheIndexLeadsToNoCommandsPage) {
+    std::string replay = "wait 800\nclick 596 470\nwait 1500\n";
+    for (int x = 310; x <= 430; x += 40) replay += "click " + std::to_string(x) + " 425\nwait 1500\n";
+    ASSERT_EQ(RunSample(Replay("index-row.replay", replay + "quit\n"), "--debug=pages"), 0) << Out();
+    const std::string out = Out();
+    ASSERT_NE(out.find("change to page " + std::to_string(pwtools::kSampleListPageId) + " asked for"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("change to page " + std::to_string(pwtools::kAtlasCommandsPageId)), std::string::npos) << out;
 }
 
 // The journey pages run the rest of the commands, each where it means

@@ -1,7 +1,7 @@
 // The atlas's help and options pages through the real pw32, headless, on
 // the sample title: the help replay scrolls the help pane by its bar's
-// arrows, track and thumb (each press and release heard as the bar's two
-// click sounds), flips option switches (each heard as the switch click),
+// arrows, track and thumb, to the end of the help (each press and release
+// heard as the bar's two click sounds), flips option switches (each heard as the switch click),
 // and comes back to the help pane at its top; the sounds switch silences
 // the clicks while it is off; a toggle changed on the
 // options page is still as left after the program is started again, and the
@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "tests/program/SampleUserTest.h"
+#include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "tools/lib/SampleAtlasHelp.h"
 
 namespace fs = std::filesystem;
 using pwtest::DataChunk;
@@ -61,6 +63,16 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     EXPECT_NE(end, arrows);
     EXPECT_NE(arrows, track);
     EXPECT_EQ(Shot("options-help.png"), page);
+    // Dragged to the end, the pane shows the help picture's last rows, its
+    // last line ("- END OF HELP -") whole among them.
+    const pwtools::SampleControl& pane = pwtools::kSampleHelpPane;
+    const int width = pane.right - pane.left;
+    const int tail = 40;
+    const std::size_t lastRows = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "helptext1.dib", 0,
+                                             pwtools::kSampleHelpPictureHeight - tail, width, tail);
+    ASSERT_NE(lastRows, 0u);
+    EXPECT_EQ(pwtest::Rgb(dir_ / "help-end.png", pane.left, pwtest::kShotCaption + pane.bottom - tail, width, tail),
+              lastRows);
     // The quick help is shorter than the pane: shown, it does not scroll;
     // the guide is shown again from its top.
     const auto quick = Shot("help-quick.png");

@@ -1,6 +1,8 @@
 // The atlas's passport page through the real pw32, headless, on the sample
 // title (started at the passport: /start=2). With no users the form is
-// blank and the greeting stamp plays; typed details show in their boxes, a
+// blank and the greeting stamp plays; LOG IN on a form it cannot take (a
+// box empty, the age in words) shows a note of what is missing and logs
+// nobody in; typed details show in their boxes, a
 // click on the photo changes it and LOG IN writes the user and goes to the
 // bedroom. Started again, the passport shows that user; once a second user
 // has logged in, it shows the second. The passport of the user logged in
@@ -18,6 +20,7 @@
 #include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "tools/lib/SampleAtlasLogin.h"
 
 namespace fs = std::filesystem;
 using pwtest::ReadAll;
@@ -34,19 +37,37 @@ protected:
 };
 
 TEST_F(LoginPage, ANewUserLogsInAndIsFoundAgainAfterARestart) {
-    Run(SampleReplay("login.replay"));
+    ASSERT_EQ(RunSample(SampleReplay("login.replay"), "--debug=script", "/start=2"), 0) << Out();
     const auto blank = Shot("login-blank.png");
     const auto typed = Shot("login-typed.png");
     const auto photo = Shot("login-photo.png");
     EXPECT_NE(blank, typed);
     EXPECT_NE(typed, photo);
     EXPECT_NE(Shot("login-bedroom.png"), photo);
+    // LOG IN on a blank form, and on one whose age is in words, shows the
+    // red note over the page's foot (whether or not a sound is heard) and
+    // runs no log-in; the form put right logs in once.
+    const pwtools::LoginControl& n = pwtools::kLoginNote;
+    const auto noteArea = [&](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, n.left, pwtest::kShotCaption + n.top, n.right - n.left, n.bottom - n.top);
+    };
+    const std::size_t note = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passnote.dib", 0, 0,
+                                         n.right - n.left, n.bottom - n.top);
+    ASSERT_NE(note, 0u);
+    EXPECT_NE(noteArea("login-blank.png"), note);
+    EXPECT_EQ(noteArea("login-empty.png"), note);
+    EXPECT_EQ(noteArea("login-age-words.png"), note);
+    const std::string out = Out();
+    const std::size_t logIn = out.find("navigation command 6");
+    ASSERT_NE(logIn, std::string::npos) << out;
+    EXPECT_EQ(out.find("navigation command 6", logIn + 1), std::string::npos) << out;
     // The row is in the users table of the user data folder.
     const auto users = ReadAll(dir_ / "data" / "pw32" / "users.dbf");
     const std::string text(users.begin(), users.end());
     EXPECT_NE(text.find("Tom "), std::string::npos);
     EXPECT_NE(text.find("1 High St"), std::string::npos);
     EXPECT_NE(text.find("Shire"), std::string::npos);
+    EXPECT_EQ(text.find("nine"), std::string::npos);
     // Started again, the passport shows the user instead of a blank form.
     Run(Replay("again.replay", "wait 1500\nshot again.png\nquit\n"));
     EXPECT_NE(Shot("again.png"), blank);

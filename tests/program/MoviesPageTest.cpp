@@ -6,8 +6,8 @@
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
 // click and gone after; the snapshot showing the top left of the screen as
 // it was when it opened, the paused movie's frame in it and still on the
-// page after it closed; the movie played whole from the screen and then,
-// after the strip's REWIND, again from its strip; BACK to the bedroom. And
+// page after it closed; the movie played whole from the screen and then
+// again from its strip; BACK to the bedroom. And
 // tools/sample/movies-paused-back.replay: BACK while the movie stands
 // paused; tools/sample/movies-strips.replay: one strip's PLAY while the
 // other plays. Pictures are read by ImageMagick.
@@ -132,11 +132,11 @@ TEST_F(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshot
     EXPECT_NE(Shot(At("movies-after-snapshot.png"), kMovie), pausedFrame);
     EXPECT_NE(Shot(At("movies-after-snapshot.png"), kMovie), Shot(At("movies-playing.png"), kMovie));
 
-    // Played whole by a click on the screen, the movie is taken off the page
-    // at its end, where it stands: the strip's PLAY does nothing there; after
-    // the strip's REWIND, PLAY plays it again from its start.
+    // Played whole by a click on the screen (to its last frame, not to the
+    // very end, where a strip's PLAY would do nothing until a REWIND), the
+    // movie is taken off the page; the strip's PLAY, looking as it does at
+    // the page's start, plays it again from its start there.
     EXPECT_EQ(Shot(At("movies-screen-ended.png"), kMovie), Shot(At("movies-page.png"), kMovie));
-    EXPECT_EQ(Shot(At("movies-screen-ended-play.png"), kMovie), Shot(At("movies-page.png"), kMovie));
     EXPECT_EQ(Shot(At("movies-played-again.png"), kMovie), Shot(At("movies-playing.png"), kMovie));
     EXPECT_TRUE(fs::exists(At("movies-back.png")));
 }

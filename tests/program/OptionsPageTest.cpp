@@ -78,7 +78,8 @@ std::string FirstOfOnePagePdfs(const fs::path& shots, std::size_t count, const s
 
 
 // Fresh user folders (dir/data, dir/config) whose users table holds these
-// users; false when the table cannot be written.
+// users (each with an age and an address, as the passport takes them);
+// false when the table cannot be written.
 bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> names) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
@@ -92,6 +93,8 @@ bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> nam
         for (const char* name : names) {
             QMCUserRow row;
             row.name = name;
+            row.age = "9";
+            row.address1 = "1 High St";
             made = made && users.AddUser(row) >= 0;
         }
         users.Close();
@@ -217,53 +220,80 @@ TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
-// Names as long as the passport takes (20 letters), in capitals and not,
-// stand whole in the pop-up's users list: their letters end short of the
-// list's right edge.
-TEST(OptionsPage, TheUsersListHoldsNamesOfTwentyLetters) {
-    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_names");
-    ASSERT_TRUE(MakeUserFolders(dir, {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth"}));
-    // The fact page's OPTIONS opens the pop-up.
-    {
-        std::ofstream(dir / "names.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
-                                               "shot names.png\nquit\n";
-    }
-    const fs::path shots = dir / "shots";
-    const std::string output = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
-                                          " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR
-                                          "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                                          (dir / "names.replay").string() + " --shots " + shots.string());
-    const std::vector<std::uint8_t> shot = ShotPixels(shots / "names.png");
-    ASSERT_EQ(shot.size(), 640u * 480u * 3u) << output;
-    // The list: the cream round the middle of where the pop-up's place
-    // (under the caption) puts it; the letters, whatever is not cream in it.
+// Where the cream of a box of the shot's options pop-up (pop-up
+// coordinates) ends either side of its middle, along a row of it that holds
+// no text (`clearRow` down from its top); and the leftmost and rightmost
+// column of ink (whatever is not the cream) between, and the rows that hold
+// ink: where its text stands.
+struct InkSpan {
+    int creamLeft, creamRight, inkLeft, inkRight, inkRows;
+};
+InkSpan InkIn(const std::vector<std::uint8_t>& shot, const pwtools::SampleControl& box, int clearRow) {
     const auto cream = [&shot](int x, int y) {
         const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
         return shot[at] == 255 && shot[at + 1] == 255 && shot[at + 2] == 204;
     };
-    const pwtools::SampleControl& l = pwtools::kSampleUserList;
-    const int midX = pwtools::kSampleOptionsLeft + (l.left + l.right) / 2;
-    const int midY = kShotCaption + pwtools::kSampleOptionsTop + (l.top + l.bottom) / 2;
-    ASSERT_TRUE(cream(midX, midY));
-    int left = midX, right = midX;
-    while (left > 0 && cream(left - 1, midY)) --left;
-    while (right < 639 && cream(right + 1, midY)) ++right;
-    EXPECT_GE(right - left + 1, l.right - l.left - 2);
-    const int top = midY - (l.bottom - l.top) / 2 + 1;
-    const int bottom = midY + (l.bottom - l.top) / 2 - 2;
-    int inkRows = 0;
-    int rightmost = left;
+    const int midX = pwtools::kSampleOptionsLeft + (box.left + box.right) / 2;
+    const int lowY = kShotCaption + pwtools::kSampleOptionsTop + box.top + clearRow;
+    InkSpan span{midX, midX, 640, -1, 0};
+    while (span.creamLeft > 0 && cream(span.creamLeft - 1, lowY)) --span.creamLeft;
+    while (span.creamRight < 639 && cream(span.creamRight + 1, lowY)) ++span.creamRight;
+    const int top = kShotCaption + pwtools::kSampleOptionsTop + box.top + 4;
+    const int bottom = kShotCaption + pwtools::kSampleOptionsTop + box.bottom - 4;
     for (int y = top; y <= bottom; ++y) {
         bool ink = false;
-        for (int x = left; x <= right; ++x) {
+        for (int x = span.creamLeft; x <= span.creamRight; ++x) {
             if (cream(x, y)) continue;
             ink = true;
-            rightmost = std::max(rightmost, x);
+            span.inkLeft = std::min(span.inkLeft, x);
+            span.inkRight = std::max(span.inkRight, x);
         }
-        inkRows += ink ? 1 : 0;
+        span.inkRows += ink ? 1 : 0;
     }
-    EXPECT_GT(inkRows, 10) << "no names in the list";
-    EXPECT_LT(rightmost, right - 3) << "a name runs to the list's edge";
+    return span;
+}
+
+// Names as long as the passport takes (20 letters), in capitals and not,
+// twenty of the widest letter among them, stand whole in the pop-up's users
+// list, and the logged-in user's in its USER box: their letters end short of
+// the box's edges.
+TEST(OptionsPage, TheUsersListAndTheUserBoxHoldNamesOfTwentyLetters) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_names");
+    ASSERT_TRUE(MakeUserFolders(dir, {"MAXIMILIAN WADSWORTH", "Wilhelmina Wadsworth", "WWWWWWWWWWWWWWWWWWWW"}));
+    // At the passport (the last user's), LOG IN and the bedroom bar's
+    // OPTIONS open the pop-up: the user's name in its USER box, the others
+    // in its list. The list holds all three names (nobody logged in) over
+    // the fact page.
+    {
+        std::ofstream(dir / "names.replay") << "wait 3500\nclick 520 425\nwait 4500\nclick 409 440\nwait 1500\n"
+                                               "shot user.png\nquit\n";
+        std::ofstream(dir / "list.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                              "shot names.png\nquit\n";
+    }
+    const fs::path shots = dir / "shots";
+    for (const char* run : {"names.replay /start=2", "list.replay"}) {
+        const std::string output =
+            RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() + " PW_CONFIG_DIR=" +
+                       (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR +
+                       " --shots " + shots.string() + " --replay " + (dir / run).string());
+        EXPECT_TRUE(fs::exists(shots / (std::string(run).find("list") == 0 ? "names.png" : "user.png"))) << output;
+    }
+    const std::vector<std::uint8_t> list = ShotPixels(shots / "names.png");
+    ASSERT_EQ(list.size(), 640u * 480u * 3u);
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const InkSpan names = InkIn(list, l, (l.bottom - l.top) * 3 / 4);
+    EXPECT_GE(names.creamRight - names.creamLeft + 1, l.right - l.left - 2);
+    EXPECT_GT(names.inkRows, 10) << "no names in the list";
+    EXPECT_LT(names.inkRight, names.creamRight - 3) << "a name runs to the list's edge";
+
+    const std::vector<std::uint8_t> user = ShotPixels(shots / "user.png");
+    ASSERT_EQ(user.size(), 640u * 480u * 3u);
+    const pwtools::SampleControl& u = pwtools::kSampleOptionsUserName;
+    const InkSpan name = InkIn(user, u, 2);
+    EXPECT_GE(name.creamRight - name.creamLeft + 1, u.right - u.left - 2);
+    EXPECT_GT(name.inkRows, 5) << "no name in the USER box";
+    EXPECT_GT(name.inkLeft, name.creamLeft + 2) << "the name runs to the box's left edge";
+    EXPECT_LT(name.inkRight, name.creamRight - 2) << "the name runs to the box's right edge";
     if (!HasFailure()) fs::remove_all(dir);
 }
 

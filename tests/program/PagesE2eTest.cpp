@@ -76,7 +76,7 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
     ASSERT_EQ(code, 0) << output;
 
     // The goldens: hashes of each page's content as first shown, looked at.
-    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0xe7cd429a, 0xb32c9ec8, 0x7e5751db,
+    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0x87c93612, 0xb32c9ec8, 0x7e5751db,
                                       0x96fcc0e8, 0x2084166f, 0x0ddd8747, 0x9dbcdecd};
     int contentTop = -1;
     for (std::size_t i = 0; i < expectedPages.size(); ++i) {
@@ -228,7 +228,7 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     const Picture shown = ExpectedPage(2);
     const int top = FindContentTop(opened, shown);
     ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
-    EXPECT_EQ(ContentHash(opened, top), 0xe7cd429au);
+    EXPECT_EQ(ContentHash(opened, top), 0x87c93612u);
 
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };
@@ -255,10 +255,10 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     EXPECT_TRUE(differs);
     // The goldens of the two list shots, looked at (the edit box beside the
     // list shows the entry selected, a paragraph says how to use it, and the
-    // HELP and COMMANDS links are under the list; the scroll bar's arrows
+    // HELP and MAP> links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0xbdece283u);
-    EXPECT_EQ(ContentHash(moved, top), 0xcb4b8441u);
+    EXPECT_EQ(ContentHash(first, top), 0x0adbc98fu);
+    EXPECT_EQ(ContentHash(moved, top), 0xc77a0c3du);
     fs::remove_all(dir);
 }
 
@@ -300,8 +300,8 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
         const char* shot;
         std::uint32_t golden;
     } screens[] = {
-        {"index-back.png", 0x903e4b14u},
-        {"index-kenya-typed.png", 0x83a5521au},
+        {"index-back.png", 0x4d77eda8u},
+        {"index-kenya-typed.png", 0x55e1df7eu},
         {"index-kenya.png", 0xed884529u},
     };
     for (const auto& s : screens)

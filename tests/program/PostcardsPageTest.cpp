@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,7 +221,8 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
 }
 
 // Ann's board with all four slots taken (tools/sample/postcards-pinned.replay
-// after postcards.replay, the slots drawn from a fixed seed): each pinned
+// after postcards.replay, the slots drawn from a fixed seed): the cards
+// spread over the board's four quarters, meeting in its middle; each pinned
 // picture is the card itself, drawn whole. Beside the cards the cork shows,
 // and each card's grey outline shows wherever no later card lies over it:
 // no box of any colour stands round a card, nor over the card beneath.
@@ -250,6 +252,15 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
                                 top + (turned ? pwtools::kPinnedWidth : pwtools::kPinnedHeight)});
     }
     ASSERT_EQ(placed.size(), static_cast<std::size_t>(pwtools::kPostcardEntryCount));
+    // The cards spread over the board: each quarter of it holds the middle
+    // of one card.
+    std::set<int> quarters;
+    const pwtools::SampleControl& b = pwtools::kPostcardBoard;
+    const int middleX = b.left + (b.right - b.left) / 2;
+    const int middleY = pwtest::kShotCaption + b.top + (b.bottom - b.top) / 2;
+    for (const Placed& p : placed)
+        quarters.insert(((p.left + p.right) / 2 < middleX ? 0 : 1) + ((p.top + p.bottom) / 2 < middleY ? 0 : 2));
+    EXPECT_EQ(quarters.size(), 4u) << "the cards are not spread over the board";
 
     const std::vector<std::uint8_t> board = pwtest::ShotPixels(dir_ / "pin-board-4.png");
     ASSERT_EQ(board.size(), 640u * 480u * 3u);
@@ -258,7 +269,6 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     const std::array<std::uint8_t, 3> outline{153, 153, 153};
     int notCork = 0;
     int notOutline = 0;
-    const pwtools::SampleControl& b = pwtools::kPostcardBoard;
     for (int y = pwtest::kShotCaption + b.top; y < pwtest::kShotCaption + b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
             // The card drawn last of those here lies on top.
@@ -276,7 +286,7 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     }
     EXPECT_EQ(notCork, 0) << "board pixels beside the cards that are not cork";
     EXPECT_EQ(notOutline, 0) << "pixels of a card's edge on top that are not its outline";
-    CheckShot("pin-board-4.png", 0xe63eb171u);
+    CheckShot("pin-board-4.png", 0x60200e98u);
     // A click where all four overlap opens the card on top, the last one
     // sent ("Sand again").
     CheckShot("pin-top-rear.png", 0x2c9c6c40u);
@@ -356,7 +366,7 @@ TEST_F(PostcardsPage, ReadingACardAgainAndAgainLeavesNoPictureBehind) {
         std::string text =
             "wait 3500\nclick 120 425\nwait 800\ndblclick 300 170\nwait 800\nclick 520 425\nwait 4000\n"
             "click 289 364\nwait 2000\n";
-        for (int i = 0; i < readings; ++i) text += "click 170 206\nwait 2000\nclick 500 452\nwait 1500\n";
+        for (int i = 0; i < readings; ++i) text += "click 230 265\nwait 2000\nclick 500 452\nwait 1500\n";
         text += "quit\n";
         const std::size_t before = Out().size();
         EXPECT_EQ(RunSample(Replay("read" + std::to_string(readings) + ".replay", text), "--debug=pages,graphics",

@@ -590,6 +590,28 @@ TEST(Program, AMoviePausedByItsStripPlaysOnToItsEnd) {
     fs::remove_all(dir);
 }
 
+// Once the page's own play of the movie has ended (on its last frame,
+// which stays shown), the strip beside it plays it again from its start.
+TEST(Program, TheMovieStripPlaysTheMovieAgainAfterThePagesPlay) {
+    const fs::path dir = TempDir("moviestrip");
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 187 470\nwait 4500\nshot ended.png\nclick 486 236\nwait 700\nshot again.png\nquit\n";
+    }
+    const Result r = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " +
+                             (dir / "r.replay").string() + " --shots " + dir.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto frame = [&dir](const char* shot) {
+        return Capture("convert '" + (dir / shot).string() + "' -crop 160x120+240+180 -format %# info:");
+    };
+    EXPECT_GE(std::atoi(Capture("convert '" + (dir / "ended.png").string() +
+                                "' -crop 160x120+240+180 -format %k info:").c_str()),
+              8)
+        << "the last frame is not shown";
+    EXPECT_NE(frame("ended.png"), frame("again.png"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 // A user who logs in arrives in the bedroom as its welcome animation plays;

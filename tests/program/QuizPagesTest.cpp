@@ -2,8 +2,9 @@
 // tools/sample/quiz.replay, started at the passport (/start=2) with
 // temporary user folders: the pages in the order a user meets them, the
 // questions of the new user's level with the question card and the flag
-// on its pole as their pictures show them, the win page after ten right
-// answers, and on the flag list the flags, the mark over a chosen flag (not
+// on its pole as their pictures show them, the note a wrong answer shows
+// and the level's badge, the win page after ten right answers and PLAY
+// AGAIN at the next level, and on the flag list the flags, the mark over a chosen flag (not
 // over the disabled one) and the place a double click goes to. Pictures
 // are read by ImageMagick.
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ constexpr int kCaption = pwtest::kShotCaption;
 constexpr int kCardX = 40, kCardY = 70, kCardW = 360, kCardH = 120;
 constexpr int kAnswerY = 230, kAnswerW = 110, kAnswerH = 74;
 constexpr int kFlagX = 470, kFlagW = 70, kFlagH = 44, kFlagBottom = 340;
+// The note a wrong answer shows; the level's badge.
+constexpr int kNoteX = 36, kNoteY = 320, kNoteW = 374, kNoteH = 34;
+constexpr int kLevelX = 240, kLevelY = 400, kLevelW = 160, kLevelH = 46;
 // The flag list: four columns of 120 pixels, rows of 90, from (80, 90).
 constexpr int kListX = 80, kListY = 90, kColumn = 120, kRow = 90, kItemW = 110, kItemH = 84;
 constexpr int kPlacesX = 380, kPlacesY = 40, kPlacesW = 220, kPlacesH = 280;
@@ -84,13 +88,17 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
 
     // The questions asked: a new user's level is 1, so only level-1
     // questions (1..10), none asked twice; eleven of them, the first
-    // answered wrong, right, wrong before ten right in a row.
+    // answered wrong, right, wrong before ten right in a row. PLAY AGAIN
+    // after the win asks the twelfth at level 2.
     const std::regex line("question (\\d+) \\(answer (\\d+)\\) at level (\\d+), the right answer at (\\d)");
     std::vector<Asked> asked;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
         asked.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
     }
-    ASSERT_EQ(asked.size(), 11u) << out;
+    ASSERT_EQ(asked.size(), 12u) << out;
+    EXPECT_EQ(asked.back().level, 2);
+    EXPECT_LE(asked.back().question, 20);
+    asked.pop_back();
     std::vector<int> questions;
     for (const Asked& a : asked) {
         EXPECT_EQ(a.level, 1);
@@ -124,6 +132,21 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     EXPECT_EQ(flagAt("quiz-right5.png", 5), flying);
     EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 0, kCaption, 640, 460), Want(data_ / "quizwin.dib", 0, 0, 640, 460));
 
+    // A wrong answer shows its note over the page's last line (as no sound
+    // may be heard), a right one takes it away.
+    const std::size_t wrongNote = Want(data_ / "qwrong.dib", 0, 0, kNoteW, kNoteH);
+    EXPECT_EQ(Rgb(dir_ / "quiz-wrong0.png", kNoteX, kNoteY + kCaption, kNoteW, kNoteH), wrongNote);
+    EXPECT_EQ(Rgb(dir_ / "quiz-wrong1.png", kNoteX, kNoteY + kCaption, kNoteW, kNoteH), wrongNote);
+    for (const char* right : {"quiz-right1.png", "quiz-right5.png"})
+        EXPECT_EQ(Rgb(dir_ / right, kNoteX, kNoteY + kCaption, kNoteW, kNoteH),
+                  Want(data_ / "quizback.dib", kNoteX, kNoteY, kNoteW, kNoteH))
+            << right;
+    // The page shows the player's level: 1 at first, 2 after PLAY AGAIN.
+    EXPECT_EQ(Rgb(dir_ / "quiz-start.png", kLevelX, kLevelY + kCaption, kLevelW, kLevelH),
+              Want(data_ / "qlevel1.dib", 0, 0, kLevelW, kLevelH));
+    EXPECT_EQ(Rgb(dir_ / "quiz-again.png", kLevelX, kLevelY + kCaption, kLevelW, kLevelH),
+              Want(data_ / "qlevel2.dib", 0, 0, kLevelW, kLevelH));
+
     // Every country has a flag of its own (the list shows several groups).
     std::set<std::size_t> looks;
     for (int group = 1; group <= 9; ++group)
@@ -145,6 +168,10 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     EXPECT_EQ(Rgb(dir_ / "flags-marked.png", kListX, kListY + kCaption, 22, 22), mark);
     EXPECT_EQ(Rgb(dir_ / "flags-disabled.png", kListX + 2 * kColumn, kListY + kRow + kCaption, kItemW, kItemH),
               Want(data_ / "FLAGS/flag07.dib", 0, 0, kItemW, kItemH));
+    // A disabled flag's name is greyed, yet reads on the list's cream (its
+    // seven rows of letters, 70 rows down its picture).
+    const std::vector<std::uint8_t> list = pwtest::ShotPixels(dir_ / "flags-disabled.png");
+    EXPECT_GE(pwtest::Contrast(list, kListX + 2 * kColumn + 4, kListY + kRow + kCaption + 70, kItemW - 8, 7), 4.5);
     // The place, its facts side with the switch at the facts, and no
     // places page over it (that belongs with the list's side).
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", 0, kCaption, kPlacesX, 390), Want(data_ / "place2.dib", 0, 0, kPlacesX, 390));

@@ -149,36 +149,50 @@ protected:
     // The marker's number plate (below its pin, where the route meets it)
     // at a place of the log book's map: the plate of the part's marker,
     // whole, no dot of the route over its number.
-    void ExpectFlag(const std::string& shot, int part, int place) const {
+    // The flag of the part, the trek's visit-th to the place (from 0): its
+    // plate, but for a route's line that may cross it.
+    void ExpectFlag(const std::string& shot, int part, int place, int visit) const {
         char name[32];
         std::snprintf(name, sizeof name, "logmark%04d.dib", part);
-        EXPECT_EQ(ShotArea(shot, Plate(place)), Rgb(Data(name), pwtools::kLogbookMarkerPlate.left,
-                                                    pwtools::kLogbookMarkerPlate.top, Width(pwtools::kLogbookMarkerPlate),
-                                                    Height(pwtools::kLogbookMarkerPlate)))
+        const SampleControl& p = pwtools::kLogbookMarkerPlate;
+        const SampleControl at = Plate(place, visit);
+        EXPECT_GE(pwtest::Likeness(pwtest::RgbBytes(Shot(shot), at.left, at.top + kCaption, Width(at), Height(at)),
+                                   pwtest::RgbBytes(Data(name), p.left, p.top, Width(p), Height(p))),
+                  kMostly)
             << shot << ": part " << part << " at place " << place;
     }
-    static SampleControl Plate(int place) {
+    // A route's line crosses no more than this share of a plate.
+    static constexpr double kMostly = 0.85;
+    // A flag's plate: a later visit's flag stands a flag's height below
+    // the one before.
+    static SampleControl Plate(int place, int visit = 0) {
         const SampleControl& at = pwtools::kLogbookPlaces[place];
         const SampleControl& p = pwtools::kLogbookMarkerPlate;
-        return SampleControl{at.left + p.left, at.top + p.top, at.left + p.right, at.top + p.bottom};
+        const int top = at.top + visit * pwtools::kLogbookMarkerHeight;
+        return SampleControl{at.left + p.left, top + p.top, at.left + p.right, top + p.bottom};
     }
     static std::string Logbook(int trek) { return "logbook" + std::to_string(trek) + ".dib"; }
 
-    // The log book of a trek: its title, and the flags of the parts done
-    // (the first `done` of the route) on their places, the last part on a
-    // place showing; the places no part done leads to show the map.
+    // The log book of a trek: its title, and the flag of every part done
+    // (the first `done` of the route) on its place, a place's flags one under
+    // another in the order of their parts; under the last, and where no
+    // part done leads, the map shows.
     void ExpectLogbook(const std::string& shot, int trek, const std::vector<int>& route, int done) const {
         const SampleControl title{0, 0, 640, pwtools::kLogbookMap.top};
         EXPECT_EQ(ShotArea(shot, title), DataArea(Logbook(trek), title)) << shot;
-        std::map<int, int> top;  // place: the last part done on it
-        for (int i = 0; i < done; ++i) top[route[static_cast<std::size_t>(i)]] = i + 1;
+        std::map<int, int> visits;  // place: the parts done on it so far
+        for (int i = 0; i < done; ++i) {
+            const int place = route[static_cast<std::size_t>(i)];
+            ExpectFlag(shot, i + 1, place, visits[place]++);
+        }
         for (int place = 0; place < pwtools::kTrekPlaceCount; ++place) {
-            if (top.count(place) != 0) {
-                ExpectFlag(shot, top[place], place);
-            } else {
-                EXPECT_EQ(ShotArea(shot, Plate(place)), DataArea(Logbook(trek), Plate(place)))
-                    << shot << ": no part done at place " << place;
-            }
+            const SampleControl under = Plate(place, visits[place]);
+            EXPECT_GE(pwtest::Likeness(pwtest::RgbBytes(Shot(shot), under.left, under.top + kCaption, Width(under),
+                                                         Height(under)),
+                                       pwtest::RgbBytes(Data(Logbook(trek)), under.left, under.top, Width(under),
+                                                         Height(under))),
+                      kMostly)
+                << shot << ": a flag beyond the parts done at place " << place;
         }
         const SampleControl bottom{0, 400, 640, 460};
         EXPECT_EQ(ShotArea(shot, bottom), DataArea(Logbook(trek), bottom)) << shot;
@@ -333,6 +347,11 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     EXPECT_EQ(ClueArea("treks-start.png"), BareClue());
     EXPECT_EQ(ClueArea("treks-next.png"), ClueOf("trkclue.dib"));
     EXPECT_TRUE(ShowsPopup("treks-skill.png", SkillPicture(place2, 1), pwtools::kTrekNote));
+    // The first clue and a skill's clue are headed alike: the heading's line
+    // (as wide as "NAVIGATOR CLUE" would be) is the same on both notes.
+    const SampleControl& note = pwtools::kTrekNote;
+    const SampleControl heading{note.left + 24, note.top + 34, note.left + 24 + 250, note.top + 56};
+    EXPECT_EQ(ShotArea("treks-first-clue.png", heading), ShotArea("treks-skill.png", heading));
 
     // The log book: the first trek's, the flag of the part done on its
     // place and no other (nor any route, with one part done).
@@ -417,7 +436,7 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ExpectLogbook("second-logbook.png", 2, second, 2);
     ExpectGolden("second-logbook.png", 0x5e64b61au);
     ExpectLogbook("second-cup1.png", 1, first, 10);
-    ExpectGolden("second-cup1.png", 0xad8d5492u);
+    ExpectGolden("second-cup1.png", 0x0ab2452du);
 
     ASSERT_TRUE(SetUserTrek("Tess", 2, 10, secondPlaces));
     Run(Sample("treks-second-end.replay"));

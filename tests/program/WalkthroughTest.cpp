@@ -139,27 +139,27 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-place-facts.png", 0x158f4c46u},
         {"walk-sticker-earned.png", 0xd7991c2au},
         {"walk-stickers.png", 0xd7991c2au},
-        {"walk-quiz.png", 0xcf3c3791u},
+        {"walk-quiz.png", 0x21ea9195u},
         {"walk-quiz-win.png", 0x512a8070u},
-        {"walk-flags.png", 0x137def62u},
-        {"walk-flags-marked.png", 0xe69350f5u},
+        {"walk-flags.png", 0x4824f6e5u},
+        {"walk-flags-marked.png", 0x121fd6bau},
         {"walk-movie-playing.png", 0xad9647bbu},
-        {"walk-movie.png", 0x67afe581u},
+        {"walk-movie.png", 0xed98d399u},
         {"walk-treks.png", 0xfdc8dad0u},
-        {"walk-trek-clue.png", 0xdd8dbc4eu},
+        {"walk-trek-clue.png", 0x0edf788eu},
         {"walk-trek-album.png", 0x77e60d21u},
         {"walk-map-nw.png", 0x1463154bu},
         {"walk-map-detail.png", 0x99fc2071u},
-        {"walk-locator.png", 0xa7dce687u},
+        {"walk-locator.png", 0xc07e47f1u},
         {"walk-goto.png", 0x607bdfdbu},
         {"walk-help.png", 0xc16ce9acu},
         {"walk-toggles.png", 0x3be0c7fbu},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0xfa0984bdu},
+        {"walk-options.png", 0xfa1b4155u},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0xb36fecd3u},
         {"walk-new-user.png", 0x2b6625bau},
-        {"walk-users.png", 0xf0221229u},
+        {"walk-users.png", 0x14238771u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -220,11 +220,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0xd7991c2au},
         {"again-movies.png", 0xb16fb531u},
-        {"again-options.png", 0xbf3f52adu},
+        {"again-options.png", 0xa82228d5u},
         {"again-board.png", 0xbff56cdfu},
         {"again-card-front.png", 0x8d5d198fu},
         {"again-card-written.png", 0x8a31c14cu},
-        {"again-board-sent.png", 0xdb8bcce0u},
+        {"again-board-sent.png", 0xe7d88548u},
     });
     // Ann's row of the users, selected, reads white on navy.
     const pwtools::LoginControl& popup = pwtools::kUserListPopup;
@@ -251,10 +251,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0x06f61680u},
         {"read-passport-bob.png", 0xfba19829u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0x66c6c025u},
-        {"read-card-front.png", 0xc486dd53u},
+        {"read-board.png", 0x8f5cc6e9u},
+        {"read-card-front.png", 0xc131903bu},
         {"read-card-rear.png", 0xf54b8088u},
-        {"read-board-after.png", 0x66c6c025u},
+        {"read-board-after.png", 0x8f5cc6e9u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));

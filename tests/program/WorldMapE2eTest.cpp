@@ -3,8 +3,9 @@
 // exactly as its picture (so no pop-up is left over it), the edges scroll
 // to the right neighbours, the detail map leads back to the section it was
 // reached from, the direction cursors are selected, and the locator wears
-// its blue frame over the current section and a red one under the mouse;
-// all of it also on a copy of the title whose up and down sounds are gone.
+// its blue frame over the current section and a red one under the mouse
+// and names the town in letters one reads; all of it also on a copy of the
+// title whose up and down sounds are gone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/program/ProgramShots.h"
+#include "tools/lib/TitleBitmapWriter.h"
 
 namespace pwtest {
 namespace {
@@ -23,6 +25,35 @@ int CountColour(const Picture& shot, std::array<std::uint8_t, 3> colour) {
     int count = 0;
     for (std::uint8_t index : shot.indexes) count += shot.palette[index] == colour ? 1 : 0;
     return count;
+}
+
+// Whether the shot shows the word in the sample's block letters, one pixel
+// a cell: somewhere every pixel of its letters has one colour and every
+// other pixel of the word's box another.
+bool ShowsWord(const Picture& shot, const std::string& word) {
+    const int width = pwtools::TitleBitmap::TextWidth(word, 1);
+    pwtools::TitleBitmap letters(width, 7, 0);
+    letters.DrawText(0, 0, word, 1, 1);
+    int firstX = 0;
+    while (firstX < width && letters.At(firstX, 0) != 1) ++firstX;
+    for (int y = 0; y + 7 <= shot.height; ++y)
+        for (int x = 0; x + width <= shot.width; ++x) {
+            const std::uint8_t ink = shot.At(x + firstX, y);
+            int ground = -1;
+            bool found = firstX < width;
+            for (int ly = 0; ly < 7 && found; ++ly)
+                for (int lx = 0; lx < width && found; ++lx) {
+                    const std::uint8_t pixel = shot.At(x + lx, y + ly);
+                    if (letters.At(lx, ly) == 1) {
+                        found = pixel == ink;
+                    } else {
+                        if (ground < 0) ground = pixel;
+                        found = pixel == ground && pixel != ink;
+                    }
+                }
+            if (found) return true;
+        }
+    return false;
 }
 
 // The title the replay runs on: the sample as built, or a copy of it
@@ -92,6 +123,8 @@ TEST_P(WorldMapEndToEnd, TheEdgesTheDetailMapAndTheLocatorWorkAsAUserSeesThem) {
     EXPECT_EQ(CountColour(opened, red), 0);
     EXPECT_EQ(CountColour(rolled, blue), frame);
     EXPECT_EQ(CountColour(rolled, red), frame);
+    // The town on the miniature carries its name.
+    EXPECT_TRUE(ShowsWord(opened, "RIVERTON")) << "the locator names no town";
 
     // The direction cursors were selected over the open edges.
     for (const char* cursor : {"cursor Right", "cursor Down", "cursor Left", "cursor Up"})

@@ -252,7 +252,9 @@ TEST_F(PageRecordTest, EverySamplePageReadsWithItsPanelsAndControls) {
         QMCPage page;
         ASSERT_EQ(page.Load(static_cast<std::uint32_t>(n)), 1) << n;
         ASSERT_EQ(page.GetPanels().GetCount(), 1);
-        EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), n == 1 ? 5 : 4);  // the start page: the pop-up opener
+        // The start page adds the pop-up opener, the second the authors' commands link.
+        const int objects = n == 1 || n == kSampleCommandsLinkPage ? 5 : 4;
+        EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), objects);
     }
     // Block 0 is the navigation bar's panel, read by the frame's panel builder.
     QMCArchive* bar = data.SeekPageData(0);

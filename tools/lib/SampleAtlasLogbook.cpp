@@ -138,8 +138,11 @@ constexpr std::int32_t kOpAnd = 13;
 constexpr std::int32_t kOpIfFalse = 2;
 constexpr std::int32_t kOpStatement = 4;
 constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kPropTop = 2;
 constexpr std::int32_t kPropVisible = 30;
 constexpr std::int32_t kPropPosition = 57;
+constexpr std::int32_t kNumber = 1;
+constexpr std::int32_t kOpAdd = 7;
 constexpr std::int32_t kLogical = 2;
 constexpr std::int32_t kString = 3;
 constexpr std::int32_t kLogbookPictureId = 1;
@@ -159,6 +162,41 @@ ExpressionRecord Join(ExpressionRecord a, const ExpressionRecord& b, std::int32_
     a.tokens.push_back(op);
     a.operands.insert(a.operands.end(), b.operands.begin(), b.operands.end());
     return a;
+}
+
+// A trek may come back to a place: each visit keeps its flag there, the
+// later visits' markers standing a marker's height below the one before
+// (the route, which leaves the pins sideways, passes above the flags under
+// a pin). Last part first, each marker moves down once for each earlier
+// part on its place (the earlier ones still standing where the panel put
+// them), so the route joins each visit's own pin.
+ActionRecord SpreadVisitsOfAPlace() {
+    ScriptRecord script;
+    const auto position = [](std::int32_t marker) {
+        return ExpressionRecord::Of(ValueRecord::Object(marker, kPropPosition, kString));
+    };
+    const ExpressionRecord place = ExpressionRecord::Of(ValueRecord::Variable(kSampleLogbookPlaceVariable, kString));
+    for (std::int32_t part = 10; part >= 2; --part) {
+        const std::int32_t marker = kLogbookFirstMarkerId + part - 1;
+        const ExpressionRecord top = ExpressionRecord::Of(ValueRecord::Object(marker, kPropTop, kNumber));
+        ExpressionRecord moved = top;
+        moved.tokens.insert(moved.tokens.end(), {kTokOperand, kOpAdd});
+        moved.operands.push_back(ValueRecord::Number(kLogbookMarkerHeight));
+        script.assignments.push_back({place, position(marker)});
+        script.code.insert(script.code.end(), {kOpStatement, static_cast<std::int32_t>(script.assignments.size()) - 1});
+        script.assignments.push_back({top, moved});
+        const auto move = static_cast<std::int32_t>(script.assignments.size()) - 1;
+        for (std::int32_t earlier = 1; earlier < part; ++earlier) {
+            ExpressionRecord same = position(kLogbookFirstMarkerId + earlier - 1);
+            same.tokens.insert(same.tokens.end(), {kTokOperand, kOpEqual});
+            same.operands.push_back(place.operands.front());
+            script.conditions.push_back(ConditionRecord{1, same});
+            const auto end = static_cast<std::int32_t>(script.code.size()) + 5;
+            script.code.insert(script.code.end(), {kOpIfFalse, static_cast<std::int32_t>(script.conditions.size()) - 1,
+                                                   end, kOpStatement, move});
+        }
+    }
+    return CommandAction(script);
 }
 
 // The markers of the parts not done are hidden, and each stands where the
@@ -254,7 +292,7 @@ void AddAtlasLogbook(PageDataWriter& w) {
             markers[static_cast<std::size_t>(i)] = kLogbookFirstMarkerId + i;
             panel.objects.push_back(Marker(w, kLogbookFirstMarkerId + i));
         }
-        panel.handlers = {HandlerRecord{KwEvt::on_open, {HideMarkersNotDone(trek)}}};
+        panel.handlers = {HandlerRecord{KwEvt::on_open, {SpreadVisitsOfAPlace(), HideMarkersNotDone(trek)}}};
         PageRecord page;
         page.templateId = kAtlasLogbookTemplate;
         page.name = w.AddString("LOG_BOOK" + std::to_string(trek));

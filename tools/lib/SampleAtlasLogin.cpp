@@ -12,6 +12,7 @@
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -27,14 +28,22 @@ constexpr int kPanelHeight = 460;
 constexpr std::int32_t kSpriteButtonUp = 5;
 constexpr std::int32_t kPropCurrentFrame = 61;
 constexpr std::int32_t kTokOperand = 18;
-constexpr std::int32_t kTokAdd = 7;
-constexpr std::int32_t kUserDataPickForLogIn = 0;
 constexpr std::int32_t kTokNot = 14;
+constexpr std::int32_t kTokAdd = 7;
+constexpr std::int32_t kOpEqual = 1;
+constexpr std::int32_t kOpOr = 9;
 constexpr std::int32_t kOpAnd = 13;
+constexpr std::int32_t kOpContains = 16;
+constexpr std::int32_t kOpIfFalse = 2;
 constexpr std::int32_t kOpStatement = 4;
-constexpr std::int32_t kLogical = 2;
-constexpr std::int32_t kPropDisabled = 8;
+constexpr std::int32_t kOpStop = 5;
+constexpr std::int32_t kOpTrigger = 6;
 constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kPropText = 31;
+constexpr std::int32_t kString = 3;
+constexpr std::int32_t kLogical = 2;
+constexpr std::int32_t kUserDataPickForLogIn = 0;
+constexpr std::int32_t kPropDisabled = 8;
 constexpr std::int32_t kPropMouseInteractive = 60;
 
 QMCRect RectOf(const LoginControl& c) { return QMCRect(c.left, c.top, c.right, c.bottom); }
@@ -88,6 +97,51 @@ ActionRecord PhotoTakesClicks(bool always) {
     return CommandAction(script);
 }
 
+// A box's text is empty.
+void AppendEmpty(ExpressionRecord& e, std::int32_t box) {
+    e.tokens.insert(e.tokens.end(), {kTokOperand, kTokOperand, kOpEqual});
+    e.operands.push_back(ValueRecord::Object(box, kPropText, kString));
+    e.operands.push_back(ValueRecord::Text(""));
+}
+
+// True when LOG IN cannot take the form: no name, an age that is not one
+// of 1 to the oldest in figures (the list of them, each between commas,
+// holds the box's text between commas), or no address line.
+ExpressionRecord FormNotTaken() {
+    std::string ages = ",";
+    for (int age = 1; age <= kLoginOldestAge; ++age) ages += std::to_string(age) + ",";
+    ExpressionRecord e;
+    AppendEmpty(e, kLoginNameBoxId);
+    e.tokens.insert(e.tokens.end(), {kTokOperand, kTokOperand, kTokOperand, kTokAdd, kTokOperand, kTokAdd, kOpContains,
+                                     kTokNot, kOpOr});
+    e.operands.push_back(ValueRecord::Text(ages));
+    e.operands.push_back(ValueRecord::Text(","));
+    e.operands.push_back(ValueRecord::Object(kLoginAgeBoxId, kPropText, kString));
+    e.operands.push_back(ValueRecord::Text(","));
+    AppendEmpty(e, kLoginAddress1BoxId);
+    AppendEmpty(e, kLoginAddress2BoxId);
+    e.tokens.push_back(kOpAnd);
+    AppendEmpty(e, kLoginAddress3BoxId);
+    e.tokens.insert(e.tokens.end(), {kOpAnd, kOpOr});
+    return e;
+}
+
+// LOG IN: a form it cannot take shows the note over the page's foot (a
+// box still empty, or an age in words) with the passport's buzz, and logs
+// nobody in; otherwise the note goes and the log-in runs (navigation
+// command 6), which still buzzes at a name already taken.
+ActionRecord LogInAction(PageDataWriter& w) {
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{1, FormNotTaken()}};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kLoginNoteId, kPropVisible, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(true))},
+                          {ExpressionRecord::Of(ValueRecord::Object(kLoginNoteId, kPropVisible, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(false))}};
+    script.actions = {NavControlRecord(w, 6), PlayWaveRecord(std::string(kLoginFolder) + "passpt2n")};
+    script.code = {kOpIfFalse, 0, 8, kOpStatement, 0, kOpTrigger, 1, kOpStop, kOpStatement, 1, kOpTrigger, 0};
+    return CommandAction(script);
+}
+
 TemplateRecord PageTemplate(std::int16_t pageType, std::int16_t panelType, std::int32_t id, const QMCSize& size) {
     TemplateRecord t;
     t.pageType = pageType;
@@ -135,9 +189,14 @@ void AddPassportPage(PageDataWriter& w) {
                      // The navigation action's commands 5 (new user) and 6 (log in).
                      Button(w, kLoginNewUserId, kLoginNewUser, "newuser",
                             {NavControlRecord(w, 5), PhotoTakesClicks(true)}),
-                     Button(w, kLoginLogInId, kLoginLogIn, "login", {NavControlRecord(w, 6)}),
+                     Button(w, kLoginLogInId, kLoginLogIn, "login", {LogInAction(w)}),
                      // <BACK: navigation command 23, back to the page the passport was opened from.
                      Button(w, kLoginBackId, kLoginBack, "passback", {NavControlRecord(w, 23)})};
+    BitmapRecord note;
+    note.common = Common(w, kLoginNoteId, RectOf(kLoginNote), 2, nullptr);
+    note.common.visible = 0;
+    note.image = w.AddString("passnote");
+    panel.objects.push_back(BitmapObject(note));
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
@@ -360,6 +419,16 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
         pass.DrawText(40, 326 + row * 14, row == 0 ? "P<ATLAS<<<<<<<<<<<<<<<<<<<<<<<<<<<" : "0000000<0<<<<<<<<<<<<<<<<<<<<<<<<<",
                       1, ink);
     ok = pass.Write(dir + "/passport.dib") && ok;
+
+    // The note LOG IN shows on a form it does not take.
+    const LoginControl& n = kLoginNote;
+    TitleBitmap note(n.right - n.left, n.bottom - n.top, CubeIndex(4, 0, 0));
+    const char* const noteLines[2] = {"TYPE YOUR NAME, YOUR AGE IN FIGURES", "AND AT LEAST ONE ADDRESS LINE"};
+    for (int line = 0; line < 2; ++line) {
+        const int x = (note.Width() - TitleBitmap::TextWidth(noteLines[line], 2)) / 2;
+        note.DrawText(x, 2 + line * 16, noteLines[line], 2, CubeIndex(5, 5, 5));
+    }
+    ok = note.Write(dir + "/passnote.dib") && ok;
 
     // The boxes: white with a frame when typing, paper-coloured otherwise,
     // grey when read-only.

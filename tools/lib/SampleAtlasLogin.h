@@ -35,6 +35,7 @@ enum LoginObjectId : std::int32_t {
     kLoginLogInId = 11,
     kLoginBackId = 12,
     kLoginPhotoLockedId = 13,  // covers CLICK TO CHANGE on the read-only passport
+    kLoginNoteId = 14,
 };
 constexpr std::int32_t kLoginPhotoCount = 24;
 
@@ -57,6 +58,10 @@ constexpr LoginControl kLoginChooser{40, 380, 200, 430};
 constexpr LoginControl kLoginNewUser{240, 380, 400, 430};
 constexpr LoginControl kLoginLogIn{440, 380, 600, 430};
 constexpr LoginControl kLoginBack{490, 36, 600, 80};  // on the page, top right
+// What LOG IN shows on a form it does not take, over the page's foot.
+constexpr LoginControl kLoginNote{36, 322, 604, 356};
+// The ages the passport takes (in figures): 1 to this.
+constexpr int kLoginOldestAge = 120;
 // The pop-up (window client coordinates) and its list.
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
@@ -71,6 +76,9 @@ constexpr std::int32_t kSampleEditTextSize = 280;
 // The index lists' text style, and the paragraph styles: running text (the
 // id paragraph text records have by default) and the index lists' entries.
 constexpr std::int32_t kSampleIndexTextStyle = 2;
+// The options pop-up's users list: the index lists' face a size smaller.
+constexpr std::int32_t kSampleNamesTextStyle = 3;
+constexpr std::int32_t kSampleNamesTextSize = 240;
 constexpr std::int32_t kSampleTextParagraphStyle = 0;
 constexpr std::int32_t kSampleIndexParagraphStyle = 1;
 

@@ -212,9 +212,11 @@ void AddLocatorPage(PageDataWriter& w) {
 // ---- pictures --------------------------------------------------------------------------
 
 // The whole map: sea with a graticule, land masses that run across the
-// sections' borders, hills on them, a few islands. The only white marker
-// on land is the town's, so that nothing else looks like a place to click.
-TitleBitmap WorldPicture() {
+// sections' borders, hills on them, a few islands; with the town or
+// without it (the locator's miniature marks it at its own size). The only
+// white marker on land is the town's, so that nothing else looks like a
+// place to click.
+TitleBitmap WorldPicture(bool withTown) {
     const std::uint8_t sea = CubeIndex(0, 1, 4);
     const std::uint8_t shallows = CubeIndex(0, 2, 5);
     const std::uint8_t land = CubeIndex(1, 3, 0);
@@ -242,6 +244,7 @@ TitleBitmap WorldPicture() {
     const std::uint8_t line = CubeIndex(2, 3, 5);
     for (int x = 0; x < kWorldWidth; x += 80) world.FillRect(x, 0, x + 1, kWorldHeight, line);
     for (int y = 0; y < kWorldHeight; y += 80) world.FillRect(0, y, kWorldWidth, y + 1, line);
+    if (!withTown) return world;
     // The town: a marker with its name under it (the north-west section's
     // coordinates are the world's).
     const SampleControl& t = kAtlasMapTown;
@@ -352,7 +355,7 @@ void AddSampleAtlasMap(PageDataWriter& w) {
 }
 
 bool WriteSampleAtlasMapFiles(const std::string& dir) {
-    const TitleBitmap world = WorldPicture();
+    const TitleBitmap world = WorldPicture(true);
     bool ok = true;
     for (int section = 0; section < 4; ++section) {
         TitleBitmap pic = Crop(world, (section % 2) * kAtlasMapWidth, (section / 2) * kAtlasMapHeight, kAtlasMapWidth,
@@ -372,9 +375,20 @@ bool WriteSampleAtlasMapFiles(const std::string& dir) {
     locator.DrawText(10, 7, "LOCATOR", 2, CubeIndex(5, 5, 5));
     locator.DrawText(kAtlasLocatorClose.left + 14, 7, "X", 2, CubeIndex(5, 5, 5));
     const SampleControl& m = kAtlasMiniature;
+    const TitleBitmap land = WorldPicture(false);
     for (int y = 0; y < m.bottom - m.top; ++y)
         for (int x = 0; x < m.right - m.left; ++x)
-            locator.Set(m.left + x, m.top + y, world.At(x * kMiniatureScale + 2, y * kMiniatureScale + 2));
+            locator.Set(m.left + x, m.top + y, land.At(x * kMiniatureScale + 2, y * kMiniatureScale + 2));
+    // The town's marker and name, drawn at the miniature's own size: the
+    // map's letters shrunk five times would be specks.
+    const SampleControl& t = kAtlasMapTown;
+    const int townX = m.left + t.CentreX() / kMiniatureScale;
+    const int townY = m.top + t.top / kMiniatureScale;
+    locator.FillRect(townX - 3, townY, townX + 3, townY + 6, CubeIndex(5, 5, 5));
+    locator.FillRect(townX - 2, townY + 1, townX + 2, townY + 5, CubeIndex(4, 0, 0));
+    const int labelWidth = TitleBitmap::TextWidth("RIVERTON", 1);
+    locator.FillRect(townX - labelWidth / 2 - 3, townY + 8, townX + labelWidth / 2 + 4, townY + 19, CubeIndex(0, 0, 1));
+    locator.DrawText(townX - labelWidth / 2, townY + 10, "RIVERTON", 1, CubeIndex(5, 5, 3));
     locator.FrameRect(0, 0, kAtlasLocatorWidth, kAtlasLocatorHeight, 1, CubeIndex(5, 5, 5));
     ok = locator.Write(dir + "/maplocator.dib") && ok;
     // The direction sounds: up rises, down falls, left and right glide.

@@ -70,11 +70,15 @@ void AddMoviesPage(PageDataWriter& w) {
     // comes while the movie plays only stops it, and none waits behind a
     // paused play. The badge shows from the start for a user
     // who has seen it. The play takes the movie off the screen as it goes
-    // (rewind on close) and leaves it at its end: the strip's REWIND takes
-    // it back before its PLAY plays it again.
+    // (rewind on close). It plays to the start of the last frame, which
+    // then shows, and not to the very end: a strip takes a movie at its
+    // very end as played out, and its PLAY would do nothing until its
+    // REWIND, while both buttons look as they do at the page's start, where
+    // PLAY plays. Stopped there, PLAY plays it again from its start.
     const ExpressionRecord badge = ExpressionRecord::Of(ValueRecord::Object(kSeenBadgeId, kPropVisible, 2));
     PlayVideoParameters video;
     video.name = "\\globe";
+    video.endFrame = kSampleMovieFrames - 1;
     video.placeHolderObject = 2;
     video.placeHolderPanel = 1;
     video.rewindOnClose = 1;

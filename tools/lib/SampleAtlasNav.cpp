@@ -144,7 +144,7 @@ void AddCommandsPage(PageDataWriter& w) {
     for (int n = 0; n < kAtlasCommandCount; ++n) {
         const AtlasCommandButton& b = kAtlasCommandButtons[n];
         ActionRecord action = b.command == 0    ? PlayWaveRecord("\\hum")
-                              : b.command == -1 ? ChangePageAction(kSampleListPageId, 0)
+                              : b.command == -1 ? ChangePageAction(kSampleCommandsLinkPage, 0)
                                                 : NavControlRecord(w, b.command, "", kAtlasCommandsUserLimit,
                                                                    kAtlasCertificatePageId, kAtlasOptionsPageId,
                                                                    kAtlasCertificatePageId);

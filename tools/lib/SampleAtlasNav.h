@@ -56,14 +56,14 @@ constexpr SampleControl kAtlasLink{0, 440, 78, 460};
 constexpr SampleControl kAtlasPassportBox{60, 300, 230, 380};
 constexpr SampleControl kAtlasBedroomBox{235, 300, 405, 380};
 constexpr SampleControl kAtlasBackBox{410, 300, 580, 380};
-// The commands page (from COMMANDS on the sample's index page, a
+// The commands page (from AUTHORS' COMMANDS on the sample's second page, a
 // developers' page that the atlas does not lead to): a button for each
 // navigation command that no other screen of the sample gives, down the
 // left and right edges so that the pop-ups they open leave them free.
 constexpr std::uint32_t kAtlasCommandsPageId = 205;
 struct AtlasCommandButton {
     const char* label;
-    std::int32_t command;  // 0: plays the hum (PLAYWAVE); -1: back to the index page
+    std::int32_t command;  // 0: plays the hum (PLAYWAVE); -1: back to the sample's second page
 };
 constexpr AtlasCommandButton kAtlasCommandButtons[] = {
     {"26 END BUSY", 26}, {"10 AMBIENCE", 10}, {"30 BY USERS", 30}, {"31 ONE USER", 31},     {"51 DATE", 51},

@@ -164,9 +164,9 @@ void AddOptionsPage(PageDataWriter& w) {
     users.dataSource = "UserData";
     UserDataFields userFields;
     userFields.mode = 2;  // the other users, as a list to look at
-    // In the index lists' smaller face, so that a name of the passport's
-    // 20 letters fits the list's width.
-    userFields.textStyleId = kSampleIndexTextStyle;
+    // In a face small enough that a name of the passport's 20 letters, all
+    // of the widest one, fits the list's width.
+    userFields.textStyleId = kSampleNamesTextStyle;
     users.sourceFields = UserDataWriter(userFields);
     panel.objects.push_back(CollageObject(users));
 

@@ -43,16 +43,18 @@ constexpr int kSampleOptionsTop = 20;
 // the X that closes it and the sounds toggle.
 constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
 constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
-constexpr SampleControl kSampleUserList{200, 70, 400, 230};
+// The user list and the user's name are wider than a name of 20 W's (the
+// widest letter) in their faces.
+constexpr SampleControl kSampleUserList{194, 70, 418, 230};
 constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
 // The logged-in user's name, in the pop-up's title band.
-constexpr SampleControl kSampleOptionsUserName{300, 8, 500, 32};
+constexpr SampleControl kSampleOptionsUserName{248, 8, 516, 32};
 // The navigation sounds' toggle (the help page's toggle pictures), under
 // the user list.
 constexpr SampleControl kSampleSoundsToggleButton{210, 240, 330, 300};
-constexpr int kSampleOptionButtonLeft = 410;
+constexpr int kSampleOptionButtonLeft = 426;
 constexpr int kSampleOptionButtonTop = 70;
-constexpr int kSampleOptionButtonWidth = 130;
+constexpr int kSampleOptionButtonWidth = 128;
 constexpr int kSampleOptionButtonHeight = 32;
 constexpr int kSampleOptionButtonStep = 40;
 struct SampleOptionCommand {

@@ -35,15 +35,16 @@ constexpr std::int32_t CardEntry(int card) { return card + 1; }
 // The board and, on it, where the four slots pin a card (board
 // coordinates). A card pinned straight is kPinnedWidth across and
 // kPinnedHeight down, one turned on its side (the odd slots) the other way
-// round; the slots overlap, all round kPinnedCommon, so a card in any slot
-// shows there.
+// round. The slots spread over the board's four quarters like the sails
+// of a windmill, each card reaching a corner into the board's middle,
+// kPinnedCommon, so a card in any slot shows there.
 constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
 constexpr int kPinnedWidth = 170;
 constexpr int kPinnedHeight = 120;
-constexpr int kPinX[kPostcardEntryCount] = {20, 100, 60, 40};
-constexpr int kPinY[kPostcardEntryCount] = {30, 80, 110, 60};
-constexpr int kPinnedCommonX = 150;
-constexpr int kPinnedCommonY = 136;
+constexpr int kPinX[kPostcardEntryCount] = {50, 200, 200, 100};
+constexpr int kPinY[kPostcardEntryCount] = {85, 35, 185, 185};
+constexpr int kPinnedCommonX = 210;
+constexpr int kPinnedCommonY = 195;
 // The rack of cards to write, and the way back to the bedroom.
 constexpr SampleControl kPostcardRack[kPostcardCount] = {
     {470, 60, 610, 150}, {470, 170, 610, 260}, {470, 280, 610, 370}};

@@ -12,6 +12,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleTitleState.h"
 #include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -29,7 +30,18 @@ constexpr std::int32_t kQuizId = 10;
 constexpr std::int32_t kQuestionId = 11;
 constexpr std::int32_t kFlagSpriteId = 15;
 constexpr std::int32_t kPropQuizAnswer = 113;
+constexpr std::int32_t kPropQuizScore = 116;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kWrongNoteId = 40;
+constexpr std::int32_t kFirstLevelBadgeId = 41;  // 41, 42, 43: levels 1 to 3
+constexpr std::int32_t kTopLevel = 3;
+constexpr std::int32_t kOpIfFalse = 2;
 constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kTokOperand = 18;
+constexpr std::int32_t kOpEqual = 1;
+constexpr std::int32_t kOpLess = 2;
+constexpr std::int32_t kOpLessEqual = 5;
+constexpr std::int32_t kOpAdd = 7;
 // The page's name without its first character starts the quiz's sound names.
 constexpr const char* kQuizPageName = "\\quiz\\";
 constexpr const char* kQuizSoundFolder = "quiz";
@@ -40,26 +52,70 @@ std::uint8_t White() { return CubeIndex(5, 5, 5); }
 std::uint8_t Ink() { return CubeIndex(0, 0, 1); }
 
 PanelObjectRecord Picture(PageDataWriter& w, std::int32_t id, const QMCRect& rect, const std::string& name,
-                          std::int32_t z) {
+                          std::int32_t z, bool visible = true) {
     BitmapRecord picture;
     picture.common = Common(w, id, rect, z, nullptr);
+    picture.common.visible = visible ? 1 : 0;
     picture.image = w.AddString(name);
     return BitmapObject(picture);
 }
 
-PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const SampleControl& box, ActionRecord action) {
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const SampleControl& box,
+                       std::vector<ActionRecord> actions) {
     HotspotRecord link;
     link.common = Common(w, id, RectOf(box), 5, "Hand");
-    link.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
     return HotspotObject(link);
 }
 
-// A click on answer flag p tells the quiz: its number property 113 = p.
+// Two operands and the operator between them.
+ExpressionRecord Binary(const ValueRecord& a, const ValueRecord& b, std::int32_t op) {
+    ExpressionRecord e;
+    e.tokens = {kTokOperand, kTokOperand, op};
+    e.operands = {a, b};
+    return e;
+}
+
+ValueRecord QuizScore() { return ValueRecord::Object(kQuizId, kPropQuizScore, 1); }
+ValueRecord Visible(std::int32_t id) { return ValueRecord::Object(id, kPropVisible, 2); }
+
+// A click on answer flag p tells the quiz (its number property 113 = p).
+// An answer that raised no point was wrong: the note over the page's line
+// shows until a right one, so that a wrong answer shows when no sound
+// plays its buzz.
 ActionRecord Answer(int position) {
     ScriptRecord script;
-    script.code = {kOpStatement, 0};
-    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kQuizId, kPropQuizAnswer, 1)),
-                           ExpressionRecord::Of(ValueRecord::Number(position))}};
+    script.code = {kOpStatement, 0, kOpStatement, 1, kOpStatement, 2};
+    script.assignments = {
+        {ExpressionRecord::Of(ValueRecord::Variable(kSampleQuizScoreVariable, 1)), ExpressionRecord::Of(QuizScore())},
+        {ExpressionRecord::Of(ValueRecord::Object(kQuizId, kPropQuizAnswer, 1)),
+         ExpressionRecord::Of(ValueRecord::Number(position))},
+        {ExpressionRecord::Of(Visible(kWrongNoteId)),
+         Binary(QuizScore(), ValueRecord::Variable(kSampleQuizScoreVariable, 1), kOpLessEqual)}};
+    return CommandAction(script);
+}
+
+// The level badge of the player's level shows, the others not.
+ActionRecord ShowLevel() {
+    ScriptRecord script;
+    for (std::int32_t level = 1; level <= kTopLevel; ++level) {
+        script.code.insert(script.code.end(), {kOpStatement, level - 1});
+        script.assignments.push_back(
+            {ExpressionRecord::Of(Visible(kFirstLevelBadgeId + level - 1)),
+             Binary(ValueRecord::Variable(kSampleQuizLevelVariable, 1), ValueRecord::Number(level), kOpEqual)});
+    }
+    return CommandAction(script);
+}
+
+// PLAY AGAIN after a win: the next level, up to the top one.
+ActionRecord NextLevel() {
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{
+        1, Binary(ValueRecord::Variable(kSampleQuizLevelVariable, 1), ValueRecord::Number(kTopLevel), kOpLess)}};
+    script.assignments = {
+        {ExpressionRecord::Of(ValueRecord::Variable(kSampleQuizLevelVariable, 1)),
+         Binary(ValueRecord::Variable(kSampleQuizLevelVariable, 1), ValueRecord::Number(1), kOpAdd)}};
+    script.code = {kOpIfFalse, 0, 5, kOpStatement, 0};
     return CommandAction(script);
 }
 
@@ -116,11 +172,16 @@ void AddQuizPage(PageDataWriter& w) {
     panel.objects.push_back(Picture(w, kQuestionId, RectOf(kQuizQuestion), "TOQU\\qdib0000", 1));
     for (int p = 1; p <= 3; ++p) {
         panel.objects.push_back(Picture(w, 11 + p, RectOf(QuizAnswerRect(p)), "TOAN\\adib0000", 1));
-        panel.objects.push_back(Link(w, 20 + p, QuizAnswerRect(p), Answer(p)));
+        panel.objects.push_back(Link(w, 20 + p, QuizAnswerRect(p), {Answer(p)}));
     }
     panel.objects.push_back(FlagSprite(w));
-    panel.objects.push_back(Link(w, 30, kQuizBackBox, ChangePageAction(kBedroomPageId, 2)));
+    panel.objects.push_back(Link(w, 30, kQuizBackBox, {ChangePageAction(kBedroomPageId, 2)}));
     panel.objects.push_back(Quiz(w));
+    panel.objects.push_back(Picture(w, kWrongNoteId, RectOf(kQuizWrongNote), "qwrong", 2, false));
+    for (int level = 1; level <= kTopLevel; ++level)
+        panel.objects.push_back(Picture(w, kFirstLevelBadgeId + level - 1, RectOf(kQuizLevelBadge),
+                                        "qlevel" + std::to_string(level), 2, false));
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {ShowLevel()}}};
     PageRecord page;
     page.templateId = kAtlasQuizTemplate;
     page.name = w.AddString(kQuizPageName);
@@ -130,8 +191,9 @@ void AddQuizPage(PageDataWriter& w) {
     PanelInstanceRecord win;
     win.id = 1;
     win.objects = {Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "quizwin", 0),
-                   Link(w, 2, kQuizBackBox, ChangePageAction(kBedroomPageId, 2)),
-                   Link(w, 3, kQuizAgainBox, ChangePageAction(kAtlasQuizPageId, 2))};
+                   Link(w, 2, kQuizBackBox, {ChangePageAction(kBedroomPageId, 2)}),
+                   // The level goes up first, then the quiz opens at it.
+                   Link(w, 3, kQuizAgainBox, {NextLevel(), ChangePageAction(kAtlasQuizPageId, 2)})};
     PageRecord winPage;
     winPage.templateId = kAtlasQuizTemplate;
     winPage.name = w.AddString("quizwin");
@@ -177,7 +239,7 @@ void AddFlagListPage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "flaglist", 0), CollageObject(list),
-                     Link(w, 30, kQuizBackBox, ChangePageAction(kBedroomPageId, 2))};
+                     Link(w, 30, kQuizBackBox, {ChangePageAction(kBedroomPageId, 2)})};
     PageRecord page;
     page.templateId = kAtlasFlagListTemplate;
     page.name = w.AddString("flaglist");
@@ -232,7 +294,25 @@ TitleBitmap QuestionCard(int q) {
     }
     b.DrawText(16, 14, "WHICH IS THE FLAG OF", 2, Ink());
     b.DrawText(16, 50, CountryName(QuestionAnswer(q)), 5, CubeIndex(4, 0, 0));
-    b.DrawText(16, 100, "LEVEL " + std::to_string(1 + (q - 1) / 10), 2, CubeIndex(2, 2, 2));
+    return b;
+}
+
+// The player's level, on a gold plate where the win page has PLAY AGAIN.
+TitleBitmap LevelBadge(int level) {
+    const SampleControl& c = kQuizLevelBadge;
+    TitleBitmap b(c.right - c.left, c.bottom - c.top, CubeIndex(5, 4, 1));
+    const std::string text = "LEVEL " + std::to_string(level);
+    b.DrawText((b.Width() - TitleBitmap::TextWidth(text, 3)) / 2, (b.Height() - 21) / 2, text, 3, Ink());
+    return b;
+}
+
+// What a wrong answer shows over the line that asks for the right flag.
+TitleBitmap WrongNote() {
+    const SampleControl& c = kQuizWrongNote;
+    TitleBitmap b(c.right - c.left, c.bottom - c.top, CubeIndex(4, 0, 0));
+    b.FrameRect(0, 0, b.Width(), b.Height(), 2, White());
+    const char* text = "NOT THAT ONE - TRY AGAIN";
+    b.DrawText((b.Width() - TitleBitmap::TextWidth(text, 2)) / 2, (b.Height() - 14) / 2, text, 2, White());
     return b;
 }
 
@@ -293,7 +373,8 @@ TitleBitmap FlagListBackground() {
 }
 
 // A flag of the list with its name under it: Riverton's, then the
-// countries' ones, greyed.
+// countries' ones, greyed: the flag shaded, the name in a dark grey that
+// still reads on the cream.
 TitleBitmap ListFlag(int n) {
     TitleBitmap b(kFlagWidth, kFlagHeight, CubeIndex(5, 5, 4));
     if (n == kFlagPlace) {
@@ -306,7 +387,7 @@ TitleBitmap ListFlag(int n) {
     for (int y = 4; y < 64; ++y)
         for (int x = 6 + (y % 2); x < kFlagWidth - 6; x += 2) b.Set(x, y, CubeIndex(3, 3, 3));
     const std::string name = CountryName(country);
-    b.DrawText((kFlagWidth - TitleBitmap::TextWidth(name, 1)) / 2, 70, name, 1, CubeIndex(3, 3, 3));
+    b.DrawText((kFlagWidth - TitleBitmap::TextWidth(name, 1)) / 2, 70, name, 1, CubeIndex(2, 2, 2));
     return b;
 }
 
@@ -413,6 +494,9 @@ bool WriteSampleAtlasQuizFiles(const std::string& dir) {
     ok = QuizBackground(true).Write(dir + "/quizwin.dib") && ok;
     ok = PoleFlag(false).Write(dir + "/qflag0001.dib") && ok;
     ok = PoleFlag(true).Write(dir + "/qflag0002.dib") && ok;
+    ok = WrongNote().Write(dir + "/qwrong.dib") && ok;
+    for (int level = 1; level <= kTopLevel; ++level)
+        ok = LevelBadge(level).Write(dir + "/qlevel" + std::to_string(level) + ".dib") && ok;
     const std::uint32_t rate = 11025;
     for (int q = 0; q <= kQuizQuestionCount; ++q) {
         std::snprintf(name, sizeof name, "/TOQU/qdib%04d.dib", q);

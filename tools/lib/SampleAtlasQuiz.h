@@ -41,6 +41,10 @@ constexpr int kQuizFlagHeight = 44;
 constexpr int kQuizFlagBottom = 340;  // the flag's top at score 0 (28 pixels up a point)
 constexpr SampleControl kQuizBackBox{20, 400, 180, 446};
 constexpr SampleControl kQuizAgainBox{240, 400, 400, 446};  // on the win page
+// The player's level, where the win page has PLAY AGAIN; and over the line
+// that asks for the right flag, what a wrong answer shows.
+constexpr SampleControl kQuizLevelBadge{240, 400, 400, 446};
+constexpr SampleControl kQuizWrongNote{36, 320, 410, 354};
 // The questions: ten of each level, answers in groups of three.
 constexpr int kQuizQuestionCount = 30;
 constexpr int kQuizGroupCount = 9;

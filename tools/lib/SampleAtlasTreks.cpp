@@ -618,15 +618,18 @@ const std::vector<std::string>& ClueLines(int place) {
 // marked and named, marked only, or the words alone.
 enum class NoteHelp { MapAndName, Map, Words };
 
-// A note pop-up: paper with a pin, its heading, the clue's lines, a small
-// picture of the place (as its help allows) and GO THERE; the close box at
-// the top right.
-TitleBitmap Note(const std::string& heading, int place, NoteHelp help, std::uint8_t buttonColour) {
+// A note pop-up: paper with a pin, its heading (CLUE) and whose clue it is
+// (the trek's first, or a skill's), the clue's lines, a small picture of
+// the place (as its help allows) and GO THERE; the close box at the top
+// right.
+TitleBitmap Note(const std::string& whose, int place, NoteHelp help, std::uint8_t buttonColour) {
     const std::vector<std::string>& lines = ClueLines(place);
     TitleBitmap b(WidthOf(kTrekNote), HeightOf(kTrekNote), Paper());
     b.FrameRect(0, 0, b.Width(), b.Height(), 4, CubeIndex(3, 2, 1));
     b.FillCircle(b.Width() / 2, 14, 7, Red());
-    b.DrawText(24, 34, heading, 3, Red());
+    // Every note is a CLUE; the line under the heading says whose.
+    b.DrawText(24, 34, "CLUE", 3, Red());
+    b.DrawText(24, 62, whose, 2, CubeIndex(3, 2, 1));
     DrawLines(b, 24, 84, lines, 2, Ink());
     if (help == NoteHelp::Words) {
         DrawLines(b, 24, 170, {"NO MAP FOR A PATHFINDER:", "THE WORDS ALONE LEAD YOU"}, 1, CubeIndex(3, 2, 1));
@@ -785,12 +788,14 @@ bool WriteSampleAtlasTreksMedia(const std::string& dir) {
         const TitleBitmap place = Landscape(p);
         ok = place.Write(dir + "/" + PlacePicture(p) + ".dib") && ok;
         ok = Photo(place).Write(dir + "/" + TrekPlacePhotoName(p) + ".dib") && ok;
-        ok = Note("CLUE", p, NoteHelp::MapAndName, CubeIndex(0, 3, 1)).Write(dir + "/" + NotePicture(p) + ".dib") && ok;
+        const TitleBitmap first = Note("YOUR FIRST CLUE", p, NoteHelp::MapAndName, CubeIndex(0, 3, 1));
+        ok = first.Write(dir + "/" + NotePicture(p) + ".dib") && ok;
         // The skill pages: the clue at each skill, with less help the higher
         // the skill.
         const NoteHelp helps[kSkills] = {NoteHelp::MapAndName, NoteHelp::Map, NoteHelp::Words};
         for (int s = 0; s < kSkills; ++s) {
-            ok = Note(std::string(kSkillNames[s]) + " CLUE", p, helps[s], SkillColour(s)).Write(dir + "/" + TrekSkillPicture(p, s) + ".dib") &&
+            const std::string whose = std::string(s == 0 ? "FOR AN " : "FOR A ") + kSkillNames[s];
+            ok = Note(whose, p, helps[s], SkillColour(s)).Write(dir + "/" + TrekSkillPicture(p, s) + ".dib") &&
                  ok;
         }
     }

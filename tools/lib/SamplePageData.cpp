@@ -194,10 +194,6 @@ void AddSampleListPage(PageDataWriter& w) {
     toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
     toMap.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMapPageId, 0)}}};
     content.objects.push_back(HotspotObject(toMap));
-    HotspotRecord toCommands;
-    toCommands.common = Common(w, 11, RectOf(kSampleCommandsLink), 1, "Hand");
-    toCommands.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasCommandsPageId, 0)}}};
-    content.objects.push_back(HotspotObject(toCommands));
     content.objects.push_back(EditBoxObject(box));
     content.objects.push_back(ParaTextObject(help));
     content.objects.push_back(SampleHelpLink(w));
@@ -375,6 +371,12 @@ void AddSamplePages(PageDataWriter& w) {
             opener.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kSamplePopupPageId, 1)}}};
             content.objects.push_back(HotspotObject(opener));
         }
+        if (n == kSampleCommandsLinkPage) {
+            HotspotRecord toCommands;
+            toCommands.common = Common(w, 6, RectOf(kSampleCommandsLink), 1, "Hand");
+            toCommands.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasCommandsPageId, 0)}}};
+            content.objects.push_back(HotspotObject(toCommands));
+        }
         PageRecord page;
         page.templateId = 1;
         page.name = w.AddString("page" + std::to_string(n));
@@ -457,6 +459,9 @@ void AddSamplePages(PageDataWriter& w) {
 
     // The movie page (block kSampleMoviePageId): the movie plays as the page
     // opens, placed at the hotspot over its frame, and again at a click there.
+    // It plays to its last frame, which stays shown, and not to the very
+    // end, where the strip beside it would take it as played out (its PLAY
+    // doing nothing until its REWIND).
     PanelInstanceRecord screen;
     screen.id = 1;
     BitmapRecord screenPicture;
@@ -466,6 +471,7 @@ void AddSamplePages(PageDataWriter& w) {
     video.name = "\\globe";
     video.placeHolderObject = 2;
     video.placeHolderPanel = 1;
+    video.endFrame = kSampleMovieFrames - 1;
     const ActionRecord playVideo = PlayVideoRecord(video);
     HotspotRecord movieFrame;
     movieFrame.common = Common(w, 2, RectOf(kSampleMovie), 1, "Hand");
@@ -589,6 +595,13 @@ bool WriteSamplePictures(const std::string& dir) {
         for (int i = 0; i < n; ++i) pic.FillCircle(60 + i * 74, 310, 28, shape);
         const std::string next = std::string("NEXT ") + kTransitionLabels[n - 1];
         pic.DrawText((640 - TitleBitmap::TextWidth(next, 3)) / 2, 395, next, 3, pageInk);
+        if (n == kSampleCommandsLinkPage) {
+            const SampleControl& c = kSampleCommandsLink;
+            const char* label = "AUTHORS' COMMANDS";
+            pic.FillRect(c.left, c.top, c.right, c.bottom, CubeIndex(1, 1, 1));
+            pic.FrameRect(c.left, c.top, c.right, c.bottom, 1, white);
+            pic.DrawText(c.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, c.CentreY() - 3, label, 1, white);
+        }
         ok = pic.Write(dir + "/page" + std::to_string(n) + ".dib") && ok;
     }
     // The buttons: up and pressed pictures.
@@ -636,11 +649,6 @@ bool WriteSamplePictures(const std::string& dir) {
     listPage.FillRect(link.left, link.top, link.right, link.bottom, CubeIndex(0, 3, 1));
     listPage.FrameRect(link.left, link.top, link.right, link.bottom, 3, white);
     listPage.DrawText(link.CentreX() - TitleBitmap::TextWidth("MAP>", 3) / 2, link.top + 14, "MAP>", 3, white);
-    const SampleControl& commands = kSampleCommandsLink;
-    listPage.FillRect(commands.left, commands.top, commands.right, commands.bottom, CubeIndex(0, 2, 1));
-    listPage.FrameRect(commands.left, commands.top, commands.right, commands.bottom, 2, white);
-    listPage.DrawText(commands.CentreX() - TitleBitmap::TextWidth("COMMANDS", 2) / 2, commands.CentreY() - 7, "COMMANDS",
-                      2, white);
     const SampleControl& help = kSampleHelpText;
     listPage.FillRect(help.left - 4, help.top - 4, help.right + 4, help.bottom + 4, CubeIndex(5, 5, 4));
     ok = listPage.Write(dir + "/listpage.dib") && ok;

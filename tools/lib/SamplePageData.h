@@ -130,6 +130,9 @@ constexpr int kSamplePopupGripHeight = 40;   // page coordinates 0..40
 // ffmpeg at build time, with a sound track) at its place-holder object, the
 // hotspot over the movie's frame; a click there plays it again.
 constexpr std::uint32_t kSampleMoviePageId = kSamplePopupPageId + 1;
+// The movie's frames: 3 seconds at 10 a second, as tools/CMakeLists.txt
+// makes it.
+constexpr std::int32_t kSampleMovieFrames = 30;
 constexpr SampleControl kSampleMovieLink{160, 440, 238, 460};  // on the navigation bar
 constexpr SampleControl kSampleMovie{240, 160, 400, 280};
 // Beside it, a videocontrol strip drives the same movie.
@@ -145,9 +148,12 @@ constexpr SampleControl kSampleStripRewind{77, 0, 129, 32};
 // the frame scrolls the picture. Back returns to the index page.
 constexpr std::uint32_t kSampleMapPageId = kSampleMoviePageId + 1;
 constexpr SampleControl kSampleMapLink{440, 382, 600, 430};  // on the index page, below the list's group
-// Between the index page's HELP and MAP> links, COMMANDS leads to the
-// developers' commands page (the navigation commands no screen gives).
-constexpr SampleControl kSampleCommandsLink{310, 384, 430, 426};
+// In the top right corner of the sample's second page (a page of the demo
+// behind its first, not the atlas's nor its index's: out of a child's
+// way), AUTHORS' COMMANDS leads to the developers' commands page (the
+// navigation commands no screen gives, a user's deletion among them).
+constexpr int kSampleCommandsLinkPage = 2;
+constexpr SampleControl kSampleCommandsLink{500, 8, 632, 30};
 constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;

@@ -38,6 +38,9 @@ RecordWriter SampleStyleSheet() {
     TextStyleRecord index = edit;
     index.id = kSampleIndexTextStyle;
     index.text = list.text;
+    TextStyleRecord names = index;
+    names.id = kSampleNamesTextStyle;
+    names.size = kSampleNamesTextSize;
     ParagraphStyleRecord text;
     text.id = kSampleTextParagraphStyle;
     text.textStyleId = kSampleEditTextStyle;
@@ -46,7 +49,7 @@ RecordWriter SampleStyleSheet() {
     entries.textStyleId = kSampleIndexTextStyle;
     entries.firstIndent = 3;
     entries.indent = 3;
-    return StyleSheetWriter({edit, list, index}, {text, entries});
+    return StyleSheetWriter({edit, list, index, names}, {text, entries});
 }
 
 }  // namespace
@@ -128,8 +131,17 @@ void AddSampleTitleState(PageDataWriter& w) {
     trekPart.numbers = {0};
     VariableRecord trekNumber = trekPart;
     trekNumber.id = kSampleTrekNumberVariable;
+    VariableRecord quizLevel = trekPart;
+    quizLevel.id = kSampleQuizLevelVariable;
+    quizLevel.numbers = {1};
+    VariableRecord quizScore = trekPart;
+    quizScore.id = kSampleQuizScoreVariable;
+    VariableRecord logbookPlace;
+    logbookPlace.id = kSampleLogbookPlaceVariable;
+    logbookPlace.type = 3;  // a string
+    logbookPlace.strings = {""};
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

@@ -24,11 +24,20 @@ constexpr std::uint32_t kSampleClosingSoundTemplate = 3;
 // declares the movies-seen logical array (the fifth), one element a movie,
 // which the user's MOVIESEEN bits mirror.
 constexpr std::int32_t kSampleMoviesSeenVariable = 9004;
+// The fourth is the flag quiz's level (1 at start-up, up to 3): the quiz
+// asks the questions of that level and below.
+constexpr std::int32_t kSampleQuizLevelVariable = 9003;
 // The eighth is the trek part (0 while no trek is under way), a number that
 // the treks page's skill buttons test.
 constexpr std::int32_t kSampleTrekPartVariable = 9007;
 // The ninth is the trek number (6 once the five treks are done).
 constexpr std::int32_t kSampleTrekNumberVariable = 9008;
+// A variable of the sample's own: the quiz's score before an answer, which
+// the answer's script compares with the score after it.
+constexpr std::int32_t kSampleQuizScoreVariable = 9100;
+// And the log book's: the place (a marker's position) whose earlier
+// visits its script counts.
+constexpr std::int32_t kSampleLogbookPlaceVariable = 9101;
 // The first global variable is the mouse point that the sprite panels
 // publish before every mouse event, so it is a point of its own.
 constexpr std::int32_t kSampleMousePointVariable = 1;
