@@ -253,7 +253,7 @@ TEST_F(CommandsPage, BackToTheMapWithNoMapPageLeftShowsTheMap) {
     const std::string replay =
         "wait 1500\ntype Cleo\nclick 210 204\ntype 8\nclick 300 254\ntype 3 Park Rd\nclick 300 326\n"
         "type Vale\nclick 520 425\nwait 4000\nclick 590 440\nwait 2000\nclick 495 340\nwait 1500\n"
-        "click 596 470\nwait 1500\nclick 370 425\nwait 1500\nclick 400 442\nwait 1500\n"
+        "click 575 425\nwait 1600\nclick 566 39\nwait 1500\nclick 400 442\nwait 1500\n"
         "click 540 152\nwait 2500\nshot fresh-2.png\nclick 540 46\nwait 1500\nquit\n";
     ASSERT_EQ(RunSample(Replay("fresh-2.replay", replay), "--debug=script,pages", "/start=2"), 0) << Out();
     const auto page = [](std::uint32_t id) { return std::to_string(id); };

@@ -478,12 +478,12 @@ TEST(MissingData, ATrekStepTheUsersTableRefusesIsToldAtTheStepOnce) {
                     fs::perm_options::remove);
     // Tom logs in as he is (nothing to write), opens the treks page from
     // the bedroom, chooses NAVIGATOR, goes back to the bedroom and on to
-    // the commands page by the sample's start and index pages, and SAVE
+    // the commands page by the sample's start and second pages, and SAVE
     // USER saves him.
     const std::string replay =
         "wait 1500\nclick 520 425\nwait 4000\nclick 449 364\nwait 2500\nshot treks.png\n"
         "click 528 282\nwait 2500\nshot refused.png\nclick 530 426\nwait 2500\n"
-        "click 590 440\nwait 2000\nclick 495 340\nwait 1500\nclick 596 470\nwait 1500\nclick 370 425\n"
+        "click 590 440\nwait 2000\nclick 495 340\nwait 1500\nclick 575 425\nwait 1600\nclick 566 39\n"
         "wait 1500\nclick 580 337\nwait 1500\nquit\n";
     const SpoiledRun r = RunTitle(dir, replay, "ignore,ignore,ignore", "--debug=pages /start=2", runAs);
     EXPECT_EQ(r.code, 0) << r.output;
