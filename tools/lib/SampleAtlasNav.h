@@ -37,7 +37,6 @@ constexpr std::int32_t kAtlasCertificateTemplate = 22;
 constexpr std::uint32_t kAtlasPassportPageId = 210;
 constexpr std::uint32_t kAtlasWorldMapPageId = 220;
 constexpr std::uint32_t kAtlasPlacesListPageId = 242;  // the places page (a window over the page)
-constexpr std::uint32_t kAtlasPlaceSecondPageId = 241;
 constexpr std::uint32_t kAtlasHelpPageId = 260;
 constexpr std::uint32_t kAtlasOptionsPageId = 280;
 // The bedroom's print picture (its picture-table name): the room itself,
