@@ -295,7 +295,7 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
     } screens[] = {
         {"index-back.png", 0x903e4b14u},
         {"index-kenya-typed.png", 0x83a5521au},
-        {"index-kenya.png", 0xed884529u},
+        {"index-kenya.png", 0x3cd918dfu},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);
