@@ -4,7 +4,8 @@
 // show each place's card, the A-Z bar's letter pairs scroll the index
 // (each change heard as one flick, a repeat click silent) and follow the
 // index when its scroll bar moves it; a click selects a place of the index
-// (its row white on navy) and a double click opens its card; the trek photo
+// (its row white on navy) and a double click opens its card, from which
+// BACK goes back to the bedroom at once; the trek photo
 // of a part not yet passed shows nothing and opens nothing. With the user's
 // trek moved past that part in the tables, the photo shows and opens the
 // trek photo page.
@@ -146,6 +147,9 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     EXPECT_TRUE(highlighted(uv, 10));
     EXPECT_FALSE(highlighted(uv, 4));
     EXPECT_EQ(Area(uv, top, pwtools::kFactsList), Area(yz, top, pwtools::kFactsList));
+    // BACK from the card the index opened goes back to the bedroom at once,
+    // as from the fact file first opened: the index's card added no step.
+    EXPECT_EQ(Shot("facts-home.png").indexes, Shot("facts-back.png").indexes);
 }
 
 // The user's trek moved past trek 1's first part in the tables (its place

@@ -482,7 +482,7 @@ TEST(MissingData, ATrekStepTheUsersTableRefusesIsToldAtTheStepOnce) {
     // USER saves him.
     const std::string replay =
         "wait 1500\nclick 520 425\nwait 4000\nclick 449 364\nwait 2500\nshot treks.png\n"
-        "click 528 282\nwait 2500\nshot refused.png\nclick 530 426\nwait 2500\n"
+        "click 528 282\nwait 2500\nshot refused.png\nclick 381 42\nwait 2500\n"
         "click 590 440\nwait 2000\nclick 495 340\nwait 1500\nclick 575 425\nwait 1600\nclick 566 39\n"
         "wait 1500\nclick 580 337\nwait 1500\nquit\n";
     const SpoiledRun r = RunTitle(dir, replay, "ignore,ignore,ignore", "--debug=pages /start=2", runAs);

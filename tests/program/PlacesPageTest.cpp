@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,13 +113,13 @@ struct SideShot {
     bool listOpen;
 };
 
-void RunPlacesReplay(const char* name, const fs::path& dir) {
+void RunPlacesReplay(const char* name, const fs::path& dir, const std::string& options = "") {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u PW_CONFIG_DIR -u PW_DATA_DIR ") +
                             "XDG_CONFIG_HOME=" + (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() +
                             " " + PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR + " --replay " +
-                            PW_SOURCE_DIR + "/tools/sample/" + name + " --shots " + dir.string() + " > " +
+                            PW_SOURCE_DIR + "/tools/sample/" + name + " --shots " + dir.string() + " " + options + " > " +
                             (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
@@ -188,13 +190,39 @@ TEST(PlacesPage, BackFromTheFactFileAndTheMapGoesBackTheWayTheUserCame) {
     // Kenya's card, as tools/sample/index.replay shows it (its golden
     // there), and the index page again (its INDEX band; the caret blinks in
     // its edit box).
-    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0xed884529u);
+    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0x3cd918dfu);
     EXPECT_EQ(Rgb(dir / "back-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
     EXPECT_EQ(Rgb(dir / "back-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
     EXPECT_EQ(Rgb(dir / "back-map-ne.png", 0, kCaption, 640, 460), Rgb(data / "map1.dib", 0, 0, 640, 460));
     EXPECT_EQ(Rgb(dir / "back-riverton.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
     EXPECT_EQ(Rgb(dir / "back-riverton.png", kSwitchX, kSwitchY + kCaption, kSwitchW, kSwitchH),
               Rgb(fs::path(PW_BINARY_DIR) / "resources" / "plswitch0.bmp", 0, 0, kSwitchW, kSwitchH));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Riverton with nobody logged in (tools/sample/places-nouser.replay): its
+// STICKER and the places page's BEDROOM row lead to the passport, which
+// asks who you are, never into the sticker book or the bedroom; its <BACK
+// goes back the way the user came, to the INDEX and to the map page.
+TEST(PlacesPage, WithNobodyLoggedInThePlaceAsksWhoYouAreAndGoesBackTheWayItCame) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_nouser");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("places-nouser.replay", dir, "--debug=pages"));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const std::size_t place = Rgb(data / "place1.dib", 0, 0, kListX, 390);
+    // The passport's labels (left of its boxes, below the greeting stamp).
+    const std::size_t passport = Rgb(data / "passport.dib", 24, 116, 106, 144);
+    for (const char* shot : {"nouser-riverton.png", "nouser-back.png"})
+        EXPECT_EQ(Rgb(dir / shot, 0, kCaption, kListX, 390), place) << shot;
+    for (const char* shot : {"nouser-sticker.png", "nouser-bedroom.png"})
+        EXPECT_EQ(Rgb(dir / shot, 24, 116 + kCaption, 106, 144), passport) << shot;
+    EXPECT_EQ(Rgb(dir / "nouser-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
+    std::ifstream in(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> pages;
+    for (std::size_t at = out.find("pw32[pages]: change to page "); at != std::string::npos;
+         at = out.find("pw32[pages]: change to page ", at + 1))
+        pages.push_back(out.substr(at + 28, out.find(' ', at + 28) - at - 28));
+    EXPECT_EQ(pages, (std::vector<std::string>{"10", "240", "210", "240", "210", "240", "10", "16", "240", "16"})) << out;
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -157,11 +157,11 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_EQ(row[1], "1");
         }
 
-    CheckShot("pc-board-empty.png", 0x32aa1143u);
-    CheckShot("pc-write-front.png", 0x8e1af03du);
-    CheckShot("pc-write-rear.png", 0xa8bb4e7au);
-    CheckShot("pc-users.png", 0xa0d42a48u);
-    CheckShot("pc-written.png", 0x48b40944u);
+    CheckShot("pc-board-empty.png", 0x6ca031adu);
+    CheckShot("pc-write-front.png", 0x06812aa8u);
+    CheckShot("pc-write-rear.png", 0x19b5022au);
+    CheckShot("pc-users.png", 0xe5f22e30u);
+    CheckShot("pc-written.png", 0x0321c66cu);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {
         EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
@@ -186,7 +186,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
             EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
         }
     }
-    CheckShot("pc-read-rear.png", 0xd1e9e32cu);
+    CheckShot("pc-read-rear.png", 0x720330a4u);
     // The back read is the back written, locked, with the sender's mark.
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "pc-read-rear.png");
     EXPECT_NE(rear, pwtest::ShotPixels(dir_ / "pc-written.png"));
@@ -205,7 +205,7 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
         << read;
     EXPECT_EQ(read.find("navigation command 4"), std::string::npos) << read;
     EXPECT_EQ(read.find("open page 345"), std::string::npos) << read;
-    CheckShot("own-rear.png", 0xd1e9e32cu);  // as Bob reads the card
+    CheckShot("own-rear.png", 0x720330a4u);  // as Bob reads the card
     const std::vector<std::uint8_t> rear = pwtest::ShotPixels(dir_ / "own-rear.png");
     for (const char* shot : {"own-typed.png", "own-clicked.png", "own-again.png"})
         EXPECT_EQ(pwtest::ShotPixels(dir_ / shot), rear) << shot;
@@ -286,10 +286,10 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     }
     EXPECT_EQ(notCork, 0) << "board pixels beside the cards that are not cork";
     EXPECT_EQ(notOutline, 0) << "pixels of a card's edge on top that are not its outline";
-    CheckShot("pin-board-4.png", 0x60200e98u);
+    CheckShot("pin-board-4.png", 0xb7b14182u);
     // A click where all four overlap opens the card on top, the last one
     // sent ("Sand again").
-    CheckShot("pin-top-rear.png", 0x2c9c6c40u);
+    CheckShot("pin-top-rear.png", 0xbf7001a8u);
 }
 
 // A card whose TO is empty is not sent: SEND leaves it on the screen to be
@@ -351,7 +351,7 @@ TEST_F(PostcardsPage, WithNobodyElseACardCannotBeSentAndANoteSaysSo) {
     const std::array<std::uint8_t, 3> noteInk{204, 0, 0};
     const int caption = pwtest::kShotCaption;
     EXPECT_EQ(PixelAt(rear, pwtools::kPostcardSend.left + 10, caption + pwtools::kPostcardSend.top + 10), grey);
-    EXPECT_EQ(PixelAt(rear, pwtools::kPostcardChooser.left + 10, caption + pwtools::kPostcardChooser.top + 10), grey);
+    EXPECT_EQ(PixelAt(rear, pwtools::kPostcardChooser.left + 3, caption + pwtools::kPostcardChooser.top + 3), grey);
     EXPECT_EQ(PixelAt(rear, pwtools::kPostcardNote.left, caption + pwtools::kPostcardNote.top), noteInk);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     EXPECT_TRUE(Cards().empty());

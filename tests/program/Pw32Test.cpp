@@ -642,9 +642,9 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
         std::uint32_t golden;
     } shots[] = {{"atlas-passport.png", 0x445fa0e5u},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0xc967bc94u},            {"atlas-map-ne.png", 0x69d55318u},
-                 {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x7333bbccu},
-                 {"atlas-place.png", 0xd1138099u},          {"atlas-facts.png", 0xf2b87a85u},
-                 {"atlas-place-again.png", 0x70f7c607u},    {"atlas-back.png", 0x3e06897cu},
+                 {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x0031e42cu},
+                 {"atlas-place.png", 0xf7b08285u},          {"atlas-facts.png", 0x2d8a599du},
+                 {"atlas-place-again.png", 0xdbad981fu},    {"atlas-back.png", 0x3e06897cu},
                  {"atlas-passport-again.png", 0x3776d658u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);

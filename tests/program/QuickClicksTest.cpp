@@ -1,8 +1,12 @@
 // Quick clicks (tools/sample/quick-clicks.replay): four 150 ms apart, each
 // made at its own time as a user's are, also while the program works. On
 // the bedroom's TREKS the later ones land on the treks page beside its
-// buttons; on the map's <BACK the page history's way back is taken once,
-// and the later ones land on the bedroom's bare wall.
+// buttons; on each way back to the bedroom (the map's and the treks page's,
+// the quiz's, the flag list's, the fact file's, the noticeboard's, the
+// sticker book's, the movies page's, the help's and the places page's
+// BEDROOM row) the way is taken once and the later ones land on the
+// bedroom where it has nothing to click; so do they between the treks page
+// and its log book, and between the help and the options page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,15 +60,28 @@ TEST_F(QuickClicks, TheLaterClicksLandOnNothing) {
 
     ASSERT_EQ(RunSample(SampleReplay("quick-clicks.replay"), "--debug=pages,app", "/start=2"), 0) << Out();
     const std::string out = Out();
-    // From the bedroom on: TREKS once (no album, no trek begun), then its
-    // BEDROOM and the bar's WORLD MAP, and the map's <BACK once, back to
-    // the bedroom (not on to the atlas start page).
+    // From the bedroom on, each way once: TREKS (no album, no trek begun),
+    // its BEDROOM, the bar's WORLD MAP and the map's <BACK (not on to the
+    // atlas start page); the quiz, the flag list, the fact file (no options
+    // pop-up), the noticeboard, the sticker book and the movies page, each
+    // and back; the treks page, its log book, back, and home; the help, the
+    // options page, the help, the options page (the help's BACK), the help
+    // (the options page's BACK) and home (no certificate); the places page
+    // and its BEDROOM row home.
     const std::vector<std::string> pages = PagesAfter(out, "change to page 201 asked for");
-    EXPECT_EQ(pages, (std::vector<std::string>{"change to page 380", "change to page 201", "change to page 220",
-                                               "change to page 201"}))
-        << out;
-    EXPECT_EQ(pwtest::ShotHash(dir_ / "quick-treks.png"), 0x70fcf37fu) << std::hex << pwtest::ShotHash(dir_ / "quick-treks.png");
-    EXPECT_TRUE(fs::exists(dir_ / "quick-mapback.png"));
+    const std::vector<std::string> expected = {
+        "change to page 380", "change to page 201", "change to page 220", "change to page 201", "change to page 300",
+        "change to page 201", "change to page 310", "change to page 201", "change to page 320", "change to page 201",
+        "change to page 340", "change to page 201", "change to page 360", "change to page 201", "change to page 400",
+        "change to page 201", "change to page 380", "change to page 395", "change to page 380", "change to page 201",
+        "change to page 260", "change to page 261", "change to page 260", "change to page 261", "change to page 260",
+        "change to page 201", "open page 242",      "change to page 201"};
+    EXPECT_EQ(pages, expected) << out;
+    EXPECT_EQ(pwtest::ShotHash(dir_ / "quick-treks.png"), 0x94669395u) << std::hex << pwtest::ShotHash(dir_ / "quick-treks.png");
+    // The bedroom as its pictures show it, with nothing opened over it.
+    const pwtest::Picture home = pwtest::ReadShot(dir_ / "quick-home.png");
+    for (const char* shot : {"quick-mapback.png", "quick-facts.png"})
+        EXPECT_EQ(pwtest::ReadShot(dir_ / shot).indexes, home.indexes) << shot;
 }
 
 }  // namespace

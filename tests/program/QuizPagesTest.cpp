@@ -80,11 +80,12 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
 
     // The pages: the bedroom, the quiz, its win page, the bedroom again, the
     // flag list and the place the flag leads to (its facts side, where the
-    // flag list turns the places switch), which opens nothing over it.
+    // flag list turns the places switch), which opens nothing over it, and
+    // whose <BACK goes back to the flag list.
     ExpectInOrder(out, {"page 201: change done", "change to page 300 asked for", "page 300: change done",
                         "change to page 301 asked for", "page 301: change done", "page 201: change done",
                         "page 310: change done", "change to page 241 asked for", "page 241: change done",
-                        "open page 241 asked for"});
+                        "open page 241 asked for", "change to page 310 asked for", "page 310: change done"});
 
     // The questions asked: a new user's level is 1, so only level-1
     // questions (1..10), none asked twice; eleven of them, the first
@@ -179,6 +180,9 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
               Want(fs::path(PW_BINARY_DIR) / "resources" / "plswitch4.bmp", 0, 0, kSwitchW, kSwitchH));
     EXPECT_EQ(Rgb(dir_ / "flags-place.png", kPlacesX, kPlacesY + kCaption, kPlacesW, kPlacesH),
               Want(data_ / "place2.dib", kPlacesX, kPlacesY, kPlacesW, kPlacesH));
+    // Its <BACK: the flag list again, its heading band above the flags.
+    EXPECT_EQ(Rgb(dir_ / "flags-back.png", 0, kCaption, 640, kListY - 6),
+              Want(data_ / "flaglist.dib", 0, 0, 640, kListY - 6));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // visits Riverton and earns its sticker there, the book opens on the page
 // that shows it with the sticker in its place and the others empty (and
 // so again from the bedroom's STICKERS box), the
-// tips sheet lies over the book without hiding it, a click on its bubble
+// tips sheet lies over the book without hiding it, its bubble over TIPS, a click on its bubble
 // keeps it while one on its clear glass reaches the book (which closes
 // it), NEXT> turns the page, and the user's sticker row (read by
 // Python's dbfread) holds the town sticker, slapped on. Pictures are read
@@ -30,7 +30,9 @@ constexpr int kSticker = 80;
 // of the place; the tips bubble.
 constexpr int kFirstX = 50, kFirstY = 70, kSecondX = 166;
 constexpr int kButtonX = 280, kButtonY = 396, kButtonW = 120, kButtonH = 44;
-constexpr int kBubbleX = 150, kBubbleY = 120, kBubbleW = 340, kBubbleH = 130;
+constexpr int kBubbleX = 120, kBubbleY = 310, kBubbleW = 340, kBubbleH = 138;
+// Right of the bubble, the book's bottom band: NEXT>.
+constexpr int kBandRightX = 464, kBandRightW = 176;
 
 class StickersPage : public pwtest::SampleUserTest {
 protected:
@@ -61,12 +63,13 @@ TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
         EXPECT_EQ(Rgb(dir_ / shot, 0, 396 + kCaption, 640, 50), band) << shot;
     }
 
-    // The tips sheet: its bubble over the book, the book showing through
-    // its glass elsewhere.
+    // The tips sheet: its bubble over the book (and over TIPS), the book
+    // showing through its glass elsewhere.
     EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH),
               Rgb(data / "stktips.dib", kBubbleX, kBubbleY, kBubbleW, kBubbleH));
     EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", kFirstX, kFirstY + kCaption, kSticker, kSticker), town);
-    EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", 0, 396 + kCaption, 640, 50), band);
+    EXPECT_EQ(Rgb(dir_ / "stickers-tips.png", kBandRightX, 396 + kCaption, kBandRightW, 50),
+              Rgb(data / "stkbook1.dib", kBandRightX, 396, kBandRightW, 50));
 
     // A click on the bubble keeps the sheet; one on the glass reaches the
     // book beneath, which closes it.
@@ -76,7 +79,7 @@ TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
               Rgb(dir_ / "stickers-book.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH));
     EXPECT_NE(Rgb(dir_ / "stickers-tips-gone.png", kBubbleX, kBubbleY + kCaption, kBubbleW, kBubbleH), bubble);
 
-    // NEXT> turned the book to its second page.
+    // NEXT> turned the book to its second page; <PREV turned it back.
     EXPECT_EQ(Rgb(dir_ / "stickers-second.png", 0, 396 + kCaption, 640, 50),
               Rgb(data / "stkbook2.dib", 0, 396, 640, 50));
     EXPECT_EQ(Rgb(dir_ / "stickers-second.png", kFirstX, kFirstY + kCaption, kSticker, kSticker), empty);

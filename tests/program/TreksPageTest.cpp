@@ -319,7 +319,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     ExpectSkillButtons("treks-start.png", "up");
     ExpectSkillCall("treks-start.png", true);
     ExpectCups("treks-start.png", 0);
-    ExpectGolden("treks-start.png", 0x8dccb600u);
+    ExpectGolden("treks-start.png", 0x1ac42162u);
     // The skill opened the first clue, the note of the first place.
     EXPECT_TRUE(ShowsPopup("treks-first-clue.png", "trknote" + std::to_string(place1) + ".dib", pwtools::kTrekNote));
     // GO THERE went to the place, where the chest blinks; the crate changed
@@ -356,7 +356,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     // The log book: the first trek's, the flag of the part done on its
     // place and no other (nor any route, with one part done).
     ExpectLogbook("treks-logbook.png", 1, first.places.at(1), 1);
-    ExpectGolden("treks-logbook.png", 0x2e02df80u);
+    ExpectGolden("treks-logbook.png", 0x008847b8u);
 
     // Started again on the same folders, the same user is on the same part:
     // the later-part clue, the navigator's page, the photo, the flag.
@@ -407,7 +407,7 @@ TEST_F(TreksPage, TheLastPartEndsTheTrekOnTheLogBook) {
     ExpectCups("end-treks.png", 1);
     ExpectSkillButtons("end-treks.png", "up");
     ExpectSkillCall("end-treks.png", true);
-    ExpectGolden("end-treks.png", 0xb25357b3u);
+    ExpectGolden("end-treks.png", 0xbf080f59u);
     ExpectLogbook("end-cup.png", 1, route, 10);
 }
 
@@ -434,9 +434,9 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ExpectCups("second-treks.png", 1);
     ExpectAlbum("second-album.png", 2, second, 2);
     ExpectLogbook("second-logbook.png", 2, second, 2);
-    ExpectGolden("second-logbook.png", 0x5e64b61au);
+    ExpectGolden("second-logbook.png", 0x6c15aeeau);
     ExpectLogbook("second-cup1.png", 1, first, 10);
-    ExpectGolden("second-cup1.png", 0x0ab2452du);
+    ExpectGolden("second-cup1.png", 0xa1ea5435u);
 
     ASSERT_TRUE(SetUserTrek("Tess", 2, 10, secondPlaces));
     Run(Sample("treks-second-end.replay"));
@@ -471,7 +471,7 @@ TEST_F(TreksPage, NoTrekStartsOnceAllFiveAreDone) {
     ExpectCups("done-treks.png", 5);
     ExpectSkillButtons("done-treks.png", "off");
     ExpectSkillCall("done-treks.png", false);
-    ExpectGolden("done-treks.png", 0x041ed627u);
+    ExpectGolden("done-treks.png", 0x16659be5u);
     const SampleControl window{0, 0, 640, 460};
     EXPECT_EQ(ShotArea("done-skill.png", window), ShotArea("done-treks.png", window));
 }
@@ -556,7 +556,7 @@ TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     EXPECT_EQ(ShotArea("skip-again.png", window), ShotArea("skip-treks.png", window));
     ExpectSkillButtons("skip-treks.png", "off");
     ExpectSkillCall("skip-treks.png", false);
-    ExpectGolden("skip-treks.png", 0xbb75a2feu);
+    ExpectGolden("skip-treks.png", 0xae8cd630u);
     EXPECT_EQ(ClueArea("skip-again.png"), ClueOf("trkclue1.dib"));
     ExpectMapUnderNote("skip-again.png");
 }
@@ -583,7 +583,9 @@ TEST_F(TreksPage, BackFromTheTreksPageLeavesIt) {
 // answer opens over the place goes ON WITH THE TREK back to the treks page,
 // whose <BACK again leaves for the bedroom; opened over the fact file by
 // its trek photo, the album's <BACK closes it, and the fact file's BACK
-// goes back to the bedroom.
+// goes back to the bedroom. The log book's <BACK goes back to the treks
+// page, whose <BACK leaves for the bedroom (the log book's TREKS and the
+// treks page's <BACK went round between the two for ever).
 TEST_F(TreksPage, BackGoesBackTheWayTheUserCame) {
     Run(Sample("back-treks.replay"));
     const SampleControl window{0, 0, 640, 460};
@@ -595,8 +597,15 @@ TEST_F(TreksPage, BackGoesBackTheWayTheUserCame) {
     EXPECT_EQ(ShotArea("bt-place.png", call), DataArea("trkplace0.dib", call));
     EXPECT_NE(ShotArea("bt-place.png", call), DataArea("trkcluecall.dib", SampleControl{0, 0, Width(call), Height(call)}));
     EXPECT_EQ(ShotArea("bt-treks.png", window), DataArea("trkstart.dib", window));
-    for (const char* bedroom : {"bt-bedroom.png", "bt-bedroom-again.png", "bt-home.png"})
+    for (const char* bedroom : {"bt-bedroom.png", "bt-bedroom-again.png", "bt-home.png", "bt-logbook-home.png"})
         EXPECT_EQ(ShotArea(bedroom, room), DataArea("bedroom.dib", room)) << bedroom;
+    // The log book (its bands above and below the map), then the treks page
+    // (its band above the map and the clue).
+    const SampleControl top{0, 0, 640, 50};
+    const SampleControl foot{0, 400, 640, 460};
+    EXPECT_EQ(ShotArea("bt-logbook.png", top), DataArea("logbook1.dib", top));
+    EXPECT_EQ(ShotArea("bt-logbook.png", foot), DataArea("logbook1.dib", foot));
+    EXPECT_EQ(ShotArea("bt-logbook-back.png", top), DataArea("trkstart.dib", top));
     // The album over the place, where the trek is under way: the call to
     // find what the clue tells beside <TREKS.
     const SampleControl& album = pwtools::kTrekAlbum;

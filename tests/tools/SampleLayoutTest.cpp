@@ -23,13 +23,18 @@
 #include "tests/program/ProgramShots.h"
 #include "title/data/QMCPostcardsTable.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasFacts.h"
+#include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasLogbook.h"
 #include "tools/lib/SampleAtlasMap.h"
+#include "tools/lib/SampleAtlasMovies.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 #include "tools/lib/SampleAtlasPostcards.h"
+#include "tools/lib/SampleAtlasQuiz.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleAtlasTreks.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/SpriteRecordWriter.h"
@@ -125,7 +130,7 @@ TEST(SampleLayout, TheWaysIntoTheWorldMapLieClearOfItsEdgesAndButtons) {
     } ways[] = {{"the bar's WORLD MAP", pwtools::NavBarButtonRect(1)},
                 {"the bedroom's globe", pwtools::kBedroomGlobe},
                 {"a place's <MAP", pwtools::kPlaceBackBox},
-                {"the places page's WORLD MAP row", pwtools::PlacesRowRect(1)},
+                {"the places page's WORLD MAP row", pwtools::PlacesRowRect(2)},
                 {"the map page's ATLAS MAP>", pwtools::kAtlasMapEntry}};
     std::vector<std::pair<const char*, SampleControl>> taken = {{"LOCATOR", pwtools::kAtlasLocatorButton},
                                                                 {"<BACK", pwtools::kAtlasBackButton},
@@ -139,6 +144,139 @@ TEST(SampleLayout, TheWaysIntoTheWorldMapLieClearOfItsEdgesAndButtons) {
     }
     for (const auto& way : ways)
         for (const auto& [name, area] : taken) EXPECT_FALSE(Overlap(way.at, area)) << way.name << " over " << name;
+}
+
+// Whether the two rectangles share a point (a hit test takes both edges).
+bool Touch(const SampleControl& a, const SampleControl& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+bool Inside(const SampleControl& in, const SampleControl& out) {
+    return in.left >= out.left && in.right <= out.right && in.top >= out.top && in.bottom <= out.bottom;
+}
+
+using Clickables = std::vector<std::pair<const char*, SampleControl>>;
+
+Clickables Bedroom() {
+    Clickables c = {{"the globe", pwtools::kBedroomGlobe},
+                    {"the shelf", pwtools::kBedroomShelf},
+                    {"the poster", pwtools::kBedroomPoster},
+                    {"the door", pwtools::kBedroomDoor}};
+    for (int i = 0; i < pwtools::kBedroomActivities; ++i)
+        c.emplace_back(pwtools::kBedroomActivityPages[i].label, pwtools::BedroomActivityRect(i));
+    for (int i = 0; i < pwtools::kNavBarButtons; ++i) c.emplace_back("a bar button", pwtools::NavBarButtonRect(i));
+    return c;
+}
+Clickables TreksPage() {
+    Clickables c = {{"<BACK", pwtools::kTrekBackButton},         {"LOG BOOK", pwtools::kTrekLogbookButton},
+                    {"BEDROOM", pwtools::kTrekBedroomButton},    {"PHOTOS", pwtools::kTrekPhotosButton},
+                    {"the clue", pwtools::kTrekClue}};
+    for (const SampleControl& skill : pwtools::kTrekSkillButtons) c.emplace_back("a skill", skill);
+    for (int p = 0; p < pwtools::kTrekPlaceCount; ++p) c.emplace_back("a place of the map", pwtools::TrekMapSpot(p));
+    for (int t = 1; t <= pwtools::kTrekCount; ++t) c.emplace_back("a cup", pwtools::TrekCup(t));
+    return c;
+}
+Clickables HelpPage() {
+    return {{"OPTIONS", pwtools::kSampleHelpTogglesButton}, {"BACK", pwtools::kSampleHelpBackButton},
+            {"GUIDE", pwtools::kSampleHelpGuideButton},     {"QUICK", pwtools::kSampleHelpQuickButton},
+            {"the bar", pwtools::kSampleHelpBar}};
+}
+Clickables OptionsPage() {
+    Clickables c = {{"HELP", pwtools::kSampleTogglesHelpButton},
+                    {"BACK", pwtools::kSampleTogglesBackButton},
+                    {"the list", pwtools::kSampleTogglesList}};
+    for (int t = 0; t < 3; ++t) {
+        const SampleControl& b = pwtools::kSampleToggleButton0;
+        c.emplace_back("a toggle", SampleControl{b.left, b.top + t * pwtools::kSampleToggleStep, b.right,
+                                                 b.bottom + t * pwtools::kSampleToggleStep});
+    }
+    return c;
+}
+Clickables PlaceSide(bool facts) {
+    return {{"<MAP", pwtools::kPlaceBackBox},
+            {"STICKER", pwtools::kStickerButtonBox},
+            {"the switch", pwtools::kPlacesSwitchBox},
+            {"<BACK", facts ? pwtools::kPlaceFactsHistoryBackBox : pwtools::kPlaceHistoryBackBox}};
+}
+
+// A way out of a page stands where each page it may lead to has nothing to
+// click: quick clicks after the first land on that page once it has changed
+// under them (the change takes less than their gap), and act on nothing.
+TEST(SampleLayout, TheWaysOutStandWhereThePagesTheyLeadToHaveNothingToClick) {
+    const Clickables bedroom = Bedroom();
+    const Clickables treks = TreksPage();
+    const Clickables trekPlace = {{"the chest", pwtools::kTrekAnswerBox},
+                                  {"the crate", pwtools::kTrekDecoyBox},
+                                  {"<TREKS", pwtools::kTrekPlaceBackBox}};
+    const Clickables logbook = {{"<BACK", pwtools::kLogbookBackButton}, {"BEDROOM", pwtools::kLogbookBedroomButton}};
+    const Clickables help = HelpPage();
+    const Clickables options = OptionsPage();
+    const Clickables bookFirst = {{"<BEDROOM", pwtools::kStickerBedroomBox},
+                                  {"TIPS", pwtools::kStickerTipsBox},
+                                  {"NEXT>", pwtools::kStickerTurnBox}};
+    const Clickables bookSecond = {{"<BEDROOM", pwtools::kStickerBedroomBox}, {"<PREV", pwtools::kStickerBackBox}};
+    // The world map's first quarter, where a place's <MAP and <BACK lead
+    // (its up edge does not scroll).
+    const Clickables worldMap = {{"<BACK", pwtools::kAtlasBackButton},
+                                 {"LOCATOR", pwtools::kAtlasLocatorButton},
+                                 {"the town", pwtools::kAtlasMapTown}};
+    const Clickables flagList = {{"BEDROOM", pwtools::kQuizBackBox}, {"the flags", pwtools::kFlagList}};
+    const struct {
+        const char* way;
+        SampleControl at;
+        std::vector<const Clickables*> to;
+    } ways[] = {
+        {"the quiz's and the flag list's BEDROOM", pwtools::kQuizBackBox, {&bedroom}},
+        {"the fact file's BACK", pwtools::kFactsBack, {&bedroom, &options}},
+        {"the noticeboard's BEDROOM", pwtools::kPostcardBoardBack, {&bedroom}},
+        {"the sticker book's <BEDROOM", pwtools::kStickerBedroomBox, {&bedroom}},
+        {"the movies page's BACK", pwtools::kMoviesBackBox, {&bedroom}},
+        {"the treks page's <BACK", pwtools::kTrekBackButton, {&bedroom}},
+        {"the treks page's BEDROOM", pwtools::kTrekBedroomButton, {&bedroom}},
+        {"the log book's BEDROOM", pwtools::kLogbookBedroomButton, {&bedroom}},
+        {"the help's BACK", pwtools::kSampleHelpBackButton, {&bedroom, &options}},
+        {"the places page's BEDROOM row", pwtools::PlacesRowRect(0), {&bedroom}},
+        {"the treks page's LOG BOOK", pwtools::kTrekLogbookButton, {&logbook}},
+        {"a cup", pwtools::TrekCup(1), {&logbook}},
+        {"a cup", pwtools::TrekCup(pwtools::kTrekCount), {&logbook}},
+        {"the log book's <BACK", pwtools::kLogbookBackButton, {&treks, &trekPlace}},
+        {"a place's <TREKS", pwtools::kTrekPlaceBackBox, {&treks}},
+        {"the sticker book's NEXT>", pwtools::kStickerTurnBox, {&bookSecond}},
+        {"the second page's <PREV and the rosette's <BOOK", pwtools::kStickerBackBox, {&bookFirst}},
+        {"a place's STICKER", pwtools::kStickerButtonBox, {&bookFirst}},
+        {"the help's OPTIONS", pwtools::kSampleHelpTogglesButton, {&options}},
+        {"the options page's HELP", pwtools::kSampleTogglesHelpButton, {&help}},
+        {"the options page's BACK", pwtools::kSampleTogglesBackButton, {&help}},
+        {"the place's <BACK", pwtools::kPlaceHistoryBackBox, {&bedroom, &worldMap}},
+        {"the facts' <BACK", pwtools::kPlaceFactsHistoryBackBox, {&flagList}},
+    };
+    for (const auto& way : ways)
+        for (const Clickables* page : way.to)
+            for (const auto& [name, area] : *page) EXPECT_FALSE(Touch(way.at, area)) << way.way << " over " << name;
+    // A place's two sides: each side's <BACK clear of the other side's
+    // controls.
+    for (const bool facts : {false, true})
+        for (const auto& [name, area] : PlaceSide(!facts))
+            EXPECT_FALSE(Touch(facts ? pwtools::kPlaceFactsHistoryBackBox : pwtools::kPlaceHistoryBackBox, area))
+                << (facts ? "the facts' <BACK" : "the place's <BACK") << " over " << name;
+}
+
+// A way that opens a pop-up lies under a part of it that takes no click:
+// quick clicks after the first land there, not on the page beneath (which
+// would close the pop-up or open it again).
+TEST(SampleLayout, ThePopUpsLieOverTheWaysThatOpenThem) {
+    EXPECT_TRUE(Inside(pwtools::kStickerTipsBox, pwtools::kStickerTipsBubble));
+    EXPECT_FALSE(Touch(pwtools::kStickerTipsBox, pwtools::kStickerTipsClose));
+    for (const SampleControl& card : pwtools::kPostcardRack) EXPECT_TRUE(Inside(card, pwtools::kPostcardFront));
+    const SampleControl& users = pwtools::kPostcardUsersPopup;
+    const SampleControl& list = pwtools::kPostcardUserList;
+    const SampleControl listOnPage{users.left + list.left, users.top + list.top, users.left + list.right,
+                                   users.top + list.bottom};
+    const SampleControl closeOnPage{users.right - 40, users.top, users.right, users.top + 40};
+    EXPECT_TRUE(Inside(pwtools::kPostcardChooser, users));
+    EXPECT_FALSE(Touch(pwtools::kPostcardChooser, listOnPage));
+    EXPECT_FALSE(Touch(pwtools::kPostcardChooser, closeOnPage));
+    // And the back's CHOOSE WHO stands clear of the rack's cards above it.
+    for (const SampleControl& card : pwtools::kPostcardRack) EXPECT_FALSE(Touch(pwtools::kPostcardChooser, card));
 }
 
 TEST(SampleLayout, ThePlacesOfTheTreksMapStandApart) {
@@ -194,9 +332,11 @@ TEST(SampleLayout, TheLogBooksRouteMissesEveryMarkersNumber) {
     }
 }
 
-TEST(SampleLayout, TheTreksCupsStandApartBetweenTheLogBookAndTheBedroom) {
+// The cups stand on the shelf right of LOG BOOK and end left of where the
+// log book a cup opens has its <BACK.
+TEST(SampleLayout, TheTreksCupsStandApartBetweenTheLogBookAndTheLogBooksBack) {
     EXPECT_GT(pwtools::TrekCup(1).left, pwtools::kTrekLogbookButton.right);
-    EXPECT_LT(pwtools::TrekCup(pwtools::kTrekCount).right, pwtools::kTrekBedroomButton.left);
+    EXPECT_LT(pwtools::TrekCup(pwtools::kTrekCount).right, pwtools::kLogbookBackButton.left);
     for (int trek = 1; trek < pwtools::kTrekCount; ++trek)
         EXPECT_LT(pwtools::TrekCup(trek).right, pwtools::TrekCup(trek + 1).left) << trek;
 }

@@ -53,6 +53,8 @@ public:
     virtual ~QMCPlacesSwitchLink() = default;
     // Turns the switch to the side; with `sound` the move is heard.
     virtual void SetSide(std::int32_t side, QMCFlag sound) = 0;
+    // The places list over the switch's page closed.
+    virtual void ListClosed() = 0;
 };
 
 class QMCTitleState : public QMCReceiver {

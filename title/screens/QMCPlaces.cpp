@@ -141,14 +141,11 @@ QMCFlag QMCPlacesPage::Create() {
                            plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     }
     m_PlacesCreating = 0;
-    // Open over a place, however it was opened (the switch, a row of the
-    // places page, a navigation command), the switch there stands at the
-    // list, in places mode 1 (with the switch's TakeShownSide, the mend of
-    // a switch that stood at a side not shown).
-    if (state != nullptr && state->GetPlacesSwitch() != nullptr) {
-        state->SetPlacesMode(1);
-        state->GetPlacesSwitch()->SetSide(1, 0);
-    }
+    // However the places page opened (the switch, a row of the places page,
+    // a navigation command), the switch beneath it shows the list: its
+    // picture only, silently. The places mode is the switch's clicks' and
+    // the navigation commands' to set.
+    if (state != nullptr && state->GetPlacesSwitch() != nullptr) state->GetPlacesSwitch()->SetSide(1, 0);
     return 1;
 }
 
@@ -170,15 +167,15 @@ QMCPlaces::~QMCPlaces() {
     if (state == nullptr) return;
     const bool listing = state->GetPlacesPanel() == this;
     state->UnregisterPlacesPanel(this);
-    // Fault mended: the places page closed over a place by a click beside
-    // it left places mode 1 and the switch at the list with no list shown,
-    // and the bar's next PLACES took the second side's step. The place's
-    // own side shows: places mode 0, and the switch turns back. Over a page
-    // with no switch (the bedroom, where the bar's PLACES opens the list)
-    // the mode goes back to 0 all the same.
-    if (listing && state->GetPlacesMode() == 1) state->SetPlacesMode(0);
     QMCPlacesSwitchLink* placesSwitch = state->GetPlacesSwitch();
-    if (placesSwitch != nullptr && state->GetPlacesMode() == 0) placesSwitch->SetSide(0, 0);
+    if (placesSwitch == nullptr) return;
+    if (state->GetPlacesMode() == 0) {
+        placesSwitch->SetSide(0, 0);
+    } else if (listing) {
+        // The list closed by a click beside it: the places mode stays as it
+        // is, but the switch no longer shows a list that is gone.
+        placesSwitch->ListClosed();
+    }
 }
 
 QMCFlag QMCPlaces::Create() {
@@ -357,28 +354,30 @@ QMCFlag QMCPlacesSwitch::Create() {
         if (PictureName(m_BaseName, i, name) != 0) picture = LoadBitmapResourceByName(name.CStr(), 1);
         if (picture.IsNull()) PW_DEBUG(Pages, "places switch %d: no picture %s", GetId(), name.CStr());
     }
-    if (QMCTitleState* state = QMCTitleState::Get()) TakeShownSide(*state);
+    if (QMCTitleState* state = QMCTitleState::Get()) {
+        m_Position = ShownPosition(*state, state->GetPlacesWindow() != nullptr);
+    }
     return QMCHotspot::Create();
 }
 
-// Fault mended: the switch took the position of the state's places mode,
-// which a place reached another way than by the switch (the index, the
-// flag list, a row of the places page) left as it was: the place's own side
-// showed with the switch at the facts. The switch stands at the side its
-// page shows, and the places mode follows it: a place's second page is the
-// facts (position 4); its own page the place (position 0), or the places
-// page over it while that is open in places mode 1 (position 2).
-void QMCPlacesSwitch::TakeShownSide(QMCTitleState& state) {
+// The switch shows the side its page shows, whatever the places mode: a
+// place reached another way than by the switch (the index, the flag list, a
+// row of the places page) finds the mode as the last place left it. A
+// place's second page is the facts (position 4); its own page the place
+// (position 0), or the list while the places page stands over it (position
+// 2). Only the picture follows the page: the places mode is left to the
+// switch's clicks and the navigation commands.
+std::int32_t QMCPlacesSwitch::ShownPosition(const QMCTitleState& state, bool listShown) const {
     const QMCPage* page = m_Panel != nullptr ? m_Panel->GetPageObject() : nullptr;
-    const bool secondSide = page != nullptr && state.GetPlaceTable().FindBySecondPage(page->GetPageId()) != nullptr;
-    std::int32_t mode = 0;
-    if (secondSide) {
-        mode = 2;
-    } else if (state.GetPlacesMode() == 1 && state.GetPlacesWindow() != nullptr) {
-        mode = 1;
-    }
-    m_Position = mode * 2;
-    state.SetPlacesMode(mode);
+    if (page != nullptr && state.GetPlaceTable().FindBySecondPage(page->GetPageId()) != nullptr) return 4;
+    return listShown ? 2 : 0;
+}
+
+void QMCPlacesSwitch::ListClosed() {
+    const QMCTitleState* state = QMCTitleState::Get();
+    if (m_Position != 2 || state == nullptr) return;
+    m_Position = ShownPosition(*state, false);
+    Redraw();
 }
 
 QMCFlag QMCPlacesSwitch::OnOpen() {

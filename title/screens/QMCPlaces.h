@@ -137,6 +137,9 @@ public:
     // ends the narration watch); a change is drawn and, with `sound`,
     // heard.
     void SetSide(std::int32_t side, QMCFlag sound) override;
+    // The places list over the switch's page closed: a switch standing at
+    // the list shows the page's own side again, silently.
+    void ListClosed() override;
 
     std::int32_t GetPosition() const { return m_Position; }
     std::int32_t GetWatchMode() const { return m_WatchMode; }
@@ -160,9 +163,9 @@ private:
     void BeginSoundBusy(QMCTitleState* state);
     void Redraw();
     void EnableNarration();
-    // The position of the side the switch's page shows; the state's places
-    // mode follows it.
-    void TakeShownSide(QMCTitleState& state);
+    // The position of the side the switch's page shows, with the places
+    // list over it or not.
+    std::int32_t ShownPosition(const QMCTitleState& state, bool listShown) const;
     // The page the switch's page is a place of (its own id when it is one).
     std::int32_t FrontPlace(QMCTitleState& state, std::uint32_t& front) const;
     void LeavePlaces(QMCTitleState& state);

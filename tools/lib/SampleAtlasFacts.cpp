@@ -145,9 +145,10 @@ HotspotRecord Spot(PageDataWriter& w, std::int32_t id, const SampleControl& at, 
     return spot;
 }
 
-// The fact file showing the card first; its tabs change the card on this page.
-void AddFactsPage(PageDataWriter& w, int shown) {
-    const std::uint32_t pageId = kAtlasFactsPageId + static_cast<std::uint32_t>(shown);
+// The fact file showing the card first, under the page id of the first or
+// the second set; its tabs change the card on this page.
+void AddFactsPage(PageDataWriter& w, int shown, std::uint32_t firstPageId, std::int32_t templateId) {
+    const std::uint32_t pageId = firstPageId + static_cast<std::uint32_t>(shown);
     PanelInstanceRecord content;
     content.id = 1;
     BitmapRecord backdrop;
@@ -175,7 +176,7 @@ void AddFactsPage(PageDataWriter& w, int shown) {
     CollageRecord list;
     list.common = Common(w, 4, RectOf(kFactsList), 1, nullptr);
     list.background = QMCColour(255, 255, 230);
-    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, kFactsIndexName, "", 100});
+    list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, kFactFileIndexName, "", 100});
     content.objects.push_back(CollageObject(list));
     ScrollBarRecord scroll;
     scroll.client.id = 5;
@@ -202,11 +203,11 @@ void AddFactsPage(PageDataWriter& w, int shown) {
     photo.trekPart = 1;
     content.objects.push_back(MiniPhotoObject(photo));
     // BACK goes back the way the user came (the page history's back
-    // command): the bedroom, the INDEX, the card the user came from.
+    // command): the bedroom, the INDEX, the options' list of places.
     content.objects.push_back(HotspotObject(Spot(w, 8, kFactsBack, NavControlRecord(w, 23))));
 
     PageRecord page;
-    page.templateId = kAtlasFactsTemplate;
+    page.templateId = templateId;
     page.name = w.AddString("facts");
     page.panels = {PagePanelRecord{KwPanel::Display, std::move(content)}};
     w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); });
@@ -399,7 +400,14 @@ void AddSampleAtlasFacts(PageDataWriter& w) {
     t.panels = {panel};
     t.handlers = {HandlerRecord{KwEvt::on_open, {}}};
     w.templates.push_back(t);
-    for (int card = 0; card < kFactsCardCount; ++card) AddFactsPage(w, card);
+    TemplateRecord indexed = t;
+    indexed.id = kAtlasFactsIndexedTemplate;
+    indexed.miscWord1 = 1;  // out of the page history
+    w.templates.push_back(indexed);
+    for (int card = 0; card < kFactsCardCount; ++card) {
+        AddFactsPage(w, card, kAtlasFactsPageId, kAtlasFactsTemplate);
+        AddFactsPage(w, card, kAtlasFactsIndexedPageId, kAtlasFactsIndexedTemplate);
+    }
 }
 
 const std::vector<AtlasPlaceIndexEntry>& AtlasPlaceIndexEntries() {
@@ -413,15 +421,25 @@ const std::vector<AtlasPlaceIndexEntry>& AtlasPlaceIndexEntries() {
     return entries;
 }
 
-bool WriteAtlasPlacesIndexFile(const std::string& path) {
+namespace {
+
+// The places index opening the cards of the fact file under its first or
+// second set of page ids, through the title state as the sample's own
+// index does.
+bool WritePlacesIndex(const std::string& path, std::uint32_t firstPageId) {
     std::vector<IndexFileEntry> entries;
     for (const AtlasPlaceIndexEntry& place : AtlasPlaceIndexEntries()) {
-        // Through the title state, as the sample's own index does.
-        entries.push_back(IndexFileEntry{
-            place.text, 1, ListNavigationTarget(kAtlasFactsPageId + static_cast<std::uint32_t>(place.card))});
+        entries.push_back(
+            IndexFileEntry{place.text, 1, ListNavigationTarget(firstPageId + static_cast<std::uint32_t>(place.card))});
     }
     return WriteIndexFile(path, entries);
 }
+
+}  // namespace
+
+bool WriteAtlasPlacesIndexFile(const std::string& path) { return WritePlacesIndex(path, kAtlasFactsPageId); }
+
+bool WriteAtlasFactFileIndexFile(const std::string& path) { return WritePlacesIndex(path, kAtlasFactsIndexedPageId); }
 
 bool WriteSampleAtlasFactsFiles(const std::string& dir) {
     bool ok = Backdrop().Write(dir + "/factsbg.dib");

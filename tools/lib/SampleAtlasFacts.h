@@ -9,12 +9,17 @@
 // the A-Z bar: a click on a letter pair highlights it, flicks and scrolls
 // the list to the first place of those letters; scrolling the list moves
 // the highlight. A double click on an entry opens the fact file at the
-// card of its place: pages 320 + card, the same page each with its own
-// card shown first.
+// card of its place: pages 330 + card (below), the same page each with its
+// own card shown first, as pages 320 + card are for the sample's INDEX and
+// the options' list of places.
 // In the corner a trek mini photo (trek 1, part 1): shown, and opening the
 // trek photo page, once the user has got past that part. BACK goes back
-// the way the user came (the page history): to the bedroom, the INDEX, or
-// the card shown before a double click on the index opened this one.
+// the way the user came (the page history): to the bedroom, the INDEX or
+// the options' list of places.
+// Pages 330-335 are the same fact file under a second id, the ones its own
+// index opens (factfile.ind, the places index with these pages): their
+// template keeps them out of the page history, so that a card opened from
+// the index, like one a tab shows, adds no step to BACK.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +27,15 @@
 #include <vector>
 
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtools {
 
 constexpr std::uint32_t kAtlasFactsPageId = 320;
 constexpr std::int32_t kAtlasFactsTemplate = 120;
+constexpr std::uint32_t kAtlasFactsIndexedPageId = 330;  // card n: 330 + n
+constexpr std::int32_t kAtlasFactsIndexedTemplate = 121;  // out of the history
 
 // Window client coordinates of the page's parts.
 constexpr SampleControl kFactsCard{30, 56, 330, 356};
@@ -39,7 +47,10 @@ constexpr SampleControl kFactsList{360, 90, 596, 340};
 constexpr int kFactsListRows = 15;  // the rows of the index it shows at once
 constexpr SampleControl kFactsListBar{604, 90, 620, 340};
 constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
-constexpr SampleControl kFactsBack{360, 400, 460, 440};
+// BACK stands where the pages it goes back to (the bedroom, the INDEX, the
+// options) have nothing to click: quick clicks after the first land on
+// nothing there.
+constexpr SampleControl kFactsBack = kBedroomClearCorner;
 constexpr const char* kFactsFlickSound = "azflick";
 // The object ids of the fact card and the A-Z bar on the page's panel (1).
 constexpr std::int32_t kFactsCardId = 2;
@@ -57,6 +68,9 @@ struct AtlasPlaceIndexEntry {
 const std::vector<AtlasPlaceIndexEntry>& AtlasPlaceIndexEntries();
 constexpr const char* kFactsIndexName = "places";
 bool WriteAtlasPlacesIndexFile(const std::string& path);
+// The fact file's own index: the same places, opening pages 330 + card.
+constexpr const char* kFactFileIndexName = "factfile";
+bool WriteAtlasFactFileIndexFile(const std::string& path);
 
 // Adds the template and the pages.
 void AddSampleAtlasFacts(PageDataWriter& w);

@@ -297,8 +297,9 @@ bool WriteLabel(const std::string& dir, const std::string& stem, int width, int 
 
 bool WriteBackdrops(const std::string& dir) {
     TitleBitmap help(640, kPanelHeight, CubeIndex(0, 0, 2));
-    help.DrawText(40, 16, "HELP", 3, CubeIndex(5, 5, 3));
-    help.DrawText(160, 24, "SCROLL WITH THE BAR", 1, CubeIndex(4, 4, 5));
+    // Left of BACK, and the hint right of it under GUIDE.
+    help.DrawText(16, 16, "HELP", 3, CubeIndex(5, 5, 3));
+    help.DrawText(kSampleHelpBackButton.right + 8, 48, "SCROLL WITH THE BAR", 1, CubeIndex(4, 4, 5));
     help.FrameRect(kSampleHelpPane.left - 4, kSampleHelpPane.top - 4, kSampleHelpBar.right + 4,
                    kSampleHelpPane.bottom + 4, 2, CubeIndex(3, 3, 5));
     TitleBitmap options(640, kPanelHeight, CubeIndex(0, 1, 1));

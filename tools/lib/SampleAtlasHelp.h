@@ -34,8 +34,11 @@ constexpr SampleControl kSampleHelpBar{566, 56, 582, 400};
 constexpr int kSampleHelpPictureHeight = 1400;
 constexpr const char* kSampleHelpPressSound = "sbpress";
 constexpr const char* kSampleHelpReleaseSound = "sbrelease";
+// OPTIONS at the bottom left, where the options page has nothing to click;
+// BACK at the top left, where the bedroom has nothing (nor the INDEX and
+// the options page, which the help may go back to).
 constexpr SampleControl kSampleHelpTogglesButton{40, 410, 200, 450};
-constexpr SampleControl kSampleHelpBackButton{440, 410, 600, 450};
+constexpr SampleControl kSampleHelpBackButton{88, 8, 248, 48};
 constexpr SampleControl kSampleHelpGuideButton{330, 10, 450, 46};
 constexpr SampleControl kSampleHelpQuickButton{462, 10, 582, 46};
 // The index page's HELP link to the help page.
@@ -45,7 +48,8 @@ constexpr SampleControl kSampleHelpLink{160, 384, 300, 426};
 // effects (the object ids are the toggle ids); the HELP button, the list.
 constexpr SampleControl kSampleToggleButton0{360, 90, 480, 150};
 constexpr int kSampleToggleStep = 90;
-constexpr SampleControl kSampleTogglesHelpButton{40, 410, 200, 450};
+// HELP and BACK where the help page has nothing to click.
+constexpr SampleControl kSampleTogglesHelpButton{240, 410, 400, 450};
 constexpr SampleControl kSampleTogglesBackButton{440, 410, 600, 450};
 constexpr const char* kSampleToggleClickSound = "tbclick";
 // The list of places and its scroll bar beside it: the list holds more

@@ -24,10 +24,10 @@ QMCRect RectOf(const SampleControl& c) { return QMCRect(c.left, c.top, c.right, 
 
 std::uint8_t Ink() { return CubeIndex(2, 1, 0); }
 
-PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::uint32_t page) {
+PanelObjectRecord Link(PageDataWriter& w, std::int32_t id, const SampleControl& at, ActionRecord action) {
     HotspotRecord link;
     link.common = Common(w, id, RectOf(at), 1, "Hand");
-    link.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(page, 0)}}};
+    link.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
     return HotspotObject(link);
 }
 
@@ -66,8 +66,8 @@ TitleBitmap LogbookPicture(int trek) {
     TitleBitmap page(640, kLogbookHeight, parchment);
     page.DrawText(40, 14, "MY LOG BOOK", 4, Ink());
     if (trek > 0) {
-        const std::string title = "TREK " + std::to_string(trek);
-        page.DrawText(600 - TitleBitmap::TextWidth(title, 3), 20, title, 3, CubeIndex(4, 0, 0));
+        // After the title, clear of BEDROOM.
+        page.DrawText(320, 20, "TREK " + std::to_string(trek), 3, CubeIndex(4, 0, 0));
     }
 
     const SampleControl& m = kLogbookMap;
@@ -93,12 +93,13 @@ TitleBitmap LogbookPicture(int trek) {
     const struct {
         const SampleControl& box;
         const char* label;
-    } buttons[] = {{kLogbookTreksButton, "TREKS"}, {kLogbookBedroomButton, "BEDROOM"}};
+        int scale;
+    } buttons[] = {{kLogbookBackButton, "<BACK", 3}, {kLogbookBedroomButton, "BEDROOM", 2}};
     for (const auto& b : buttons) {
         page.FillRect(b.box.left, b.box.top, b.box.right, b.box.bottom, CubeIndex(3, 1, 0));
         page.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, parchment);
-        page.DrawText(b.box.CentreX() - TitleBitmap::TextWidth(b.label, 3) / 2, b.box.CentreY() - 10, b.label, 3,
-                      CubeIndex(5, 5, 5));
+        page.DrawText(b.box.CentreX() - TitleBitmap::TextWidth(b.label, b.scale) / 2,
+                      b.box.CentreY() - 7 * b.scale / 2, b.label, b.scale, CubeIndex(5, 5, 5));
     }
     return page;
 }
@@ -236,8 +237,8 @@ PanelInstanceRecord LogbookPanel(PageDataWriter& w, const std::string& picture) 
     BitmapRecord back;
     back.common = Common(w, kLogbookPictureId, QMCRect(0, 0, 640, kLogbookHeight), 0, nullptr);
     back.image = w.AddString(picture);
-    panel.objects = {BitmapObject(back), Link(w, 2, kLogbookTreksButton, kAtlasTreksPageId),
-                     Link(w, 3, kLogbookBedroomButton, kAtlasBedroomPageId)};
+    panel.objects = {BitmapObject(back), Link(w, 2, kLogbookBackButton, NavControlRecord(w, 23)),
+                     Link(w, 3, kLogbookBedroomButton, ChangePageAction(kAtlasBedroomPageId, 0))};
     return panel;
 }
 

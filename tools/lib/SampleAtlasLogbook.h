@@ -7,7 +7,8 @@
 // As the page opens, its script hides the markers of the parts the user has
 // not done and stands each on the last part done, so that the map shows the
 // parts done on their places, joined by a dotted line, and nothing more.
-// TREKS goes back to the treks page (380), BEDROOM to the atlas bedroom
+// <BACK goes back the way the user came (the page history: the treks page,
+// or the place where the trek just ended), BEDROOM to the atlas bedroom
 // (201).
 // Page 391, the log book of the trek under way (between treks, of the last
 // one done): the bare map, which changes at once to that trek's log book;
@@ -22,6 +23,7 @@
 
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleStateWriter.h"
@@ -38,8 +40,12 @@ constexpr std::uint32_t kAtlasTreksPageId = 380;
 // coordinates, the panel's too).
 constexpr int kLogbookHeight = 460;
 constexpr SampleControl kLogbookMap{20, 56, 620, 396};
-constexpr SampleControl kLogbookTreksButton{40, 404, 220, 448};
-constexpr SampleControl kLogbookBedroomButton{420, 404, 600, 448};
+// Each where the pages it leads to have nothing to click: <BACK at the
+// bottom right (the treks page and the places of the treks), BEDROOM where
+// the bedroom has none. The bottom left, where the treks page's LOG BOOK
+// stands, and the middle, where its cups stand, have nothing.
+constexpr SampleControl kLogbookBackButton{440, 404, 600, 448};
+constexpr SampleControl kLogbookBedroomButton = kBedroomClearCorner;
 // The markers: object ids and their pictures (16 x 26, one frame for each
 // part number): a pole with a pennant, on whose pin (2, 8 from the marker's
 // top left) the route meets the marker, and below it a plate with the part

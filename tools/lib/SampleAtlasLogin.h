@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
@@ -96,6 +97,12 @@ PanelObjectRecord UserNameObject(PageDataWriter& w, std::int32_t id, const Sampl
 // the popup and list rectangles as the log-in page's.
 void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, const char* picture,
                       const LoginControl& popup, const LoginControl& list, std::uint32_t mode);
+// The atlas asks who you are before it lets anyone in: a script action that
+// triggers `forUser` once a user has logged in, `otherwise` before (the
+// passport, say, whose LOG IN goes on to the bedroom). Log-in sets the trek
+// number variable to the user's trek number, which starts at 1: it is 0
+// only while nobody has logged in.
+ActionRecord WhenLoggedIn(std::vector<ActionRecord> forUser, std::vector<ActionRecord> otherwise);
 // Adds the two templates, the two pages' blocks and the passport page as
 // the start-page list's next entry (pw32 /start=N opens it directly).
 void AddSampleAtlasLogin(PageDataWriter& writer);

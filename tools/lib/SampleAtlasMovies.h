@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtools {
@@ -36,7 +37,8 @@ constexpr SampleControl kMoviesCartoon{240, 70, 400, 190};
 constexpr SampleControl kMoviesCartoonStrip{240, 200, 400, 248};
 constexpr SampleControl kMoviesProjector{440, 70, 600, 190};
 constexpr SampleControl kMoviesSnapshotBox{40, 300, 200, 340};
-constexpr SampleControl kMoviesBackBox{40, 390, 200, 430};
+// BACK stands where the bedroom it leads to has nothing to click.
+constexpr SampleControl kMoviesBackBox = kBedroomClearCorner;
 // The snapshot and, in it, the kept picture above its caption.
 constexpr SampleControl kMoviesSnapshot{410, 226, 630, 450};
 constexpr int kMoviesSnapshotPictureHeight = 200;

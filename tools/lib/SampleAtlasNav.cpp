@@ -112,7 +112,11 @@ void AddBedroomPage(PageDataWriter& w) {
     const std::vector<ActionRecord> actions[kNavBarButtons] = {
         {ChangePageAction(kAtlasPassportPageId, 0)},
         {ChangePageAction(kAtlasWorldMapPageId, 2)},
-        {NavControlRecord(w, 1)},
+        // PLACES floats the places page over the bedroom whatever the places
+        // mode the last place left (command 8: places mode 1 and the first
+        // page of the bedroom's pair), where command 1 would take the
+        // second or third press's step.
+        {NavControlRecord(w, 8)},
         {ChangePageAction(kAtlasHelpPageId, 0)},
         {OpenPageAction(kAtlasOptionsPageId, 1)},
         {OpenPageAction(kAtlasCertificatePageId, 1)},
@@ -127,12 +131,12 @@ void AddBedroomPage(PageDataWriter& w) {
     page.templateId = kAtlasBedroomTemplate;
     page.name = w.AddString("bedroom");
     page.panels = {PagePanelRecord{KwPanel::BedroomPanel, room}, PagePanelRecord{KwPanel::NavPanel, bar}};
-    // The bar's PLACES opens the places page over the bedroom (the first
-    // link); the second link is the place's second side, shown while its
-    // places-open flag is set.
+    // The bar's PLACES opens the places page over the bedroom: both links
+    // name it, so that the places-open flag (which a journey page's
+    // commands may leave set) chooses no other page.
     PageLinksRecord links;
     links.first = kAtlasPlacesListPageId;
-    links.second = kAtlasPlaceSecondPageId;
+    links.second = kAtlasPlacesListPageId;
     page.links = links;
     w.SetBlock(static_cast<std::int32_t>(kAtlasBedroomPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
 }

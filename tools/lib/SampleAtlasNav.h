@@ -38,7 +38,6 @@ constexpr std::int32_t kAtlasCertificateTemplate = 22;
 constexpr std::uint32_t kAtlasPassportPageId = 210;
 constexpr std::uint32_t kAtlasWorldMapPageId = 220;
 constexpr std::uint32_t kAtlasPlacesListPageId = 242;  // the places page (a window over the page)
-constexpr std::uint32_t kAtlasPlaceSecondPageId = 241;
 constexpr std::uint32_t kAtlasHelpPageId = 260;
 constexpr std::uint32_t kAtlasOptionsPageId = 280;
 // The bedroom's print picture (its picture-table name): the room itself,
@@ -87,6 +86,12 @@ constexpr int kNavBarHeight = 80;
 constexpr int kNavBarButtons = 7;
 enum NavBarButton : int { kNavPassport, kNavWorldMap, kNavPlaces, kNavHelp, kNavOptions, kNavCertificate, kNavStart };
 SampleControl NavBarButtonRect(int index);  // window client coordinates
+// Above the bedroom's window, beside its door, nothing takes a click: the
+// ways to the bedroom (or back to it) stand there on their pages, so that
+// quick clicks after the first, landing on the bedroom, are acted on by
+// nothing (its bar, the boxes on its floor and its things take the rest of
+// the room's foot and sides).
+constexpr SampleControl kBedroomClearCorner{470, 8, 596, 44};
 // Hotspots of the bedroom picture: the globe on the desk (world map), the
 // bookshelf (help), the poster (the trend animation) and the door (start).
 constexpr SampleControl kBedroomGlobe{440, 170, 540, 270};

@@ -6,6 +6,8 @@
 
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -40,11 +42,17 @@ HotspotRecord Link(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std:
 // over the bedroom, where the bar's PLACES opens it, the row's page is the
 // one shown, and a change to the page shown closes none of the pages that
 // stay while the page beneath them is clicked, the places page among them.
+// The bedroom is the home of whoever has logged in: with nobody logged in
+// (the place reached from the sample's INDEX or map page) the row leads to
+// the passport instead, which asks who you are.
 HotspotRecord PlaceRow(PageDataWriter& w, std::int32_t id, const QMCRect& rect, std::uint32_t page) {
     HotspotRecord row = Link(w, id, rect, page);
     std::vector<ActionRecord>& actions = row.common.handlers.front().actions;
     if (page == kAtlasPlacePageId) actions.push_back(OpenPageAction(kAtlasPlacesPageId, 0));
-    if (page == kAtlasPlacesBedroomPageId) actions.insert(actions.begin(), ClosePageAction(kAtlasPlacesPageId));
+    if (page == kAtlasPlacesBedroomPageId) {
+        actions = {WhenLoggedIn({ClosePageAction(kAtlasPlacesPageId), ChangePageAction(page, 0)},
+                                {ClosePageAction(kAtlasPlacesPageId), ChangePageAction(kLoginPageId, 0)})};
+    }
     return row;
 }
 
@@ -54,10 +62,15 @@ void AddPlaceSide(PageDataWriter& w, std::uint32_t pageId, const char* name) {
     panel.id = 1;
     HotspotRecord placesSwitch;
     placesSwitch.common = Common(w, 2, RectIn(kPlacesSwitchBox), 2, "Hand");
+    HotspotRecord back;
+    back.common = Common(w, 5, RectIn(pageId == kAtlasPlacePageId ? kPlaceHistoryBackBox : kPlaceFactsHistoryBackBox), 1,
+                         "Hand");
+    back.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
     panel.objects = {Picture(w, name, kClientWidth, kClientHeight),
                      PlacesSwitchObject(placesSwitch),
                      HotspotObject(Link(w, 3, RectIn(kPlaceBackBox), kAtlasPlacesWorldMapPageId)),
-                     AtlasStickerButton(w, 4, pageId == kAtlasPlacePageId ? 0 : 1)};
+                     AtlasStickerButton(w, 4, pageId == kAtlasPlacePageId ? 0 : 1),
+                     HotspotObject(back)};
     PageRecord page;
     page.templateId = kAtlasPlaceTemplate;
     page.name = w.AddString(name);
@@ -130,6 +143,7 @@ TitleBitmap Landscape() {
     b.FillRect(0, 390, kClientWidth, kClientHeight, CubeIndex(1, 1, 2));
     b.DrawText(24, 20, "RIVERTON", 6, White());
     DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<MAP");
+    DrawBox(b, kPlaceHistoryBackBox, CubeIndex(4, 0, 0), "<BACK");
     return b;
 }
 
@@ -154,6 +168,7 @@ TitleBitmap Facts() {
         y += 18;
     }
     DrawBox(b, kPlaceBackBox, CubeIndex(0, 1, 3), "<MAP");
+    DrawBox(b, kPlaceFactsHistoryBackBox, CubeIndex(4, 0, 0), "<BACK");
     return b;
 }
 
@@ -187,16 +202,19 @@ void DrawRivertonFlag(TitleBitmap& b, int left, int top, int width, int height) 
 const std::vector<AtlasPlaceRow>& AtlasPlaceRows() {
     static const std::vector<AtlasPlaceRow> rows = {
         // The facts are the switch's other side, not a place of the list.
+        // BEDROOM first, where the bedroom has nothing to click, so that
+        // quick clicks on it after the first are acted on by nothing.
+        {"BEDROOM", kAtlasPlacesBedroomPageId},
         {"RIVERTON", kAtlasPlacePageId},
         {"WORLD MAP", kAtlasPlacesWorldMapPageId},
-        {"BEDROOM", kAtlasPlacesBedroomPageId},
     };
     return rows;
 }
 
 SampleControl PlacesRowRect(int row) {
+    // The rows end well inside the places page: left of the bedroom's door.
     const int top = kPlacesPageBox.top + kPlacesRowTop + row * kPlacesRowHeight;
-    return SampleControl{kPlacesPageBox.left + 20, top, kPlacesPageBox.right - 20, top + kPlacesRowHeight - 10};
+    return SampleControl{kPlacesPageBox.left + 36, top, kPlacesPageBox.right - 36, top + kPlacesRowHeight - 10};
 }
 
 PanelObjectRecord PlacesSwitchObject(HotspotRecord record) {

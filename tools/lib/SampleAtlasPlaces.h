@@ -34,6 +34,12 @@ constexpr std::uint32_t kAtlasPlacesWorldMapPageId = 220;
 // to the atlas's world map (its first quarter).
 constexpr SampleControl kPlacesSwitchBox{500, 396, 620, 436};
 constexpr SampleControl kPlaceBackBox{20, 396, 150, 436};
+// <BACK on each side goes back the way the user came (the page history:
+// the INDEX, the sample's map page, the atlas's world map, the flag list,
+// the bedroom, or the place's other side). Each stands where none of the
+// pages it goes back to has anything to click, the other side among them.
+constexpr SampleControl kPlaceHistoryBackBox{330, 6, 460, 38};       // the place's own side
+constexpr SampleControl kPlaceFactsHistoryBackBox{410, 396, 490, 436};  // its facts
 // The places page: where it opens (window client coordinates), its size,
 // and its rows (page coordinates), each a hotspot that goes to a place.
 constexpr SampleControl kPlacesPageBox{380, 40, 600, 320};

@@ -331,7 +331,9 @@ bool WriteBoard(const std::string& dir) {
     // The cork's speckles.
     for (int y = b.top + 3; y < b.bottom; y += 7)
         for (int x = b.left + ((y / 7) % 2) * 4; x < b.right; x += 9) pic.FillRect(x, y, x + 2, y + 2, CubeIndex(3, 2, 1));
-    pic.DrawText(kPostcardRack[0].left, 30, "WRITE A CARD", 2, ink);
+    // Under the rack, clear of BEDROOM above it.
+    const SampleControl& last = kPostcardRack[kPostcardCount - 1];
+    pic.DrawText(last.left, last.bottom + 10, "WRITE A CARD", 2, ink);
     for (int i = 0; i < kPostcardCount; ++i) {
         const SampleControl& r = kPostcardRack[i];
         const TitleBitmap scene = Scene(i, r.right - r.left - 8, r.bottom - r.top - 8, 1);

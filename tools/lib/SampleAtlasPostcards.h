@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/TitleStateWriter.h"
 
@@ -45,12 +46,15 @@ constexpr int kPinX[kPostcardEntryCount] = {50, 200, 200, 100};
 constexpr int kPinY[kPostcardEntryCount] = {85, 35, 185, 185};
 constexpr int kPinnedCommonX = 210;
 constexpr int kPinnedCommonY = 195;
-// The rack of cards to write, and the way back to the bedroom.
+// The rack of cards to write, and the way back to the bedroom (where the
+// bedroom has nothing to click).
 constexpr SampleControl kPostcardRack[kPostcardCount] = {
-    {470, 60, 610, 150}, {470, 170, 610, 260}, {470, 280, 610, 370}};
-constexpr SampleControl kPostcardBoardBack{470, 395, 610, 440};
-// The front pop-up (page coordinates of the board under it).
-constexpr SampleControl kPostcardFront{120, 100, 520, 360};
+    {470, 60, 610, 140}, {470, 150, 610, 230}, {470, 240, 610, 320}};
+constexpr SampleControl kPostcardBoardBack = kBedroomClearCorner;
+// The front pop-up (page coordinates of the board under it), over the
+// rack: quick clicks on a card of the rack after the first land on the
+// card's front, not on the rack again.
+constexpr SampleControl kPostcardFront{216, 60, 616, 320};
 // The back: the boxes of the card and its buttons. Each box is wide enough
 // for the 20 widest letters its field keeps (as the passport's).
 constexpr SampleControl kPostcardMessageBoxes[5] = {
@@ -60,10 +64,13 @@ constexpr SampleControl kPostcardAddresseeBox{326, 130, 610, 158};
 constexpr SampleControl kPostcardAddressBoxes[3] = {
     {326, 180, 610, 208}, {326, 216, 610, 244}, {326, 252, 610, 280}};
 constexpr SampleControl kPostcardStamp{520, 30, 600, 100};
-constexpr SampleControl kPostcardChooser{340, 300, 600, 350};
+// CHOOSE WHO stands clear of the rack's cards above the back (quick clicks
+// on a card land beside it) and under the foot of the users' pop-up, which
+// has nothing to click there.
+constexpr SampleControl kPostcardChooser{330, 334, 460, 366};
 // Under CHOOSE WHO a note shows when the card cannot be sent: nobody else
 // has a passport, or SEND was clicked before CHOOSE WHO chose who.
-constexpr SampleControl kPostcardNote{326, 356, 610, 394};
+constexpr SampleControl kPostcardNote{326, 368, 610, 406};
 constexpr SampleControl kPostcardSend{40, 410, 240, 455};
 constexpr SampleControl kPostcardRearBack{400, 410, 600, 455};
 // The pop-up of the other users (page coordinates) and its list.

@@ -326,7 +326,7 @@ TitleBitmap QuizBackground(bool won) {
     TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(2, 4, 5));
     for (int band = 0; band < 5; ++band)
         b.FillRect(0, band * 40, kClientWidth, band * 40 + 40, CubeIndex(band / 2, 3 + band / 3, 5));
-    b.FillCircle(580, 40, 22, CubeIndex(5, 5, 1));
+    b.FillCircle(590, 90, 22, CubeIndex(5, 5, 1));  // the sun, below BEDROOM
     b.FillRect(0, 390, kClientWidth, kClientHeight, CubeIndex(1, 3, 0));
     // The pole and its base.
     b.FillRect(kQuizFlagLeft - 6, kQuizFlagBottom - 28 * 10 - 4, kQuizFlagLeft, 430, CubeIndex(3, 3, 3));
@@ -361,8 +361,7 @@ TitleBitmap QuizBackground(bool won) {
 
 TitleBitmap FlagListBackground() {
     TitleBitmap b(kClientWidth, kClientHeight, CubeIndex(1, 1, 3));
-    b.DrawText((kClientWidth - TitleBitmap::TextWidth("FLAGS OF THE WORLD", 4)) / 2, 24, "FLAGS OF THE WORLD", 4,
-               White());
+    b.DrawText(24, 24, "FLAGS OF THE WORLD", 4, White());  // clear of BEDROOM
     b.FrameRect(kFlagList.left - 6, kFlagList.top - 6, kFlagList.right + 6, kFlagList.bottom + 6, 3, White());
     b.DrawText(kFlagList.left, kFlagList.bottom + 14, "DOUBLE CLICK A FLAG TO GO THERE", 2, White());
     b.FillRect(kQuizBackBox.left, kQuizBackBox.top, kQuizBackBox.right, kQuizBackBox.bottom, CubeIndex(0, 1, 2));

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtools {
@@ -39,7 +40,7 @@ constexpr int kQuizFlagLeft = 470;
 constexpr int kQuizFlagWidth = 70;
 constexpr int kQuizFlagHeight = 44;
 constexpr int kQuizFlagBottom = 340;  // the flag's top at score 0 (28 pixels up a point)
-constexpr SampleControl kQuizBackBox{20, 400, 180, 446};
+constexpr SampleControl kQuizBackBox = kBedroomClearCorner;  // BEDROOM, on all three pages
 constexpr SampleControl kQuizAgainBox{240, 400, 400, 446};  // on the win page
 // The player's level, where the win page has PLAY AGAIN; and over the line
 // that asks for the right flag, what a wrong answer shows.

@@ -1,5 +1,7 @@
 #include "tools/lib/SampleAtlasStickers.h"
 
+#include "tools/lib/SampleAtlasLogin.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -133,16 +135,20 @@ TitleBitmap Sheet(const char* title, std::int32_t first, std::int32_t count, con
     constexpr int kDashes = 25;
     const int dashLeft = (kClientWidth - (kDashes * 24 - 12)) / 2;
     for (int i = 0; i < kDashes; ++i) b.FillRect(dashLeft + i * 24, 52, dashLeft + i * 24 + 12, 53, CubeIndex(4, 4, 3));
-    b.DrawText(20, 14, title, 3, CubeIndex(5, 5, 2));
-    b.DrawText(kStickerNameBox.left - 70, kStickerNameBox.top + 6, "NAME", 2, CubeIndex(5, 5, 2));
+    // The title, and the name box right of it.
+    b.DrawText(20, 20, title, 2, CubeIndex(5, 5, 2));
     for (std::int32_t id = first; id < first + count; ++id) {
         const SampleControl p = AtlasStickerPlace(id);
         b.FillRect(p.left - 4, p.top - 4, p.right + 4, p.bottom + 4, CubeIndex(4, 4, 3));
         const std::string number = id == kRosette ? "ROSETTE" : std::to_string(id + 1);
         b.DrawText(p.CentreX() - TitleBitmap::TextWidth(number, 1) / 2, p.bottom + 8, number, 1, CubeIndex(2, 2, 1));
     }
-    DrawBox(b, kStickerBackBox, CubeIndex(0, 1, 3), first == kRosette ? "<BOOK" : "<BEDROOM");
-    if (turn != nullptr) DrawBox(b, kStickerTurnBox, CubeIndex(0, 3, 1), turn);
+    if (first == kRosette) {
+        DrawBox(b, kStickerBackBox, CubeIndex(0, 1, 3), "<BOOK");
+    } else {
+        DrawBox(b, kStickerBedroomBox, CubeIndex(0, 1, 3), "<BEDROOM");
+    }
+    if (turn != nullptr) DrawBox(b, first == 0 ? kStickerTurnBox : kStickerBackBox, CubeIndex(0, 3, 1), turn);
     if (first == 0) DrawBox(b, kStickerTipsBox, CubeIndex(4, 2, 0), "TIPS");
     return b;
 }
@@ -337,7 +343,8 @@ SampleControl AtlasStickerPlace(std::int32_t stickerId) {
 PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId) {
     ButtonRecord b;
     b.common = Common(w, id, RectOf(kStickerButtonBox), 3, "Hand");
-    b.common.handlers = {HandlerRecord{KwEvt::on_click, {StickerbookRecord(stickerId)}}};
+    b.common.handlers = {HandlerRecord{
+        KwEvt::on_click, {WhenLoggedIn({StickerbookRecord(stickerId)}, {ChangePageAction(kLoginPageId, 0)})}}};
     b.up = w.AddString("stkbtn");
     b.down = w.AddString("stkbtndn");
     return ButtonObject(b);
@@ -358,12 +365,12 @@ void AddSampleAtlasStickers(PageDataWriter& w) {
     w.templates.push_back(tips);
 
     AddBookPage(w, kAtlasStickerBookPageId, "stkbook1", 0, kAtlasStickersPerPage,
-                {Link(w, 2, kStickerBackBox, ChangePageAction(201, 0)),
+                {Link(w, 2, kStickerBedroomBox, ChangePageAction(201, 0)),
                  Link(w, 3, kStickerTurnBox, ChangePageAction(kAtlasStickerSecondPageId, 0)),
                  Link(w, 4, kStickerTipsBox, OpenPageAction(kAtlasStickerTipsPageId, 0))});
     AddBookPage(w, kAtlasStickerSecondPageId, "stkbook2", kAtlasStickersPerPage, kAtlasStickersPerPage,
-                {Link(w, 2, kStickerBackBox, ChangePageAction(201, 0)),
-                 Link(w, 3, kStickerTurnBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
+                {Link(w, 2, kStickerBedroomBox, ChangePageAction(201, 0)),
+                 Link(w, 3, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
     AddBookPage(w, kAtlasStickerRosettePageId, "stkbook3", kRosette, 1,
                 {Link(w, 2, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
     AddTipsPage(w);

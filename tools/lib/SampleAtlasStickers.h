@@ -4,7 +4,8 @@
 // Page 360, the sticker book's first page: fifteen sticker places (stickers
 // 0-14) on a cream sheet, the user's name at the top (locked), NEXT> to page
 // 361, TIPS opening the tips sheet 363 over the book and <BEDROOM back to
-// the bedroom (201). Page 361 holds stickers 15-29, with <PREV back to 360.
+// the bedroom (201). Page 361 holds stickers 15-29, with <PREV back to 360
+// and <BEDROOM.
 // Page 362 is the rosette's page (sticker 30), reached when the thirtieth
 // sticker is earned; <BOOK goes back to 360.
 //
@@ -23,6 +24,7 @@
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtools {
@@ -40,19 +42,29 @@ std::uint32_t AtlasStickerPage(std::int32_t stickerId);
 // Where the sticker stands on its page (window client coordinates).
 SampleControl AtlasStickerPlace(std::int32_t stickerId);
 
-// The book pages' controls (window client coordinates).
+// The book pages' controls (window client coordinates). <BEDROOM stands
+// where the bedroom has nothing to click; the pages' ways to each other
+// stand where the page they go to has nothing: NEXT> at the first page's
+// bottom right, <PREV and the rosette page's <BOOK at the bottom left. TIPS
+// stands clear of both, and of a place's STICKER button (kStickerButtonBox)
+// that leads to the first page.
+constexpr SampleControl kStickerBedroomBox = kBedroomClearCorner;
 constexpr SampleControl kStickerBackBox{20, 400, 170, 444};
-constexpr SampleControl kStickerTipsBox{245, 400, 395, 444};
+constexpr SampleControl kStickerTipsBox{176, 400, 274, 444};
 constexpr SampleControl kStickerTurnBox{470, 400, 620, 444};
-constexpr SampleControl kStickerNameBox{380, 12, 620, 40};
+constexpr SampleControl kStickerNameBox{222, 12, 462, 40};
 // The tips sheet's bubble, its X and the bee (window client coordinates).
-constexpr SampleControl kStickerTipsBubble{150, 120, 490, 250};
-constexpr SampleControl kStickerTipsClose{452, 124, 486, 158};
-constexpr SampleControl kStickerTipsBee{490, 250, 546, 292};
+// The bubble lies over TIPS: quick clicks on TIPS after the first land on
+// the bubble, which takes them and does nothing.
+constexpr SampleControl kStickerTipsBubble{120, 310, 460, 448};
+constexpr SampleControl kStickerTipsClose{422, 314, 456, 348};
+constexpr SampleControl kStickerTipsBee{468, 300, 524, 342};
 
 // The sticker button of a place, in the bottom band between its <MAP box
 // and its switch (window client coordinates): it awards the sticker when
-// clicked.
+// clicked by a user who has logged in; with nobody logged in (a place
+// reached from the sample's INDEX or map page) it leads to the passport,
+// which asks who you are.
 constexpr SampleControl kStickerButtonBox{280, 396, 400, 440};
 PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId);
 

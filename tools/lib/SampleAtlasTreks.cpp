@@ -414,7 +414,7 @@ void DottedLine(TitleBitmap& b, int x0, int y0, int x1, int y1, std::uint8_t ink
 TitleBitmap StartPicture() {
     TitleBitmap b(kClientWidth, kClientHeight, Parchment());
     b.DrawText(20, 14, "TREKS", 4, Ink());
-    b.DrawText(170, 24, "FIND TEN TREASURES", 2, CubeIndex(4, 0, 0));
+    b.DrawText(148, 26, "FIND TEN TREASURES", 1, CubeIndex(4, 0, 0));  // left of BEDROOM
     const SampleControl& m = kTrekMap;
     b.FillRect(m.left, m.top, m.right, m.bottom, Sea());
     for (int x = m.left + 40; x < m.right; x += 50) b.FillRect(x, m.top, x + 1, m.bottom, CubeIndex(1, 2, 4));
@@ -461,7 +461,7 @@ TitleBitmap StartPicture() {
     DrawBox(b, kTrekPhotosButton, CubeIndex(2, 2, 2), "PHOTOS");
     DrawBox(b, kTrekBackButton, CubeIndex(4, 0, 0), "<BACK");
     DrawBox(b, kTrekLogbookButton, Wood(), "LOG BOOK", 3);
-    DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 3);
+    DrawBox(b, kTrekBedroomButton, Wood(), "BEDROOM", 2);
     // The shelf the cups stand on.
     const SampleControl first = TrekCup(1);
     const SampleControl last = TrekCup(kTrekCount);
@@ -537,7 +537,7 @@ TitleBitmap Landscape(int place) {
             b.FillRect(0, 290, kClientWidth, 300, CubeIndex(0, 2, 4));
             break;
     }
-    b.DrawText(24, 20, kTrekPlaceNames[place], 5, Ink());
+    b.DrawText(kTrekPlaceBackBox.right + 16, 20, kTrekPlaceNames[place], 5, Ink());  // right of <TREKS
     // The crate (a wrong answer) stands on the ground.
     const SampleControl& d = kTrekDecoyBox;
     b.FillRect(d.left, d.top, d.right, d.bottom, CubeIndex(4, 3, 1));

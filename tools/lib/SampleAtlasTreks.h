@@ -81,7 +81,8 @@ constexpr const char* kTrekPlaceNames[kTrekPlaceCount] = {"SNOWPEAK", "MIRROR LA
 // skill buttons and the links. Where the bedroom's TREKS box stands
 // (412-486, 318-370) nothing answers, so that quick clicks on TREKS after
 // the first, landing on this page, start no trek and open no album: the
-// skill buttons end above it, PHOTOS beside it.
+// skill buttons end above it, PHOTOS beside it. Nor where the log book's
+// <BACK stands (bottom right) or a place's <TREKS (top left).
 constexpr SampleControl kTrekBackButton{476, 8, 620, 44};
 constexpr SampleControl kTrekMap{16, 56, 416, 356};
 constexpr SampleControl kTrekClue{456, 64, 576, 154};
@@ -91,7 +92,8 @@ constexpr SampleControl kTrekSkillLabel{436, 188, 544, 197};
 constexpr SampleControl kTrekSkillButtons[3] = {{436, 200, 620, 232}, {436, 240, 620, 272}, {436, 280, 620, 312}};
 constexpr SampleControl kTrekPhotosButton{496, 336, 620, 372};
 constexpr SampleControl kTrekLogbookButton{20, 404, 200, 448};
-constexpr SampleControl kTrekBedroomButton{440, 404, 620, 448};
+// BEDROOM stands where the bedroom has nothing to click, beside <BACK.
+constexpr SampleControl kTrekBedroomButton{300, 6, 462, 38};
 // The cups, one for each trek done (trek 1-5), in a row on the shelf
 // between LOG BOOK and BEDROOM.
 constexpr int kTrekCount = 5;
@@ -107,7 +109,9 @@ SampleControl TrekMapSpot(int place);
 // <TREKS.
 constexpr SampleControl kTrekAnswerBox{420, 300, 484, 348};
 constexpr SampleControl kTrekDecoyBox{140, 316, 204, 364};
-constexpr SampleControl kTrekPlaceBackBox{20, 404, 170, 448};
+// <TREKS stands at the top left, where the treks page has nothing to
+// click (its LOG BOOK is at the bottom left).
+constexpr SampleControl kTrekPlaceBackBox{20, 8, 160, 44};
 // Beside <TREKS the call to find what the clue tells (picture trkcluecall,
 // shown while a trek is under way), over the band's "NO TREK UNDER WAY".
 constexpr SampleControl kTrekClueCall{196, 410, 620, 440};

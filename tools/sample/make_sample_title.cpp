@@ -70,10 +70,12 @@ bool WriteTitle(const fs::path& out, std::string* error) {
         pwtools::WriteAniFile(pwtools::SampleCodedAnimation(), (data / "coded.ani").string()) &&
         pwtools::WriteAniFile(pwtools::SampleSilentAnimation(), (data / "silent.ani").string()) &&
         pwtools::WriteFileBytes((data / "broken.ani").string(), pwtools::SampleBrokenAnimationBytes()) &&
-        // The list index files of the index page and of the fact file's
-        // index of places, in the program's folder.
+        // The list index files of the index page and of the index of places
+        // (the options' list and the fact file's own), in the program's
+        // folder.
         pwtools::WriteSampleIndexFile((out / "sample.ind").string()) &&
         pwtools::WriteAtlasPlacesIndexFile((out / (std::string(pwtools::kFactsIndexName) + ".ind")).string()) &&
+        pwtools::WriteAtlasFactFileIndexFile((out / (std::string(pwtools::kFactFileIndexName) + ".ind")).string()) &&
         // The compiled page data.
         pwtools::WriteSamplePageData((out / "pw32.png").string());
     // A scratch file that failed under a writer that answers nothing (a

@@ -1,7 +1,7 @@
 // The bedroom's navigation bar over the sample title, clicked as a user
-// clicks it: PLACES floats the places page over the bedroom, a second press
-// keeps it and a third comes back to the bedroom with it, and once the
-// places page is closed the next press floats it again; a base page opened
+// clicks it: PLACES floats the places page over the bedroom whatever the
+// places mode, a second press keeps it, and once the places page is closed
+// the next press floats it again; a base page opened
 // over the bedroom leaves the bar answering;
 // the certificate pop-up clears its template's top pop-up mark and has the
 // bedroom repaint where it stood as it closes, and a repaint asked for
@@ -127,30 +127,34 @@ TEST_F(NavBarTest, TheAtlasStartPageDoesNotLeadToTheCommandsPage) {
     EXPECT_EQ(fromAtlas.count(pwtools::kAtlasCommandsPageId), 0u);
 }
 
+// PLACES floats the places page over the bedroom in places mode 1 whatever
+// mode the last place left and whatever the places-open flag says, and a
+// press while it is open keeps it there.
 TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
-    ClickBar(pwtools::kNavPlaces);
-    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
-    QMCPageWindow* places = QMCFramePages::FindPageById(kAtlasPlacesPageId);
-    ASSERT_NE(places, nullptr);
-    EXPECT_EQ(QMCFramePages::GetLastPage(), places);
-    EXPECT_EQ(state_->GetPlacesMode(), 1);
-    EXPECT_EQ(state_->GetPlacesPage(), kAtlasBedroomPageId);
-
-    // The second press: places mode 2, the places page stays.
-    ClickBar(pwtools::kNavPlaces);
-    EXPECT_EQ(state_->GetPlacesMode(), 2);
-    EXPECT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
-    // The third: back to the bedroom with the places page over it.
-    ClickBar(pwtools::kNavPlaces);
-    EXPECT_EQ(state_->GetPlacesMode(), 1);
-    EXPECT_EQ(FrontId(), kAtlasBedroomPageId);
-    EXPECT_NE(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    for (const std::int32_t mode : {0, 1, 2}) {
+        for (const QMCFlag placesOpen : {0, 1}) {
+            state_->SetPlacesMode(mode);
+            state_->SetPlacesOpen(placesOpen);
+            for (int press = 0; press < 2; ++press) {
+                ClickBar(pwtools::kNavPlaces);
+                EXPECT_EQ(FrontId(), kAtlasBedroomPageId) << mode << placesOpen << press;
+                QMCPageWindow* places = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+                ASSERT_NE(places, nullptr) << mode << placesOpen << press;
+                EXPECT_EQ(QMCFramePages::GetLastPage(), places);
+                EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
+                EXPECT_EQ(state_->GetPlacesMode(), 1);
+            }
+            QMCClosePageAction close;
+            ASSERT_NE(close.SetTarget(kAtlasPlacesPageId), 0);
+            close.Execute();
+            Settle();
+        }
+    }
 }
 
-// The places page closed over the bedroom, a page with no places switch
-// (a click beside it, or its BEDROOM row): places mode 0 again, so that the
-// bar's next PLACES floats it again rather than taking the second press's
-// step, which found no page to show.
+// The places page closed over the bedroom (a click beside it, or its
+// BEDROOM row) leaves places mode 1, as the mode is the switch's and the
+// navigation commands' to set; the bar's next PLACES floats it again.
 TEST_F(NavBarTest, ThePlacesPageClosedOverTheBedroomOpensAgainAtTheNextPlaces) {
     for (int round = 0; round < 2; ++round) {
         ClickBar(pwtools::kNavPlaces);
@@ -162,7 +166,7 @@ TEST_F(NavBarTest, ThePlacesPageClosedOverTheBedroomOpensAgainAtTheNextPlaces) {
         Settle();
         EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr) << round;
         EXPECT_EQ(FrontId(), kAtlasBedroomPageId) << round;
-        EXPECT_EQ(state_->GetPlacesMode(), 0) << round;
+        EXPECT_EQ(state_->GetPlacesMode(), 1) << round;
     }
 }
 

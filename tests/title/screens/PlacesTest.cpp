@@ -21,6 +21,7 @@
 #include "platform/windows.h"
 #include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
+#include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCPlaces.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
@@ -180,8 +181,9 @@ TEST_F(PlacesTest, SetSideMovesTheSwitchAndOnlyAChangeIsHeard) {
 
 // A place reached another way than by the switch (the index, the flag
 // list) finds the places mode as the last place left it: the switch stands
-// at the side its page shows all the same, and the mode follows it.
-TEST_F(PlacesTest, TheSwitchStandsAtTheSideItsPageShowsWhateverTheModeWas) {
+// at the side its page shows all the same, and the mode is left as it was
+// (only the switch's clicks and the navigation commands set it).
+TEST_F(PlacesTest, TheSwitchStandsAtTheSideItsPageShowsAndLeavesTheModeAsItWas) {
     const struct {
         std::int32_t modeBefore;
         std::uint32_t page;
@@ -201,42 +203,42 @@ TEST_F(PlacesTest, TheSwitchStandsAtTheSideItsPageShowsWhateverTheModeWas) {
         ASSERT_EQ(FrontId(), c.page) << c.modeBefore;
         ASSERT_NE(Switch(), nullptr) << c.page;
         EXPECT_EQ(Switch()->GetPosition(), c.position) << c.page << " after mode " << c.modeBefore;
-        EXPECT_EQ(state_->GetPlacesMode(), c.position / 2) << c.page << " after mode " << c.modeBefore;
+        EXPECT_EQ(state_->GetPlacesMode(), c.modeBefore) << c.page;
     }
     // Nothing heard: the switch takes its side as the page opens.
     EXPECT_TRUE(g_Sounds.empty());
 }
 
-// The places page stands over the place in places mode 1 with the switch
-// at the list however it opened (here by a page action, as the places
-// page's own row opens it); closed beside it (a click on another button of
-// the place closes it so), the place's own side shows: the switch turns
-// back, silently, and the mode is 0, so that the navigation bar's PLACES
-// opens the places page again.
-TEST_F(PlacesTest, ThePlacesPageOpensWithTheSwitchAtTheListAndClosesWithItBack) {
+// The places page stands over the place with the switch at the list
+// however it opened (here by a page action, as the places page's own row
+// opens it); closed beside it (a click on another button of the place
+// closes it so), the switch turns back to the place, silently. Neither
+// sets the places mode: it stays what it was before.
+TEST_F(PlacesTest, ThePlacesPageTurnsTheSwitchToTheListAndBackAndLeavesTheMode) {
     QMCPlacesSwitch* placesSwitch = Switch();
     ASSERT_NE(placesSwitch, nullptr);
     ASSERT_EQ(placesSwitch->GetPosition(), 0);
-    for (int round = 0; round < 2; ++round) {
+    for (const std::int32_t mode : {0, 1, 2}) {
+        state_->SetPlacesMode(mode);
         QMCOpenPageAction open;
         open.SetTarget(kAtlasPlacesPageId, 0);
         open.Execute();
         Pump();
-        ASSERT_NE(state_->GetPlacesWindow(), nullptr) << round;
-        EXPECT_EQ(placesSwitch->GetPosition(), 2) << round;
-        EXPECT_EQ(state_->GetPlacesMode(), 1) << round;
+        ASSERT_NE(state_->GetPlacesWindow(), nullptr) << mode;
+        EXPECT_EQ(placesSwitch->GetPosition(), 2) << mode;
+        EXPECT_EQ(state_->GetPlacesMode(), mode);
         QMCClosePageAction close;
         close.SetTarget(kAtlasPlacesPageId);
         close.Execute();
         Pump();
-        EXPECT_EQ(state_->GetPlacesWindow(), nullptr) << round;
-        EXPECT_EQ(FrontId(), kAtlasPlacePageId) << round;
-        EXPECT_EQ(placesSwitch->GetPosition(), 0) << round;
-        EXPECT_EQ(state_->GetPlacesMode(), 0) << round;
+        EXPECT_EQ(state_->GetPlacesWindow(), nullptr) << mode;
+        EXPECT_EQ(FrontId(), kAtlasPlacePageId) << mode;
+        EXPECT_EQ(placesSwitch->GetPosition(), 0) << mode;
+        EXPECT_EQ(state_->GetPlacesMode(), mode);
     }
     EXPECT_TRUE(g_Sounds.empty());
-    // The switch's own way to the facts closes the places page in places
-    // mode 2: the facts side keeps its mode.
+    // The switch's own way: the list in places mode 1, then the facts in
+    // places mode 2, which closes the places page.
     Click(placesSwitch);
     ASSERT_EQ(state_->GetPlacesMode(), 1);
     Click(placesSwitch);
@@ -244,6 +246,43 @@ TEST_F(PlacesTest, ThePlacesPageOpensWithTheSwitchAtTheListAndClosesWithItBack) 
     EXPECT_EQ(state_->GetPlacesMode(), 2);
     ASSERT_NE(Switch(), nullptr);
     EXPECT_EQ(Switch()->GetPosition(), 4);
+}
+
+// A place whose place page is the place's own first side (the facts side
+// is here a place of its own, whose first page is the picture side):
+// command 22 from the facts sets places mode 2 and changes to the picture
+// side, whose switch shows the picture; the mode stays 2.
+class PlaceOfThePlaceTest : public PlacesTest {
+protected:
+    void ConfigureBlock(pwtools::TitleStateBlock& block) override {
+        PlacesTest::ConfigureBlock(block);
+        block.places.push_back(pwtools::PlaceRecord{static_cast<std::int32_t>(kAtlasPlaceFactsPageId),
+                                                    kAtlasPlacePageId, kAtlasPlaceFactsPageId});
+    }
+    void Run(std::int32_t command) {
+        QMCNavControlAction action;
+        action.SetParameters(command, QMCString(), 0, 0xFFFFFFFEu, 0xFFFFFFFEu, 0xFFFFFFFEu);
+        action.SetOwner(Front()->GetPage()->GetPanels().GetHead());
+        action.Execute();
+        plat::headless::RunFor(1000);
+        Pump();
+    }
+};
+
+TEST_F(PlaceOfThePlaceTest, CommandTwentyTwoLeavesPlacesModeTwoOnASideWithASwitch) {
+    QMCChangePageAction facts;
+    facts.SetTarget(kAtlasPlaceFactsPageId, -1);
+    facts.Execute();
+    Pump();
+    ASSERT_EQ(FrontId(), kAtlasPlaceFactsPageId);
+    state_->SetPlacesMode(0);
+    state_->SetPlacesOpen(0);
+    Run(22);
+    ASSERT_EQ(FrontId(), kAtlasPlacePageId);
+    ASSERT_NE(Switch(), nullptr);
+    EXPECT_EQ(Switch()->GetPosition(), 0);
+    EXPECT_EQ(state_->GetPlacesMode(), 2);
+    EXPECT_EQ(state_->GetSwitchSide(), 1);
 }
 
 TEST_F(PlacesTest, AMissingPositionPictureLeavesItUndrawnAndTheSwitchWorks) {
