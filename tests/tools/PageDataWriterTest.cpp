@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -365,8 +366,9 @@ TEST_F(PageDataWriterTest, TheVersionBlockIsComparedWithTheRunningProgram) {
 }
 
 // Each copy is loaded whole, so the cases grow with the square of the
-// sample's size: they are dealt into slices of the file's bytes, each a case
-// of its own, which a parallel run spreads over the cores.
+// sample's size: they are dealt into slices of the file's bytes (every
+// fourth byte a slice's), each a case of its own, which a parallel run
+// spreads over the cores.
 constexpr int kSlices = 4;
 class PageDataDamageTest : public PageDataWriterTest, public ::testing::WithParamInterface<int> {};
 
@@ -379,17 +381,27 @@ TEST_P(PageDataDamageTest, DamagedCopiesOfAValidFileStopCleanly) {
     ASSERT_GT(good.size(), 100u);
     QMCPageData data;
     ASSERT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(good.size())), 1);
-    const std::size_t first = good.size() * static_cast<std::size_t>(GetParam()) / kSlices;
-    const std::size_t last = good.size() * static_cast<std::size_t>(GetParam() + 1) / kSlices;
+    const auto mine = [](std::size_t n) { return n % kSlices == static_cast<std::size_t>(GetParam()); };
+    const std::size_t dataStart = good.size() - data.GetDataRegionSize();
+    const std::int32_t blocks = data.GetBlockCount();
+    // Inside the data region a cut differs from the next only where it
+    // passes a block's start: the cuts tried there are each block's start,
+    // the byte before and after it, and every 64th byte between.
+    std::set<std::size_t> dataCuts;
+    for (std::size_t n = dataStart; n <= good.size(); n += 64) dataCuts.insert(n);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::uint32_t offset = data.GetBlockOffset(b);
+        if (offset >= data.GetDataRegionSize()) continue;
+        for (const std::size_t n : {dataStart + offset - 1, dataStart + offset, dataStart + offset + 1}) dataCuts.insert(n);
+    }
     // Every truncation short of the data region fails. Cut inside the data
     // region (the sample's pages and panels), the file loads, but the blocks
     // past the cut are refused when they are sought.
-    const std::size_t dataStart = good.size() - data.GetDataRegionSize();
-    const std::int32_t blocks = data.GetBlockCount();
-    for (std::size_t n = first; n < last; ++n) {
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        if (!mine(n)) continue;
         if (n < dataStart) {
             EXPECT_EQ(data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)), 0) << n;
-        } else if (data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)) == 1) {
+        } else if (dataCuts.count(n) != 0 && data.LoadFromMemory(good.data(), static_cast<std::uint32_t>(n)) == 1) {
             for (std::int32_t b = 0; b < blocks; ++b) {
                 if (data.GetBlockOffset(b) > n - dataStart) {
                     EXPECT_EQ(data.SeekPageData(b), nullptr) << n;
@@ -397,10 +409,13 @@ TEST_P(PageDataDamageTest, DamagedCopiesOfAValidFileStopCleanly) {
             }
         }
     }
-    // Every byte set to 0xFF in turn: any answer, but no bad read (the
-    // sanitizers watch) and a refused file keeps nothing.
+    // Every byte before the data region set to 0xFF in turn: any answer,
+    // but no bad read (the sanitizers watch) and a refused file keeps
+    // nothing. The data region's bytes are not read until a page is sought,
+    // so a load does not meet a damaged byte there.
     Bytes bad = good;
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t i = 0; i < dataStart; ++i) {
+        if (!mine(i)) continue;
         bad[i] = 0xFF;
         if (data.LoadFromMemory(bad.data(), static_cast<std::uint32_t>(bad.size())) == 0) {
             EXPECT_EQ(data.GetTemplateStore(), nullptr);
