@@ -147,6 +147,11 @@ bool Feed() {
             return false;
         }
         if (r.next >= r.commands.size()) {
+            if (r.options.onEnd) {
+                // Kept here: the call may start other commands, replacing the options.
+                const std::function<bool()> onEnd = r.options.onEnd;
+                return onEnd();
+            }
             r.finished = true;
             r.finishedAt = now;
             headless::SetInputEnded(true);

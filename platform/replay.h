@@ -26,6 +26,7 @@
 // commands run out without quit, the main window is closed all the same.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct Options {
     std::string shotsDir;  // where relative shot names go ("" for the working folder)
     // Virtual time the program gets to end after the last command closed it.
     DWORD graceMs = 10000;
+    // Called, when set, once the commands have run out and the program would
+    // wait, in place of closing the main window: it may start new commands
+    // (Start) and answers what a feeder answers.
+    std::function<bool()> onEnd;
 };
 
 // Plays the commands on the headless backend (installs its feeder).

@@ -1,0 +1,112 @@
+// pw32_crawl: runs the title headless, as pw32 does, and clicks through it.
+// From the state the title starts in (after a replay, such as a user's
+// log-in, when one is given) it clicks every object that takes a click,
+// once and four times quickly, and goes on from every page that a click
+// opens. Each try runs in a copy of the process (fork), so that every
+// click starts from the same state, and the user's folders are put back as
+// they were after each. What it finds is compared with the title's list of
+// known exceptions; the exit code is 0 when nothing else was found.
+//
+//   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
+//              [--open-only] [/start=N]
+//
+// --open-only: nobody is logged in, so only the pages the known list names
+// "open" may be reached.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/QMCWinMain.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/replay.h"
+#include "platform/resources.h"
+#include "platform/windows.h"
+#include "script/QMCConversions.h"
+#include "tests/program/crawl/Crawler.h"
+#include "title/services.h"
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    crawl::Options options;
+    std::string dataDir;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "pw32_crawl: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--data") {
+            dataDir = value();
+        } else if (arg == "--work") {
+            options.work = value();
+        } else if (arg == "--login") {
+            options.login = value();
+        } else if (arg == "--known") {
+            options.known = value();
+        } else if (arg == "--name") {
+            options.name = value();
+        } else if (arg == "--open-only") {
+            options.openOnly = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "pw32_crawl: unknown option %s\n", arg.c_str());
+            return 2;
+        } else {
+            if (!commandLine.empty()) commandLine += ' ';
+            commandLine += arg;
+        }
+    }
+    if (dataDir.empty() || options.work.empty() || options.name.empty()) {
+        std::fprintf(stderr, "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] [--open-only]\n");
+        return 2;
+    }
+    std::error_code ec;
+    options.work = fs::absolute(options.work, ec).string();
+    if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
+    if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
+    fs::remove_all(options.work, ec);
+    for (const char* sub : {"config", "data", "print"}) fs::create_directories(fs::path(options.work) / sub, ec);
+    // The user's folders are the crawl's own, empty at first.
+    ::setenv("PW_CONFIG_DIR", (fs::path(options.work) / "config").c_str(), 1);
+    ::setenv("PW_DATA_DIR", (fs::path(options.work) / "data").c_str(), 1);
+    ::unsetenv("PW_MSGBOX_ANSWERS");
+    ::unsetenv("PW_MSGBOX_LOG");
+    const fs::path title = fs::absolute(dataDir, ec);
+    fs::current_path(title, ec);
+    if (ec) {
+        std::fprintf(stderr, "pw32_crawl: cannot change to %s: %s\n", dataDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+    plat::SetModuleDirectory(title.string().c_str());
+    plat::SetPrintFolder((fs::path(options.work) / "print").string());
+    // As a replay runs: on the fixed date, with the same draws every time.
+    plat::UseFixedDate(true);
+    SetRandomSeed(1);
+
+    plat::BackendOptions backend;
+    backend.headless = true;
+    plat::StartBackend(backend);
+    std::string error;
+    if (!crawl::Start(options, &error)) {
+        std::fprintf(stderr, "pw32_crawl: %s\n", error.c_str());
+        return 2;
+    }
+    InstallProgramServices();
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back(0);
+    WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
+    // Here only when the program ended before the crawl did: a try whose
+    // click closed the program, or a start-up that failed.
+    return crawl::ProgramEnded();
+}

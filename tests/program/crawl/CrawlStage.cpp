@@ -1,0 +1,122 @@
+#include "tests/program/crawl/CrawlStage.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <sstream>
+#include <strings.h>
+
+#include "app/QMCPageWindowService.h"
+#include "core/QMCGeometry.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "stage/QMCDisplayObject.h"
+#include "stage/QMCPageWindow.h"
+#include "stage/QMCPanel.h"
+#include "title/data/QMCTitleState.h"
+
+namespace crawl {
+
+namespace {
+
+std::string PageName(QMCPageWindow& page) {
+    QMCString name;
+    page.GetPageName(name);
+    std::string text = std::to_string(page.GetPageId()) + ":" + name.GetBuffer();
+    for (char& c : text)
+        if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
+    return text;
+}
+
+}  // namespace
+
+std::string StateName() {
+    std::string out;
+    for (QMCPageWindow* page : PageWindows().OpenPages()) {
+        if (!out.empty()) out += '+';
+        out += PageName(*page);
+    }
+    return out.empty() ? "none" : out;
+}
+
+bool LoggedIn() {
+    QMCTitleState* state = QMCTitleState::Get();
+    return state != nullptr && state->IsLoggedIn() != 0;
+}
+
+std::vector<std::string> PagesOf(const std::string& state) {
+    std::vector<std::string> pages;
+    std::stringstream in(state);
+    for (std::string page; std::getline(in, page, '+');) pages.push_back(page);
+    return pages;
+}
+
+std::vector<Target> FindTargets() {
+    struct Points {
+        std::string name;
+        std::vector<std::pair<int, int>> at;
+        int order = 0;
+    };
+    std::map<QMCDisplayObject*, Points> found;
+    int order = 0;
+    constexpr int kStep = 4;
+    for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
+        for (int x = kStep / 2; x < plat::kScreenWidth; x += kStep) {
+            plat::POINT screen{x, y};
+            plat::HWND window = plat::WindowFromPoint(screen);
+            if (window == nullptr) continue;
+            QMCPageWindow* page = PageWindows().FindByWindow(window);
+            if (page == nullptr) continue;
+            plat::POINT client = screen;
+            plat::ScreenToClient(window, &client);
+            const QMCPoint point(client.x, client.y);
+            QMCPanel* panel = page->PanelAt(point);
+            if (panel == nullptr || panel->IsClosed()) continue;
+            QMCDisplayObject* object = panel->FindObjectAt(panel->ToContent(point));
+            if (object == nullptr || !object->IsVisible()) continue;
+            const char* cursor = object->GetCursorName().GetBuffer();
+            if (cursor == nullptr || cursor[0] == 0 || strcasecmp(cursor, "Arrow") == 0) continue;
+            Points& points = found[object];
+            if (points.at.empty()) {
+                points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
+                points.order = order++;
+            }
+            points.at.emplace_back(x, y);
+        }
+    }
+    std::vector<std::pair<int, Target>> ordered;
+    for (const auto& [object, points] : found) {
+        long sx = 0;
+        long sy = 0;
+        for (const auto& [x, y] : points.at) {
+            sx += x;
+            sy += y;
+        }
+        const long n = static_cast<long>(points.at.size());
+        const long cx = sx / n;
+        const long cy = sy / n;
+        long best = LONG_MAX;
+        Target t;
+        t.name = points.name;
+        for (const auto& [x, y] : points.at) {
+            const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d < best) {
+                best = d;
+                t.x = x;
+                t.y = y;
+            }
+        }
+        ordered.emplace_back(points.order, t);
+    }
+    // In screen order (top to bottom, left to right, by each one's first point).
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Target> targets;
+    for (auto& [o, t] : ordered) targets.push_back(std::move(t));
+    // Two objects of one name (a page shown twice) keep both, told apart.
+    std::map<std::string, int> seen;
+    for (Target& t : targets)
+        if (int n = seen[t.name]++; n > 0) t.name += "#" + std::to_string(n + 1);
+    return targets;
+}
+
+}  // namespace crawl

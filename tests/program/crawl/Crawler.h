@@ -1,0 +1,24 @@
+// The crawl's course: see CrawlMain.cpp.
+#pragma once
+
+#include <string>
+
+namespace crawl {
+
+struct Options {
+    std::string name;    // which crawl this is ("user", "nobody"): the known list's first word
+    std::string work;    // the crawl's folder: the user's folders, printed pages, the report
+    std::string login;   // a replay played before the crawl starts ("" for none)
+    std::string known;   // the title's list of known exceptions ("" for none)
+    bool openOnly = false;  // nobody logs in: only pages the known list opens to all may be reached
+};
+
+// Reads the known list and sets the crawl going once the title is idle
+// (after the log-in replay); false with the reason when it cannot.
+bool Start(const Options& options, std::string* error);
+// The program's loop ended: in a try, its parent learns that the click
+// closed the program; in the crawl itself, the title ended before the crawl
+// did. Answers the exit code.
+int ProgramEnded();
+
+}  // namespace crawl
