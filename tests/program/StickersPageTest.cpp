@@ -2,12 +2,13 @@
 // (tools/sample/stickers.replay, started at the passport): a new user
 // visits Riverton and earns its sticker there, the book opens on the page
 // that shows it with the sticker in its place and the others empty (and
-// so again from the bedroom's STICKERS box), the
-// tips sheet lies over the book without hiding it, its bubble over TIPS, a click on its bubble
+// so again from the bedroom's STICKERS box), the tips sheet lies over the
+// book without hiding it, its bubble over TIPS, a click on its bubble
 // keeps it while one on its clear glass reaches the book (which closes
-// it), NEXT> turns the page, and the user's sticker row (read by
-// Python's dbfread) holds the town sticker, slapped on. Pictures are read
-// by ImageMagick.
+// it), NEXT> turns the page, <BACK leaves the book the way the user came
+// (to Riverton, to the bedroom) from either page, and the user's sticker
+// row (read by Python's dbfread) holds the town sticker, slapped on.
+// Pictures are read by ImageMagick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,8 +47,10 @@ TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
     ASSERT_EQ(RunSample(SampleReplay("stickers.replay"), "", "/start=2"), 0) << Out();
     const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
 
-    // Riverton with its sticker button.
-    EXPECT_EQ(Rgb(dir_ / "stickers-place.png", 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390));
+    // Riverton with its sticker button; again after <BACK from the book,
+    // with nothing over it.
+    for (const char* shot : {"stickers-place.png", "stickers-back.png"})
+        EXPECT_EQ(Rgb(dir_ / shot, 0, kCaption, 640, 390), Rgb(data / "place1.dib", 0, 0, 640, 390)) << shot;
     EXPECT_EQ(Rgb(dir_ / "stickers-place.png", kButtonX, kButtonY + kCaption, kButtonW, kButtonH),
               Rgb(data / "stkbtn.dib", 0, 0, kButtonW, kButtonH));
 
@@ -83,6 +86,9 @@ TEST_F(StickersPage, AVisitEarnsAStickerThatTheBookShows) {
     EXPECT_EQ(Rgb(dir_ / "stickers-second.png", 0, 396 + kCaption, 640, 50),
               Rgb(data / "stkbook2.dib", 0, 396, 640, 50));
     EXPECT_EQ(Rgb(dir_ / "stickers-second.png", kFirstX, kFirstY + kCaption, kSticker, kSticker), empty);
+    // The book opened from the bedroom: <BACK from its second page went
+    // home, not to the first page.
+    EXPECT_EQ(Rgb(dir_ / "stickers-home.png", 0, kCaption, 640, 380), Rgb(data / "bedroom.dib", 0, 0, 640, 380));
 
     // The user's rows of the stickers table: the town sticker, slapped on.
     if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "dbfread is needed";

@@ -80,8 +80,8 @@ PanelObjectRecord StickerPlace(PageDataWriter& w, std::int32_t id, std::int32_t 
 }
 
 // A sticker-book page: its sheet, the stickers, the name box and the links.
-void AddBookPage(PageDataWriter& w, std::uint32_t pageId, const char* sheet, std::int32_t first, std::int32_t count,
-                 std::vector<PanelObjectRecord> links) {
+void AddBookPage(PageDataWriter& w, std::uint32_t pageId, std::int32_t templateId, const char* sheet,
+                 std::int32_t first, std::int32_t count, std::vector<PanelObjectRecord> links) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {Picture(w, 1, sheet, QMCRect(0, 0, kClientWidth, kClientHeight), 0)};
@@ -93,7 +93,7 @@ void AddBookPage(PageDataWriter& w, std::uint32_t pageId, const char* sheet, std
     panel.objects.push_back(EditBoxObject(name));
     for (PanelObjectRecord& link : links) panel.objects.push_back(std::move(link));
     PageRecord page;
-    page.templateId = kAtlasStickerBookTemplate;
+    page.templateId = templateId;
     page.name = w.AddString(sheet);
     page.panels = {PagePanelRecord{KwPanel::StickerPanel, StickerPanelInstance(panel, kNameBoxId)}};
     w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); });
@@ -135,18 +135,21 @@ TitleBitmap Sheet(const char* title, std::int32_t first, std::int32_t count, con
     constexpr int kDashes = 25;
     const int dashLeft = (kClientWidth - (kDashes * 24 - 12)) / 2;
     for (int i = 0; i < kDashes; ++i) b.FillRect(dashLeft + i * 24, 52, dashLeft + i * 24 + 12, 53, CubeIndex(4, 4, 3));
-    // The title, and the name box right of it.
-    b.DrawText(20, 20, title, 2, CubeIndex(5, 5, 2));
+    // The title, and the name box right of it; on the pages with <BACK,
+    // right of that.
+    const bool hasBack = first != kRosette;
+    b.DrawText(hasBack ? kStickerHistoryBackBox.right + 10 : 20, 20, title, 2, CubeIndex(5, 5, 2));
     for (std::int32_t id = first; id < first + count; ++id) {
         const SampleControl p = AtlasStickerPlace(id);
         b.FillRect(p.left - 4, p.top - 4, p.right + 4, p.bottom + 4, CubeIndex(4, 4, 3));
         const std::string number = id == kRosette ? "ROSETTE" : std::to_string(id + 1);
         b.DrawText(p.CentreX() - TitleBitmap::TextWidth(number, 1) / 2, p.bottom + 8, number, 1, CubeIndex(2, 2, 1));
     }
-    if (first == kRosette) {
-        DrawBox(b, kStickerBackBox, CubeIndex(0, 1, 3), "<BOOK");
-    } else {
+    if (hasBack) {
+        DrawBox(b, kStickerHistoryBackBox, CubeIndex(4, 0, 0), "<BACK");
         DrawBox(b, kStickerBedroomBox, CubeIndex(0, 1, 3), "<BEDROOM");
+    } else {
+        DrawBox(b, kStickerBackBox, CubeIndex(0, 1, 3), "<BOOK");
     }
     if (turn != nullptr) DrawBox(b, first == 0 ? kStickerTurnBox : kStickerBackBox, CubeIndex(0, 3, 1), turn);
     if (first == 0) DrawBox(b, kStickerTipsBox, CubeIndex(4, 2, 0), "TIPS");
@@ -355,6 +358,12 @@ void AddSampleAtlasStickers(PageDataWriter& w) {
         OnePanelTemplate(KwPage::BASE_PAGE, kAtlasStickerBookTemplate, QMCSize(kClientWidth, kClientHeight));
     book.panels[0].type = KwPanel::StickerPanel;
     w.templates.push_back(book);
+    // The pages a turn or the rosette's <BOOK leads from: out of the page
+    // history, so that <BACK leaves the book the way the user came into it.
+    TemplateRecord turned = book;
+    turned.id = kAtlasStickerTurnedTemplate;
+    turned.miscWord1 = 1;
+    w.templates.push_back(turned);
     // The tips sheet lies over the whole book, a child page of it.
     TemplateRecord tips =
         OnePanelTemplate(KwPage::CHILD_PAGE, kAtlasStickerTipsTemplate, QMCSize(kClientWidth, kClientHeight));
@@ -364,14 +373,19 @@ void AddSampleAtlasStickers(PageDataWriter& w) {
     tips.singleInstance = 1;
     w.templates.push_back(tips);
 
-    AddBookPage(w, kAtlasStickerBookPageId, "stkbook1", 0, kAtlasStickersPerPage,
+    AddBookPage(w, kAtlasStickerBookPageId, kAtlasStickerBookTemplate, "stkbook1", 0, kAtlasStickersPerPage,
                 {Link(w, 2, kStickerBedroomBox, ChangePageAction(201, 0)),
-                 Link(w, 3, kStickerTurnBox, ChangePageAction(kAtlasStickerSecondPageId, 0)),
-                 Link(w, 4, kStickerTipsBox, OpenPageAction(kAtlasStickerTipsPageId, 0))});
-    AddBookPage(w, kAtlasStickerSecondPageId, "stkbook2", kAtlasStickersPerPage, kAtlasStickersPerPage,
-                {Link(w, 2, kStickerBedroomBox, ChangePageAction(201, 0)),
-                 Link(w, 3, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
-    AddBookPage(w, kAtlasStickerRosettePageId, "stkbook3", kRosette, 1,
+                 Link(w, 3, kStickerTurnBox, ChangePageAction(kAtlasStickerTurnedPageId, 0)),
+                 Link(w, 4, kStickerTipsBox, OpenPageAction(kAtlasStickerTipsPageId, 0)),
+                 Link(w, 5, kStickerHistoryBackBox, NavControlRecord(w, 23))});
+    for (const auto& [pageId, templateId] : {std::pair{kAtlasStickerSecondPageId, kAtlasStickerBookTemplate},
+                                             std::pair{kAtlasStickerTurnedPageId, kAtlasStickerTurnedTemplate}}) {
+        AddBookPage(w, pageId, templateId, "stkbook2", kAtlasStickersPerPage, kAtlasStickersPerPage,
+                    {Link(w, 2, kStickerBedroomBox, ChangePageAction(201, 0)),
+                     Link(w, 3, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0)),
+                     Link(w, 5, kStickerHistoryBackBox, NavControlRecord(w, 23))});
+    }
+    AddBookPage(w, kAtlasStickerRosettePageId, kAtlasStickerTurnedTemplate, "stkbook3", kRosette, 1,
                 {Link(w, 2, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
     AddTipsPage(w);
 }

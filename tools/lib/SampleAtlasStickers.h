@@ -2,12 +2,18 @@
 // ids 160-179).
 //
 // Page 360, the sticker book's first page: fifteen sticker places (stickers
-// 0-14) on a cream sheet, the user's name at the top (locked), NEXT> to page
-// 361, TIPS opening the tips sheet 363 over the book and <BEDROOM back to
-// the bedroom (201). Page 361 holds stickers 15-29, with <PREV back to 360
-// and <BEDROOM.
+// 0-14) on a cream sheet, the user's name at the top (locked), NEXT> to the
+// second page, TIPS opening the tips sheet 363 over the book, <BACK the way
+// the user came (the page history: the place that gave a sticker, the
+// bedroom) and <BEDROOM to the bedroom (201). Page 361 holds stickers
+// 15-29, with <PREV back to 360, <BACK and <BEDROOM. Page 364 is page 361
+// under a second id, the one NEXT> turns to: its template keeps it out of
+// the page history, so that turning the pages adds nothing to the way back
+// and <BACK leaves the book from either page. 361 itself, which a sticker
+// of 15-29 opens, is in the history as 360 is.
 // Page 362 is the rosette's page (sticker 30), reached when the thirtieth
-// sticker is earned; <BOOK goes back to 360.
+// sticker is earned; <BOOK goes to 360. It keeps out of the history too,
+// so that <BACK on 360 then leads to the place, not back to the rosette.
 //
 // Page 363, the tips sheet: a transparent sprite panel over the book. Its
 // backdrop is a speech bubble on clear glass and a bee; a click on the glass
@@ -33,8 +39,10 @@ constexpr std::uint32_t kAtlasStickerBookPageId = 360;
 constexpr std::uint32_t kAtlasStickerSecondPageId = 361;
 constexpr std::uint32_t kAtlasStickerRosettePageId = 362;
 constexpr std::uint32_t kAtlasStickerTipsPageId = 363;
+constexpr std::uint32_t kAtlasStickerTurnedPageId = 364;  // page 361 as NEXT> turns to it
 constexpr std::int32_t kAtlasStickerBookTemplate = 160;
 constexpr std::int32_t kAtlasStickerTipsTemplate = 161;
+constexpr std::int32_t kAtlasStickerTurnedTemplate = 162;  // pages 362 and 364: out of the history
 constexpr std::int32_t kAtlasStickersPerPage = 15;
 
 // The page that shows the sticker (0-29 the ordinary ones, 30 the rosette).
@@ -43,16 +51,19 @@ std::uint32_t AtlasStickerPage(std::int32_t stickerId);
 SampleControl AtlasStickerPlace(std::int32_t stickerId);
 
 // The book pages' controls (window client coordinates). <BEDROOM stands
-// where the bedroom has nothing to click; the pages' ways to each other
-// stand where the page they go to has nothing: NEXT> at the first page's
-// bottom right, <PREV and the rosette page's <BOOK at the bottom left. TIPS
-// stands clear of both, and of a place's STICKER button (kStickerButtonBox)
-// that leads to the first page.
+// where the bedroom has nothing to click; <BACK at the top left, where
+// neither the bedroom nor a place's sides have anything (the title and the
+// name box stand right of it); the pages' ways to each other stand where
+// the page they go to has nothing: NEXT> at the first page's bottom right,
+// <PREV and the rosette page's <BOOK at the bottom left. TIPS stands clear
+// of both, and of a place's STICKER button (kStickerButtonBox) that leads
+// to the first page.
 constexpr SampleControl kStickerBedroomBox = kBedroomClearCorner;
+constexpr SampleControl kStickerHistoryBackBox{16, 8, 100, 44};
 constexpr SampleControl kStickerBackBox{20, 400, 170, 444};
 constexpr SampleControl kStickerTipsBox{176, 400, 274, 444};
 constexpr SampleControl kStickerTurnBox{470, 400, 620, 444};
-constexpr SampleControl kStickerNameBox{222, 12, 462, 40};
+constexpr SampleControl kStickerNameBox{306, 12, 462, 40};
 // The tips sheet's bubble, its X and the bee (window client coordinates).
 // The bubble lies over TIPS: quick clicks on TIPS after the first land on
 // the bubble, which takes them and does nothing.
@@ -68,7 +79,7 @@ constexpr SampleControl kStickerTipsBee{468, 300, 524, 342};
 constexpr SampleControl kStickerButtonBox{280, 396, 400, 440};
 PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId);
 
-// Adds the templates and the four pages.
+// Adds the templates and the five pages.
 void AddSampleAtlasStickers(PageDataWriter& w);
 // Writes the pictures, the slap-on animations and the book's sounds.
 bool WriteSampleAtlasStickersMedia(const std::string& dataDirectory);
