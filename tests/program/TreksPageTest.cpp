@@ -544,7 +544,9 @@ TEST_F(TreksPage, ASkillPageLeadsToItsPlaceAndTheClueIsLiveFromTheStart) {
 // moves the trek on a part, so the treks page lets a skill start a trek
 // only, and shows the skill buttons greyed while one is under way. The trek
 // stays on its first part at the first skill chosen, and no note opens
-// over the page.
+// over the page. The skill and the note's X were each clicked four times
+// quickly: the note opened once and stayed, then closed once and stayed
+// closed.
 TEST_F(TreksPage, ASkillChosenMidTrekSkipsNoPart) {
     Run(Sample("treks-skip.replay"));
     const Progress p = ReadProgress("Kim");

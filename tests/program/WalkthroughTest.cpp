@@ -146,7 +146,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-movie-playing.png", 0x3a2e1523u},
         {"walk-movie.png", 0x0da4dfa9u},
         {"walk-treks.png", 0x45c8c542u},
-        {"walk-trek-clue.png", 0x2311abb8u},
+        {"walk-trek-clue.png", 0xcf7a3c0au},
         {"walk-trek-album.png", 0x9dc71205u},
         {"walk-map-nw.png", 0x1463154bu},
         {"walk-map-detail.png", 0x99fc2071u},

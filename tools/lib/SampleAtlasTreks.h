@@ -116,11 +116,18 @@ constexpr SampleControl kTrekPlaceBackBox{20, 8, 160, 44};
 // shown while a trek is under way), over the band's "NO TREK UNDER WAY".
 constexpr SampleControl kTrekClueCall{196, 410, 620, 440};
 
-// The clue notes and skill pages (pop-ups, centred): their place on the
-// window and their buttons (window client coordinates).
-constexpr SampleControl kTrekNote{120, 70, 520, 370};
-constexpr SampleControl kTrekNoteGoButton{240, 306, 400, 350};
-constexpr SampleControl kTrekNoteClose{476, 80, 508, 112};
+// The clue notes and skill pages (pop-ups): their place on the window and
+// their buttons (window client coordinates). A note lies over the treks
+// page's clue board and skill buttons, which open it, so that quick clicks
+// on them after the first land on the note where it has nothing to click.
+// Its X, at its top right, stands where the treks page has nothing (right
+// of the clue, below <BACK); GO THERE, under the note's words, where the
+// places have nothing (between the crate and the chest).
+constexpr SampleControl kTrekNote{224, 48, 624, 348};
+constexpr SampleControl kTrekNoteGoButton{kTrekNote.left + 24, kTrekNote.top + 244, kTrekNote.left + 184,
+                                          kTrekNote.top + 288};
+constexpr SampleControl kTrekNoteClose{kTrekNote.right - 40, kTrekNote.top + 10, kTrekNote.right - 8,
+                                       kTrekNote.top + 42};
 // The photo album (a pop-up): the photos of parts 1-10 in two rows, and ON
 // WITH THE TREK.
 constexpr SampleControl kTrekAlbum{60, 40, 580, 400};
