@@ -43,9 +43,13 @@ constexpr SampleControl kSampleNextButton{520, 380, 630, 430};
 constexpr SampleControl kSampleBackButton{10, 380, 120, 430};
 constexpr SampleControl kSampleHomeHotspot{240, 140, 400, 260};
 // A child page (template 3, CHILD_PAGE) placed at this rectangle of the
-// base page; its X hotspot (top right) closes it with ClosePage.
+// base page; its X hotspot (top right) closes it with ClosePage. On the
+// sprite page it lies over the NOTE box that opens it (quick clicks on NOTE
+// after the first land on the note, on nothing), below the walker's way;
+// its X then stands over the corner of the idle stars, which takes no
+// click.
 constexpr std::uint32_t kSampleChildPageId = kSamplePageCount + 1;
-constexpr SampleControl kSampleChildPage{400, 40, 620, 160};
+constexpr SampleControl kSampleChildPage{400, 104, 620, 224};
 // The index page (block kSampleListPageId): a list of the entries of the
 // index file sample.ind (in the program's folder), with an OPEN button; a
 // double click, Enter or OPEN opens the selected entry's page. The INDEX
