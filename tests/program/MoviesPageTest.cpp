@@ -5,9 +5,10 @@
 // while paused, moving again when played on and back at its first frame
 // after a rewind; the cartoon likewise; the projector's reel spinning at a
 // click and gone after; the snapshot showing the top left of the screen as
-// it was when it opened, the paused movie's frame in it and still on the
-// page after it closed; the movie played whole from the screen and then
-// again from its strip; BACK to the bedroom. And
+// it was when it opened (and staying open under quick clicks), the paused
+// movie's frame in it and still on the page after it closed; the movie
+// played whole from the screen and then again from its strip; BACK to the
+// bedroom. And
 // tools/sample/movies-paused-back.replay: BACK while the movie stands
 // paused; tools/sample/movies-strips.replay: one strip's PLAY while the
 // other plays. Pictures are read by ImageMagick.
@@ -118,9 +119,11 @@ TEST_F(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshot
 
     // SNAPSHOT stops all media, which leaves the movie paused half-way where
     // it stands, and opens the snapshot over the page, which shows the top
-    // left of the screen as it was then (the paused frame in it); closed by
-    // a click, the page under it is as before and the paused frame still
-    // shows. The strip's PLAY then plays the movie on from that frame.
+    // left of the screen as it was then (the paused frame in it): four
+    // quick clicks on SNAPSHOT leave it open, the later ones on its picture.
+    // Closed by four on its caption, the page under it is as before and the
+    // paused frame still shows. The strip's PLAY then plays the movie on
+    // from that frame.
     const Area topLeft{0, 0, kSnapshot.right - kSnapshot.left, kSnapshot.bottom - kSnapshot.top};
     const std::size_t pausedFrame = Shot(At("movies-before-snapshot.png"), kMovie);
     EXPECT_NE(pausedFrame, Shot(At("movies-page.png"), kMovie));

@@ -132,11 +132,14 @@ void AddSnapshotPage(PageDataWriter& w) {
     // panel keeps the picture of the screen that its StashedBitmap draws.
     panel.displayBased = true;
     panel.extra = [](QMCOutArchive& out) { out.WriteInt32(-1); };
-    DisplayObjectRecord kept = Common(w, 1, QMCRect(0, 0, width, kMoviesSnapshotPictureHeight), 0, nullptr);
+    // The snapshot's card, caption at its foot, lowest: the panel's backdrop,
+    // which keeps a click on the kept picture from reaching the movies page
+    // beneath (which would close the snapshot). Only the caption closes it.
+    panel.objects.push_back(Picture(w, 2, SampleControl{0, 0, width, height}, "snapcap"));
+    DisplayObjectRecord kept = Common(w, 1, QMCRect(0, 0, width, kMoviesSnapshotPictureHeight), 1, nullptr);
     panel.objects.push_back(StashedBitmapObject(kept));
-    panel.objects.push_back(
-        Picture(w, 2, SampleControl{0, kMoviesSnapshotPictureHeight, width, height}, "snapcap"));
-    panel.objects.push_back(Hotspot(w, 3, SampleControl{0, 0, width, height}, ClosePageAction(kAtlasSnapshotPageId)));
+    panel.objects.push_back(Hotspot(w, 3, SampleControl{0, kMoviesSnapshotPictureHeight, width, height},
+                                    ClosePageAction(kAtlasSnapshotPageId)));
     PageRecord page;
     page.pageType = KwPage::CHILD_PAGE;
     page.templateId = kAtlasSnapshotTemplate;
@@ -276,13 +279,17 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
                    CubeIndex(1, 0, 1));
     ok = badge.Write(dir + "/mvseen.dib") && ok;
 
-    // The snapshot's caption.
+    // The snapshot's card: dark where the kept picture lies, the caption
+    // below it.
     const int width = kMoviesSnapshot.right - kMoviesSnapshot.left;
-    const int captionHeight = kMoviesSnapshot.bottom - kMoviesSnapshot.top - kMoviesSnapshotPictureHeight;
-    TitleBitmap caption(width, captionHeight, CubeIndex(0, 2, 3));
-    caption.FrameRect(0, 0, width, captionHeight, 1, white);
-    caption.DrawText(6, (captionHeight - 7) / 2, "SNAPSHOT - CLICK TO CLOSE", 1, white);
-    ok = caption.Write(dir + "/snapcap.dib") && ok;
+    const int height = kMoviesSnapshot.bottom - kMoviesSnapshot.top;
+    const int captionHeight = height - kMoviesSnapshotPictureHeight;
+    TitleBitmap card(width, height, CubeIndex(0, 0, 0));
+    card.FillRect(0, kMoviesSnapshotPictureHeight, width, height, CubeIndex(0, 2, 3));
+    card.FrameRect(0, kMoviesSnapshotPictureHeight, width, height, 1, white);
+    card.DrawText(6, kMoviesSnapshotPictureHeight + (captionHeight - 7) / 2, "SNAPSHOT - CLICK HERE TO CLOSE", 1,
+                  white);
+    ok = card.Write(dir + "/snapcap.dib") && ok;
 
     const int fw = kMoviesCartoon.right - kMoviesCartoon.left;
     const int fh = kMoviesCartoon.bottom - kMoviesCartoon.top;

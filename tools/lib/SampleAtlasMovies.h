@@ -10,10 +10,11 @@
 // SNAPSHOT box that stops the media and opens the snapshot (page 401,
 // template 201: a child page over the movies page, an OptionPanel whose
 // StashedBitmap shows the top left of the screen as it was when the
-// snapshot opened) and a BACK box to the bedroom. A click on the snapshot
-// closes it. A child page, not a pop-up: a closing pop-up has the whole
-// page painted again, which wipes a paused movie's frame off the screen,
-// while a closing child page has only the part it covered painted.
+// snapshot opened) and a BACK box to the bedroom. A click on the
+// snapshot's caption closes it. A child page, not a pop-up: a closing
+// pop-up has the whole page painted again, which wipes a paused movie's
+// frame off the screen, while a closing child page has only the part it
+// covered painted.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,14 @@ constexpr SampleControl kMoviesSeenBadge{40, 256, 200, 288};
 constexpr SampleControl kMoviesCartoon{240, 70, 400, 190};
 constexpr SampleControl kMoviesCartoonStrip{240, 200, 400, 248};
 constexpr SampleControl kMoviesProjector{440, 70, 600, 190};
-constexpr SampleControl kMoviesSnapshotBox{40, 300, 200, 340};
+// SNAPSHOT stands under the projector, where the snapshot opens: quick
+// clicks on it after the first land on the snapshot's picture, which takes
+// no click (a click on the movies page would close the snapshot).
+constexpr SampleControl kMoviesSnapshotBox{440, 300, 600, 340};
 // BACK stands where the bedroom it leads to has nothing to click.
 constexpr SampleControl kMoviesBackBox = kBedroomClearCorner;
-// The snapshot and, in it, the kept picture above its caption.
+// The snapshot and, in it, the kept picture above its caption, which closes
+// it: over the foot of the movies page, where nothing takes a click.
 constexpr SampleControl kMoviesSnapshot{410, 226, 630, 450};
 constexpr int kMoviesSnapshotPictureHeight = 200;
 // The animations: the cartoon's frames are placed on the page by the file,
