@@ -107,10 +107,13 @@ void AddTogglesPage(PageDataWriter& w) {
         content.objects.push_back(ToggleButtonObject(button));
         ++row;
     }
-    // A momentary toggle button: it springs back and goes to the help page.
+    // A momentary toggle button: it springs back and goes back to the help
+    // page this page was opened from (the history's back, as BACK does: a
+    // change to the help would stand after this page in the history, so
+    // that the help's BACK would come back here).
     ToggleButtonRecord help;
     help.button.button.common = Object(w, 11, kSampleTogglesHelpButton, 2, "Hand");
-    help.button.button.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleHelpPageId, 0)}}};
+    help.button.button.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
     help.button.button.up = w.AddString("togglehelpup");
     help.button.button.down = w.AddString("togglehelpdn");
     help.clickSound = kSampleToggleClickSound;
