@@ -1,9 +1,11 @@
 // BACK leaves a page the way the user came: on the sample's pages that the
 // navigation bar opens from any other (the animation, sound, movie, fact
 // and index pages, the map page the index opens, the ambient page the sound
-// page opens) BACK goes back through the page history to the page the user
-// left, never to a fixed page. Each case walks from the sample's second
-// page and back, and the pages asked for are read from pw32's page log.
+// page opens) and on the atlas's cover, which both the bar's ATLAS and the
+// bedroom lead to, BACK goes back through the page history to the page the
+// user left, never to a fixed page. Each case walks from the sample's
+// second page (or from the bedroom) and back, and the pages asked for are
+// read from pw32's page log.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,7 +35,11 @@ protected:
 
 // Clicks (screen coordinates, the client area 20 rows down).
 constexpr const char* kToSecondPage = "wait 800\nclick 575 405\nwait 1500\n";
+constexpr const char* kLogIn =
+    "wait 1500\ntype Ann\nclick 210 204\ntype 9\nclick 300 254\ntype 1 High St\nclick 300 326\ntype Shire\n"
+    "click 520 425\nwait 2500\n";
 constexpr const char* kBack = "click 65 425\nwait 1500\n";      // a sample page's BACK
+constexpr const char* kCoverBack = "click 80 42\nwait 1500\n";  // the cover's <BACK, top left
 constexpr const char* kMapBack = "click 535 425\nwait 1500\n";  // the map page's BACK
 
 TEST_F(WaysBack, BackGoesToThePageTheUserCameFrom) {
@@ -62,6 +68,20 @@ TEST_F(WaysBack, BackGoesToThePageTheUserCameFrom) {
          "",
          "2",
          {"2", "10", "16", "10", "2"}},
+        {"the cover from the sample's bar",
+         std::string(kToSecondPage) + "click 38 470\nwait 1500\n" + kCoverBack,
+         "",
+         "2",
+         {"2", "200", "2"}},
+        // From the bedroom: its door and its bar's START lead to the cover,
+        // whose BACK goes home again; its SAMPLE opens the sample's start
+        // page, whose BACK goes back to the cover.
+        {"the cover from the bedroom",
+         std::string(kLogIn) + "click 605 230\nwait 1500\n" + kCoverBack + "click 590 440\nwait 1500\n" +
+             "click 483 358\nwait 1500\n" + kBack + kCoverBack,
+         "/start=2",
+         "201",
+         {"201", "200", "201", "200", "1", "200", "201"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
