@@ -40,7 +40,7 @@ constexpr const char* kLogIn =
     "click 520 425\nwait 2500\n";
 constexpr const char* kBack = "click 65 425\nwait 1500\n";      // a sample page's BACK
 constexpr const char* kCoverBack = "click 80 42\nwait 1500\n";  // the cover's <BACK, top left
-constexpr const char* kMapBack = "click 535 425\nwait 1500\n";  // the map page's BACK
+constexpr const char* kMapBack = "click 535 229\nwait 1500\n";  // the map page's BACK, under its miniature
 
 TEST_F(WaysBack, BackGoesToThePageTheUserCameFrom) {
     const struct {

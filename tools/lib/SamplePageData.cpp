@@ -234,8 +234,10 @@ void AddSampleMapPage(PageDataWriter& w) {
     locator.common.rect.Offset(-kSampleMapView, 0);
     locator.image = w.AddString("minimap");
     locator.trackedPanel = 1;
-    constexpr SampleControl back{40, 380, 150, 430};  // panel coordinates
-    side.objects = {BitmapObject(backdrop), LocatorObject(locator), BackButton(w, 3, back)};
+    const SampleControl& b = kSampleMapBackButton;
+    side.objects = {
+        BitmapObject(backdrop), LocatorObject(locator),
+        BackButton(w, 3, SampleControl{b.left - kSampleMapView, b.top, b.right - kSampleMapView, b.bottom})};
     side.objects.push_back(AtlasPlacesLink(w, 4, kSampleMapView));
     side.objects.push_back(AtlasMapEntryObject(w, 5, kSampleMapView));
     PageRecord page;
@@ -267,11 +269,10 @@ bool WriteSampleMapPictures(const std::string& dir) {
         for (int x = 0; x < mini.Width(); ++x) mini.Set(x, y, map.At(x * 8 + 4, y * 8 + 4));
     ok = mini.Write(dir + "/minimap.dib") && ok;
     TitleBitmap side(640 - kSampleMapView, 440, CubeIndex(1, 1, 2));
-    side.DrawText(20, 16, "WORLD MAP", 3, white);
+    side.DrawText(20, 6, "WORLD MAP", 3, white);
+    side.DrawText(20, 34, "DRAG THE FRAME", 2, white);
     const SampleControl& l = kSampleMapLocator;
     side.FrameRect(l.left - kSampleMapView - 4, l.top - 4, l.right - kSampleMapView + 4, l.bottom + 4, 2, white);
-    side.DrawText(20, 200, "DRAG THE", 2, white);
-    side.DrawText(20, 224, "FRAME", 2, white);
     DrawAtlasPlacesLink(side, kSampleMapView);
     DrawAtlasMapEntry(side, kSampleMapView);
     ok = side.Write(dir + "/mapside.dib") && ok;

@@ -158,6 +158,12 @@ constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
 constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
+// Its Back under the miniature, where the index page has nothing to click
+// (its edit box above, OPEN below, its help text between them takes no
+// click): quick clicks after the first land there on nothing. It stands
+// clear of the index's MAP and of the world map's <BACK, whose quick clicks
+// land on this page.
+constexpr SampleControl kSampleMapBackButton{480, 184, 590, 234};  // window coordinates
 // The navigation bar's panel record: the block after the sample's pages.
 constexpr std::int32_t kSampleNavBarBlock = static_cast<std::int32_t>(kSampleMapPageId) + 1;
 
