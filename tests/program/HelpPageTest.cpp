@@ -82,13 +82,14 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     // The switches show what they were set to.
     EXPECT_NE(Shot("options-page.png"), Shot("options-sounds-off.png"));
     EXPECT_NE(Shot("options-sounds-off.png"), Shot("options-narration-off.png"));
-    // Help's BACK (navigation command 23) goes back through the page history
-    // to the options page help was opened from, as it was left.
-    EXPECT_EQ(Shot("help-back.png"), Shot("options-narration-off.png"));
-    // The options page's BACK goes back the same way, to the help page it
-    // was opened from (at its top); its list is the atlas's index of places:
-    // Alexandria opens Egypt's fact card.
+    // The options page's BACK goes back through the page history to the
+    // help page it was opened from (at its top), as its HELP does; the
+    // help's BACK (navigation command 23) then leaves the help the same way,
+    // for the index it was opened from, not round to the options page. The
+    // options page's list is the atlas's index of places: Alexandria opens
+    // Egypt's fact card.
     EXPECT_EQ(Shot("options-back.png"), page);
+    EXPECT_EQ(Shot("help-back.png"), Shot("help-index.png"));
     const std::size_t back = Out().rfind("change to page 260 asked for");
     ASSERT_NE(back, std::string::npos) << Out();
     EXPECT_NE(Out().find("change to page 322 asked for", back), std::string::npos) << Out();

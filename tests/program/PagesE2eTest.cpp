@@ -376,7 +376,8 @@ TEST(PagesEndToEnd, TheScrollBarMovesTheListAndTheLocatorScrollsTheMap) {
     };
     EXPECT_TRUE(showsMapAt(m0, 0, 0));
     EXPECT_TRUE(showsMapAt(m1, 1280 * 60 / 159, 880 * 40 / 110));
-    EXPECT_EQ(ContentHash(m1, top), 0x106cfc9du);  // the golden of the scrolled map (with PLACES> and ATLAS MAP>), looked at
+    // The golden of the scrolled map (with BACK, ATLAS MAP> and PLACES>), looked at.
+    EXPECT_EQ(ContentHash(m1, top), 0x4c0ce615u);
     fs::remove_all(dir);
 }
 

@@ -6,7 +6,8 @@
 // sticker book's, the movies page's, the help's and the places page's
 // BEDROOM row) the way is taken once and the later ones land on the
 // bedroom where it has nothing to click; so do they between the treks page
-// and its log book, and between the help and the options page.
+// and its log book, and between the help and the options page, whose HELP
+// and BACK both go back to the help.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,9 +66,9 @@ TEST_F(QuickClicks, TheLaterClicksLandOnNothing) {
     // atlas start page); the quiz, the flag list, the fact file (no options
     // pop-up), the noticeboard, the sticker book and the movies page, each
     // and back; the treks page, its log book, back, and home; the help, the
-    // options page, the help, the options page (the help's BACK), the help
-    // (the options page's BACK) and home (no certificate); the places page
-    // and its BEDROOM row home.
+    // options page, the help (the options page's HELP), the options page,
+    // the help (the options page's BACK) and home (the help's BACK, no
+    // certificate); the places page and its BEDROOM row home.
     const std::vector<std::string> pages = PagesAfter(out, "change to page 201 asked for");
     const std::vector<std::string> expected = {
         "change to page 380", "change to page 201", "change to page 220", "change to page 201", "change to page 300",

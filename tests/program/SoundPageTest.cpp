@@ -51,9 +51,9 @@ TEST(SoundPage, EachSoundIsHeardExactlyAndInOrder) {
     fs::remove_all(dir);
 }
 
-// The page-change whoosh: queued by the sound page's Back button (a
-// sound-only transition) and played at once by the barn door of page 7's
-// Next button; each time exactly the file's samples.
+// The page-change whoosh: played by the sound page's Back button as it goes
+// back, and at once by the barn door of page 7's Next button; each time
+// exactly the file's samples.
 TEST(SoundPage, PageChangeSoundsAreHeard) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_whoosh");
     fs::remove_all(dir);

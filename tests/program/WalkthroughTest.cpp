@@ -152,7 +152,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-map-detail.png", 0x99fc2071u},
         {"walk-locator.png", 0xc07e47f1u},
         {"walk-goto.png", 0x607bdfdbu},
-        {"walk-help.png", 0xbdf54c3bu},
+        {"walk-help.png", 0x827e410eu},
         {"walk-toggles.png", 0x8aa0171bu},
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0xfa1b4155u},

@@ -23,6 +23,7 @@
 #include "tests/program/ProgramShots.h"
 #include "title/data/QMCPostcardsTable.h"
 #include "title/data/QMCUsersTable.h"
+#include "tools/lib/SampleAtlasActions.h"
 #include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SampleAtlasLogin.h"
@@ -191,6 +192,72 @@ Clickables OptionsPage() {
     }
     return c;
 }
+// The atlas's cover: its row of boxes and its BACK.
+Clickables Cover() {
+    return {{"PASSPORT", pwtools::kAtlasPassportBox},
+            {"BEDROOM", pwtools::kAtlasBedroomBox},
+            {"SAMPLE", pwtools::kAtlasSampleBox},
+            {"<BACK", pwtools::kAtlasBackBox}};
+}
+// The sample's pages, each with the rows the navigation bar's links stand
+// in left out (the bar is the same on every page).
+Clickables SamplePage(int n) {
+    Clickables c = {{"HOME", pwtools::kSampleHomeHotspot},
+                    {"NEXT", pwtools::kSampleNextButton},
+                    {"BACK", pwtools::kSampleBackButton}};
+    if (n == 1) c.emplace_back("the pop-up's circle", pwtools::kSamplePopupOpener);
+    if (n == pwtools::kSampleCommandsLinkPage) c.emplace_back("AUTHORS' COMMANDS", pwtools::kSampleCommandsLink);
+    return c;
+}
+Clickables IndexPage() {
+    return {{"the list", pwtools::kSampleList},        {"the list's bar", pwtools::kSampleListScrollBar},
+            {"the word box", pwtools::kSampleEditBox}, {"OPEN", pwtools::kSampleOpenButton},
+            {"BACK", pwtools::kSampleBackButton},      {"HELP", pwtools::kSampleHelpLink},
+            {"MAP", pwtools::kSampleMapLink}};
+}
+Clickables MapPageSide() {
+    return {{"the locator", pwtools::kSampleMapLocator},
+            {"BACK", pwtools::kSampleMapBackButton},
+            {"ATLAS MAP>", pwtools::kAtlasMapEntry},
+            {"PLACES>", pwtools::kAtlasPlacesLink}};
+}
+SampleControl Of(const pwtools::SpriteControl& s) { return SampleControl{s.left, s.top, s.right, s.bottom}; }
+// The sample's other pages the navigation bar leads to; on the sprite page
+// the sprites' whole ways (the walker's band across the page, the pens and
+// courts the balls move in).
+std::vector<Clickables> OtherSamplePages() {
+    const SampleControl& back = pwtools::kSampleBackButton;
+    return {
+        {{"the animation", pwtools::kSampleAnimation},
+         {"its strip", pwtools::kSampleAnimationStrip},
+         {"CODED", pwtools::kSampleCodedBox},
+         {"SEE-THRU", pwtools::kSampleSeeThroughBox},
+         {"SILENT", pwtools::kSampleSilentBox},
+         {"BROKEN", pwtools::kSampleBrokenBox},
+         {"BACK", back}},
+        {{"CHIME", pwtools::kSampleChimeBox},
+         {"TUNE", pwtools::kSampleTuneBox},
+         {"AMBIENT>", pwtools::kAmbientLink},
+         {"BACK", back}},
+        {{"the movie", pwtools::kSampleMovie}, {"its strip", pwtools::kSampleMovieStrip}, {"BACK", back}},
+        {{"OPTIONS", pwtools::kSampleOptionsButton}, {"BACK", back}},
+        {{"the sky", pwtools::kAmbientSky},
+         {"the frame", pwtools::kAmbientFrame},
+         {"the pond", pwtools::kAmbientPond},
+         {"the bell", pwtools::kAmbientBell},
+         {"RING", pwtools::kAmbientRing},
+         {"QUIET", pwtools::kAmbientQuiet},
+         {"LOUD", pwtools::kAmbientLoud},
+         {"BACK", back}},
+        {{"the walker's band", SampleControl{0, 40, 640, 80}},
+         {"the pen", Of(pwtools::kSampleSpritePen)},
+         {"the court", SampleControl{320, 230, 620, 420}},
+         {"the corner", SampleControl{420, 60, 620, 180}},
+         {"CLICK", Of(pwtools::kSampleAnimHotspot)},
+         {"NOTE", Of(pwtools::kSampleNoteOpener)},
+         {"the octagon", Of(pwtools::kSampleOctagon)}},
+    };
+}
 Clickables PlaceSide(bool facts) {
     return {{"<MAP", pwtools::kPlaceBackBox},
             {"STICKER", pwtools::kStickerButtonBox},
@@ -220,6 +287,19 @@ TEST(SampleLayout, TheWaysOutStandWhereThePagesTheyLeadToHaveNothingToClick) {
                                  {"LOCATOR", pwtools::kAtlasLocatorButton},
                                  {"the town", pwtools::kAtlasMapTown}};
     const Clickables flagList = {{"BEDROOM", pwtools::kQuizBackBox}, {"the flags", pwtools::kFlagList}};
+    const Clickables cover = Cover();
+    const Clickables index = IndexPage();
+    const Clickables mapSide = MapPageSide();
+    const Clickables firstPage = SamplePage(1);
+    // The atlas's cover is opened by the ATLAS link of the bar of any page
+    // of the sample, and by the bedroom's door and START.
+    std::vector<Clickables> sample;
+    for (int n = 1; n <= pwtools::kSamplePageCount; ++n) sample.push_back(SamplePage(n));
+    sample.push_back(index);
+    sample.push_back(mapSide);
+    for (Clickables& page : OtherSamplePages()) sample.push_back(std::move(page));
+    std::vector<const Clickables*> whereTheCoverWasOpened = {&bedroom};
+    for (const Clickables& page : sample) whereTheCoverWasOpened.push_back(&page);
     const struct {
         const char* way;
         SampleControl at;
@@ -233,7 +313,7 @@ TEST(SampleLayout, TheWaysOutStandWhereThePagesTheyLeadToHaveNothingToClick) {
         {"the treks page's <BACK", pwtools::kTrekBackButton, {&bedroom}},
         {"the treks page's BEDROOM", pwtools::kTrekBedroomButton, {&bedroom}},
         {"the log book's BEDROOM", pwtools::kLogbookBedroomButton, {&bedroom}},
-        {"the help's BACK", pwtools::kSampleHelpBackButton, {&bedroom, &options}},
+        {"the help's BACK", pwtools::kSampleHelpBackButton, {&bedroom, &index}},
         {"the places page's BEDROOM row", pwtools::PlacesRowRect(0), {&bedroom}},
         {"the treks page's LOG BOOK", pwtools::kTrekLogbookButton, {&logbook}},
         {"a cup", pwtools::TrekCup(1), {&logbook}},
@@ -248,6 +328,15 @@ TEST(SampleLayout, TheWaysOutStandWhereThePagesTheyLeadToHaveNothingToClick) {
         {"the options page's BACK", pwtools::kSampleTogglesBackButton, {&help}},
         {"the place's <BACK", pwtools::kPlaceHistoryBackBox, {&bedroom, &worldMap}},
         {"the facts' <BACK", pwtools::kPlaceFactsHistoryBackBox, {&flagList}},
+        {"the index's MAP", pwtools::kSampleMapLink, {&mapSide}},
+        {"the map page's BACK", pwtools::kSampleMapBackButton, {&index}},
+        {"the world map's <BACK", pwtools::kAtlasBackButton, {&bedroom, &mapSide}},
+        {"the bar's ATLAS", pwtools::kAtlasLink, {&cover}},
+        {"the bedroom's door", pwtools::kBedroomDoor, {&cover}},
+        {"the bedroom's START", pwtools::NavBarButtonRect(pwtools::kNavStart), {&cover}},
+        {"the passport's BACK", pwtools::kLoginBack, {&cover}},
+        {"the cover's SAMPLE", pwtools::kAtlasSampleBox, {&firstPage}},
+        {"the cover's <BACK", pwtools::kAtlasBackBox, whereTheCoverWasOpened},
     };
     for (const auto& way : ways)
         for (const Clickables* page : way.to)

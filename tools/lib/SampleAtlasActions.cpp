@@ -7,6 +7,7 @@
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -260,8 +261,11 @@ void AddAtlasActionsPages(PageDataWriter& w) {
                 SendMessageIntRecord(kAtlasAmbientPageId, 1, kAmbientBellId, 1)}),
         Button(w, 9, kAmbientQuiet, "quiet", {SetAmbientVolumeRecord(kAmbientQuietVolume, kAmbientQuietVolume)}),
         Button(w, 10, kAmbientLoud, "loud", {SetAmbientVolumeRecord(kAmbientLoudVolume, kAmbientLoudVolume)}),
-        Button(w, 11, kSampleBackButton, "back",
-               {PlayNavSoundRecord("\\nswhsh1s"), ChangePageAction(kSampleSoundPageId, 0)}, kSampleWayOutStyle),
+        // BACK: the whoosh, and back the way the user came, to the sound
+        // page (a change to it would stand after this page in the history,
+        // and the sound page's BACK would lead round here again).
+        Button(w, 11, kSampleBackButton, "back", {PlayNavSoundRecord("\\nswhsh1s"), NavControlRecord(w, 23)},
+               kSampleWayOutStyle),
     };
     panel.handlers = {HandlerRecord{KwEvt::on_open, {AmbientSound(w), IdleBird()}}};
     PageRecord page;

@@ -107,10 +107,13 @@ void AddTogglesPage(PageDataWriter& w) {
         content.objects.push_back(ToggleButtonObject(button));
         ++row;
     }
-    // A momentary toggle button: it springs back and goes to the help page.
+    // A momentary toggle button: it springs back and goes back to the help
+    // page this page was opened from (the history's back, as BACK does: a
+    // change to the help would stand after this page in the history, so
+    // that the help's BACK would come back here).
     ToggleButtonRecord help;
     help.button.button.common = Object(w, 11, kSampleTogglesHelpButton, 2, "Hand");
-    help.button.button.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleHelpPageId, 0)}}};
+    help.button.button.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
     help.button.button.up = w.AddString("togglehelpup");
     help.button.button.down = w.AddString("togglehelpdn");
     help.clickSound = kSampleToggleClickSound;
@@ -149,7 +152,7 @@ constexpr const char* kHelpLines[5][9] = {
         "PASSPORT SHOWS WHO YOU ARE - WORLD MAP AND PLACES TAKE YOU TRAVELLING",
         "HELP OPENS THIS PAGE AND BACK RETURNS TO WHERE YOU OPENED IT",
         "OPTIONS PRINTS AND COPIES PICTURES - DIPLOMA SHOWS YOUR CERTIFICATE",
-        "START LEAVES THE ATLAS FOR THE SAMPLE PAGES",
+        "START GOES TO THE ATLAS COVER - SAMPLE THERE OPENS THE SAMPLE PAGES",
         "THE HAND CURSOR MARKS WHAT YOU CAN CLICK"},
     {
         "THE WORLD MAP COMES IN FOUR QUARTERS - NORTH-WEST NORTH-EAST",

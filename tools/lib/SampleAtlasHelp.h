@@ -4,15 +4,17 @@
 // Page 260, the help page: a tall help picture (headings, lines of text and
 // small diagrams) in a help pane with a scroll bar beside it; the bar clicks
 // as it is pressed and released. A TOGGLES button opens page 261 and BACK
-// the atlas's start page (200). GUIDE and QUICK switch the pane between the
-// tall guide and a quick help shorter than the pane (which does not
-// scroll). The index page's HELP link opens it.
+// goes back to the page the help was opened from. GUIDE and QUICK switch
+// the pane between the tall guide and a quick help shorter than the pane
+// (which does not scroll). The index page's HELP link opens it, and so do
+// the bedroom's shelf and its bar's HELP.
 //
 // Page 261, the options page: one option-toggle button for each of the
 // sample's toggles (sounds, narration, page effects), each showing ON or
-// OFF and clicking as it flips; a momentary HELP button back to page 260;
-// a list of the index's entries whose first entry is chosen as the page
-// opens, with a scroll bar; BACK to page 200.
+// OFF and clicking as it flips; a momentary HELP button; a list of the
+// index's entries whose first entry is chosen as the page opens, with a
+// scroll bar; BACK. HELP and BACK both go back to the help page (the page
+// history's back), so that the help's BACK then leaves the help.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +37,8 @@ constexpr int kSampleHelpPictureHeight = 1400;
 constexpr const char* kSampleHelpPressSound = "sbpress";
 constexpr const char* kSampleHelpReleaseSound = "sbrelease";
 // OPTIONS at the bottom left, where the options page has nothing to click;
-// BACK at the top left, where the bedroom has nothing (nor the INDEX and
-// the options page, which the help may go back to).
+// BACK at the top left, where the bedroom has nothing (nor the INDEX,
+// which the help may go back to).
 constexpr SampleControl kSampleHelpTogglesButton{40, 410, 200, 450};
 constexpr SampleControl kSampleHelpBackButton{88, 8, 248, 48};
 constexpr SampleControl kSampleHelpGuideButton{330, 10, 450, 46};

@@ -84,7 +84,8 @@ void AddStartPage(PageDataWriter& w) {
                      // The bedroom is the home of whoever has logged in: its box
                      // leads through the passport, whose LOG IN goes on there.
                      Link(w, 3, RectOf(kAtlasBedroomBox), {ChangePageAction(kAtlasPassportPageId, 0)}),
-                     Link(w, 4, RectOf(kAtlasBackBox), {ChangePageAction(1, 0)})};
+                     Link(w, 4, RectOf(kAtlasBackBox), {NavControlRecord(w, 23)}),
+                     Link(w, 5, RectOf(kAtlasSampleBox), {ChangePageAction(1, 0)})};
     PageRecord page;
     page.templateId = kAtlasStartTemplate;
     page.name = w.AddString("atlas");
@@ -403,7 +404,8 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     const std::uint8_t ink = CubeIndex(1, 1, 2);
     bool ok = true;
 
-    // The atlas start page: a night sky with a globe and three panels.
+    // The atlas start page: a night sky with a globe, three boxes in a row
+    // and BACK at the top left.
     TitleBitmap atlas(640, 460, CubeIndex(0, 0, 1));
     for (int i = 0; i < 60; ++i) atlas.Set((i * 97) % 640, (i * 53) % 280, white);
     atlas.FillCircle(320, 170, 110, CubeIndex(0, 1, 4));
@@ -416,7 +418,8 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
         std::uint8_t colour;
     } boxes[] = {{kAtlasPassportBox, "PASSPORT", CubeIndex(4, 1, 0)},
                  {kAtlasBedroomBox, "BEDROOM", CubeIndex(1, 2, 4)},
-                 {kAtlasBackBox, "BACK", CubeIndex(2, 2, 2)}};
+                 {kAtlasSampleBox, "SAMPLE", CubeIndex(0, 3, 1)},
+                 {kAtlasBackBox, "<BACK", CubeIndex(2, 2, 2)}};
     for (const auto& b : boxes) {
         atlas.FillRect(b.box.left, b.box.top, b.box.right, b.box.bottom, b.colour);
         atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);

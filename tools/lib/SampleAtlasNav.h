@@ -50,11 +50,16 @@ std::string AtlasBedroomText();
 // The ATLAS link at the left of the sample's navigation bar (window client
 // coordinates) changes to the atlas start page.
 constexpr SampleControl kAtlasLink{0, 440, 78, 460};
-// On the atlas start page: the passport, the bedroom and the way back to
-// the sample's start page.
-constexpr SampleControl kAtlasPassportBox{60, 300, 230, 380};
-constexpr SampleControl kAtlasBedroomBox{235, 300, 405, 380};
-constexpr SampleControl kAtlasBackBox{410, 300, 580, 380};
+// On the atlas start page: the passport, the bedroom and the sample's start
+// page, in a row; BACK, the way the user came (to the sample's page whose
+// ATLAS link opened the page, or to the bedroom), at the top left, where
+// neither the bedroom nor a page of the sample has anything to click. The
+// way to the sample's start page ends above its NEXT, and left of the
+// bedroom's door, whose quick clicks land on this page.
+constexpr SampleControl kAtlasPassportBox{56, 300, 222, 376};
+constexpr SampleControl kAtlasBedroomBox{228, 300, 394, 376};
+constexpr SampleControl kAtlasSampleBox{400, 300, 566, 376};
+constexpr SampleControl kAtlasBackBox{16, 6, 146, 38};
 // The commands page (from AUTHORS' COMMANDS on the sample's second page, a
 // developers' page that the atlas does not lead to): a button for each
 // navigation command that no other screen of the sample gives, down the

@@ -8,6 +8,7 @@
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -27,8 +28,8 @@ constexpr const char* kChosenMark = "chosen";
 constexpr int kChosenMarkHeight = 11;
 constexpr int kPrintWidth = 480;
 constexpr int kPrintHeight = 180;  // three thumbnails' worth: each is one third
-constexpr int kCertificateWidth = 400;
-constexpr int kCertificateHeight = 280;
+constexpr int kFactCertificateWidth = 400;
+constexpr int kFactCertificateHeight = 280;
 constexpr SampleControl kCertificateName{60, 140, 340, 170};
 constexpr SampleControl kCertificateDate{60, 190, 340, 220};
 
@@ -96,7 +97,8 @@ void AddFactPage(PageDataWriter& w) {
     content.id = 1;
     content.objects = {Picture(w, 1, 640, 460, "factpage"),
                        Button(w, 3, kSampleOptionsButton, "options", OpenPageAction(kSampleOptionsPageId, 0)),
-                       Button(w, 4, kSampleBackButton, "factback", ChangePageAction(1, 0))};
+                       // BACK: to the page the bar's FACTS link was clicked on.
+                       Button(w, 4, kSampleBackButton, "factback", NavControlRecord(w, 23))};
     // The paragraphs one under another, the last down to the frame's end.
     std::int32_t id = 10;
     int top = kSampleFactText.top;
@@ -202,7 +204,7 @@ void AddOptionsPage(PageDataWriter& w) {
 void AddCertificatePage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
-    panel.objects.push_back(Picture(w, 1, kCertificateWidth, kCertificateHeight, "certif"));
+    panel.objects.push_back(Picture(w, 1, kFactCertificateWidth, kFactCertificateHeight, "certif"));
     std::int32_t id = 2;
     for (const SampleControl& at : {kCertificateName, kCertificateDate}) {
         EditBoxRecord box;
@@ -327,8 +329,8 @@ void AddSampleOptionsPages(PageDataWriter& w) {
     w.templates.push_back(BaseTemplateAs(w, kSampleFactTemplate));
     w.templates.push_back(PopupTemplate(kSampleOptionsTemplate, KwPanel::OptionPanel, kSampleOptionsWidth,
                                         kSampleOptionsHeight, kSampleOptionsLeft, kSampleOptionsTop));
-    w.templates.push_back(PopupTemplate(kSampleCertificateTemplate, KwPanel::Display, kCertificateWidth,
-                                        kCertificateHeight, (640 - kCertificateWidth) / 2, 60));
+    w.templates.push_back(PopupTemplate(kSampleCertificateTemplate, KwPanel::Display, kFactCertificateWidth,
+                                        kFactCertificateHeight, (640 - kFactCertificateWidth) / 2, 60));
     AddFactPage(w);
     AddOptionsPage(w);
     AddCertificatePage(w);
@@ -429,8 +431,8 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     }
 
     // The certificate.
-    TitleBitmap certificate(kCertificateWidth, kCertificateHeight, CubeIndex(5, 5, 4));
-    certificate.FrameRect(0, 0, kCertificateWidth, kCertificateHeight, 8, CubeIndex(4, 3, 0));
+    TitleBitmap certificate(kFactCertificateWidth, kFactCertificateHeight, CubeIndex(5, 5, 4));
+    certificate.FrameRect(0, 0, kFactCertificateWidth, kFactCertificateHeight, 8, CubeIndex(4, 3, 0));
     certificate.DrawText(40, 30, "CERTIFICATE", 4, CubeIndex(2, 1, 0));
     certificate.DrawText(40, 80, "OF EXPLORATION", 3, CubeIndex(2, 1, 0));
     certificate.FillCircle(340, 240, 24, CubeIndex(5, 1, 0));

@@ -30,6 +30,7 @@
 #include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasOptions.h"
 #include "tools/lib/ScriptRecordWriter.h"
+#include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -91,14 +92,23 @@ QMCRect RectOf(const SampleControl& c, int panelTop = 0) {
 }
 
 PanelObjectRecord ButtonTo(PageDataWriter& w, std::int32_t id, const SampleControl& at, const char* up,
-                           const char* down, ActionRecord action) {
+                           const char* down, std::vector<ActionRecord> actions) {
     ButtonRecord b;
     b.common = Common(w, id, RectOf(at), 2, "Hand");
     b.common.style = kSampleWayOutStyle;
-    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, std::move(actions)}};
     b.up = w.AddString(up);
     b.down = w.AddString(down);
     return ButtonObject(b);
+}
+
+// A Back button: after the actions given, it goes where the user came from
+// (the page history's back command), so that a page reached from several
+// leads back to the one it was opened from.
+PanelObjectRecord BackButton(PageDataWriter& w, std::int32_t id, const SampleControl& at,
+                             std::vector<ActionRecord> first = {}) {
+    first.push_back(NavControlRecord(w, 23));
+    return ButtonTo(w, id, at, "backup", "backdn", std::move(first));
 }
 
 // The bitmaps of the index list's scroll bar, in the bar's order: arrows,
@@ -151,7 +161,8 @@ bool WriteScrollBarPictures(const std::string& dir) {
 
 
 // The index page: a picture, the list of sample.ind, its group with the
-// OPEN button, a word box and the Back button to the start page.
+// OPEN button, a word box and the Back button to the page it was opened
+// from.
 void AddSampleListPage(PageDataWriter& w) {
     PanelInstanceRecord content;
     content.id = 1;
@@ -186,9 +197,8 @@ void AddSampleListPage(PageDataWriter& w) {
                 "click opens its page.";
     group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
-    content.objects = {BitmapObject(picture), CollageObject(list), CollageButtonObject(open),
-                       GroupCollageObject(group), WordBoxObject(word),
-                       ButtonTo(w, 6, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0))};
+    content.objects = {BitmapObject(picture),     CollageObject(list), CollageButtonObject(open),
+                       GroupCollageObject(group), WordBoxObject(word), BackButton(w, 6, kSampleBackButton)};
     content.objects.push_back(SampleListScrollBar(w));
     HotspotRecord toMap;
     toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
@@ -205,7 +215,8 @@ void AddSampleListPage(PageDataWriter& w) {
 }
 
 // The map page (block kSampleMapPageId): the large map in a scrolly panel,
-// its miniature with the locator beside it, and Back to the index page.
+// its miniature with the locator beside it, and Back to the page it was
+// opened from (the index page).
 void AddSampleMapPage(PageDataWriter& w) {
     PanelInstanceRecord view;
     view.id = 1;
@@ -223,9 +234,10 @@ void AddSampleMapPage(PageDataWriter& w) {
     locator.common.rect.Offset(-kSampleMapView, 0);
     locator.image = w.AddString("minimap");
     locator.trackedPanel = 1;
-    constexpr SampleControl back{40, 380, 150, 430};  // panel coordinates
-    side.objects = {BitmapObject(backdrop), LocatorObject(locator),
-                    ButtonTo(w, 3, back, "backup", "backdn", ChangePageAction(kSampleListPageId, 0))};
+    const SampleControl& b = kSampleMapBackButton;
+    side.objects = {
+        BitmapObject(backdrop), LocatorObject(locator),
+        BackButton(w, 3, SampleControl{b.left - kSampleMapView, b.top, b.right - kSampleMapView, b.bottom})};
     side.objects.push_back(AtlasPlacesLink(w, 4, kSampleMapView));
     side.objects.push_back(AtlasMapEntryObject(w, 5, kSampleMapView));
     PageRecord page;
@@ -257,11 +269,10 @@ bool WriteSampleMapPictures(const std::string& dir) {
         for (int x = 0; x < mini.Width(); ++x) mini.Set(x, y, map.At(x * 8 + 4, y * 8 + 4));
     ok = mini.Write(dir + "/minimap.dib") && ok;
     TitleBitmap side(640 - kSampleMapView, 440, CubeIndex(1, 1, 2));
-    side.DrawText(20, 16, "WORLD MAP", 3, white);
+    side.DrawText(20, 6, "WORLD MAP", 3, white);
+    side.DrawText(20, 34, "DRAG THE FRAME", 2, white);
     const SampleControl& l = kSampleMapLocator;
     side.FrameRect(l.left - kSampleMapView - 4, l.top - 4, l.right - kSampleMapView + 4, l.bottom + 4, 2, white);
-    side.DrawText(20, 200, "DRAG THE", 2, white);
-    side.DrawText(20, 224, "FRAME", 2, white);
     DrawAtlasPlacesLink(side, kSampleMapView);
     DrawAtlasMapEntry(side, kSampleMapView);
     ok = side.Write(dir + "/mapside.dib") && ok;
@@ -282,10 +293,10 @@ void AddSoundPage(PageDataWriter& w) {
     HotspotRecord tune;
     tune.common = Common(w, 3, RectOf(kSampleTuneBox), 1, "Hand");
     tune.common.handlers = {HandlerRecord{KwEvt::on_click, {PlayWaveRecord("\\tune")}}};
-    // Back changes page without an effect but with the whoosh (the
-    // sound-only transition "@nswhsh1s").
+    // Back goes where the user came from (the page history's back, which
+    // takes no transition) with the whoosh played as it goes.
     panel.objects = {BitmapObject(picture), HotspotObject(chime), HotspotObject(tune),
-                     ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", ChangePageAction(1, kSampleWhooshTransition))};
+                     BackButton(w, 4, kSampleBackButton, {PlayNavSoundRecord("\\nswhsh1s")})};
     panel.objects.push_back(AtlasActionsLink(w, 5));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {PlayWaveRecord("\\hum")}}};
     PageRecord page;
@@ -358,12 +369,10 @@ void AddSamplePages(PageDataWriter& w) {
         // HOME goes back through the title state (from the hub template
         // of the pages: no fade).
         home.common.handlers = {HandlerRecord{KwEvt::on_click, {FadeToPageAction(1)}}};
-        content.objects = {BitmapObject(picture), HotspotObject(home),
-                           ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn",
-                                    ChangePageAction(next, kTransitions[n - 1])),
-                           // Back goes where the user came from: the page
-                           // history's back command.
-                           ButtonTo(w, 4, kSampleBackButton, "backup", "backdn", NavControlRecord(w, 23))};
+        content.objects = {
+            BitmapObject(picture), HotspotObject(home),
+            ButtonTo(w, 3, kSampleNextButton, "nextup", "nextdn", {ChangePageAction(next, kTransitions[n - 1])}),
+            BackButton(w, 4, kSampleBackButton)};
         if (n == 1) {
             // The start page's circle opens the pop-up page with the zoom.
             HotspotRecord opener;
@@ -409,7 +418,7 @@ void AddSamplePages(PageDataWriter& w) {
 
     // The animation page (block kSampleAnimationPageId): the animation
     // plays with its sound as the page opens, and again at a click on it;
-    // Back returns to the start page.
+    // Back goes back to the page the user came from.
     PanelInstanceRecord stage;
     stage.id = 1;
     BitmapRecord stagePicture;
@@ -421,8 +430,7 @@ void AddSamplePages(PageDataWriter& w) {
     again.common = Common(w, 2, RectOf(kSampleAnimation), 1, "Hand");
     again.common.style = kSampleWayOutStyle;
     again.common.handlers = {HandlerRecord{KwEvt::on_click, {play}}};
-    stage.objects = {BitmapObject(stagePicture), HotspotObject(again),
-                     ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
+    stage.objects = {BitmapObject(stagePicture), HotspotObject(again), BackButton(w, 3, kSampleBackButton),
                      AnimControlObject(MediaStrip(w, 4, kSampleAnimationStrip, "\\bouncectl"))};
     // The other forms of the animation, each played in its place by a box.
     const std::tuple<std::int32_t, SampleControl, const char*, std::int16_t> forms[] = {
@@ -479,8 +487,7 @@ void AddSamplePages(PageDataWriter& w) {
     ControlStripRecord movieStrip = MediaStrip(w, 4, kSampleMovieStrip, "\\globe");
     movieStrip.placeHolderObject = 2;
     movieStrip.placeHolderPanel = 1;
-    screen.objects = {BitmapObject(screenPicture), HotspotObject(movieFrame),
-                      ButtonTo(w, 3, kSampleBackButton, "backup", "backdn", ChangePageAction(1, 0)),
+    screen.objects = {BitmapObject(screenPicture), HotspotObject(movieFrame), BackButton(w, 3, kSampleBackButton),
                       VideoControlObject(movieStrip)};
     screen.handlers = {HandlerRecord{KwEvt::on_open, {playVideo}}};
     PageRecord moviePage;

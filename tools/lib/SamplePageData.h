@@ -108,14 +108,13 @@ constexpr SampleControl kSampleBrokenBox{328, 320, 430, 360};
 // The sound page (template 1), reached from the navigation bar's SOUNDS
 // link: its opening starts a hum (8-bit stereo PCM, hum.wav); the CHIME box
 // plays chime.wav (16-bit PCM) and the TUNE box tune.wav (Microsoft ADPCM),
-// each waiting while another sound plays; Back returns to the start page.
+// each waiting while another sound plays; Back plays the whoosh
+// nswhsh1s.wav (which the barn door of page 7's Next button plays too) and
+// goes back to the page the user came from.
 constexpr std::uint32_t kSampleSoundPageId = kSampleAnimationPageId + 1;
 constexpr SampleControl kSampleSoundLink{332, 440, 422, 460};
 constexpr SampleControl kSampleChimeBox{60, 150, 300, 300};
 constexpr SampleControl kSampleTuneBox{340, 150, 580, 300};
-// Its Back button's transition: sound only, the whoosh nswhsh1s.wav (which
-// the barn door of page 7's Next button plays too).
-constexpr int kSampleWhooshTransition = 8;
 
 // A pop-up page (template 4, POPUP_PAGE) that the start page's first circle
 // opens with the zoom; it is centred over the base page with a title bar
@@ -149,7 +148,8 @@ constexpr SampleControl kSampleStripRewind{77, 0, 129, 32};
 // large picture (1280 x 880) scrolls in a scrolly panel (panel 1, the left
 // 440 x 440) while a locator in the panel beside it (panel 3) shows the
 // picture's miniature (one eighth) with a frame where the view is; dragging
-// the frame scrolls the picture. Back returns to the index page.
+// the frame scrolls the picture. Back returns to the page it was opened
+// from, the index page.
 constexpr std::uint32_t kSampleMapPageId = kSampleMoviePageId + 1;
 constexpr SampleControl kSampleMapLink{440, 382, 600, 430};  // on the index page, below the list's group
 // In the top right corner of the sample's second page (a page of the demo
@@ -162,6 +162,12 @@ constexpr int kSampleMapWidth = 1280;
 constexpr int kSampleMapHeight = 880;
 constexpr int kSampleMapView = 440;
 constexpr SampleControl kSampleMapLocator{460, 60, 620, 170};  // window coordinates, the miniature's place
+// Its Back under the miniature, where the index page has nothing to click
+// (its edit box above, OPEN below, its help text between them takes no
+// click): quick clicks after the first land there on nothing. It stands
+// clear of the index's MAP and of the world map's <BACK, whose quick clicks
+// land on this page.
+constexpr SampleControl kSampleMapBackButton{480, 184, 590, 234};  // window coordinates
 // The navigation bar's panel record: the block after the sample's pages.
 constexpr std::int32_t kSampleNavBarBlock = static_cast<std::int32_t>(kSampleMapPageId) + 1;
 
