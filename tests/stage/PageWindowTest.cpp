@@ -227,7 +227,7 @@ TEST_F(PageWindowTest, OpenPageMakesAChildWindowAndClosePageClosesIt) {
     plat::POINT tl{r.left, r.top};
     plat::ScreenToClient(main_, &tl);
     EXPECT_EQ(tl.x, 400);
-    EXPECT_EQ(tl.y, 40);
+    EXPECT_EQ(tl.y, 104);
     EXPECT_EQ(r.right - r.left, 220);
     EXPECT_EQ(r.bottom - r.top, 120);
     // The child page cannot take the keyboard; the base stays current.

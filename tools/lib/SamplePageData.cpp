@@ -625,6 +625,16 @@ bool WriteSamplePictures(const std::string& dir) {
         pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
         ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
     }
+    // The sprite page's <BACK, lower, to stand above its walker.
+    for (const ButtonPicture& b : {ButtonPicture{"backlowup", "<BACK", CubeIndex(4, 0, 0)},
+                                   ButtonPicture{"backlowdn", "<BACK", CubeIndex(2, 0, 0)}}) {
+        const int width = kSampleSpriteBack.right - kSampleSpriteBack.left;
+        const int height = kSampleSpriteBack.bottom - kSampleSpriteBack.top;
+        TitleBitmap pic(width, height, b.fill);
+        pic.FrameRect(0, 0, width, height, 3, white);
+        pic.DrawText((width - TitleBitmap::TextWidth(b.label, 3)) / 2, (height - 22) / 2, b.label, 3, white);
+        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
+    }
     TitleBitmap note(kSampleChildPage.right - kSampleChildPage.left, kSampleChildPage.bottom - kSampleChildPage.top,
                      CubeIndex(5, 5, 4));
     note.FrameRect(0, 0, note.Width(), note.Height(), 3, black);
@@ -676,6 +686,16 @@ bool WriteSamplePictures(const std::string& dir) {
         TitleBitmap pic(110, 50, b.fill);
         pic.FrameRect(0, 0, 110, 50, 3, white);
         pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
+        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
+    }
+    // The sprite page's <BACK, lower, to stand above its walker.
+    for (const ButtonPicture& b : {ButtonPicture{"backlowup", "<BACK", CubeIndex(4, 0, 0)},
+                                   ButtonPicture{"backlowdn", "<BACK", CubeIndex(2, 0, 0)}}) {
+        const int width = kSampleSpriteBack.right - kSampleSpriteBack.left;
+        const int height = kSampleSpriteBack.bottom - kSampleSpriteBack.top;
+        TitleBitmap pic(width, height, b.fill);
+        pic.FrameRect(0, 0, width, height, 3, white);
+        pic.DrawText((width - TitleBitmap::TextWidth(b.label, 3)) / 2, (height - 22) / 2, b.label, 3, white);
         ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
     }
     // The animation page: a stage for the animation, framed.

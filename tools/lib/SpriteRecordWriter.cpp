@@ -7,6 +7,7 @@
 
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
 #include "tools/lib/TitleBitmapWriter.h"
 
@@ -245,10 +246,24 @@ bool AddSampleSpritePage(PageDataWriter& w) {
     note.common.zOrder = 1;
     note.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kSampleChildPageId, 0)}}};
 
+    // <BACK goes back where the user came from (the page history's back
+    // command); it stands above the walker's way, where the pages it leads
+    // back to have nothing to click.
+    ButtonRecord toBack;
+    toBack.common.id = 12;
+    toBack.common.rect = QMCRect(kSampleSpriteBack.left, kSampleSpriteBack.top, kSampleSpriteBack.right,
+                                 kSampleSpriteBack.bottom);
+    toBack.common.zOrder = 2;
+    toBack.common.cursor = w.AddString("Hand");
+    toBack.common.style = kSampleWayOutStyle;
+    toBack.common.handlers = {HandlerRecord{KwEvt::on_click, {NavControlRecord(w, 23)}}};
+    toBack.up = w.AddString("backlowup");
+    toBack.down = w.AddString("backlowdn");
+
     panel.objects = {BitmapObject(back),    SpriteObject(walker),   SpriteObject(dragged),
                      SpriteObject(red),     SpriteObject(blue),     ClipRectObject(corner),
                      SpriteObject(star),    SpriteObject(star2),    AnimHotspotObject(anim),
-                     SpriteObject(octagon), HotspotObject(note)};
+                     SpriteObject(octagon), HotspotObject(note),    ButtonObject(toBack)};
     PageRecord page;
     page.templateId = 1;
     page.name = w.AddString("sprites");

@@ -75,6 +75,7 @@ constexpr SpriteControl kSampleSpritePen{40, 240, 300, 420};         // the drag
 constexpr SpriteControl kSampleDraggable{120, 300, 152, 332};          // where it starts
 constexpr SpriteControl kSampleAnimHotspot{80, 110, 240, 210};         // plays the sample animation
 constexpr SpriteControl kSampleNoteOpener{530, 188, 620, 222};          // opens the child page
+constexpr SpriteControl kSampleSpriteBack{514, 6, 624, 42};            // <BACK, above the walker's way
 constexpr SpriteControl kSampleOctagon{260, 80, 400, 220};              // the octagon's bounds
 // The sprites' ids on the page.
 constexpr std::int32_t kSampleWalkerId = 2;

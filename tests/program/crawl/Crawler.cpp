@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,7 @@ struct Crawl {
     std::string report;
     std::set<std::string> open;  // pages open to all
     std::map<std::string, std::string> stops;  // pages whose objects the crawl leaves alone -> why
+    std::map<std::string, std::string> same;   // a page -> the page it counts as
     std::map<std::string, std::string> known;  // finding key -> reason
     Shared* shared = nullptr;
     Role role = Role::Root;
@@ -207,8 +209,38 @@ private:
 struct Outcome {
     bool arrived = false;  // the try settled and told what it saw
     bool hung = false;
+    int status = -1;  // its exit code (-1 when a signal ended it)
     Result result;
 };
+
+// A copy made by fork shares its parent's open files, their positions
+// too: a file the parent has open (an animation a page opened) that one
+// try reads on would stand elsewhere for the next try. Each try's copy
+// opens its files afresh at the same positions, as a process of its own.
+void OwnFilePositions(int keep) {
+    std::vector<int> fds;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (fd > 2 && fd != keep) fds.push_back(fd);
+    }
+    for (const int fd : fds) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        char path[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof(path) - 1);
+        if (n <= 0) continue;
+        path[n] = 0;
+        const int flags = ::fcntl(fd, F_GETFL);
+        const int fdFlags = ::fcntl(fd, F_GETFD);
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (flags < 0 || fdFlags < 0 || at < 0) continue;
+        const int fresh = ::open(path, flags & ~(O_CREAT | O_TRUNC | O_EXCL));
+        if (fresh < 0) continue;
+        if (::lseek(fresh, at, SEEK_SET) == at) ::dup3(fresh, fd, (fdFlags & FD_CLOEXEC) != 0 ? O_CLOEXEC : 0);
+        ::close(fresh);
+    }
+}
 
 // Makes a try in a copy of this process: `setUp` runs in the copy, which
 // then plays the commands. Answers once the copy (and every try it made in
@@ -226,6 +258,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     }
     if (pid == 0) {
         ::close(fds[0]);
+        OwnFilePositions(fds[1]);
         C().resultFd = fds[1];
         C().boxesBefore = plat::GetMessageBoxLog().size();
         setUp();
@@ -254,6 +287,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
     folders.Restore();
     return out;
 }
@@ -295,8 +329,20 @@ bool NewPair(const std::string& from, const std::string& to) {
 
 // Whether a state is the one asked for, or it with fewer pop-ups open over
 // its page: back where the user was, a pop-up closed or not.
+// Pages listed as one ("same A B") count as the first.
+std::string OnePage(const std::string& state) {
+    std::string out;
+    for (const std::string& page : PagesOf(state)) {
+        const auto same = C().same.find(page);
+        out += (out.empty() ? "" : "+") + (same != C().same.end() ? same->second : page);
+    }
+    return out;
+}
+
 bool Reaches(const std::string& state, const std::string& to) {
-    return state == to || to.rfind(state + "+", 0) == 0;
+    const std::string a = OnePage(state);
+    const std::string b = OnePage(to);
+    return a == b || b.rfind(a + "+", 0) == 0;
 }
 
 bool InPath(const std::string& state) {
@@ -348,20 +394,32 @@ std::vector<Target> WaysToward(const std::string& here, const std::string& to) {
     return out;
 }
 
+// A walk back's exit code: 0 when it came back to the first state (or only
+// looked), 1 when its click led elsewhere, kStuck + I when it got as far as
+// the path's state I and found nothing there leading on back.
+constexpr int kStuck = 10;
+constexpr int kNotThere = 1;
+
 // Looks for a click that leads from this state to `to`; the try that found
-// one walks on back (to the state before `to` in the path) when `walkOn`.
-bool FindWayTo(const std::string& to, int walkTo) {
+// one walks on back from there when `walkTo` is not -1. Answers 0 when one
+// led there (and, walking on, came back to the first state), -1 when none
+// led there, else the index of the path's state where the walks that got
+// there went no further.
+int FindWayTo(const std::string& to, int walkTo) {
     const std::string here = StateName();
     const Snapshot folders;
+    int stuck = -1;
     for (const Target& t : WaysToward(here, to)) {
         const Outcome o = Try(ClickOnce(t), [&] {
             C().role = Role::Walk;
             C().walkTo = walkTo;
         }, folders);
         Check(o, here, t, "back by");
-        if (o.arrived && o.result.quit == 0 && Reaches(o.result.state, to)) return true;
+        if (!o.arrived || o.result.quit != 0 || !Reaches(o.result.state, to)) continue;
+        if (walkTo < 0 || o.status == 0) return 0;
+        if (stuck < 0 && o.status >= kStuck) stuck = o.status - kStuck;
     }
-    return false;
+    return stuck < 0 ? -1 : stuck;
 }
 
 void Explore();
@@ -388,22 +446,26 @@ void AfterTry() {
         return;
     }
     if (back || !NewPair(c.from, r.state)) return;
-    if (!FindWayTo(c.from, -1))
+    if (FindWayTo(c.from, -1) != 0)
         Finding("no-way-back " + std::string(r.state) + " to " + c.from,
                 "reached by " + c.target + ", nothing there leads back to where the user came from");
 }
 
 // A walk back's process, arrived at path[walkTo]: goes on back to the state
-// before it, to the first one.
-void AfterWalkStep() {
+// before it, to the first one. Answers its exit code.
+int AfterWalkStep() {
     Crawl& c = C();
     const Result r = Observe();
     Send(r);
-    if (c.walkTo <= 0 || !Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo)])) return;
-    const std::string to = c.path[static_cast<std::size_t>(c.walkTo) - 1];
-    if (!FindWayTo(to, c.walkTo - 1))
-        Finding("no-way-on-back " + c.path.back() + " at " + r.state,
-                "going back from " + c.path.back() + " the way the user came, nothing here leads on back to " + to);
+    if (c.walkTo < 0) return 0;
+    if (!Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo)])) return kNotThere;
+    // Back at a page the user came through twice (with a pop-up, then
+    // without): the walk goes on from the earlier one.
+    while (c.walkTo > 0 && Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo) - 1])) --c.walkTo;
+    if (c.walkTo == 0) return 0;
+    const int found = FindWayTo(c.path[static_cast<std::size_t>(c.walkTo) - 1], c.walkTo - 1);
+    if (found == 0) return 0;
+    return kStuck + std::min(found < 0 ? c.walkTo : found, 200);
 }
 
 // Clicks every target of the current state (the path's last) once and
@@ -415,7 +477,7 @@ void Explore() {
         if (c.stops.count(page) != 0) return;
     const std::vector<Target> targets = FindTargets();
     const Snapshot folders;
-    std::string back;
+    std::vector<Target> back;
     for (const Target& t : targets) {
         auto setUp = [&](bool once) {
             return [&, once] {
@@ -429,9 +491,9 @@ void Explore() {
         Check(one, here, t, "once");
         AddWay(here, t.name, Leads(one));
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
-        if (c.path.size() >= 2 && back.empty() && one.arrived && one.result.quit == 0 &&
+        if (c.path.size() >= 2 && one.arrived && one.result.quit == 0 &&
             Reaches(one.result.state, c.path[c.path.size() - 2]))
-            back = t.name;
+            back.push_back(t);
         const Outcome four = Try(ClickQuickly(t), setUp(false), folders);
         Check(four, here, t, "four times");
         if (Leads(four) != Leads(one))
@@ -444,14 +506,22 @@ void Explore() {
         Finding("no-way-back " + here + " to " + came, "nothing here leads back to where the user came from");
         return;
     }
-    // The way back found, and on back from there, the way the user came.
-    for (const Target& t : targets) {
-        if (t.name != back) continue;
-        Try(ClickOnce(t), [&] {
+    // The ways back found, and on back from there, the way the user came:
+    // one that leads all the way is enough.
+    int stuck = -1;
+    for (const Target& t : back) {
+        const Outcome o = Try(ClickOnce(t), [&] {
             c.role = Role::Walk;
             c.walkTo = static_cast<int>(c.path.size()) - 2;
         }, folders);
+        if (o.status == 0) return;
+        if (stuck < 0 && o.status >= kStuck) stuck = o.status - kStuck;
     }
+    if (stuck <= 0) return;
+    const std::string at = c.path[static_cast<std::size_t>(stuck)];
+    Finding("no-way-on-back " + here + " at " + at, "going back from " + here + " the way the user came, nothing at " +
+                                                        at + " leads on back to " +
+                                                        c.path[static_cast<std::size_t>(stuck) - 1]);
 }
 
 // Four quick clicks where the first closed a pop-up: the others act on the
@@ -519,8 +589,7 @@ bool OnIdle() {
             AfterTry();
             std::_Exit(0);
         case Role::Walk:
-            AfterWalkStep();
-            std::_Exit(0);
+            std::_Exit(AfterWalkStep());
     }
     return false;
 }
@@ -541,9 +610,9 @@ std::string Trim(const std::string& s) {
 }
 
 // The known list: "open PAGE | reason" for a page open to all, "stop PAGE
-// | reason" for a page whose objects are not clicked, and "CRAWL KEY |
-// reason" for what that crawl finds and is known; '#' starts a comment
-// line.
+// | reason" for a page whose objects are not clicked, "same PAGE OTHER |
+// reason" for a page shown under two ids, and "CRAWL KEY | reason" for
+// what that crawl finds and is known; '#' starts a comment line.
 bool ReadKnown(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
@@ -568,6 +637,13 @@ bool ReadKnown(const std::string& path, std::string* error) {
             C().open.insert(key);
         } else if (crawl == "stop") {
             C().stops[key] = reason;
+        } else if (crawl == "same") {
+            const std::size_t blank = key.find(' ');
+            if (blank == std::string::npos) {
+                *error = path + ":" + std::to_string(number) + ": \"same\" needs two pages";
+                return false;
+            }
+            C().same[Trim(key.substr(blank + 1))] = key.substr(0, blank);
         } else if (crawl == C().options.name) {
             C().known[key] = reason;
         }
@@ -588,6 +664,13 @@ bool Start(const Options& options, std::string* error) {
         return false;
     }
     c.shared = static_cast<Shared*>(shared);
+    // A try whose click ends the program by exit (Abort in a message box)
+    // tells its parent so as one whose program's loop ended. The box log is
+    // made first, so that it is still there then.
+    (void)plat::GetMessageBoxLog();
+    std::atexit([] {
+        if (C().role != Role::Root) ProgramEnded();
+    });
     std::vector<Command> commands;
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
     commands.push_back(Make(Command::Wait, kSettleMs));
@@ -608,7 +691,7 @@ int ProgramEnded() {
     r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
     if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);
     Send(r);
-    std::_Exit(0);
+    std::_Exit(kNotThere);
 }
 
 }  // namespace crawl
