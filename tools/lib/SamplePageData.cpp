@@ -617,24 +617,22 @@ bool WriteSamplePictures(const std::string& dir) {
         const char* label;
         std::uint8_t fill;
     };
-    const ButtonPicture buttons[] = {{"nextup", "NEXT>", CubeIndex(0, 4, 0)}, {"nextdn", "NEXT>", CubeIndex(0, 2, 0)},
-                                     {"backup", "<BACK", CubeIndex(4, 0, 0)}, {"backdn", "<BACK", CubeIndex(2, 0, 0)}};
-    for (const ButtonPicture& b : buttons) {
-        TitleBitmap pic(110, 50, b.fill);
-        pic.FrameRect(0, 0, 110, 50, 3, white);
-        pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
-        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
-    }
-    // The sprite page's <BACK, lower, to stand above its walker.
-    for (const ButtonPicture& b : {ButtonPicture{"backlowup", "<BACK", CubeIndex(4, 0, 0)},
-                                   ButtonPicture{"backlowdn", "<BACK", CubeIndex(2, 0, 0)}}) {
-        const int width = kSampleSpriteBack.right - kSampleSpriteBack.left;
-        const int height = kSampleSpriteBack.bottom - kSampleSpriteBack.top;
+    // A button's picture: its label in the middle of its colour, framed.
+    auto writeButton = [&](const ButtonPicture& b, int width = 110, int height = 50) {
         TitleBitmap pic(width, height, b.fill);
         pic.FrameRect(0, 0, width, height, 3, white);
         pic.DrawText((width - TitleBitmap::TextWidth(b.label, 3)) / 2, (height - 22) / 2, b.label, 3, white);
         ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
-    }
+    };
+    for (const ButtonPicture& b : {ButtonPicture{"nextup", "NEXT>", CubeIndex(0, 4, 0)},
+                                   ButtonPicture{"nextdn", "NEXT>", CubeIndex(0, 2, 0)},
+                                   ButtonPicture{"backup", "<BACK", CubeIndex(4, 0, 0)},
+                                   ButtonPicture{"backdn", "<BACK", CubeIndex(2, 0, 0)}})
+        writeButton(b);
+    // The sprite page's <BACK, lower, to stand above its walker.
+    for (const ButtonPicture& b : {ButtonPicture{"backlowup", "<BACK", CubeIndex(4, 0, 0)},
+                                   ButtonPicture{"backlowdn", "<BACK", CubeIndex(2, 0, 0)}})
+        writeButton(b, kSampleSpriteBack.right - kSampleSpriteBack.left, kSampleSpriteBack.bottom - kSampleSpriteBack.top);
     TitleBitmap note(kSampleChildPage.right - kSampleChildPage.left, kSampleChildPage.bottom - kSampleChildPage.top,
                      CubeIndex(5, 5, 4));
     note.FrameRect(0, 0, note.Width(), note.Height(), 3, black);
@@ -682,22 +680,8 @@ bool WriteSamplePictures(const std::string& dir) {
         ok = pic.Write(dir + "/" + name + ".dib") && ok;
     }
     for (const ButtonPicture& b : {ButtonPicture{"openup", "OPEN", CubeIndex(0, 3, 5)},
-                                   ButtonPicture{"opendn", "OPEN", CubeIndex(0, 1, 3)}}) {
-        TitleBitmap pic(110, 50, b.fill);
-        pic.FrameRect(0, 0, 110, 50, 3, white);
-        pic.DrawText((110 - TitleBitmap::TextWidth(b.label, 3)) / 2, 14, b.label, 3, white);
-        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
-    }
-    // The sprite page's <BACK, lower, to stand above its walker.
-    for (const ButtonPicture& b : {ButtonPicture{"backlowup", "<BACK", CubeIndex(4, 0, 0)},
-                                   ButtonPicture{"backlowdn", "<BACK", CubeIndex(2, 0, 0)}}) {
-        const int width = kSampleSpriteBack.right - kSampleSpriteBack.left;
-        const int height = kSampleSpriteBack.bottom - kSampleSpriteBack.top;
-        TitleBitmap pic(width, height, b.fill);
-        pic.FrameRect(0, 0, width, height, 3, white);
-        pic.DrawText((width - TitleBitmap::TextWidth(b.label, 3)) / 2, (height - 22) / 2, b.label, 3, white);
-        ok = pic.Write(dir + "/" + b.name + ".dib") && ok;
-    }
+                                   ButtonPicture{"opendn", "OPEN", CubeIndex(0, 1, 3)}})
+        writeButton(b);
     // The animation page: a stage for the animation, framed.
     TitleBitmap stage(640, 440, CubeIndex(0, 2, 1));
     stage.DrawText((640 - TitleBitmap::TextWidth("ANIMATION", 8)) / 2, 30, "ANIMATION", 8, white);
