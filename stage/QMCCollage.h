@@ -161,11 +161,12 @@ public:
 
     // Fits the view to whole items (at Create).
     void Layout();
+    // The item shown at a point of the panel's content; -1 for none.
+    std::int32_t ItemAt(const QMCPoint& point);
 
 private:
     // The last visible position (the extent when everything fits).
     std::int32_t LastVisible();
-    std::int32_t ItemAt(const QMCPoint& point);
     void SetCursorFor(std::int32_t item);
     void StartAutoScroll();
     void StopAutoScroll();

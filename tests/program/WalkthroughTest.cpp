@@ -153,7 +153,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0xc07e47f1u},
         {"walk-goto.png", 0x607bdfdbu},
         {"walk-help.png", 0x827e410eu},
-        {"walk-toggles.png", 0x8aa0171bu},
+        {"walk-toggles.png", 0x7df9afdfu},
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0xfa1b4155u},
         {"walk-end.png", 0x93dbb037u},

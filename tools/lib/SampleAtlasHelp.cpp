@@ -311,8 +311,8 @@ bool WriteBackdrops(const std::string& dir) {
     for (const auto& [toggle, label] : kToggles) {
         (void)toggle;
         const int top = kSampleToggleButton0.top + row * kSampleToggleStep;
-        options.FillRect(40, top, 340, top + 60, CubeIndex(0, 2, 2));
-        options.DrawText(56, top + 23, label, 2, CubeIndex(5, 5, 5));
+        options.FillRect(kSampleToggleLabelLeft, top, 340, top + 60, CubeIndex(0, 2, 2));
+        options.DrawText(kSampleToggleLabelLeft + 10, top + 23, label, 2, CubeIndex(5, 5, 5));
         ++row;
     }
     options.DrawText(kSampleTogglesList.left, kSampleTogglesList.top - 20, "PLACES", 2, CubeIndex(5, 5, 3));

@@ -55,9 +55,13 @@ constexpr SampleControl kSampleTogglesHelpButton{240, 410, 400, 450};
 constexpr SampleControl kSampleTogglesBackButton{440, 410, 600, 450};
 constexpr const char* kSampleToggleClickSound = "tbclick";
 // The list of places and its scroll bar beside it: the list holds more
-// places than it shows.
-constexpr SampleControl kSampleTogglesList{500, 90, 604, 330};
-constexpr SampleControl kSampleTogglesListBar{606, 90, 622, 330};
+// places than it shows. It stands at the left, over the part of a fact
+// card (which a double click on a place opens) that takes no click, so that
+// quick clicks after the first land on nothing.
+constexpr SampleControl kSampleTogglesList{40, 90, 144, 330};
+constexpr SampleControl kSampleTogglesListBar{146, 90, 162, 330};
+// The toggles' labels, between the list and the buttons.
+constexpr int kSampleToggleLabelLeft = 178;
 
 // The index page's HELP link (a button, object id 20).
 struct PanelObjectRecord;

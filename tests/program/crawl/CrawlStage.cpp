@@ -10,6 +10,7 @@
 #include "core/QMCGeometry.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
@@ -26,6 +27,16 @@ std::string PageName(QMCPageWindow& page) {
     for (char& c : text)
         if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
     return text;
+}
+
+// The topmost object under `above` (in the panel's order) at the point.
+QMCDisplayObject* ObjectUnder(QMCPanel& panel, QMCDisplayObject* above, const QMCPoint& content) {
+    QMCDisplayObjectList& objects = panel.GetObjectList();
+    QMCDisplayObject* o = objects.GetTail();
+    while (o != nullptr && o != above) o = objects.GetPrev(o);
+    for (o = o != nullptr ? objects.GetPrev(o) : nullptr; o != nullptr; o = objects.GetPrev(o))
+        if (o->HitTest(content) != 0) return o;
+    return nullptr;
 }
 
 }  // namespace
@@ -56,8 +67,11 @@ std::vector<Target> FindTargets() {
         std::string name;
         std::vector<std::pair<int, int>> at;
         int order = 0;
+        bool list = false;
     };
-    std::map<QMCDisplayObject*, Points> found;
+    // An object, or a list's item (a list takes a click on each item, with
+    // the cursor its items choose).
+    std::map<std::pair<QMCDisplayObject*, std::int32_t>, Points> found;
     int order = 0;
     constexpr int kStep = 4;
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
@@ -72,20 +86,31 @@ std::vector<Target> FindTargets() {
             const QMCPoint point(client.x, client.y);
             QMCPanel* panel = page->PanelAt(point);
             if (panel == nullptr || panel->IsClosed()) continue;
-            QMCDisplayObject* object = panel->FindObjectAt(panel->ToContent(point));
+            const QMCPoint content = panel->ToContent(point);
+            QMCDisplayObject* object = panel->FindObjectAt(content);
+            // A list's group passes a click on to what lies under it.
+            if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
             if (object == nullptr || !object->IsVisible()) continue;
-            const char* cursor = object->GetCursorName().GetBuffer();
-            if (cursor == nullptr || cursor[0] == 0 || strcasecmp(cursor, "Arrow") == 0) continue;
-            Points& points = found[object];
+            std::int32_t item = -1;
+            if (auto* list = dynamic_cast<QMCCollage*>(object)) {
+                item = list->ItemAt(content);
+                if (item < 0) continue;
+            } else {
+                const char* cursor = object->GetCursorName().GetBuffer();
+                if (cursor == nullptr || cursor[0] == 0 || strcasecmp(cursor, "Arrow") == 0) continue;
+            }
+            Points& points = found[{object, item}];
+            points.list = item >= 0;
             if (points.at.empty()) {
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
+                if (item >= 0) points.name += "[" + std::to_string(item) + "]";
                 points.order = order++;
             }
             points.at.emplace_back(x, y);
         }
     }
     std::vector<std::pair<int, Target>> ordered;
-    for (const auto& [object, points] : found) {
+    for (const auto& [key, points] : found) {
         long sx = 0;
         long sy = 0;
         for (const auto& [x, y] : points.at) {
@@ -98,6 +123,7 @@ std::vector<Target> FindTargets() {
         long best = LONG_MAX;
         Target t;
         t.name = points.name;
+        t.list = points.list;
         for (const auto& [x, y] : points.at) {
             const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
             if (d < best) {

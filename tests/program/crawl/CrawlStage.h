@@ -8,13 +8,14 @@
 
 namespace crawl {
 
-// An object that takes a click (one whose cursor is not the arrow) and the
-// screen point the crawl clicks it at: one of its own points, the nearest
-// to the middle of those the object answers to.
+// An object that takes a click (one whose cursor is not the arrow, or an
+// item of a list) and the screen point the crawl clicks it at: one of its
+// own points, the nearest to the middle of those the object answers to.
 struct Target {
     int x = 0;
     int y = 0;
-    std::string name;  // PAGE/PANEL.OBJECT: its page window's name, its panel's id and its own
+    bool list = false;  // a list's item, which a double click opens
+    std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
 // The open pages in the frame's order, joined by '+': "12:bedroom+40:options".

@@ -124,7 +124,10 @@ Command Make(Command::Kind kind, long a = 0, long b = 0) {
     return c;
 }
 
-std::vector<Command> ClickOnce(const Target& t) { return {Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}; }
+// One click, or on a list's item the double click that opens it.
+std::vector<Command> ClickOnce(const Target& t) {
+    return {Make(t.list ? Command::DoubleClick : Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)};
+}
 
 std::vector<Command> ClickQuickly(const Target& t) {
     Command c = Make(Command::Clicks, t.x, t.y);
