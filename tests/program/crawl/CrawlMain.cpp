@@ -75,8 +75,13 @@ int main(int argc, char** argv) {
     options.work = fs::absolute(options.work, ec).string();
     if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
     if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
-    fs::remove_all(options.work, ec);
-    for (const char* sub : {"config", "data", "print"}) fs::create_directories(fs::path(options.work) / sub, ec);
+    // Only what the crawl itself writes there is cleared: the folder named
+    // may hold other things.
+    fs::remove(fs::path(options.work) / "report.txt", ec);
+    for (const char* sub : {"config", "data", "print"}) {
+        fs::remove_all(fs::path(options.work) / sub, ec);
+        fs::create_directories(fs::path(options.work) / sub, ec);
+    }
     // The user's folders are the crawl's own, empty at first.
     ::setenv("PW_CONFIG_DIR", (fs::path(options.work) / "config").c_str(), 1);
     ::setenv("PW_DATA_DIR", (fs::path(options.work) / "data").c_str(), 1);
