@@ -141,10 +141,12 @@ QMCFlag QMCPlacesPage::Create() {
                            plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     }
     m_PlacesCreating = 0;
-    // However the places page opened (the switch, a row of the places page,
-    // a navigation command), the switch beneath it shows the list: its
-    // picture only, silently. The places mode is the switch's clicks' and
-    // the navigation commands' to set.
+    // Fault mended, as the switch's own set-up is (QMCPlacesSwitch::Create):
+    // opened over a place another way than by the switch (a row of the
+    // places page, a navigation command), the places page stood over a
+    // switch still showing the place. However the page opened, the switch
+    // beneath it shows the list: its picture only, silently. The places mode
+    // is the switch's clicks' and the navigation commands' to set.
     if (state != nullptr && state->GetPlacesSwitch() != nullptr) state->GetPlacesSwitch()->SetSide(1, 0);
     return 1;
 }
@@ -172,8 +174,9 @@ QMCPlaces::~QMCPlaces() {
     if (state->GetPlacesMode() == 0) {
         placesSwitch->SetSide(0, 0);
     } else if (listing) {
-        // The list closed by a click beside it: the places mode stays as it
-        // is, but the switch no longer shows a list that is gone.
+        // Fault mended, with the switch's set-up: the list closed by a click
+        // beside it left the switch showing a list that is gone. The places
+        // mode stays as it is; only the switch's picture turns back.
         placesSwitch->ListClosed();
     }
 }
@@ -360,9 +363,11 @@ QMCFlag QMCPlacesSwitch::Create() {
     return QMCHotspot::Create();
 }
 
-// The switch shows the side its page shows, whatever the places mode: a
-// place reached another way than by the switch (the index, the flag list, a
-// row of the places page) finds the mode as the last place left it. A
+// Fault mended: a switch made with the position the last place left showed
+// a side its page does not show when the place was reached another way than
+// by the switch (the index, the flag list, a row of the places page): the
+// place's own side with the switch at the facts, say. The switch shows the
+// side its page shows, whatever the places mode. A
 // place's second page is the facts (position 4); its own page the place
 // (position 0), or the list while the places page stands over it (position
 // 2). Only the picture follows the page: the places mode is left to the
