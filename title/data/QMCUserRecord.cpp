@@ -381,7 +381,6 @@ void QMCUserRecord::AppendPostcard(QMCPostcardRecord record) {
 QMCFlag QMCUserRecord::AddPostcard(std::int32_t cardId, const std::string& destName,
                                    const std::array<std::string, 5>& lines, const std::string& fromName,
                                    const std::array<std::string, 3>& addresses) {
-    if (m_UserId < 0) return 0;
     QMCPostcardRecord record;
     record.card.cardId = cardId;
     record.card.fromId = m_UserId;

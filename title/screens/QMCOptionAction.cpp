@@ -331,9 +331,18 @@ QMCFlag QMCOptionAction::Execute() {
         case kClearStickers: {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
-            // A clearing the stickers table or the users table refuses (the
-            // user was told) is not made: the book keeps its stickers.
-            if (session->GetCurrentUser()->ClearStickerBook() == 0) break;
+            QMCUserRecord& user = *session->GetCurrentUser();
+            if (user.GetUserId() == QMCUserRecord::kNoUser) {
+                // Fault mended: nobody is logged in, so there are no rows of
+                // theirs (user id -1) in the stickers and users tables to
+                // change; only those writes are left out.
+                user.SetSeenRosette(0);
+                user.ClearStickers();
+            } else if (user.ClearStickerBook() == 0) {
+                // A clearing the stickers table or the users table refuses
+                // (the user was told) is not made: the book keeps its stickers.
+                break;
+            }
             CloseFirstPageChildren();
             break;
         }
@@ -378,9 +387,19 @@ QMCFlag QMCOptionAction::Execute() {
         case kRestartTreks: {
             QMCUserSession* session = Session();
             if (session == nullptr) break;
+            QMCUserRecord& user = *session->GetCurrentUser();
+            if (user.GetUserId() == QMCUserRecord::kNoUser) {
+                // Fault mended: nobody is logged in, so no treks are made for
+                // user id -1 and no users row is written; the trek starts
+                // again in the record and its variables.
+                user.SetTrekNum(1);
+                user.SetTrekPart(0);
+                user.GetHost().SetNumber(QMCUserRecordHost::kTrekNumber, user.GetTrekNum());
+                break;
+            }
             const std::int32_t places = options != nullptr ? options->GetPlaceCount() : 0;
             // Refused (the user was told), the treks stay as they were.
-            if (session->GetCurrentUser()->RestartTreks(places) == 0)
+            if (user.RestartTreks(places) == 0)
                 PW_DEBUG(UserData, "option command %d: the treks were not restarted", int(m_Command));
             break;
         }

@@ -406,17 +406,16 @@ void QMCRearPostcardPanel::SelectUser(const QMCString& name) {
 QMCFlag QMCRearPostcardPanel::SendPostcard() {
     QMCTitleState* state = QMCTitleState::Get();
     QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
-    if (user == nullptr || user->GetUserId() == QMCUserRecord::kNoUser)
-        return plat::debug::Fail(Channel::UserData, "rear postcard panel %d: nobody to send the card", GetId());
+    if (user == nullptr) return plat::debug::Fail(Channel::UserData, "rear postcard panel %d: no user record", GetId());
     const QMCPostcardDraft draft = ReadDraft();
     const std::string addressee = draft.lines[QMCPostcardDraft::kAddressee].GetData();
+    // A name that is no user's (-1) sends nothing; the sender keeps the copy.
+    // With nobody logged in the card goes from user -1, and the copy stays
+    // in the record for the sitting (nobody's record is saved to no table).
     const std::int32_t recipient = state->GetUserSession().GetUsersTable().FindUserByName(addressee.c_str());
-    // A card goes only to a user of the title: one addressed to a name that
-    // is nobody's is not sent, nor kept as if it had been.
-    if (recipient < 0) {
-        return plat::debug::Fail(Channel::UserData, "rear postcard panel %d: no user \"%s\" to send the card to",
-                                 GetId(), addressee.c_str());
-    }
+    if (recipient < 0)
+        PW_DEBUG(UserData, "rear postcard panel %d: no user \"%s\"; only the sender's copy is kept", GetId(),
+                 addressee.c_str());
     std::array<std::string, 5> lines;
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = draft.lines[QMCPostcardDraft::kMessage1 + i].GetData();
     std::array<std::string, 3> addresses;

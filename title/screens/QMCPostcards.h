@@ -122,8 +122,8 @@ public:
     // address go into the card, the rest is cleared.
     void SelectUser(const QMCString& name) override;
     // Navigation command 4: the card goes to the addressee and a copy to
-    // the sender's own list. 0, and nothing written, when nobody is logged
-    // in or the addressee is no user of the title.
+    // the sender's own list; a name that is no user's gets nothing, and the
+    // copy is kept all the same.
     QMCFlag SendPostcard();
     // Fills the boxes from the card being read or the draft.
     QMCFlag FillFields(QMCFlag redraw);

@@ -33,8 +33,7 @@ void EndRosetteBusy() {
 
 QMCUserRecord* stickers::CurrentUser() {
     QMCTitleState* state = QMCTitleState::Get();
-    QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
-    return user != nullptr && user->GetUserId() != QMCUserRecord::kNoUser ? user : nullptr;
+    return state != nullptr ? state->GetCurrentUser() : nullptr;
 }
 
 // ---- Stickerbook ---------------------------------------------------------------------
@@ -64,9 +63,13 @@ void QMCStickerbookAction::CopyFrom(const QMCStickerbookAction& source) {
 
 QMCFlag QMCStickerbookAction::Execute() {
     QMCTitleState* state = QMCTitleState::Get();
+    // With nobody logged in the award goes to the record all the same (the
+    // book shows it for the rest of the sitting) and the book turns to the
+    // sticker's page; the record keeps it in no table.
     QMCUserRecord* user = stickers::CurrentUser();
     if (state == nullptr || user == nullptr)
-        return plat::debug::Fail(Channel::Script, "sticker-book action: nobody is logged in");
+        return plat::debug::Fail(Channel::Script, "sticker-book action: no user record");
+    const bool nobody = user->GetUserId() == QMCUserRecord::kNoUser;
     if (!stickers::IsValidId(m_StickerId))
         return plat::debug::Fail(Channel::Script, "sticker-book action: no sticker %d", m_StickerId);
     // A sticker the stickers table refuses is not earned (the user was
@@ -84,7 +87,9 @@ QMCFlag QMCStickerbookAction::Execute() {
     // that a users table that refuses it is told now, once. The rosette stays
     // won: the stickers table holds it, and a rosette is only offered beside
     // thirty stickers.
-    if (kept != 0 && m_StickerId == stickers::kRosette && user->SaveRow() == 0)
+    // Fault mended: with nobody logged in there is no users row to write
+    // (user id -1); only that write is left out.
+    if (kept != 0 && m_StickerId == stickers::kRosette && !nobody && user->SaveRow() == 0)
         PW_DEBUG(UserData, "sticker-book action: SEENROSETTE not kept");
     // An id the catalogue does not reach has no page: the sticker is kept,
     // nothing is looked up past the list.

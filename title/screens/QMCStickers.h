@@ -33,7 +33,8 @@ namespace stickers {
 constexpr std::int32_t kRosette = 30;
 // An id a record may carry: an ordinary sticker or the rosette.
 constexpr bool IsValidId(std::int32_t id) { return id >= 0 && id <= kRosette; }
-// The user logged in now; null when none.
+// The current user record (its user id -1 while nobody is logged in); null
+// without a title state.
 QMCUserRecord* CurrentUser();
 }  // namespace stickers
 

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "../data/UserTablesFixture.h"
 #include "platform/headless.h"
@@ -16,6 +19,8 @@
 #include "title/data/QMCUserSession.h"
 #include "title/screens/QMCOptionAction.h"
 #include "tests/support/FakeUserRecordHost.h"
+#include "tests/title/screens/TitleActionsFixture.h"
+#include "tools/lib/PageRecordWriter.h"
 
 using namespace pwtest;
 
@@ -249,6 +254,104 @@ TEST_F(UserTablesTest, AClearingOrRestartATableRefusesIsNotMade) {
         ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
         EXPECT_EQ(outcome, "1 stickers, 2 journeys, trek 2/3, 1 box, 1 after a save");
         EXPECT_TRUE(rows() == before) << "every table as it was";
+    }
+}
+
+// The commands on a running title with nobody logged in: a plain first
+// page (1) and a page opened over it (2).
+class OptionNobodyTest : public TitleActionsTest {
+protected:
+    void SetUp() override {
+        TitleActionsTest::SetUp();
+        pwtools::PageDataWriter w;
+        w.templates.push_back(PlainTemplate(1));
+        w.startPageIds = {1};
+        for (const std::int32_t id : {1, 2}) {
+            pwtools::PanelInstanceRecord panel;
+            panel.id = 1;
+            pwtools::PageRecord record;
+            record.templateId = 1;
+            record.name = w.AddString("p" + std::to_string(id));
+            record.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+            ASSERT_TRUE(w.SetBlock(id, [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadPageData(w));
+        titleState_.emplace(GetTitleStateService());
+        ASSERT_NO_FATAL_FAILURE(InstallTitleState([](pwtools::TitleStateBlock&) {}, host_, state_));
+        QMCOptionContext::SetCurrent(&options_);
+        ASSERT_EQ(QMCFramePages::OpenPage(1, 0, 0), 1);
+        Pump();
+    }
+    void TearDown() override {
+        QMCOptionContext::SetCurrent(nullptr);
+        QMCFramePages::Reset();
+        titleState_.reset();
+        TitleActionsTest::TearDown();
+    }
+    // The five tables as their files hold them.
+    std::vector<std::string> Tables() {
+        QMCUserSession& session = state_->GetUserSession();
+        std::vector<std::string> files;
+        for (const std::string& path : {session.GetUsersTable().GetPath(), session.GetPostcardsTable().GetPath(),
+                                        session.GetStickersTable().GetPath(), session.GetJourneysTable().GetPath(),
+                                        session.GetTreksTable().GetPath()}) {
+            std::ifstream in(path, std::ios::binary);
+            files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
+
+    QMCTitleState* state_ = nullptr;
+    FakeUserRecordHost host_ = ArrayHost();
+    FakeOptions options_;
+    std::optional<QMCServiceScope<QMCTitleStateService>> titleState_;
+};
+
+// With nobody logged in, clearing the sticker book empties the record's
+// book, clears its SEENROSETTE, stops the media and closes the pages over
+// the first; restarting the treks puts the record and the trek variables
+// at trek 1, part 0. Neither writes a table: there are no rows of user -1.
+// (Both did nothing at all.)
+TEST_F(OptionNobodyTest, WithNobodyLoggedInTheStepsRunWithoutTheTables) {
+    struct Case {
+        std::int32_t command;
+        std::size_t stickers;
+        QMCFlag seenRosette;
+        std::int32_t trek;  // trek number and the trek-number variable
+        std::int32_t part;  // trek part and the trek-part variable
+        bool childOpen;
+    };
+    const Case cases[] = {{QMCOptionAction::kClearStickers, 0, 0, 3, 4, false},
+                          {QMCOptionAction::kRestartTreks, 1, 1, 1, 0, true}};
+    QMCUserRecord& user = *state_->GetCurrentUser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        user.Forget();
+        ASSERT_EQ(user.GetUserId(), QMCUserRecord::kNoUser);
+        user.ClearStickers();
+        ASSERT_EQ(user.AddSticker(3), 1);
+        user.SetSeenRosette(1);
+        user.SetTrekNum(3);
+        user.SetTrekPart(4);
+        host_.numbers[QMCUserRecordHost::kTrekNumber] = 3;
+        QMCFramePages::GetFirstPage()->CloseChildPages(1);
+        Pump();
+        ASSERT_EQ(QMCFramePages::OpenPage(2, 0, 0), 1);
+        Pump();
+        ASSERT_NE(QMCFramePages::FindPageById(2), nullptr);
+        const std::vector<std::string> before = Tables();
+
+        RunOption(c.command);
+        Pump();
+        EXPECT_EQ(user.GetStickers().size(), c.stickers);
+        EXPECT_EQ(user.GetRow().seenRosette, c.seenRosette);
+        EXPECT_EQ(user.GetTrekNum(), c.trek);
+        EXPECT_EQ(user.GetTrekPart(), c.part);
+        EXPECT_EQ(host_.numbers[QMCUserRecordHost::kTrekNumber], c.trek);
+        EXPECT_EQ(host_.numbers[QMCUserRecordHost::kTrekPart], c.part);
+        EXPECT_EQ(QMCFramePages::FindPageById(2) != nullptr, c.childOpen);
+        EXPECT_NE(QMCFramePages::FindPageById(1), nullptr);
+        EXPECT_TRUE(Tables() == before) << "no table written";
     }
 }
 

@@ -428,29 +428,55 @@ TEST_F(PostcardsTest, SendingWritesTheRecipientsRowAndTheSendersCopy) {
     EXPECT_NE(out.find(annLine), std::string::npos) << out;
 }
 
-// A card goes only to a user of the title: addressed to a name that is
-// nobody's (typed into TO), it is not sent, and the sender keeps no copy
-// of it as if it had been.
-TEST_F(PostcardsTest, ACardToANameThatIsNobodysIsNotSent) {
+// A card goes into the rows of the user whose name it bears, from whoever
+// writes it: from user -1 when nobody is logged in. A name that is no
+// user's (typed into TO) gets nothing, and the writer keeps the copy all
+// the same. Nobody's copy stays in the record: pcards.dbf never holds a
+// row of user -1. (Nobody's cards, and cards to unknown names, were
+// neither sent nor kept.)
+TEST_F(PostcardsTest, ACardGoesToTheUserItNamesAndTheWriterKeepsTheCopy) {
     const std::int32_t ann = AddUser("Ann", "1 Hill Road");
     const std::int32_t bob = AddUser("Bob", "2 Sea Lane");
-    QMCUserRecord& user = LogIn(ann);
-    QMCRearPostcardPanel* rear = PickCard(1);
-    ASSERT_NE(rear, nullptr);
-    Type(*rear, QMCRearPostcardPanel::kAddressee, "Zed");
-    Type(*rear, QMCRearPostcardPanel::kMessage1, "Hello");
-    EXPECT_EQ(rear->SendPostcard(), 0);
-    EXPECT_TRUE(user.GetPostcardList().empty());
-    std::vector<QMCPostcardRow> rows;
-    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(bob, rows));
-    EXPECT_TRUE(rows.empty());
-    ASSERT_EQ(user.Save(), 1);
-    ASSERT_TRUE(state_->GetUserSession().GetPostcardsTable().LoadPostcards(ann, rows));
-    EXPECT_TRUE(rows.empty());
-    // Bob's name is his, typed or chosen.
-    Type(*rear, QMCRearPostcardPanel::kAddressee, "Bob");
-    EXPECT_EQ(rear->SendPostcard(), 1);
-    EXPECT_EQ(user.GetPostcardList().size(), 1u);
+    struct Case {
+        bool annWrites;  // else nobody is logged in
+        const char* to;
+        bool bobGetsIt;
+    };
+    const Case cases[] = {{true, "Bob", true}, {true, "Zed", false}, {false, "Bob", true}, {false, "Zed", false}};
+    QMCPostcardsTable& cards = state_->GetUserSession().GetPostcardsTable();
+    QMCUsersTable& users = state_->GetUserSession().GetUsersTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.annWrites ? "Ann" : "nobody") + " to " + c.to);
+        ASSERT_EQ(cards.DeletePostcards(ann), 1);
+        ASSERT_EQ(cards.DeletePostcards(bob), 1);
+        ASSERT_EQ(users.SetNewPost(bob, 0), 1);
+        QMCUserRecord& user = *state_->GetCurrentUser();
+        user.Forget();
+        if (c.annWrites) LogIn(ann);
+        const std::int32_t from = c.annWrites ? ann : QMCUserRecord::kNoUser;
+        QMCRearPostcardPanel* rear = PickCard(1);
+        ASSERT_NE(rear, nullptr);
+        Type(*rear, QMCRearPostcardPanel::kAddressee, c.to);
+        Type(*rear, QMCRearPostcardPanel::kMessage1, "Hello");
+        EXPECT_EQ(rear->SendPostcard(), 1);
+        ASSERT_EQ(user.GetPostcardList().size(), 1u);
+        EXPECT_EQ(user.GetPostcardList().front().card.destName, c.to);
+        EXPECT_EQ(user.GetPostcardList().front().card.fromId, from);
+        std::vector<QMCPostcardRow> rows;
+        ASSERT_TRUE(cards.LoadPostcards(bob, rows));
+        ASSERT_EQ(rows.size(), c.bobGetsIt ? 1u : 0u);
+        if (c.bobGetsIt) {
+            EXPECT_EQ(rows[0].fromId, from);
+        }
+        ASSERT_EQ(users.FindUser(bob), 1);
+        EXPECT_EQ(users.GetNewPost(), c.bobGetsIt ? 1 : 0);
+        // The copy reaches the table with the writer's save; nobody is saved
+        // to no table.
+        EXPECT_EQ(user.Save(), c.annWrites ? 1 : 0);
+        EXPECT_EQ(cards.CountUserRows(ann), c.annWrites ? 1 : 0);
+        EXPECT_EQ(cards.CountUserRows(QMCUserRecord::kNoUser), 0);
+        CloseRear();
+    }
 }
 
 // A box takes no more than the pcards.dbf field that keeps its text (20

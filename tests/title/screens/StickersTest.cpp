@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +162,50 @@ TEST_F(StickersTest, AnAwardedStickerLandsOnItsCataloguePage) {
         EXPECT_NE(user_->HasSticker(c.sticker), 0) << c.sticker;
         EXPECT_EQ(user_->GetStickers().size(), held) << c.sticker;
     }
+}
+
+// With nobody logged in a sticker is awarded to the record all the same:
+// the book turns to the sticker's page, which shows it earned, and the
+// rosette comes at thirty. No table is written (there is no user -1).
+// (The action answered 0 and did nothing.)
+TEST_F(StickersTest, WithNobodyLoggedInAStickerGoesToTheRecordAndItsPage) {
+    struct Case {
+        std::int32_t sticker;
+        std::int32_t held;  // stickers held before, 0..held-1
+        std::uint32_t page;
+        std::int32_t place;  // the sticker's place on that page; 0 for none
+    };
+    const Case cases[] = {{0, 0, kFirstBook, 1}, {2, 0, kSecondBook, 1}, {1, 1, kFirstBook, 2},
+                          {29, 29, kRosettePage, 1}};
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    QMCUserSession& session = state_->GetUserSession();
+    const std::string stickersBefore = bytes(session.GetStickersTable().GetPath());
+    const std::string usersBefore = bytes(session.GetUsersTable().GetPath());
+    user_->Forget();
+    ASSERT_EQ(user_->GetUserId(), QMCUserRecord::kNoUser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sticker " + std::to_string(c.sticker));
+        GoTo(kStart);
+        Hold(c.held);
+        user_->SetSeenRosette(0);
+        Award(c.sticker);
+        EXPECT_EQ(FrontId(), c.page);
+        EXPECT_NE(user_->HasSticker(c.sticker), 0);
+        if (c.place != 0) {
+            ASSERT_NE(FrontSticker(c.place), nullptr);
+            EXPECT_EQ(FrontSticker(c.place)->IsLacking(), 0);
+        }
+        // The thirtieth opens the book on its page, which awards the rosette.
+        const bool rosette = c.held + 1 == stickers::kRosette;
+        EXPECT_EQ(user_->HasSticker(stickers::kRosette) != 0, rosette);
+        EXPECT_EQ(user_->GetRow().seenRosette != 0, rosette);
+        EXPECT_EQ(frame_->IsBusy(), 0);
+    }
+    EXPECT_EQ(bytes(session.GetStickersTable().GetPath()), stickersBefore);
+    EXPECT_EQ(bytes(session.GetUsersTable().GetPath()), usersBefore);
 }
 
 TEST_F(StickersTest, StickerPlacesFollowTheUsersProgress) {
