@@ -137,6 +137,14 @@ public:
     static bool DragTarget(const plat::RECT& window, std::int32_t dx, std::int32_t dy, const QMCRect& bounds,
                            plat::POINT& topLeft);
 
+protected:
+    // The cursors over a grab area and while dragging, for a page class
+    // that names its own.
+    void SetDragCursors(const QMCString& hover, const QMCString& drag) {
+        m_HoverCursor = hover;
+        m_DragCursor = drag;
+    }
+
 private:
     // One drag step to the client point, painting what the window
     // uncovered; answers whether the window moved.

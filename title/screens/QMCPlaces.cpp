@@ -63,6 +63,8 @@ void SetNarrationTypes(bool enabled) {
 QMCPlacesPage::QMCPlacesPage() : QMCMovablePage(QMCPanelTypeId(KwPanel::Places), QMCPanelTypeId(KwPanel::Display)) {
     // A child window of the main window, not a pop-up of its own.
     m_WindowStyle = plat::WS_CHILD;
+    // Its drag area shows the hand, and a drag the grab.
+    SetDragCursors(m_HoverCursorName, m_DragCursorName);
     if (QMCTitleState* state = QMCTitleState::Get()) state->RegisterPlacesWindow(this);
 }
 
@@ -77,6 +79,12 @@ QMCFlag QMCPlacesPage::BindPage(QMCPage* page) {
     const QMCFlag bound = QMCMovablePage::BindPage(page);
     GrabByTemplateRect();
     return bound;
+}
+
+QMCFlag QMCPlacesPage::OnMouseMove(QMCPoint point) {
+    const QMCFlag handled = QMCMovablePage::OnMouseMove(point);
+    if (IsDragging() == 0 && IsInGrabArea(point) != 0) QMCFramePages::SetCursorByName(m_HoverCursorName.CStr());
+    return handled;
 }
 
 QMCPoint QMCPlacesPage::ToMainClient(const plat::POINT& screen) {

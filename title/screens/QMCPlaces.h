@@ -44,6 +44,9 @@ public:
     // The drag starts only in the template's rectangle (the list's header);
     // clicks elsewhere reach the list.
     QMCFlag BindPage(QMCPage* page) override;
+    // Over the drag area the hand, whatever lies under it; a drag shows the
+    // grab (the movable page's drag).
+    QMCFlag OnMouseMove(QMCPoint point) override;
     // A move of this page's own window is kept in the title state.
     QMCFlag OnMove(plat::HWND window) override;
     // The page stays while the page beneath it is clicked (the switch

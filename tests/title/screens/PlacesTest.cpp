@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCCursorTable.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCWatch.h"
 #include "core/QMCArrayArchive.h"
@@ -487,6 +488,50 @@ TEST_F(PlacesTest, ThePlacesPageIsAChildWindowPlacedAndDraggedInTheMainClientAre
     plat::RECT again{};
     plat::GetWindowRect(page->GetHwnd(), &again);
     EXPECT_EQ(QMCPoint(again.left - main.x, again.top - main.y), moved);
+}
+
+// The places page's header band, where it is dragged, shows the hand
+// before and after a drag and the grab during it; the rest of the page
+// shows what its list shows. (The header showed the arrow throughout.)
+TEST_F(PlacesTest, ThePlacesHeaderShowsTheHandAndADragTheGrab) {
+    Click(Switch());
+    auto* page = dynamic_cast<QMCPlacesPage*>(QMCFramePages::FindPageById(kAtlasPlacesPageId));
+    ASSERT_NE(page, nullptr);
+    // The busy cursor the switch began (its narration is not played here)
+    // would stand for every other.
+    frame_->SetBusyCount(0);
+    frame_->ClearBusy();
+    ASSERT_EQ(frame_->IsBusy(), 0);
+    plat::POINT main{0, 0};
+    plat::ClientToScreen(main_, &main);
+    const QMCPoint box(pwtools::kPlacesPageBox.left, pwtools::kPlacesPageBox.top);
+    const auto cursor = [] {
+        const QMCNamedCursor* current = GetNamedCursorTable().GetCurrent();
+        return current != nullptr ? std::string(current->GetName().GetData()) : std::string();
+    };
+    // The cursor goes to a point of the page (its client coordinates) and
+    // the page hears of it.
+    const auto moveTo = [&](const QMCPoint& onPage) {
+        plat::headless::InjectMouseMove(main.x + box.x + onPage.x, main.y + box.y + onPage.y);
+        page->OnMouseMove(onPage);
+    };
+    const QMCPoint header(20, 10);
+    const QMCPoint belowHeader(4, 60);
+    moveTo(belowHeader);
+    EXPECT_EQ(cursor(), "Arrow");
+    moveTo(header);
+    EXPECT_EQ(cursor(), "Hand");
+    ASSERT_EQ(page->OnLButtonDown(header), 1);
+    ASSERT_EQ(page->IsDragging(), 1);
+    EXPECT_EQ(cursor(), "Grab");
+    moveTo(QMCPoint(header.x - 10, header.y + 5));
+    EXPECT_EQ(cursor(), "Grab");
+    page->OnLButtonUp(header);
+    Pump();
+    EXPECT_EQ(page->IsDragging(), 0);
+    EXPECT_EQ(cursor(), "Hand");
+    moveTo(belowHeader);
+    EXPECT_EQ(cursor(), "Arrow");
 }
 
 TEST_F(PlacesTest, TheHotspotActsOnlyWhileItsClickMayClosePages) {
