@@ -294,8 +294,11 @@ QMCFlag QMCPanel::OnMouseDown(QMCPoint& point) {
     const QMCPoint content = ToContent(point);
     QMCDisplayObject* object = FindObjectAt(content);
     if (object == nullptr) return 0;
+    // A list does not take the press while a page over its page would close
+    // on this click (the click closes it); a page that stays open, such as
+    // a movable list of places, leaves the list its press.
     const bool collageWithChild = object->GetTypeId() == g_Obj_Collage && m_PageWindow != nullptr &&
-                                  m_PageWindow->GetChildList().IsEmpty() == 0;
+                                  m_PageWindow->HasClosableChild() != 0;
     if (!collageWithChild) {
         if (!object->TestStyleFlags(kStyleOwnCapture)) SetCaptureObject(object);
         object->OnMouseDown(content);

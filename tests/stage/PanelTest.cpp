@@ -416,6 +416,36 @@ TEST_F(PanelTest, TheMouseDownObjectHoldsTheCaptureAndOwnCaptureObjectsGetTheirC
     EXPECT_EQ(bp->GetCaptureObject(), nullptr);
 }
 
+// A list (Collage) takes no press while its page has a child page that
+// closes on a click there; a child page that stays open leaves it the
+// press. (Any child page at all kept the press from the list.)
+TEST_F(PanelTest, AListTakesNoPressWhileAChildPageThatAClickClosesIsOpen) {
+    bp = Make<QMCPanel>(1);
+    Probe* list = Add(*bp, new Probe("list", QMCRect(0, 0, 4, 4), 0, 40), g_Obj_Collage);
+    struct Case {
+        bool child;
+        std::int16_t stayOpen;
+        bool pressed;
+    };
+    const Case cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.child ? "a child page" : "no child page") + ", stay-open " +
+                     std::to_string(c.stayOpen));
+        g_Events.clear();
+        bp->ClearCaptureObject();
+        g_Child->SetStayOpen(c.stayOpen);
+        if (c.child) {
+            ASSERT_EQ(g_Window->AddChildPage(g_Child), 1);
+        }
+        QMCPoint on(8 + 1, 4 + 1);
+        EXPECT_EQ(bp->OnMouseDown(on), 1);
+        EXPECT_EQ(g_Events, c.pressed ? std::vector<std::string>{"list:down:1,1"} : std::vector<std::string>{});
+        EXPECT_EQ(bp->GetCaptureObject(), c.pressed ? list : nullptr);
+        g_Window->RemoveChildPage(g_Child);
+    }
+    bp->ClearCaptureObject();
+}
+
 TEST_F(PanelTest, KeysGoToTheFocusThenTheCaptureThenEveryObject) {
     bp = Make<QMCPanel>(1);
     Probe* a = Add(*bp, new Probe("a", QMCRect(0, 0, 4, 4), 0, 40));
