@@ -23,11 +23,13 @@ QMCPanel* PanelOf(QMCEventTarget* target) {
 
 QMCLocatorPanel::QMCLocatorPanel() {
     QMCPageWindow* front = QMCFramePages::GetFirstPage();
+    // Page 0 is a page like any other: only no front page marks nothing.
+    m_HasFrontPage = front != nullptr;
     m_FrontPageId = front != nullptr ? front->GetPageId() : 0;
 }
 
 void QMCLocatorPanel::RegisterGoTo(std::uint32_t pageId, QMCDisplayObject* owner) {
-    if (owner == nullptr || m_FrontPageId == 0) return;
+    if (owner == nullptr || !m_HasFrontPage) return;
     bool current = pageId == m_FrontPageId;
     if (!current) {
         if (const QMCTitleState* state = QMCTitleState::Get())

@@ -28,6 +28,7 @@ public:
     std::uint32_t GetFrontPageId() const { return m_FrontPageId; }
 
 private:
+    bool m_HasFrontPage = false;
     std::uint32_t m_FrontPageId = 0;
     QMCDisplayObject* m_Marked = nullptr;  // one of the panel's objects
 };
