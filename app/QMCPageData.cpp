@@ -214,6 +214,11 @@ void QMCPageData::ReportRefusedValue(std::uint32_t pageId) const {
     ReportDamage("page " + std::to_string(pageId) + " holds a value its object refuses");
 }
 
+void QMCPageData::ReportNoStartPage(std::uint32_t pageId, const std::string& why) const {
+    PW_DEBUG(PageData, "start page %u %s", pageId, why.c_str());
+    ReportDamage("the start page, " + std::to_string(pageId) + ", " + why);
+}
+
 std::size_t QMCPageData::BoxesShown() { return plat::GetMessageBoxLog().size(); }
 
 QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {

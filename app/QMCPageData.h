@@ -117,6 +117,9 @@ public:
     // one of its objects refuses when it is set up (a scroll bar's repeat
     // parameters out of their range, say).
     void ReportRefusedValue(std::uint32_t pageId) const;
+    // The same for a start page that names no page, and why (the title
+    // cannot start).
+    void ReportNoStartPage(std::uint32_t pageId, const std::string& why) const;
     // Notes the boxes shown so far; BoxShownSince answers whether one came
     // after. A reader that refused its record for a reason of its own and
     // said so in a box (an animation that cannot be had) is not reported as

@@ -2,6 +2,7 @@
 // it, and registration of the page classes, the page object and the page
 // actions.
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/QMCCursorTable.h"
@@ -9,6 +10,7 @@
 #include "app/QMCKeyMessage.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "app/QMCPageData.h"
 #include "app/QMCPageWindowService.h"
 #include "app/QMCPageHistory.h"
 #include "graphics/QMCCanvas.h"
@@ -123,6 +125,22 @@ private:
     }
 };
 
+// Why the page data's `pageId` names no page: an id past its last block, a
+// block no page was written to, or the block of a template's panel. Empty
+// when it names a page.
+std::string WhyNoPage(const QMCPageData& data, QMCTemplateStore& store, std::uint32_t pageId) {
+    const std::int32_t blocks = data.GetBlockCount();
+    if (pageId >= static_cast<std::uint32_t>(blocks))
+        return "has no block (the file has " + std::to_string(blocks) + ")";
+    if (data.GetBlockOffset(static_cast<std::int32_t>(pageId)) >= data.GetDataRegionSize())
+        return "names a block no page was written to";
+    std::int32_t templateId = 0;
+    if (const QMCPanelDef* panel = store.FindPanelBlock(pageId, &templateId))
+        return "names the block of panel " + std::to_string(panel->m_PanelId) + " of template " +
+               std::to_string(templateId) + ", not a page";
+    return {};
+}
+
 // The page windows as the main window procedure and the main frame see them.
 class StagePageWindows final : public QMCPageWindowService {
 public:
@@ -131,6 +149,15 @@ public:
         if (store == nullptr) return 0;
         store->SetCurrentStartIndex(frame.GetStartIndex());
         const std::uint32_t id = store->GetStartPageId();
+        // Fault mended: a start page that names no page ended the start-up
+        // without a word of why; the page data is named with what is wrong.
+        if (const QMCPageData* data = QMCPageData::GetCurrent()) {
+            const std::string why = WhyNoPage(*data, *store, id);
+            if (!why.empty()) {
+                data->ReportNoStartPage(id, why);
+                return 0;
+            }
+        }
         return QMCFramePages::OpenPage(id, 0, 0);
     }
     QMCPageWindow* FindByWindow(plat::HWND window) override { return QMCFramePages::FindPageByWindow(window); }

@@ -669,6 +669,63 @@ TEST(MissingData, ATemplatePanelWhoseBlockIsDamagedIsNamedWithItsPage) {
     fs::remove_all(dir);
 }
 
+// The raw offsets of the page data's blocks (an unused block's is
+// 0xFFFFFFFF), read as BlockOffset reads one.
+std::vector<std::uint32_t> RawBlockOffsets(const std::string& file) {
+    auto be = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(file.at(at + i));
+        return v;
+    };
+    std::size_t at = 0;
+    for (int i = 0; i < 7; ++i) at += 2 + (be(at) >> 16);
+    const std::uint32_t templateEnd = be(at + 8);
+    std::vector<std::uint32_t> offsets(be(templateEnd));
+    for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = be(templateEnd + 4 + 4 * i);
+    return offsets;
+}
+
+// A start page that names no page (an id past the last block, a block no
+// page was written to, a template's panel's block) ends the start-up with a
+// box naming the file and what is wrong. (The run ended with exit code 1
+// and no word of why.)
+TEST(MissingData, AStartPageThatIsNoPageIsNamedWithTheFile) {
+    pwtools::PageDataWriter writer;
+    pwtools::BuildSamplePageData(writer);
+    const fs::path whole = CopyTitle("start_whole");
+    ASSERT_TRUE(writer.Write((whole / "pw32.png").string()));
+    const std::vector<std::uint32_t> offsets = RawBlockOffsets(FileText(whole / "pw32.png"));
+    fs::remove_all(whole);
+    std::uint32_t unused = 0;
+    while (unused < offsets.size() && offsets[unused] != 0xFFFFFFFFu) ++unused;
+    ASSERT_LT(unused, offsets.size()) << "the sample leaves a block unused";
+    const auto past = static_cast<std::uint32_t>(offsets.size()) + 7;
+    const auto bar = static_cast<std::uint32_t>(pwtools::kSampleNavBarBlock);
+    const struct {
+        const char* name;
+        std::uint32_t page;
+        std::string why;
+    } cases[] = {
+        {"past the last block", past, "has no block (the file has " + std::to_string(offsets.size()) + ")"},
+        {"an unused block", unused, "names a block no page was written to"},
+        {"a template's panel", bar, "names the block of panel 2 of template 1, not a page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = CopyTitle("start_nopage");
+        writer.startPageIds = {c.page};
+        ASSERT_TRUE(writer.Write((dir / "pw32.png").string()));
+        const SpoiledRun r = RunTitle(dir, "wait 200\nquit\n");
+        EXPECT_EQ(r.code, 1) << r.output;
+        const std::vector<std::string> named = {"[1136]: Unable to open file " + (dir / "pw32.png").string() +
+                                                ", which is damaged: the start page, " + std::to_string(c.page) +
+                                                ", " + c.why + "."};
+        EXPECT_EQ(BoxTexts(r), named) << r.boxes;
+        EXPECT_NE(r.output.find("start-up failed"), std::string::npos) << r.output;
+        fs::remove_all(dir);
+    }
+}
+
 // A title without text styles, whose edit boxes so find none: the index
 // page, which holds one, does not open. The box's own message 1068 says why
 // and the user stays on the page they were on, whose links still work.
