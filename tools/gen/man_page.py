@@ -71,8 +71,10 @@ def parse(help_text):
 def page(help_text, version, date):
     usage, options, paragraphs = parse(help_text)
     out = ['.TH PW32 1 "%s" "pw32 %s" "User Commands"' % (date, version),
-           # Lines filled but not stretched: the option texts hold long words.
+           # Lines filled but not stretched, and names not hyphenated: the
+           # texts hold long names (variables, options, files).
            '.ad l',
+           '.nh',
            '.SH NAME',
            'pw32 \\- runs a multimedia title: the PW32 World Atlas',
            '.SH SYNOPSIS',
