@@ -127,15 +127,28 @@ std::string TitleFolderWithoutData() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path working = fs::current_path(ec);
-    if (!ec && HoldsTitle(working)) return working.string();
+    if (!ec && HoldsTitle(working)) {
+        PW_DEBUG(App, "no --data: the title of the working folder %s", working.c_str());
+        return working.string();
+    }
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    if (HoldsTitle(program.parent_path())) return "";
+    if (ec) {
+        PW_DEBUG(App, "no --data: pw32's own place is unknown (%s)", ec.message().c_str());
+        return "";
+    }
+    if (HoldsTitle(program.parent_path())) {
+        PW_DEBUG(App, "no --data: the title beside pw32 in %s", program.parent_path().c_str());
+        return "";
+    }
 #ifdef PW_INSTALLED_SAMPLE
     // Where the install puts the sample, relative to the installed program.
     const fs::path sample = (program.parent_path() / PW_INSTALLED_SAMPLE).lexically_normal();
-    if (HoldsTitle(sample)) return sample.string();
+    if (HoldsTitle(sample)) {
+        PW_DEBUG(App, "no --data: the installed sample in %s", sample.c_str());
+        return sample.string();
+    }
 #endif
+    PW_DEBUG(App, "no --data: no title in the working folder, beside pw32 or installed with it");
     return "";
 }
 
