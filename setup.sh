@@ -15,6 +15,7 @@ pkgs=(
   libmount-dev libblkid-dev libacl1-dev acl xorriso
   libcairo2-dev libcups2-dev cups-daemon cups-client cups-filters poppler-utils xclip
   xvfb xdotool libx11-dev libxfixes-dev
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 fail() {
   echo "setup: $*" >&2

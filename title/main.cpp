@@ -63,7 +63,9 @@ void Usage(std::FILE* out) {
         "the Nth entry of the title's start-page list (default 1).\n"
         "\n"
         "The title folder holds pw32.ini ([Directory] Data=, [Drives] LETTER=KIND,LABEL,FOLDER),\n"
-        "the page data pw32.png and the folders of its drives. Per-user files, among them the\n"
+        "the page data pw32.png and the folders of its drives. Without --data it is the working\n"
+        "folder when that holds a pw32.ini, else pw32's own folder when that does, else the sample\n"
+        "installed with pw32 (share/pw32/sample beside the bin folder). Per-user files, among them the\n"
         "users' settings (a pw32.ini of their own: option toggles, the user id counter), live in\n"
         "$PW_CONFIG_DIR, else $XDG_CONFIG_HOME/pw32, else ~/.config/pw32; the user tables in\n"
         "[Directory] UserData= of either pw32.ini, else $PW_DATA_DIR, else $XDG_DATA_HOME/pw32,\n"
@@ -110,6 +112,44 @@ void CheckTitleFolder(const std::filesystem::path& folder) {
         stderr,
         "pw32: %s has no [Drives] section, so the title's drives (its CD among them) are not there (see pw32 --help)\n",
         settings.path.c_str());
+}
+
+bool HoldsTitle(const std::filesystem::path& folder) {
+    return !folder.empty() && plat::ResolvePath((folder.string() + "/pw32.ini").c_str()).exists();
+}
+
+// The title's folder of a run without --data, looked for where a user who
+// starts pw32 expects it: the working folder (pw32 started in a title's
+// folder), pw32's own folder (a title beside its program), then the sample
+// installed with the program (pw32 started from a desktop's menu). An empty
+// answer keeps pw32's own folder as the title's, as it is without a title.
+std::string TitleFolderWithoutData() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    if (!ec && HoldsTitle(working)) {
+        PW_DEBUG(App, "no --data: the title of the working folder %s", working.c_str());
+        return working.string();
+    }
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        PW_DEBUG(App, "no --data: pw32's own place is unknown (%s)", ec.message().c_str());
+        return "";
+    }
+    if (HoldsTitle(program.parent_path())) {
+        PW_DEBUG(App, "no --data: the title beside pw32 in %s", program.parent_path().c_str());
+        return "";
+    }
+#ifdef PW_INSTALLED_SAMPLE
+    // Where the install puts the sample, relative to the installed program.
+    const fs::path sample = (program.parent_path() / PW_INSTALLED_SAMPLE).lexically_normal();
+    if (HoldsTitle(sample)) {
+        PW_DEBUG(App, "no --data: the installed sample in %s", sample.c_str());
+        return sample.string();
+    }
+#endif
+    PW_DEBUG(App, "no --data: no title in the working folder, beside pw32 or installed with it");
+    return "";
 }
 
 int Fail(const std::string& message) {
@@ -244,6 +284,7 @@ int main(int argc, char** argv) {
         if (ec) return Fail(std::string("cannot resolve ") + variable + " " + folder + ": " + ec.message());
         ::setenv(variable, absolute.c_str(), 1);
     }
+    if (dataDir.empty()) dataDir = TitleFolderWithoutData();
     if (!dataDir.empty()) {
         const fs::path dir = fs::absolute(dataDir, ec);
         if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))

@@ -336,6 +336,22 @@ TEST(Startup, WithoutATitleTheProgramSaysWhatItLookedFor) {
     fs::remove_all(garbage);
 }
 
+// Without --data, pw32 started in a title's folder runs that title, as one
+// started from a desktop's menu or a shell in the title's folder expects;
+// started where there is none, it says it looked in its own folder.
+TEST(Startup, WithoutDataTheWorkingFolderHoldingATitleIsTaken) {
+    const fs::path title = TitleCopy("working", kGoodIni);
+    const RunResult r = RunBare("", title);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("pw32.ini"), std::string::npos) << r.output;
+    // In a folder of it, that folder has no title.
+    const RunResult below = RunBare("", title / "cd");
+    EXPECT_EQ(below.code, 1) << below.output;
+    EXPECT_NE(below.output.find(std::string("pw32: no pw32.ini in ") + PW_BINARY_DIR), std::string::npos)
+        << below.output;
+    fs::remove_all(title);
+}
+
 // A start entry that is not a whole number from 1, past the title's
 // start-page list or given twice, is refused with a clear line.
 TEST(Startup, AStartEntryOutsideTheListIsRefused) {

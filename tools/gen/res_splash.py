@@ -20,12 +20,9 @@ def cube(r, g, b):
     return 10 + 36 * r + 6 * g + b
 
 
-def pixel(x, y):
-    # Frame.
-    if x < 4 or y < 4 or x >= WIDTH - 4 or y >= HEIGHT - 4:
-        return cube(5, 4, 0)
-    cx, cy, radius = WIDTH / 2, HEIGHT / 2 - 6, 70
-    dx, dy = (x + 0.5 - cx) / radius, (y + 0.5 - cy) / radius
+def globe(dx, dy):
+    """The globe's colour at (dx, dy), measured in its radius from its
+    centre; None beyond its rim. The program's icons draw it too."""
     d = dx * dx + dy * dy
     if d <= 1.0:
         z = math.sqrt(1.0 - d)
@@ -42,6 +39,17 @@ def pixel(x, y):
         return cube(0, 1, min(5, shade))
     if d <= 1.08:
         return cube(1, 2, 5)
+    return None
+
+
+def pixel(x, y):
+    # Frame.
+    if x < 4 or y < 4 or x >= WIDTH - 4 or y >= HEIGHT - 4:
+        return cube(5, 4, 0)
+    cx, cy, radius = WIDTH / 2, HEIGHT / 2 - 6, 70
+    colour = globe((x + 0.5 - cx) / radius, (y + 0.5 - cy) / radius)
+    if colour is not None:
+        return colour
     # A band under the globe for the title's name.
     if HEIGHT - 34 <= y < HEIGHT - 14 and 40 <= x < WIDTH - 40:
         return cube(0, 0, 3)
