@@ -259,6 +259,9 @@ QMCFlag QMCUserRecord::AddSticker(std::int32_t id) {
     if (kept) return 1;
     PW_DEBUG(UserData, "user %d: sticker %d not kept", int(m_UserId), int(id));
     m_Stickers.pop_back();
+    // A rosette refused takes its flag back with it: a flag saved later
+    // without the rosette would keep the rosette from being offered again.
+    if (rosette) m_Row.seenRosette = m_StoredRow.seenRosette;
     return 0;
 }
 
