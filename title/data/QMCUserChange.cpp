@@ -10,6 +10,9 @@
 #include "title/data/QMCUsersTable.h"
 
 QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount) {
+    // Fault mended: rows a run left of a user it was deleting or making
+    // stayed for good, and a user whose treks were refused got them only at
+    // their next log-in.
     // Without a users table to go by, every row would look like nobody's.
     QMCUsersTable* users = tables.users;
     if (users == nullptr || !users->IsOpen()) return 0;
@@ -36,6 +39,11 @@ QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount) 
 
 QMCFlag QMCChangeTablesWhole(const QMCUserTables& tables, std::int32_t placeCount,
                              std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change) {
+    // Fault mended: each change asked a table only when it came to write it,
+    // so a delete answered Ignore at a read-only table had taken the users
+    // row already and left the user's rows there for good (nobody could
+    // choose that user again to remove them, and new users skipped their
+    // ids).
     for (QMCUserTable* table : written) {
         if (table == nullptr || !table->IsOpen()) continue;
         if (table->CheckWritable() == 0) {

@@ -12,6 +12,9 @@ namespace {
 // without it, so it is not told again at every later save. Content that has
 // changed since is sent, and so is the same content once the table's file
 // can be written again. 1 when written.
+// Fault mended: content refused once was never sent again in the run, so a
+// movie seen, NEWPOST cleared or a journey made was lost at the close
+// although the table, made writable, would have taken it.
 template <class Refused, class Content>
 QMCFlag SaveUnlessRefused(const QMCUserTable& table, const Content& content, std::optional<Refused>& refused,
                           const std::function<QMCFlag()>& write) {
@@ -87,7 +90,8 @@ QMCFlag QMCUserRecord::MakeMissingTreks() {
     if (!m_Tables.treks || m_Tables.treks->CountUserRows(m_UserId) > 0) return 1;
     // Refused once (the user was told), they are not asked for again while
     // treks.dbf still cannot be written; they are made at the first change
-    // or save once it can.
+    // or save once it can. (Fault mended: they waited for the user's next
+    // log-in.)
     if (m_TreksRefused && !m_Tables.treks->CanWriteNow()) return 0;
     const QMCFlag made = m_Tables.treks->MakeMissingTreks(m_UserId, m_Host.GetPlaceCount());
     m_TreksRefused = made == 0;

@@ -91,6 +91,8 @@ std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<Q
             if (!TellNotWritten()) return -1;
             continue;
         }
+        // Fault mended: the users row went first, so a run that ended
+        // before the rest left a user without treks.
         if ((!rest || rest(id)) && WriteUser(id, row)) return id;
         // The user is not made: a row that was written goes again, and the
         // counter is put back, so a refused user uses up no id.
