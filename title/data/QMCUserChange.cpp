@@ -17,7 +17,10 @@ QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount) 
     QMCUsersTable* users = tables.users;
     if (users == nullptr || !users->IsOpen()) return 0;
     std::vector<bool> held(std::size_t(QMCUserTable::kMaxUserId) + 1, false);
-    users->MarkUserIds(held);
+    if (!users->MarkUserIds(held)) {
+        PW_DEBUG(UserData, "users.dbf: a row cannot be read; the other tables are not mended");
+        return 0;
+    }
     bool mended = true;
     for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{tables.postcards, tables.stickers, tables.journeys,
                                                                     tables.treks})

@@ -212,14 +212,19 @@ std::int32_t QMCUserTable::CountUserRows(std::int32_t id) const {
     return static_cast<std::int32_t>(found);
 }
 
-void QMCUserTable::MarkUserIds(std::vector<bool>& taken) const {
-    if (!m_Record) return;
+bool QMCUserTable::MarkUserIds(std::vector<bool>& taken) const {
+    if (!m_Record) return false;
     QMCDbfRecord row(m_Table.get());
+    bool all = true;
     for (std::uint32_t r = 1; r <= m_Table->GetRecordCount(); ++r) {
         std::int32_t id = -1;
-        if (m_Table->GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserIdField, id) != 0) continue;
+        if (m_Table->GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserIdField, id) != 0) {
+            all = false;
+            continue;
+        }
         if (id >= 0 && std::size_t(id) < taken.size()) taken[std::size_t(id)] = true;
     }
+    return all;
 }
 
 QMCFlag QMCUserTable::DeleteUserRows(std::int32_t id) {

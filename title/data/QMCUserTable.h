@@ -84,8 +84,9 @@ public:
     QMCFlag FindUserRow(std::int32_t id, bool next = false) const;
     // Number of the user's rows.
     std::int32_t CountUserRows(std::int32_t id) const;
-    // Sets taken[id] for the USERID of every row (ids outside it skipped).
-    void MarkUserIds(std::vector<bool>& taken) const;
+    // Sets taken[id] for the USERID of every row (ids outside it skipped);
+    // false when a row could not be read.
+    bool MarkUserIds(std::vector<bool>& taken) const;
     // Removes every row of the user; 1 when the table holds none of them
     // afterwards (also when it held none before), 0 when a step failed.
     QMCFlag DeleteUserRows(std::int32_t id);
