@@ -326,3 +326,105 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
         }
     }
 }
+
+// A change refused and ignored (its table read-only) stays in the run, told
+// once; once the user makes the file writable, the next save or change
+// writes it, without a word. (It was never sent again in the run: a movie
+// seen, the post announced, a journey made or a card kept was lost at the
+// close although the table would take it, and treks refused at a log-in
+// waited for the next log-in.)
+TEST_F(UserTablesTest, ARefusedChangeIsWrittenOnceItsFileCanBe) {
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        QMCUserRow ann = Named("Ann");
+        ann.newPost = 1;
+        ASSERT_EQ(s.AddUser(ann), kAnn);
+        ASSERT_EQ(s.GetUsersTable().AddUser(Named("Cy")), 1);
+    }
+    const fs::path pristine = m_Dir / "pristine";
+    fs::create_directories(pristine);
+    for (const char* folder : {"data", "config"}) fs::copy(m_Dir / folder, pristine / folder, fs::copy_options::recursive);
+    using Step = std::function<void(QMCUserSession&, FakeUserRecordHost&)>;
+    const struct {
+        const char* what;
+        int table;  // read-only until after the first step
+        std::int32_t load;
+        Step first;  // refused
+        Step then;   // a save or change once the file can be written
+        std::function<std::string(QMCUserSession&)> onDisk;
+    } cases[] = {
+        {"the post announced", kUsers, kAnn,
+         [](QMCUserSession& s, FakeUserRecordHost&) {
+             s.GetCurrentUser()->SetNewPost(0);
+             s.GetCurrentUser()->SaveRow();
+         },
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->Save(); },
+         [](QMCUserSession& s) {
+             QMCUserRow row;
+             s.GetUsersTable().ReadUser(kAnn, row);
+             return "NEWPOST " + std::to_string(row.newPost);
+         }},
+        {"a movie seen", kUsers, kAnn,
+         [](QMCUserSession& s, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kMoviesSeen, 3, 1);
+             s.GetCurrentUser()->Save();
+         },
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->Save(); },
+         [](QMCUserSession& s) {
+             QMCUserRow row;
+             s.GetUsersTable().ReadUser(kAnn, row);
+             return "MOVIESEEN " + std::to_string(row.movieSeen);
+         }},
+        {"a journey made", kJourneys, kAnn,
+         [](QMCUserSession& s, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kJourneyList, 1, 6);
+             host.SetNumber(QMCUserRecordHost::kJourneyCount, 1);
+             s.GetCurrentUser()->Save();
+         },
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->Save(); },
+         [](QMCUserSession& s) { return "journeys " + std::to_string(s.GetJourneysTable().CountUserRows(kAnn)); }},
+        {"a card kept", kCards, kAnn,
+         [](QMCUserSession& s, FakeUserRecordHost&) {
+             s.GetCurrentUser()->AddPostcard(2, "Ann", {"kept", "", "", "", ""}, "Ann", {"", "", ""});
+             s.GetCurrentUser()->Save();
+         },
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->Save(); },
+         [](QMCUserSession& s) { return "cards " + std::to_string(s.GetPostcardsTable().CountUserRows(kAnn)); }},
+        {"the treks of a log-in", kTreks, -1,
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->Load(1); },
+         [](QMCUserSession& s, FakeUserRecordHost&) { s.GetCurrentUser()->AddSticker(3); },
+         [](QMCUserSession& s) { return "treks " + std::to_string(s.GetTreksTable().CountUserRows(1)); }},
+    };
+    const char* const expected[] = {"NEWPOST 0", "MOVIESEEN 4", "journeys 1", "cards 1", "treks 5"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"data", "config"}) {
+            fs::remove_all(m_Dir / folder);
+            fs::copy(pristine / folder, m_Dir / folder, fs::copy_options::recursive);
+        }
+        const std::string path = DataPath(kTables[c.table]);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string outcome = InChild(m_Dir, [&]() -> std::string {
+            plat::ClearMessageBoxLog();
+            plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
+            FakeUserRecordHost host;
+            TitleHost(host);
+            QMCUserSession s;
+            if (s.Open(host) == 0) return "<tables do not open>";
+            if (c.load >= 0 && s.GetCurrentUser()->Load(c.load) != 1) return "<not loaded>";
+            c.first(s, host);
+            const std::size_t told = plat::GetMessageBoxLog().size();
+            if (::chmod(path.c_str(), 0644) != 0) return "<not made writable>";
+            c.then(s, host);
+            const std::string disk = c.onDisk(s);
+            return disk + " boxes " + std::to_string(told) + " then " +
+                   std::to_string(plat::GetMessageBoxLog().size() - told);
+        });
+        EXPECT_EQ(outcome, std::string(expected[i]) + " boxes 1 then 0");
+        ::chmod(path.c_str(), 0644);
+    }
+}
