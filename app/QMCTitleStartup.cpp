@@ -65,6 +65,10 @@ QMCMainFrameService& GetAppMainFrame() {
         void StopAllMedia(QMCFlag rewind) override { ScriptEngine().StopAllMedia(rewind); }
         void Quit() override {
             if (const plat::HWND main = QMCMainFrame::GetMainWindow()) plat::SendMessageA(main, plat::WM_CLOSE, 0, 0);
+            // Fault mended: a run ended here (Abort in a box) left without
+            // writing what the user did since their last save.
+            if (QMCMainFrame* frame = QMCMainFrame::Get(); frame != nullptr && frame->GetAppState() != nullptr)
+                TitleState().EndRun(*frame->GetAppState());
             // Quitting before the title ran (Abort on a start-up message) is
             // a failed run; one ended by a signal ends with the shell's code for it.
             const int signal = plat::QuitSignal();
@@ -213,6 +217,11 @@ void ExitTitle() {
     QMCMainFrame* frame = QMCMainFrame::Get();
     if (frame == nullptr) return;
     frame->ClearDeferredActions(0);
+    // Fault mended: the user was saved only as the frame went, after the
+    // page data and its script variables, so what the user did since their
+    // last save that lives there (a movie seen, the journeys made) was lost
+    // at every close.
+    if (frame->GetAppState() != nullptr) TitleState().EndRun(*frame->GetAppState());
     plat::HWND main = QMCMainFrame::GetMainWindow();
     delete frame;
     QMCMainFrame::Set(nullptr);

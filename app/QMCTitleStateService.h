@@ -56,6 +56,11 @@ public:
     // Runs a list index entry's target through the state's navigation; 0
     // when nothing was done (no state, or a kind it does not know).
     virtual QMCFlag RunIndexTarget(const QMCIndexTarget& /*target*/) { return 0; }
+    // The run ends, however it ends: the state writes what the user did
+    // (their progress is read from the page data's script variables, which
+    // go with the page data) and closes the user tables. Once only; the
+    // state's destructor then has nothing left to write.
+    virtual void EndRun(QMCObject& /*state*/) {}
 };
 
 inline QMCTitleStateService& TitleState() { return QMCService<QMCTitleStateService>::Get(); }

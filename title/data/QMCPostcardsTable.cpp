@@ -16,15 +16,44 @@ QMCFlag QMCPostcardsTable::MakeRow(std::int32_t id, const QMCPostcardRow& card, 
     return 1;
 }
 
-QMCFlag QMCPostcardsTable::WritePostcard(std::int32_t id, const QMCPostcardRow& card) {
+QMCFlag QMCPostcardsTable::RowsWithCard(std::int32_t id, const QMCPostcardRow& card, std::vector<QMCTableRow>& rows) {
     QMCTableRow added;
     if (!MakeRow(id, card, added)) return 0;
-    std::vector<QMCTableRow> rows;
     if (!ReadUserRows(id, rows)) return 0;
     const std::size_t drop = rows.size() >= kKept ? rows.size() - kKept + 1 : 0;
     rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(drop));
     rows.push_back(std::move(added));
+    return 1;
+}
+
+QMCFlag QMCPostcardsTable::RowsOfCards(std::int32_t id, const std::vector<QMCPostcardRow>& cards,
+                                       std::vector<QMCTableRow>& rows) {
+    rows.clear();
+    const std::size_t first = cards.size() > kKept ? cards.size() - kKept : 0;
+    for (std::size_t i = first; i < cards.size(); ++i) {
+        QMCTableRow row;
+        if (!MakeRow(id, cards[i], row)) return 0;
+        rows.push_back(std::move(row));
+    }
+    return 1;
+}
+
+QMCFlag QMCPostcardsTable::WritePostcard(std::int32_t id, const QMCPostcardRow& card) {
+    std::vector<QMCTableRow> rows;
+    if (!RowsWithCard(id, card, rows)) return 0;
     return ReplaceUserRows(id, rows);
+}
+
+QMCFlag QMCPostcardsTable::SendPostcard(std::int32_t recipient, const QMCPostcardRow& card, std::int32_t sender,
+                                        const std::vector<QMCPostcardRow>& senderCards) {
+    UserRows users(1);
+    users[0].first = recipient;
+    if (!RowsWithCard(recipient, card, users[0].second)) return 0;
+    if (sender >= 0 && sender != recipient) {
+        users.emplace_back(sender, std::vector<QMCTableRow>());
+        if (!RowsOfCards(sender, senderCards, users[1].second)) return 0;
+    }
+    return ReplaceRowsOfUsers(users);
 }
 
 bool QMCPostcardsTable::LoadPostcards(std::int32_t id, std::vector<QMCPostcardRow>& cards) {
@@ -50,11 +79,6 @@ bool QMCPostcardsTable::LoadPostcards(std::int32_t id, std::vector<QMCPostcardRo
 
 QMCFlag QMCPostcardsTable::SavePostcards(std::int32_t id, const std::vector<QMCPostcardRow>& cards) {
     std::vector<QMCTableRow> rows;
-    const std::size_t first = cards.size() > kKept ? cards.size() - kKept : 0;
-    for (std::size_t i = first; i < cards.size(); ++i) {
-        QMCTableRow row;
-        if (!MakeRow(id, cards[i], row)) return 0;
-        rows.push_back(std::move(row));
-    }
+    if (!RowsOfCards(id, cards, rows)) return 0;
     return ReplaceUserRows(id, rows);
 }

@@ -48,6 +48,11 @@ public:
     // Adds a card to the user's rows; when the user already holds ten (or,
     // in a damaged table, more) the oldest go first. 1 when written.
     QMCFlag WritePostcard(std::int32_t id, const QMCPostcardRow& card);
+    // A card sent: added to the recipient's rows as WritePostcard adds it,
+    // and the sender's rows replaced with their cards as SavePostcards
+    // does (none for a sender below 0), in one write. 1 when written.
+    QMCFlag SendPostcard(std::int32_t recipient, const QMCPostcardRow& card, std::int32_t sender,
+                         const std::vector<QMCPostcardRow>& senderCards);
     // The user's cards in file order (oldest first); false when unreadable.
     bool LoadPostcards(std::int32_t id, std::vector<QMCPostcardRow>& cards);
     // Replaces the user's rows with these cards (the newest ten); 1 when
@@ -56,5 +61,9 @@ public:
     QMCFlag DeletePostcards(std::int32_t id) { return DeleteUserRows(id); }
 
 private:
+    // The user's rows with the card added (the oldest going past ten).
+    QMCFlag RowsWithCard(std::int32_t id, const QMCPostcardRow& card, std::vector<QMCTableRow>& rows);
+    // The rows of the newest ten cards.
+    QMCFlag RowsOfCards(std::int32_t id, const std::vector<QMCPostcardRow>& cards, std::vector<QMCTableRow>& rows);
     QMCFlag MakeRow(std::int32_t id, const QMCPostcardRow& card, QMCTableRow& row);
 };

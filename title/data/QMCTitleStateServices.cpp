@@ -28,6 +28,9 @@ public:
         QMCTitleState* title = QMCTitleState::Get();
         return title != nullptr ? title->RunIndexTarget(target) : 0;
     }
+    void EndRun(QMCObject& state) override {
+        if (auto* title = dynamic_cast<QMCTitleState*>(&state)) title->CloseUserData();
+    }
 };
 
 }  // namespace

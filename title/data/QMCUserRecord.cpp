@@ -8,18 +8,22 @@
 namespace {
 
 // Writes `content` with `write`, unless its table refused that very content
-// before: the user was told then and went on without it, so it is not told
-// again at every later save. Content that has changed since is sent. 1 when
-// written.
-template <class Content>
-QMCFlag SaveUnlessRefused(const Content& content, std::optional<Content>& refused,
+// before and still cannot be written: the user was told then and went on
+// without it, so it is not told again at every later save. Content that has
+// changed since is sent, and so is the same content once the table's file
+// can be written again. 1 when written.
+// Fault mended: content refused once was never sent again in the run, so a
+// movie seen, NEWPOST cleared or a journey made was lost at the close
+// although the table, made writable, would have taken it.
+template <class Refused, class Content>
+QMCFlag SaveUnlessRefused(const QMCUserTable& table, const Content& content, std::optional<Refused>& refused,
                           const std::function<QMCFlag()>& write) {
-    if (refused && *refused == content) return 0;
+    if (refused && refused->content == content && !(refused->readOnly && table.CanWriteNow())) return 0;
     if (write()) {
         refused.reset();
         return 1;
     }
-    refused = content;
+    refused = Refused{content, !table.CanWriteNow()};
     return 0;
 }
 
@@ -38,7 +42,6 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
     m_RefusedRow.reset();
     m_RefusedCards.reset();
     m_RefusedJourneys.reset();
-    m_TreksRefused = false;
     SetTrekPart(row.trekPart);
     // Movies seen is a 32-bit set: movies past 32 have no bit, so they load
     // as not seen (and are not kept by Save).
@@ -85,9 +88,11 @@ QMCFlag QMCUserRecord::Load(std::int32_t id) {
 
 QMCFlag QMCUserRecord::MakeMissingTreks() {
     if (!m_Tables.treks || m_Tables.treks->CountUserRows(m_UserId) > 0) return 1;
-    // Refused once (the user was told), they are asked for again at the
-    // user's next log-in, not at every save.
-    if (m_TreksRefused) return 0;
+    // Refused once (the user was told), they are not asked for again while
+    // treks.dbf still cannot be written; they are made at the first change
+    // or save once it can. (Fault mended: they waited for the user's next
+    // log-in.)
+    if (m_TreksRefused && !m_Tables.treks->CanWriteNow()) return 0;
     const QMCFlag made = m_Tables.treks->MakeMissingTreks(m_UserId, m_Host.GetPlaceCount());
     m_TreksRefused = made == 0;
     // The trek places follow the treks made.
@@ -148,7 +153,7 @@ QMCFlag QMCUserRecord::SaveRow() {
     // A row as the table holds it is not written again. (The user's row was
     // made the table's last at their log-in.)
     if (m_Row == m_StoredRow) return 1;
-    if (SaveUnlessRefused(m_Row, m_RefusedRow, [this] { return WriteRow(); })) return 1;
+    if (SaveUnlessRefused(*m_Tables.users, m_Row, m_RefusedRow, [this] { return WriteRow(); })) return 1;
     PW_DEBUG(UserData, "user %d: the users row holds what the table does not", int(m_UserId));
     return 0;
 }
@@ -168,14 +173,18 @@ QMCFlag QMCUserRecord::ChangeRow(const std::function<void(QMCUserRow&)>& change)
         return 1;
     }
     // Refused, the change is not made. The rest of the row went with it and
-    // was told; it is not sent again until the row changes.
+    // was told; it is not sent again until the row changes, or its file,
+    // read-only then, can be written.
     m_Row = before;
-    m_RefusedRow = m_Row;
+    m_RefusedRow = QMCRefusal<QMCUserRow>{m_Row, !m_Tables.users->CanWriteNow()};
     return 0;
 }
 
 QMCFlag QMCUserRecord::Save() {
     if (m_UserId < 0 || !m_Tables.users) return 0;
+    // A save is a change too: rows of nobody go, and users without treks get
+    // them, where the tables can be written.
+    QMCMendUserTables(m_Tables, m_Host.GetPlaceCount());
     bool ok = SaveRow() != 0;
     ok = SaveTables() && ok;
     if (!ok) PW_DEBUG(UserData, "user %d was not saved whole", int(m_UserId));
@@ -185,21 +194,20 @@ QMCFlag QMCUserRecord::Save() {
 QMCFlag QMCUserRecord::SaveTables() {
     bool ok = true;
     if (m_Tables.postcards) {
-        std::vector<QMCPostcardRow> cards;
-        for (const QMCPostcardRecord& record : m_Postcards) cards.push_back(record.card);
-        ok = SaveUnlessRefused(cards, m_RefusedCards,
+        const std::vector<QMCPostcardRow> cards = OwnCards();
+        ok = SaveUnlessRefused(*m_Tables.postcards, cards, m_RefusedCards,
                                [&] { return m_Tables.postcards->SavePostcards(m_UserId, cards); }) &&
              ok;
     }
     if (m_Tables.journeys) {
         const std::vector<std::int32_t> journeys = JourneysToSave();
-        ok = SaveUnlessRefused(journeys, m_RefusedJourneys,
+        ok = SaveUnlessRefused(*m_Tables.journeys, journeys, m_RefusedJourneys,
                                [&] { return m_Tables.journeys->SaveJourneys(m_UserId, journeys); }) &&
              ok;
     }
     ok = SaveStickers() && ok;
-    // Treks the user still lacks are made, unless they were refused since
-    // the log-in.
+    // Treks the user still lacks are made, unless they were refused and
+    // treks.dbf still cannot be written.
     ok = MakeMissingTreks() && ok;
     return ok ? 1 : 0;
 }
@@ -240,10 +248,24 @@ QMCFlag QMCUserRecord::AddSticker(std::int32_t id) {
     if (HasSticker(id)) return 1;
     m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), id, 0});
     // Written at once, so that a table that cannot take it is told now, at
-    // the earning; a sticker refused is not earned.
-    if (SaveStickers()) return 1;
+    // the earning; a sticker refused is not earned. The rosette goes with
+    // its flag (SEENROSETTE, set as the book offered it), both or neither:
+    // the sticker first, so that a run ending between the two leaves the
+    // rosette won, never the flag without it (a rosette that could not be
+    // offered again).
+    const bool rosette = id == kRosetteSticker && m_UserId >= 0;
+    const QMCFlag kept = Change({m_Tables.stickers, rosette ? m_Tables.users : nullptr}, [&] {
+        if (SaveStickers() == 0) return QMCFlag(0);
+        if (rosette && SaveRow() == 0)
+            PW_DEBUG(UserData, "user %d: the rosette is kept without SEENROSETTE", int(m_UserId));
+        return QMCFlag(1);
+    });
+    if (kept) return 1;
     PW_DEBUG(UserData, "user %d: sticker %d not kept", int(m_UserId), int(id));
     m_Stickers.pop_back();
+    // A rosette refused takes its flag back with it: a flag saved later
+    // without the rosette would keep the rosette from being offered again.
+    if (rosette) m_Row.seenRosette = m_StoredRow.seenRosette;
     return 0;
 }
 
@@ -253,7 +275,7 @@ void QMCUserRecord::SlapSticker(std::int32_t id) {
         s.slappedOn = 1;
         // Written at once like the earning; refused, the sticker stays to be
         // slapped on the next time its page opens.
-        if (SaveStickers() == 0) {
+        if (Change({m_Tables.stickers}, [this] { return SaveStickers(); }) == 0) {
             PW_DEBUG(UserData, "user %d: sticker %d not kept as slapped on", int(m_UserId), int(id));
             s.slappedOn = 0;
         }
@@ -266,14 +288,15 @@ QMCFlag QMCUserRecord::ClearStickerBook() {
     // stickers with the flag cleared, never a book emptied for good of the
     // rosette it may no longer win.
     const std::int32_t seen = m_Row.seenRosette;
-    if (ChangeRow([](QMCUserRow& row) { row.seenRosette = 0; }) == 0) {
-        PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
-        return 0;
-    }
-    if (m_Tables.stickers->DeleteStickers(m_UserId) == 0) {
-        PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
+    const QMCFlag cleared = Change({m_Tables.users, m_Tables.stickers}, [&] {
+        if (ChangeRow([](QMCUserRow& row) { row.seenRosette = 0; }) == 0) return QMCFlag(0);
+        if (m_Tables.stickers->DeleteStickers(m_UserId) != 0) return QMCFlag(1);
         if (ChangeRow([seen](QMCUserRow& row) { row.seenRosette = seen; }) == 0)
             PW_DEBUG(UserData, "user %d: SEENROSETTE stays cleared", int(m_UserId));
+        return QMCFlag(0);
+    });
+    if (cleared == 0) {
+        PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
         return 0;
     }
     m_Stickers.clear();
@@ -299,10 +322,12 @@ QMCFlag QMCUserRecord::MoveTrekOn(std::int32_t skill) {
     }
     // The part reached is written at once, so that it outlives the program;
     // a step the users table refuses (the user was told) is not taken.
-    if (ChangeRow([&](QMCUserRow& row) {
-            row.trekSkill = skill;
-            row.trekNum = trek;
-            row.trekPart = part;
+    if (Change({m_Tables.users}, [&] {
+            return ChangeRow([&](QMCUserRow& row) {
+                row.trekSkill = skill;
+                row.trekNum = trek;
+                row.trekPart = part;
+            });
         }) == 0) {
         PW_DEBUG(UserData, "user %d: trek %d part %d not kept; the trek stays at part %d", int(m_UserId), int(trek),
                  int(part), int(m_Row.trekPart));
@@ -321,19 +346,22 @@ QMCFlag QMCUserRecord::RestartTreks(std::int32_t placeCount) {
     if (m_UserId < 0 || !m_Tables.treks) return 0;
     QMCTreksTable& treks = *m_Tables.treks;
     // The new treks are written first; the trek goes back to its start only
-    // with them, and they go again when the users table refuses that.
-    std::vector<QMCTableRow> before;
-    if (!treks.ReadUserRows(m_UserId, before) || treks.CreateTreks(m_UserId, placeCount) == 0) {
-        PW_DEBUG(UserData, "user %d: the treks are not restarted", int(m_UserId));
-        return 0;
-    }
-    if (ChangeRow([](QMCUserRow& row) {
-            row.trekNum = 1;
-            row.trekPart = 0;
-        }) == 0) {
+    // with them, and they go again when the users table fails to take that.
+    const QMCFlag restarted = Change({m_Tables.treks, m_Tables.users}, [&] {
+        std::vector<QMCTableRow> before;
+        if (!treks.ReadUserRows(m_UserId, before) || treks.CreateTreks(m_UserId, placeCount) == 0) return QMCFlag(0);
+        if (ChangeRow([](QMCUserRow& row) {
+                row.trekNum = 1;
+                row.trekPart = 0;
+            }) != 0)
+            return QMCFlag(1);
         PW_DEBUG(UserData, "user %d: the trek is not restarted; the treks are put back", int(m_UserId));
         if (treks.ReplaceUserRows(m_UserId, before) == 0)
             PW_DEBUG(UserData, "user %d: new treks stand for the trek as it was", int(m_UserId));
+        return QMCFlag(0);
+    });
+    if (restarted == 0) {
+        PW_DEBUG(UserData, "user %d: the treks are not restarted", int(m_UserId));
         return 0;
     }
     SetTrekPart(0);
@@ -403,40 +431,75 @@ QMCFlag QMCUserRecord::AddPostcard(std::int32_t cardId, const std::string& destN
 QMCFlag QMCUserRecord::SendPostcard(std::int32_t recipient, const std::string& destName, std::int32_t cardId,
                                     const std::array<std::string, 5>& lines, const std::string& fromName,
                                     const std::array<std::string, 3>& addresses) {
-    if (recipient != m_UserId && recipient != -1 && m_Tables.postcards && m_Tables.users) {
-        QMCPostcardRow card;
-        card.cardId = cardId;
-        card.fromId = m_UserId;
-        card.messages = lines;
-        card.fromName = fromName;
-        card.addresses = addresses;
-        card.attitude = -1;
-        card.position = -1;
-        card.destName = destName;
-        // A send is whole or not made: a card refused (its table, or the
-        // users table for the recipient's new-post flag) is not sent, and the
-        // sender keeps no copy of it.
-        if (!PostToRecipient(recipient, card)) {
-            PW_DEBUG(UserData, "user %d: the card to user %d was not sent", int(m_UserId), int(recipient));
-            return 0;
-        }
+    const bool toOther = recipient != m_UserId && recipient != -1 && m_Tables.postcards && m_Tables.users;
+    QMCPostcardRow card;
+    card.cardId = cardId;
+    card.fromId = m_UserId;
+    card.messages = lines;
+    card.fromName = fromName;
+    card.addresses = addresses;
+    card.attitude = -1;
+    card.position = -1;
+    card.destName = destName;
+    const std::vector<QMCPostcardRecord> listBefore = m_Postcards;
+    const QMCFlag kept = AddPostcard(cardId, destName, lines, fromName, addresses);
+    // A users table that would have to take the recipient's new-post flag
+    // is asked with the postcards table, before the card is written.
+    QMCUsersTable* users = m_Tables.users;
+    const bool flagNeeded = toOther && !(users->FindUser(recipient) && users->GetNewPost() == 1);
+    // Fault mended: the sender's copy reached the table only with the next
+    // save, so a run that ended after the send lost it while the recipient
+    // had the card; it is written now, in the one write of the recipient's
+    // row. A send is whole or not made: refused, neither copy is written,
+    // the recipient's flag is not set, and the sender keeps no copy.
+    const QMCFlag sent = Change({m_Tables.postcards, flagNeeded ? users : nullptr}, [&] {
+        if (toOther) return PostToRecipient(recipient, card);
+        if (m_UserId < 0 || !m_Tables.postcards) return QMCFlag(1);
+        return m_Tables.postcards->SavePostcards(m_UserId, OwnCards());
+    });
+    if (sent == 0) {
+        PW_DEBUG(UserData, "user %d: the card to user %d was not sent", int(m_UserId), int(recipient));
+        m_Postcards = listBefore;
+        return 0;
     }
-    return AddPostcard(cardId, destName, lines, fromName, addresses);
+    if (m_UserId >= 0) m_RefusedCards.reset();
+    return kept;
+}
+
+std::vector<QMCPostcardRow> QMCUserRecord::OwnCards() const {
+    std::vector<QMCPostcardRow> cards;
+    for (const QMCPostcardRecord& record : m_Postcards) cards.push_back(record.card);
+    return cards;
 }
 
 QMCFlag QMCUserRecord::PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card) {
     QMCUsersTable& users = *m_Tables.users;
     QMCPostcardsTable& postcards = *m_Tables.postcards;
     // The recipient's new-post flag is set after the card, so that a card is
-    // never announced that is not there; a users table that would have to
-    // take the flag and cannot is told before the card is written.
-    const bool flagSet = users.FindUser(recipient) && users.GetNewPost() == 1;
-    if (!flagSet && !users.CheckWritable()) return 0;
-    std::vector<QMCTableRow> before;
-    if (!postcards.ReadUserRows(recipient, before) || !postcards.WritePostcard(recipient, card)) return 0;
+    // never announced that is not there.
+    QMCUserTable::UserRows before = {{recipient, {}}};
+    if (m_UserId >= 0) before.push_back({m_UserId, {}});
+    for (auto& [id, rows] : before)
+        if (!postcards.ReadUserRows(id, rows)) return 0;
+    if (!postcards.SendPostcard(recipient, card, m_UserId, OwnCards())) return 0;
     if (users.SetNewPost(recipient, 1)) return 1;
-    // The flag failed after all: the card goes again.
-    if (!postcards.ReplaceUserRows(recipient, before))
+    // The flag failed after all: the card goes again, and the copy with it.
+    if (!postcards.ReplaceRowsOfUsers(before))
         PW_DEBUG(UserData, "user %d: a card without its new-post flag stays", int(recipient));
     return 0;
+}
+
+QMCFlag QMCUserRecord::Change(std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change) {
+    const QMCFlag made = QMCChangeTablesWhole(m_Tables, m_Host.GetPlaceCount(), written, change);
+    // A users table that refused the change refused the row as the record
+    // holds it (the user was told): it is not sent again while the table
+    // still refuses.
+    const bool rowRefused = made == 0 && m_UserId >= 0 && m_Tables.users != nullptr &&
+                            std::find(written.begin(), written.end(), m_Tables.users) != written.end() &&
+                            !m_Tables.users->CanWriteNow();
+    if (rowRefused) {
+        TakeMoviesSeen();
+        if (m_Row != m_StoredRow) m_RefusedRow = QMCRefusal<QMCUserRow>{m_Row, true};
+    }
+    return made;
 }

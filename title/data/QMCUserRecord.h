@@ -15,16 +15,8 @@
 #include "title/data/QMCPostcardsTable.h"
 #include "title/data/QMCStickersTable.h"
 #include "title/data/QMCTreksTable.h"
+#include "title/data/QMCUserChange.h"
 #include "title/data/QMCUsersTable.h"
-
-// The five tables a record reads and writes (owned by the title state).
-struct QMCUserTables {
-    QMCUsersTable* users = nullptr;
-    QMCPostcardsTable* postcards = nullptr;
-    QMCStickersTable* stickers = nullptr;
-    QMCJourneysTable* journeys = nullptr;
-    QMCTreksTable* treks = nullptr;
-};
 
 // What the record asks of the title around it: the script variables the
 // progress is mirrored in, the postcard slots of the noticeboard and where
@@ -73,11 +65,24 @@ struct QMCStickerEntry {
     QMCFlag slappedOn = 0;
 };
 
+// Content a table refused, and whether its table's file could not be
+// written then (a file made writable since takes the content at the next
+// save; a write that failed on a writable file is not tried again until the
+// content changes).
+template <class Content>
+struct QMCRefusal {
+    Content content;
+    bool readOnly = false;
+};
+
 class QMCUserRecord : public QMCObject {
 public:
     static constexpr std::int32_t kNoUser = -1;
     // Movies seen is one 32-bit set: bit n-1 for movie n.
     static constexpr std::int32_t kMovieBits = 32;
+    // The rosette: the sticker awarded beside thirty others, with its flag
+    // SEENROSETTE.
+    static constexpr std::int32_t kRosetteSticker = 30;
 
     QMCUserRecord(const QMCUserTables& tables, QMCUserRecordHost& host) : m_Tables(tables), m_Host(host) {}
 
@@ -125,6 +130,7 @@ public:
     QMCFlag IsStickerSlappedOn(std::int32_t id) const;
     // A sticker earned, and one slapped on, are written to the stickers
     // table at once; refused, the change is not made (AddSticker answers 0).
+    // The rosette is written with the row's SEENROSETTE, both or neither.
     QMCFlag AddSticker(std::int32_t id);
     void SlapSticker(std::int32_t id);
     const std::vector<QMCStickerEntry>& GetStickers() const { return m_Stickers; }
@@ -162,9 +168,9 @@ public:
     void SetCurrentPostcard(std::int32_t index) { m_CurrentPostcard = index; }
     std::int32_t GetCurrentPostcard() const { return m_CurrentPostcard; }
     // Sends a card: a row for the recipient (unless it is this user or -1)
-    // with their new-post flag set, and a copy in this user's own list. 0
-    // (nothing kept, nothing written) when the recipient's row or flag is
-    // refused.
+    // with their new-post flag set, and a copy in this user's own list,
+    // written at once with the recipient's row. 0 (nothing kept, nothing
+    // written) when the recipient's row, the copy or the flag is refused.
     QMCFlag SendPostcard(std::int32_t recipient, const std::string& destName, std::int32_t cardId,
                          const std::array<std::string, 5>& lines, const std::string& fromName,
                          const std::array<std::string, 3>& addresses);
@@ -172,6 +178,9 @@ public:
                         const std::string& fromName, const std::array<std::string, 3>& addresses);
 
 private:
+    // Makes `change`, which writes the tables `written`, whole
+    // (QMCChangeTablesWhole).
+    QMCFlag Change(std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change);
     void LoadJourneys();
     // The movies-seen set of the row, from the script array.
     void TakeMoviesSeen();
@@ -191,8 +200,11 @@ private:
     // Makes the user's treks when they have none (QMCTreksTable); refused
     // once, not again until the user's next Load.
     QMCFlag MakeMissingTreks();
-    // The recipient's row of a card and their new-post flag, both or none.
+    // The recipient's row of a card with the sender's own list (one write of
+    // the postcards table), then the recipient's new-post flag; all or none.
     QMCFlag PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card);
+    // The rows of the user's postcard list.
+    std::vector<QMCPostcardRow> OwnCards() const;
     std::vector<std::int32_t> JourneysToSave();
     // A free noticeboard slot chosen at random; -1 when every slot is taken.
     std::int32_t ChooseFreeSlot() const;
@@ -205,11 +217,13 @@ private:
     // The row as the users table holds it (read at Load, and each write).
     QMCUserRow m_StoredRow;
     // What a table refused last of this user's row, postcards and journeys,
-    // while the record still holds it: told once, it is not sent again.
-    std::optional<QMCUserRow> m_RefusedRow;
-    std::optional<std::vector<QMCPostcardRow>> m_RefusedCards;
-    std::optional<std::vector<std::int32_t>> m_RefusedJourneys;
-    // The user's missing treks were refused since their log-in.
+    // while the record still holds it: told once, it is not sent again
+    // while the table still refuses it.
+    std::optional<QMCRefusal<QMCUserRow>> m_RefusedRow;
+    std::optional<QMCRefusal<std::vector<QMCPostcardRow>>> m_RefusedCards;
+    std::optional<QMCRefusal<std::vector<std::int32_t>>> m_RefusedJourneys;
+    // The user's missing treks were refused, and are not asked for again
+    // while treks.dbf cannot be written.
     bool m_TreksRefused = false;
     std::int32_t m_CurrentPlace = -1;
     std::int32_t m_PreviousPlace = -1;

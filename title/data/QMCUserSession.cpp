@@ -19,6 +19,10 @@ QMCUserSession::~QMCUserSession() { Close(); }
 
 QMCUserSession* QMCUserSession::Current() { return g_Current; }
 
+QMCUserTables QMCUserSession::Tables() {
+    return QMCUserTables{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks};
+}
+
 QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
     Close();
     bool all = true;
@@ -37,8 +41,7 @@ QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
             }
         }
     }
-    m_Record = std::make_unique<QMCUserRecord>(QMCUserTables{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks},
-                                               host);
+    m_Record = std::make_unique<QMCUserRecord>(Tables(), host);
     g_Current = this;
     return all ? 1 : 0;
 }
@@ -59,17 +62,32 @@ QMCFlag QMCUserSession::Close() {
 std::int32_t QMCUserSession::AddUser(const QMCUserRow& row) {
     if (!m_Record) return -1;
     const std::int32_t places = m_Record->GetHost().GetPlaceCount();
-    return m_Users.AddUser(row, [this, places](std::int32_t id) {
-        if (m_Treks.MakeMissingTreks(id, places)) return QMCFlag(1);
-        // Treks that stand although their write was answered as failed (the
-        // folder's sync failed after the new table took its place) go with
-        // the user.
-        if (!m_Treks.DeleteUserRows(id)) PW_DEBUG(UserData, "treks of user %d left without their user", int(id));
-        return QMCFlag(0);
+    std::int32_t id = -1;
+    std::int32_t tried = -1;
+    QMCChangeTablesWhole(Tables(), places, {&m_Users, &m_Treks}, [&] {
+        id = m_Users.AddUser(row, [&](std::int32_t made) {
+            tried = made;
+            return m_Treks.MakeMissingTreks(made, places);
+        });
+        return QMCFlag(id >= 0 ? 1 : 0);
     });
+    // Treks that stand although the user was not made (their users row
+    // failed, or the treks' write was answered as failed after the new
+    // table took its place) go at once where they can, else at the next
+    // change.
+    if (id < 0 && tried >= 0 && !m_Users.FindUser(tried) && !m_Treks.DeleteUserRows(tried))
+        PW_DEBUG(UserData, "treks of user %d left without their user", int(tried));
+    return id;
 }
 
 QMCFlag QMCUserSession::DeleteUser(std::int32_t id) {
-    if (m_Record && m_Record->GetUserId() == id) m_Record->Forget();
-    return m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
+    if (!m_Record) return 0;
+    // Every table that holds rows of the user is asked first: one that
+    // refuses keeps the whole user (a delete that went on without it left
+    // the user's rows there for good, with nobody to choose to remove them).
+    return QMCChangeTablesWhole(Tables(), m_Record->GetHost().GetPlaceCount(),
+                                {&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks}, [&] {
+                                    if (m_Record->GetUserId() == id) m_Record->Forget();
+                                    return m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
+                                });
 }

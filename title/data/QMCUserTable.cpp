@@ -212,14 +212,19 @@ std::int32_t QMCUserTable::CountUserRows(std::int32_t id) const {
     return static_cast<std::int32_t>(found);
 }
 
-void QMCUserTable::MarkUserIds(std::vector<bool>& taken) const {
-    if (!m_Record) return;
+bool QMCUserTable::MarkUserIds(std::vector<bool>& taken) const {
+    if (!m_Record) return false;
     QMCDbfRecord row(m_Table.get());
+    bool all = true;
     for (std::uint32_t r = 1; r <= m_Table->GetRecordCount(); ++r) {
         std::int32_t id = -1;
-        if (m_Table->GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserIdField, id) != 0) continue;
+        if (m_Table->GoTo(r) != 0 || row.Read() != 0 || row.GetInt(kUserIdField, id) != 0) {
+            all = false;
+            continue;
+        }
         if (id >= 0 && std::size_t(id) < taken.size()) taken[std::size_t(id)] = true;
     }
+    return all;
 }
 
 QMCFlag QMCUserTable::DeleteUserRows(std::int32_t id) {
@@ -265,13 +270,63 @@ bool QMCUserTable::ReadUserRows(std::int32_t id, std::vector<QMCTableRow>& rows)
 }
 
 QMCFlag QMCUserTable::ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {
+    return ReplaceRowsOfUsers({{id, rows}});
+}
+
+QMCFlag QMCUserTable::ReplaceRowsOfUsers(const UserRows& users) {
     if (!m_Record) return 0;
-    for (const QMCTableRow& row : rows)
-        if (row.size() != m_Table->GetRecordLength()) return Failed("row length", DBF_INVALID_ARGUMENT);
+    bool held = true;
+    for (const auto& [id, rows] : users) {
+        for (const QMCTableRow& row : rows)
+            if (row.size() != m_Table->GetRecordLength()) return Failed("row length", DBF_INVALID_ARGUMENT);
+        held = held && HoldsUserRows(id, rows);
+    }
     // Nothing would change: a save of what is saved already is no change a
     // table could refuse.
-    if (HoldsUserRows(id, rows)) return 1;
-    return Write("rewrite", [&] { return RebuildWithRows(id, rows); });
+    if (held) return 1;
+    return Write("rewrite", [&] {
+        std::vector<QMCTableRow> keys;
+        std::vector<QMCTableRow> added;
+        for (const auto& [id, rows] : users) {
+            keys.push_back(UserKey(id));
+            added.insert(added.end(), rows.begin(), rows.end());
+        }
+        return Rebuild(
+            [&](const QMCTableRow& row) {
+                return std::none_of(keys.begin(), keys.end(),
+                                    [&](const QMCTableRow& key) { return RowIsUsers(row.data(), key); });
+            },
+            added);
+    });
+}
+
+bool QMCUserTable::CanWriteNow() const {
+    return m_Record != nullptr && (m_Table->IsWritable() || (m_Table->IsReadOnly() && m_Table->IsFileWritable()));
+}
+
+QMCFlag QMCUserTable::DropRowsOfOthers(const std::vector<bool>& users) {
+    if (!m_Record) return 0;
+    const auto other = [&](const QMCTableRow& row) {
+        QMCDbfRecord record(m_Table.get());
+        std::copy(row.begin(), row.end(), record.GetBuffer());
+        std::int32_t id = -1;
+        return record.GetInt(kUserIdField, id) == 0 && (id < 0 || std::size_t(id) >= users.size() || !users[std::size_t(id)]);
+    };
+    std::vector<QMCTableRow> all;
+    if (!ReadAllRows(all)) return 0;
+    const auto left = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), other));
+    if (left == 0) return 1;
+    if (!CanWriteNow()) {
+        PW_DEBUG(UserData, "%s: %u rows of users who are gone stay until it can be written", m_FileName,
+                 unsigned(left));
+        return 0;
+    }
+    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
+    if (m_Table->IsReadOnly()) OpenIn(directory);
+    if (!m_Record || !m_Table->IsWritable()) return 0;
+    PW_DEBUG(UserData, "%s: %u rows of users who are gone are dropped", m_FileName, unsigned(left));
+    if (std::uint16_t rc = Rebuild([&](const QMCTableRow& row) { return !other(row); }, {})) return Failed("sweep", rc);
+    return 1;
 }
 
 bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const {
@@ -291,14 +346,14 @@ bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>
     return matched == rows.size() && !(m_SavedLast && others);
 }
 
-std::uint16_t QMCUserTable::RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows) {
+std::uint16_t QMCUserTable::Rebuild(const std::function<bool(const QMCTableRow&)>& keep,
+                                    const std::vector<QMCTableRow>& added) {
     const std::uint32_t headerLength = m_Table->GetHeaderLength();
     std::vector<QMCTableRow> all;
     if (!ReadAllRows(all)) return m_LastError != 0 ? m_LastError : std::uint16_t(DBF_FILE_ERROR);
     // The header and field descriptors are kept as the file has them.
     std::string file;
     if (plat::ReadWholeFile(m_Path, &file, kMaxTableBytes) != 1 || file.size() < headerLength) return DBF_FILE_ERROR;
-    const QMCTableRow key = UserKey(id);
     std::string data = file.substr(0, headerLength);
     std::uint32_t count = 0;
     auto add = [&](const QMCTableRow& row) {
@@ -306,8 +361,8 @@ std::uint16_t QMCUserTable::RebuildWithRows(std::int32_t id, const std::vector<Q
         ++count;
     };
     for (const QMCTableRow& row : all)
-        if (!RowIsUsers(row.data(), key)) add(row);
-    for (const QMCTableRow& row : rows) add(row);
+        if (keep(row)) add(row);
+    for (const QMCTableRow& row : added) add(row);
     data.push_back(static_cast<char>(QMCDbfTable::kEndOfFile));
     for (int b = 0; b < 4; ++b) data[4 + b] = static_cast<char>((count >> (8 * b)) & 0xFF);
     // The rows change: the new file is dated today before it takes the
@@ -326,7 +381,7 @@ std::uint16_t QMCUserTable::RebuildWithRows(std::int32_t id, const std::vector<Q
     errno = 0;
     const bool written = plat::ReplaceFileAtomically(m_Path, data);
     const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
-    if (!written) PW_DEBUG(UserData, "%s: the rows of user %d cannot be written", m_FileName, int(id));
+    if (!written) PW_DEBUG(UserData, "%s: the rows cannot be written", m_FileName);
     // The answer tells whether the rows were replaced: a table that cannot
     // be opened again afterwards is not open for the calls that follow.
     OpenIn(directory);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/QMCObject.h"
@@ -83,8 +84,9 @@ public:
     QMCFlag FindUserRow(std::int32_t id, bool next = false) const;
     // Number of the user's rows.
     std::int32_t CountUserRows(std::int32_t id) const;
-    // Sets taken[id] for the USERID of every row (ids outside it skipped).
-    void MarkUserIds(std::vector<bool>& taken) const;
+    // Sets taken[id] for the USERID of every row (ids outside it skipped);
+    // false when a row could not be read.
+    bool MarkUserIds(std::vector<bool>& taken) const;
     // Removes every row of the user; 1 when the table holds none of them
     // afterwards (also when it held none before), 0 when a step failed.
     QMCFlag DeleteUserRows(std::int32_t id);
@@ -99,6 +101,20 @@ public:
     // order, as its last) is not changed: it is not written, and one that
     // cannot be written is not told.
     QMCFlag ReplaceUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // The rows of several users replaced as ReplaceUserRows does, in one
+    // rebuild: a crash leaves every one of them as they were, or every one
+    // as they are meant to be.
+    using UserRows = std::vector<std::pair<std::int32_t, std::vector<QMCTableRow>>>;
+    QMCFlag ReplaceRowsOfUsers(const UserRows& users);
+    // Removes, in one rebuild, every row whose USERID is not marked in
+    // `users` (rows a user left behind when the program ended inside their
+    // delete or their making). Nothing is told: a table that cannot be
+    // written now keeps them for a later change. 1 when the table holds no
+    // such row afterwards.
+    QMCFlag DropRowsOfOthers(const std::vector<bool>& users);
+    // Whether the table's file can be written now (opened for writing, or
+    // made writable since); nothing is told.
+    bool CanWriteNow() const;
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
     // Whether the table can take a change: 0 (the user told, as for a
@@ -141,9 +157,10 @@ private:
     // The USERID field's bytes of a row of the user.
     QMCTableRow UserKey(std::int32_t id) const;
     bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
-    // One rebuild of the file with the user's rows replaced; the engine's
-    // code (the table is open again afterwards).
-    std::uint16_t RebuildWithRows(std::int32_t id, const std::vector<QMCTableRow>& rows);
+    // One rebuild of the file: the rows `keep` answers true for, in their
+    // order, then `added`; the engine's code (the table is open again
+    // afterwards).
+    std::uint16_t Rebuild(const std::function<bool(const QMCTableRow&)>& keep, const std::vector<QMCTableRow>& added);
     // Why the open table cannot be trusted (it is shorter than its header
     // says, its fields are not the spec's, or its keys cannot be read), with
     // the engine's code for it in `code`; empty when it can.

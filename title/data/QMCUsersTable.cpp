@@ -91,11 +91,11 @@ std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<Q
             if (!TellNotWritten()) return -1;
             continue;
         }
-        if (WriteUser(id, row) && (!rest || rest(id))) return id;
+        // Fault mended: the users row went first, so a run that ended
+        // before the rest left a user without treks.
+        if ((!rest || rest(id)) && WriteUser(id, row)) return id;
         // The user is not made: a row that was written goes again, and the
-        // counter is put back, so a refused user uses up no id. (A row that
-        // cannot be taken back is a user without the rest, which is made at
-        // their next log-in.)
+        // counter is put back, so a refused user uses up no id.
         PW_DEBUG(UserData, "new user %d was not made whole; taken back", int(id));
         if (FindUser(id) && !DeleteUserRecord(id)) return -1;
         QMCWriteExtraMovieBits(id, 0);
@@ -196,8 +196,9 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
     // it is the user is gone, whatever step fails after it. Then their
     // postcards, stickers, treks, journeys and the MOVIESEEN bits kept beside
     // the table go; the first step that answers 0 ends it. Rows such a step
-    // leaves keep their id from new users (NewID passes over ids with rows),
-    // and a new user's save writes its own movie bits. (Mends the former
+    // leaves keep their id from new users (NewID passes over ids with rows)
+    // until the next change drops them (QMCMendUserTables), and a new
+    // user's save writes its own movie bits. (Mends the former
     // order, rows and movie bits first: a failed last step left a user who
     // had lost them.)
     auto fail = [id](const char* what) {

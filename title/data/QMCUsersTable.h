@@ -66,9 +66,11 @@ public:
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no user was made.
     // `rest` (when given) writes the rest of the user (their rows in the
-    // other tables) once their row is written; when either is refused the
-    // user is taken back and the counter put back as it was, so that no
-    // user is left half made and a refused user uses up no id.
+    // other tables) before their users row, so that a user in this table is
+    // whole at any moment (a program ended in between leaves rows of
+    // nobody, which the next change drops). When either is refused the
+    // users row is taken back and the counter put back as it was, so that
+    // a refused user uses up no id.
     std::int32_t AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest = nullptr);
     // Writes the user's row as the table's last, replacing the one with
     // that id; 1 when written.

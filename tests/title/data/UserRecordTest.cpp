@@ -148,9 +148,10 @@ TEST_F(UserTablesTest, RecordRules) {
     EXPECT_EQ(s.host.numbers[QMCUserRecordHost::kTrekNumber], 2);
     EXPECT_EQ(s.record.GetPreviousPlace(), s.record.GetCurrentPlace());
 
-    // A card to oneself writes no recipient row but is kept.
+    // A card to oneself writes no recipient row but is kept, and the copy
+    // is written at once.
     ASSERT_EQ(s.record.SendPostcard(id, "Cy", 1, {}, "Cy", {}), 1);
-    EXPECT_EQ(s.postcards.CountUserRows(id), 0);
+    EXPECT_EQ(s.postcards.CountUserRows(id), 1);
     EXPECT_EQ(s.record.GetPostcardList().size(), 1u);
     // With every slot taken a card goes on the oldest card's slot; the list
     // keeps ten.

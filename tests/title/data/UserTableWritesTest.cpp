@@ -241,6 +241,13 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         card.position = -1;
         ASSERT_EQ(s.GetPostcardsTable().WritePostcard(bob, card), 1);
     }
+    {
+        // Cy was given treks by the changes after him; a table from an older
+        // run holds none.
+        QMCTreksTable treks;
+        ASSERT_EQ(treks.Open(), 1);
+        ASSERT_EQ(treks.DeleteTreks(cy), 1);
+    }
     const fs::path data = m_Dir / "data";
     const fs::path pristine = m_Dir / "pristine";
     fs::create_directories(pristine);
@@ -281,8 +288,8 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
           "3 |  | users.dbf treks.dbf NewID", "-1 | treks.dbf |"}},
         {"a trek step", ann,
          [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPart()) + " " + trek(u); },
-         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/1 (2/4) |  | users.dbf", "1 2/4/1 (2/4) |  | users.dbf",
-          "1 2/4/1 (2/4) |  | users.dbf", "1 2/4/1 (2/4) |  | users.dbf"}},
+         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/1 (2/4) |  | users.dbf treks.dbf", "1 2/4/1 (2/4) |  | users.dbf treks.dbf",
+          "1 2/4/1 (2/4) |  | users.dbf treks.dbf", "1 2/4/1 (2/4) |  | users.dbf"}},
         // The last part's step ends the trek: part 0 of the next. (The part
         // is set here in memory only.)
         {"the last step of a trek", ann,
@@ -290,13 +297,13 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
              u.SetTrekPart(10);
              return std::to_string(u.NextTrekPart()) + " " + trek(u);
          },
-         {"0 2/10/1 (2/10) | users.dbf |", "1 3/0/1 (3/0) |  | users.dbf", "1 3/0/1 (3/0) |  | users.dbf",
-          "1 3/0/1 (3/0) |  | users.dbf", "1 3/0/1 (3/0) |  | users.dbf"}},
+         {"0 2/10/1 (2/10) | users.dbf |", "1 3/0/1 (3/0) |  | users.dbf treks.dbf", "1 3/0/1 (3/0) |  | users.dbf treks.dbf",
+          "1 3/0/1 (3/0) |  | users.dbf treks.dbf", "1 3/0/1 (3/0) |  | users.dbf"}},
         // A skill chosen starts the next part at that skill, or neither.
         {"a skill chosen", ann,
          [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPartAtSkill(2)) + " " + trek(u); },
-         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/2 (2/4) |  | users.dbf", "1 2/4/2 (2/4) |  | users.dbf",
-          "1 2/4/2 (2/4) |  | users.dbf", "1 2/4/2 (2/4) |  | users.dbf"}},
+         {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/2 (2/4) |  | users.dbf treks.dbf", "1 2/4/2 (2/4) |  | users.dbf treks.dbf",
+          "1 2/4/2 (2/4) |  | users.dbf treks.dbf", "1 2/4/2 (2/4) |  | users.dbf"}},
         // New treks and trek 1 part 0, both or neither: treks refused, the
         // trek stays; the trek refused, the new treks go again.
         {"the treks restarted", ann,
@@ -310,8 +317,8 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
              return std::to_string(u.ClearStickerBook()) + " " + std::to_string(u.GetStickers().size()) + " " +
                     std::to_string(u.GetRow().seenRosette);
          },
-         {"0 2 1 | users.dbf |", "1 0 0 |  | users.dbf stickers.dbf", "0 2 1 | stickers.dbf |",
-          "1 0 0 |  | users.dbf stickers.dbf", "1 0 0 |  | users.dbf stickers.dbf"}},
+         {"0 2 1 | users.dbf |", "1 0 0 |  | users.dbf stickers.dbf treks.dbf", "0 2 1 | stickers.dbf |",
+          "1 0 0 |  | users.dbf stickers.dbf treks.dbf", "1 0 0 |  | users.dbf stickers.dbf"}},
         // The post is announced (the bedroom's sound): NEWPOST is cleared
         // and written at once; refused, it stays cleared for the run.
         {"the post announced", ann,
@@ -333,41 +340,41 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
                     std::to_string(host.GetElement(QMCUserRecordHost::kMoviesSeen, 3)) + " " +
                     std::to_string(host.GetNumber(QMCUserRecordHost::kJourneyCount));
          },
-         {"0 2/3/1 (2/3) 1 2 | users.dbf |", "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf",
-          "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf", "1 2/4/1 (2/4) 1 2 | journeys.dbf | users.dbf",
+         {"0 2/3/1 (2/3) 1 2 | users.dbf |", "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf treks.dbf",
+          "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf treks.dbf", "1 2/4/1 (2/4) 1 2 | journeys.dbf | users.dbf treks.dbf",
           "1 2/4/1 (2/4) 1 2 |  | users.dbf journeys.dbf"}},
         {"a sticker earned", ann,
          [](QMCUserSession&, QMCUserRecord& u) {
              const QMCFlag earned = u.AddSticker(7);
              return std::to_string(earned) + " " + std::to_string(u.HasSticker(7));
          },
-         {"1 1 |  | stickers.dbf", "1 1 |  | stickers.dbf", "0 0 | stickers.dbf |", "1 1 |  | stickers.dbf",
+         {"1 1 |  | stickers.dbf treks.dbf", "1 1 |  | stickers.dbf treks.dbf", "0 0 | stickers.dbf |", "1 1 |  | stickers.dbf treks.dbf",
           "1 1 |  | stickers.dbf"}},
         {"a sticker slapped on", ann,
          [](QMCUserSession&, QMCUserRecord& u) {
              u.SlapSticker(5);
              return std::to_string(u.IsStickerSlappedOn(5));
          },
-         {"1 |  | stickers.dbf", "1 |  | stickers.dbf", "0 | stickers.dbf |", "1 |  | stickers.dbf",
+         {"1 |  | stickers.dbf treks.dbf", "1 |  | stickers.dbf treks.dbf", "0 | stickers.dbf |", "1 |  | stickers.dbf treks.dbf",
           "1 |  | stickers.dbf"}},
         {"a card sent", ann,
          [&](QMCUserSession&, QMCUserRecord& u) {
              const QMCFlag sent = u.SendPostcard(bob, "Bob", 3, {"hi", "", "", "", ""}, "Ann", {"", "", ""});
              return std::to_string(sent) + " " + std::to_string(u.GetPostcardList().size());
          },
-         {"0 1 | users.dbf |", "0 1 | pcards.dbf |", "1 2 |  | users.dbf pcards.dbf",
-          "1 2 |  | users.dbf pcards.dbf", "1 2 |  | users.dbf pcards.dbf"}},
+         {"0 1 | users.dbf |", "0 1 | pcards.dbf |", "1 2 |  | users.dbf pcards.dbf treks.dbf",
+          "1 2 |  | users.dbf pcards.dbf treks.dbf", "1 2 |  | users.dbf pcards.dbf"}},
         // The card Bob had not seen is pinned as he logs in, and written
         // with the next save; refused, it stays pinned for the run.
         {"the log-in of a user with a card to pin, then a save", bob,
          [](QMCUserSession&, QMCUserRecord& u) {
              return std::to_string(u.Save()) + " " + std::to_string(u.GetPostcardList().at(0).card.position);
          },
-         {"1 0 |  | pcards.dbf", "0 0 | pcards.dbf |", "1 0 |  | pcards.dbf", "1 0 |  | pcards.dbf",
+         {"1 0 |  | pcards.dbf treks.dbf", "0 0 | pcards.dbf | treks.dbf", "1 0 |  | pcards.dbf treks.dbf", "1 0 |  | pcards.dbf treks.dbf",
           "1 0 |  | pcards.dbf"}},
         {"a save with nothing changed", ann,
          [](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.Save()); },
-         {"1 |  |", "1 |  |", "1 |  |", "1 |  |", "1 |  |"}},
+         {"1 |  | treks.dbf", "1 |  | treks.dbf", "1 |  | treks.dbf", "1 |  | treks.dbf", "1 |  |"}},
         // Cy's log-in gives him the treks he lacks.
         {"the log-in of a user without treks", cy,
          [&](QMCUserSession& s, QMCUserRecord&) { return std::to_string(s.GetTreksTable().CountUserRows(cy)); },

@@ -367,26 +367,25 @@ TEST(UserTablesFaults, EveryStepOfARewriteDatesTheTableWithItsRows) {
 }
 
 // A new user made under I/O faults: each file step of the making (their
-// row, their treks, the id counter) fails in turn, or the process ends
+// treks, their row, the id counter) fails in turn, or the process ends
 // there. A user answered as made is whole at once; otherwise the user was
-// not made, or was left with their row only by a process that ended, and
-// is made whole at their next log-in, the treks drawn then. (A user left
-// without treks kept none for ever, and their treks page did nothing.)
-TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeAtTheirNextLogIn) {
+// not made, or a process that ended between their treks and their row left
+// treks of nobody, which the next change drops. A user in users.dbf is never
+// without treks. (Their row was written first: a user left without treks
+// kept none until their next log-in, and their treks page did nothing.)
+TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeOrGoneByTheNextChange) {
     FakeUserRecordHost host;
     host.placeCount = 60;
-    const auto dan = [] {
+    const auto named = [](const char* name) {
         QMCUserRow row;
-        row.name = "Dan";
+        row.name = name;
         row.trekNum = 1;
         return row;
     };
     const auto setup = [&](const std::string& dir) {
         QMCUserSession s;
         ASSERT_EQ(s.Open(host, dir.c_str()), 1);
-        QMCUserRow ann;
-        ann.name = "Ann";
-        ASSERT_EQ(s.AddUser(ann), 0);
+        ASSERT_EQ(s.AddUser(named("Ann")), 0);
     };
     // Makes Dan in a session opened before the faults begin (the steps of
     // its close count too); the answer.
@@ -395,34 +394,45 @@ TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeAtTheirNextLogIn) {
         QMCUserSession s;
         if (s.Open(host, dir.c_str()) == 0) return false;
         plat::SetFileStepHook(&fault);
-        return s.AddUser(dan()) >= 0;
+        return s.AddUser(named("Dan")) >= 0;
     };
-    // "whole", "none" (no Dan anywhere) or what is wrong; logs Dan in first
-    // when `logIn` is set.
-    const auto left = [&](const std::string& dir, bool logIn) -> std::string {
+    // "whole", "none" (no Dan anywhere), "treks without a user" or what is
+    // wrong.
+    const auto left = [&](const std::string& dir) -> std::string {
         QMCUserSession s;
         if (s.Open(host, dir.c_str()) == 0) return "tables do not open";
+        std::vector<bool> users(1000, false);
+        std::vector<bool> treks(1000, false);
+        s.GetUsersTable().MarkUserIds(users);
+        s.GetTreksTable().MarkUserIds(treks);
+        for (std::size_t id = 0; id < users.size(); ++id)
+            if (treks[id] && !users[id]) return "treks without a user";
         const std::int32_t id = s.GetUsersTable().FindUserByName("Dan");
-        if (id < 0) return s.GetTreksTable().CountUserRows(1) == 0 ? "none" : "treks without a user";
-        if (logIn && s.GetCurrentUser()->Load(id) != 1) return "not loaded";
-        const std::int32_t treks = s.GetTreksTable().CountUserRows(id);
-        s.GetCurrentUser()->Forget();
-        return treks == QMCTreksTable::kTreks ? "whole" : std::to_string(treks) + " treks";
+        if (id < 0) return "none";
+        const std::int32_t count = s.GetTreksTable().CountUserRows(id);
+        return count == QMCTreksTable::kTreks ? "whole" : std::to_string(count) + " treks";
     };
     std::set<std::string> seen;
     const auto check = [&](const std::string& dir, bool answer, bool end, const std::string& failed) {
-        const std::string before = left(dir, false);
+        const std::string before = left(dir);
         seen.insert(before);
         if (answer && !end) {
             EXPECT_EQ(before, "whole") << failed;
         } else {
-            EXPECT_TRUE(before == "whole" || before == "none" || (end && before == "0 treks"))
+            EXPECT_TRUE(before == "whole" || before == "none" || before == "treks without a user")
                 << before << " " << failed;
         }
-        EXPECT_TRUE(left(dir, true) == "whole" || before == "none") << failed;
+        // The next change (another new user) drops what is left of nobody.
+        {
+            QMCUserSession s;
+            ASSERT_EQ(s.Open(host, dir.c_str()), 1);
+            ASSERT_GE(s.AddUser(named("Eve")), 0) << failed;
+        }
+        const std::string after = left(dir);
+        EXPECT_TRUE(after == "whole" || after == "none") << after << " " << failed;
     };
     const std::size_t steps = RunEveryStep({setup, make, check});
     EXPECT_GT(steps, 4u);
-    // The process ended between the row and the treks at some step.
-    EXPECT_EQ(seen.count("0 treks"), 1u);
+    // The process ended between the treks and the row at some step.
+    EXPECT_EQ(seen.count("treks without a user"), 1u);
 }
