@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/config_dir.h"
 #include "tests/dbase/DbfTestSupport.h"
 #include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "title/data/QMCUsersTable.h"
 #include "tools/lib/SampleAtlasLogin.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +35,27 @@ protected:
     std::vector<unsigned char> Shot(const std::string& name) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
         return ReadAll(dir_ / name);
+    }
+    // Users made in the test's tables, as earlier runs would have left them.
+    ::testing::AssertionResult MakeUsers(const std::vector<std::string>& names) const {
+        plat::SetUserDataDirectory((dir_ / "data" / "pw32").c_str());
+        plat::SetUserConfigDirectory((dir_ / "config" / "pw32").c_str());
+        bool made = false;
+        {
+            QMCUsersTable users;
+            made = users.Open() == 1;
+            for (const std::string& name : names) {
+                QMCUserRow row;
+                row.name = name.c_str();
+                row.age = "9";
+                row.address1 = "1 High St";
+                made = made && users.AddUser(row) >= 0;
+            }
+            users.Close();
+        }
+        plat::SetUserDataDirectory(nullptr);
+        plat::SetUserConfigDirectory(nullptr);
+        return made ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "users not made";
     }
 };
 
@@ -132,6 +155,40 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
         (dir_ / "data" / "pw32" / "users.dbf").string());
     EXPECT_EQ(names, "Bob\nJon\n");
+}
+
+// With more users than the passport's list shows (fourteen, its rows ten),
+// the list's scroll bar reaches the last: its thumb dragged to the foot of
+// the bar shows the names below, and one of them picked (the last but one;
+// the form shows the last) fills the form, which logs that user in.
+TEST_F(LoginPage, TheUsersListScrollsToUsersBelowItsRows) {
+    std::vector<std::string> names;
+    for (char c = 'A'; c < 'A' + 14; ++c) names.push_back(std::string(1, c) + "user");
+    ASSERT_TRUE(MakeUsers(names));
+    const pwtools::LoginControl& popup = pwtools::kUserListPopup;
+    const pwtools::LoginControl& list = pwtools::kUserList;
+    const int barX = popup.left + list.right - pwtools::kUserListBarWidth / 2;
+    const int top = pwtest::kShotCaption + popup.top + list.top;
+    const int bottom = pwtest::kShotCaption + popup.top + list.bottom;
+    const int rowX = popup.left + (list.left + list.right) / 2;
+    const std::string replay = "wait 1500\nclick 120 405\nwait 1500\nshot users-top.png\npress " +
+                               std::to_string(barX) + " " + std::to_string(top + 28) + "\nmove " +
+                               std::to_string(barX) + " " + std::to_string(top + 100) + "\nmove " +
+                               std::to_string(barX) + " " + std::to_string(bottom - 4) + "\nrelease " +
+                               std::to_string(barX) + " " + std::to_string(bottom - 4) +
+                               "\nwait 500\nshot users-end.png\nclick " + std::to_string(rowX) + " " +
+                               std::to_string(bottom - pwtools::kUserListLineHeight * 3 / 2) +
+                               "\nwait 300\ndblclick " + std::to_string(rowX) + " " +
+                               std::to_string(bottom - pwtools::kUserListLineHeight * 3 / 2) +
+                               "\nwait 1500\nshot users-picked.png\nclick 520 425\nwait 4000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("users-scroll.replay", replay), "--debug=userdata", "/start=2"), 0) << Out();
+    EXPECT_NE(Shot("users-end.png"), Shot("users-top.png"));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    // The user logged in is written anew, at the table's end.
+    const std::string rows = pwtest::Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        (dir_ / "data" / "pw32" / "users.dbf").string());
+    EXPECT_EQ(rows.substr(rows.rfind('\n', rows.size() - 2) + 1), "Muser\n") << rows;
 }
 
 }  // namespace

@@ -297,5 +297,35 @@ TEST(OptionsPage, TheUsersListAndTheUserBoxHoldNamesOfTwentyLetters) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// More users than the pop-up's users list shows: its scroll bar's thumb,
+// dragged to the foot of the bar, brings the last names into the list.
+TEST(OptionsPage, TheUsersListScrollsToUsersBelowItsRows) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_many");
+    ASSERT_TRUE(MakeUserFolders(dir, {"Auser", "Buser", "Cuser", "Duser", "Euser", "Fuser", "Guser", "Huser", "Iuser",
+                                      "Juser", "Kuser", "Luser", "Muser", "Nuser"}));
+    const pwtools::SampleControl& bar = pwtools::kSampleUserListBar;
+    const int barX = pwtools::kSampleOptionsLeft + (bar.left + bar.right) / 2;
+    const int barTop = kShotCaption + pwtools::kSampleOptionsTop + bar.top;
+    const int barBottom = kShotCaption + pwtools::kSampleOptionsTop + bar.bottom;
+    std::ofstream(dir / "many.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                          "shot many-top.png\npress "
+                                       << barX << " " << barTop + 28 << "\nmove " << barX << " " << barTop + 80
+                                       << "\nmove " << barX << " " << barBottom - 4 << "\nrelease " << barX << " "
+                                       << barBottom - 4 << "\nwait 500\nshot many-end.png\nquit\n";
+    const fs::path shots = dir / "shots";
+    const std::string output =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() + " PW_CONFIG_DIR=" +
+                   (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR +
+                   " --shots " + shots.string() + " --replay " + (dir / "many.replay").string());
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const auto listArea = [&](const char* shot) {
+        return Rgb(shots / shot, pwtools::kSampleOptionsLeft + l.left, kShotCaption + pwtools::kSampleOptionsTop + l.top,
+                   l.right - l.left, l.bottom - l.top);
+    };
+    ASSERT_NE(listArea("many-top.png"), 0u) << output;
+    EXPECT_NE(listArea("many-end.png"), listArea("many-top.png")) << "the list did not scroll";
+    if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pwtest

@@ -155,11 +155,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-help.png", 0x827e410eu},
         {"walk-toggles.png", 0x7df9afdfu},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0xfa1b4155u},
+        {"walk-options.png", 0x83d2eeb9u},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0xb36fecd3u},
         {"walk-new-user.png", 0x2b6625bau},
-        {"walk-users.png", 0x14238771u},
+        {"walk-users.png", 0x6db759fdu},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -214,13 +214,13 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     const std::string second = output;
     ExpectShots({
         {"again-passport.png", 0x2b743edau},
-        {"again-user-list.png", 0xcf5d985eu},
-        {"again-user-selected.png", 0x3262637au},
+        {"again-user-list.png", 0xe10c9be2u},
+        {"again-user-selected.png", 0xf84f52c6u},
         {"again-passport-ann.png", 0xd02e2293u},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x9bf85a02u},
         {"again-movies.png", 0xed751d21u},
-        {"again-options.png", 0xa82228d5u},
+        {"again-options.png", 0x79ed90c1u},
         {"again-board.png", 0x262683ddu},
         {"again-card-front.png", 0x8860c9b2u},
         {"again-card-written.png", 0x9577598cu},

@@ -365,8 +365,11 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     BitmapRecord backdrop;
     backdrop.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
     backdrop.image = w.AddString(picture);
+    // The names, with a scroll bar at the list's right that reaches those
+    // below the rows it shows.
+    const LoginControl bar{list.right - kUserListBarWidth, list.top, list.right, list.bottom};
     CollageRecord names;
-    names.common = Common(w, 2, RectOf(list), 1, "Hand");
+    names.common = Common(w, 2, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 1, "Hand");
     names.background = QMCColour(255, 255, 224);
     names.dataSource = "UserData";
     names.sourceFields = [mode](QMCOutArchive& out) {
@@ -379,7 +382,12 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     HotspotRecord close;
     close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
-    panel.objects = {BitmapObject(backdrop), CollageObject(names), HotspotObject(close)};
+    GroupCollageRecord group;
+    group.common = Common(w, 4, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 2, nullptr);
+    group.collage = 2;
+    group.scrollBar = 5;
+    panel.objects = {BitmapObject(backdrop), CollageObject(names), SampleListScrollBar(w, 5, bar),
+                     GroupCollageObject(group), HotspotObject(close)};
     PageRecord page;
     page.pageType = KwPage::POPUP_PAGE;
     page.templateId = templateId;

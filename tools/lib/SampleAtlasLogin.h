@@ -67,6 +67,8 @@ constexpr int kLoginOldestAge = 120;
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
+// The scroll bar at the right of a list of users, inside its frame.
+constexpr int kUserListBarWidth = 16;
 // The title's text styles: the edit boxes' (the id every box's record has
 // by default) and the user lists'.
 constexpr std::int32_t kSampleEditTextStyle = 0;

@@ -171,6 +171,12 @@ void AddOptionsPage(PageDataWriter& w) {
     userFields.textStyleId = kSampleNamesTextStyle;
     users.sourceFields = UserDataWriter(userFields);
     panel.objects.push_back(CollageObject(users));
+    panel.objects.push_back(SampleListScrollBar(w, 28, kSampleUserListBar));
+    GroupCollageRecord usersGroup;
+    usersGroup.common = Common(w, 29, kSampleUserList, 2, nullptr);
+    usersGroup.collage = 25;
+    usersGroup.scrollBar = 28;
+    panel.objects.push_back(GroupCollageObject(usersGroup));
 
     std::int32_t id = 10;
     int n = 0;
@@ -412,7 +418,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     options.DrawText(kSampleUserList.left, 52, "USERS", 2, CubeIndex(5, 5, 3));
     options.FrameRect(kSamplePictureList.left - 4, kSamplePictureList.top - 4, kSamplePictureList.right + 4,
                       kSamplePictureList.bottom + 4, 2, kWhite);
-    options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserList.right + 4,
+    options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserListBar.right + 4,
                       kSampleUserList.bottom + 4, 2, kWhite);
     options.DrawText(kSampleSoundsToggleButton.right + 4, kSampleSoundsToggleButton.top + 22, "SOUNDS", 2, kWhite);
     options.DrawText(20, 320, "CHOOSE A PICTURE AND PRINT IT", 2, kWhite);
