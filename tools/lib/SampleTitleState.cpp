@@ -142,6 +142,23 @@ void AddSampleTitleState(PageDataWriter& w) {
     logbookPlace.strings = {""};
     ScriptTablesRecord tables;
     tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace};
+    // ReadProfileInt(section, key, default, file): a built-in, so no code.
+    ProcedureRecord readProfileInt;
+    readProfileInt.id = kSampleReadProfileIntProcedure;
+    readProfileInt.returnType = 1;
+    readProfileInt.parameterCount = 4;
+    ScopeRecord parameters;
+    for (std::int32_t type : {3, 3, 1, 3}) {
+        VariableRecord parameter;
+        parameter.id = kSampleReadProfileIntProcedure + 1 + static_cast<std::int32_t>(parameters.variables.size());
+        parameter.type = type;
+        if (type == 3) parameter.strings = {""};
+        else parameter.numbers = {0};
+        parameters.variables.push_back(parameter);
+    }
+    readProfileInt.scope = parameters;
+    tables.procedures = {readProfileInt};
+    tables.builtins = {{kSampleReadProfileIntProcedure, 6}};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 
