@@ -140,8 +140,10 @@ void AddSampleTitleState(PageDataWriter& w) {
     logbookPlace.id = kSampleLogbookPlaceVariable;
     logbookPlace.type = 3;  // a string
     logbookPlace.strings = {""};
+    VariableRecord quizUser = logbookPlace;
+    quizUser.id = kSampleQuizUserVariable;
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace, quizUser};
     // ReadProfileInt(section, key, default, file): a built-in, so no code.
     ProcedureRecord readProfileInt;
     readProfileInt.id = kSampleReadProfileIntProcedure;

@@ -38,6 +38,8 @@ constexpr std::int32_t kSampleQuizScoreVariable = 9100;
 // And the log book's: the place (a marker's position) whose earlier
 // visits its script counts.
 constexpr std::int32_t kSampleLogbookPlaceVariable = 9101;
+// And the bedroom's: the name of the user the quiz's level is for.
+constexpr std::int32_t kSampleQuizUserVariable = 9103;
 // The engine's built-in that reads a number from an INI file of the title's
 // folder: ReadProfileInt(section, key, default, file name).
 constexpr std::int32_t kSampleReadProfileIntProcedure = 9200;
