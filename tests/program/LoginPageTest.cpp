@@ -49,6 +49,7 @@ protected:
                 row.name = name.c_str();
                 row.age = "9";
                 row.address1 = "1 High St";
+                row.trekNum = 1;  // as a new user's first trek
                 made = made && users.AddUser(row) >= 0;
             }
             users.Close();
@@ -149,7 +150,7 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
     const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
     ASSERT_EQ(jon.size(), 640u * 480u * 3u);
     EXPECT_NE(jon, bob);
-    EXPECT_EQ(pwtest::Fnv(jon), 0x63d3737bu) << std::hex << pwtest::Fnv(jon);
+    EXPECT_EQ(pwtest::Fnv(jon), 0x92fbfebfu) << std::hex << pwtest::Fnv(jon);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::string names = pwtest::Output(
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
@@ -189,6 +190,60 @@ TEST_F(LoginPage, TheUsersListScrollsToUsersBelowItsRows) {
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
         (dir_ / "data" / "pw32" / "users.dbf").string());
     EXPECT_EQ(rows.substr(rows.rfind('\n', rows.size() - 2) + 1), "Muser\n") << rows;
+}
+
+// Two children in one sitting: Bob logs in; the bedroom bar's PASSPORT
+// shows his, read-only, whose USERS is greyed; its CHANGE USER opens the
+// list, where Ann is picked and logged in: it is Ann's row that is written
+// anew.
+TEST_F(LoginPage, AnotherUserIsPickedFromUsersAfterALogIn) {
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
+    const std::string replay = "wait 3500\nclick 520 425\nwait 4000\nclick 45 440\nwait 2000\n"
+                               "shot users-passport.png\nclick 320 110\n"
+                               "wait 1500\nshot users-after.png\nclick 300 160\nwait 300\ndblclick 300 160\n"
+                               "wait 1000\nclick 520 425\nwait 4000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("switch.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    const std::size_t second = out.find("change to page 210 asked for");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("open page " + std::to_string(pwtools::kUserListPageId) + " asked for", second),
+              std::string::npos)
+        << out;
+    // CHANGE USER shows as a button to press.
+    const pwtools::LoginControl& c = pwtools::kLoginChangeUser;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "users-passport.png", c.left, pwtest::kShotCaption + c.top, c.right - c.left,
+                          c.bottom - c.top),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passchangeup.dib", 0, 0, c.right - c.left,
+                          c.bottom - c.top));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::string rows = pwtest::Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        (dir_ / "data" / "pw32" / "users.dbf").string());
+    EXPECT_EQ(rows, "Bob\nAnn\n");
+}
+
+// NEW USER's form, where other users are, says that their names are taken
+// (LOG IN on one of them only buzzes, and a machine without sound says
+// nothing): with Ann's name typed, LOG IN logs nobody in and the line
+// stays. The form before NEW USER (Ann's own) shows no such line.
+TEST_F(LoginPage, ANewUsersFormSaysTheNamesInUsersAreTaken) {
+    ASSERT_TRUE(MakeUsers({"Ann"}));
+    const std::string replay = "wait 3500\nshot taken-before.png\nclick 320 425\nwait 500\ntype Ann\n"
+                               "click 210 204\ntype 9\nclick 300 254\ntype 1 Low Rd\nshot taken-form.png\n"
+                               "click 520 425\nwait 2500\nshot taken.png\nquit\n";
+    ASSERT_EQ(RunSample(Replay("taken.replay", replay), "--debug=pages,script", "/start=2"), 0) << Out();
+    EXPECT_NE(Out().find("navigation command 6"), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("change to page 201 asked for"), std::string::npos) << Out();
+    const pwtools::LoginControl& n = pwtools::kLoginNote;
+    const auto noteArea = [&](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, n.left, pwtest::kShotCaption + n.top, n.right - n.left, n.bottom - n.top);
+    };
+    const std::size_t line = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passtaken.dib", 0, 0,
+                                         n.right - n.left, n.bottom - n.top);
+    ASSERT_NE(line, 0u);
+    EXPECT_NE(noteArea("taken-before.png"), line);
+    EXPECT_EQ(noteArea("taken-form.png"), line);
+    EXPECT_EQ(noteArea("taken.png"), line);
 }
 
 }  // namespace

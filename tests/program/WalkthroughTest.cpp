@@ -157,9 +157,9 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0x83d2eeb9u},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0xb36fecd3u},
-        {"walk-new-user.png", 0x2b6625bau},
-        {"walk-users.png", 0x6db759fdu},
+        {"walk-passport-read-only.png", 0xc099f12fu},
+        {"walk-new-user.png", 0xd6003d3au},
+        {"walk-users.png", 0x00760a20u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
