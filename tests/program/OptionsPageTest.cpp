@@ -127,6 +127,17 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     // The copied certificate: a picture of its size.
     const std::string identify = RunCommand("identify -format '%w %h' '" + (shots / "options-page.bmp").string() + "'");
     EXPECT_EQ(identify, "400 320");  // with the notice line under it
+    // Its DATE box holds today's date (nobody is logged in: NAME is empty),
+    // filled before the certificate is rendered.
+    const pwtools::SampleControl& date = pwtools::kSampleCertificateDateBox;
+    const pwtools::SampleControl& name = pwtools::kSampleCertificateNameBox;
+    const fs::path emptyBox = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "factcertbox.dib";
+    const std::size_t empty = Rgb(emptyBox, 0, 0, date.right - date.left, date.bottom - date.top);
+    ASSERT_NE(empty, 0u);
+    EXPECT_NE(Rgb(shots / "options-page.bmp", date.left, date.top, date.right - date.left, date.bottom - date.top),
+              empty);
+    EXPECT_EQ(Rgb(shots / "options-page.bmp", name.left, name.top, name.right - name.left, name.bottom - name.top),
+              empty);
 
     // Four print jobs, in order: the text, the certificate, the fact page's
     // picture and the chosen list picture; one page each.

@@ -70,6 +70,10 @@ SampleControl SampleOptionButton(int n);
 // The paragraphs of the fact page's text, top to bottom (the last grows
 // to hold its lines).
 const std::vector<std::string>& SampleFactParagraphs();
+// The certificate that PRINT PAGE and COPY PAGE render over the fact page:
+// its name and date boxes (certificate coordinates), right of their labels.
+constexpr SampleControl kSampleCertificateNameBox{110, 140, 370, 170};
+constexpr SampleControl kSampleCertificateDateBox{110, 190, 370, 220};
 // The printable pictures: thumbnails and full pictures in OPTIONS\PRINT.
 constexpr int kSamplePrintableCount = 3;
 

@@ -773,7 +773,7 @@ bool WriteSamplePictures(const std::string& dir) {
     screen.DrawText((640 - TitleBitmap::TextWidth("MOVIE", 8)) / 2, 30, "MOVIE", 8, white);
     const SampleControl& m = kSampleMovie;
     screen.FrameRect(m.left - 8, m.top - 8, m.right + 8, m.bottom + 8, 4, white);
-    screen.DrawText(60, 330, "CLICK TO PLAY AGAIN", 3, white);
+    screen.DrawText(60, 330, "CLICK THE MOVIE TO PLAY IT", 3, white);
     ok = screen.Write(dir + "/movie.dib") && ok;
     ok = WriteSampleOptionsPictures(dir) && ok;
     ok = WriteSampleAtlasNavPictures(dir) && ok;
