@@ -225,12 +225,14 @@ TEST_F(LoginPage, AnotherUserIsPickedFromUsersAfterALogIn) {
 // NEW USER's form, where other users are, says that their names are taken
 // (LOG IN on one of them only buzzes, and a machine without sound says
 // nothing): with Ann's name typed, LOG IN logs nobody in and the line
-// stays. The form before NEW USER (Ann's own) shows no such line.
+// stays. The form before NEW USER (Bob's own) shows no such line, nor does
+// the form once USERS has been opened to pick Ann.
 TEST_F(LoginPage, ANewUsersFormSaysTheNamesInUsersAreTaken) {
-    ASSERT_TRUE(MakeUsers({"Ann"}));
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
     const std::string replay = "wait 3500\nshot taken-before.png\nclick 320 425\nwait 500\ntype Ann\n"
                                "click 210 204\ntype 9\nclick 300 254\ntype 1 Low Rd\nshot taken-form.png\n"
-                               "click 520 425\nwait 2500\nshot taken.png\nquit\n";
+                               "click 520 425\nwait 2500\nshot taken.png\nclick 120 405\nwait 1500\n"
+                               "click 300 160\nwait 300\ndblclick 300 160\nwait 1000\nshot picked.png\nquit\n";
     ASSERT_EQ(RunSample(Replay("taken.replay", replay), "--debug=pages,script", "/start=2"), 0) << Out();
     EXPECT_NE(Out().find("navigation command 6"), std::string::npos) << Out();
     EXPECT_EQ(Out().find("change to page 201 asked for"), std::string::npos) << Out();
@@ -244,6 +246,7 @@ TEST_F(LoginPage, ANewUsersFormSaysTheNamesInUsersAreTaken) {
     EXPECT_NE(noteArea("taken-before.png"), line);
     EXPECT_EQ(noteArea("taken-form.png"), line);
     EXPECT_EQ(noteArea("taken.png"), line);
+    EXPECT_EQ(noteArea("picked.png"), noteArea("taken-before.png"));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-options.png", 0xd1244b04u},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0xc099f12fu},
-        {"walk-new-user.png", 0xd6003d3au},
+        {"walk-new-user.png", 0x2de1288au},
         {"walk-users.png", 0x00760a20u},
     });
     // Given the seed the window run takes, the walk draws the numbers it

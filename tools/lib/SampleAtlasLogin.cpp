@@ -181,6 +181,16 @@ ActionRecord TakenNamesHint() {
     return CommandAction(script);
 }
 
+// The list of users opened (a user is picked there, whose name is no new
+// one): the line on taken names goes.
+ActionRecord TakenNamesHintGoes() {
+    ScriptRecord script;
+    script.assignments = {
+        {Assign(ValueRecord::Object(kLoginTakenNoteId, kPropVisible, kLogical)), Assign(ValueRecord::Logical(false))}};
+    script.code = {kOpStatement, 0};
+    return CommandAction(script);
+}
+
 // Once somebody has logged in, the passport the bar shows is read-only and
 // the log-in panel greys its USERS. CHANGE USER, at the passport's top
 // (hidden and taking no click until then), opens the list of users in its
@@ -235,7 +245,8 @@ void AddPassportPage(PageDataWriter& w) {
     panel.handlers = {HandlerRecord{KwEvt::on_open, {PhotoTakesClicks(false), ChangeUserShows()}}};
     panel.objects = {BitmapObject(backdrop),
                      BitmapObject(locked),
-                     Button(w, kLoginChooserId, kLoginChooser, "chooser", {OpenPageAction(kUserListPageId, 0)}),
+                     Button(w, kLoginChooserId, kLoginChooser, "chooser",
+                            {OpenPageAction(kUserListPageId, 0), TakenNamesHintGoes()}),
                      Box(w, kLoginNameBoxId, kLoginNameBox),
                      Box(w, kLoginAgeBoxId, kLoginAgeBox),
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
@@ -251,7 +262,8 @@ void AddPassportPage(PageDataWriter& w) {
     ButtonRecord changeUser;
     changeUser.common = Common(w, kLoginChangeUserId, RectOf(kLoginChangeUser), 2, "Hand");
     changeUser.common.visible = 0;
-    changeUser.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kUserListPageId, 0)}}};
+    changeUser.common.handlers = {
+        HandlerRecord{KwEvt::on_click, {OpenPageAction(kUserListPageId, 0), TakenNamesHintGoes()}}};
     changeUser.up = w.AddString("passchangeup");
     changeUser.down = w.AddString("passchangedn");
     changeUser.disabled = w.AddString("passchangeup");
@@ -510,7 +522,7 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     ok = note.Write(dir + "/passnote.dib") && ok;
     // And the line on a new user's form: the names in USERS are taken.
     TitleBitmap taken(n.right - n.left, n.bottom - n.top, CubeIndex(0, 1, 3));
-    const char* const takenLines[2] = {"A NEW USER NEEDS A NEW NAME: THE NAMES", "IN USERS ARE TAKEN, PICK YOURS THERE"};
+    const char* const takenLines[2] = {"A NEW USER NEEDS A NEW NAME:", "THE NAMES OF THE USERS ARE TAKEN"};
     for (int line = 0; line < 2; ++line) {
         const int x = (taken.Width() - TitleBitmap::TextWidth(takenLines[line], 2)) / 2;
         taken.DrawText(x, 2 + line * 16, takenLines[line], 2, CubeIndex(5, 5, 5));
