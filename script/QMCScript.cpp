@@ -315,6 +315,13 @@ void QMCCommandAction::CopyFrom(const QMCCommandAction& source) {
 QMCFlag QMCCommandAction::Execute() {
     QMCEventTarget* owner = GetOwner();
     if (owner == nullptr || m_Script == nullptr) return 0;
+    // Fault mended: a copy queued by a page (its on_open script, say) that a
+    // page change closed before the queue ran it ran its script on the freed
+    // panel or object; it is dropped instead.
+    if (ScriptStage().IsTargetHeld(owner) == 0) {
+        PW_DEBUG(Script, "script dropped: the page that queued it has closed");
+        return 1;
+    }
     if (m_Script->Run(owner) == 0) return 0;
     Sprites().RedrawSpritePanels();
     return 1;

@@ -40,6 +40,11 @@ public:
 
     // Whether the object is an open display object, panel or page window.
     virtual QMCFlag IsTargetOpen(QMCEventTarget* target) = 0;
+    // Whether the target is still held by the open pages (a page window,
+    // its page, a panel or an object), found by its address without reading
+    // it, so that a target freed since answers 0. A stage that keeps no
+    // pages takes every target as held.
+    virtual QMCFlag IsTargetHeld(const QMCEventTarget* target) { return target != nullptr ? 1 : 0; }
     // The display object bearing the name index: in the panel when a panel
     // is given, else in every panel of every open page window; null when
     // none.

@@ -196,6 +196,29 @@ QMCFlag QMCFramePages::IsObjectOpen(QMCDisplayObject* object) {
     return 0;
 }
 
+QMCFlag QMCFramePages::HoldsTarget(const QMCEventTarget* target) {
+    if (target == nullptr) return 0;
+    for (const QMCDisplayObject* standIn : S().standIns) {
+        if (static_cast<const QMCEventTarget*>(standIn) == target) return 1;
+    }
+    QMCPageList& open = *S().open;
+    for (QMCPageWindow* p = open.GetHead(); p != nullptr; p = open.GetNext(p)) {
+        if (static_cast<const QMCEventTarget*>(p) == target) return 1;
+        QMCPage* page = p->GetPage();
+        if (page == nullptr) continue;
+        if (static_cast<const QMCEventTarget*>(page) == target) return 1;
+        QMCPanelList& panels = page->GetPanels();
+        for (QMCPanel* panel = panels.GetHead(); panel != nullptr; panel = panels.GetNext(panel)) {
+            if (static_cast<const QMCEventTarget*>(panel) == target) return 1;
+            QMCDisplayObjectList& objects = panel->GetObjectList();
+            for (QMCDisplayObject* o = objects.GetHead(); o != nullptr; o = objects.GetNext(o)) {
+                if (static_cast<const QMCEventTarget*>(o) == target) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 void QMCFramePages::AddStandIn(QMCDisplayObject* object) {
     if (object != nullptr) S().standIns.push_back(object);
 }

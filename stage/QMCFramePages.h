@@ -55,6 +55,10 @@ public:
     // Listed on an open page's panel, or a registered stand-in whose panel is
     // open.
     static QMCFlag IsObjectOpen(QMCDisplayObject* object);
+    // Whether the event target is an open page window, its page, one of its
+    // panels or their objects, or a stand-in: found by its address alone,
+    // so that a target freed since is never read.
+    static QMCFlag HoldsTarget(const QMCEventTarget* target);
     // An object that acts for another on a panel without being in its list
     // (it is open while its panel is); removed before it is deleted.
     static void AddStandIn(QMCDisplayObject* object);

@@ -75,6 +75,7 @@ public:
                 return 0;
         }
     }
+    QMCFlag IsTargetHeld(const QMCEventTarget* target) override { return QMCFramePages::HoldsTarget(target); }
     // Another kind of target than a panel (an object's owner that sits on
     // no panel) searches every open page.
     QMCReceiver* FindNamedObject(QMCEventTarget* panel, std::int32_t nameIndex) override {

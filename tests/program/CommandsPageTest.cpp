@@ -18,6 +18,7 @@
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCUsersTable.h"
 #include "tools/lib/SampleAtlasJourney.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasMap.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleAtlasPostcards.h"
@@ -62,7 +63,8 @@ protected:
 };
 
 TEST_F(CommandsPage, EachButtonRunsItsCommandAndTheCommandDoesItsPart) {
-    ASSERT_EQ(RunSample(SampleReplay("commands.replay"), "--debug=script,pages --sound heard.wav", "/start=2"), 0)
+    ASSERT_EQ(RunSample(SampleReplay("commands.replay"), "--debug=script,pages --sound heard.wav", "/start=2",
+                        AuthorsTitle()), 0)
         << Out();
     const std::string out = Out();
     // Every command of the page in the order clicked, each followed by what
@@ -123,6 +125,37 @@ TEST_F(CommandsPage, TheIndexLeadsToNoCommandsPage) {
     EXPECT_EQ(out.find("change to page " + std::to_string(pwtools::kAtlasCommandsPageId)), std::string::npos) << out;
 }
 
+// The second page's AUTHORS' COMMANDS is the authors': as the sample is
+// built (its switch off) the link is not on the page and a click there
+// opens nothing; with the switch on it shows, and with nobody logged in it
+// leads to the passport, not to the commands page, whose buttons would
+// delete any user or open the atlas for nobody.
+TEST_F(CommandsPage, TheLinkIsTheAuthorsAndAsksForAUserFirst) {
+    const std::string replay = "wait 800\nclick 575 425\nwait 1600\nshot page2.png\nclick 566 39\nwait 1500\nquit\n";
+    const std::string commands = "change to page " + std::to_string(pwtools::kAtlasCommandsPageId) + " asked for";
+    const std::string passport = "change to page " + std::to_string(pwtools::kLoginPageId) + " asked for";
+    ASSERT_EQ(RunSample(Replay("page2.replay", replay), "--debug=pages"), 0) << Out();
+    EXPECT_NE(Out().find("change to page " + std::to_string(pwtools::kSampleCommandsLinkPage) + " asked for"),
+              std::string::npos)
+        << Out();
+    EXPECT_EQ(Out().find(commands), std::string::npos) << Out();
+    EXPECT_EQ(Out().find(passport), std::string::npos) << Out();
+    const pwtools::SampleControl& link = pwtools::kSampleCommandsLink;
+    const auto linkArea = [&] {
+        return pwtest::Rgb(dir_ / "page2.png", link.left, pwtest::kShotCaption + link.top, link.right - link.left,
+                           link.bottom - link.top);
+    };
+    const std::size_t hidden = linkArea();
+    EXPECT_EQ(hidden, pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "page2.dib", link.left, link.top,
+                                  link.right - link.left, link.bottom - link.top));
+
+    std::filesystem::remove(dir_ / "out.txt");
+    ASSERT_EQ(RunSample(Replay("page2.replay", replay), "--debug=pages", "", AuthorsTitle()), 0) << Out();
+    EXPECT_NE(linkArea(), hidden) << "the link does not show with the switch on";
+    EXPECT_EQ(Out().find(commands), std::string::npos) << Out();
+    EXPECT_NE(Out().find(passport), std::string::npos) << Out();
+}
+
 // The journey pages run the rest of the commands, each where it means
 // something: 8 and 21 open the place window (places mode 1), whose 25
 // pings, says the narration and ends the busy cursor (26); the city
@@ -135,7 +168,8 @@ TEST_F(CommandsPage, TheIndexLeadsToNoCommandsPage) {
 // take); 33 opens it. The bare NonEditBox takes typed text, centred, with
 // no caret.
 TEST_F(CommandsPage, TheJourneyPagesRunTheRestOfTheCommands) {
-    ASSERT_EQ(RunSample(SampleReplay("journey.replay"), "--debug=script,pages --sound heard.wav", "/start=2"), 0)
+    ASSERT_EQ(RunSample(SampleReplay("journey.replay"), "--debug=script,pages --sound heard.wav", "/start=2",
+                        AuthorsTitle()), 0)
         << Out();
     const auto page = [](std::uint32_t id) { return std::to_string(id); };
     const std::string window = page(pwtools::kJourneyWindowPageId);
@@ -255,7 +289,7 @@ TEST_F(CommandsPage, BackToTheMapWithNoMapPageLeftShowsTheMap) {
         "type Vale\nclick 520 425\nwait 4000\nclick 590 440\nwait 2000\nclick 495 340\nwait 1500\n"
         "click 575 425\nwait 1600\nclick 566 39\nwait 1500\nclick 400 442\nwait 1500\n"
         "click 540 152\nwait 2500\nshot fresh-2.png\nclick 540 46\nwait 1500\nquit\n";
-    ASSERT_EQ(RunSample(Replay("fresh-2.replay", replay), "--debug=script,pages", "/start=2"), 0) << Out();
+    ASSERT_EQ(RunSample(Replay("fresh-2.replay", replay), "--debug=script,pages", "/start=2", AuthorsTitle()), 0) << Out();
     const auto page = [](std::uint32_t id) { return std::to_string(id); };
     ExpectInOrder({"change to page " + page(pwtools::kJourneyNorthPageId) + " asked for",
                    "navigation command 2", "change to page " + page(pwtools::kAtlasMapEntryPage) + " asked for",

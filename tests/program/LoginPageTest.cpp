@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/config_dir.h"
 #include "tests/dbase/DbfTestSupport.h"
 #include "tests/program/SampleUserTest.h"
 #include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
+#include "title/data/QMCUsersTable.h"
 #include "tools/lib/SampleAtlasLogin.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +35,28 @@ protected:
     std::vector<unsigned char> Shot(const std::string& name) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
         return ReadAll(dir_ / name);
+    }
+    // Users made in the test's tables, as earlier runs would have left them.
+    ::testing::AssertionResult MakeUsers(const std::vector<std::string>& names) const {
+        plat::SetUserDataDirectory((dir_ / "data" / "pw32").c_str());
+        plat::SetUserConfigDirectory((dir_ / "config" / "pw32").c_str());
+        bool made = false;
+        {
+            QMCUsersTable users;
+            made = users.Open() == 1;
+            for (const std::string& name : names) {
+                QMCUserRow row;
+                row.name = name.c_str();
+                row.age = "9";
+                row.address1 = "1 High St";
+                row.trekNum = 1;  // as a new user's first trek
+                made = made && users.AddUser(row) >= 0;
+            }
+            users.Close();
+        }
+        plat::SetUserDataDirectory(nullptr);
+        plat::SetUserConfigDirectory(nullptr);
+        return made ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "users not made";
     }
 };
 
@@ -126,12 +150,103 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
     const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
     ASSERT_EQ(jon.size(), 640u * 480u * 3u);
     EXPECT_NE(jon, bob);
-    EXPECT_EQ(pwtest::Fnv(jon), 0x63d3737bu) << std::hex << pwtest::Fnv(jon);
+    EXPECT_EQ(pwtest::Fnv(jon), 0x92fbfebfu) << std::hex << pwtest::Fnv(jon);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::string names = pwtest::Output(
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
         (dir_ / "data" / "pw32" / "users.dbf").string());
     EXPECT_EQ(names, "Bob\nJon\n");
+}
+
+// With more users than the passport's list shows (fourteen, its rows ten),
+// the list's scroll bar reaches the last: its thumb dragged to the foot of
+// the bar shows the names below, and one of them picked (the last but one;
+// the form shows the last) fills the form, which logs that user in.
+TEST_F(LoginPage, TheUsersListScrollsToUsersBelowItsRows) {
+    std::vector<std::string> names;
+    for (char c = 'A'; c < 'A' + 14; ++c) names.push_back(std::string(1, c) + "user");
+    ASSERT_TRUE(MakeUsers(names));
+    const pwtools::LoginControl& popup = pwtools::kUserListPopup;
+    const pwtools::LoginControl& list = pwtools::kUserList;
+    const int barX = popup.left + list.right - pwtools::kUserListBarWidth / 2;
+    const int top = pwtest::kShotCaption + popup.top + list.top;
+    const int bottom = pwtest::kShotCaption + popup.top + list.bottom;
+    const int rowX = popup.left + (list.left + list.right) / 2;
+    const std::string replay = "wait 1500\nclick 120 405\nwait 1500\nshot users-top.png\npress " +
+                               std::to_string(barX) + " " + std::to_string(top + 28) + "\nmove " +
+                               std::to_string(barX) + " " + std::to_string(top + 100) + "\nmove " +
+                               std::to_string(barX) + " " + std::to_string(bottom - 4) + "\nrelease " +
+                               std::to_string(barX) + " " + std::to_string(bottom - 4) +
+                               "\nwait 500\nshot users-end.png\nclick " + std::to_string(rowX) + " " +
+                               std::to_string(bottom - pwtools::kUserListLineHeight * 3 / 2) +
+                               "\nwait 300\ndblclick " + std::to_string(rowX) + " " +
+                               std::to_string(bottom - pwtools::kUserListLineHeight * 3 / 2) +
+                               "\nwait 1500\nshot users-picked.png\nclick 520 425\nwait 4000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("users-scroll.replay", replay), "--debug=userdata", "/start=2"), 0) << Out();
+    EXPECT_NE(Shot("users-end.png"), Shot("users-top.png"));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    // The user logged in is written anew, at the table's end.
+    const std::string rows = pwtest::Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        (dir_ / "data" / "pw32" / "users.dbf").string());
+    EXPECT_EQ(rows.substr(rows.rfind('\n', rows.size() - 2) + 1), "Muser\n") << rows;
+}
+
+// Two children in one sitting: Bob logs in; the bedroom bar's PASSPORT
+// shows his, read-only, whose USERS is greyed; its CHANGE USER opens the
+// list, where Ann is picked and logged in: it is Ann's row that is written
+// anew.
+TEST_F(LoginPage, AnotherUserIsPickedFromUsersAfterALogIn) {
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
+    const std::string replay = "wait 3500\nclick 520 425\nwait 4000\nclick 45 440\nwait 2000\n"
+                               "shot users-passport.png\nclick 320 110\n"
+                               "wait 1500\nshot users-after.png\nclick 300 160\nwait 300\ndblclick 300 160\n"
+                               "wait 1000\nclick 520 425\nwait 4000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("switch.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    const std::size_t second = out.find("change to page 210 asked for");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("open page " + std::to_string(pwtools::kUserListPageId) + " asked for", second),
+              std::string::npos)
+        << out;
+    // CHANGE USER shows as a button to press.
+    const pwtools::LoginControl& c = pwtools::kLoginChangeUser;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "users-passport.png", c.left, pwtest::kShotCaption + c.top, c.right - c.left,
+                          c.bottom - c.top),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passchangeup.dib", 0, 0, c.right - c.left,
+                          c.bottom - c.top));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::string rows = pwtest::Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        (dir_ / "data" / "pw32" / "users.dbf").string());
+    EXPECT_EQ(rows, "Bob\nAnn\n");
+}
+
+// NEW USER's form, where other users are, says that their names are taken
+// (LOG IN on one of them only buzzes, and a machine without sound says
+// nothing): with Ann's name typed, LOG IN logs nobody in and the line
+// stays. The form before NEW USER (Bob's own) shows no such line, nor does
+// the form once USERS has been opened to pick Ann.
+TEST_F(LoginPage, ANewUsersFormSaysTheNamesInUsersAreTaken) {
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
+    const std::string replay = "wait 3500\nshot taken-before.png\nclick 320 425\nwait 500\ntype Ann\n"
+                               "click 210 204\ntype 9\nclick 300 254\ntype 1 Low Rd\nshot taken-form.png\n"
+                               "click 520 425\nwait 2500\nshot taken.png\nclick 120 405\nwait 1500\n"
+                               "click 300 160\nwait 300\ndblclick 300 160\nwait 1000\nshot picked.png\nquit\n";
+    ASSERT_EQ(RunSample(Replay("taken.replay", replay), "--debug=pages,script", "/start=2"), 0) << Out();
+    EXPECT_NE(Out().find("navigation command 6"), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("change to page 201 asked for"), std::string::npos) << Out();
+    const pwtools::LoginControl& n = pwtools::kLoginNote;
+    const auto noteArea = [&](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, n.left, pwtest::kShotCaption + n.top, n.right - n.left, n.bottom - n.top);
+    };
+    const std::size_t line = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passtaken.dib", 0, 0,
+                                         n.right - n.left, n.bottom - n.top);
+    ASSERT_NE(line, 0u);
+    EXPECT_NE(noteArea("taken-before.png"), line);
+    EXPECT_EQ(noteArea("taken-form.png"), line);
+    EXPECT_EQ(noteArea("taken.png"), line);
+    EXPECT_EQ(noteArea("picked.png"), noteArea("taken-before.png"));
 }
 
 }  // namespace

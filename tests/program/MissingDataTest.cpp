@@ -470,6 +470,11 @@ TEST(MissingData, ATrekStepTheUsersTableRefusesIsToldAtTheStepOnce) {
     std::string runAs;
     if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
     const fs::path dir = CopyTitle("trekstep");
+    // The authors' switch on: the second page shows its link to the commands page.
+    std::string ini = FileText(dir / "pw32.ini");
+    ASSERT_NE(ini.find("Commands=0"), std::string::npos);
+    ini.replace(ini.find("Commands=0"), 10, "Commands=1");
+    std::ofstream(dir / "pw32.ini", std::ios::binary) << ini;
     ASSERT_NO_FATAL_FAILURE(MakeUsers(dir, "login.replay", runAs));
     const fs::path users = dir / "user/users.dbf";
     const std::string saved = FileText(users);

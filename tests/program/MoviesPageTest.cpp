@@ -148,6 +148,24 @@ TEST_F(MoviesPage, TheStripsDriveTheMovieAndTheCartoonTheReelSpinsAndTheSnapshot
 // play paused, and after the screen's play paused with the strip's PAUSE,
 // which does not count the movie as seen (back on the movies page its hint
 // shows, not the SEEN badge). Played to its end from the screen, it does.
+// SNAPSHOT while the movie plays (tools/sample/movies-snapshot.replay): its
+// click stops all media, which takes the playing movie off the screen, and
+// the screen shows the film's title card, as before the movie played: the
+// snapshot keeps that card, not a black screen, and so does the page after.
+TEST_F(MoviesPage, ASnapshotWhileTheMoviePlaysKeepsTheScreensCardNotABlackScreen) {
+    Run("movies-snapshot.replay");
+    const std::size_t card = Shot(At("snapplay-page.png"), kMovie);
+    EXPECT_NE(Shot(At("snapplay-playing.png"), kMovie), card);
+    const Area kept{kSnapshot.left + kMovie.left, kSnapshot.top + kMovie.top, kSnapshot.left + kMovie.right,
+                    kSnapshot.top + kMovie.bottom};
+    EXPECT_EQ(Shot(At("snapplay-snapshot.png"), kept), card);
+    EXPECT_EQ(Shot(At("snapplay-closed.png"), kMovie), card);
+    const std::string screen = pwtest::RgbBytes(At("snapplay-snapshot.png"), kept.left, kept.top + kCaption,
+                                                kept.right - kept.left, kept.bottom - kept.top);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_NE(screen.find_first_not_of('\0'), std::string::npos) << "the snapshot keeps a black screen";
+}
+
 TEST_F(MoviesPage, BackLeavesAtOnceWhileAMovieStandsPausedAndAPausedPlayIsNotSeen) {
     ASSERT_NO_FATAL_FAILURE(Run("movies-paused-back.replay",
                                 {"change to page 400 asked for", "change to page 201 asked for",

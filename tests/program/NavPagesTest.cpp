@@ -117,3 +117,25 @@ TEST_F(BedroomPoster, EachTrekNumberPlaysItsOwnAnimation) {
 }
 
 }  // namespace
+
+namespace {
+
+class BedroomLeftAtOnce : public pwtest::SampleUserTest {};
+
+// The bedroom queues its own script as it opens (the quiz level's user),
+// behind the welcome it plays; a click on the floor's FACTS before the
+// welcome ends changes the page first. The script queued by the bedroom,
+// which has closed, is dropped: the run goes on to the fact file and ends
+// as it should.
+TEST_F(BedroomLeftAtOnce, TheBedroomsQueuedScriptIsDroppedOnceTheBedroomHasClosed) {
+    const std::string replay = "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
+                               "click 520 425\nwait 2500\nclick 209 364\nwait 2500\nquit\n";
+    ASSERT_EQ(RunSample(Replay("left-at-once.replay", replay), "--debug=pages,script", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    const std::size_t facts = out.find("change to page 320 asked for");
+    ASSERT_NE(facts, std::string::npos) << out;
+    EXPECT_NE(out.find("script dropped: the page that queued it has closed", facts), std::string::npos) << out;
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+}
+
+}  // namespace

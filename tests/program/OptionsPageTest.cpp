@@ -127,6 +127,17 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
     // The copied certificate: a picture of its size.
     const std::string identify = RunCommand("identify -format '%w %h' '" + (shots / "options-page.bmp").string() + "'");
     EXPECT_EQ(identify, "400 320");  // with the notice line under it
+    // Its DATE box holds today's date (nobody is logged in: NAME is empty),
+    // filled before the certificate is rendered.
+    const pwtools::SampleControl& date = pwtools::kSampleCertificateDateBox;
+    const pwtools::SampleControl& name = pwtools::kSampleCertificateNameBox;
+    const fs::path emptyBox = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "factcertbox.dib";
+    const std::size_t empty = Rgb(emptyBox, 0, 0, date.right - date.left, date.bottom - date.top);
+    ASSERT_NE(empty, 0u);
+    EXPECT_NE(Rgb(shots / "options-page.bmp", date.left, date.top, date.right - date.left, date.bottom - date.top),
+              empty);
+    EXPECT_EQ(Rgb(shots / "options-page.bmp", name.left, name.top, name.right - name.left, name.bottom - name.top),
+              empty);
 
     // Four print jobs, in order: the text, the certificate, the fact page's
     // picture and the chosen list picture; one page each.
@@ -295,6 +306,36 @@ TEST(OptionsPage, TheUsersListAndTheUserBoxHoldNamesOfTwentyLetters) {
     EXPECT_GT(name.inkLeft, name.creamLeft + 2) << "the name runs to the box's left edge";
     EXPECT_LT(name.inkRight, name.creamRight - 2) << "the name runs to the box's right edge";
     if (!HasFailure()) fs::remove_all(dir);
+}
+
+// More users than the pop-up's users list shows: its scroll bar's thumb,
+// dragged to the foot of the bar, brings the last names into the list.
+TEST(OptionsPage, TheUsersListScrollsToUsersBelowItsRows) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_many");
+    ASSERT_TRUE(MakeUserFolders(dir, {"Auser", "Buser", "Cuser", "Duser", "Euser", "Fuser", "Guser", "Huser", "Iuser",
+                                      "Juser", "Kuser", "Luser", "Muser", "Nuser"}));
+    const pwtools::SampleControl& bar = pwtools::kSampleUserListBar;
+    const int barX = pwtools::kSampleOptionsLeft + (bar.left + bar.right) / 2;
+    const int barTop = kShotCaption + pwtools::kSampleOptionsTop + bar.top;
+    const int barBottom = kShotCaption + pwtools::kSampleOptionsTop + bar.bottom;
+    std::ofstream(dir / "many.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                          "shot many-top.png\npress "
+                                       << barX << " " << barTop + 28 << "\nmove " << barX << " " << barTop + 80
+                                       << "\nmove " << barX << " " << barBottom - 4 << "\nrelease " << barX << " "
+                                       << barBottom - 4 << "\nwait 500\nshot many-end.png\nquit\n";
+    const fs::path shots = dir / "shots";
+    const std::string output =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() + " PW_CONFIG_DIR=" +
+                   (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --headless --data " + PW_SAMPLE_DIR +
+                   " --shots " + shots.string() + " --replay " + (dir / "many.replay").string());
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const auto listArea = [&](const char* shot) {
+        return Rgb(shots / shot, pwtools::kSampleOptionsLeft + l.left, kShotCaption + pwtools::kSampleOptionsTop + l.top,
+                   l.right - l.left, l.bottom - l.top);
+    };
+    ASSERT_NE(listArea("many-top.png"), 0u) << output;
+    EXPECT_NE(listArea("many-end.png"), listArea("many-top.png")) << "the list did not scroll";
+    if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir);
 }
 
 }  // namespace

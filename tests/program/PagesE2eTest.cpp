@@ -76,7 +76,7 @@ TEST(PagesEndToEnd, ClickingThroughTheSampleTitleShowsEachPageAsRendered) {
     ASSERT_EQ(code, 0) << output;
 
     // The goldens: hashes of each page's content as first shown, looked at.
-    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0x87c93612, 0xb32c9ec8, 0x7e5751db,
+    const std::uint32_t goldens[9] = {0,          0xf08102c7, 0xe7cd429a, 0xb32c9ec8, 0x7e5751db,
                                       0x96fcc0e8, 0x2084166f, 0x0ddd8747, 0x9dbcdecd};
     int contentTop = -1;
     for (std::size_t i = 0; i < expectedPages.size(); ++i) {
@@ -228,7 +228,7 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     const Picture shown = ExpectedPage(2);
     const int top = FindContentTop(opened, shown);
     ASSERT_GE(top, 0) << "Enter did not open the selected entry's page";
-    EXPECT_EQ(ContentHash(opened, top), 0x87c93612u);
+    EXPECT_EQ(ContentHash(opened, top), 0xe7cd429au);
 
     // The list (40..400 wide) on its cream background.
     auto colour = [](const Picture& p, int x, int y) { return p.palette[p.At(x, y)]; };

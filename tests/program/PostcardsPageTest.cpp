@@ -160,7 +160,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-board-empty.png", 0x6ca031adu);
     CheckShot("pc-write-front.png", 0x06812aa8u);
     CheckShot("pc-write-rear.png", 0x19b5022au);
-    CheckShot("pc-users.png", 0xe5f22e30u);
+    CheckShot("pc-users.png", 0x9c7874e0u);
     CheckShot("pc-written.png", 0x0321c66cu);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     if (copy->attitude == 0) {

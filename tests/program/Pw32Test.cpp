@@ -645,7 +645,7 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x0031e42cu},
                  {"atlas-place.png", 0xf7b08285u},          {"atlas-facts.png", 0x2d8a599du},
                  {"atlas-place-again.png", 0xdbad981fu},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0x3776d658u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0xa94efdf4u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;

@@ -70,6 +70,25 @@ protected:
         const int status = std::system(cmd.c_str());
         return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The sample title with the authors' switch on ([Authors] Commands=1 in
+    // its pw32.ini), whose second page shows the link to the developers'
+    // commands page: a folder in the test's own of links to the sample's
+    // files beside that pw32.ini.
+    std::filesystem::path AuthorsTitle() const {
+        const std::filesystem::path title = dir_ / "authors-title";
+        std::filesystem::remove_all(title);
+        std::filesystem::create_directories(title);
+        for (const auto& entry : std::filesystem::directory_iterator(PW_SAMPLE_DIR))
+            if (entry.path().filename() != "pw32.ini")
+                std::filesystem::create_symlink(entry.path(), title / entry.path().filename());
+        std::ifstream in(std::filesystem::path(PW_SAMPLE_DIR) / "pw32.ini", std::ios::binary);
+        std::string ini{std::istreambuf_iterator<char>(in), {}};
+        const std::size_t off = ini.find("Commands=0");
+        if (off != std::string::npos) ini.replace(off, 10, "Commands=1");
+        else ini += "\r\n[Authors]\r\nCommands=1\r\n";
+        std::ofstream(title / "pw32.ini", std::ios::binary) << ini;
+        return title;
+    }
     // Puts the named user, in the tables the runs left, on `part` of trek
     // `trekNum`, whose route is `places` (faces 1..10), as a user who had
     // played that far would stand.

@@ -59,6 +59,7 @@
 #include "title/screens/QMCHotspot.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCNavSoundAction.h"
+#include "title/screens/QMCNonEditBox.h"
 #include "title/screens/QMCPlaces.h"
 #include "title/screens/QMCStickers.h"
 #include "tools/lib/PageDataWriter.h"
@@ -75,6 +76,7 @@ inline void RegisterTitleTestClasses() {
     AssignScriptTypeIds();
     RegisterStageDisplayObjects();
     RegisterTitleDisplayObjects();
+    RegisterNonEditBoxes();  // the bedroom's UserName
     RegisterPlacesScreens();
     // The places award stickers.
     RegisterStickerScreens();

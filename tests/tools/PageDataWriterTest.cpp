@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/QMCEventHandler.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
@@ -22,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "script/QMCFactories.h"
 #include "script/QMCPageDataLoading.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCTemplateStore.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleAtlasMap.h"
@@ -70,6 +72,9 @@ protected:
     }
     // This file's own action class and the store's record reader.
     QMCHandlerReaderScope reader_{ReadEventHandlerRecord};
+    // The scripts' reader of scopes: the sample's page data declares a
+    // procedure, whose parameters are a scope of its own.
+    QMCServiceScope<QMCEventScriptService> events_{GetScriptEvents()};
     std::string TempFile(const char* name) { return std::string(::testing::TempDir()) + name; }
     // The file the writer writes, loaded: the 32-bit value at the start of each
     // block, -1 for an index with no data behind it (empty when it does not

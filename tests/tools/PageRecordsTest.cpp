@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "app/QMCEventHandler.h"
+#include "app/QMCEventScriptService.h"
 #include "app/QMCEventTarget.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCScript.h"
+#include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "app/QMCPageData.h"
 #include "core/QMCArchive.h"
@@ -47,8 +50,10 @@ protected:
         RecordTest::SetUp();
         RegisterStageDisplayObjects();
         RegisterTitleDisplayObjects();
-        // The Back buttons of the sample's linked pages.
+        // The Back buttons of the sample's linked pages, and the scripts of
+        // its second page's authors' link.
         RegisterNavControlAction();
+        RegisterCommandAction();
         InstallStagePanels();
         InstallStagePages();
     }
@@ -74,8 +79,9 @@ protected:
     }
 
     QMCServiceScope<QMCPageWindowService> pageWindows_{GetStagePageWindows()};
-    pwtest::FakeEventScripts scripts_;
-    QMCServiceScope<QMCEventScriptService> scriptsScope_{scripts_};
+    // The scripts' own event road: it reads the scopes of the sample's
+    // procedures (their parameters).
+    QMCServiceScope<QMCEventScriptService> scriptsScope_{GetScriptEvents()};
     QMCServiceScope<QMCScriptStageService> scriptStage_{GetStageScriptTargets()};
     QMCServiceScope<QMCSpriteService> sprites_{GetNoSprites()};
 };
@@ -252,8 +258,9 @@ TEST_F(PageRecordTest, EverySamplePageReadsWithItsPanelsAndControls) {
         QMCPage page;
         ASSERT_EQ(page.Load(static_cast<std::uint32_t>(n)), 1) << n;
         ASSERT_EQ(page.GetPanels().GetCount(), 1);
-        // The start page adds the pop-up opener, the second the authors' commands link.
-        const int objects = n == 1 || n == kSampleCommandsLinkPage ? 5 : 4;
+        // The start page adds the pop-up opener, the second the authors' commands
+        // link and its label.
+        const int objects = n == 1 ? 5 : n == kSampleCommandsLinkPage ? 6 : 4;
         EXPECT_EQ(page.GetPanels().GetHead()->GetObjectList().GetCount(), objects);
     }
     // Block 0 is the navigation bar's panel, read by the frame's panel builder.

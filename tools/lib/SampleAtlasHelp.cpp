@@ -204,7 +204,7 @@ constexpr const char* kQuickHelpLines[12] = {
     "QUIZ - CLICK THE FLAG THAT MATCHES THE COUNTRY",
     "TREKS - PICK A SKILL AND FOLLOW THE CLUES",
     "POSTCARDS - WRITE A CARD AND SEND IT TO A FRIEND",
-    "STICKERS - COLLECT ONE IN EVERY TOWN",
+    "STICKERS - SOME PLACES GIVE ONE: CLICK STICKER",
     "OPTIONS - PRINT OR COPY WHAT YOU SEE",
     "BACK - RETURN TO WHERE YOU WERE"};
 
@@ -300,9 +300,11 @@ bool WriteLabel(const std::string& dir, const std::string& stem, int width, int 
 
 bool WriteBackdrops(const std::string& dir) {
     TitleBitmap help(640, kPanelHeight, CubeIndex(0, 0, 2));
-    // Left of BACK, and the hint right of it under GUIDE.
+    // Left of BACK; the hint under the pane's frame, ending under the bar.
     help.DrawText(16, 16, "HELP", 3, CubeIndex(5, 5, 3));
-    help.DrawText(kSampleHelpBackButton.right + 8, 48, "SCROLL WITH THE BAR", 1, CubeIndex(4, 4, 5));
+    const char* const hint = "SCROLL WITH THE BAR";
+    help.DrawText(kSampleHelpBar.right - TitleBitmap::TextWidth(hint, 1), kSampleHelpPane.bottom + 12, hint, 1,
+                  CubeIndex(4, 4, 5));
     help.FrameRect(kSampleHelpPane.left - 4, kSampleHelpPane.top - 4, kSampleHelpBar.right + 4,
                    kSampleHelpPane.bottom + 4, 2, CubeIndex(3, 3, 5));
     TitleBitmap options(640, kPanelHeight, CubeIndex(0, 1, 1));

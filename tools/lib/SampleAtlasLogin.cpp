@@ -55,6 +55,7 @@ constexpr std::int32_t kTokOperand = 18;
 constexpr std::int32_t kTokNot = 14;
 constexpr std::int32_t kTokAdd = 7;
 constexpr std::int32_t kOpEqual = 1;
+constexpr std::int32_t kGreaterEqual = 6;
 constexpr std::int32_t kOpOr = 9;
 constexpr std::int32_t kOpAnd = 13;
 constexpr std::int32_t kOpContains = 16;
@@ -150,6 +151,9 @@ ExpressionRecord FormNotTaken() {
     return e;
 }
 
+ExpressionRecord Assign(const ValueRecord& value) { return ExpressionRecord::Of(value); }
+ValueRecord TrekNumber() { return ValueRecord::Variable(kSampleTrekNumberVariable, 1); }
+
 // LOG IN: a form it cannot take shows the note over the page's foot (a
 // box still empty, or an age in words) with the passport's buzz, and logs
 // nobody in; otherwise the note goes and the log-in runs (navigation
@@ -163,6 +167,44 @@ ActionRecord LogInAction(PageDataWriter& w) {
                            ExpressionRecord::Of(ValueRecord::Logical(false))}};
     script.actions = {NavControlRecord(w, 6), PlayWaveRecord(std::string(kLoginFolder) + "passpt2n")};
     script.code = {kOpIfFalse, 0, 8, kOpStatement, 0, kOpTrigger, 1, kOpStop, kOpStatement, 1, kOpTrigger, 0};
+    return CommandAction(script);
+}
+
+// NEW USER's form, where other users are (the USERS button shows): a line
+// over the page's foot says that their names are taken, as LOG IN on one
+// of them only buzzes (and a machine without sound says nothing).
+ActionRecord TakenNamesHint() {
+    ScriptRecord script;
+    script.assignments = {{Assign(ValueRecord::Object(kLoginTakenNoteId, kPropVisible, kLogical)),
+                           Assign(ValueRecord::Object(kLoginChooserId, kPropVisible, kLogical))}};
+    script.code = {kOpStatement, 0};
+    return CommandAction(script);
+}
+
+// The list of users opened (a user is picked there, whose name is no new
+// one): the line on taken names goes.
+ActionRecord TakenNamesHintGoes() {
+    ScriptRecord script;
+    script.assignments = {
+        {Assign(ValueRecord::Object(kLoginTakenNoteId, kPropVisible, kLogical)), Assign(ValueRecord::Logical(false))}};
+    script.code = {kOpStatement, 0};
+    return CommandAction(script);
+}
+
+// Once somebody has logged in, the passport the bar shows is read-only and
+// the log-in panel greys its USERS. CHANGE USER, at the passport's top
+// (hidden and taking no click until then), opens the list of users in its
+// stead, so that another user may be picked and logged in in the same
+// sitting (as NEW USER makes a new one). It stands where the pop-up list
+// opens, over nothing that the pages leading here have under their links.
+ActionRecord ChangeUserShows() {
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{
+        1, Tokens({kTokOperand, kTokOperand, kGreaterEqual}, {TrekNumber(), ValueRecord::Number(1)})}};
+    script.assignments = {
+        {Assign(ValueRecord::Object(kLoginChangeUserId, kPropDisabled, kLogical)), Assign(ValueRecord::Logical(false))},
+        {Assign(ValueRecord::Object(kLoginChangeUserId, kPropVisible, kLogical)), Assign(ValueRecord::Logical(true))}};
+    script.code = {kOpIfFalse, 0, 7, kOpStatement, 0, kOpStatement, 1};
     return CommandAction(script);
 }
 
@@ -200,10 +242,11 @@ void AddPassportPage(PageDataWriter& w) {
     locked.common = Common(w, kLoginPhotoLockedId, RectOf(kLoginPhotoCall), 0, nullptr);
     locked.common.visible = 0;
     locked.image = w.AddString("passphotolocked");
-    panel.handlers = {HandlerRecord{KwEvt::on_open, {PhotoTakesClicks(false)}}};
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {PhotoTakesClicks(false), ChangeUserShows()}}};
     panel.objects = {BitmapObject(backdrop),
                      BitmapObject(locked),
-                     Button(w, kLoginChooserId, kLoginChooser, "chooser", {OpenPageAction(kUserListPageId, 0)}),
+                     Button(w, kLoginChooserId, kLoginChooser, "chooser",
+                            {OpenPageAction(kUserListPageId, 0), TakenNamesHintGoes()}),
                      Box(w, kLoginNameBoxId, kLoginNameBox),
                      Box(w, kLoginAgeBoxId, kLoginAgeBox),
                      Box(w, kLoginAddress1BoxId, kLoginAddressBoxes[0]),
@@ -212,15 +255,31 @@ void AddPassportPage(PageDataWriter& w) {
                      Photo(w),
                      // The navigation action's commands 5 (new user) and 6 (log in).
                      Button(w, kLoginNewUserId, kLoginNewUser, "newuser",
-                            {NavControlRecord(w, 5), PhotoTakesClicks(true)}),
+                            {NavControlRecord(w, 5), PhotoTakesClicks(true), TakenNamesHint()}),
                      Button(w, kLoginLogInId, kLoginLogIn, "login", {LogInAction(w)}),
                      // <BACK: navigation command 23, back to the page the passport was opened from.
                      Button(w, kLoginBackId, kLoginBack, "passback", {NavControlRecord(w, 23)})};
+    ButtonRecord changeUser;
+    changeUser.common = Common(w, kLoginChangeUserId, RectOf(kLoginChangeUser), 2, "Hand");
+    changeUser.common.visible = 0;
+    changeUser.common.handlers = {
+        HandlerRecord{KwEvt::on_click, {OpenPageAction(kUserListPageId, 0), TakenNamesHintGoes()}}};
+    changeUser.up = w.AddString("passchangeup");
+    changeUser.down = w.AddString("passchangedn");
+    changeUser.disabled = w.AddString("passchangeup");
+    changeUser.startDisabled = 1;
+    panel.objects.push_back(ButtonObject(changeUser));
     BitmapRecord note;
     note.common = Common(w, kLoginNoteId, RectOf(kLoginNote), 2, nullptr);
     note.common.visible = 0;
     note.image = w.AddString("passnote");
     panel.objects.push_back(BitmapObject(note));
+    // Under it (the note covers it), the line on taken names.
+    BitmapRecord taken = note;
+    taken.common.id = kLoginTakenNoteId;
+    taken.common.zOrder = 1;
+    taken.image = w.AddString("passtaken");
+    panel.objects.push_back(BitmapObject(taken));
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
@@ -365,8 +424,11 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     BitmapRecord backdrop;
     backdrop.common = Common(w, 1, QMCRect(0, 0, width, height), 0, nullptr);
     backdrop.image = w.AddString(picture);
+    // The names, with a scroll bar at the list's right that reaches those
+    // below the rows it shows.
+    const LoginControl bar{list.right - kUserListBarWidth, list.top, list.right, list.bottom};
     CollageRecord names;
-    names.common = Common(w, 2, RectOf(list), 1, "Hand");
+    names.common = Common(w, 2, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 1, "Hand");
     names.background = QMCColour(255, 255, 224);
     names.dataSource = "UserData";
     names.sourceFields = [mode](QMCOutArchive& out) {
@@ -379,7 +441,12 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     HotspotRecord close;
     close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
-    panel.objects = {BitmapObject(backdrop), CollageObject(names), HotspotObject(close)};
+    GroupCollageRecord group;
+    group.common = Common(w, 4, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 2, nullptr);
+    group.collage = 2;
+    group.scrollBar = 5;
+    panel.objects = {BitmapObject(backdrop), CollageObject(names), SampleListScrollBar(w, 5, bar),
+                     GroupCollageObject(group), HotspotObject(close)};
     PageRecord page;
     page.pageType = KwPage::POPUP_PAGE;
     page.templateId = templateId;
@@ -453,6 +520,14 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
         note.DrawText(x, 2 + line * 16, noteLines[line], 2, CubeIndex(5, 5, 5));
     }
     ok = note.Write(dir + "/passnote.dib") && ok;
+    // And the line on a new user's form: the names in USERS are taken.
+    TitleBitmap taken(n.right - n.left, n.bottom - n.top, CubeIndex(0, 1, 3));
+    const char* const takenLines[2] = {"A NEW USER NEEDS A NEW NAME:", "THE NAMES OF THE USERS ARE TAKEN"};
+    for (int line = 0; line < 2; ++line) {
+        const int x = (taken.Width() - TitleBitmap::TextWidth(takenLines[line], 2)) / 2;
+        taken.DrawText(x, 2 + line * 16, takenLines[line], 2, CubeIndex(5, 5, 5));
+    }
+    ok = taken.Write(dir + "/passtaken.dib") && ok;
 
     // The boxes: white with a frame when typing, paper-coloured otherwise,
     // grey when read-only.
@@ -473,6 +548,19 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     }
 
     ok = ButtonPictures(dir, "chooser", "USERS", 160, 50, CubeIndex(0, 3, 5), CubeIndex(0, 1, 3)) && ok;
+    {
+        const LoginControl& c = kLoginChangeUser;
+        const int width = c.right - c.left;
+        const int height = c.bottom - c.top;
+        const std::pair<const char*, std::uint8_t> looks[] = {{"up", CubeIndex(0, 3, 5)}, {"dn", CubeIndex(0, 1, 3)}};
+        for (const auto& [suffix, colour] : looks) {
+            TitleBitmap pic(width, height, colour);
+            pic.FrameRect(0, 0, width, height, 2, CubeIndex(5, 5, 5));
+            pic.DrawText((width - TitleBitmap::TextWidth("CHANGE USER", 2)) / 2, (height - 14) / 2, "CHANGE USER", 2,
+                         CubeIndex(5, 5, 5));
+            ok = pic.Write(dir + "/passchange" + suffix + ".dib") && ok;
+        }
+    }
     ok = ButtonPictures(dir, "newuser", "NEW USER", 160, 50, CubeIndex(4, 2, 0), CubeIndex(2, 1, 0)) && ok;
     ok = ButtonPictures(dir, "login", "LOG IN", 160, 50, CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
     ok = ButtonPictures(dir, "passback", "<BACK", kLoginBack.right - kLoginBack.left, kLoginBack.bottom - kLoginBack.top,

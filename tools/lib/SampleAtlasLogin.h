@@ -37,6 +37,8 @@ enum LoginObjectId : std::int32_t {
     kLoginBackId = 12,
     kLoginPhotoLockedId = 13,  // covers CLICK TO CHANGE on the read-only passport
     kLoginNoteId = 14,
+    kLoginTakenNoteId = 15,  // on a new user's form: the names in USERS are taken
+    kLoginChangeUserId = 16,
 };
 constexpr std::int32_t kLoginPhotoCount = 24;
 
@@ -59,6 +61,9 @@ constexpr LoginControl kLoginChooser{40, 380, 200, 430};
 constexpr LoginControl kLoginNewUser{240, 380, 400, 430};
 constexpr LoginControl kLoginLogIn{440, 380, 600, 430};
 constexpr LoginControl kLoginBack{490, 36, 600, 80};  // on the page, top right
+// CHANGE USER, once somebody has logged in: under the title, where the
+// list of users opens over it.
+constexpr LoginControl kLoginChangeUser{245, 72, 395, 108};
 // What LOG IN shows on a form it does not take, over the page's foot.
 constexpr LoginControl kLoginNote{36, 322, 604, 356};
 // The ages the passport takes (in figures): 1 to this.
@@ -67,6 +72,8 @@ constexpr int kLoginOldestAge = 120;
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
+// The scroll bar at the right of a list of users, inside its frame.
+constexpr int kUserListBarWidth = 16;
 // The title's text styles: the edit boxes' (the id every box's record has
 // by default) and the user lists'.
 constexpr std::int32_t kSampleEditTextStyle = 0;

@@ -242,6 +242,25 @@ bool WriteSampleAtlasMoviesMedia(const std::string& dir) {
     }
     room.DrawText(kMoviesProjector.CentreX() - TitleBitmap::TextWidth("CLICK TO SPIN", 1) / 2,
                   kMoviesProjector.bottom + 14, "CLICK TO SPIN", 1, white);
+    // The movie's screen while no movie stands on it (before it plays, and
+    // once a rewind, its end or a click that stops all media has taken it
+    // off): the film's title card, so that a snapshot then keeps the card,
+    // not a black screen.
+    {
+        const SampleControl& s = kMoviesScreen;
+        room.FillRect(s.left, s.top, s.right, s.bottom, CubeIndex(0, 1, 3));
+        room.FillCircle(s.CentreX(), s.top + 44, 26, CubeIndex(0, 2, 5));
+        room.FillRect(s.CentreX() - 18, s.top + 34, s.CentreX() + 6, s.top + 52, CubeIndex(1, 4, 1));
+        room.FrameRect(s.left + 4, s.top + 4, s.right - 4, s.bottom - 4, 1, CubeIndex(3, 3, 5));
+        room.DrawText(s.CentreX() - TitleBitmap::TextWidth("THE GLOBE", 2) / 2, s.top + 80, "THE GLOBE", 2, white);
+        room.DrawText(s.CentreX() - TitleBitmap::TextWidth("PRESS PLAY", 1) / 2, s.top + 100, "PRESS PLAY", 1, gold);
+    }
+    // Over SNAPSHOT: a playing movie stops as it does at any click that
+    // stops all media, so the frame is kept by pausing first.
+    const char* const pauseFirst[] = {"PAUSE THE MOVIE FIRST", "TO KEEP ITS FRAME"};
+    for (int line = 0; line < 2; ++line)
+        room.DrawText(kMoviesSnapshotBox.CentreX() - TitleBitmap::TextWidth(pauseFirst[line], 1) / 2,
+                      kMoviesSnapshotBox.top - 30 + line * 12, pauseFirst[line], 1, white);
     const SampleControl& hint = kMoviesSeenBadge;
     room.DrawText(hint.CentreX() - TitleBitmap::TextWidth("CLICK THE SCREEN TO WATCH", 1) / 2, hint.CentreY() - 3,
                   "CLICK THE SCREEN TO WATCH", 1, white);

@@ -8,6 +8,9 @@
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasJourney.h"
 #include "tools/lib/SampleAtlasOptions.h"
+#include "tools/lib/SampleTitleState.h"
+#include "tools/lib/ScriptRecordWriter.h"
+#include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/WaveWriter.h"
 
 namespace pwtools {
@@ -104,6 +107,34 @@ void AddBedroomPage(PageDataWriter& w) {
     for (int i = 0; i < kBedroomActivities; ++i)
         room.objects.push_back(
             Link(w, 6 + i, RectOf(BedroomActivityRect(i)), {ChangePageAction(kBedroomActivityPages[i].page, 2)}));
+    // The quiz's level is the user's: as the bedroom opens for another user
+    // than the one the level was reached by (the user logged in, whose name
+    // a hidden UserName box holds), the level starts again at the first.
+    {
+        constexpr std::int32_t kUserNameId = 40;
+        constexpr std::int32_t kPropText = 31;
+        constexpr std::int32_t kPropDisabled = 8;
+        EditBoxRecord name;
+        name.common = Common(w, kUserNameId, QMCRect(0, 0, 0, 0), 0, "Arrow");
+        name.common.visible = 0;
+        room.objects.push_back(PanelObjectRecord{KwObj::UserName, [name](QMCOutArchive& out) {
+                                                     WriteEditBox(out, name);
+                                                     out.WriteInt32(1);
+                                                 }});
+        const ValueRecord user = ValueRecord::Object(kUserNameId, kPropText, 3);
+        const ValueRecord quizUser = ValueRecord::Variable(kSampleQuizUserVariable, 3);
+        ScriptRecord script;
+        script.conditions = {ConditionRecord{1, Tokens({18, 18, 1}, {user, quizUser})}};
+        script.assignments = {
+            {ExpressionRecord::Of(ValueRecord::Object(kUserNameId, kPropDisabled, 2)),
+             ExpressionRecord::Of(ValueRecord::Logical(true))},
+            {ExpressionRecord::Of(ValueRecord::Variable(kSampleQuizLevelVariable, 1)),
+             ExpressionRecord::Of(ValueRecord::Number(1))},
+            {ExpressionRecord::Of(quizUser), ExpressionRecord::Of(user)}};
+        // The box takes no click; a name that is the level's user's keeps the level.
+        script.code = {4, 0, 2, 0, 6, 5, 4, 1, 4, 2};
+        room.handlers = {HandlerRecord{KwEvt::on_open, {CommandAction(script)}}};
+    }
     room.displayBased = true;
     room.definitionText = AtlasBedroomText();
     room.extra = BedroomPanelExtra(0, 0, "\\chime", "\\welcome");

@@ -30,8 +30,8 @@ constexpr int kPrintWidth = 480;
 constexpr int kPrintHeight = 180;  // three thumbnails' worth: each is one third
 constexpr int kFactCertificateWidth = 400;
 constexpr int kFactCertificateHeight = 280;
-constexpr SampleControl kCertificateName{60, 140, 340, 170};
-constexpr SampleControl kCertificateDate{60, 190, 340, 220};
+constexpr const SampleControl& kCertificateName = kSampleCertificateNameBox;
+constexpr const SampleControl& kCertificateDate = kSampleCertificateDateBox;
 
 DisplayObjectRecord Common(PageDataWriter& w, std::int32_t id, const SampleControl& at, std::int32_t z,
                            const char* cursor) {
@@ -171,6 +171,12 @@ void AddOptionsPage(PageDataWriter& w) {
     userFields.textStyleId = kSampleNamesTextStyle;
     users.sourceFields = UserDataWriter(userFields);
     panel.objects.push_back(CollageObject(users));
+    panel.objects.push_back(SampleListScrollBar(w, 28, kSampleUserListBar));
+    GroupCollageRecord usersGroup;
+    usersGroup.common = Common(w, 29, kSampleUserList, 2, nullptr);
+    usersGroup.collage = 25;
+    usersGroup.scrollBar = 28;
+    panel.objects.push_back(GroupCollageObject(usersGroup));
 
     std::int32_t id = 10;
     int n = 0;
@@ -205,13 +211,17 @@ void AddCertificatePage(PageDataWriter& w) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects.push_back(Picture(w, 1, kFactCertificateWidth, kFactCertificateHeight, "certif"));
-    std::int32_t id = 2;
-    for (const SampleControl& at : {kCertificateName, kCertificateDate}) {
+    // The boxes bear the ids the title state names for a certificate's name
+    // and date, which PRINT PAGE and COPY PAGE fill (navigation command 50)
+    // before they render the page.
+    const std::pair<std::int32_t, SampleControl> boxes[] = {{kCertificateNameBoxId, kCertificateName},
+                                                            {kCertificateDateBoxId, kCertificateDate}};
+    for (const auto& [id, at] : boxes) {
         EditBoxRecord box;
-        box.common = Common(w, id++, at, 1, nullptr);
-        box.focused = w.AddString("certbox");
-        box.unfocused = w.AddString("certbox");
-        box.disabled = w.AddString("certbox");
+        box.common = Common(w, id, at, 1, nullptr);
+        box.focused = w.AddString("factcertbox");
+        box.unfocused = w.AddString("factcertbox");
+        box.disabled = w.AddString("factcertbox");
         panel.objects.push_back(EditBoxObject(box));
     }
     PageRecord page;
@@ -240,8 +250,22 @@ void DrawLand(TitleBitmap& pic, int left, int top, int right, int bottom, int se
     }
 }
 
-// The three printable pictures: a map with land and sea, a flag and a
-// mountain, each also as its thumbnail.
+// The fact page's own print picture: the country's flag.
+void DrawFactFlag(TitleBitmap& pic) {
+    const int w = pic.Width();
+    const int h = pic.Height();
+    const int band = h / 5;
+    pic.FillRect(0, 0, w, h, kBlack);
+    pic.FillRect(0, band * 2, w, band * 3, CubeIndex(4, 0, 0));
+    pic.FillRect(0, band * 2 - band / 4, w, band * 2, kWhite);
+    pic.FillRect(0, band * 3, w, band * 3 + band / 4, kWhite);
+    pic.FillRect(0, band * 3 + band / 4, w, h, CubeIndex(0, 3, 0));
+    pic.FillCircle(w / 2, h / 2, h / 4, CubeIndex(4, 0, 0));
+}
+
+// The three printable pictures, the atlas's own and no one country's (the
+// options pop-up offers them over every page): the world's land and sea,
+// a compass and a mountain, each also as its thumbnail.
 void DrawPrintable(TitleBitmap& pic, int n) {
     const int w = pic.Width();
     const int h = pic.Height();
@@ -250,13 +274,18 @@ void DrawPrintable(TitleBitmap& pic, int n) {
         DrawLand(pic, 0, 0, w * 2 / 3, h, 1);
         pic.FillCircle(w * 4 / 5, h / 2, h / 5, kLand);
     } else if (n == 2) {
-        const int band = h / 5;
-        pic.FillRect(0, 0, w, h, kBlack);
-        pic.FillRect(0, band * 2, w, band * 3, CubeIndex(4, 0, 0));
-        pic.FillRect(0, band * 2 - band / 4, w, band * 2, kWhite);
-        pic.FillRect(0, band * 3, w, band * 3 + band / 4, kWhite);
-        pic.FillRect(0, band * 3 + band / 4, w, h, CubeIndex(0, 3, 0));
-        pic.FillCircle(w / 2, h / 2, h / 4, CubeIndex(4, 0, 0));
+        pic.FillRect(0, 0, w, h, CubeIndex(4, 4, 3));
+        const int cx = w / 2;
+        const int cy = h / 2;
+        const int r = h * 2 / 5;
+        pic.FillCircle(cx, cy, r + 3, CubeIndex(2, 1, 0));
+        pic.FillCircle(cx, cy, r, kWhite);
+        for (int i = 0; i < r; ++i) {  // the needle: red to the north, black to the south
+            const int half = (r - i) / 4;
+            pic.FillRect(cx - half, cy - i, cx + half + 1, cy - i + 1, CubeIndex(4, 0, 0));
+            pic.FillRect(cx - half, cy + i, cx + half + 1, cy + i + 1, kBlack);
+        }
+        pic.FillCircle(cx, cy, 2, CubeIndex(5, 4, 0));
     } else {
         pic.FillRect(0, 0, w, h, CubeIndex(3, 4, 5));
         for (int y = h / 5; y < h; ++y) {
@@ -382,7 +411,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     chosen.DrawText((kThumbWidth - TitleBitmap::TextWidth("CHOSEN", 1)) / 2, 2, "CHOSEN", 1, CubeIndex(0, 0, 0));
     ok = chosen.Write(printDir + "/" + kChosenMark + ".dib") && ok;
     TitleBitmap fact(kPrintWidth, kPrintHeight);
-    DrawPrintable(fact, 2);
+    DrawFactFlag(fact);
     fact.DrawText(12, 12, "KENYA", 4, kWhite);
     ok = WriteSamplePrintPicture(dir, kFactPicture, fact) && ok;
 
@@ -412,7 +441,7 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     options.DrawText(kSampleUserList.left, 52, "USERS", 2, CubeIndex(5, 5, 3));
     options.FrameRect(kSamplePictureList.left - 4, kSamplePictureList.top - 4, kSamplePictureList.right + 4,
                       kSamplePictureList.bottom + 4, 2, kWhite);
-    options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserList.right + 4,
+    options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserListBar.right + 4,
                       kSampleUserList.bottom + 4, 2, kWhite);
     options.DrawText(kSampleSoundsToggleButton.right + 4, kSampleSoundsToggleButton.top + 22, "SOUNDS", 2, kWhite);
     options.DrawText(20, 320, "CHOOSE A PICTURE AND PRINT IT", 2, kWhite);
@@ -435,12 +464,14 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     certificate.FrameRect(0, 0, kFactCertificateWidth, kFactCertificateHeight, 8, CubeIndex(4, 3, 0));
     certificate.DrawText(40, 30, "CERTIFICATE", 4, CubeIndex(2, 1, 0));
     certificate.DrawText(40, 80, "OF EXPLORATION", 3, CubeIndex(2, 1, 0));
-    certificate.FillCircle(340, 240, 24, CubeIndex(5, 1, 0));
+    certificate.DrawText(40, kCertificateName.top + 8, "NAME", 2, CubeIndex(2, 1, 0));
+    certificate.DrawText(40, kCertificateDate.top + 8, "DATE", 2, CubeIndex(2, 1, 0));
+    certificate.FillCircle(340, 248, 22, CubeIndex(5, 1, 0));
     ok = certificate.Write(dir + "/certif.dib") && ok;
     TitleBitmap box(kCertificateName.right - kCertificateName.left, kCertificateName.bottom - kCertificateName.top,
                     kWhite);
     box.FrameRect(0, 0, box.Width(), box.Height(), 1, CubeIndex(2, 1, 0));
-    ok = box.Write(dir + "/certbox.dib") && ok;
+    ok = box.Write(dir + "/factcertbox.dib") && ok;
     return ok;
 }
 

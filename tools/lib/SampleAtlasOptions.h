@@ -33,7 +33,7 @@ constexpr SampleControl kSampleFactsLink{80, 440, 158, 460};
 constexpr SampleControl kSampleFactText{340, 80, 620, 330};
 constexpr SampleControl kSampleOptionsButton{500, 380, 630, 430};
 // The pop-up's size and where it stands (window client coordinates).
-constexpr int kSampleOptionsWidth = 560;
+constexpr int kSampleOptionsWidth = 580;
 constexpr int kSampleOptionsHeight = 400;
 constexpr int kSampleOptionsLeft = 40;
 constexpr int kSampleOptionsTop = 20;
@@ -44,15 +44,17 @@ constexpr int kSampleOptionsTop = 20;
 constexpr SampleControl kSamplePictureList{20, 70, 180, 253};
 constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
 // The user list and the user's name are wider than a name of 20 W's (the
-// widest letter) in their faces.
+// widest letter) in their faces; the list's scroll bar stands at its right
+// and reaches the names below the rows it shows.
 constexpr SampleControl kSampleUserList{194, 70, 418, 230};
-constexpr SampleControl kSampleOptionsClose{520, 0, 560, 40};
+constexpr SampleControl kSampleUserListBar{420, 70, 436, 230};
+constexpr SampleControl kSampleOptionsClose{536, 0, 576, 40};
 // The logged-in user's name, in the pop-up's title band.
-constexpr SampleControl kSampleOptionsUserName{248, 8, 516, 32};
+constexpr SampleControl kSampleOptionsUserName{248, 8, 532, 32};
 // The navigation sounds' toggle (the help page's toggle pictures), under
 // the user list.
 constexpr SampleControl kSampleSoundsToggleButton{210, 240, 330, 300};
-constexpr int kSampleOptionButtonLeft = 426;
+constexpr int kSampleOptionButtonLeft = 446;
 constexpr int kSampleOptionButtonTop = 70;
 constexpr int kSampleOptionButtonWidth = 128;
 constexpr int kSampleOptionButtonHeight = 32;
@@ -68,6 +70,10 @@ SampleControl SampleOptionButton(int n);
 // The paragraphs of the fact page's text, top to bottom (the last grows
 // to hold its lines).
 const std::vector<std::string>& SampleFactParagraphs();
+// The certificate that PRINT PAGE and COPY PAGE render over the fact page:
+// its name and date boxes (certificate coordinates), right of their labels.
+constexpr SampleControl kSampleCertificateNameBox{110, 140, 370, 170};
+constexpr SampleControl kSampleCertificateDateBox{110, 190, 370, 220};
 // The printable pictures: thumbnails and full pictures in OPTIONS\PRINT.
 constexpr int kSamplePrintableCount = 3;
 

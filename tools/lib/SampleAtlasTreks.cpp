@@ -495,15 +495,15 @@ TitleBitmap Landscape(int place) {
     TitleBitmap b(kClientWidth, kClientHeight, skies[place]);
     b.FillRect(0, 280, kClientWidth, kBandTop, ground);
     switch (place) {
-        case 0:  // snowy peaks
-            for (const auto& [x, top] : {std::pair{160, 90}, {330, 50}, {500, 110}}) {
+        case 0:  // snowy peaks, the highest with its flag right of the name
+            for (const auto& [x, top] : {std::pair{160, 90}, {320, 110}, {480, 50}}) {
                 for (int y = top; y < 290; ++y) {
                     const int half = (y - top) * 4 / 5;
                     b.FillRect(x - half, y, x + half + 1, y + 1, y < top + 60 ? White() : CubeIndex(2, 2, 3));
                 }
             }
-            b.FillRect(329, 24, 331, 52, Ink());
-            b.FillRect(331, 24, 356, 38, Red());
+            b.FillRect(479, 24, 481, 52, Ink());
+            b.FillRect(481, 24, 506, 38, Red());
             break;
         case 1:  // the lake with its reflection of the hills
             for (const auto& [x, r] : {std::pair{120, 110}, {360, 150}, {580, 120}})

@@ -111,6 +111,53 @@ PanelObjectRecord BackButton(PageDataWriter& w, std::int32_t id, const SampleCon
     return ButtonTo(w, id, at, "backup", "backdn", std::move(first));
 }
 
+// The label of the second page's link to the commands page.
+constexpr const char* kAuthorsCommandsPicture = "authcmds";
+
+// The second page's link to the developers' commands page, for authors
+// only: its label and its hotspot stand hidden and take no click unless
+// the title's pw32.ini has the authors' switch on, which the page reads
+// as it opens. With nobody logged in the link leads to the passport, as
+// the atlas's other ways in do: the commands page's buttons delete users
+// and open the atlas's pages for the one logged in.
+void AddAuthorsCommandsLink(PageDataWriter& w, PanelInstanceRecord& content) {
+    constexpr std::int32_t kLabelId = 7;
+    constexpr std::int32_t kLinkId = 6;
+    constexpr std::int32_t kTokOperand = 18;
+    constexpr std::int32_t kTokCall = 23;
+    constexpr std::int32_t kGreaterEqual = 6;
+    constexpr std::int32_t kIfFalse = 2;
+    constexpr std::int32_t kStatement = 4;
+    constexpr std::int32_t kPropDisabled = 8;
+    constexpr std::int32_t kPropVisible = 30;
+    constexpr std::int32_t kLogical = 2;
+    BitmapRecord label;
+    label.common = Common(w, kLabelId, RectOf(kSampleCommandsLink), 1, "Arrow");
+    label.common.visible = 0;
+    label.image = w.AddString(kAuthorsCommandsPicture);
+    HotspotRecord link;
+    link.common = Common(w, kLinkId, RectOf(kSampleCommandsLink), 2, "Hand");
+    link.disabled = 1;
+    link.common.handlers = {HandlerRecord{
+        KwEvt::on_click,
+        {WhenLoggedIn({ChangePageAction(kAtlasCommandsPageId, 0)}, {ChangePageAction(kLoginPageId, 0)})}}};
+    content.objects.push_back(BitmapObject(label));
+    content.objects.push_back(HotspotObject(link));
+    ScriptRecord script;
+    ExpressionRecord on;
+    on.tokens = {kTokOperand, kTokOperand, kTokOperand, kTokOperand, kTokCall, kTokOperand, kGreaterEqual};
+    on.operands = {ValueRecord::Text(kSampleAuthorsSection), ValueRecord::Text(kSampleAuthorsCommandsKey),
+                   ValueRecord::Number(0), ValueRecord::Text("pw32.ini"), ValueRecord::Number(1)};
+    on.callIds = {kSampleReadProfileIntProcedure};
+    script.conditions = {ConditionRecord{1, on}};
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kLabelId, kPropVisible, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(true))},
+                          {ExpressionRecord::Of(ValueRecord::Object(kLinkId, kPropDisabled, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(false))}};
+    script.code = {kIfFalse, 0, 7, kStatement, 0, kStatement, 1};
+    content.handlers.push_back(HandlerRecord{KwEvt::on_open, {CommandAction(script)}});
+}
+
 // The bitmaps of the index list's scroll bar, in the bar's order: arrows,
 // thumb and track, then their pressed looks.
 const char* const kScrollBarPictures[8] = {"sbup", "sbdown", "sbthumb", "sbtrack",
@@ -380,12 +427,7 @@ void AddSamplePages(PageDataWriter& w) {
             opener.common.handlers = {HandlerRecord{KwEvt::on_click, {OpenPageAction(kSamplePopupPageId, 1)}}};
             content.objects.push_back(HotspotObject(opener));
         }
-        if (n == kSampleCommandsLinkPage) {
-            HotspotRecord toCommands;
-            toCommands.common = Common(w, 6, RectOf(kSampleCommandsLink), 1, "Hand");
-            toCommands.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kAtlasCommandsPageId, 0)}}};
-            content.objects.push_back(HotspotObject(toCommands));
-        }
+        if (n == kSampleCommandsLinkPage) AddAuthorsCommandsLink(w, content);
         PageRecord page;
         page.templateId = 1;
         page.name = w.AddString("page" + std::to_string(n));
@@ -603,11 +645,15 @@ bool WriteSamplePictures(const std::string& dir) {
         const std::string next = std::string("NEXT ") + kTransitionLabels[n - 1];
         pic.DrawText((640 - TitleBitmap::TextWidth(next, 3)) / 2, 395, next, 3, pageInk);
         if (n == kSampleCommandsLinkPage) {
+            // The link's label, a picture of its own: shown only with the
+            // authors' switch on.
             const SampleControl& c = kSampleCommandsLink;
             const char* label = "AUTHORS' COMMANDS";
-            pic.FillRect(c.left, c.top, c.right, c.bottom, CubeIndex(1, 1, 1));
-            pic.FrameRect(c.left, c.top, c.right, c.bottom, 1, white);
-            pic.DrawText(c.CentreX() - TitleBitmap::TextWidth(label, 1) / 2, c.CentreY() - 3, label, 1, white);
+            TitleBitmap link(c.right - c.left, c.bottom - c.top, CubeIndex(1, 1, 1));
+            link.FrameRect(0, 0, link.Width(), link.Height(), 1, white);
+            link.DrawText(link.Width() / 2 - TitleBitmap::TextWidth(label, 1) / 2, link.Height() / 2 - 3, label, 1,
+                          white);
+            ok = link.Write(dir + "/" + kAuthorsCommandsPicture + ".dib") && ok;
         }
         ok = pic.Write(dir + "/page" + std::to_string(n) + ".dib") && ok;
     }
@@ -727,7 +773,7 @@ bool WriteSamplePictures(const std::string& dir) {
     screen.DrawText((640 - TitleBitmap::TextWidth("MOVIE", 8)) / 2, 30, "MOVIE", 8, white);
     const SampleControl& m = kSampleMovie;
     screen.FrameRect(m.left - 8, m.top - 8, m.right + 8, m.bottom + 8, 4, white);
-    screen.DrawText(60, 330, "CLICK TO PLAY AGAIN", 3, white);
+    screen.DrawText(60, 330, "CLICK THE MOVIE TO PLAY IT", 3, white);
     ok = screen.Write(dir + "/movie.dib") && ok;
     ok = WriteSampleOptionsPictures(dir) && ok;
     ok = WriteSampleAtlasNavPictures(dir) && ok;

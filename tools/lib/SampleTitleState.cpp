@@ -140,8 +140,27 @@ void AddSampleTitleState(PageDataWriter& w) {
     logbookPlace.id = kSampleLogbookPlaceVariable;
     logbookPlace.type = 3;  // a string
     logbookPlace.strings = {""};
+    VariableRecord quizUser = logbookPlace;
+    quizUser.id = kSampleQuizUserVariable;
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace};
+    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace, quizUser};
+    // ReadProfileInt(section, key, default, file): a built-in, so no code.
+    ProcedureRecord readProfileInt;
+    readProfileInt.id = kSampleReadProfileIntProcedure;
+    readProfileInt.returnType = 1;
+    readProfileInt.parameterCount = 4;
+    ScopeRecord parameters;
+    for (std::int32_t type : {3, 3, 1, 3}) {
+        VariableRecord parameter;
+        parameter.id = kSampleReadProfileIntProcedure + 1 + static_cast<std::int32_t>(parameters.variables.size());
+        parameter.type = type;
+        if (type == 3) parameter.strings = {""};
+        else parameter.numbers = {0};
+        parameters.variables.push_back(parameter);
+    }
+    readProfileInt.scope = parameters;
+    tables.procedures = {readProfileInt};
+    tables.builtins = {{kSampleReadProfileIntProcedure, 6}};
     w.scriptTables = ScriptTablesWriter(tables);
 }
 

@@ -38,6 +38,17 @@ constexpr std::int32_t kSampleQuizScoreVariable = 9100;
 // And the log book's: the place (a marker's position) whose earlier
 // visits its script counts.
 constexpr std::int32_t kSampleLogbookPlaceVariable = 9101;
+// And the bedroom's: the name of the user the quiz's level is for.
+constexpr std::int32_t kSampleQuizUserVariable = 9103;
+// The engine's built-in that reads a number from an INI file of the title's
+// folder: ReadProfileInt(section, key, default, file name).
+constexpr std::int32_t kSampleReadProfileIntProcedure = 9200;
+// The authors' switch in the title's pw32.ini: with Commands=1 in the
+// [Authors] section the sample's second page shows its link to the
+// developers' commands page; without it, the link is neither shown nor
+// clicked.
+constexpr const char* kSampleAuthorsSection = "Authors";
+constexpr const char* kSampleAuthorsCommandsKey = "Commands";
 // The first global variable is the mouse point that the sprite panels
 // publish before every mouse event, so it is a point of its own.
 constexpr std::int32_t kSampleMousePointVariable = 1;

@@ -55,7 +55,9 @@ bool WriteTitle(const fs::path& out, std::string* error) {
     // one that fails ends the build.
     const bool written =
         pwtools::WriteFileBytes((out / "pw32.ini").string(),
-                                "[Directory]\r\nData=D:\\DATA\r\n\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n") &&
+                                "[Directory]\r\nData=D:\\DATA\r\n\r\n[Drives]\r\nD=cdrom,QMVRPLW,cd\r\n\r\n"
+                                "[Authors]\r\n; 1 shows the link to the developers' commands page on the\r\n"
+                                "; sample's second page\r\nCommands=0\r\n") &&
         pwtools::WriteDataVersionFile((data / "QMMMDAT.VER").string(), version) &&
         // The pictures of the pages, their buttons and the navigation bar.
         pwtools::WriteSamplePictures(dir) && pwtools::WriteAtlasPlacesPictures(dir) &&
