@@ -13,12 +13,17 @@
 #include "platform/msgbox.h"
 
 #if defined(PW_BOX_KEYS_X11)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
-#include <thread>
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace plat {
@@ -27,14 +32,9 @@ namespace {
 
 #if defined(PW_BOX_KEYS_X11)
 
-// Errors on the keyboard helper's own connection (the box may be gone by
-// the time it is looked at) concern nobody; others go where they went.
-Display* g_boxKeysDisplay = nullptr;
-XErrorHandler g_previousErrorHandler = nullptr;
-int IgnoreOwnErrors(Display* display, XErrorEvent* error) {
-    if (display == g_boxKeysDisplay) return 0;
-    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
-}
+// The keyboard helper's connection may look at a box that is gone by then:
+// its errors concern nobody (it is the only connection of its process).
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 bool HasWindowManager(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -51,78 +51,90 @@ bool HasWindowManager(Display* display) {
     return has;
 }
 
+// The top-level windows of the screen.
+std::vector<Window> TopWindows(Display* display) {
+    std::vector<Window> windows;
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0 && children != nullptr) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
 // Without a window manager nothing gives a new window the keyboard: keys
 // go on to the window that had it (the program's, which waits for the box)
 // or to the one under the pointer, and the box takes no Enter nor Escape.
-// While one of these lives, a helper on a connection of its own gives the
-// box the keyboard as soon as it shows, and makes Space press its default
-// button as Enter does; at the end the keyboard goes back to the window
-// that had it. With a window manager it does nothing: that one focuses the
-// box itself.
+// While one of these lives, a helper process with a connection of its own
+// gives the box the keyboard as soon as it shows and makes Space press its
+// default button as Enter does; at the end the keyboard goes back to the
+// window that had it. With a window manager the helper does nothing: that
+// one focuses the box itself. (A process, not a thread: the box is shown by
+// a process forked from this one, which must not find a thread of this one
+// halfway through the X library.)
 class BoxKeyboard {
 public:
-    BoxKeyboard() {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) return;
-        if (HasWindowManager(display)) {
-            XCloseDisplay(display);
+    BoxKeyboard(const std::string& caption, Window programWindow) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        const pid_t parent = ::getpid();
+        helper_ = ::fork();
+        if (helper_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(0);
+            ::close(fds[1]);
+            Run(fds[0], caption, programWindow);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        if (helper_ < 0) {
+            ::close(fds[1]);
             return;
         }
-        display_ = display;
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0 && children != nullptr) {
-            before_.assign(children, children + count);
-            XFree(children);
-        }
-        XGetInputFocus(display_, &focusBefore_, &revertBefore_);
-        g_boxKeysDisplay = display_;
-        g_previousErrorHandler = XSetErrorHandler(&IgnoreOwnErrors);
-        helper_ = std::thread([this] { Run(); });
+        stop_ = fds[1];
     }
+    // The box has been answered: the helper gives the keyboard back and ends.
     ~BoxKeyboard() {
-        if (display_ == nullptr) return;
-        stop_ = true;
-        helper_.join();
-        if (focusBefore_ != None && focusBefore_ != PointerRoot)
-            XSetInputFocus(display_, focusBefore_, revertBefore_, CurrentTime);
-        XSync(display_, False);
-        XSetErrorHandler(g_previousErrorHandler);
-        g_boxKeysDisplay = nullptr;
-        XCloseDisplay(display_);
+        if (helper_ <= 0) return;
+        ::close(stop_);
+        while (::waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
     BoxKeyboard(const BoxKeyboard&) = delete;
     BoxKeyboard& operator=(const BoxKeyboard&) = delete;
 
 private:
-    // The box: a window shown at the top since the helper started.
-    Window FindBox() {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return None;
+    // The box: a window shown at the top that is not the program's, new
+    // since the helper started or named as the box is.
+    static Window FindBox(Display* display, const std::vector<Window>& before, const std::string& caption,
+                          Window programWindow) {
         Window box = None;
-        for (unsigned int i = 0; i < count && box == None; ++i) {
-            if (std::find(before_.begin(), before_.end(), children[i]) != before_.end()) continue;
+        for (const Window w : TopWindows(display)) {
+            if (w == programWindow || box != None) continue;
             XWindowAttributes a{};
-            if (XGetWindowAttributes(display_, children[i], &a) == 0) continue;
-            if (a.map_state == IsViewable && a.override_redirect == False) box = children[i];
+            if (XGetWindowAttributes(display, w, &a) == 0 || a.map_state != IsViewable || a.override_redirect != False)
+                continue;
+            bool named = false;
+            char* name = nullptr;
+            if (XFetchName(display, w, &name) != 0 && name != nullptr) {
+                named = caption == name;
+                XFree(name);
+            }
+            if (named || std::find(before.begin(), before.end(), w) == before.end()) box = w;
         }
-        if (children != nullptr) XFree(children);
         if (box != None) {
-            XSelectInput(display_, box, KeyPressMask | KeyReleaseMask);
-            XSetInputFocus(display_, box, RevertToPointerRoot, CurrentTime);
-            XFlush(display_);
-            PW_DEBUG(Platform, "message box: given the keyboard (no window manager)");
+            XSelectInput(display, box, KeyPressMask | KeyReleaseMask);
+            XSetInputFocus(display, box, RevertToPointerRoot, CurrentTime);
+            XFlush(display);
         }
         return box;
     }
 
     // Enter, pressed and let go on the box.
-    void PressReturn(Window box, const XKeyEvent& like) {
+    static void PressReturn(Display* display, Window box, const XKeyEvent& like) {
         for (const int type : {KeyPress, KeyRelease}) {
             XEvent e{};
             e.xkey = like;
@@ -130,43 +142,53 @@ private:
             e.xkey.send_event = True;
             e.xkey.window = box;
             e.xkey.state = 0;
-            e.xkey.keycode = XKeysymToKeycode(display_, XK_Return);
-            XSendEvent(display_, box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+            e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+            XSendEvent(display, box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
         }
-        XFlush(display_);
+        XFlush(display);
     }
 
-    void Run() {
+    static void Run(int stop, const std::string& caption, Window programWindow) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) return;
+        XSetErrorHandler(&IgnoreErrors);
+        if (HasWindowManager(display)) {
+            XCloseDisplay(display);
+            return;
+        }
+        const std::vector<Window> before = TopWindows(display);
+        Window focus = None;
+        int revert = RevertToPointerRoot;
+        XGetInputFocus(display, &focus, &revert);
         Window box = None;
         bool spaceDown = false;
-        while (!stop_) {
+        for (;;) {
             // (A box closed without an answer is shown again: a new window.)
             XWindowAttributes a{};
-            if (box != None && (XGetWindowAttributes(display_, box, &a) == 0 || a.map_state != IsViewable)) box = None;
-            if (box == None) box = FindBox();
-            while (XPending(display_) > 0) {
+            if (box != None && (XGetWindowAttributes(display, box, &a) == 0 || a.map_state != IsViewable)) box = None;
+            if (box == None) box = FindBox(display, before, caption, programWindow);
+            while (XPending(display) > 0) {
                 XEvent e{};
-                XNextEvent(display_, &e);
+                XNextEvent(display, &e);
                 if ((e.type != KeyPress && e.type != KeyRelease) || e.xkey.send_event != False) continue;
                 if (XLookupKeysym(&e.xkey, 0) != XK_space) continue;
                 if (e.type == KeyPress) {
                     spaceDown = true;
-                } else if (spaceDown) {
+                } else if (spaceDown && box != None) {
                     spaceDown = false;
-                    PressReturn(box, e.xkey);
+                    PressReturn(display, box, e.xkey);
                 }
             }
-            pollfd p{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&p, 1, 10);
+            pollfd p[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop, POLLIN, 0}};
+            if (::poll(p, 2, 10) > 0 && p[1].revents != 0) break;
         }
+        if (focus != None && focus != PointerRoot) XSetInputFocus(display, focus, revert, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
     }
 
-    Display* display_ = nullptr;
-    std::vector<Window> before_;
-    Window focusBefore_ = None;
-    int revertBefore_ = RevertToPointerRoot;
-    std::atomic<bool> stop_{false};
-    std::thread helper_;
+    pid_t helper_ = -1;
+    int stop_ = -1;
 };
 
 #endif
@@ -217,7 +239,14 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style, SDL_Window* windo
 #if defined(PW_BOX_KEYS_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
     std::unique_ptr<BoxKeyboard> keyboard;
-    if (driver != nullptr && std::string(driver) == "x11") keyboard = std::make_unique<BoxKeyboard>();
+    if (driver != nullptr && std::string(driver) == "x11") {
+        Window programWindow = None;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+            programWindow = info.info.x11.window;
+        keyboard = std::make_unique<BoxKeyboard>(title, programWindow);
+    }
 #endif
     // A box without Cancel cannot be closed without an answer: show it again.
     for (int attempt = 0; attempt < 100; ++attempt) {
