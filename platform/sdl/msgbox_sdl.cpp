@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepages.h"
@@ -65,6 +66,24 @@ std::vector<Window> TopWindows(Display* display) {
     return windows;
 }
 
+// A window's name as the desktop shows it (UTF-8), empty for none.
+std::string NameOf(Display* display, Window w) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, w, netName, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr && format == 8) {
+        name.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return name;
+}
+
 // Without a window manager nothing gives a new window the keyboard: keys
 // go on to the window that had it (the program's, which waits for the box)
 // or to the one under the pointer, and the box takes no Enter nor Escape.
@@ -77,7 +96,8 @@ std::vector<Window> TopWindows(Display* display) {
 // halfway through the X library.)
 class BoxKeyboard {
 public:
-    BoxKeyboard(const std::string& caption, Window programWindow) {
+    // `before`: the top-level windows before the box was asked for.
+    BoxKeyboard(const std::string& caption, Window programWindow, std::vector<Window> before) : before_(std::move(before)) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         const pid_t parent = ::getpid();
@@ -86,7 +106,7 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(0);
             ::close(fds[1]);
-            Run(fds[0], caption, programWindow);
+            Run(fds[0], caption, programWindow, before_);
             ::_exit(0);
         }
         ::close(fds[0]);
@@ -117,12 +137,7 @@ private:
             XWindowAttributes a{};
             if (XGetWindowAttributes(display, w, &a) == 0 || a.map_state != IsViewable || a.override_redirect != False)
                 continue;
-            bool named = false;
-            char* name = nullptr;
-            if (XFetchName(display, w, &name) != 0 && name != nullptr) {
-                named = caption == name;
-                XFree(name);
-            }
+            const bool named = NameOf(display, w) == caption;
             if (named || std::find(before.begin(), before.end(), w) == before.end()) box = w;
         }
         if (box != None) {
@@ -148,7 +163,7 @@ private:
         XFlush(display);
     }
 
-    static void Run(int stop, const std::string& caption, Window programWindow) {
+    static void Run(int stop, const std::string& caption, Window programWindow, std::vector<Window> before) {
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) return;
         XSetErrorHandler(&IgnoreErrors);
@@ -156,7 +171,7 @@ private:
             XCloseDisplay(display);
             return;
         }
-        const std::vector<Window> before = TopWindows(display);
+        if (before.empty()) before = TopWindows(display);
         Window focus = None;
         int revert = RevertToPointerRoot;
         XGetInputFocus(display, &focus, &revert);
@@ -187,6 +202,7 @@ private:
         XCloseDisplay(display);
     }
 
+    std::vector<Window> before_;
     pid_t helper_ = -1;
     int stop_ = -1;
 };
@@ -241,11 +257,14 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style, SDL_Window* windo
     std::unique_ptr<BoxKeyboard> keyboard;
     if (driver != nullptr && std::string(driver) == "x11") {
         Window programWindow = None;
+        std::vector<Window> before;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
             programWindow = info.info.x11.window;
-        keyboard = std::make_unique<BoxKeyboard>(title, programWindow);
+            before = TopWindows(info.info.x11.display);
+        }
+        keyboard = std::make_unique<BoxKeyboard>(title, programWindow, std::move(before));
     }
 #endif
     // A box without Cancel cannot be closed without an answer: show it again.
