@@ -36,6 +36,9 @@ namespace {
 // The keyboard helper's connection may look at a box that is gone by then:
 // its errors concern nobody (it is the only connection of its process).
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+// Its display gone, the helper ends at once: it is a copy of the program,
+// whose exit handlers are not its own to run.
+int EndOnLostDisplay(Display*) { ::_exit(0); }
 
 bool HasWindowManager(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -105,6 +108,9 @@ public:
         if (helper_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(0);
+            // The program's own ways of ending on a signal are not the helper's.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
             ::close(fds[1]);
             Run(fds[0], caption, programWindow, before_);
             ::_exit(0);
@@ -167,6 +173,7 @@ private:
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) return;
         XSetErrorHandler(&IgnoreErrors);
+        XSetIOErrorHandler(&EndOnLostDisplay);
         if (HasWindowManager(display)) {
             XCloseDisplay(display);
             return;
