@@ -1,6 +1,9 @@
 // Code-page calls over the generated tables of platform/codepage_tables.cpp.
 #include "platform/codepages.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/codepage_tables.h"
 #include "platform/font_internal.h"
 
@@ -124,6 +127,93 @@ std::string AnsiToUtf8(const char* text, int count) {
             out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The code points of UTF-8 text; a byte that starts no well-formed
+// character (a stray continuation, an overlong or cut-off sequence, a
+// surrogate) is skipped.
+std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        std::uint32_t u = 0;
+        std::uint32_t least = 0;
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            more = 1;
+            u = b & 0x1Fu;
+            least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            more = 2;
+            u = b & 0x0Fu;
+            least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            more = 3;
+            u = b & 0x07u;
+            least = 0x10000;
+        } else {
+            ++i;
+            continue;
+        }
+        bool whole = i + static_cast<std::size_t>(more) < text.size();
+        for (int k = 1; whole && k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xC0) != 0x80) whole = false;
+            else u = (u << 6) | (c & 0x3Fu);
+        }
+        if (!whole || u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            ++i;
+            continue;
+        }
+        out.push_back(u);
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(const std::string& text) {
+    const UINT cp = GetACP();
+    std::string out;
+    for (const std::uint32_t u : DecodeUtf8(text)) {
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        // (What the tables give for a byte that stands for nothing.)
+        if (u == 0xFFFD || u == 0xFFFF) continue;
+        // The code page's byte (or lead and trail bytes) that decodes to it.
+        bool found = false;
+        for (int b = 0x80; b < 0x100 && !found; ++b) {
+            const char one = static_cast<char>(b);
+            if (IsDBCSLeadByteEx(cp, static_cast<BYTE>(b))) {
+                for (int t = 0x40; t < 0x100 && !found; ++t) {
+                    const char two[2] = {one, static_cast<char>(t)};
+                    const std::vector<detail::TextChar> c = detail::DecodeText(cp, two, 2);
+                    if (c.size() == 1 && c[0].bytes == 2 && c[0].unicode == u) {
+                        out.append(two, 2);
+                        found = true;
+                    }
+                }
+                continue;
+            }
+            const std::vector<detail::TextChar> c = detail::DecodeText(cp, &one, 1);
+            if (c.size() == 1 && c[0].unicode == u) {
+                out += one;
+                found = true;
+            }
         }
     }
     return out;

@@ -39,4 +39,10 @@ DWORD CharLowerBuffA(LPSTR text, DWORD length);
 std::string AnsiToUtf8(const char* text, int count);
 inline std::string AnsiToUtf8(const std::string& text) { return AnsiToUtf8(text.data(), static_cast<int>(text.size())); }
 
+// UTF-8 text (what the desktop gives as typed) in the current code page:
+// each character the code page holds becomes its byte (or its two bytes in
+// a double-byte code page); a character it does not hold, and bytes that
+// are no UTF-8, are left out.
+std::string Utf8ToAnsi(const std::string& text);
+
 }  // namespace plat

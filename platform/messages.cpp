@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/platform_internal.h"
 #include "platform/waveout_internal.h"
@@ -27,6 +28,7 @@ struct Queue {
     std::array<SHORT, 256> asyncKeys{};  // as delivered (GetAsyncKeyState)
     std::uint64_t emptyPeeks = 0;
     std::uint64_t takenRun = 0;  // messages taken since the queue was last empty
+    bool textApart = false;      // the window system gives typed text apart from keys
 };
 
 Queue& Q() {
@@ -354,8 +356,12 @@ BOOL TranslateMessage(const MSG* msg) {
     if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP) return FALSE;
     if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
         const auto& keys = Q().keys;
-        const UINT ch = CharFromKey(static_cast<UINT>(msg->wParam), KeyDown(keys, VK_SHIFT), KeyDown(keys, VK_CONTROL),
-                                    (keys[VK_CAPITAL] & 1) != 0);
+        UINT ch = CharFromKey(static_cast<UINT>(msg->wParam), KeyDown(keys, VK_SHIFT), KeyDown(keys, VK_CONTROL),
+                              (keys[VK_CAPITAL] & 1) != 0);
+        // Where the window system gives what was typed apart (its keyboard
+        // layout, accents and all), a key gives only its control character
+        // (Enter, Tab, Backspace, Escape, Ctrl with a letter).
+        if (Q().textApart && ch >= 0x20) ch = 0;
         // The character was typed when its key went down.
         if (ch != 0 && PostMessageA(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam) != 0) {
             Q().posted.back().time = msg->time;
@@ -411,6 +417,38 @@ void QueueInput(InputEvent event) {
 void ResetQueues() {
     Queue& q = Q();
     q = Queue();
+}
+
+void SetTypedTextApart(bool apart) { Q().textApart = apart; }
+
+void DropInputTakenByBox() {
+    Queue& q = Q();
+    std::deque<InputEvent> kept;
+    // A button or key pressed while the box was up is dropped with its
+    // release; the release of one held since before the box is kept, so
+    // that nothing stays held (a drag ends).
+    std::array<bool, 256> dropped{};
+    for (const InputEvent& ev : q.input) {
+        switch (ev.kind) {
+            case InputEvent::MouseMove: kept.push_back(ev); break;
+            case InputEvent::ButtonDown:
+            case InputEvent::DoubleClick: dropped[ButtonKey(ev.button)] = true; break;
+            case InputEvent::KeyDown: dropped[ev.vk & 0xFF] = true; break;
+            case InputEvent::ButtonUp:
+                if (!dropped[ButtonKey(ev.button)] && KeyDown(q.keys, ButtonKey(ev.button))) kept.push_back(ev);
+                break;
+            case InputEvent::KeyUp:
+                if (!dropped[ev.vk & 0xFF] && KeyDown(q.keys, ev.vk)) kept.push_back(ev);
+                break;
+            case InputEvent::Char: break;
+        }
+    }
+    const std::size_t gone = q.input.size() - kept.size();
+    if (gone != 0) PW_DEBUG(Platform, "a message box took %zu inputs made on the windows beneath", gone);
+    q.input = std::move(kept);
+    // The asynchronous key state follows what is left.
+    q.asyncKeys = q.keys;
+    for (const InputEvent& ev : q.input) ApplyToKeys(q.asyncKeys, ev);
 }
 
 std::uint64_t EmptyPeekCount() { return Q().emptyPeeks; }

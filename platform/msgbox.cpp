@@ -151,6 +151,8 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT style) {
     } else {
         answer = detail::ActiveBackend().ShowMessageBox(text, caption, style);
     }
+    // The box was modal: what was clicked or typed beneath it meanwhile goes.
+    if (QuitSignal() == 0) detail::DropInputTakenByBox();
     if (answer == 0 || std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
         answer = buttons.front();
         if (!s.answers.empty()) {

@@ -82,6 +82,15 @@ struct InputEvent {
 void QueueInput(InputEvent event);
 // Empties every queue (posted, input, quit) and forgets key and mouse state.
 void ResetQueues();
+// A message box that waited for an answer takes the input made meanwhile on
+// the windows beneath it: the presses, keys and characters waiting in the
+// queue are dropped (with their releases); releases of buttons and keys held
+// since before the box, and moves, stay.
+void DropInputTakenByBox();
+// Whether the backend gives typed text apart from the keys (as Char input):
+// a key then makes only its control character (TranslateMessage). Off by
+// default and after ResetQueues.
+void SetTypedTextApart(bool apart);
 // The window that WM_CLOSE goes to when the user closes the program: the
 // first top-level window still alive (null for none).
 HWND MainWindow();

@@ -660,7 +660,14 @@ QMCFlag QMCMovablePage::OnLButtonDown(QMCPoint point) {
     plat::GetCursorPos(&m_LastCursor);
     QMCFramePages::SetCaptureObject(this);
     QMCFramePages::SetCursorByName(m_DragCursor.CStr());
-    if (m_DragPanel != nullptr) SetCapturePanel(m_DragPanel);
+    if (m_DragPanel != nullptr) {
+        SetCapturePanel(m_DragPanel);
+    } else if (m_Hwnd != nullptr) {
+        // A page with no panel to drag by takes the mouse for its window all
+        // the same: the release that ends the drag reaches it wherever it
+        // is made, past the program's window too.
+        plat::SetCapture(m_Hwnd);
+    }
     return 1;
 }
 

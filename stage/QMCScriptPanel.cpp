@@ -159,7 +159,18 @@ QMCFlag QMCScriptPanel::PassClickBelow(QMCPoint& point, bool stopMedia) {
             // Objects take clicks in content coordinates, as the panel's own
             // click gives them; the page point would put the click in the
             // wrong place on any panel not at the page's top-left.
-            return m_CaptureObject->OnClick(ToContent(point), 0);
+            const QMCFlag answer = m_CaptureObject->OnClick(ToContent(point), 0);
+            // Fault mended: an object that lets go of the panel at its
+            // release (a dragged sprite) left the page window and the frame
+            // holding the mouse with the button up, so that the next click,
+            // wherever it was made, came here and was lost. The mouse goes
+            // with the panel's capture, as on a release over the panel.
+            if (m_CaptureObject == nullptr && m_PageWindow != nullptr && m_PageWindow->GetCapturePanel() == this &&
+                QMCFramePages::GetCaptureObject() == m_PageWindow) {
+                m_PageWindow->ReleaseCapturePanel();
+                QMCFramePages::ReleaseCaptureObject();
+            }
+            return answer;
         }
         if (QMCMainFrame* frame = QMCMainFrame::Get()) frame->ReleaseCaptureObject();
     }

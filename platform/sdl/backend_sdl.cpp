@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/codepages.h"
 #include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -225,6 +226,7 @@ public:
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         UseSdlWaveOutput(false);
+        detail::SetTypedTextApart(false);
     }
 
     bool Open(const BackendOptions& options, std::string* error) {
@@ -267,6 +269,10 @@ public:
             return false;
         }
         rgb_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+        // What is typed comes as text, in the desktop's keyboard layout
+        // (accented letters and all); keys give only their control characters.
+        SDL_StartTextInput();
+        detail::SetTypedTextApart(true);
         Present(true);
         LearnServerClock(options.title);
         return true;
@@ -312,6 +318,10 @@ public:
         // that a box shown next does not open over the last one's text.
         exposed_ = true;
         Present(true);
+        // What was clicked and typed on the window while the box was up
+        // joins the queue now, for the box to take (MessageBoxA drops it).
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) Handle(e);
         return answer;
     }
 
@@ -500,6 +510,7 @@ private:
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED) exposed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreen(e.window.data1, e.window.data2);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     SetApplicationActive(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
@@ -527,6 +538,18 @@ private:
                 in.time = InputTime(e);
                 detail::QueueInput(in);
                 break;
+            case SDL_TEXTINPUT: {
+                // One character message per byte of the text in the code
+                // page; what the code page lacks cannot be typed.
+                const std::string typed = Utf8ToAnsi(e.text.text);
+                in.kind = detail::InputEvent::Char;
+                in.time = InputTime(e);
+                for (const char c : typed) {
+                    in.ch = static_cast<unsigned char>(c);
+                    detail::QueueInput(in);
+                }
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.type == SDL_KEYDOWN) ComeBackUnlessIconified();
@@ -544,6 +567,17 @@ private:
         }
         // An X event's stamp is for the SDL event made of it, next.
         if (e.type != SDL_SYSWMEVENT) madeValid_ = false;
+    }
+
+    // The screen shows at a whole multiple of its size where the window
+    // holds it; a window made smaller than the screen (by another program:
+    // nothing here makes it so) shows it whole, scaled down, so that what
+    // lies at its edges (a caption and its close box) stays in reach.
+    void FitScreen(int width, int height) {
+        const bool holds = width >= kScreenWidth && height >= kScreenHeight;
+        SDL_RenderSetIntegerScale(renderer_, holds ? SDL_TRUE : SDL_FALSE);
+        exposed_ = true;
+        PW_DEBUG(Platform, "window %dx%d: the screen shown %s", width, height, holds ? "at a whole scale" : "scaled down");
     }
 
     // The program's minimised windows are hidden until the real window comes

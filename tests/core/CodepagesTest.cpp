@@ -104,6 +104,33 @@ TEST(CodePages, CaseChangeNeverSplitsADoubleByteCharacter) {
 
 // Language tables.
 
+// Typed text from the desktop (UTF-8) in the code page: what it holds
+// becomes its bytes, what it does not is left out, and so are bytes that
+// are no UTF-8.
+TEST(CodePages, TypedTextTakesTheCodePagesCharacters) {
+    CodePageGuard guard;
+    struct Case {
+        plat::UINT codePage;
+        const char* typed;
+        std::string ansi;
+    };
+    const Case cases[] = {
+        {1252, "abc", "abc"},
+        {1252, "\xC3\xAB\xC3\xA9\xC3\x9F", "\xEB\xE9\xDF"},          // e diaeresis, e acute, sharp s
+        {1252, "\xE2\x82\xAC", "\x80"},                              // the euro sign
+        {1252, "a\xD0\x96z", "az"},                                  // a Cyrillic letter 1252 lacks
+        {1252, "\xF0\x9F\x98\x80!", "!"},                            // beyond the basic plane
+        {1252, "\x80x\xC3", "x"},                                    // a stray continuation, a cut-off lead
+        {1252, "\xC0\xAB", ""},                                      // an overlong form
+        {1251, "\xD0\x96", "\xC6"},                                  // the Cyrillic letter in 1251
+        {932, "\xE3\x81\x82", "\x82\xA0"},                           // a hiragana letter in two bytes
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plat::SetACP(c.codePage));
+        EXPECT_EQ(plat::Utf8ToAnsi(c.typed), c.ansi) << c.codePage << " " << c.typed;
+    }
+}
+
 TEST(LanguageTable, CountrySettingChoosesTheLanguage) {
     struct Case {
         std::uint16_t version;

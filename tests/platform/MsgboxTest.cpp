@@ -8,9 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/windows.h"
 
 using namespace plat;
 
@@ -94,6 +100,82 @@ TEST_F(MessageBoxTest, BackendBoxAnswersFirst) {
 }  // namespace
 
 namespace {
+
+// What a window beneath a box was sent: "down", "up", "key", "char".
+std::vector<std::string> g_beneath;
+LRESULT NoteBeneath(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN: g_beneath.push_back("down"); return 0;
+        case WM_LBUTTONUP: g_beneath.push_back("up"); return 0;
+        case WM_KEYDOWN: g_beneath.push_back("key"); return 0;
+        case WM_KEYUP: g_beneath.push_back("keyup"); return 0;
+        case WM_CHAR: g_beneath.push_back("char"); return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// The user, while a box waits: what they do on the page beneath it.
+void (*g_whileUp)() = nullptr;
+int UserAtTheBox(LPCSTR, LPCSTR, UINT) {
+    if (g_whileUp != nullptr) g_whileUp();
+    return IDOK;
+}
+
+// A box that waits for an answer takes the clicks, keys and typing made on
+// the window beneath it meanwhile and drops them: nothing of them runs once
+// it is answered. A button or key held since before the box is let go.
+TEST_F(MessageBoxTest, InputMadeBeneathAWaitingBoxIsDropped) {
+    struct Case {
+        const char* name;
+        bool pressedBefore;  // the left button went down on the window before the box
+        void (*whileUp)();
+        std::vector<std::string> after;  // what the window gets once the box is answered
+    };
+    const Case cases[] = {
+        {"a click", false, [] { headless::InjectClick(50, 50); }, {}},
+        {"a double click", false, [] { headless::InjectDoubleClick(50, 50); }, {}},
+        {"a key and its character", false, [] { headless::InjectKey(VK_RETURN); }, {}},
+        {"typing", false, [] { headless::InjectText("ab"); }, {}},
+        {"a release of a press made before", true, [] { headless::InjectMouseRelease(50, 50); }, {"up"}},
+        {"a release and a new click", true,
+         [] {
+             headless::InjectMouseRelease(50, 50);
+             headless::InjectClick(60, 60);
+         },
+         {"up"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset(0);
+        WNDCLASSA wc;
+        wc.lpfnWndProc = NoteBeneath;
+        wc.lpszClassName = "Beneath";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND w = CreateWindowExA(0, "Beneath", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+        ASSERT_NE(w, nullptr);
+        SetFocus(w);
+        headless::PumpMessages();
+        if (c.pressedBefore) {
+            headless::InjectMousePress(40, 40);
+            headless::PumpMessages();
+        }
+        g_beneath.clear();
+        g_whileUp = c.whileUp;
+        SetMessageBoxBackend(UserAtTheBox);
+        EXPECT_EQ(MessageBoxA(w, "Saved.", "Box", MB_OK), IDOK);
+        headless::PumpMessages();
+        EXPECT_EQ(g_beneath, c.after);
+        EXPECT_EQ(GetKeyState(static_cast<int>(VK_LBUTTON)) & 0x8000, 0) << "a button stays held";
+        // What is done after the box reaches the window again.
+        g_beneath.clear();
+        headless::InjectClick(50, 50);
+        headless::PumpMessages();
+        EXPECT_EQ(g_beneath, (std::vector<std::string>{"down", "up"}));
+    }
+    g_whileUp = nullptr;
+    headless::Reset(0);
+}
 
 TEST_F(MessageBoxTest, EnvironmentLogFile) {
     char path[] = "/tmp/pw_msgbox_log_XXXXXX";

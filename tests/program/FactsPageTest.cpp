@@ -152,6 +152,30 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     EXPECT_EQ(Shot("facts-home.png").indexes, Shot("facts-back.png").indexes);
 }
 
+// Enter opens the place chosen in the index of places, as OPEN under it and
+// a double click do: Egypt's card, then Japan's.
+TEST_F(FactsPage, EnterOrOpenOpensThePlaceChosenInTheIndex) {
+    const std::string logIn = "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
+                              "click 300 326\ntype Vale\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n";
+    const SampleControl open = pwtools::kFactsOpen;
+    const std::string openClick =
+        "click " + std::to_string((open.left + open.right) / 2) + " " + std::to_string((open.top + open.bottom) / 2 + 22);
+    Run(Replay("choose.replay", logIn + "shot opened.png\nclick 390 235\nwait 300\nkey RETURN\nwait 1500\n"
+                                        "shot entered.png\nclick 390 251\nwait 300\n" + openClick +
+                                        "\nwait 1500\nshot open.png\nquit\n"));
+    const Picture opened = Shot("opened.png");
+    int top = -1;
+    for (int t = 0; t <= 40 && top < 0; ++t)
+        if (ShowsWhole(opened, t, Data("factcard0.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
+    ASSERT_GE(top, 0) << "the first card is not on the fact file page";
+    EXPECT_TRUE(ShowsWhole(Shot("entered.png"), top, Data("factcard2.dib"), pwtools::kFactsCard.left,
+                           pwtools::kFactsCard.top))
+        << "Enter did not open Egypt's card";
+    EXPECT_TRUE(ShowsWhole(Shot("open.png"), top, Data("factcard3.dib"), pwtools::kFactsCard.left,
+                           pwtools::kFactsCard.top))
+        << "OPEN did not open Japan's card";
+}
+
 // The user's trek moved past trek 1's first part in the tables (its place
 // the first trek record's): started again and logged in, the fact file
 // shows the trek photo, and a click on it opens the trek photo page.

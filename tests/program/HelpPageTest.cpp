@@ -133,6 +133,18 @@ TEST_F(HelpPage, TheListOfPlacesScrollsDownToItsLastPlace) {
     EXPECT_NE(Out().find("change to page 321 asked for"), std::string::npos) << Out();
 }
 
+// Enter opens the place chosen in the options page's list, as OPEN and a
+// double click do: Canada's card.
+TEST_F(HelpPage, EnterOrOpenOpensThePlaceChosenInTheList) {
+    const std::string toOptions = "wait 800\nclick 590 470\nwait 1500\nclick 230 425\nwait 1500\nclick 120 450\nwait 1500\n";
+    for (const char* choose : {"key RETURN", "click 235 55"}) {
+        SCOPED_TRACE(choose);
+        Run(Replay("choose.replay", toOptions + "click 80 198\nwait 300\n" + choose + "\nwait 2000\nquit\n"),
+            "--debug=pages");
+        EXPECT_NE(Out().find("change to page 321 asked for"), std::string::npos) << Out();
+    }
+}
+
 TEST_F(HelpPage, AToggleLeftOffIsStillOffAfterARestart) {
     const std::string toOptions = "wait 800\nclick 590 470\nwait 1500\nclick 230 425\nwait 1500\nclick 120 450\nwait 1500\n";
     Run(Replay("first.replay", toOptions + "shot before.png\nclick 420 140\nwait 400\nshot after.png\nquit\n"));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -161,6 +162,41 @@ TEST(WorldMapQuickClicks, FourClicksOnTheBarsWorldMapLeaveTheMapAtTheNorthWest) 
     EXPECT_GE(FindContentTop(ReadShot(shot), ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "map0.dib")), 0)
         << "the north-west section is not on the screen whole";
     EXPECT_EQ(ShotHash(shot), 0xc967bc94u) << std::hex << ShotHash(shot);
+    fs::remove_all(dir);
+}
+
+// The locator dragged by its caption down past the program's screen and
+// let go there: the drag ends with the release, and the locator stays where
+// it was left when the mouse moves on with no button held.
+TEST(WorldMapLocator, ADragLetGoPastTheScreenEnds) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_worldmap_locator_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shots");
+    // The way to the locator is the map replay's.
+    std::ifstream in(std::string(PW_SOURCE_DIR) + "/tools/sample/worldmap.replay");
+    std::string replay;
+    for (std::string line; std::getline(in, line);) {
+        replay += line + "\n";
+        if (line == "shot worldmap-locator.png") break;
+    }
+    replay += "press 250 155\nmove 260 200\nmove 270 300\nmove 270 470\nmove 270 600\nrelease 270 600\nwait 300\n"
+              "shot released.png\nmove 420 250\nwait 300\nshot after.png\nquit\n";
+    {
+        std::ofstream out(dir / "drag.replay");
+        out << replay;
+    }
+    std::string output;
+    const int code = RunPw32("--headless --data " + std::string(PW_SAMPLE_DIR) + " --replay " +
+                                 (dir / "drag.replay").string() + " --shots " + (dir / "shots").string(),
+                             output, {"-u PW_CONFIG_DIR", "-u PW_DATA_DIR", "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                      "XDG_DATA_HOME=" + (dir / "data").string()});
+    ASSERT_EQ(code, 0) << output;
+    const Picture opened = ReadShot(dir / "shots" / "worldmap-locator.png");
+    const Picture released = ReadShot(dir / "shots" / "released.png");
+    ASSERT_FALSE(released.indexes.empty());
+    EXPECT_NE(released.indexes, opened.indexes) << "the drag moved nothing";
+    EXPECT_EQ(ReadShot(dir / "shots" / "after.png").indexes, released.indexes)
+        << "the locator follows the mouse with no button held";
     fs::remove_all(dir);
 }
 

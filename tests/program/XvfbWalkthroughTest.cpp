@@ -339,8 +339,8 @@ protected:
     // The box of the program (captioned with the title's name) shown whose
     // place or size is not `notThis`'s (X hands a closed box's window id on
     // to the next); nothing when none shows.
-    std::optional<Shown> AwaitBox(const Box& notThis) {
-        const Clock::time_point end = Clock::now() + 60s;
+    std::optional<Shown> AwaitBox(const Box& notThis, Clock::duration within = 60s) {
+        const Clock::time_point end = Clock::now() + within;
         while (Clock::now() < end && !pw32_.Exit()) {
             // The box sets its caption where --name does not look: every
             // shown window, by the name it gives.
@@ -786,9 +786,13 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
     ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
     Xdotool("mousemove --window " + window + " 470 470 click 1");
     ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
-    std::this_thread::sleep_for(4s);
-    Xdotool("mousemove --window " + window + " 372 340 click 1");
-    const std::optional<Shown> shown = AwaitBox(Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]});
+    // The animation takes longer on a busy machine, and a click while it
+    // plays is not BROKEN's: clicked again until the box comes.
+    std::optional<Shown> shown;
+    for (const Clock::time_point end = Clock::now() + 90s; !shown && Clock::now() < end && !pw32_.Exit();) {
+        Xdotool("mousemove --window " + window + " 372 340 click 1");
+        shown = AwaitBox(Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]}, 5s);
+    }
     ASSERT_TRUE(shown.has_value()) << ReadText(log);
     const Box& b = shown->box;
     EXPECT_GE(b.left, g["X"]) << "the box is " << b.right - b.left << " pixels wide";

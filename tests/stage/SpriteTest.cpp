@@ -680,6 +680,27 @@ TEST_F(SpriteTest, AReleaseAwayFromADraggedSpriteStillReachesIt) {
     sprites->GetSprites().Remove(s);
 }
 
+// Released where the page passes clicks below (a see-through backdrop, or
+// past the window's edge), a dragged sprite still gets the release, and the
+// page and the frame let go of the mouse with it: the next click reaches
+// what lies under it, not the sprite's panel.
+TEST_F(SpriteTest, AReleasePassedBelowLetsGoOfTheMouse) {
+    QMCSprite* s = Thrower(QMCRect(0, 0, 32, 40));
+    ASSERT_NE(s, nullptr);
+    QMCPoint press(12, 12);
+    ASSERT_EQ(sprites->OnMouseDown(press), 1);
+    ASSERT_EQ(s->HasRunState(kSpriteCaptured), 1);
+    ASSERT_EQ(QMCFramePages::GetCaptureObject(), window.get());
+    ASSERT_EQ(window->GetCapturePanel(), sprites.get());
+    QMCPoint below(30, 300);
+    sprites->PassClickBelow(below, true);
+    EXPECT_EQ(s->HasRunState(kSpriteCaptured), 0);
+    EXPECT_EQ(sprites->GetCaptureObject(), nullptr);
+    EXPECT_EQ(window->GetCapturePanel(), nullptr);
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+    sprites->GetSprites().Remove(s);
+}
+
 // A drag tests each axis twice on the wanted place, the right or bottom
 // edge last: a sprite larger than its boundary, pulled past the left and
 // top edges, ends against the right and bottom ones.

@@ -185,11 +185,17 @@ void AddFactsPage(PageDataWriter& w, int shown, std::uint32_t firstPageId, std::
     for (std::size_t i = 0; i < scroll.bitmaps.size(); ++i) scroll.bitmaps[i] = w.AddString(kBarPictures[i]);
     scroll.repeat = {1, 1, 1, 2};
     content.objects.push_back(ScrollBarObject(scroll));
+    CollageButtonRecord open;
+    open.button.common = Common(w, 9, RectOf(kFactsOpen), 1, "Hand");
+    open.button.up = w.AddString("openup");
+    open.button.down = w.AddString("opendn");
+    content.objects.push_back(CollageButtonObject(open));
     GroupCollageRecord group;
     group.common = Common(w, 6, RectOf(kFactsList), 2, nullptr);
     group.collage = 4;
     group.scrollBar = 5;
     group.indexBar = kFactsAZBarId;
+    group.buttons = {9};
     content.objects.push_back(GroupCollageObject(group));
 
     for (int i = 0; i < kFactsCardCount; ++i) {

@@ -46,6 +46,10 @@ constexpr int kFactsAZTabWidth = 20;
 constexpr SampleControl kFactsList{360, 90, 596, 340};
 constexpr int kFactsListRows = 15;  // the rows of the index it shows at once
 constexpr SampleControl kFactsListBar{604, 90, 620, 340};
+// OPEN, under the list's label: it opens the card of the place chosen, as
+// a double click or Enter does (Enter chooses only in a list that has a
+// button of its own).
+constexpr SampleControl kFactsOpen{360, 368, 470, 418};
 constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
 // BACK stands where the pages it goes back to (the bedroom, the INDEX, the
 // options) have nothing to click: quick clicks after the first land on

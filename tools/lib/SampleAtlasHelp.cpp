@@ -124,11 +124,17 @@ void AddTogglesPage(PageDataWriter& w) {
     list.common = Object(w, 12, kSampleTogglesList, 1, nullptr);
     list.background = QMCColour(255, 255, 204);
     list.sourceFields = IndexDataWriter(IndexDataFields{kSampleIndexParagraphStyle, kFactsIndexName, "", 100});
+    CollageButtonRecord open;
+    open.button.common = Object(w, 16, kSampleTogglesOpenButton, 1, "Hand");
+    open.button.up = w.AddString("openup");
+    open.button.down = w.AddString("opendn");
     GroupCollageRecord group;
     group.common = Object(w, 13, kSampleTogglesList, 2, nullptr);
     group.collage = 12;
     group.scrollBar = 15;
+    group.buttons = {16};
     content.objects.push_back(CollageObject(list));
+    content.objects.push_back(CollageButtonObject(open));
     content.objects.push_back(SampleListScrollBar(w, 15, kSampleTogglesListBar));
     content.objects.push_back(
         PanelObjectRecord{KwObj::SetFirstGroupCollage, [group](QMCOutArchive& out) { WriteGroupCollage(out, group); }});

@@ -60,6 +60,10 @@ constexpr const char* kSampleToggleClickSound = "tbclick";
 // quick clicks after the first land on nothing.
 constexpr SampleControl kSampleTogglesList{40, 90, 144, 330};
 constexpr SampleControl kSampleTogglesListBar{146, 90, 162, 330};
+// OPEN opens the fact card of the place chosen, as a double click or Enter
+// does (Enter chooses only in a list that has a button of its own); it
+// stands where the fact file has nothing to click.
+constexpr SampleControl kSampleTogglesOpenButton{180, 10, 290, 60};
 // The toggles' labels, between the list and the buttons.
 constexpr int kSampleToggleLabelLeft = 178;
 
