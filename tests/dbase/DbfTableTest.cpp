@@ -346,7 +346,8 @@ TEST(DbfTable, AFileMadeReadOnlyBetweenRunsOfAppendsIsNotWritten) {
     { QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 0); }
     const std::string outcome = InChild(dir.Path(), [&]() -> std::string {
         QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
-        std::string out = std::to_string(AppendRow(table, {"a", "1"})) + " " + std::to_string(AppendRow(table, {"b", "2"}));
+        std::string out = std::to_string(AppendRow(table, {"a", "1"}));
+        out += " " + std::to_string(AppendRow(table, {"b", "2"}));
         QMCDbfTable::EndAppendRuns();
         if (::chmod(path.c_str(), 0444) != 0) return "<cannot make it read-only>";
         out += " " + std::to_string(AppendRow(table, {"c", "3"}));
