@@ -541,6 +541,48 @@ TEST(Program, BadInputFailsClearly) {
     fs::remove_all(dir);
 }
 
+// A sound that cannot be written is told once, with the file and the
+// reason, and the run ends with a failure code: before the run when its
+// folder is not there, its name is a folder's or its path runs through a
+// file; after it when a file beside it (each sound heard, next to the mix)
+// cannot be written. The shots folder it goes into is made by the run. (It
+// was told twice, without a reason, and the run ended with 0.)
+TEST(Program, ASoundThatCannotBeWrittenIsToldOnceWithTheReason) {
+    const fs::path dir = TempDir("sound_unwritten");
+    std::ofstream(dir / "file") << "a file";
+    std::ofstream(dir / "r.replay") << "wait 800\nclick 187 470\nwait 1500\nquit\n";
+    fs::create_directories(dir / "taken-1.wav");
+    const struct {
+        std::string options;
+        int code;
+        std::string told;  // after "cannot write the sound to "
+    } cases[] = {
+        {"--sound " + (dir / "missing" / "x.wav").string(), 2,
+         (dir / "missing" / "x.wav").string() + ": No such file or directory"},
+        {"--sound " + dir.string(), 2, dir.string() + ": Is a directory"},
+        {"--sound " + (dir / "file" / "x.wav").string(), 2, (dir / "file" / "x.wav").string() + ": Not a directory"},
+        {"--sound " + (dir / "taken.wav").string(), 1, (dir / "taken-1.wav").string() + ": Is a directory"},
+        {"--shots " + (dir / "shots").string() + " --sound heard.wav", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r =
+            RunPw32(std::string("--data ") + PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() + " " + c.options);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        const std::size_t at = r.output.find("cannot write the sound");
+        if (c.told.empty()) {
+            EXPECT_EQ(at, std::string::npos) << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.output.substr(at == std::string::npos ? 0 : at).substr(0, r.output.find('\n', at) - at),
+                  "cannot write the sound to " + c.told)
+            << r.output;
+        EXPECT_EQ(r.output.find("cannot write the sound", at + 1), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir / "shots" / "heard.wav"));
+    fs::remove_all(dir);
+}
+
 TEST(Program, TheMoviePagePlaysItsMovieWithItsSound) {
     const fs::path dir = TempDir("movie");
     {
