@@ -260,6 +260,13 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
         const std::string text{std::istreambuf_iterator<char>(replay), {}};
         EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
     }
+    // The size given of the sample's page data is the size built.
+    const std::string size = "sample's page data is ";
+    const std::size_t sizeAt = readme.find(size);
+    ASSERT_NE(sizeAt, std::string::npos);
+    const auto built = static_cast<long>((fs::file_size(fs::path(PW_SAMPLE_DIR) / "pw32.png") + 500) / 1000);
+    EXPECT_EQ(readme.substr(sizeAt + size.size(), readme.find(' ', sizeAt + size.size()) - sizeAt - size.size()),
+              std::to_string(built));
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
         const std::size_t start = help.find("--", at);
@@ -480,6 +487,31 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
         RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " + (dir / "r.replay").string());
     ExpectInOrder(r.output,
                   {"pw32[pagedata]: string block of", "past the end (file of 100 bytes)", "pw32.png: not loaded"});
+    fs::remove_all(dir);
+}
+
+// Page data whose version block is not the program's (an author changed
+// the About box's FileVersion, or the writer's version) is refused with
+// box 1266, whose text is the system's own; the page data channel names
+// the file and both versions, and the FileVersion they come from.
+TEST(Program, DebugPageDataNamesTheFileAndBothVersionsOfARefusedVersion) {
+    const fs::path dir = TempDir("debug_version");
+    fs::copy(PW_SAMPLE_DIR, dir / "title", fs::copy_options::recursive);
+    {
+        // The version field, the second string of the block ("QMVRPLW").
+        std::fstream f(dir / "title" / "pw32.png", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(11);
+        f.write("20", 2);
+    }
+    std::ofstream(dir / "r.replay") << "wait 200\nquit\n";
+    const Result r = RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " +
+                                 (dir / "r.replay").string(),
+                             "PW_MSGBOX_ANSWERS=cancel");
+    EXPECT_EQ(r.code, 1) << r.output;
+    ExpectInOrder(r.output, {"[1266]: The version number of this product is 1.2.", "The CD in the drive is for 2.0.",
+                             "pw32[pagedata]: " + (dir / "title" / "pw32.png").string() +
+                                 ": refused: its version block is for version \"20\" (country \"US\"), the "
+                                 "program's FileVersion \"1.20.014\" gives \"12\""});
     fs::remove_all(dir);
 }
 
