@@ -13,6 +13,7 @@
 #include "core/QMCByteOrder.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFileHelpers.h"
+#include "core/QMCLanguage.h"
 #include "core/QMCProfileSettings.h"
 #include "core/QMCTableString.h"
 #include "platform/debug.h"
@@ -227,7 +228,17 @@ QMCFlag QMCPageData::Parse(const std::uint8_t* bytes, std::uint32_t size) {
     m_Version.Read(head);
     if (head.Fail()) return Refuse("version block cut short (file of %u bytes)", size);
     const QMCFlag versionOk = g_VersionCheck != nullptr ? g_VersionCheck(m_Version) : m_Version.CheckAgainstProgram();
-    if (versionOk == 0) return plat::debug::Fail(Channel::PageData, "version does not match the program");
+    if (versionOk == 0) {
+        // The versions compared are the version block's two digits and the
+        // first and third characters of the program's own FileVersion: an
+        // author who changes either must change the other.
+        return plat::debug::Fail(Channel::PageData,
+                                 "%s: refused: its version block is for version \"%s\" (country \"%s\"), the "
+                                 "program's FileVersion \"%s\" gives \"%s\"",
+                                 m_FileName.empty() ? "the page data" : m_FileName.c_str(), m_Version.GetVersion().CStr(),
+                                 m_Version.GetCountryCode().CStr(), GetFileVersion().CStr(),
+                                 GetProgramShortVersion().CStr());
+    }
     std::uint32_t dataOffset = 0, stringSize = 0, templateEnd = 0;
     head.ReadUInt32(dataOffset).ReadUInt32(stringSize).ReadUInt32(templateEnd);
     if (head.Fail()) return Refuse("header cut short (file of %u bytes)", size);

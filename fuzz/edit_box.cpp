@@ -4,10 +4,13 @@
 // any width and longest length that starts with any text. After every key
 // the caret and the anchor lie inside the text, and a key never takes the
 // text past the box's longest length. The box's width rule holds at every
-// key: while the text is wider than the box no key lengthens it; while it
-// is not (as wide as the box still counts), a typed character takes the
-// selection's place unless that would pass the longest length; and no key
-// adds more than its one character.
+// key: while the text is wider than the box no key lengthens it, and a key
+// that does not is taken all the same; a typed character takes the
+// selection's place unless that would lengthen a text wider than the box
+// (as wide as the box still counts) or pass the longest length; Backspace
+// and Delete take the selection away, else the character before or after
+// the caret, however wide the text; and no key adds more than its one
+// character.
 //
 // Input: the box's width (one byte, in pixels), its longest length (one
 // byte, 0 for none), the length n of the starting text (one byte) and its
@@ -87,6 +90,19 @@ std::string Typed(const std::string& text, const QMCTextModel& model, char c) {
     return text.substr(0, lo) + c + text.substr(hi);
 }
 
+// What Backspace (`back`) or Delete makes of the text: the selection taken
+// away, else the character before or after the caret, if there is one.
+std::string Removed(const std::string& text, const QMCTextModel& model, bool back) {
+    auto lo = static_cast<std::size_t>(model.GetSelectionStart());
+    auto hi = static_cast<std::size_t>(model.GetSelectionEnd());
+    if (lo == hi) {
+        if (back ? lo == 0 : hi == text.size()) return text;
+        if (back) --lo;
+        else ++hi;
+    }
+    return text.substr(0, lo) + text.substr(hi);
+}
+
 // Shift or Ctrl down or up, as the keyboard holds them.
 void Hold(plat::UINT vk, bool down) {
     if (down) plat::headless::InjectKeyDown(vk);
@@ -118,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool wider = Wider(box, before);
         const std::string typed = Typed(before, box.GetModel(), static_cast<char>(code));
         const bool plainCharacter = data[at] % 7 == 0;
+        const bool backspace = data[at] % 7 == 2 || (plainCharacter && code == 8);
+        const bool del = data[at] % 7 == 1 && code % 7 == 0;
+        const std::string removed = Removed(before, box.GetModel(), backspace);
         switch (data[at] % 7) {
             case 0: box.OnKey(QMCKeyMessage(plat::WM_CHAR, code, 0)); break;
             case 1: {
@@ -150,7 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool takesCharacter = code != 0 && code != 8 && code != 9 && code != 10 && code != 13 && code != 27;
         const bool withinLength = model.GetMaxLength() == 0 || typed.size() <= before.size() ||
                                   typed.size() <= static_cast<std::size_t>(model.GetMaxLength());
-        if (plainCharacter && takesCharacter && !wider && withinLength) Check(after == typed);
+        // Wider than the box, a character that does not lengthen the text
+        // (in the place of a selection) is taken all the same.
+        const bool withinWidth = !wider || typed.size() <= before.size();
+        if (plainCharacter && takesCharacter && withinWidth && withinLength) Check(after == typed);
+        if (backspace || del) Check(after == removed);
     }
     plat::headless::Reset(0);
     return 0;

@@ -1,9 +1,10 @@
 // Opens any bytes as one of the title's five user tables, as the title
 // does at start (the header, the field descriptors checked against the
 // table's own, the rows' user ids), then reads every user's rows through
-// that table's own readers. A table that opens must give each user back
-// exactly their rows after one user's rows are written again, and must open
-// again; one that is refused, or a write that fails, leaves the file as it
+// that table's own readers. A table that opens takes two changes of one
+// user's rows (one row fewer, then the rows as they were): each is written,
+// the table opens again after it and gives every user back exactly their
+// rows; one that is refused, or a write that fails, leaves the file as it
 // was.
 //
 // Input: one byte picking the table (users, postcards, stickers, journeys,
@@ -146,17 +147,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadUsers(*table, ids);
     if (ids.empty()) return 0;
     const std::vector<std::vector<QMCTableRow>> before = RowsOfEach(*table, ids);
-    const std::string file = FileBytes(path);
-    // The first user's rows written again: every user keeps their rows.
-    if (table->ReplaceUserRows(ids.front(), before.front()) == 0) {
-        Check(FileBytes(path) == file);
-        return 0;
+    // Two changes of the first user's rows, each written (a table that holds
+    // the rows given already is not written at all): the last row taken
+    // away, then put back; after each, the table opens again with every
+    // other user's rows as they were and the first user's as written.
+    const std::vector<QMCTableRow> whole = before.front();
+    const std::vector<QMCTableRow> fewer(whole.begin(), whole.end() - 1);
+    for (const std::vector<QMCTableRow>* rows : {&fewer, &whole}) {
+        std::vector<std::vector<QMCTableRow>> expected = before;
+        expected.front() = *rows;
+        std::vector<std::int32_t> expectedIds = ids;
+        if (rows->empty()) expectedIds.erase(expectedIds.begin());
+        const std::string file = FileBytes(path);
+        if (table->ReplaceUserRows(ids.front(), *rows) == 0) {
+            // Refused, or failed: the file is as it was.
+            Check(FileBytes(path) == file);
+            return 0;
+        }
+        Check(FileBytes(path) != file);
+        table->Close();
+        table = MakeTable(data[0]);
+        Check(table->OpenIn(Folder()) != 0);
+        Check(UserIds(*table) == expectedIds);
+        Check(RowsOfEach(*table, ids) == expected);
+        ReadUsers(*table, ids);
     }
-    table->Close();
-    std::unique_ptr<QMCUserTable> again = MakeTable(data[0]);
-    Check(again->OpenIn(Folder()) != 0);
-    Check(UserIds(*again) == ids);
-    Check(RowsOfEach(*again, ids) == before);
-    ReadUsers(*again, ids);
     return 0;
 }

@@ -47,8 +47,9 @@ void ClearCapturedWaves();
 std::vector<std::uint8_t> MixCapturedWaves(DWORD samplesPerSec = 44100);
 // Writes the mix, and beside it each capture that heard something (PATH
 // without its extension, "-1.wav", "-2.wav" ... in the order opened); false when a file
-// cannot be written (nothing played writes an empty mix).
-bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec = 44100);
+// cannot be written, with the first file that was not and why in `error`
+// ("PATH: REASON"; nothing played writes an empty mix).
+bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec = 44100, std::string* error = nullptr);
 // A PCM wave file of the samples in the format.
 std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& data);
 

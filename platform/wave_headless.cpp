@@ -3,7 +3,9 @@
 // the device started (or last started again); what was heard is recorded
 // while recording is on (tests, pw32 --sound).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -178,12 +180,21 @@ DWORD VolumeAt(const headless::WaveCapture& c, DWORD atMs) {
     return v;
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// Writes the file; false with "PATH: REASON" in `error` when it cannot be.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    const auto failed = [&](int code) {
+        if (error != nullptr) *error = path + ": " + std::strerror(code);
+        return debug::Fail(debug::Channel::Media, "cannot write the sound to %s: %s", path.c_str(), std::strerror(code));
+    };
+    errno = 0;
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return debug::Fail(debug::Channel::Media, "cannot write the sound to %s", path.c_str());
+    if (out == nullptr) return failed(errno);
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeError = ok ? 0 : errno;
+    errno = 0;
     const bool closed = std::fclose(out) == 0;
-    if (!ok || !closed) return debug::Fail(debug::Channel::Media, "writing the sound to %s failed", path.c_str());
+    if (!ok) return failed(writeError != 0 ? writeError : EIO);
+    if (!closed) return failed(errno != 0 ? errno : EIO);
     return true;
 }
 
@@ -307,8 +318,8 @@ std::vector<std::uint8_t> PcmWaveBytes(const WAVEFORMATEX& format, const std::ve
     return file;
 }
 
-bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec) {
-    if (!WriteFile(path, MixCapturedWaves(samplesPerSec))) return false;
+bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec, std::string* error) {
+    if (!WriteFile(path, MixCapturedWaves(samplesPerSec), error)) return false;
     // Each sound heard, beside the mix: NAME-1.wav, NAME-2.wav ...
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
@@ -317,7 +328,9 @@ bool WriteCapturedWaves(const std::string& path, DWORD samplesPerSec) {
     int number = 0;
     for (const WaveCapture& c : Captures()) {
         if (c.data.empty()) continue;  // opened and closed without a sound (the start-up test)
-        ok = WriteFile(stem + "-" + std::to_string(++number) + ".wav", PcmWaveBytes(c.format, c.data)) && ok;
+        // The first file that is not written is the one told.
+        std::string* told = ok ? error : nullptr;
+        if (!WriteFile(stem + "-" + std::to_string(++number) + ".wav", PcmWaveBytes(c.format, c.data), told)) ok = false;
     }
     return ok;
 }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/QMCWinMain.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -152,6 +154,30 @@ std::string TitleFolderWithoutData() {
     return "";
 }
 
+// Whether the sound of the run goes into the shots folder, which the run
+// makes when it is missing.
+bool SoundInShotsFolder(const std::string& file, const std::string& shotsDir) {
+    namespace fs = std::filesystem;
+    return !shotsDir.empty() &&
+           (fs::path(shotsDir) / "").lexically_normal() == (fs::path(file).parent_path() / "").lexically_normal();
+}
+
+// Why the sound of the run could not be written to `file`, known before the
+// run: a folder by that name, or a folder for it that is not there or may
+// not be written in; empty when none.
+std::string SoundFileProblem(const std::string& file, const std::string& shotsDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return std::strerror(EISDIR);
+    if (SoundInShotsFolder(file, shotsDir)) return {};
+    const fs::path folder = fs::path(file).parent_path();
+    const fs::file_status status = fs::status(folder, ec);
+    if (!fs::exists(status)) return std::strerror(ec ? ec.value() : ENOENT);
+    if (!fs::is_directory(status)) return std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pw32: %s\n", message.c_str());
     std::fprintf(stderr, "Try pw32 --help.\n");
@@ -274,6 +300,8 @@ int main(int argc, char** argv) {
         headless = true;
         if (fs::path(soundFile).is_relative() && !shotsDir.empty()) soundFile = (fs::path(shotsDir) / soundFile).string();
         soundFile = fs::absolute(soundFile, ec).string();
+        if (const std::string why = SoundFileProblem(soundFile, shotsDir); !why.empty())
+            return Fail("cannot write the sound to " + soundFile + ": " + why);
     }
     if (!printDir.empty()) printDir = fs::absolute(printDir, ec).string();
     // So are relative per-user folders and the box and dialog logs.
@@ -345,13 +373,16 @@ int main(int argc, char** argv) {
     plat::EndOnQuitSignals();
     const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
     PW_DEBUG(Graphics, "%zu bitmaps alive at the end", plat::CountBitmaps());
-    if (!soundFile.empty() && !plat::headless::WriteCapturedWaves(soundFile))
-        std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundFile.c_str());
+    std::string soundError;
+    if (!soundFile.empty() && SoundInShotsFolder(soundFile, shotsDir)) fs::create_directories(shotsDir, ec);
+    const bool soundLost = !soundFile.empty() && !plat::headless::WriteCapturedWaves(soundFile, 44100, &soundError);
+    if (soundLost) std::fprintf(stderr, "pw32: cannot write the sound to %s\n", soundError.c_str());
     plat::replay::Stop();
     plat::StopBackend();
     // Ended by a signal: the shell's code for it.
     if (const int signal = plat::QuitSignal(); signal != 0) return 128 + signal;
     // A title that never ran (its start-up failed or the user declined a
-    // start-up question) ends with 1 so that scripts can tell.
-    return WinMainStartedTitle() || code != 0 ? code : 1;
+    // start-up question) ends with 1 so that scripts can tell; so does a
+    // run whose sound asked for was not written.
+    return (WinMainStartedTitle() || code != 0) && !(soundLost && code == 0) ? code : 1;
 }

@@ -346,7 +346,8 @@ TEST(DbfTable, AFileMadeReadOnlyBetweenRunsOfAppendsIsNotWritten) {
     { QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 0); }
     const std::string outcome = InChild(dir.Path(), [&]() -> std::string {
         QMCDbfTable table(path.c_str(), "A:C2|B:N2", 4096, 1);
-        std::string out = std::to_string(AppendRow(table, {"a", "1"})) + " " + std::to_string(AppendRow(table, {"b", "2"}));
+        std::string out = std::to_string(AppendRow(table, {"a", "1"}));
+        out += " " + std::to_string(AppendRow(table, {"b", "2"}));
         QMCDbfTable::EndAppendRuns();
         if (::chmod(path.c_str(), 0444) != 0) return "<cannot make it read-only>";
         out += " " + std::to_string(AppendRow(table, {"c", "3"}));
@@ -366,8 +367,10 @@ TEST(DbfTable, NotOpenTableAnswersItsCode) {
     EXPECT_EQ(DBF_NOT_OPEN, record.Blank());
     EXPECT_EQ(DBF_NOT_OPEN, table.Append(record));
     EXPECT_EQ(DBF_FILE_NOT_FOUND, table.Open((dir / "none/t.dbf").c_str(), "A:C1", 4096, 1));
-    EXPECT_NE(0, table.GetError());
-    EXPECT_EQ(table.GetError(), table.GoTo(1));
+    const auto openError = table.GetError();
+    EXPECT_NE(0, openError);
+    // The table's error read before the step that answers it.
+    EXPECT_EQ(openError, table.GoTo(1));
     EXPECT_EQ(DBF_INVALID_ARGUMENT, table.Create((dir / "t.dbf").c_str(), 0, nullptr, nullptr, 4096, 0));
 }
 

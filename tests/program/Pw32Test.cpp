@@ -260,6 +260,13 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
         const std::string text{std::istreambuf_iterator<char>(replay), {}};
         EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
     }
+    // The size given of the sample's page data is the size built.
+    const std::string size = "sample's page data is ";
+    const std::size_t sizeAt = readme.find(size);
+    ASSERT_NE(sizeAt, std::string::npos);
+    const auto built = static_cast<long>((fs::file_size(fs::path(PW_SAMPLE_DIR) / "pw32.png") + 500) / 1000);
+    EXPECT_EQ(readme.substr(sizeAt + size.size(), readme.find(' ', sizeAt + size.size()) - sizeAt - size.size()),
+              std::to_string(built));
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
         const std::size_t start = help.find("--", at);
@@ -483,6 +490,31 @@ TEST(Program, DebugPageDataTellsWhyAFileIsRefused) {
     fs::remove_all(dir);
 }
 
+// Page data whose version block is not the program's (an author changed
+// the About box's FileVersion, or the writer's version) is refused with
+// box 1266, whose text is the system's own; the page data channel names
+// the file and both versions, and the FileVersion they come from.
+TEST(Program, DebugPageDataNamesTheFileAndBothVersionsOfARefusedVersion) {
+    const fs::path dir = TempDir("debug_version");
+    fs::copy(PW_SAMPLE_DIR, dir / "title", fs::copy_options::recursive);
+    {
+        // The version field, the second string of the block ("QMVRPLW").
+        std::fstream f(dir / "title" / "pw32.png", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(11);
+        f.write("20", 2);
+    }
+    std::ofstream(dir / "r.replay") << "wait 200\nquit\n";
+    const Result r = RunPw32("--debug=pagedata --data " + (dir / "title").string() + " --replay " +
+                                 (dir / "r.replay").string(),
+                             "PW_MSGBOX_ANSWERS=cancel");
+    EXPECT_EQ(r.code, 1) << r.output;
+    ExpectInOrder(r.output, {"[1266]: The version number of this product is 1.2.", "The CD in the drive is for 2.0.",
+                             "pw32[pagedata]: " + (dir / "title" / "pw32.png").string() +
+                                 ": refused: its version block is for version \"20\" (country \"US\"), the "
+                                 "program's FileVersion \"1.20.014\" gives \"12\""});
+    fs::remove_all(dir);
+}
+
 // Without an installation file named in win.ini, the settings file is
 // looked for without reading one: the user data channel says nothing of a
 // file without a name (it did twice for every settings file looked for).
@@ -538,6 +570,48 @@ TEST(Program, BadInputFailsClearly) {
     r = RunPw32("--debug=pages,bogus");
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.output.find("unknown debug channel \"bogus\""), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+// A sound that cannot be written is told once, with the file and the
+// reason, and the run ends with a failure code: before the run when its
+// folder is not there, its name is a folder's or its path runs through a
+// file; after it when a file beside it (each sound heard, next to the mix)
+// cannot be written. The shots folder it goes into is made by the run. (It
+// was told twice, without a reason, and the run ended with 0.)
+TEST(Program, ASoundThatCannotBeWrittenIsToldOnceWithTheReason) {
+    const fs::path dir = TempDir("sound_unwritten");
+    std::ofstream(dir / "file") << "a file";
+    std::ofstream(dir / "r.replay") << "wait 800\nclick 187 470\nwait 1500\nquit\n";
+    fs::create_directories(dir / "taken-1.wav");
+    const struct {
+        std::string options;
+        int code;
+        std::string told;  // after "cannot write the sound to "
+    } cases[] = {
+        {"--sound " + (dir / "missing" / "x.wav").string(), 2,
+         (dir / "missing" / "x.wav").string() + ": No such file or directory"},
+        {"--sound " + dir.string(), 2, dir.string() + ": Is a directory"},
+        {"--sound " + (dir / "file" / "x.wav").string(), 2, (dir / "file" / "x.wav").string() + ": Not a directory"},
+        {"--sound " + (dir / "taken.wav").string(), 1, (dir / "taken-1.wav").string() + ": Is a directory"},
+        {"--shots " + (dir / "shots").string() + " --sound heard.wav", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r =
+            RunPw32(std::string("--data ") + PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() + " " + c.options);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        const std::size_t at = r.output.find("cannot write the sound");
+        if (c.told.empty()) {
+            EXPECT_EQ(at, std::string::npos) << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.output.substr(at == std::string::npos ? 0 : at).substr(0, r.output.find('\n', at) - at),
+                  "cannot write the sound to " + c.told)
+            << r.output;
+        EXPECT_EQ(r.output.find("cannot write the sound", at + 1), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir / "shots" / "heard.wav"));
     fs::remove_all(dir);
 }
 

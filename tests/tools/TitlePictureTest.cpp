@@ -3,11 +3,14 @@
 // .dib written shows those colours to ImageMagick too, damaged files are
 // refused with their reason, and the command line that does it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -212,6 +215,30 @@ TEST_F(TitlePicture, DamagedFilesAreRefusedWithTheirReason) {
     }
 }
 
+// A builder reading a picture by its path is told which file it could not
+// take and why: a missing file, a folder and a damaged file each say so
+// after the path. (A missing file and one that may not be read both said
+// only "cannot be opened", and no path.)
+TEST_F(TitlePicture, AFileThatCannotBeTakenIsNamedWithTheReason) {
+    pwtest::WriteFile(dir.File("png.bmp"), Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10});
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {dir.File("missing.bmp"), dir.File("missing.bmp") + ": cannot be opened: No such file or directory"},
+        {dir.File("missing/in.bmp"), dir.File("missing/in.bmp") + ": cannot be opened: No such file or directory"},
+        {dir.File(""), dir.File("") + ": cannot be read: Is a directory"},
+        {dir.File("png.bmp"), dir.File("png.bmp") + ": not a Windows bitmap file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        pwtools::TitleBitmap picture(2, 2);
+        std::string error;
+        EXPECT_FALSE(pwtools::ReadTitlePicture(c.path, picture, &error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    }
+}
+
 TEST_F(TitlePicture, TheCommandWritesTheDibOrSaysWhyNot) {
     const std::string tool = PW_BINARY_DIR "/tools/make_title_picture";
     const auto run = [](const std::string& command) {
@@ -251,7 +278,8 @@ TEST_F(TitlePicture, TheCommandWritesTheDibOrSaysWhyNot) {
         {"--colours a.bmp b.dib", 2, "usage: make_title_picture"},
         {"--transparent=red a.bmp b.dib", 2, "--transparent=red: a colour is six hex digits"},
         {"--transparent-index=256 a.bmp b.dib", 2, "an index is 0 to 255"},
-        {"missing.bmp b.dib", 1, "make_title_picture: missing.bmp: cannot be opened"},
+        {"missing.bmp b.dib", 1, "make_title_picture: missing.bmp: cannot be opened: No such file or directory\n"},
+        {". b.dib", 1, "make_title_picture: .: cannot be read: Is a directory\n"},
         {"in.bmp no/such/folder/b.dib", 1, "make_title_picture: cannot write no/such/folder/b.dib: "},
     };
     for (const auto& r : refused) {
@@ -260,6 +288,18 @@ TEST_F(TitlePicture, TheCommandWritesTheDibOrSaysWhyNot) {
         EXPECT_EQ(code, r.code);
         EXPECT_NE(out.find(r.says), std::string::npos) << out;
     }
+    // A picture that may not be read is told apart from a missing one. As
+    // root the command runs as nobody, whom the file's mode binds.
+    std::string runAs;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is needed as root";
+        runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.File("") + "'").c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(dir.File("in.bmp").c_str(), 0200), 0);
+    std::tie(code, out) = run("cd '" + dir.File("") + "' && " + runAs + tool + " in.bmp b.dib");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "make_title_picture: in.bmp: cannot be opened: Permission denied\n");
 }
 
 }  // namespace

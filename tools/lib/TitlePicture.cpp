@@ -1,7 +1,8 @@
 #include "tools/lib/TitlePicture.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 
@@ -178,11 +179,21 @@ bool ReadTitlePicture(const std::vector<std::uint8_t>& file, TitleBitmap& pictur
 
 bool ReadTitlePicture(const std::string& path, TitleBitmap& picture, std::string* error,
                       const PictureMapping& mapping) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, "cannot be opened");
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(error, "cannot be read");
-    return ReadTitlePicture(file, picture, error, mapping);
+    // Each reason names the file, so that a builder reading many says which
+    // one it could not take, and why (a file missing and one that may not
+    // be read are told apart).
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return Fail(error, path + ": cannot be opened: " + std::strerror(errno));
+    std::vector<std::uint8_t> file;
+    std::uint8_t buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.insert(file.end(), buffer, buffer + got);
+    const int readError = std::ferror(in) != 0 ? errno : 0;
+    std::fclose(in);
+    if (readError != 0) return Fail(error, path + ": cannot be read: " + std::strerror(readError));
+    std::string why;
+    if (ReadTitlePicture(file, picture, &why, mapping)) return true;
+    return Fail(error, path + ": " + why);
 }
 
 }  // namespace pwtools

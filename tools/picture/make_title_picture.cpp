@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     pwtools::TitleBitmap picture(1, 1);
     std::string error;
     if (!pwtools::ReadTitlePicture(files[0], picture, &error, mapping)) {
-        std::fprintf(stderr, "make_title_picture: %s: %s\n", files[0].c_str(), error.c_str());
+        std::fprintf(stderr, "make_title_picture: %s\n", error.c_str());
         return 1;
     }
     if (!pwtools::WriteFileBytes(files[1], picture.FileBytes(), &error)) {

@@ -184,7 +184,8 @@ std::string BoxedTables() {
         std::string path = file == std::string::npos || end == std::string::npos
                                ? "<" + text + ">"
                                : text.substr(file + 9, end - file - 9);
-        named += (named.empty() ? "" : " ") + path.substr(path.find_last_of('/') + 1);
+        if (!named.empty()) named += ' ';
+        named += path.substr(path.find_last_of('/') + 1);
     }
     return named;
 }
@@ -287,7 +288,10 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
          {"-1 | users.dbf |", "3 |  | users.dbf treks.dbf NewID", "3 |  | users.dbf treks.dbf NewID",
           "3 |  | users.dbf treks.dbf NewID", "-1 | treks.dbf |"}},
         {"a trek step", ann,
-         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPart()) + " " + trek(u); },
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             const QMCFlag stepped = u.NextTrekPart();
+             return std::to_string(stepped) + " " + trek(u);
+         },
          {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/1 (2/4) |  | users.dbf treks.dbf", "1 2/4/1 (2/4) |  | users.dbf treks.dbf",
           "1 2/4/1 (2/4) |  | users.dbf treks.dbf", "1 2/4/1 (2/4) |  | users.dbf"}},
         // The last part's step ends the trek: part 0 of the next. (The part
@@ -295,26 +299,34 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         {"the last step of a trek", ann,
          [&](QMCUserSession&, QMCUserRecord& u) {
              u.SetTrekPart(10);
-             return std::to_string(u.NextTrekPart()) + " " + trek(u);
+             const QMCFlag stepped = u.NextTrekPart();
+             return std::to_string(stepped) + " " + trek(u);
          },
          {"0 2/10/1 (2/10) | users.dbf |", "1 3/0/1 (3/0) |  | users.dbf treks.dbf", "1 3/0/1 (3/0) |  | users.dbf treks.dbf",
           "1 3/0/1 (3/0) |  | users.dbf treks.dbf", "1 3/0/1 (3/0) |  | users.dbf"}},
         // A skill chosen starts the next part at that skill, or neither.
         {"a skill chosen", ann,
-         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.NextTrekPartAtSkill(2)) + " " + trek(u); },
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             const QMCFlag stepped = u.NextTrekPartAtSkill(2);
+             return std::to_string(stepped) + " " + trek(u);
+         },
          {"0 2/3/1 (2/3) | users.dbf |", "1 2/4/2 (2/4) |  | users.dbf treks.dbf", "1 2/4/2 (2/4) |  | users.dbf treks.dbf",
           "1 2/4/2 (2/4) |  | users.dbf treks.dbf", "1 2/4/2 (2/4) |  | users.dbf"}},
         // New treks and trek 1 part 0, both or neither: treks refused, the
         // trek stays; the trek refused, the new treks go again.
         {"the treks restarted", ann,
-         [&](QMCUserSession&, QMCUserRecord& u) { return std::to_string(u.RestartTreks(60)) + " " + trek(u); },
+         [&](QMCUserSession&, QMCUserRecord& u) {
+             const QMCFlag restarted = u.RestartTreks(60);
+             return std::to_string(restarted) + " " + trek(u);
+         },
          {"0 2/3/1 (2/3) | users.dbf |", "1 1/0/1 (1/0) |  | users.dbf treks.dbf",
           "1 1/0/1 (1/0) |  | users.dbf treks.dbf", "1 1/0/1 (1/0) |  | users.dbf treks.dbf",
           "0 2/3/1 (2/3) | treks.dbf |"}},
         // The stickers and the rosette's flag, both or neither.
         {"the sticker book cleared", ann,
          [](QMCUserSession&, QMCUserRecord& u) {
-             return std::to_string(u.ClearStickerBook()) + " " + std::to_string(u.GetStickers().size()) + " " +
+             const QMCFlag cleared = u.ClearStickerBook();
+             return std::to_string(cleared) + " " + std::to_string(u.GetStickers().size()) + " " +
                     std::to_string(u.GetRow().seenRosette);
          },
          {"0 2 1 | users.dbf |", "1 0 0 |  | users.dbf stickers.dbf treks.dbf", "0 2 1 | stickers.dbf |",
@@ -324,7 +336,8 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         {"the post announced", ann,
          [](QMCUserSession&, QMCUserRecord& u) {
              u.SetNewPost(0);
-             return std::to_string(u.SaveRow()) + " " + std::to_string(u.GetRow().newPost);
+             const QMCFlag saved = u.SaveRow();
+             return std::to_string(saved) + " " + std::to_string(u.GetRow().newPost);
          },
          {"0 0 | users.dbf |", "1 0 |  | users.dbf", "1 0 |  | users.dbf", "1 0 |  | users.dbf",
           "1 0 |  | users.dbf"}},
@@ -336,7 +349,8 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
              host.SetElement(QMCUserRecordHost::kMoviesSeen, 3, 1);
              host.SetElement(QMCUserRecordHost::kJourneyList, 2, 9);
              host.SetNumber(QMCUserRecordHost::kJourneyCount, 2);
-             return std::to_string(u.NextTrekPart()) + " " + trek(u) + " " +
+             const QMCFlag stepped = u.NextTrekPart();
+             return std::to_string(stepped) + " " + trek(u) + " " +
                     std::to_string(host.GetElement(QMCUserRecordHost::kMoviesSeen, 3)) + " " +
                     std::to_string(host.GetNumber(QMCUserRecordHost::kJourneyCount));
          },
@@ -368,7 +382,8 @@ TEST_F(UserTablesTest, ARefusedChangeIsToldAtItsChangeAndNothingOfItIsMade) {
         // with the next save; refused, it stays pinned for the run.
         {"the log-in of a user with a card to pin, then a save", bob,
          [](QMCUserSession&, QMCUserRecord& u) {
-             return std::to_string(u.Save()) + " " + std::to_string(u.GetPostcardList().at(0).card.position);
+             const QMCFlag saved = u.Save();
+             return std::to_string(saved) + " " + std::to_string(u.GetPostcardList().at(0).card.position);
          },
          {"1 0 |  | pcards.dbf treks.dbf", "0 0 | pcards.dbf | treks.dbf", "1 0 |  | pcards.dbf treks.dbf", "1 0 |  | pcards.dbf treks.dbf",
           "1 0 |  | pcards.dbf"}},
