@@ -33,6 +33,12 @@
 #include "tests/program/crawl/Crawler.h"
 #include "title/services.h"
 
+// Under AddressSanitizer: each try is a fork of the crawl, whose cost grows
+// with the memory the process holds; freed memory is kept back for checks
+// only briefly, and allocations record a short stack.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=6"; }
+
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     crawl::Options options;

@@ -10,6 +10,10 @@
 #include "core/QMCGeometry.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "app/QMCPageHistory.h"
+#include "stage/QMCAnimHotspot.h"
+#include "stage/QMCBasicHotspot.h"
+#include "stage/QMCButton.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCPageWindow.h"
@@ -55,6 +59,24 @@ bool LoggedIn() {
     return state != nullptr && state->IsLoggedIn() != 0;
 }
 
+std::vector<std::uint32_t> History() {
+    std::vector<std::uint32_t> ids;
+    QMCPageHistory* history = QMCPageHistory::GetRecording();
+    if (history == nullptr) return ids;
+    for (std::int32_t i = 0; i < history->GetCount(); ++i)
+        if (const QMCPageRecord* r = history->GetAt(i)) ids.push_back(r->m_PageId);
+    return ids;
+}
+
+std::uint64_t ScreenHash() {
+    const plat::Screen& screen = plat::GetScreen();
+    std::uint64_t h = 1469598103934665603ull;
+    for (const plat::BYTE b : screen.pixels) h = (h ^ b) * 1099511628211ull;
+    for (const plat::PALETTEENTRY& e : screen.palette)
+        h = (((h ^ e.peRed) * 1099511628211ull ^ e.peGreen) * 1099511628211ull ^ e.peBlue) * 1099511628211ull;
+    return h;
+}
+
 std::vector<std::string> PagesOf(const std::string& state) {
     std::vector<std::string> pages;
     std::stringstream in(state);
@@ -68,6 +90,8 @@ std::vector<Target> FindTargets() {
         std::vector<std::pair<int, int>> at;
         int order = 0;
         bool list = false;
+        bool hand = false;
+        bool button = false;
     };
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
@@ -92,15 +116,22 @@ std::vector<Target> FindTargets() {
             if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
             if (object == nullptr || !object->IsVisible()) continue;
             std::int32_t item = -1;
+            const char* cursor = object->GetCursorName().GetBuffer();
+            const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
+            const bool button = dynamic_cast<QMCButton*>(object) != nullptr ||
+                                dynamic_cast<QMCBasicHotspot*>(object) != nullptr ||
+                                dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
             if (auto* list = dynamic_cast<QMCCollage*>(object)) {
                 item = list->ItemAt(content);
                 if (item < 0) continue;
-            } else {
-                const char* cursor = object->GetCursorName().GetBuffer();
-                if (cursor == nullptr || cursor[0] == 0 || strcasecmp(cursor, "Arrow") == 0) continue;
+            } else if (!hand && !button) {
+                // A picture or a text under the arrow: nothing says it takes a click.
+                continue;
             }
             Points& points = found[{object, item}];
             points.list = item >= 0;
+            points.hand = hand;
+            points.button = button;
             if (points.at.empty()) {
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";
@@ -124,6 +155,8 @@ std::vector<Target> FindTargets() {
         Target t;
         t.name = points.name;
         t.list = points.list;
+        t.hand = points.hand;
+        t.button = points.button;
         for (const auto& [x, y] : points.at) {
             const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
             if (d < best) {

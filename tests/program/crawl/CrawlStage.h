@@ -3,24 +3,31 @@
 // the objects on the screen that take a click.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace crawl {
 
-// An object that takes a click (one whose cursor is not the arrow, or an
-// item of a list) and the screen point the crawl clicks it at: one of its
+// An object that takes a click (a button or a hotspot, whatever its cursor;
+// any object whose cursor is not the arrow; an item of a list) and the screen point the crawl clicks it at: one of its
 // own points, the nearest to the middle of those the object answers to.
 struct Target {
     int x = 0;
     int y = 0;
     bool list = false;  // a list's item, which a double click opens
+    bool hand = false;  // its cursor is not the arrow: it shows it takes a click
+    bool button = false;  // a button or a hotspot (no list, scroll bar, edit box or handle to drag)
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
 // The open pages in the frame's order, joined by '+': "12:bedroom+40:options".
 std::string StateName();
 bool LoggedIn();
+// The page history's page ids, oldest first (empty when the title keeps none).
+std::vector<std::uint32_t> History();
+// A hash of the screen's pixels and palette: two alike screens have one.
+std::uint64_t ScreenHash();
 // The objects that take a click, found at every fourth point of the screen
 // through the windows, panels and objects a click there would go to.
 std::vector<Target> FindTargets();
