@@ -1,10 +1,11 @@
 // pw32_crawl: runs the title headless, as pw32 does, and clicks through it.
 // From the state the title starts in (after a replay, such as a user's
 // log-in, when one is given) it clicks every object that takes a click,
-// once and four times quickly, and goes on from every page that a click
-// opens. Each try runs in a copy of the process (fork), so that every
-// click starts from the same state, and the user's folders are put back as
-// they were after each. What it finds is compared with the title's list of
+// once and four times quickly, finds each page's way back and walks it back
+// to the start, and goes on from every page that a click opens. Each try
+// runs in a copy of the process (fork), so that every click starts from the
+// same state, and the user's folders are put back as they were after each.
+// What it finds is printed at once and compared with the title's list of
 // known exceptions; the exit code is 0 when nothing else was found.
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]

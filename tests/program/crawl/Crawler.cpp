@@ -429,10 +429,15 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     return out;
 }
 
+std::string OnePage(const std::string& state);
+
+// The state's record: pages counted as one ("same A B") are one state,
+// explored once.
 StateRecord* Record(const std::string& state) {
     Shared& s = *C().shared;
+    const std::string one = OnePage(state);
     for (int i = 0; i < s.states; ++i)
-        if (state == s.state[i].state) return &s.state[i];
+        if (one == OnePage(s.state[i].state)) return &s.state[i];
     return nullptr;
 }
 
