@@ -16,6 +16,7 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCListDataSource.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 #include "title/data/QMCTitleState.h"
@@ -77,6 +78,10 @@ std::uint64_t ScreenHash() {
     return h;
 }
 
+void ScrollInto(const Target& target) {
+    if (target.scrollList != nullptr && target.scrollTo >= 0) target.scrollList->ScrollTo(target.scrollTo);
+}
+
 std::vector<std::string> PagesOf(const std::string& state) {
     std::vector<std::string> pages;
     std::stringstream in(state);
@@ -96,6 +101,14 @@ std::vector<Target> FindTargets() {
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
     std::map<std::pair<QMCDisplayObject*, std::int32_t>, Points> found;
+    // Where each list was met: the screen point and the list's own point.
+    struct ListPoint {
+        int x;
+        int y;
+        QMCPoint content;
+    };
+    std::map<QMCCollage*, std::vector<ListPoint>> lists;
+    std::map<QMCCollage*, std::string> listNames;
     int order = 0;
     constexpr int kStep = 4;
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
@@ -122,6 +135,9 @@ std::vector<Target> FindTargets() {
                                 dynamic_cast<QMCBasicHotspot*>(object) != nullptr ||
                                 dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
             if (auto* list = dynamic_cast<QMCCollage*>(object)) {
+                lists[list].push_back(ListPoint{x, y, content});
+                listNames[list] =
+                    PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 item = list->ItemAt(content);
                 if (item < 0) continue;
             } else if (!hand && !button) {
@@ -140,6 +156,42 @@ std::vector<Target> FindTargets() {
             points.at.emplace_back(x, y);
         }
     }
+    // The items out of view, a list's view at a time, each where the list
+    // shows it once scrolled there; the list is then put back.
+    struct Scrolled {
+        QMCCollage* list;
+        int to;
+    };
+    std::map<std::pair<QMCDisplayObject*, std::int32_t>, Scrolled> scrolled;
+    for (auto& [list, at] : lists) {
+        QMCListStyle* style = list->GetListStyle();
+        const std::int32_t visible = list->GetVisibleCount();
+        if (style == nullptr || visible <= 0 || style->GetExtent() <= visible) continue;
+        const std::int32_t first = list->GetFirstVisible();
+        const std::int32_t last = style->GetExtent() - visible;
+        for (std::int32_t to = 0;; to = std::min(to + visible, last)) {
+            if (to != first) {
+                list->ScrollTo(to);
+                for (const ListPoint& p : at) {
+                    const std::int32_t item = list->ItemAt(p.content);
+                    if (item < 0) continue;
+                    const auto key = std::make_pair(static_cast<QMCDisplayObject*>(list), item);
+                    Points& points = found[key];
+                    if (!points.at.empty() && scrolled.count(key) == 0) continue;  // in view at first
+                    if (points.at.empty()) {
+                        points.name = listNames[list] + "[" + std::to_string(item) + "]";
+                        points.order = order++;
+                        points.list = true;
+                        scrolled[key] = Scrolled{list, to};
+                    }
+                    if (scrolled[key].to == to) points.at.emplace_back(p.x, p.y);
+                }
+            }
+            if (to >= last) break;
+        }
+        list->ScrollTo(first);
+    }
+
     std::vector<std::pair<int, Target>> ordered;
     for (const auto& [key, points] : found) {
         long sx = 0;
@@ -157,6 +209,10 @@ std::vector<Target> FindTargets() {
         t.list = points.list;
         t.hand = points.hand;
         t.button = points.button;
+        if (const auto s = scrolled.find(key); s != scrolled.end()) {
+            t.scrollList = s->second.list;
+            t.scrollTo = s->second.to;
+        }
         for (const auto& [x, y] : points.at) {
             const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
             if (d < best) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QMCCollage;
+
 namespace crawl {
 
 // An object that takes a click (a button or a hotspot, whatever its cursor;
@@ -18,6 +20,10 @@ struct Target {
     bool list = false;  // a list's item, which a double click opens
     bool hand = false;  // its cursor is not the arrow: it shows it takes a click
     bool button = false;  // a button or a hotspot (no list, scroll bar, edit box or handle to drag)
+    // A list's item out of view: the list and where it is scrolled to first,
+    // as the user scrolls it (the point is then the item's).
+    QMCCollage* scrollList = nullptr;
+    int scrollTo = -1;
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
@@ -29,9 +35,13 @@ std::vector<std::uint32_t> History();
 // A hash of the screen's pixels and palette: two alike screens have one.
 std::uint64_t ScreenHash();
 // The objects that take a click, found at every fourth point of the screen
-// through the windows, panels and objects a click there would go to.
+// through the windows, panels and objects a click there would go to; a
+// list's items out of view too, each at its point once the list is
+// scrolled to show it.
 std::vector<Target> FindTargets();
 // The page names of a state's name ("12:bedroom+40:options" holds two).
 std::vector<std::string> PagesOf(const std::string& state);
+// Scrolls a target's list to show its item (nothing for other targets).
+void ScrollInto(const Target& target);
 
 }  // namespace crawl

@@ -653,6 +653,7 @@ void Explore() {
             c.role = Role::Look;
             c.from = here;
             c.target = t.name;
+            ScrollInto(t);
         };
     };
     for (const Target& t : targets) {
@@ -688,7 +689,8 @@ void Explore() {
             step.back = targets[i];
         }
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
-            if (!ones[i].arrived || !LeadsBackTo(ones[i].result, came, false)) continue;
+            // (An item out of view is no way back: the way back is clicked as it stands.)
+            if (targets[i].scrollList != nullptr || !ones[i].arrived || !LeadsBackTo(ones[i].result, came, false)) continue;
             step.hasBack = true;
             step.back = targets[i];
         }
@@ -721,6 +723,7 @@ void Explore() {
                 c.from = here;
                 c.target = t.name;
                 c.walkTo = back ? 1 : 0;
+                ScrollInto(t);
             };
         };
         if (Record(to) == nullptr) {
