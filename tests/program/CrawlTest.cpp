@@ -202,6 +202,8 @@ const std::vector<Planted> kPlanted = {
      "",
      "no-way-back 3:three"},
     {"a button to a page that does not exist", {{1, "one", {To(3, kMiddle, 9)}}}, {}, "", "FOUND: dead 1:one/1.3", ""},
+    {"a page no click opens", {{1, "one", {}}, {3, "three", {Back(3, kMiddle)}}}, {}, "", "FOUND: unreached 3:three",
+     ""},
     {"a missing wave", {{1, "one", {Button{3, kMiddle, Does::Wave}}}}, {}, "", "FOUND: missing ", ""},
     {"a silent end", {{1, "one", {Button{3, kMiddle, Does::Quit}}}}, {}, "", "FOUND: quit 1:one/1.3", ""},
     {"a link under the arrow", {{1, "one", {To(3, kMiddle, 2, "Arrow")}}, {2, "two", {Back(3, kMiddle)}}}, {}, "",

@@ -20,6 +20,7 @@
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCWorldMap.h"
 
 namespace crawl {
 
@@ -28,10 +29,7 @@ namespace {
 std::string PageName(QMCPageWindow& page) {
     QMCString name;
     page.GetPageName(name);
-    std::string text = std::to_string(page.GetPageId()) + ":" + name.GetBuffer();
-    for (char& c : text)
-        if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
-    return text;
+    return PageNameOf(page.GetPageId(), name.GetBuffer());
 }
 
 // The topmost object under `above` (in the panel's order) at the point.
@@ -44,7 +42,24 @@ QMCDisplayObject* ObjectUnder(QMCPanel& panel, QMCDisplayObject* above, const QM
     return nullptr;
 }
 
+// Whether the object is one the crawl clicks: a button, a hotspot, a list,
+// one under a cursor other than the arrow.
+bool TakesClick(QMCDisplayObject* object) {
+    if (object == nullptr || !object->IsVisible()) return false;
+    const char* cursor = object->GetCursorName().GetBuffer();
+    const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
+    return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
+           dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
+}
+
 }  // namespace
+
+std::string PageNameOf(std::uint32_t id, const char* name) {
+    std::string text = std::to_string(id) + ":" + (name != nullptr ? name : "");
+    for (char& c : text)
+        if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
+    return text;
+}
 
 std::string StateName() {
     std::string out;
@@ -89,6 +104,25 @@ std::vector<std::string> PagesOf(const std::string& state) {
     return pages;
 }
 
+bool ClickableAt(int x, int y) {
+    if (PageWindows().OpenPages().size() > 1) return true;  // a click beside a pop-up closes it
+    plat::POINT screen{x, y};
+    plat::HWND window = plat::WindowFromPoint(screen);
+    QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
+    if (page == nullptr) return false;
+    plat::POINT client = screen;
+    plat::ScreenToClient(window, &client);
+    const QMCPoint point(client.x, client.y);
+    QMCPanel* panel = page->PanelAt(point);
+    if (panel == nullptr || panel->IsClosed()) return false;
+    const QMCPoint content = panel->ToContent(point);
+    QMCDisplayObject* object = panel->FindObjectAt(content);
+    if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+    if (TakesClick(object)) return true;
+    auto* map = dynamic_cast<QMCWorldMap*>(panel);
+    return map != nullptr && map->EdgeAt(content) >= 0;
+}
+
 std::vector<Target> FindTargets() {
     struct Points {
         std::string name;
@@ -100,7 +134,8 @@ std::vector<Target> FindTargets() {
     };
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
-    std::map<std::pair<QMCDisplayObject*, std::int32_t>, Points> found;
+    // Keyed by the object (or the panel, for a part of it) and the item.
+    std::map<std::pair<const void*, std::int32_t>, Points> found;
     // Where each list was met: the screen point and the list's own point.
     struct ListPoint {
         int x;
@@ -127,6 +162,24 @@ std::vector<Target> FindTargets() {
             QMCDisplayObject* object = panel->FindObjectAt(content);
             // A list's group passes a click on to what lies under it.
             if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+            // The world map's edges, a part of its panel, take a click where
+            // no object but a picture lies, on the map alone.
+            if (auto* map = dynamic_cast<QMCWorldMap*>(panel);
+                map != nullptr && PageWindows().OpenPages().size() == 1 && !TakesClick(object)) {
+                const std::int32_t edge = map->EdgeAt(content);
+                std::uint32_t to = 0;
+                std::int32_t effect = 0;
+                if (edge >= 0 && map->TargetOf(edge, to, effect)) {
+                    Points& points = found[{panel, edge}];
+                    if (points.at.empty()) {
+                        points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + ".edge" + std::to_string(edge);
+                        points.order = order++;
+                        points.hand = true;
+                    }
+                    points.at.emplace_back(x, y);
+                    continue;
+                }
+            }
             if (object == nullptr || !object->IsVisible()) continue;
             std::int32_t item = -1;
             const char* cursor = object->GetCursorName().GetBuffer();
@@ -144,7 +197,7 @@ std::vector<Target> FindTargets() {
                 // A picture or a text under the arrow: nothing says it takes a click.
                 continue;
             }
-            Points& points = found[{object, item}];
+            Points& points = found[{static_cast<const void*>(object), item}];
             points.list = item >= 0;
             points.hand = hand;
             points.button = button;
@@ -162,7 +215,7 @@ std::vector<Target> FindTargets() {
         QMCCollage* list;
         int to;
     };
-    std::map<std::pair<QMCDisplayObject*, std::int32_t>, Scrolled> scrolled;
+    std::map<std::pair<const void*, std::int32_t>, Scrolled> scrolled;
     for (auto& [list, at] : lists) {
         QMCListStyle* style = list->GetListStyle();
         const std::int32_t visible = list->GetVisibleCount();
@@ -175,7 +228,7 @@ std::vector<Target> FindTargets() {
                 for (const ListPoint& p : at) {
                     const std::int32_t item = list->ItemAt(p.content);
                     if (item < 0) continue;
-                    const auto key = std::make_pair(static_cast<QMCDisplayObject*>(list), item);
+                    const auto key = std::make_pair(static_cast<const void*>(static_cast<QMCDisplayObject*>(list)), item);
                     Points& points = found[key];
                     if (!points.at.empty() && scrolled.count(key) == 0) continue;  // in view at first
                     if (points.at.empty()) {

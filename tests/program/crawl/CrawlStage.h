@@ -27,6 +27,8 @@ struct Target {
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
+// A page's name as a state names it: "12:bedroom".
+std::string PageNameOf(std::uint32_t id, const char* name);
 // The open pages in the frame's order, joined by '+': "12:bedroom+40:options".
 std::string StateName();
 bool LoggedIn();
@@ -39,6 +41,9 @@ std::uint64_t ScreenHash();
 // list's items out of view too, each at its point once the list is
 // scrolled to show it.
 std::vector<Target> FindTargets();
+// Whether a click at the screen point would reach something that takes a
+// click (or close a pop-up).
+bool ClickableAt(int x, int y);
 // The page names of a state's name ("12:bedroom+40:options" holds two).
 std::vector<std::string> PagesOf(const std::string& state);
 // Scrolls a target's list to show its item (nothing for other targets).

@@ -22,11 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCPageData.h"
 #include "platform/debug.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/wave_capture.h"
 #include "platform/replay.h"
 #include "platform/shell.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
 #include "tests/program/crawl/CrawlStage.h"
 
 namespace crawl {
@@ -57,6 +62,7 @@ struct Result {
     std::uint64_t sounds = 0;  // the sounds begun, ended and their volume changes
     std::uint64_t clipboard = 0;
     int printed = 0;   // files printed
+    int clickable = 0;  // something at the pointer takes a click
     int historyCount = 0;
     std::uint32_t history[kMaxHistory] = {};
     std::uint64_t screen = 0;
@@ -264,6 +270,8 @@ Result Observe() {
     const std::string text = plat::GetClipboardTextForTest();
     r.clipboard = std::hash<std::string>()(text + std::string(dib.begin(), dib.end()));
     r.printed = PrintedFiles() - c.printedBefore;
+    plat::POINT at{};
+    r.clickable = plat::GetCursorPos(&at) != 0 && ClickableAt(at.x, at.y) ? 1 : 0;
     if (c.media) {
         // The media layer's words for a sound file it could not find or read.
         static const std::pair<const char*, const char*> kMissing[] = {
@@ -431,13 +439,25 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
 
 std::string OnePage(const std::string& state);
 
-// The state's record: pages counted as one ("same A B") are one state,
-// explored once.
+// What makes a state one: its pages, those listed as one ("same A B")
+// counted as the first where they also share a name (the cards of one fact
+// file, alike but for the card shown), so that such a state is explored
+// once; pages of other names (the world map's quarters, whose edges lead
+// apart) stay apart.
+std::string StateKey(const std::string& state) {
+    std::string names;
+    for (const std::string& page : PagesOf(state)) names += "+" + page.substr(page.find(':') + 1);
+    std::string ones;
+    for (const std::string& page : PagesOf(OnePage(state))) ones += "+" + page.substr(page.find(':') + 1);
+    return names == ones ? OnePage(state) : state;
+}
+
+// The state's record.
 StateRecord* Record(const std::string& state) {
     Shared& s = *C().shared;
-    const std::string one = OnePage(state);
+    const std::string key = StateKey(state);
     for (int i = 0; i < s.states; ++i)
-        if (one == OnePage(s.state[i].state)) return &s.state[i];
+        if (key == StateKey(s.state[i].state)) return &s.state[i];
     return nullptr;
 }
 
@@ -661,9 +681,14 @@ void Explore() {
         Check(one, here, t, "once");
         AddWay(here, t.name, Leads(one));
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
-        const Outcome four = Try(ClickQuickly(t), look(t), folders);
-        Check(four, here, t, "four times");
-        QuickCheck(here, t, one, four);
+        // Four quick clicks: the later ones land where the first led. Where
+        // that is another page with nothing there to click, they are lost.
+        if (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
+            one.result.clickable != 0) {
+            const Outcome four = Try(ClickQuickly(t), look(t), folders);
+            Check(four, here, t, "four times");
+            QuickCheck(here, t, one, four);
+        }
         // A click under a hand that leaves all as the pointer alone would:
         // the same page, the same screen, no sound, nothing written.
         if (t.hand && t.button && one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote &&
@@ -790,8 +815,59 @@ int AfterWalkStep() {
     return -1;
 }
 
+// The title's pages, as "ID:name" (named as states name them), read from
+// its page data in a copy of the process: every block that holds a page.
+std::set<std::string> TitlePages() {
+    std::set<std::string> pages;
+    const fs::path list = fs::path(C().options.work) / "pages.txt";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        C().role = Role::Look;
+        C().resultFd = -1;
+        std::ofstream out(list);
+        QMCPageData* data = QMCPageData::GetCurrent();
+        QMCTemplateStore* store = PageTemplateStore();
+        for (std::int32_t block = 1; data != nullptr && block < data->GetBlockCount(); ++block) {
+            if (store != nullptr && store->FindPanelBlock(static_cast<std::uint32_t>(block)) != nullptr) continue;
+            if (data->SeekPageData(block) == nullptr) continue;
+            QMCPage page;
+            if (page.Load(static_cast<std::uint32_t>(block)) == 0) continue;
+            out << PageNameOf(static_cast<std::uint32_t>(block), page.GetName().CStr()) << "\n";
+        }
+        out.close();
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (pid > 0)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) pages.insert(line);
+    return pages;
+}
+
+// Every page of the title is reached, but for those the known list says
+// why not; with nobody logged in, every page open to all.
+void CheckPagesReached() {
+    Crawl& c = C();
+    std::set<std::string> reached;
+    const Shared& s = *c.shared;
+    for (int i = 0; i < s.states; ++i) {
+        for (const std::string& page : PagesOf(s.state[i].state)) reached.insert(page);
+        for (int j = 0; j < s.state[i].ways; ++j)
+            for (const std::string& page : PagesOf(s.state[i].way[j].leads)) reached.insert(page);
+    }
+    for (const std::string& page : TitlePages()) {
+        if (reached.count(page) != 0 || (c.options.openOnly && c.open.count(page) == 0)) continue;
+        Finding("unreached " + page, "no click of the crawl opened it");
+    }
+}
+
 int Finish() {
     Crawl& c = C();
+    CheckPagesReached();
     std::map<std::string, std::string> found;
     long ways = 0;
     std::ifstream in(c.report);
