@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "tests/program/crawl/CrawlStage.h"
+#include "title/screens/QMCNavControlAction.h"
 
 namespace crawl {
 
@@ -239,6 +241,21 @@ std::string BoxKey(const std::string& text) {
     return "\"" + text.substr(0, 40) + "\"";
 }
 
+// A file's name as the crawl names what is missing: lower case, '/'
+// between folders, from the data folder on, without its extension.
+std::string FileKey(std::string name) {
+    for (char& ch : name) {
+        if (ch == '\\') ch = '/';
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    return name;
+}
+
 int PrintedFiles() {
     std::error_code ec;
     int n = 0;
@@ -284,7 +301,7 @@ Result Observe() {
                 const std::size_t from = a + std::strlen(before);
                 const std::size_t to = after[0] != 0 ? line.find(after, from) : line.size();
                 if (to == std::string::npos) continue;
-                if (r.missing[0] == 0) Copy(r.missing, sizeof(r.missing), line.substr(from, to - from));
+                if (r.missing[0] == 0) Copy(r.missing, sizeof(r.missing), FileKey(line.substr(from, to - from)));
             }
         }
     }
@@ -865,9 +882,72 @@ void CheckPagesReached() {
     }
 }
 
+// Every file the page data names (a string with a folder's backslash or a
+// media file's extension) is in the title's folder, whatever state would
+// ask for it: a name without its extension may have any.
+void CheckFilesNamed() {
+    std::set<std::string> files;  // lower case, from the title's folder, with and without their extension
+    std::error_code ec;
+    const fs::path top = fs::current_path(ec);
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), top, ec).generic_string();
+        for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        files.insert("/" + rel);
+        const std::size_t dot = rel.rfind('.');
+        if (dot != std::string::npos && rel.find('/', dot) == std::string::npos) files.insert("/" + rel.substr(0, dot));
+    }
+    auto named = [&](const std::string& name) {
+        for (const std::string& f : files)
+            if (f.size() >= name.size() + 1 && f.compare(f.size() - name.size(), name.size(), name) == 0 &&
+                f[f.size() - name.size() - 1] == '/')
+                return true;
+        return false;
+    };
+    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
+    QMCPageData* data = QMCPageData::GetCurrent();
+    for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
+        const QMCBaseString text = data->GetTableString(i);
+        if (text.GetLength() <= 0 || text.GetLength() > 80) continue;
+        std::string name(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()));
+        bool plain = true;
+        for (char& ch : name) {
+            if (ch == '\\') ch = '/';
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && std::strchr("/._-", ch) == nullptr) plain = false;
+        }
+        while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        if (!plain || name.empty() || name.back() == '/' || name.find("..") != std::string::npos) continue;
+        const std::size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+        bool media = false;
+        for (const char* m : kMedia) media = media || ext == m;
+        const bool folder = text.GetBuffer()[0] == '\\' || name.find('/') != std::string::npos;
+        if (!media && !folder) continue;
+        if (!named(name)) Finding("missing " + name, "named by the title's page data, and not in its folder");
+    }
+    // The names the program makes itself, a family at a time (the poster's
+    // animation for each trek, the sounds of a trek's photos and finds):
+    // a title that holds one of a family holds them all.
+    std::vector<std::vector<std::string>> families(3);
+    for (std::int32_t trek = 0; trek < 5; ++trek)
+        families[0].push_back(QMCNavControlAction::TrendAnimationName(trek).CStr());
+    for (int n = 1; n <= 5; ++n) families[1].push_back("trek/photo/photo" + std::to_string(n) + "w");
+    for (int n = 1; n <= 16; ++n) families[2].push_back("trek/answers/fnd" + std::to_string(n) + "w");
+    for (const std::vector<std::string>& family : families) {
+        bool any = false;
+        for (const std::string& name : family) any = any || named(name);
+        if (!any) continue;
+        for (const std::string& name : family)
+            if (!named(name)) Finding("missing " + name, "one of the names the program makes for the title, and not in its folder");
+    }
+}
+
 int Finish() {
     Crawl& c = C();
     CheckPagesReached();
+    CheckFilesNamed();
     std::map<std::string, std::string> found;
     long ways = 0;
     std::ifstream in(c.report);
