@@ -35,10 +35,14 @@
 #include "title/services.h"
 
 // Under AddressSanitizer: each try is a fork of the crawl, whose cost grows
-// with the memory the process holds; freed memory is kept back for checks
-// only briefly, and allocations record a short stack.
+// with the memory the process holds and writes: freed memory is kept back
+// for checks only briefly, new memory is not filled, and allocations record
+// a short stack. ASAN_OPTIONS set for a run (malloc_context_size=30, say, to
+// look into a try that crashed) go over these.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=6"; }
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=1:malloc_context_size=2:max_malloc_fill_size=0";
+}
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

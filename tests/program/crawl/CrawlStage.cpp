@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <strings.h>
 
 #include "app/QMCPageWindowService.h"
 #include "core/QMCGeometry.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 #include "app/QMCPageHistory.h"
@@ -16,6 +18,7 @@
 #include "stage/QMCButton.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCEditBox.h"
 #include "stage/QMCListDataSource.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
@@ -91,6 +94,53 @@ std::uint64_t ScreenHash() {
     for (const plat::PALETTEENTRY& e : screen.palette)
         h = (((h ^ e.peRed) * 1099511628211ull ^ e.peGreen) * 1099511628211ull ^ e.peBlue) * 1099511628211ull;
     return h;
+}
+
+std::vector<Target> KeyTargets() {
+    std::vector<Target> keys;
+    const std::string state = StateName();
+    const std::string top = state.substr(state.rfind('+') == std::string::npos ? 0 : state.rfind('+') + 1);
+    auto key = [&](unsigned vk, const char* name) {
+        Target t;
+        t.key = vk;
+        t.name = top + "/key " + name;
+        keys.push_back(t);
+    };
+    // Escape where a pop-up is open; Enter and Tab where a list or an edit
+    // box may have the keyboard.
+    if (PageWindows().OpenPages().size() > 1) key(plat::VK_ESCAPE, "Escape");
+    bool focusable = false;
+    // Each edit box: a click in it, a word typed, Enter.
+    std::set<QMCDisplayObject*> seen;
+    for (int y = 2; y < plat::kScreenHeight; y += 4) {
+        for (int x = 2; x < plat::kScreenWidth; x += 4) {
+            plat::POINT screen{x, y};
+            plat::HWND window = plat::WindowFromPoint(screen);
+            QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
+            if (page == nullptr) continue;
+            plat::POINT client = screen;
+            plat::ScreenToClient(window, &client);
+            QMCPanel* panel = page->PanelAt(QMCPoint(client.x, client.y));
+            if (panel == nullptr || panel->IsClosed()) continue;
+            QMCDisplayObject* object = panel->FindObjectAt(panel->ToContent(QMCPoint(client.x, client.y)));
+            if (dynamic_cast<QMCGroupCollage*>(object) != nullptr)
+                object = ObjectUnder(*panel, object, panel->ToContent(QMCPoint(client.x, client.y)));
+            if (object != nullptr && object->IsVisible() && dynamic_cast<QMCCollage*>(object) != nullptr) focusable = true;
+            if (dynamic_cast<QMCEditBox*>(object) == nullptr || !object->IsVisible() || !seen.insert(object).second) continue;
+            focusable = true;
+            Target t;
+            t.x = x;
+            t.y = y;
+            t.typing = true;
+            t.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId()) + " typed";
+            keys.push_back(t);
+        }
+    }
+    if (focusable) {
+        key(plat::VK_RETURN, "Enter");
+        key(plat::VK_TAB, "Tab");
+    }
+    return keys;
 }
 
 void ScrollInto(const Target& target) {

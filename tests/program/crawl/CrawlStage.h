@@ -24,6 +24,10 @@ struct Target {
     // as the user scrolls it (the point is then the item's).
     QMCCollage* scrollList = nullptr;
     int scrollTo = -1;
+    // A key pressed with no click (Enter, Tab, Escape), or, on an edit box,
+    // a click, then typing and Enter.
+    unsigned key = 0;
+    bool typing = false;
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
@@ -46,6 +50,8 @@ std::vector<Target> FindTargets();
 bool ClickableAt(int x, int y);
 // The page names of a state's name ("12:bedroom+40:options" holds two).
 std::vector<std::string> PagesOf(const std::string& state);
+// The keys tried in every state, and the typing into each edit box.
+std::vector<Target> KeyTargets();
 // Scrolls a target's list to show its item (nothing for other targets).
 void ScrollInto(const Target& target);
 

@@ -25,6 +25,7 @@
 
 #include "app/QMCPageData.h"
 #include "platform/debug.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/wave_capture.h"
@@ -79,6 +80,7 @@ struct Spot {
     int y;
     int list;
     int hand;
+    unsigned key;
     char name[96];
 };
 
@@ -170,8 +172,22 @@ Command Make(Command::Kind kind, long a = 0, long b = 0) {
     return c;
 }
 
-// One click, or on a list's item the double click that opens it.
+// One click, or on a list's item the double click that opens it; a key;
+// a click in an edit box, a word typed and Enter.
 std::vector<Command> ClickOnce(const Target& t) {
+    if (t.key != 0) {
+        Command key = Make(Command::Key);
+        key.vk = t.key;
+        return {key, Make(Command::Wait, kSettleMs)};
+    }
+    if (t.typing) {
+        Command type = Make(Command::Type);
+        type.text = "Zo 7";
+        Command enter = Make(Command::Key);
+        enter.vk = plat::VK_RETURN;
+        return {Make(Command::Click, t.x, t.y), Make(Command::Wait, 300), type, Make(Command::Wait, 300), enter,
+                Make(Command::Wait, kSettleMs)};
+    }
     return {Make(t.list ? Command::DoubleClick : Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)};
 }
 
@@ -217,6 +233,7 @@ Spot ToSpot(const Target& t) {
     s.y = t.y;
     s.list = t.list ? 1 : 0;
     s.hand = t.hand ? 1 : 0;
+    s.key = t.key;
     Copy(s.name, sizeof(s.name), t.name);
     return s;
 }
@@ -227,6 +244,7 @@ Target FromSpot(const Spot& s) {
     t.y = s.y;
     t.list = s.list != 0;
     t.hand = s.hand != 0;
+    t.key = s.key;
     t.name = s.name;
     return t;
 }
@@ -681,7 +699,8 @@ void Explore() {
     const std::string here = c.path.back().state;
     for (const std::string& page : PagesOf(here))
         if (c.stops.count(page) != 0) return;
-    const std::vector<Target> targets = FindTargets();
+    std::vector<Target> targets = FindTargets();
+    for (Target& t : KeyTargets()) targets.push_back(std::move(t));
     const Snapshot folders;
     std::vector<Outcome> ones;
     std::map<std::pair<int, int>, Outcome> hovers;
@@ -700,8 +719,9 @@ void Explore() {
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
         // Four quick clicks: the later ones land where the first led. Where
         // that is another page with nothing there to click, they are lost.
-        if (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
-            one.result.clickable != 0) {
+        if (t.key == 0 && !t.typing &&
+            (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
+             one.result.clickable != 0)) {
             const Outcome four = Try(ClickQuickly(t), look(t), folders);
             Check(four, here, t, "four times");
             QuickCheck(here, t, one, four);
@@ -732,7 +752,9 @@ void Explore() {
         }
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
             // (An item out of view is no way back: the way back is clicked as it stands.)
-            if (targets[i].scrollList != nullptr || !ones[i].arrived || !LeadsBackTo(ones[i].result, came, false)) continue;
+            if (targets[i].scrollList != nullptr || targets[i].typing || !ones[i].arrived ||
+                !LeadsBackTo(ones[i].result, came, false))
+                continue;
             step.hasBack = true;
             step.back = targets[i];
         }
