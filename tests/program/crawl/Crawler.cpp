@@ -686,6 +686,7 @@ void TryOtherWayIn() {
     const int stray = WalkBack(folders, &first);
     Check(first, here.state, here.back, "back by");
     ReportWalk(stray, first, "reached from " + c.path[c.path.size() - 2].state + " by " + here.cameBy);
+    if (here.back.key != 0) return;  // a key is pressed once
     const Outcome four = Try(ClickQuickly(here.back), [&] { c.role = Role::Look; }, folders);
     Check(four, here.state, here.back, "four times");
     QuickCheck(here.state, here.back, first, four);
