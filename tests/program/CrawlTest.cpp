@@ -1,27 +1,30 @@
-// The crawl (pw32_crawl) on a small title made with faults of each kind it
-// looks for: a page with no way back, a button that four quick clicks send
-// on through the page it opens, a click that ends in a message box, and
-// pages reached with nobody logged in. The sample title's own crawl runs
-// as the tests crawl_nobody and crawl_user.
+// The crawl (pw32_crawl) on small titles, each made with one fault of a
+// kind it looks for, and the known list's rules. The sample title's own
+// crawl runs as the tests crawl_nobody and crawl_user.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TitleFolderBuild.h"
 #include "tools/lib/TitleStateWriter.h"
+#include "tools/lib/WaveWriter.h"
 
 namespace pwtest {
 namespace {
@@ -31,44 +34,66 @@ namespace fs = std::filesystem;
 const QMCRect kLeft(20, 380, 140, 420);
 const QMCRect kRight(500, 380, 620, 420);
 const QMCRect kMiddle(260, 200, 380, 240);
+const QMCRect kTopRight(500, 20, 620, 60);
+
+// What a button does: change to a page, go back by the page history, end
+// the program, play a wave.
+enum class Does { To, Back, Quit, Wave };
 
 struct Button {
     std::int32_t id;
     QMCRect rect;
-    std::uint32_t to;
+    Does does = Does::To;
+    std::uint32_t to = 0;
+    const char* cursor = "Hand";
 };
 
-void AddPage(pwtools::PageDataWriter& w, std::uint32_t id, const char* name, std::initializer_list<Button> buttons) {
+Button To(std::int32_t id, const QMCRect& rect, std::uint32_t page, const char* cursor = "Hand") {
+    return Button{id, rect, Does::To, page, cursor};
+}
+Button Back(std::int32_t id, const QMCRect& rect) { return Button{id, rect, Does::Back}; }
+
+struct Page {
+    std::uint32_t id;
+    const char* name;
+    std::vector<Button> buttons;
+};
+
+void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     pwtools::BitmapRecord picture;
     picture.common.id = 1;
     picture.common.rect = QMCRect(0, 0, size.width, size.height);
-    picture.image = w.AddString(name);
+    picture.image = w.AddString(p.name);
     pwtools::PanelInstanceRecord panel;
     panel.id = 1;
     panel.objects = {pwtools::BitmapObject(picture)};
-    for (const Button& b : buttons) {
+    for (const Button& b : p.buttons) {
         pwtools::ButtonRecord button;
         button.common.id = b.id;
         button.common.rect = b.rect;
         button.common.zOrder = 2;
-        button.common.cursor = w.AddString("Hand");
-        button.common.handlers = {{KwEvt::on_click, {pwtools::ChangePageAction(b.to, 0)}}};
+        button.common.cursor = w.AddString(b.cursor);
+        pwtools::ActionRecord action = b.does == Does::Back   ? pwtools::NavControlRecord(w, 23)
+                                       : b.does == Does::Quit ? pwtools::QuitRecord()
+                                       : b.does == Does::Wave ? pwtools::PlayWaveRecord("\\nowave")
+                                                              : pwtools::ChangePageAction(b.to, 0);
+        button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
         button.down = w.AddString("button");
         panel.objects.push_back(pwtools::ButtonObject(button));
     }
     pwtools::PageRecord page;
     page.templateId = 1;
-    page.name = w.AddString(name);
+    page.name = w.AddString(p.name);
     page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
-    w.SetBlock(static_cast<std::int32_t>(id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
+    w.SetBlock(static_cast<std::int32_t>(p.id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
 }
 
-// Page one leads to two (which has no way back) and to three, whose button
-// back to one stands where one's button to three does; three's other
-// button opens page four, whose picture is missing.
-bool WriteTitle(const fs::path& out, std::string* error) {
+// A title of the pages, starting at the first; each page's picture is its
+// name, and the pictures named in `missing` are left out.
+bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::vector<std::string>& missing,
+                std::string* error) {
     const fs::path data = out / "cd" / "DATA";
     fs::create_directories(data);
     bool ok = pwtools::WriteFileBytes((out / "pw32.ini").string(),
@@ -77,7 +102,7 @@ bool WriteTitle(const fs::path& out, std::string* error) {
     pwtools::PageDataWriter w;
     const QMCSize size(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     w.titleName = w.AddString("Crawled");
-    w.startPageIds = {1};
+    w.startPageIds = {pages.front().id};
     pwtools::TemplateRecord base;
     base.id = 1;
     base.size = size;
@@ -87,15 +112,13 @@ bool WriteTitle(const fs::path& out, std::string* error) {
     display.size = size;
     base.panels = {display};
     w.templates = {base};
-    AddPage(w, 1, "one", {{3, kLeft, 2}, {4, kRight, 3}});
-    AddPage(w, 2, "two", {{3, kMiddle, 3}});
-    AddPage(w, 3, "three", {{3, kLeft, 4}, {4, kRight, 1}});
-    AddPage(w, 4, "four", {{3, kMiddle, 1}});
+    for (const Page& p : pages) AddPage(w, p);
     w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
-    for (const char* name : {"one", "two", "three"}) {
+    for (const Page& p : pages) {
         if (!ok) break;
-        ok = pwtools::TitleBitmap(size.width, size.height, pwtools::CubeIndex(0, 0, 3)).Write((data / name).string() + ".dib");
+        if (std::find(missing.begin(), missing.end(), p.name) != missing.end()) continue;
+        ok = pwtools::TitleBitmap(size.width, size.height, pwtools::CubeIndex(0, 0, 3)).Write((data / p.name).string() + ".dib");
     }
     ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(3, 0, 0))
                    .Write((data / "button.dib").string());
@@ -104,14 +127,14 @@ bool WriteTitle(const fs::path& out, std::string* error) {
 
 class Crawl : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pw_crawl_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(WriteTitle(dir_ / "title", &error)) << error;
-    }
+    void SetUp() override { dir_ = fs::temp_directory_path() / ("pw_crawl_" + std::to_string(::getpid())); }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir_);
+    }
+    void Make(const std::vector<Page>& pages, const std::vector<std::string>& missing = {}) {
+        fs::remove_all(dir_);
+        std::string error;
+        ASSERT_TRUE(WriteTitle(dir_ / "title", pages, missing, &error)) << error;
     }
     // Runs the crawl with the known list's text; answers its exit code and
     // keeps what it printed in out_.
@@ -132,27 +155,102 @@ protected:
     std::string out_;
 };
 
+// One page of the first title leads to two (which has no way back) and to
+// three, whose BACK stands where one's button to three does; three's
+// other button opens page four, whose picture is missing.
+const std::vector<Page> kFirst = {
+    {1, "one", {To(3, kLeft, 2), To(4, kRight, 3)}},
+    {2, "two", {To(3, kMiddle, 3)}},
+    {3, "three", {To(3, kLeft, 4), Back(4, kRight)}},
+    {4, "four", {Back(3, kMiddle)}},
+};
+
+struct Planted {
+    const char* what;
+    std::vector<Page> pages;
+    std::vector<std::string> missing;
+    const char* known;  // besides "open" lines for every page but two
+    const char* found;  // printed by the crawl ("" for nothing to mend)
+    const char* notFound;  // not printed ("" for none)
+};
+
+const std::vector<Planted> kPlanted = {
+    {"no way back", kFirst, {"four"}, "", "FOUND: no-way-back 2:two", ""},
+    {"four quick clicks go on", kFirst, {"four"}, "", "FOUND: quick 1:one/1.4 > 1:one", ""},
+    {"a message box", kFirst, {"four"}, "", "FOUND: box 3:three/1.3 [", ""},
+    {"a page not open to all", kFirst, {"four"}, "", "FOUND: nobody 2:two", ""},
+    {"a stopped page is not clicked", kFirst, {"four"}, "stop 2:two | planted\n", "FOUND: nobody 2:two",
+     "no-way-back 2:two"},
+    {"a BACK that goes round while another button leads back",
+     {{1, "one", {To(3, kRight, 2)}}, {2, "two", {To(3, kLeft, 3), To(4, kRight, 1)}}, {3, "three", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: no-way-back 2:two",
+     ""},
+    {"a named way back that leads elsewhere on another way in",
+     {{1, "one", {To(3, kLeft, 2), To(4, kRight, 3)}},
+      {2, "two", {To(3, kTopRight, 1)}},
+      {3, "three", {To(3, kMiddle, 2), Back(4, kLeft)}}},
+     {},
+     "back 2:two/1.3 | planted\n",
+     "FOUND: wrong-way-back 2:two from 3:three",
+     ""},
+    {"pages counted as one need no way back between them",
+     {{1, "one", {To(3, kRight, 2)}}, {2, "two", {Back(3, kMiddle), To(4, kLeft, 3)}}, {3, "three", {To(4, kLeft, 2)}}},
+     {},
+     "same 2:two 3:three | planted\n",
+     "",
+     "no-way-back 3:three"},
+    {"a button to a page that does not exist", {{1, "one", {To(3, kMiddle, 9)}}}, {}, "", "FOUND: dead 1:one/1.3", ""},
+    {"a page no click opens", {{1, "one", {}}, {3, "three", {Back(3, kMiddle)}}}, {}, "", "FOUND: unreached 3:three",
+     ""},
+    {"a missing wave", {{1, "one", {Button{3, kMiddle, Does::Wave}}}}, {}, "", "FOUND: missing ", ""},
+    {"a silent end", {{1, "one", {Button{3, kMiddle, Does::Quit}}}}, {}, "", "FOUND: quit 1:one/1.3", ""},
+    {"a link under the arrow", {{1, "one", {To(3, kMiddle, 2, "Arrow")}}, {2, "two", {Back(3, kMiddle)}}}, {}, "",
+     "FOUND: nobody 2:two", ""},
+    {"a button under the way out on a second way in",
+     {{1, "one", {To(3, kLeft, 2), To(4, kRight, 3)}},
+      {2, "two", {Back(3, kTopRight)}},
+      {3, "three", {To(3, kMiddle, 2), Back(4, kLeft), To(5, kTopRight, 4)}},
+      {4, "four", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: quick 2:two/1.3 > 4:four",
+     ""},
+};
+
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
-    EXPECT_EQ(Run("open 1:one | the start\nopen 3:three | open to all\n"), 1) << out_;
-    for (const char* finding : {
-             "FOUND: no-way-back 2:two to 1:one",  // two has nothing back to one
-             "FOUND: quick 1:one/1.4",             // the later clicks land on three's button back
-             "FOUND: box 3:three/1.3",             // four's picture is missing
-             "FOUND: nobody 2:two",                // not open to all
-         })
-        EXPECT_NE(out_.find(finding), std::string::npos) << finding << "\n" << out_;
-    // One's way to three and three's way back are sound.
-    EXPECT_EQ(out_.find("no-way-back 3:three to 1:one"), std::string::npos) << out_;
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        Make(p.pages, p.missing);
+        std::string known;
+        for (const Page& page : p.pages)
+            if (page.id != 2) known += "open " + std::to_string(page.id) + ":" + page.name + " | planted\n";
+        known += p.known;
+        const int code = Run(known);
+        if (p.found[0] != 0) {
+            EXPECT_EQ(code, 1) << out_;
+            EXPECT_NE(out_.find(p.found), std::string::npos) << p.found << "\n" << out_;
+        }
+        if (p.notFound[0] != 0) {
+            EXPECT_EQ(out_.find(p.notFound), std::string::npos) << p.notFound << "\n" << out_;
+        }
+    }
 
     // Each finding listed with its reason passes; a listed one that is not
     // found fails.
-    std::string known = "open 1:one | the start\nopen 3:three | open to all\n";
+    Make(kFirst, {"four"});
+    const std::string open = "open 1:one | the start\nopen 3:three | open to all\nopen 4:four | open to all\n";
+    ASSERT_EQ(Run(open), 1) << out_;
+    // One's way to three and three's way back are sound.
+    EXPECT_EQ(out_.find("no-way-back 3:three"), std::string::npos) << out_;
+    std::string known = open;
     std::istringstream lines(out_);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("FOUND: ", 0) == 0) known += "test " + line.substr(7) + " | planted\n";
     EXPECT_EQ(Run(known), 0) << out_;
-    EXPECT_EQ(Run(known + "test quick 2:two/1.3 | not so\n"), 1) << out_;
-    EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3"), std::string::npos) << out_;
+    EXPECT_EQ(Run(known + "test quick 2:two/1.3 > 1:one | not so\n"), 1) << out_;
+    EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3 > 1:one"), std::string::npos) << out_;
     // A line without its reason is refused.
     EXPECT_EQ(Run("test quick 2:two/1.3\n"), 2) << out_;
 }

@@ -1,10 +1,11 @@
 // pw32_crawl: runs the title headless, as pw32 does, and clicks through it.
 // From the state the title starts in (after a replay, such as a user's
 // log-in, when one is given) it clicks every object that takes a click,
-// once and four times quickly, and goes on from every page that a click
-// opens. Each try runs in a copy of the process (fork), so that every
-// click starts from the same state, and the user's folders are put back as
-// they were after each. What it finds is compared with the title's list of
+// once and four times quickly, finds each page's way back and walks it back
+// to the start, and goes on from every page that a click opens. Each try
+// runs in a copy of the process (fork), so that every click starts from the
+// same state, and the user's folders are put back as they were after each.
+// What it finds is printed at once and compared with the title's list of
 // known exceptions; the exit code is 0 when nothing else was found.
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
@@ -32,6 +33,16 @@
 #include "script/QMCConversions.h"
 #include "tests/program/crawl/Crawler.h"
 #include "title/services.h"
+
+// Under AddressSanitizer: each try is a fork of the crawl, whose cost grows
+// with the memory the process holds and writes: freed memory is kept back
+// for checks only briefly, new memory is not filled, and allocations record
+// a short stack. ASAN_OPTIONS set for a run (malloc_context_size=30, say, to
+// look into a try that crashed) go over these.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=1:malloc_context_size=2:max_malloc_fill_size=0";
+}
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

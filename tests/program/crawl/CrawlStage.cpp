@@ -3,18 +3,27 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <strings.h>
 
 #include "app/QMCPageWindowService.h"
 #include "core/QMCGeometry.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "app/QMCPageHistory.h"
+#include "stage/QMCAnimHotspot.h"
+#include "stage/QMCBasicHotspot.h"
+#include "stage/QMCButton.h"
 #include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
+#include "stage/QMCEditBox.h"
+#include "stage/QMCListDataSource.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCWorldMap.h"
 
 namespace crawl {
 
@@ -23,10 +32,7 @@ namespace {
 std::string PageName(QMCPageWindow& page) {
     QMCString name;
     page.GetPageName(name);
-    std::string text = std::to_string(page.GetPageId()) + ":" + name.GetBuffer();
-    for (char& c : text)
-        if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
-    return text;
+    return PageNameOf(page.GetPageId(), name.GetBuffer());
 }
 
 // The topmost object under `above` (in the panel's order) at the point.
@@ -39,7 +45,24 @@ QMCDisplayObject* ObjectUnder(QMCPanel& panel, QMCDisplayObject* above, const QM
     return nullptr;
 }
 
+// Whether the object is one the crawl clicks: a button, a hotspot, a list,
+// one under a cursor other than the arrow.
+bool TakesClick(QMCDisplayObject* object) {
+    if (object == nullptr || !object->IsVisible()) return false;
+    const char* cursor = object->GetCursorName().GetBuffer();
+    const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
+    return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
+           dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
+}
+
 }  // namespace
+
+std::string PageNameOf(std::uint32_t id, const char* name) {
+    std::string text = std::to_string(id) + ":" + (name != nullptr ? name : "");
+    for (char& c : text)
+        if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
+    return text;
+}
 
 std::string StateName() {
     std::string out;
@@ -55,11 +78,99 @@ bool LoggedIn() {
     return state != nullptr && state->IsLoggedIn() != 0;
 }
 
+std::vector<std::uint32_t> History() {
+    std::vector<std::uint32_t> ids;
+    QMCPageHistory* history = QMCPageHistory::GetRecording();
+    if (history == nullptr) return ids;
+    for (std::int32_t i = 0; i < history->GetCount(); ++i)
+        if (const QMCPageRecord* r = history->GetAt(i)) ids.push_back(r->m_PageId);
+    return ids;
+}
+
+std::uint64_t ScreenHash() {
+    const plat::Screen& screen = plat::GetScreen();
+    std::uint64_t h = 1469598103934665603ull;
+    for (const plat::BYTE b : screen.pixels) h = (h ^ b) * 1099511628211ull;
+    for (const plat::PALETTEENTRY& e : screen.palette)
+        h = (((h ^ e.peRed) * 1099511628211ull ^ e.peGreen) * 1099511628211ull ^ e.peBlue) * 1099511628211ull;
+    return h;
+}
+
+std::vector<Target> KeyTargets() {
+    std::vector<Target> keys;
+    const std::string state = StateName();
+    const std::string top = state.substr(state.rfind('+') == std::string::npos ? 0 : state.rfind('+') + 1);
+    auto key = [&](unsigned vk, const char* name) {
+        Target t;
+        t.key = vk;
+        t.name = top + "/key " + name;
+        keys.push_back(t);
+    };
+    // Escape where a pop-up is open; Enter and Tab where a list or an edit
+    // box may have the keyboard.
+    if (PageWindows().OpenPages().size() > 1) key(plat::VK_ESCAPE, "Escape");
+    bool focusable = false;
+    // Each edit box: a click in it, a word typed, Enter.
+    std::set<QMCDisplayObject*> seen;
+    for (int y = 2; y < plat::kScreenHeight; y += 4) {
+        for (int x = 2; x < plat::kScreenWidth; x += 4) {
+            plat::POINT screen{x, y};
+            plat::HWND window = plat::WindowFromPoint(screen);
+            QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
+            if (page == nullptr) continue;
+            plat::POINT client = screen;
+            plat::ScreenToClient(window, &client);
+            QMCPanel* panel = page->PanelAt(QMCPoint(client.x, client.y));
+            if (panel == nullptr || panel->IsClosed()) continue;
+            QMCDisplayObject* object = panel->FindObjectAt(panel->ToContent(QMCPoint(client.x, client.y)));
+            if (dynamic_cast<QMCGroupCollage*>(object) != nullptr)
+                object = ObjectUnder(*panel, object, panel->ToContent(QMCPoint(client.x, client.y)));
+            if (object != nullptr && object->IsVisible() && dynamic_cast<QMCCollage*>(object) != nullptr) focusable = true;
+            if (dynamic_cast<QMCEditBox*>(object) == nullptr || !object->IsVisible() || !seen.insert(object).second) continue;
+            focusable = true;
+            Target t;
+            t.x = x;
+            t.y = y;
+            t.typing = true;
+            t.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId()) + " typed";
+            keys.push_back(t);
+        }
+    }
+    if (focusable) {
+        key(plat::VK_RETURN, "Enter");
+        key(plat::VK_TAB, "Tab");
+    }
+    return keys;
+}
+
+void ScrollInto(const Target& target) {
+    if (target.scrollList != nullptr && target.scrollTo >= 0) target.scrollList->ScrollTo(target.scrollTo);
+}
+
 std::vector<std::string> PagesOf(const std::string& state) {
     std::vector<std::string> pages;
     std::stringstream in(state);
     for (std::string page; std::getline(in, page, '+');) pages.push_back(page);
     return pages;
+}
+
+bool ClickableAt(int x, int y) {
+    if (PageWindows().OpenPages().size() > 1) return true;  // a click beside a pop-up closes it
+    plat::POINT screen{x, y};
+    plat::HWND window = plat::WindowFromPoint(screen);
+    QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
+    if (page == nullptr) return false;
+    plat::POINT client = screen;
+    plat::ScreenToClient(window, &client);
+    const QMCPoint point(client.x, client.y);
+    QMCPanel* panel = page->PanelAt(point);
+    if (panel == nullptr || panel->IsClosed()) return false;
+    const QMCPoint content = panel->ToContent(point);
+    QMCDisplayObject* object = panel->FindObjectAt(content);
+    if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+    if (TakesClick(object)) return true;
+    auto* map = dynamic_cast<QMCWorldMap*>(panel);
+    return map != nullptr && map->EdgeAt(content) >= 0;
 }
 
 std::vector<Target> FindTargets() {
@@ -68,10 +179,21 @@ std::vector<Target> FindTargets() {
         std::vector<std::pair<int, int>> at;
         int order = 0;
         bool list = false;
+        bool hand = false;
+        bool button = false;
     };
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
-    std::map<std::pair<QMCDisplayObject*, std::int32_t>, Points> found;
+    // Keyed by the object (or the panel, for a part of it) and the item.
+    std::map<std::pair<const void*, std::int32_t>, Points> found;
+    // Where each list was met: the screen point and the list's own point.
+    struct ListPoint {
+        int x;
+        int y;
+        QMCPoint content;
+    };
+    std::map<QMCCollage*, std::vector<ListPoint>> lists;
+    std::map<QMCCollage*, std::string> listNames;
     int order = 0;
     constexpr int kStep = 4;
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
@@ -90,17 +212,45 @@ std::vector<Target> FindTargets() {
             QMCDisplayObject* object = panel->FindObjectAt(content);
             // A list's group passes a click on to what lies under it.
             if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+            // The world map's edges, a part of its panel, take a click where
+            // no object but a picture lies, on the map alone.
+            if (auto* map = dynamic_cast<QMCWorldMap*>(panel);
+                map != nullptr && PageWindows().OpenPages().size() == 1 && !TakesClick(object)) {
+                const std::int32_t edge = map->EdgeAt(content);
+                std::uint32_t to = 0;
+                std::int32_t effect = 0;
+                if (edge >= 0 && map->TargetOf(edge, to, effect)) {
+                    Points& points = found[{panel, edge}];
+                    if (points.at.empty()) {
+                        points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + ".edge" + std::to_string(edge);
+                        points.order = order++;
+                        points.hand = true;
+                    }
+                    points.at.emplace_back(x, y);
+                    continue;
+                }
+            }
             if (object == nullptr || !object->IsVisible()) continue;
             std::int32_t item = -1;
+            const char* cursor = object->GetCursorName().GetBuffer();
+            const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
+            const bool button = dynamic_cast<QMCButton*>(object) != nullptr ||
+                                dynamic_cast<QMCBasicHotspot*>(object) != nullptr ||
+                                dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
             if (auto* list = dynamic_cast<QMCCollage*>(object)) {
+                lists[list].push_back(ListPoint{x, y, content});
+                listNames[list] =
+                    PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 item = list->ItemAt(content);
                 if (item < 0) continue;
-            } else {
-                const char* cursor = object->GetCursorName().GetBuffer();
-                if (cursor == nullptr || cursor[0] == 0 || strcasecmp(cursor, "Arrow") == 0) continue;
+            } else if (!hand && !button) {
+                // A picture or a text under the arrow: nothing says it takes a click.
+                continue;
             }
-            Points& points = found[{object, item}];
+            Points& points = found[{static_cast<const void*>(object), item}];
             points.list = item >= 0;
+            points.hand = hand;
+            points.button = button;
             if (points.at.empty()) {
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";
@@ -109,6 +259,42 @@ std::vector<Target> FindTargets() {
             points.at.emplace_back(x, y);
         }
     }
+    // The items out of view, a list's view at a time, each where the list
+    // shows it once scrolled there; the list is then put back.
+    struct Scrolled {
+        QMCCollage* list;
+        int to;
+    };
+    std::map<std::pair<const void*, std::int32_t>, Scrolled> scrolled;
+    for (auto& [list, at] : lists) {
+        QMCListStyle* style = list->GetListStyle();
+        const std::int32_t visible = list->GetVisibleCount();
+        if (style == nullptr || visible <= 0 || style->GetExtent() <= visible) continue;
+        const std::int32_t first = list->GetFirstVisible();
+        const std::int32_t last = style->GetExtent() - visible;
+        for (std::int32_t to = 0;; to = std::min(to + visible, last)) {
+            if (to != first) {
+                list->ScrollTo(to);
+                for (const ListPoint& p : at) {
+                    const std::int32_t item = list->ItemAt(p.content);
+                    if (item < 0) continue;
+                    const auto key = std::make_pair(static_cast<const void*>(static_cast<QMCDisplayObject*>(list)), item);
+                    Points& points = found[key];
+                    if (!points.at.empty() && scrolled.count(key) == 0) continue;  // in view at first
+                    if (points.at.empty()) {
+                        points.name = listNames[list] + "[" + std::to_string(item) + "]";
+                        points.order = order++;
+                        points.list = true;
+                        scrolled[key] = Scrolled{list, to};
+                    }
+                    if (scrolled[key].to == to) points.at.emplace_back(p.x, p.y);
+                }
+            }
+            if (to >= last) break;
+        }
+        list->ScrollTo(first);
+    }
+
     std::vector<std::pair<int, Target>> ordered;
     for (const auto& [key, points] : found) {
         long sx = 0;
@@ -124,6 +310,12 @@ std::vector<Target> FindTargets() {
         Target t;
         t.name = points.name;
         t.list = points.list;
+        t.hand = points.hand;
+        t.button = points.button;
+        if (const auto s = scrolled.find(key); s != scrolled.end()) {
+            t.scrollList = s->second.list;
+            t.scrollTo = s->second.to;
+        }
         for (const auto& [x, y] : points.at) {
             const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
             if (d < best) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,14 +17,25 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/QMCPageData.h"
+#include "platform/debug.h"
+#include "platform/keys.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/wave_capture.h"
 #include "platform/replay.h"
+#include "platform/shell.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCFramePages.h"
+#include "stage/QMCPage.h"
 #include "tests/program/crawl/CrawlStage.h"
+#include "title/screens/QMCNavControlAction.h"
 
 namespace crawl {
 
@@ -34,13 +46,15 @@ using plat::replay::Command;
 
 // A click's effects are over well within this time (page changes, their
 // transitions and sounds); a page's own animations run on, which is no
-// matter.
+// matter. The clock is the headless backend's own: waiting costs only the
+// work the program does meanwhile.
 constexpr long kSettleMs = 2000;
 // Four clicks 150 ms apart, as a child clicks a button that seems slow.
 constexpr long kQuickClicks = 4;
 constexpr long kQuickApartMs = 150;
 // A try that has not settled in this long (real time) is stuck.
 constexpr int kTryMs = 120000;
+constexpr int kMaxHistory = 40;
 
 // What a try saw once its click had settled, sent to the process that
 // made it.
@@ -48,14 +62,33 @@ struct Result {
     int quit = 0;      // the click closed the program
     int loggedIn = 0;
     int boxes = 0;     // message boxes shown
+    std::uint64_t sounds = 0;  // the sounds begun, ended and their volume changes
+    std::uint64_t clipboard = 0;
+    int printed = 0;   // files printed
+    int clickable = 0;  // something at the pointer takes a click
+    int historyCount = 0;
+    std::uint32_t history[kMaxHistory] = {};
+    std::uint64_t screen = 0;
     char state[480] = {};
     char box[480] = {};
+    char missing[240] = {};  // a file the title asked for that is not there
+};
+
+// A target as kept in shared memory.
+struct Spot {
+    int x;
+    int y;
+    int list;
+    int hand;
+    unsigned key;
+    char name[96];
 };
 
 // Where the crawl has been, shared by all its processes (one runs at a
-// time): each state once explored, and where each of its targets led.
+// time): each state once explored, where each of its targets led, and the
+// page's way back.
 constexpr int kMaxStates = 600;
-constexpr int kMaxWays = 80;
+constexpr int kMaxWays = 120;
 constexpr int kMaxPairs = 4096;
 struct Way {
     char target[96];
@@ -65,15 +98,30 @@ struct StateRecord {
     char state[480];
     int ways;
     Way way[kMaxWays];
+    int hasBack;  // its way back is known
+    int named;    // the way back is an object the known list names, not the history's back
+    Spot back;
 };
 struct Shared {
     int states;
     StateRecord state[kMaxStates];
     int pairs;
-    std::uint64_t pair[kMaxPairs];  // the other ways in whose way back was looked for
+    std::uint64_t pair[kMaxPairs];  // the other ways in tried
 };
 
-enum class Role { Root, Try, Walk };
+enum class Role { Root, Look, Explore, Second, Walk };
+
+// A state on the user's way: its name, the page history there, and its
+// way back once known.
+struct Step {
+    std::string state;
+    std::vector<std::uint32_t> history;
+    bool hasBack = false;
+    bool named = false;
+    Target back;
+    std::string cameBy;  // the click that led here
+    bool cameBack = false;  // reached by going back: it needs no way back
+};
 
 struct Crawl {
     Options options;
@@ -81,22 +129,22 @@ struct Crawl {
     std::set<std::string> open;  // pages open to all
     std::map<std::string, std::string> stops;  // pages whose objects the crawl leaves alone -> why
     std::map<std::string, std::string> same;   // a page -> the page it counts as
+    std::map<std::string, std::string> backs;  // a page -> the object that is its way back
     std::map<std::string, std::string> known;  // finding key -> reason
     Shared* shared = nullptr;
     Role role = Role::Root;
     int resultFd = -1;
     std::size_t boxesBefore = 0;
+    std::size_t soundsBefore = 0;
+    int printedBefore = 0;
+    std::unique_ptr<plat::debug::Capture> media;
     // The states the user came through, the current one last.
-    std::vector<std::string> path;
-    // A try: the state it was made in, whether it clicked once, the target.
+    std::vector<Step> path;
+    // A try: the state it was made in and the target.
     std::string from;
-    bool once = true;
     std::string target;
-    // A walk back: the index in the path of the state it is to arrive at;
-    // -1 only to look, going on no further.
+    // A walk back: the index in the path of the state it is to arrive at.
     int walkTo = -1;
-    // The state being explored was reached by going back.
-    bool cameBack = false;
 };
 
 Crawl& C() {
@@ -124,8 +172,22 @@ Command Make(Command::Kind kind, long a = 0, long b = 0) {
     return c;
 }
 
-// One click, or on a list's item the double click that opens it.
+// One click, or on a list's item the double click that opens it; a key;
+// a click in an edit box, a word typed and Enter.
 std::vector<Command> ClickOnce(const Target& t) {
+    if (t.key != 0) {
+        Command key = Make(Command::Key);
+        key.vk = t.key;
+        return {key, Make(Command::Wait, kSettleMs)};
+    }
+    if (t.typing) {
+        Command type = Make(Command::Type);
+        type.text = "Zo 7";
+        Command enter = Make(Command::Key);
+        enter.vk = plat::VK_RETURN;
+        return {Make(Command::Click, t.x, t.y), Make(Command::Wait, 300), type, Make(Command::Wait, 300), enter,
+                Make(Command::Wait, kSettleMs)};
+    }
     return {Make(t.list ? Command::DoubleClick : Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)};
 }
 
@@ -136,6 +198,10 @@ std::vector<Command> ClickQuickly(const Target& t) {
     return {c, Make(Command::Wait, kSettleMs)};
 }
 
+// The pointer brought over the target, without a click: what the page
+// does meanwhile of itself.
+std::vector<Command> Hover(const Target& t) { return {Make(Command::Move, t.x, t.y), Make(Command::Wait, kSettleMs)}; }
+
 void Append(const std::string& line) {
     const int fd = ::open(C().report.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0) return;
@@ -144,22 +210,123 @@ void Append(const std::string& line) {
     ::close(fd);
 }
 
-void Finding(const std::string& key, const std::string& detail) { Append("finding\t" + key + "\t" + detail); }
+// A finding goes to the report and is printed at once, so that a run cut
+// short still shows what it found.
+void Finding(const std::string& key, const std::string& detail) {
+    Append("finding\t" + key + "\t" + detail);
+    const auto k = C().known.find(key);
+    if (k != C().known.end())
+        std::printf("known: %s (%s)\n", key.c_str(), k->second.c_str());
+    else
+        std::printf("FOUND: %s\n    %s\n", key.c_str(), detail.c_str());
+    std::fflush(stdout);
+}
 
 void Copy(char* to, std::size_t size, const std::string& from) {
     std::strncpy(to, from.c_str(), size - 1);
     to[size - 1] = 0;
 }
 
+Spot ToSpot(const Target& t) {
+    Spot s{};
+    s.x = t.x;
+    s.y = t.y;
+    s.list = t.list ? 1 : 0;
+    s.hand = t.hand ? 1 : 0;
+    s.key = t.key;
+    Copy(s.name, sizeof(s.name), t.name);
+    return s;
+}
+
+Target FromSpot(const Spot& s) {
+    Target t;
+    t.x = s.x;
+    t.y = s.y;
+    t.list = s.list != 0;
+    t.hand = s.hand != 0;
+    t.key = s.key;
+    t.name = s.name;
+    return t;
+}
+
+std::string At(const Target& t) { return t.name + " at " + std::to_string(t.x) + "," + std::to_string(t.y); }
+
+// A message box's own words: its number ("[1043]") where it has one.
+std::string BoxKey(const std::string& text) {
+    const std::size_t a = text.find('[');
+    const std::size_t b = text.find(']', a == std::string::npos ? 0 : a);
+    if (a != std::string::npos && b != std::string::npos) return text.substr(a, b - a + 1);
+    return "\"" + text.substr(0, 40) + "\"";
+}
+
+// A file's name as the crawl names what is missing: lower case, '/'
+// between folders, from the data folder on, without its extension.
+std::string FileKey(std::string name) {
+    for (char& ch : name) {
+        if (ch == '\\') ch = '/';
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    return name;
+}
+
+int PrintedFiles() {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = fs::directory_iterator(fs::path(C().options.work) / "print", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 Result Observe() {
+    Crawl& c = C();
     Result r;
     r.loggedIn = LoggedIn() ? 1 : 0;
     Copy(r.state, sizeof(r.state), StateName());
     const auto& log = plat::GetMessageBoxLog();
-    r.boxes = static_cast<int>(log.size() - std::min(log.size(), C().boxesBefore));
-    if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[C().boxesBefore].caption + ": " + log[C().boxesBefore].text);
+    r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
+    if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);
+    const std::vector<std::uint32_t> history = History();
+    const std::size_t skip = history.size() > kMaxHistory ? history.size() - kMaxHistory : 0;
+    for (std::size_t i = skip; i < history.size(); ++i) r.history[r.historyCount++] = history[i];
+    r.screen = ScreenHash();
+    const auto& waves = plat::headless::CapturedWaves();
+    r.sounds = waves.size() - std::min(waves.size(), c.soundsBefore);
+    for (std::size_t i = c.soundsBefore; i < waves.size(); ++i)
+        r.sounds = r.sounds * 31 + waves[i].volumes.size() * 7 + (waves[i].open ? 1 : 0);
+    for (std::size_t i = 0; i < std::min(waves.size(), c.soundsBefore); ++i)
+        r.sounds = r.sounds * 31 + waves[i].volumes.size() * 7 + (waves[i].open ? 1 : 0);
+    std::vector<plat::BYTE> dib = plat::GetClipboardDibForTest();
+    const std::string text = plat::GetClipboardTextForTest();
+    r.clipboard = std::hash<std::string>()(text + std::string(dib.begin(), dib.end()));
+    r.printed = PrintedFiles() - c.printedBefore;
+    plat::POINT at{};
+    r.clickable = plat::GetCursorPos(&at) != 0 && ClickableAt(at.x, at.y) ? 1 : 0;
+    if (c.media) {
+        // The media layer's words for a sound file it could not find or read.
+        static const std::pair<const char*, const char*> kMissing[] = {
+            {"mci: ", " not found"}, {"wave: cannot open ", ""}, {"wave player: ", " not loaded"},
+            {"wave action: ", " has no sound to play"}};
+        for (const std::string& line : c.media->Lines()) {
+            for (const auto& [before, after] : kMissing) {
+                const std::size_t a = line.find(before);
+                if (a == std::string::npos) continue;
+                const std::size_t from = a + std::strlen(before);
+                const std::size_t to = after[0] != 0 ? line.find(after, from) : line.size();
+                if (to == std::string::npos) continue;
+                if (r.missing[0] == 0) Copy(r.missing, sizeof(r.missing), FileKey(line.substr(from, to - from)));
+            }
+        }
+    }
     return r;
 }
+
+std::vector<std::uint32_t> HistoryOf(const Result& r) { return {r.history, r.history + r.historyCount}; }
 
 void Send(const Result& r) {
     if (C().resultFd < 0) return;
@@ -185,7 +352,9 @@ public:
             }
         }
     }
-    void Restore() const {
+    // Answers whether the try had changed anything there.
+    bool Restore() const {
+        bool changed = false;
         for (const char* sub : {"config", "data"}) {
             std::error_code ec;
             const fs::path dir = fs::path(C().options.work) / sub;
@@ -193,16 +362,19 @@ public:
             for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
                 if (entry.is_regular_file() && files_.count(entry.path()) == 0) extra.push_back(entry.path());
             for (const fs::path& p : extra) fs::remove(p, ec);
+            changed = changed || !extra.empty();
         }
         for (const auto& [path, bytes] : files_) {
             std::ifstream in(path, std::ios::binary);
             std::ostringstream now;
             if (in) now << in.rdbuf();
             if (in && now.str() == bytes) continue;
+            changed = true;
             std::error_code ec;
             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         }
+        return changed;
     }
 
 private:
@@ -213,6 +385,7 @@ struct Outcome {
     bool arrived = false;  // the try settled and told what it saw
     bool hung = false;
     int status = -1;  // its exit code (-1 when a signal ended it)
+    bool wrote = false;  // it changed the user's folders
     Result result;
 };
 
@@ -264,6 +437,10 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         OwnFilePositions(fds[1]);
         C().resultFd = fds[1];
         C().boxesBefore = plat::GetMessageBoxLog().size();
+        C().soundsBefore = plat::headless::CapturedWaves().size();
+        C().printedBefore = PrintedFiles();
+        C().media.reset();
+        C().media = std::make_unique<plat::debug::Capture>(std::vector<plat::debug::Channel>{plat::debug::Channel::Media});
         setUp();
         Play(commands);
         throw ChildStarted{};
@@ -291,14 +468,31 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
-    folders.Restore();
+    out.wrote = folders.Restore();
     return out;
 }
 
+std::string OnePage(const std::string& state);
+
+// What makes a state one: its pages, those listed as one ("same A B")
+// counted as the first where they also share a name (the cards of one fact
+// file, alike but for the card shown), so that such a state is explored
+// once; pages of other names (the world map's quarters, whose edges lead
+// apart) stay apart.
+std::string StateKey(const std::string& state) {
+    std::string names;
+    for (const std::string& page : PagesOf(state)) names += "+" + page.substr(page.find(':') + 1);
+    std::string ones;
+    for (const std::string& page : PagesOf(OnePage(state))) ones += "+" + page.substr(page.find(':') + 1);
+    return names == ones ? OnePage(state) : state;
+}
+
+// The state's record.
 StateRecord* Record(const std::string& state) {
     Shared& s = *C().shared;
+    const std::string key = StateKey(state);
     for (int i = 0; i < s.states; ++i)
-        if (state == s.state[i].state) return &s.state[i];
+        if (key == StateKey(s.state[i].state)) return &s.state[i];
     return nullptr;
 }
 
@@ -309,6 +503,8 @@ bool AddState(const std::string& state) {
     StateRecord& r = s.state[s.states++];
     Copy(r.state, sizeof(r.state), state);
     r.ways = 0;
+    r.hasBack = 0;
+    r.named = 0;
     return true;
 }
 
@@ -330,8 +526,6 @@ bool NewPair(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Whether a state is the one asked for, or it with fewer pop-ups open over
-// its page: back where the user was, a pop-up closed or not.
 // Pages listed as one ("same A B") count as the first.
 std::string OnePage(const std::string& state) {
     std::string out;
@@ -342,6 +536,8 @@ std::string OnePage(const std::string& state) {
     return out;
 }
 
+// Whether a state is the one asked for, or it with fewer pop-ups open over
+// its page: back where the user was, a pop-up closed or not.
 bool Reaches(const std::string& state, const std::string& to) {
     const std::string a = OnePage(state);
     const std::string b = OnePage(to);
@@ -349,8 +545,8 @@ bool Reaches(const std::string& state, const std::string& to) {
 }
 
 bool InPath(const std::string& state) {
-    for (const std::string& p : C().path)
-        if (Reaches(state, p)) return true;
+    for (const Step& p : C().path)
+        if (Reaches(state, p.state)) return true;
     return false;
 }
 
@@ -361,170 +557,32 @@ std::string Leads(const Outcome& o) {
     return o.result.state;
 }
 
+// Whether a click ended on the way back to the step: at its state (a pop-up
+// closed or not) with the page history as it was there, as the history's
+// back and a pop-up's close leave it. A way back the known list names need
+// only lead there.
+bool LeadsBackTo(const Result& r, const Step& to, bool named) {
+    if (r.quit != 0 || r.boxes > 0 || !Reaches(r.state, to.state)) return false;
+    return named || HistoryOf(r) == to.history;
+}
+
 // What every try is checked for, wherever it was made.
 void Check(const Outcome& o, const std::string& from, const Target& t, const char* how) {
-    const std::string where = from + " " + how + " " + t.name + " at " + std::to_string(t.x) + "," +
-                              std::to_string(t.y);
+    const std::string where = from + " " + how + " " + At(t);
     if (o.hung) Finding("stuck " + t.name, where + ": the program never settled");
     if (!o.hung && !o.arrived) Finding("crashed " + t.name, where + ": the program ended without a word");
     if (!o.arrived) return;
-    if (o.result.boxes > 0) Finding("box " + t.name, where + ": " + o.result.box);
+    if (o.result.boxes > 0)
+        Finding("box " + t.name + " " + BoxKey(o.result.box), where + ": " + o.result.box);
+    else if (o.result.quit != 0)
+        Finding("quit " + t.name, where + ": the program ended without a word");
+    if (o.result.missing[0] != 0)
+        Finding("missing " + std::string(o.result.missing),
+                where + ": the title asks for " + o.result.missing + ", which its data folder lacks");
     if (o.result.quit == 0 && o.result.loggedIn == 0) {
         for (const std::string& page : PagesOf(o.result.state))
             if (C().open.count(page) == 0) Finding("nobody " + page, where + ": reached with nobody logged in");
     }
-}
-
-// The targets here in the order a way to `to` is looked for: those that
-// led there from this state before, then those that left it, then the rest.
-std::vector<Target> WaysToward(const std::string& here, const std::string& to) {
-    std::vector<Target> targets = FindTargets();
-    const StateRecord* r = Record(here);
-    auto rank = [&](const Target& t) {
-        if (r == nullptr) return 1;
-        for (int i = 0; i < r->ways; ++i) {
-            if (t.name != r->way[i].target) continue;
-            if (to == r->way[i].leads) return 0;
-            return here == r->way[i].leads ? 2 : 1;
-        }
-        return 1;
-    };
-    std::stable_sort(targets.begin(), targets.end(),
-                     [&](const Target& a, const Target& b) { return rank(a) < rank(b); });
-    std::vector<Target> out;
-    for (const Target& t : targets)
-        if (rank(t) < 2) out.push_back(t);
-    return out;
-}
-
-// A walk back's exit code: 0 when it came back to the first state (or only
-// looked), 1 when its click led elsewhere, kStuck + I when it got as far as
-// the path's state I and found nothing there leading on back.
-constexpr int kStuck = 10;
-constexpr int kNotThere = 1;
-
-// Looks for a click that leads from this state to `to`; the try that found
-// one walks on back from there when `walkTo` is not -1. Answers 0 when one
-// led there (and, walking on, came back to the first state), -1 when none
-// led there, else the index of the path's state where the walks that got
-// there went no further.
-int FindWayTo(const std::string& to, int walkTo) {
-    const std::string here = StateName();
-    const Snapshot folders;
-    int stuck = -1;
-    for (const Target& t : WaysToward(here, to)) {
-        const Outcome o = Try(ClickOnce(t), [&] {
-            C().role = Role::Walk;
-            C().walkTo = walkTo;
-        }, folders);
-        Check(o, here, t, "back by");
-        if (!o.arrived || o.result.quit != 0 || !Reaches(o.result.state, to)) continue;
-        if (walkTo < 0 || o.status == 0) return 0;
-        if (stuck < 0 && o.status >= kStuck) stuck = o.status - kStuck;
-    }
-    return stuck < 0 ? -1 : stuck;
-}
-
-void Explore();
-
-// A try's process once its click has settled: tells its parent what it
-// saw, then goes on from a state nobody has explored, or looks for the way
-// back from a state reached another way.
-void AfterTry() {
-    Crawl& c = C();
-    const Result r = Observe();
-    Send(r);
-    if (!c.once || r.boxes > 0 || r.quit != 0 || r.state == c.from) return;
-    // Back to a state the user came through (or its page with a pop-up
-    // closed): a state not seen before is explored all the same, but going
-    // back needs no way back.
-    const bool back = InPath(r.state);
-    c.path.push_back(r.state);
-    if (AddState(r.state)) {
-        c.cameBack = back;
-        std::string way;
-        for (const std::string& state : c.path) way += (way.empty() ? "" : " > ") + state;
-        Append("state\t" + std::string(r.state) + "\t" + way + " (by " + c.target + ")");
-        Explore();
-        return;
-    }
-    if (back || !NewPair(c.from, r.state)) return;
-    if (FindWayTo(c.from, -1) != 0)
-        Finding("no-way-back " + std::string(r.state) + " to " + c.from,
-                "reached by " + c.target + ", nothing there leads back to where the user came from");
-}
-
-// A walk back's process, arrived at path[walkTo]: goes on back to the state
-// before it, to the first one. Answers its exit code.
-int AfterWalkStep() {
-    Crawl& c = C();
-    const Result r = Observe();
-    Send(r);
-    if (c.walkTo < 0) return 0;
-    if (!Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo)])) return kNotThere;
-    // Back at a page the user came through twice (with a pop-up, then
-    // without): the walk goes on from the earlier one.
-    while (c.walkTo > 0 && Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo) - 1])) --c.walkTo;
-    if (c.walkTo == 0) return 0;
-    const int found = FindWayTo(c.path[static_cast<std::size_t>(c.walkTo) - 1], c.walkTo - 1);
-    if (found == 0) return 0;
-    return kStuck + std::min(found < 0 ? c.walkTo : found, 200);
-}
-
-// Clicks every target of the current state (the path's last) once and
-// four times quickly, then walks back from it the way the user came.
-void Explore() {
-    Crawl& c = C();
-    const std::string here = c.path.back();
-    for (const std::string& page : PagesOf(here))
-        if (c.stops.count(page) != 0) return;
-    const std::vector<Target> targets = FindTargets();
-    const Snapshot folders;
-    std::vector<Target> back;
-    for (const Target& t : targets) {
-        auto setUp = [&](bool once) {
-            return [&, once] {
-                c.role = Role::Try;
-                c.from = here;
-                c.once = once;
-                c.target = t.name;
-            };
-        };
-        const Outcome one = Try(ClickOnce(t), setUp(true), folders);
-        Check(one, here, t, "once");
-        AddWay(here, t.name, Leads(one));
-        Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
-        if (c.path.size() >= 2 && one.arrived && one.result.quit == 0 &&
-            Reaches(one.result.state, c.path[c.path.size() - 2]))
-            back.push_back(t);
-        const Outcome four = Try(ClickQuickly(t), setUp(false), folders);
-        Check(four, here, t, "four times");
-        if (Leads(four) != Leads(one))
-            Append("quick\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + Leads(four) + "\t" + std::to_string(t.x) +
-                   "," + std::to_string(t.y));
-    }
-    if (c.path.size() < 2 || c.cameBack) return;
-    const std::string came = c.path[c.path.size() - 2];
-    if (back.empty()) {
-        Finding("no-way-back " + here + " to " + came, "nothing here leads back to where the user came from");
-        return;
-    }
-    // The ways back found, and on back from there, the way the user came:
-    // one that leads all the way is enough.
-    int stuck = -1;
-    for (const Target& t : back) {
-        const Outcome o = Try(ClickOnce(t), [&] {
-            c.role = Role::Walk;
-            c.walkTo = static_cast<int>(c.path.size()) - 2;
-        }, folders);
-        if (o.status == 0) return;
-        if (stuck < 0 && o.status >= kStuck) stuck = o.status - kStuck;
-    }
-    if (stuck <= 0) return;
-    const std::string at = c.path[static_cast<std::size_t>(stuck)];
-    Finding("no-way-on-back " + here + " at " + at, "going back from " + here + " the way the user came, nothing at " +
-                                                        at + " leads on back to " +
-                                                        c.path[static_cast<std::size_t>(stuck) - 1]);
 }
 
 // Four quick clicks where the first closed a pop-up: the others act on the
@@ -533,15 +591,386 @@ void Explore() {
 bool QuickClosedPopup(const std::string& from, const std::string& target, const std::string& once,
                       const std::string& four) {
     if (once == from || !Reaches(once, from)) return false;
-    const StateRecord* r = Record(once);
-    if (r == nullptr) return false;
-    for (int i = 0; i < r->ways; ++i)
-        if (target == r->way[i].target) return four == r->way[i].leads;
+    // The page beneath as explored, under whichever of its ids it was.
+    const std::size_t slash = target.find('/');
+    const std::string object = slash == std::string::npos ? target : target.substr(slash);
+    const std::string page = OnePage(target.substr(0, slash));
+    const Shared& s = *C().shared;
+    for (int i = 0; i < s.states; ++i) {
+        const StateRecord& r = s.state[i];
+        if (OnePage(r.state) != OnePage(once)) continue;
+        for (int j = 0; j < r.ways; ++j) {
+            const std::string way = r.way[j].target;
+            const std::size_t at = way.find('/');
+            if (at == std::string::npos || way.substr(at) != object || OnePage(way.substr(0, at)) != page) continue;
+            return OnePage(four) == OnePage(r.way[j].leads);
+        }
+    }
     return false;
+}
+
+// Where four quick clicks ended: a state, or "back N" where they went N
+// steps back the way the user came (as far as each way in reaches).
+std::string QuickEnd(const Outcome& four) {
+    const std::string quick = Leads(four);
+    if (!four.arrived || four.result.quit != 0) return quick;
+    const std::vector<Step>& path = C().path;
+    for (std::size_t j = path.size() - 1; j-- > 0;)
+        if (Reaches(four.result.state, path[j].state) && HistoryOf(four.result) == path[j].history)
+            return "back " + std::to_string(path.size() - 1 - j);
+    return quick;
+}
+
+void QuickCheck(const std::string& from, const Target& t, const Outcome& one, const Outcome& four) {
+    const std::string once = Leads(one);
+    const std::string quick = Leads(four);
+    if (once == quick || QuickClosedPopup(from, t.name, once, quick)) return;
+    Finding("quick " + t.name + " > " + QuickEnd(four),
+            from + ": " + At(t) + " once leads to " + once + ", four quick clicks to " + quick);
+}
+
+// A walk back's exit codes: 0 when it came back to the crawl's start (or to
+// a page whose own way back is missing, found there already), kStray + I
+// when the way back of the path's step I + 1 did not lead to step I, 1 when
+// the program ended on the way.
+constexpr int kStray = 10;
+constexpr int kEnded = 1;
+
+// Walks back from the path's last state, by each page's way back, the way
+// the user came, to the crawl's start. The first step's try is `first`.
+// Answers -1 when it got there, else the index of the step whose way back
+// went astray.
+int WalkBack(const Snapshot& folders, Outcome* first) {
+    Crawl& c = C();
+    const Step& last = c.path.back();
+    *first = Try(ClickOnce(last.back), [&] {
+        c.role = Role::Walk;
+        c.walkTo = static_cast<int>(c.path.size()) - 2;
+    }, folders);
+    if (!first->arrived) return static_cast<int>(c.path.size()) - 2;
+    if (first->status == 0) return -1;
+    if (first->status >= kStray) return std::min(first->status - kStray, static_cast<int>(c.path.size()) - 2);
+    return static_cast<int>(c.path.size()) - 2;
+}
+
+void ReportWalk(int stray, const Outcome& first, const std::string& how) {
+    Crawl& c = C();
+    if (stray < 0) return;
+    const std::size_t n = c.path.size();
+    const Step& from = c.path[static_cast<std::size_t>(stray) + 1];
+    const Step& to = c.path[static_cast<std::size_t>(stray)];
+    std::string way;
+    for (const Step& s : c.path) way += (way.empty() ? "" : " > ") + s.state;
+    if (static_cast<std::size_t>(stray) + 2 == n) {
+        Finding("wrong-way-back " + from.state + " from " + to.state,
+                how + ": " + from.state + "'s way back " + At(from.back) + " leads to " + Leads(first) +
+                    ", not back to " + to.state + (first.arrived && Reaches(first.result.state, to.state) ? " as it was there (the page history differs)" : ""));
+        return;
+    }
+    Finding("no-way-on-back " + c.path.back().state + " at " + from.state,
+            how + ": going back the way the user came (" + way + "), " + from.state + "'s way back " + At(from.back) +
+                " does not lead on to " + to.state);
+}
+
+void Explore();
+
+// Tries a page reached another way, with another page beneath: its way back
+// leads back there, and on back the way the user came; four quick clicks on
+// it end where one does. The page's other objects act alike on every way
+// in and were tried on its first.
+void TryOtherWayIn() {
+    Crawl& c = C();
+    const Step& here = c.path.back();
+    const Snapshot folders;
+    Outcome first;
+    const int stray = WalkBack(folders, &first);
+    Check(first, here.state, here.back, "back by");
+    ReportWalk(stray, first, "reached from " + c.path[c.path.size() - 2].state + " by " + here.cameBy);
+    if (here.back.key != 0) return;  // a key is pressed once
+    const Outcome four = Try(ClickQuickly(here.back), [&] { c.role = Role::Look; }, folders);
+    Check(four, here.state, here.back, "four times");
+    QuickCheck(here.state, here.back, first, four);
+}
+
+// Clicks every target of the current state (the path's last) once and
+// four times quickly, finds its way back and walks back from it the way the
+// user came, then goes on to each state a click led to.
+void Explore() {
+    Crawl& c = C();
+    const std::string here = c.path.back().state;
+    for (const std::string& page : PagesOf(here))
+        if (c.stops.count(page) != 0) return;
+    std::vector<Target> targets = FindTargets();
+    for (Target& t : KeyTargets()) targets.push_back(std::move(t));
+    const Snapshot folders;
+    std::vector<Outcome> ones;
+    std::map<std::pair<int, int>, Outcome> hovers;
+    auto look = [&](const Target& t) {
+        return [&] {
+            c.role = Role::Look;
+            c.from = here;
+            c.target = t.name;
+            ScrollInto(t);
+        };
+    };
+    for (const Target& t : targets) {
+        const Outcome one = Try(ClickOnce(t), look(t), folders);
+        Check(one, here, t, "once");
+        AddWay(here, t.name, Leads(one));
+        Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
+        // Four quick clicks: the later ones land where the first led. Where
+        // that is another page with nothing there to click, they are lost.
+        if (t.key == 0 && !t.typing &&
+            (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
+             one.result.clickable != 0)) {
+            const Outcome four = Try(ClickQuickly(t), look(t), folders);
+            Check(four, here, t, "four times");
+            QuickCheck(here, t, one, four);
+        }
+        // A click under a hand that leaves all as the pointer alone would:
+        // the same page, the same screen, no sound, nothing written.
+        if (t.hand && t.button && one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote &&
+            here == one.result.state) {
+            auto hover = hovers.find({t.x, t.y});
+            if (hover == hovers.end()) hover = hovers.emplace(std::make_pair(t.x, t.y), Try(Hover(t), look(t), folders)).first;
+            const Result& h = hover->second.result;
+            if (hover->second.arrived && h.screen == one.result.screen && h.sounds == one.result.sounds &&
+                h.clipboard == one.result.clipboard && h.printed == one.result.printed &&
+                HistoryOf(h) == HistoryOf(one.result))
+                Finding("dead " + t.name, here + " once " + At(t) + ": the pointer shows a hand and the click does nothing");
+        }
+        ones.push_back(one);
+    }
+    // The page's way back: the object the known list names, else the first
+    // that goes back by the page history (or closes the pop-up).
+    Step& step = c.path.back();
+    if (c.path.size() >= 2 && !step.cameBack) {
+        const Step& came = c.path[c.path.size() - 2];
+        for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
+            if (c.backs.count(targets[i].name) == 0) continue;
+            step.hasBack = step.named = true;
+            step.back = targets[i];
+        }
+        for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
+            // (An item out of view is no way back: the way back is clicked as it stands.)
+            if (targets[i].scrollList != nullptr || targets[i].typing || !ones[i].arrived ||
+                !LeadsBackTo(ones[i].result, came, false))
+                continue;
+            step.hasBack = true;
+            step.back = targets[i];
+        }
+        if (StateRecord* r = Record(here); r != nullptr && step.hasBack) {
+            r->back = ToSpot(step.back);
+            r->named = step.named ? 1 : 0;
+            r->hasBack = 1;
+        }
+        if (!step.hasBack) {
+            Finding("no-way-back " + here, "reached from " + came.state + " by " + step.cameBy +
+                                               ": nothing here goes back there by the page history");
+        } else {
+            Outcome first;
+            const int stray = WalkBack(folders, &first);
+            ReportWalk(stray, first, "reached from " + came.state + " by " + step.cameBy);
+        }
+    }
+    // On to each state a click led to.
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Outcome& one = ones[i];
+        const Target& t = targets[i];
+        if (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state) continue;
+        const std::string to = one.result.state;
+        // Going back needs no way back: on a page the user came through,
+        // or back through the page history.
+        const bool back = InPath(to) || one.result.historyCount < static_cast<int>(step.history.size());
+        auto setUp = [&](Role role) {
+            return [&, role] {
+                c.role = role;
+                c.from = here;
+                c.target = t.name;
+                c.walkTo = back ? 1 : 0;
+                ScrollInto(t);
+            };
+        };
+        if (Record(to) == nullptr) {
+            Try(ClickOnce(t), setUp(Role::Explore), folders);
+        } else if (!back && NewPair(here, to)) {
+            Try(ClickOnce(t), setUp(Role::Second), folders);
+        }
+    }
+}
+
+Step StepHere(const Result& r, bool cameBack) {
+    Crawl& c = C();
+    Step s;
+    s.state = r.state;
+    s.history = HistoryOf(r);
+    s.cameBack = cameBack;
+    const Step& before = c.path.back();
+    s.cameBy = before.state + " once " + c.target;
+    return s;
+}
+
+// A try's process once its click has settled: tells its parent what it
+// saw, and where its role asks, goes on from there.
+void AfterTry() {
+    Crawl& c = C();
+    const Result r = Observe();
+    Send(r);
+    if (c.role == Role::Explore) {
+        if (!AddState(r.state)) return;
+        c.path.push_back(StepHere(r, c.walkTo == 1));
+        std::string way;
+        for (const Step& s : c.path) way += (way.empty() ? "" : " > ") + s.state;
+        Append("state\t" + std::string(r.state) + "\t" + way + " (by " + c.target + ")");
+        Explore();
+        return;
+    }
+    if (c.role == Role::Second) {
+        const StateRecord* rec = Record(r.state);
+        if (rec == nullptr || rec->hasBack == 0) return;
+        Step s = StepHere(r, false);
+        s.hasBack = true;
+        s.named = rec->named != 0;
+        s.back = FromSpot(rec->back);
+        c.path.push_back(s);
+        TryOtherWayIn();
+    }
+}
+
+// A walk back's process, its click settled: answers the exit code, or -1
+// when it clicked on back.
+int AfterWalkStep() {
+    Crawl& c = C();
+    const Result r = Observe();
+    Send(r);
+    const std::size_t to = static_cast<std::size_t>(c.walkTo);
+    if (!LeadsBackTo(r, c.path[to], c.path[to + 1].named)) return kStray + c.walkTo;
+    // Back at a page the user came through twice (with a pop-up, then
+    // without): the walk goes on from the earlier one.
+    while (c.walkTo > 0 && Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo) - 1].state)) --c.walkTo;
+    const Step& at = c.path[static_cast<std::size_t>(c.walkTo)];
+    if (c.walkTo == 0 || !at.hasBack) return 0;
+    --c.walkTo;
+    Play(ClickOnce(at.back));
+    return -1;
+}
+
+// The title's pages, as "ID:name" (named as states name them), read from
+// its page data in a copy of the process: every block that holds a page.
+std::set<std::string> TitlePages() {
+    std::set<std::string> pages;
+    const fs::path list = fs::path(C().options.work) / "pages.txt";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        C().role = Role::Look;
+        C().resultFd = -1;
+        std::ofstream out(list);
+        QMCPageData* data = QMCPageData::GetCurrent();
+        QMCTemplateStore* store = PageTemplateStore();
+        for (std::int32_t block = 1; data != nullptr && block < data->GetBlockCount(); ++block) {
+            if (store != nullptr && store->FindPanelBlock(static_cast<std::uint32_t>(block)) != nullptr) continue;
+            if (data->SeekPageData(block) == nullptr) continue;
+            QMCPage page;
+            if (page.Load(static_cast<std::uint32_t>(block)) == 0) continue;
+            out << PageNameOf(static_cast<std::uint32_t>(block), page.GetName().CStr()) << "\n";
+        }
+        out.close();
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (pid > 0)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) pages.insert(line);
+    return pages;
+}
+
+// Every page of the title is reached, but for those the known list says
+// why not; with nobody logged in, every page open to all.
+void CheckPagesReached() {
+    Crawl& c = C();
+    std::set<std::string> reached;
+    const Shared& s = *c.shared;
+    for (int i = 0; i < s.states; ++i) {
+        for (const std::string& page : PagesOf(s.state[i].state)) reached.insert(page);
+        for (int j = 0; j < s.state[i].ways; ++j)
+            for (const std::string& page : PagesOf(s.state[i].way[j].leads)) reached.insert(page);
+    }
+    for (const std::string& page : TitlePages()) {
+        if (reached.count(page) != 0 || (c.options.openOnly && c.open.count(page) == 0)) continue;
+        Finding("unreached " + page, "no click of the crawl opened it");
+    }
+}
+
+// Every file the page data names (a string with a folder's backslash or a
+// media file's extension) is in the title's folder, whatever state would
+// ask for it: a name without its extension may have any.
+void CheckFilesNamed() {
+    std::set<std::string> files;  // lower case, from the title's folder, with and without their extension
+    std::error_code ec;
+    const fs::path top = fs::current_path(ec);
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), top, ec).generic_string();
+        for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        files.insert("/" + rel);
+        const std::size_t dot = rel.rfind('.');
+        if (dot != std::string::npos && rel.find('/', dot) == std::string::npos) files.insert("/" + rel.substr(0, dot));
+    }
+    auto named = [&](const std::string& name) {
+        for (const std::string& f : files)
+            if (f.size() >= name.size() + 1 && f.compare(f.size() - name.size(), name.size(), name) == 0 &&
+                f[f.size() - name.size() - 1] == '/')
+                return true;
+        return false;
+    };
+    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
+    QMCPageData* data = QMCPageData::GetCurrent();
+    for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
+        const QMCBaseString text = data->GetTableString(i);
+        if (text.GetLength() <= 0 || text.GetLength() > 80) continue;
+        std::string name(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()));
+        bool plain = true;
+        for (char& ch : name) {
+            if (ch == '\\') ch = '/';
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && std::strchr("/._-", ch) == nullptr) plain = false;
+        }
+        while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        if (!plain || name.empty() || name.back() == '/' || name.find("..") != std::string::npos) continue;
+        const std::size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+        bool media = false;
+        for (const char* m : kMedia) media = media || ext == m;
+        const bool folder = text.GetBuffer()[0] == '\\' || name.find('/') != std::string::npos;
+        if (!media && !folder) continue;
+        if (!named(name)) Finding("missing " + name, "named by the title's page data, and not in its folder");
+    }
+    // The names the program makes itself, a family at a time (the poster's
+    // animation for each trek, the sounds of a trek's photos and finds):
+    // a title that holds one of a family holds them all.
+    std::vector<std::vector<std::string>> families(3);
+    for (std::int32_t trek = 0; trek < 5; ++trek)
+        families[0].push_back(QMCNavControlAction::TrendAnimationName(trek).CStr());
+    for (int n = 1; n <= 5; ++n) families[1].push_back("trek/photo/photo" + std::to_string(n) + "w");
+    for (int n = 1; n <= 16; ++n) families[2].push_back("trek/answers/fnd" + std::to_string(n) + "w");
+    for (const std::vector<std::string>& family : families) {
+        bool any = false;
+        for (const std::string& name : family) any = any || named(name);
+        if (!any) continue;
+        for (const std::string& name : family)
+            if (!named(name)) Finding("missing " + name, "one of the names the program makes for the title, and not in its folder");
+    }
 }
 
 int Finish() {
     Crawl& c = C();
+    CheckPagesReached();
+    CheckFilesNamed();
     std::map<std::string, std::string> found;
     long ways = 0;
     std::ifstream in(c.report);
@@ -551,19 +980,11 @@ int Finish() {
         for (std::string f; std::getline(s, f, '\t');) field.push_back(f);
         if (field.size() == 5 && field[0] == "way") ++ways;
         if (field.size() == 3 && field[0] == "finding" && found.count(field[1]) == 0) found[field[1]] = field[2];
-        if (field.size() == 6 && field[0] == "quick" && !QuickClosedPopup(field[1], field[2], field[3], field[4]) &&
-            found.count("quick " + field[2]) == 0)
-            found["quick " + field[2]] = field[1] + ": once at " + field[5] + " leads to " + field[3] +
-                                         ", four quick clicks to " + field[4];
     }
     std::printf("crawl %s: %d states, %ld ways clicked\n", c.options.name.c_str(), c.shared->states, ways);
     int failures = 0;
     for (const auto& [key, detail] : found) {
-        const auto k = c.known.find(key);
-        if (k != c.known.end()) {
-            std::printf("known: %s (%s)\n", key.c_str(), k->second.c_str());
-            continue;
-        }
+        if (c.known.count(key) != 0) continue;
         std::printf("FOUND: %s\n    %s\n", key.c_str(), detail.c_str());
         ++failures;
     }
@@ -581,18 +1002,25 @@ bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
         case Role::Root: {
-            const std::string start = StateName();
-            AddState(start);
+            Step start;
+            start.state = StateName();
+            start.history = History();
+            AddState(start.state);
             c.path = {start};
-            Append("start\t" + start);
+            Append("start\t" + start.state);
             Explore();
             std::_Exit(Finish());
         }
-        case Role::Try:
+        case Role::Look:
+        case Role::Explore:
+        case Role::Second:
             AfterTry();
             std::_Exit(0);
-        case Role::Walk:
-            std::_Exit(AfterWalkStep());
+        case Role::Walk: {
+            const int code = AfterWalkStep();
+            if (code >= 0) std::_Exit(code);
+            return true;
+        }
     }
     return false;
 }
@@ -613,7 +1041,9 @@ std::string Trim(const std::string& s) {
 }
 
 // The known list: "open PAGE | reason" for a page open to all, "stop PAGE
-// | reason" for a page whose objects are not clicked, "same PAGE OTHER |
+// | reason" for a page whose objects are not clicked, "back OBJECT |
+// reason" for a page whose way back is that object (a link to a fixed page)
+// rather than the page history's back, "same PAGE OTHER |
 // reason" for a page shown under two ids, and "CRAWL KEY | reason" for
 // what that crawl finds and is known; '#' starts a comment line.
 bool ReadKnown(const std::string& path, std::string* error) {
@@ -638,6 +1068,8 @@ bool ReadKnown(const std::string& path, std::string* error) {
         const std::string reason = Trim(line.substr(bar + 3));
         if (crawl == "open") {
             C().open.insert(key);
+        } else if (crawl == "back") {
+            C().backs[key] = reason;
         } else if (crawl == "stop") {
             C().stops[key] = reason;
         } else if (crawl == "same") {
@@ -694,7 +1126,7 @@ int ProgramEnded() {
     r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
     if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);
     Send(r);
-    std::_Exit(kNotThere);
+    std::_Exit(kEnded);
 }
 
 }  // namespace crawl
