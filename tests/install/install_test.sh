@@ -44,10 +44,21 @@ for size in 48 256; do
 done
 
 # ---- no installed file names the source or the build folder ----
+# A program built with the sanitizers (the test build) keeps, for their
+# reports, each source file's name as the compiler was given it, which the
+# prefix maps do not reach; those names alone are let pass in such a file.
+sanitized() { nm -D "$1" 2>/dev/null | grep -E ' [A-Za-z] __(asan|ubsan)_' >/dev/null; }
 for folder in "$source" "$build"; do
-  if named=$(grep -rlF "$folder" "$stage"); then
+  while IFS= read -r named; do
+    if sanitized "$named"; then
+      other=$(strings -a "$named" | grep -F "$folder" |
+        sed -E "s#at $folder/[^ :]+:[0-9]+:[0-9]+\)#at)#g" |
+        grep -vE "^$folder/[^ ]+\.(c|cc|cpp|h)$" | grep -F "$folder" || true)
+      [ -z "$other" ] && continue
+      named="$named: $other"
+    fi
     fail "installed files name $folder: $named"
-  fi
+  done < <(grep -rlF "$folder" "$stage" || true)
 done
 
 # ---- the desktop's and the manual's own checks ----

@@ -260,13 +260,14 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
         const std::string text{std::istreambuf_iterator<char>(replay), {}};
         EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
     }
-    // The size given of the sample's page data is the size built.
+    // The size given of the sample's page data is the size built, give or
+    // take a tenth (the sample grows by a few pages at a time).
     const std::string size = "sample's page data is ";
     const std::size_t sizeAt = readme.find(size);
     ASSERT_NE(sizeAt, std::string::npos);
     const auto built = static_cast<long>((fs::file_size(fs::path(PW_SAMPLE_DIR) / "pw32.png") + 500) / 1000);
-    EXPECT_EQ(readme.substr(sizeAt + size.size(), readme.find(' ', sizeAt + size.size()) - sizeAt - size.size()),
-              std::to_string(built));
+    const long given = std::stol(readme.substr(sizeAt + size.size()));
+    EXPECT_LE(std::labs(given - built) * 10, built) << "the README gives " << given << " KB, the sample's is " << built;
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
         const std::size_t start = help.find("--", at);
