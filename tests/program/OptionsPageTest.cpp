@@ -231,6 +231,49 @@ TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// With the places list open over the bedroom, the bar's OPTIONS closes the
+// list first: PRINT TEXT, COPY TEXT, PRINT PIC and COPY PIC then give the
+// room's text and picture, where over the list (which holds neither) they
+// did nothing.
+TEST(OptionsPage, OverThePlacesListInTheBedroomTheCommandsGiveTheRoom) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_places");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "config");
+    const fs::path shots = dir / "shots";
+    // A new user logs in as in options-bedroom.replay; the bar's PLACES
+    // opens the list, then OPTIONS; PRINT TEXT, COPY TEXT, PRINT PIC and
+    // COPY PIC.
+    {
+        std::ofstream f(dir / "r.replay");
+        f << "wait 800\nclick 30 470\nwait 1500\nclick 320 360\nwait 1500\ntype Tom\nclick 210 204\ntype 9\n"
+             "click 300 254\ntype 1 High St\nclick 520 425\nwait 4500\n"
+             "click 228 440\nwait 1500\nshot places-open.png\nclick 409 440\nwait 1500\nshot options.png\n"
+             "click 515 126\nwait 800\nclick 515 166\nwait 500\nclip text.txt\n"
+             "click 515 286\nwait 800\nclick 515 326\nwait 800\nclip pic.bmp\nquit\n";
+    }
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                            " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " + (dir / "r.replay").string() + " --shots " + shots.string() +
+                            " --debug=userdata";
+    const std::string output = RunCommand(cmd);
+    EXPECT_EQ(output.find("message box"), std::string::npos) << output;
+    EXPECT_EQ(output.find("option command"), std::string::npos) << output;
+    ASSERT_TRUE(fs::exists(shots / "options.png")) << output;
+    // The list was open before OPTIONS and is gone with it.
+    EXPECT_NE(Rgb(shots / "places-open.png", 0, 0, 640, 480), Rgb(shots / "options.png", 0, 0, 640, 480));
+
+    std::string text;
+    for (char c : pwtools::AtlasBedroomText()) text += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    const std::string copied = ReadText(shots / "text.txt");
+    EXPECT_EQ(copied.rfind(text + "\r\n\r\n", 0), 0u) << copied;
+    EXPECT_EQ(RunCommand("identify -format '%w' '" + (shots / "pic.bmp").string() + "'"), "640");
+    // Two print jobs: the text, then the picture.
+    const std::string printed = FirstOfOnePagePdfs(shots, 2, output);
+    EXPECT_NE(printed.find("MY ROOM"), std::string::npos) << printed;
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 // Where the cream of a box of the shot's options pop-up (pop-up
 // coordinates) ends either side of its middle, along a row of it that holds
 // no text (`clearRow` down from its top); and the leftmost and rightmost

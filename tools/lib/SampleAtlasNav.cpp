@@ -150,7 +150,10 @@ void AddBedroomPage(PageDataWriter& w) {
         // second or third press's step.
         {NavControlRecord(w, 8)},
         {ChangePageAction(kAtlasHelpPageId, 0)},
-        {OpenPageAction(kAtlasOptionsPageId, 1)},
+        // OPTIONS closes the places page first: the options act on the
+        // page beneath them, which is then the room (its text and picture),
+        // not the places list, which has neither.
+        {ClosePageAction(kAtlasPlacesListPageId), OpenPageAction(kAtlasOptionsPageId, 1)},
         {OpenPageAction(kAtlasCertificatePageId, 1)},
         {NavControlRecord(w, 9), ChangePageAction(kAtlasStartPageId, 0)},
     };
