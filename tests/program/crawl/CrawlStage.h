@@ -34,6 +34,8 @@ struct Target {
     // A drag: pressed at the point, moved to (toX, toY) and let go there
     // (a scroll bar's thumb dragged along its track).
     bool drag = false;
+    // The form's replay, tried where the crawl's form page is open alone.
+    bool form = false;
     int toX = 0;
     int toY = 0;
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item

@@ -141,6 +141,7 @@ struct Crawl {
     std::map<std::string, std::string> same;   // a page -> the page it counts as
     std::map<std::string, std::string> backs;  // a page -> the object that is its way back
     std::map<std::string, std::string> known;  // finding key -> reason
+    std::vector<Command> form;  // the form's replay
     Shared* shared = nullptr;
     Role role = Role::Root;
     int resultFd = -1;
@@ -189,6 +190,11 @@ std::vector<Command> ClickOnce(const Target& t) {
         Command key = Make(Command::Key);
         key.vk = t.key;
         return {key, Make(Command::Wait, kSettleMs)};
+    }
+    if (t.form) {
+        std::vector<Command> form = C().form;
+        form.push_back(Make(Command::Wait, kSettleMs));
+        return form;
     }
     if (t.drag) {
         // Pressed, moved there in four steps and let go.
@@ -735,6 +741,12 @@ void Explore() {
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
     for (Target& t : KeyTargets()) targets.push_back(std::move(t));
+    if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
+        Target form;
+        form.form = true;
+        form.name = here + "/form";
+        targets.push_back(form);
+    }
     const Snapshot folders;
     std::vector<Outcome> ones;
     std::map<std::pair<int, int>, Outcome> hovers;
@@ -753,7 +765,7 @@ void Explore() {
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
         // Four quick clicks: the later ones land where the first led. Where
         // that is another page with nothing there to click, they are lost.
-        if (t.key == 0 && !t.typing && !t.drag &&
+        if (t.key == 0 && !t.typing && !t.drag && !t.form &&
             (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
              one.result.clickable != 0)) {
             const Outcome four = Try(ClickQuickly(t), look(t), folders);
@@ -781,6 +793,9 @@ void Explore() {
                 Finding("still " + t.name, here + " " + At(t) + " to " + std::to_string(t.toX) + "," +
                                                std::to_string(t.toY) + ": the thumb dragged along its track moves nothing");
         }
+        if (t.form && one.arrived && one.result.quit == 0 && one.result.loggedIn == 0)
+            Finding("form " + t.name, here + " " + t.name + ": the form filled in and sent logs nobody in (it leads to " +
+                                          Leads(one) + ")");
         ones.push_back(one);
     }
     // The page's way back: the object the known list names, else the first
@@ -795,7 +810,8 @@ void Explore() {
         }
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
             // (An item out of view is no way back: the way back is clicked as it stands.)
-            if (targets[i].scrollList != nullptr || targets[i].typing || targets[i].drag || !ones[i].arrived ||
+            if (targets[i].scrollList != nullptr || targets[i].typing || targets[i].drag || targets[i].form ||
+                !ones[i].arrived ||
                 !LeadsBackTo(ones[i].result, came, false))
                 continue;
             step.hasBack = true;
@@ -1181,6 +1197,7 @@ bool Start(const Options& options, std::string* error) {
     });
     std::vector<Command> commands;
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
+    if (!options.form.empty() && !plat::replay::LoadFile(options.form, &c.form, error)) return false;
     commands.push_back(Make(Command::Wait, kSettleMs));
     Play(std::move(commands));
     return true;
