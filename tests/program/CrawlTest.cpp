@@ -138,11 +138,16 @@ protected:
     }
     // Runs the crawl with the known list's text; answers its exit code and
     // keeps what it printed in out_.
-    int Run(const std::string& known) {
+    int Run(const std::string& known, const std::string& form = "") {
         std::ofstream(dir_ / "known.txt") << known;
+        std::string formArg;
+        if (!form.empty()) {
+            std::ofstream(dir_ / "form.replay") << form;
+            formArg = " --form 1=" + (dir_ / "form.replay").string();
+        }
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " PW_BINARY_DIR "/pw32_crawl --name test --data " +
                                 (dir_ / "title").string() + " --work " + (dir_ / "work").string() + " --known " +
-                                (dir_ / "known.txt").string() + " --open-only > " + (dir_ / "out.txt").string() +
+                                (dir_ / "known.txt").string() + " --open-only" + formArg + " > " + (dir_ / "out.txt").string() +
                                 " 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(dir_ / "out.txt");
@@ -172,6 +177,7 @@ struct Planted {
     const char* known;  // besides "open" lines for every page but two
     const char* found;  // printed by the crawl ("" for nothing to mend)
     const char* notFound;  // not printed ("" for none)
+    const char* form = "";  // a replay tried as a form on page one ("" for none)
 };
 
 const std::vector<Planted> kPlanted = {
@@ -186,6 +192,14 @@ const std::vector<Planted> kPlanted = {
      {},
      "",
      "FOUND: no-way-back 2:two",
+     ""},
+    {"a BACK fixed to the page before while another button goes back by the history",
+     {{1, "one", {To(3, kRight, 2)}},
+      {2, "two", {To(3, kMiddle, 3), Back(4, kLeft)}},
+      {3, "three", {Back(3, kLeft), To(4, kRight, 2)}}},
+     {},
+     "",
+     "FOUND: fixed-back 3:three/1.4",
      ""},
     {"a named way back that leads elsewhere on another way in",
      {{1, "one", {To(3, kLeft, 2), To(4, kRight, 3)}},
@@ -206,6 +220,13 @@ const std::vector<Planted> kPlanted = {
      ""},
     {"a missing wave", {{1, "one", {Button{3, kMiddle, Does::Wave}}}}, {}, "", "FOUND: missing ", ""},
     {"a silent end", {{1, "one", {Button{3, kMiddle, Does::Quit}}}}, {}, "", "FOUND: quit 1:one/1.3", ""},
+    {"a log-in form that logs nobody in",
+     {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: form 1:one/form",
+     "",
+     "click 320 220\nwait 500\n"},
     {"a link under the arrow", {{1, "one", {To(3, kMiddle, 2, "Arrow")}}, {2, "two", {Back(3, kMiddle)}}}, {}, "",
      "FOUND: nobody 2:two", ""},
     {"a button under the way out on a second way in",
@@ -227,7 +248,7 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
         for (const Page& page : p.pages)
             if (page.id != 2) known += "open " + std::to_string(page.id) + ":" + page.name + " | planted\n";
         known += p.known;
-        const int code = Run(known);
+        const int code = Run(known, p.form);
         if (p.found[0] != 0) {
             EXPECT_EQ(code, 1) << out_;
             EXPECT_NE(out_.find(p.found), std::string::npos) << p.found << "\n" << out_;

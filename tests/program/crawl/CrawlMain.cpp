@@ -9,10 +9,13 @@
 // known exceptions; the exit code is 0 when nothing else was found.
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
-//              [--open-only] [/start=N]
+//              [--open-only] [--form PAGE=REPLAY] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
+// --form: where the page (its id, or "ID:name") is open alone, the replay (a log-in form filled
+// in and sent) is tried as one more click; it must log somebody in, and the
+// crawl goes on from where it leads as that user.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +71,15 @@ int main(int argc, char** argv) {
             options.known = value();
         } else if (arg == "--name") {
             options.name = value();
+        } else if (arg == "--form") {
+            const std::string form = value();
+            const std::size_t eq = form.rfind('=');
+            if (eq == std::string::npos) {
+                std::fprintf(stderr, "pw32_crawl: --form needs PAGE=REPLAY\n");
+                return 2;
+            }
+            options.formPage = form.substr(0, eq);
+            options.form = form.substr(eq + 1);
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -79,13 +91,14 @@ int main(int argc, char** argv) {
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
-        std::fprintf(stderr, "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] [--open-only]\n");
+        std::fprintf(stderr, "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] [--open-only] [--form PAGE=REPLAY]\n");
         return 2;
     }
     std::error_code ec;
     options.work = fs::absolute(options.work, ec).string();
     if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
     if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
+    if (!options.form.empty()) options.form = fs::absolute(options.form, ec).string();
     // Only what the crawl itself writes there is cleared: the folder named
     // may hold other things.
     fs::remove(fs::path(options.work) / "report.txt", ec);

@@ -22,6 +22,9 @@
 #include "stage/QMCListDataSource.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
+#include "stage/QMCScrollBar.h"
+#include "script/QMCTemplateStore.h"
+#include "stage/QMCFramePages.h"
 #include "title/data/QMCTitleState.h"
 #include "title/screens/QMCWorldMap.h"
 
@@ -53,6 +56,15 @@ bool TakesClick(QMCDisplayObject* object) {
     const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
     return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
            dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
+}
+
+// Whether the panel is one the page's template keeps in a block of its own,
+// shared by the pages of that template (a bar), rather than the page's own.
+bool SharedPanel(QMCPageWindow& window, QMCPanel& panel) {
+    QMCTemplateStore* store = PageTemplateStore();
+    if (store == nullptr) return false;
+    const QMCPanelDef* def = store->FindPanelDef(window.GetTemplateIdValue(), panel.GetId(), 0);
+    return def != nullptr && def->m_ValueFlag != 0;
 }
 
 }  // namespace
@@ -181,6 +193,7 @@ std::vector<Target> FindTargets() {
         bool list = false;
         bool hand = false;
         bool button = false;
+        bool shared = false;
     };
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
@@ -194,6 +207,14 @@ std::vector<Target> FindTargets() {
     };
     std::map<QMCCollage*, std::vector<ListPoint>> lists;
     std::map<QMCCollage*, std::string> listNames;
+    // Each scroll bar met: how its own points stand on the screen.
+    struct BarAt {
+        int dx;
+        int dy;
+        int order;
+        std::string name;
+    };
+    std::map<QMCBasicScrollBar*, BarAt> bars;
     int order = 0;
     constexpr int kStep = 4;
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
@@ -231,6 +252,10 @@ std::vector<Target> FindTargets() {
                 }
             }
             if (object == nullptr || !object->IsVisible()) continue;
+            if (auto* bar = dynamic_cast<QMCBasicScrollBar*>(object); bar != nullptr && bars.count(bar) == 0)
+                bars[bar] = BarAt{x - content.x, y - content.y, order,
+                                  PageName(*page) + "/" + std::to_string(panel->GetId()) + "." +
+                                      std::to_string(object->GetId()) + " drag"};
             std::int32_t item = -1;
             const char* cursor = object->GetCursorName().GetBuffer();
             const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
@@ -251,6 +276,7 @@ std::vector<Target> FindTargets() {
             points.list = item >= 0;
             points.hand = hand;
             points.button = button;
+            points.shared = SharedPanel(*page, *panel);
             if (points.at.empty()) {
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";
@@ -312,6 +338,7 @@ std::vector<Target> FindTargets() {
         t.list = points.list;
         t.hand = points.hand;
         t.button = points.button;
+        t.shared = points.shared;
         if (const auto s = scrolled.find(key); s != scrolled.end()) {
             t.scrollList = s->second.list;
             t.scrollTo = s->second.to;
@@ -326,8 +353,25 @@ std::vector<Target> FindTargets() {
         }
         ordered.emplace_back(points.order, t);
     }
+    // A drag of each scroll bar's thumb to the far end of its track, where
+    // the thumb leaves room to move.
+    for (const auto& [bar, at] : bars) {
+        const QMCRect& thumb = bar->GetPart(QMCBasicScrollBar::kPartThumb);
+        const QMCRect& track = bar->GetPart(QMCBasicScrollBar::kPartTrack);
+        if (bar->IsEnabled() == 0 || thumb.Width() <= 0 || thumb.Height() <= 0 || track.Height() <= thumb.Height() + 2)
+            continue;
+        Target t;
+        t.name = at.name;
+        t.drag = true;
+        t.x = (thumb.left + thumb.right) / 2 + at.dx;
+        t.y = (thumb.top + thumb.bottom) / 2 + at.dy;
+        t.toX = t.x;
+        const bool down = thumb.top - track.top < track.bottom - thumb.bottom;
+        t.toY = (down ? track.bottom - thumb.Height() / 2 - 1 : track.top + thumb.Height() / 2) + at.dy;
+        ordered.emplace_back(at.order, t);
+    }
     // In screen order (top to bottom, left to right, by each one's first point).
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Target> targets;
     for (auto& [o, t] : ordered) targets.push_back(std::move(t));
     // Two objects of one name (a page shown twice) keep both, told apart.

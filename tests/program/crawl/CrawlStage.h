@@ -20,6 +20,9 @@ struct Target {
     bool list = false;  // a list's item, which a double click opens
     bool hand = false;  // its cursor is not the arrow: it shows it takes a click
     bool button = false;  // a button or a hotspot (no list, scroll bar, edit box or handle to drag)
+    // On a panel its page's template keeps (a bar the pages of that
+    // template share), not on the page's own panel.
+    bool shared = false;
     // A list's item out of view: the list and where it is scrolled to first,
     // as the user scrolls it (the point is then the item's).
     QMCCollage* scrollList = nullptr;
@@ -28,6 +31,13 @@ struct Target {
     // a click, then typing and Enter.
     unsigned key = 0;
     bool typing = false;
+    // A drag: pressed at the point, moved to (toX, toY) and let go there
+    // (a scroll bar's thumb dragged along its track).
+    bool drag = false;
+    // The form's replay, tried where the crawl's form page is open alone.
+    bool form = false;
+    int toX = 0;
+    int toY = 0;
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 

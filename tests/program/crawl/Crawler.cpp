@@ -94,10 +94,20 @@ struct Way {
     char target[96];
     char leads[480];
 };
+// An object that led back to the page before by a fixed link, on the
+// state's first way in: a link, once it leads elsewhere on another way in.
+constexpr int kMaxFixed = 8;
+struct Fixed {
+    Spot spot;
+    int link;
+    char detail[480];
+};
 struct StateRecord {
     char state[480];
     int ways;
     Way way[kMaxWays];
+    int fixeds;
+    Fixed fixed[kMaxFixed];
     int hasBack;  // its way back is known
     int named;    // the way back is an object the known list names, not the history's back
     Spot back;
@@ -131,6 +141,7 @@ struct Crawl {
     std::map<std::string, std::string> same;   // a page -> the page it counts as
     std::map<std::string, std::string> backs;  // a page -> the object that is its way back
     std::map<std::string, std::string> known;  // finding key -> reason
+    std::vector<Command> form;  // the form's replay
     Shared* shared = nullptr;
     Role role = Role::Root;
     int resultFd = -1;
@@ -179,6 +190,22 @@ std::vector<Command> ClickOnce(const Target& t) {
         Command key = Make(Command::Key);
         key.vk = t.key;
         return {key, Make(Command::Wait, kSettleMs)};
+    }
+    if (t.form) {
+        std::vector<Command> form = C().form;
+        form.push_back(Make(Command::Wait, kSettleMs));
+        return form;
+    }
+    if (t.drag) {
+        // Pressed, moved there in four steps and let go.
+        std::vector<Command> drag = {Make(Command::Press, t.x, t.y), Make(Command::Wait, 100)};
+        for (int i = 1; i <= 4; ++i) {
+            drag.push_back(Make(Command::Move, t.x + (t.toX - t.x) * i / 4, t.y + (t.toY - t.y) * i / 4));
+            drag.push_back(Make(Command::Wait, 100));
+        }
+        drag.push_back(Make(Command::Release, t.toX, t.toY));
+        drag.push_back(Make(Command::Wait, kSettleMs));
+        return drag;
     }
     if (t.typing) {
         Command type = Make(Command::Type);
@@ -503,6 +530,7 @@ bool AddState(const std::string& state) {
     StateRecord& r = s.state[s.states++];
     Copy(r.state, sizeof(r.state), state);
     r.ways = 0;
+    r.fixeds = 0;
     r.hasBack = 0;
     r.named = 0;
     return true;
@@ -686,6 +714,17 @@ void TryOtherWayIn() {
     const int stray = WalkBack(folders, &first);
     Check(first, here.state, here.back, "back by");
     ReportWalk(stray, first, "reached from " + c.path[c.path.size() - 2].state + " by " + here.cameBy);
+    // Each object that led back by a fixed link on the first way in: a
+    // link where it leads elsewhere from here.
+    const std::string& came = c.path[c.path.size() - 2].state;
+    if (StateRecord* r = Record(here.state); r != nullptr) {
+        for (int i = 0; i < r->fixeds; ++i) {
+            if (r->fixed[i].link != 0) continue;
+            const Target t = FromSpot(r->fixed[i].spot);
+            const Outcome o = Try(ClickOnce(t), [&] { c.role = Role::Look; }, folders);
+            if (!o.arrived || o.result.quit != 0 || !Reaches(o.result.state, came)) r->fixed[i].link = 1;
+        }
+    }
     if (here.back.key != 0) return;  // a key is pressed once
     const Outcome four = Try(ClickQuickly(here.back), [&] { c.role = Role::Look; }, folders);
     Check(four, here.state, here.back, "four times");
@@ -702,6 +741,12 @@ void Explore() {
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
     for (Target& t : KeyTargets()) targets.push_back(std::move(t));
+    if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
+        Target form;
+        form.form = true;
+        form.name = here + "/form";
+        targets.push_back(form);
+    }
     const Snapshot folders;
     std::vector<Outcome> ones;
     std::map<std::pair<int, int>, Outcome> hovers;
@@ -720,7 +765,7 @@ void Explore() {
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
         // Four quick clicks: the later ones land where the first led. Where
         // that is another page with nothing there to click, they are lost.
-        if (t.key == 0 && !t.typing &&
+        if (t.key == 0 && !t.typing && !t.drag && !t.form &&
             (!one.arrived || one.result.quit != 0 || one.result.boxes > 0 || here == one.result.state ||
              one.result.clickable != 0)) {
             const Outcome four = Try(ClickQuickly(t), look(t), folders);
@@ -739,6 +784,18 @@ void Explore() {
                 HistoryOf(h) == HistoryOf(one.result))
                 Finding("dead " + t.name, here + " once " + At(t) + ": the pointer shows a hand and the click does nothing");
         }
+        // A thumb dragged to its track's far end moves what the bar scrolls:
+        // the screen is not as with the pointer over the thumb alone.
+        if (t.drag && one.arrived && one.result.quit == 0 && one.result.boxes == 0 && here == one.result.state) {
+            auto hover = hovers.find({t.x, t.y});
+            if (hover == hovers.end()) hover = hovers.emplace(std::make_pair(t.x, t.y), Try(Hover(t), look(t), folders)).first;
+            if (hover->second.arrived && hover->second.result.screen == one.result.screen)
+                Finding("still " + t.name, here + " " + At(t) + " to " + std::to_string(t.toX) + "," +
+                                               std::to_string(t.toY) + ": the thumb dragged along its track moves nothing");
+        }
+        if (t.form && one.arrived && one.result.quit == 0 && one.result.loggedIn == 0)
+            Finding("form " + t.name, here + " " + t.name + ": the form filled in and sent logs nobody in (it leads to " +
+                                          Leads(one) + ")");
         ones.push_back(one);
     }
     // The page's way back: the object the known list names, else the first
@@ -753,7 +810,8 @@ void Explore() {
         }
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
             // (An item out of view is no way back: the way back is clicked as it stands.)
-            if (targets[i].scrollList != nullptr || targets[i].typing || !ones[i].arrived ||
+            if (targets[i].scrollList != nullptr || targets[i].typing || targets[i].drag || targets[i].form ||
+                !ones[i].arrived ||
                 !LeadsBackTo(ones[i].result, came, false))
                 continue;
             step.hasBack = true;
@@ -763,6 +821,32 @@ void Explore() {
             r->back = ToSpot(step.back);
             r->named = step.named ? 1 : 0;
             r->hasBack = 1;
+        }
+        // A page's own object that leads to the page before by a fixed link
+        // (a step added to the page history) while another goes back by the
+        // history: the user taking it for the way back finds that page's
+        // way back returning here, round and round. It is a link to a page
+        // where it leads elsewhere on another way in (checked there, and
+        // reported at the end where it never does); a bar the pages of a
+        // template share holds links, not ways back.
+        const std::size_t cameSteps = came.history.size();
+        StateRecord* record = Record(here);
+        for (std::size_t i = 0; i < targets.size() && record != nullptr && step.hasBack && !step.named &&
+                                came.hasBack && !came.named && record->fixeds < kMaxFixed;
+             ++i) {
+            const Target& t = targets[i];
+            const Outcome& o = ones[i];
+            if (t.name == step.back.name || t.shared || !t.button || t.scrollList != nullptr || !o.arrived ||
+                o.result.quit != 0 || o.result.boxes > 0 || !Reaches(o.result.state, came.state) ||
+                static_cast<std::size_t>(o.result.historyCount) <= cameSteps)
+                continue;
+            Fixed& f = record->fixed[record->fixeds++];
+            f.spot = ToSpot(t);
+            f.link = 0;
+            Copy(f.detail, sizeof(f.detail),
+                 "reached from " + came.state + " by " + step.cameBy + ": " + At(t) + " leads back to " + came.state +
+                     " by a fixed link on every way in, where its way back " + At(came.back) +
+                     " then returns here; " + At(step.back) + " goes back by the page history");
         }
         if (!step.hasBack) {
             Finding("no-way-back " + here, "reached from " + came.state + " by " + step.cameBy +
@@ -969,6 +1053,11 @@ void CheckFilesNamed() {
 
 int Finish() {
     Crawl& c = C();
+    for (int i = 0; i < c.shared->states; ++i) {
+        const StateRecord& r = c.shared->state[i];
+        for (int j = 0; j < r.fixeds; ++j)
+            if (r.fixed[j].link == 0) Finding("fixed-back " + std::string(r.fixed[j].spot.name), r.fixed[j].detail);
+    }
     CheckPagesReached();
     CheckFilesNamed();
     std::map<std::string, std::string> found;
@@ -1108,6 +1197,7 @@ bool Start(const Options& options, std::string* error) {
     });
     std::vector<Command> commands;
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
+    if (!options.form.empty() && !plat::replay::LoadFile(options.form, &c.form, error)) return false;
     commands.push_back(Make(Command::Wait, kSettleMs));
     Play(std::move(commands));
     return true;

@@ -11,6 +11,10 @@ struct Options {
     std::string login;   // a replay played before the crawl starts ("" for none)
     std::string known;   // the title's list of known exceptions ("" for none)
     bool openOnly = false;  // nobody logs in: only pages the known list opens to all may be reached
+    // A page ("ID:name", or its id alone) where a replay (a log-in form filled in and sent)
+    // is tried as one more click, and the replay ("" for none).
+    std::string formPage;
+    std::string form;
 };
 
 // Reads the known list and sets the crawl going once the title is idle
