@@ -782,16 +782,40 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
     ASSERT_EQ(g["WIDTH"], 640);
     // The start page's ANIMATION link once the program waits for input;
     // BROKEN once the page's own animation has played.
+    // A click the program takes while busy is let go (a late click):
+    // ANIMATION is clicked again until the page changes, and BROKEN, once
+    // the screen has stayed the same for a second, until the box shows.
+    // (The page's heading tells the pages apart: the start page's ball
+    // moves below it.)
+    const auto heading = [](const Picture& p) {
+        const std::size_t row = static_cast<std::size_t>(p.width);
+        return p.indexes.size() < 130 * row ? std::vector<std::uint8_t>()
+                                            : std::vector<std::uint8_t>(p.indexes.begin() + 30 * row,
+                                                                        p.indexes.begin() + 130 * row);
+    };
     fs::path shot;
-    ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
-    Xdotool("mousemove --window " + window + " 470 470 click 1");
-    ASSERT_GT(Shot(&shot).width, 0) << ReadText(log);
-    // The animation takes longer on a busy machine, and a click while it
-    // plays is not BROKEN's: clicked again until the box comes.
+    const Picture start = Shot(&shot);
+    ASSERT_GT(start.width, 0) << ReadText(log);
+    Picture last = start;
+    for (const Clock::time_point end = Clock::now() + 60s; heading(last) == heading(start) && Clock::now() < end;) {
+        Xdotool("mousemove --window " + window + " 470 470 click 1");
+        for (int i = 0; i < 10 && heading(last) == heading(start); ++i) {
+            std::this_thread::sleep_for(500ms);
+            last = Shot(&shot);
+        }
+    }
+    ASSERT_NE(heading(last), heading(start)) << "ANIMATION took no click. " << ReadText(log);
+    for (int alike = 0; alike < 2;) {
+        std::this_thread::sleep_for(500ms);
+        Picture now = Shot(&shot);
+        ASSERT_GT(now.width, 0) << ReadText(log);
+        alike = now.indexes == last.indexes ? alike + 1 : 0;
+        last = std::move(now);
+    }
     std::optional<Shown> shown;
-    for (const Clock::time_point end = Clock::now() + 90s; !shown && Clock::now() < end && !pw32_.Exit();) {
+    for (const Clock::time_point end = Clock::now() + 60s; !shown && Clock::now() < end && !pw32_.Exit();) {
         Xdotool("mousemove --window " + window + " 372 340 click 1");
-        shown = AwaitBox(Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]}, 5s);
+        shown = AwaitBox(Box{g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]}, 10s);
     }
     ASSERT_TRUE(shown.has_value()) << ReadText(log);
     const Box& b = shown->box;
