@@ -47,8 +47,11 @@ const std::string& Clip() {
     if (path.empty()) {
         const std::string size = std::to_string(g_Width) + "x" + std::to_string(g_Height);
         std::string p = std::string(PW_BENCH_DIR) + "/bench_movie_" + size + ".mov";
+        // The start check plays a few frames: the codec's encoder takes most
+        // of a minute over the full clips.
+        const char* duration = pwbench::Smallest() ? "0.4" : "4";
         const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-                                ":rate=15:duration=4 -c:v cinepak '" + p + "'";
+                                ":rate=15:duration=" + duration + " -c:v cinepak '" + p + "'";
         if (std::system(cmd.c_str()) == 0) path = p;
     }
     return path;
@@ -204,7 +207,13 @@ void BM_MovieHeadlessVsFfmpeg(benchmark::State& state) {
     plat::headless::Reset(0);
 }
 // Argument: the clip's width (320x240 and 640x480).
-BENCHMARK(BM_MovieHeadlessVsFfmpeg)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond)->Iterations(pwbench::Size(5));
+BENCHMARK(BM_MovieHeadlessVsFfmpeg)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(320);
+        if (!pwbench::Smallest()) b->Arg(640);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(pwbench::Size(5));
 
 }  // namespace
 
