@@ -136,9 +136,9 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteTitle(dir_ / "title", pages, missing, &error)) << error;
     }
-    // Runs the crawl with the known list's text; answers its exit code and
-    // keeps what it printed in out_.
-    int Run(const std::string& known, const std::string& form = "") {
+    // Runs the crawl with the known list's text (and more of its options in
+    // `args`); answers its exit code and keeps what it printed in out_.
+    int Run(const std::string& known, const std::string& form = "", const std::string& args = "") {
         std::ofstream(dir_ / "known.txt") << known;
         std::string formArg;
         if (!form.empty()) {
@@ -147,8 +147,8 @@ protected:
         }
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " PW_BINARY_DIR "/pw32_crawl --name test --data " +
                                 (dir_ / "title").string() + " --work " + (dir_ / "work").string() + " --known " +
-                                (dir_ / "known.txt").string() + " --open-only" + formArg + " > " + (dir_ / "out.txt").string() +
-                                " 2>&1";
+                                (dir_ / "known.txt").string() + " --open-only" + formArg +
+                                (args.empty() ? "" : " " + args) + " > " + (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(dir_ / "out.txt");
         std::ostringstream text;
@@ -178,6 +178,7 @@ struct Planted {
     const char* found;  // printed by the crawl ("" for nothing to mend)
     const char* notFound;  // not printed ("" for none)
     const char* form = "";  // a replay tried as a form on page one ("" for none)
+    const char* args = "";  // more of the crawl's options ("" for none)
 };
 
 const std::vector<Planted> kPlanted = {
@@ -220,6 +221,26 @@ const std::vector<Planted> kPlanted = {
      ""},
     {"a missing wave", {{1, "one", {Button{3, kMiddle, Does::Wave}}}}, {}, "", "FOUND: missing ", ""},
     {"a silent end", {{1, "one", {Button{3, kMiddle, Does::Quit}}}}, {}, "", "FOUND: quit 1:one/1.3", ""},
+    // No title's data keeps the program busy for ever or ends it without
+    // a word: the crawl plants both itself, in the try's process once its
+    // click has settled on page two. The short limit judges this title
+    // alone, and its planted try never settles however long it is given.
+    {"a click after which the program never settles",
+     {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: stuck 1:one/1.3",
+     "",
+     "",
+     "--plant stuck=2:two --settle-limit 2"},
+    {"a click after which the program ends without a word",
+     {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: crashed 1:one/1.3",
+     "",
+     "",
+     "--plant crashed=2:two"},
     {"a log-in form that logs nobody in",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
@@ -248,7 +269,7 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
         for (const Page& page : p.pages)
             if (page.id != 2) known += "open " + std::to_string(page.id) + ":" + page.name + " | planted\n";
         known += p.known;
-        const int code = Run(known, p.form);
+        const int code = Run(known, p.form, p.args);
         if (p.found[0] != 0) {
             EXPECT_EQ(code, 1) << out_;
             EXPECT_NE(out_.find(p.found), std::string::npos) << p.found << "\n" << out_;
@@ -274,6 +295,12 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3 > 1:one"), std::string::npos) << out_;
     // A line without its reason is refused.
     EXPECT_EQ(Run("test quick 2:two/1.3\n"), 2) << out_;
+    // So are a limit that is no number of seconds and a fault the crawl
+    // cannot plant.
+    EXPECT_EQ(Run(open, "", "--settle-limit 0"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--settle-limit 2s"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--plant lost=2:two"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--plant stuck"), 2) << out_;
 }
 
 }  // namespace
