@@ -17,6 +17,7 @@
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/GenericActionRecords.h"
+#include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -57,7 +58,56 @@ struct Page {
     std::uint32_t id;
     const char* name;
     std::vector<Button> buttons;
+    // A help pane of a tall picture with its scroll bar at its right: the
+    // pane names that bar (kOwnBar), or a second bar at its left, leaving
+    // the right one with nothing to scroll (kOtherBar).
+    int pane = 0;
 };
+
+constexpr int kOwnBar = 1;
+constexpr int kOtherBar = 2;
+const QMCRect kPane(200, 60, 400, 300);
+const QMCRect kBar(404, 60, 420, 300);
+const QMCRect kLeftBar(180, 60, 196, 300);
+const char* const kBarPictures[8] = {"barup", "bardown", "barthumb", "bartrack",
+                                     "barup", "bardown", "barthumb", "bartrack"};
+
+pwtools::PanelObjectRecord Bar(pwtools::PageDataWriter& w, std::int32_t id, const QMCRect& rect) {
+    pwtools::ScrollBarRecord bar;
+    bar.client.id = id;
+    bar.client.rect = rect;
+    bar.client.cursor = w.AddString("Hand");
+    for (std::size_t i = 0; i < bar.bitmaps.size(); ++i) bar.bitmaps[i] = w.AddString(kBarPictures[i]);
+    return pwtools::ScrollBarObject(bar);
+}
+
+// The help pane (id 20), its scroll bar at its right (id 21) and, for
+// kOtherBar, the one at its left (id 22) that it names instead.
+void AddPane(pwtools::PageDataWriter& w, int pane, pwtools::PanelInstanceRecord& panel) {
+    pwtools::TechHelpRecord help;
+    help.client.id = 20;
+    help.client.rect = kPane;
+    help.client.cursor = w.AddString("Arrow");
+    help.pictures = {w.AddString("tall")};
+    help.scrollBarId = pane == kOwnBar ? 21 : 22;
+    panel.objects.push_back(pwtools::TechHelpObject(help));
+    panel.objects.push_back(Bar(w, 21, kBar));
+    if (pane == kOtherBar) panel.objects.push_back(Bar(w, 22, kLeftBar));
+}
+
+// The pane's tall picture, striped so that each scroll shows otherwise,
+// and the bar's pictures.
+bool WritePanePictures(const fs::path& data) {
+    pwtools::TitleBitmap tall(kPane.Width(), 3 * kPane.Height(), pwtools::CubeIndex(5, 5, 5));
+    for (int y = 0; y < tall.Height(); y += 20)
+        tall.FillRect(0, y, tall.Width(), y + 10, pwtools::CubeIndex(0, y / 20 % 6, 2));
+    const std::uint8_t face = pwtools::CubeIndex(3, 4, 5);
+    return tall.Write((data / "tall.dib").string()) &&
+           pwtools::TitleBitmap(16, 16, face).Write((data / "barup.dib").string()) &&
+           pwtools::TitleBitmap(16, 16, face).Write((data / "bardown.dib").string()) &&
+           pwtools::TitleBitmap(16, 24, pwtools::CubeIndex(0, 0, 2)).Write((data / "barthumb.dib").string()) &&
+           pwtools::TitleBitmap(16, 8, pwtools::CubeIndex(4, 4, 4)).Write((data / "bartrack.dib").string());
+}
 
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
@@ -83,6 +133,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
         button.down = w.AddString("button");
         panel.objects.push_back(pwtools::ButtonObject(button));
     }
+    if (p.pane != 0) AddPane(w, p.pane, panel);
     pwtools::PageRecord page;
     page.templateId = 1;
     page.name = w.AddString(p.name);
@@ -122,6 +173,8 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     }
     ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(3, 0, 0))
                    .Write((data / "button.dib").string());
+    const bool panes = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.pane != 0; });
+    ok = ok && (!panes || WritePanePictures(data));
     return ok;
 }
 
@@ -241,6 +294,13 @@ const std::vector<Planted> kPlanted = {
      "",
      "",
      "--plant crashed=2:two"},
+    {"a scroll bar whose thumb drag moves nothing",
+     {{1, "one", {}, kOtherBar}},
+     {},
+     "",
+     "FOUND: still 1:one/1.21 drag",
+     ""},
+    {"a scroll bar whose thumb drag scrolls its pane", {{1, "one", {}, kOwnBar}}, {}, "", "", "still "},
     {"a log-in form that logs nobody in",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
