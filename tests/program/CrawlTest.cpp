@@ -285,7 +285,7 @@ const std::vector<Planted> kPlanted = {
      "FOUND: stuck 1:one/1.3",
      "",
      "",
-     "--plant stuck=2:two --settle-limit 2"},
+     "--plant stuck=2:two --settle-limit 1"},
     {"a click after which the program ends without a word",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
