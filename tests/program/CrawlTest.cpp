@@ -277,7 +277,9 @@ const std::vector<Planted> kPlanted = {
     // No title's data keeps the program busy for ever or ends it without
     // a word: the crawl plants both itself, in the try's process once its
     // click has settled on page two. The short limit judges this title
-    // alone, and its planted try never settles however long it is given.
+    // alone, and its planted try never settles however long it is given; a
+    // sound try that a loaded machine holds past it adds only a finding
+    // this row does not look at.
     {"a click after which the program never settles",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
