@@ -17,6 +17,7 @@
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/GenericActionRecords.h"
+#include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -57,7 +58,56 @@ struct Page {
     std::uint32_t id;
     const char* name;
     std::vector<Button> buttons;
+    // A help pane of a tall picture with its scroll bar at its right: the
+    // pane names that bar (kOwnBar), or a second bar at its left, leaving
+    // the right one with nothing to scroll (kOtherBar).
+    int pane = 0;
 };
+
+constexpr int kOwnBar = 1;
+constexpr int kOtherBar = 2;
+const QMCRect kPane(200, 60, 400, 300);
+const QMCRect kBar(404, 60, 420, 300);
+const QMCRect kLeftBar(180, 60, 196, 300);
+const char* const kBarPictures[8] = {"barup", "bardown", "barthumb", "bartrack",
+                                     "barup", "bardown", "barthumb", "bartrack"};
+
+pwtools::PanelObjectRecord Bar(pwtools::PageDataWriter& w, std::int32_t id, const QMCRect& rect) {
+    pwtools::ScrollBarRecord bar;
+    bar.client.id = id;
+    bar.client.rect = rect;
+    bar.client.cursor = w.AddString("Hand");
+    for (std::size_t i = 0; i < bar.bitmaps.size(); ++i) bar.bitmaps[i] = w.AddString(kBarPictures[i]);
+    return pwtools::ScrollBarObject(bar);
+}
+
+// The help pane (id 20), its scroll bar at its right (id 21) and, for
+// kOtherBar, the one at its left (id 22) that it names instead.
+void AddPane(pwtools::PageDataWriter& w, int pane, pwtools::PanelInstanceRecord& panel) {
+    pwtools::TechHelpRecord help;
+    help.client.id = 20;
+    help.client.rect = kPane;
+    help.client.cursor = w.AddString("Arrow");
+    help.pictures = {w.AddString("tall")};
+    help.scrollBarId = pane == kOwnBar ? 21 : 22;
+    panel.objects.push_back(pwtools::TechHelpObject(help));
+    panel.objects.push_back(Bar(w, 21, kBar));
+    if (pane == kOtherBar) panel.objects.push_back(Bar(w, 22, kLeftBar));
+}
+
+// The pane's tall picture, striped so that each scroll shows otherwise,
+// and the bar's pictures.
+bool WritePanePictures(const fs::path& data) {
+    pwtools::TitleBitmap tall(kPane.Width(), 3 * kPane.Height(), pwtools::CubeIndex(5, 5, 5));
+    for (int y = 0; y < tall.Height(); y += 20)
+        tall.FillRect(0, y, tall.Width(), y + 10, pwtools::CubeIndex(0, y / 20 % 6, 2));
+    const std::uint8_t face = pwtools::CubeIndex(3, 4, 5);
+    return tall.Write((data / "tall.dib").string()) &&
+           pwtools::TitleBitmap(16, 16, face).Write((data / "barup.dib").string()) &&
+           pwtools::TitleBitmap(16, 16, face).Write((data / "bardown.dib").string()) &&
+           pwtools::TitleBitmap(16, 24, pwtools::CubeIndex(0, 0, 2)).Write((data / "barthumb.dib").string()) &&
+           pwtools::TitleBitmap(16, 8, pwtools::CubeIndex(4, 4, 4)).Write((data / "bartrack.dib").string());
+}
 
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
@@ -83,6 +133,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
         button.down = w.AddString("button");
         panel.objects.push_back(pwtools::ButtonObject(button));
     }
+    if (p.pane != 0) AddPane(w, p.pane, panel);
     pwtools::PageRecord page;
     page.templateId = 1;
     page.name = w.AddString(p.name);
@@ -122,6 +173,8 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     }
     ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(3, 0, 0))
                    .Write((data / "button.dib").string());
+    const bool panes = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.pane != 0; });
+    ok = ok && (!panes || WritePanePictures(data));
     return ok;
 }
 
@@ -136,9 +189,9 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteTitle(dir_ / "title", pages, missing, &error)) << error;
     }
-    // Runs the crawl with the known list's text; answers its exit code and
-    // keeps what it printed in out_.
-    int Run(const std::string& known, const std::string& form = "") {
+    // Runs the crawl with the known list's text (and more of its options in
+    // `args`); answers its exit code and keeps what it printed in out_.
+    int Run(const std::string& known, const std::string& form = "", const std::string& args = "") {
         std::ofstream(dir_ / "known.txt") << known;
         std::string formArg;
         if (!form.empty()) {
@@ -147,8 +200,8 @@ protected:
         }
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " PW_BINARY_DIR "/pw32_crawl --name test --data " +
                                 (dir_ / "title").string() + " --work " + (dir_ / "work").string() + " --known " +
-                                (dir_ / "known.txt").string() + " --open-only" + formArg + " > " + (dir_ / "out.txt").string() +
-                                " 2>&1";
+                                (dir_ / "known.txt").string() + " --open-only" + formArg +
+                                (args.empty() ? "" : " " + args) + " > " + (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(dir_ / "out.txt");
         std::ostringstream text;
@@ -178,6 +231,7 @@ struct Planted {
     const char* found;  // printed by the crawl ("" for nothing to mend)
     const char* notFound;  // not printed ("" for none)
     const char* form = "";  // a replay tried as a form on page one ("" for none)
+    const char* args = "";  // more of the crawl's options ("" for none)
 };
 
 const std::vector<Planted> kPlanted = {
@@ -220,6 +274,35 @@ const std::vector<Planted> kPlanted = {
      ""},
     {"a missing wave", {{1, "one", {Button{3, kMiddle, Does::Wave}}}}, {}, "", "FOUND: missing ", ""},
     {"a silent end", {{1, "one", {Button{3, kMiddle, Does::Quit}}}}, {}, "", "FOUND: quit 1:one/1.3", ""},
+    // No title's data keeps the program busy for ever or ends it without
+    // a word: the crawl plants both itself, in the try's process once its
+    // click has settled on page two. The short limit judges this title
+    // alone, and its planted try never settles however long it is given; a
+    // sound try that a loaded machine holds past it adds only a finding
+    // this row does not look at.
+    {"a click after which the program never settles",
+     {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: stuck 1:one/1.3",
+     "",
+     "",
+     "--plant stuck=2:two --settle-limit 1"},
+    {"a click after which the program ends without a word",
+     {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: crashed 1:one/1.3",
+     "",
+     "",
+     "--plant crashed=2:two"},
+    {"a scroll bar whose thumb drag moves nothing",
+     {{1, "one", {}, kOtherBar}},
+     {},
+     "",
+     "FOUND: still 1:one/1.21 drag",
+     ""},
+    {"a scroll bar whose thumb drag scrolls its pane", {{1, "one", {}, kOwnBar}}, {}, "", "", "still "},
     {"a log-in form that logs nobody in",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
@@ -248,7 +331,7 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
         for (const Page& page : p.pages)
             if (page.id != 2) known += "open " + std::to_string(page.id) + ":" + page.name + " | planted\n";
         known += p.known;
-        const int code = Run(known, p.form);
+        const int code = Run(known, p.form, p.args);
         if (p.found[0] != 0) {
             EXPECT_EQ(code, 1) << out_;
             EXPECT_NE(out_.find(p.found), std::string::npos) << p.found << "\n" << out_;
@@ -274,6 +357,12 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3 > 1:one"), std::string::npos) << out_;
     // A line without its reason is refused.
     EXPECT_EQ(Run("test quick 2:two/1.3\n"), 2) << out_;
+    // So are a limit that is no number of seconds and a fault the crawl
+    // cannot plant.
+    EXPECT_EQ(Run(open, "", "--settle-limit 0"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--settle-limit 2s"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--plant lost=2:two"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--plant stuck"), 2) << out_;
 }
 
 }  // namespace

@@ -9,13 +9,20 @@
 // known exceptions; the exit code is 0 when nothing else was found.
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
-//              [--open-only] [--form PAGE=REPLAY] [/start=N]
+//              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
+//              [--plant stuck|crashed=PAGE] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
 // --form: where the page (its id, or "ID:name") is open alone, the replay (a log-in form filled
 // in and sent) is tried as one more click; it must log somebody in, and the
 // crawl goes on from where it leads as that user.
+// --settle-limit: a try that has not settled in this many seconds (real
+// time; 120 unless given) is stuck.
+// --plant: for the crawl's own test only, a try whose click settles with
+// the page ("ID:name") open never settles ("stuck") or ends by a signal
+// ("crashed"), so that the test sees the crawl find both kinds; no title's
+// data makes the program do either.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +87,25 @@ int main(int argc, char** argv) {
             }
             options.formPage = form.substr(0, eq);
             options.form = form.substr(eq + 1);
+        } else if (arg == "--settle-limit") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long seconds = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != 0 || seconds < 1 || seconds > 3600) {
+                std::fprintf(stderr, "pw32_crawl: --settle-limit needs a number of seconds from 1 to 3600\n");
+                return 2;
+            }
+            options.settleLimitMs = static_cast<int>(seconds * 1000);
+        } else if (arg == "--plant") {
+            const std::string plant = value();
+            const std::size_t eq = plant.find('=');
+            const std::string kind = plant.substr(0, eq);
+            if (eq == std::string::npos || eq + 1 == plant.size() || (kind != "stuck" && kind != "crashed")) {
+                std::fprintf(stderr, "pw32_crawl: --plant needs stuck=PAGE or crashed=PAGE\n");
+                return 2;
+            }
+            options.plantKind = kind;
+            options.plantPage = plant.substr(eq + 1);
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -91,7 +117,9 @@ int main(int argc, char** argv) {
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
-        std::fprintf(stderr, "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] [--open-only] [--form PAGE=REPLAY]\n");
+        std::fprintf(stderr,
+                     "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
+                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed=PAGE]\n");
         return 2;
     }
     std::error_code ec;

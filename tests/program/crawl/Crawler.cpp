@@ -52,8 +52,6 @@ constexpr long kSettleMs = 2000;
 // Four clicks 150 ms apart, as a child clicks a button that seems slow.
 constexpr long kQuickClicks = 4;
 constexpr long kQuickApartMs = 150;
-// A try that has not settled in this long (real time) is stuck.
-constexpr int kTryMs = 120000;
 constexpr int kMaxHistory = 40;
 
 // What a try saw once its click had settled, sent to the process that
@@ -355,6 +353,18 @@ Result Observe() {
 
 std::vector<std::uint32_t> HistoryOf(const Result& r) { return {r.history, r.history + r.historyCount}; }
 
+// The fault the crawl's own test plants (see Options): in a try's process
+// whose click settled with the page open, before it tells its parent.
+void PlantedFault(const Result& r) {
+    const Options& o = C().options;
+    if (o.plantPage.empty()) return;
+    const std::vector<std::string> pages = PagesOf(r.state);
+    if (std::find(pages.begin(), pages.end(), o.plantPage) == pages.end()) return;
+    if (o.plantKind == "crashed") ::raise(SIGKILL);
+    if (o.plantKind == "stuck")
+        for (;;) ::pause();
+}
+
 void Send(const Result& r) {
     if (C().resultFd < 0) return;
     (void)!::write(C().resultFd, &r, sizeof(r));
@@ -477,7 +487,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     auto* bytes = reinterpret_cast<char*>(&out.result);
     while (got < sizeof(Result)) {
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, kTryMs);
+        const int ready = ::poll(&p, 1, C().options.settleLimitMs);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) {
             out.hung = true;
@@ -899,6 +909,7 @@ Step StepHere(const Result& r, bool cameBack) {
 void AfterTry() {
     Crawl& c = C();
     const Result r = Observe();
+    PlantedFault(r);
     Send(r);
     if (c.role == Role::Explore) {
         if (!AddState(r.state)) return;
@@ -926,6 +937,7 @@ void AfterTry() {
 int AfterWalkStep() {
     Crawl& c = C();
     const Result r = Observe();
+    PlantedFault(r);
     Send(r);
     const std::size_t to = static_cast<std::size_t>(c.walkTo);
     if (!LeadsBackTo(r, c.path[to], c.path[to + 1].named)) return kStray + c.walkTo;

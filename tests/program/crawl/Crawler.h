@@ -15,6 +15,17 @@ struct Options {
     // is tried as one more click, and the replay ("" for none).
     std::string formPage;
     std::string form;
+    // A try that has not settled in this long (real time) is stuck.
+    int settleLimitMs = 120000;
+    // For the crawl's own test only: a try whose click settles with this
+    // page ("ID:name") open then never tells its parent what it saw
+    // ("stuck") or ends by a signal ("crashed"), as a program that hangs or
+    // dies there would. The title's data cannot do either: the program
+    // bounds a script's work and a queue that never empties, and meets bad
+    // data with its error path, so that a limit on the try's memory would
+    // plant a refused allocation, not a death. "" for none.
+    std::string plantKind;
+    std::string plantPage;
 };
 
 // Reads the known list and sets the crawl going once the title is idle
