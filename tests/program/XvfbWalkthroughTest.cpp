@@ -793,9 +793,29 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
                                             : std::vector<std::uint8_t>(p.indexes.begin() + 30 * row,
                                                                         p.indexes.begin() + 130 * row);
     };
+    // The start page's heading as a headless run shows it: the window is
+    // clicked only once it shows the start page, not the splash before it
+    // (a busy machine keeps the splash up for seconds).
+    {
+        std::ofstream(dir_ / "start.replay") << "shot start.png\nquit\n";
+        Child run;
+        std::vector<std::string> headlessEnv = UserEnv("headless");
+        headlessEnv.insert(headlessEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(run.Start({kPw32, "--headless", "--data", PW_SAMPLE_DIR, "--replay", (dir_ / "start.replay").string(),
+                               "--shots", (dir_ / "headless" / "shots").string()},
+                              headlessEnv, dir_ / "headless" / "pw32.log"));
+        ASSERT_EQ(run.Exit(120s), std::optional<int>(0)) << ReadText(dir_ / "headless" / "pw32.log");
+    }
+    const Picture headlessStart = ReadShot(dir_ / "headless" / "shots" / "start.png");
+    ASSERT_FALSE(heading(headlessStart).empty());
     fs::path shot;
-    const Picture start = Shot(&shot);
-    ASSERT_GT(start.width, 0) << ReadText(log);
+    Picture start = Shot(&shot);
+    for (const Clock::time_point end = Clock::now() + 60s;
+         heading(start) != heading(headlessStart) && start.width > 0 && Clock::now() < end;) {
+        std::this_thread::sleep_for(300ms);
+        start = Shot(&shot);
+    }
+    ASSERT_EQ(heading(start), heading(headlessStart)) << "the start page did not show. " << ReadText(log);
     Picture last = start;
     for (const Clock::time_point end = Clock::now() + 60s; heading(last) == heading(start) && Clock::now() < end;) {
         Xdotool("mousemove --window " + window + " 470 470 click 1");
