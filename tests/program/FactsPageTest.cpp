@@ -3,7 +3,8 @@
 // a new user in and opens the fact file from the bedroom. The card tabs
 // show each place's card, the A-Z bar's letter pairs scroll the index
 // (each change heard as one flick, a repeat click silent) and follow the
-// index when its scroll bar moves it; a click selects a place of the index
+// index when its scroll bar moves it (its thumb dragged too, to the list's
+// end); a click selects a place of the index
 // (its row white on navy) and a double click opens its card, from which
 // BACK goes back to the bedroom at once; the trek photo
 // of a part not yet passed shows nothing and opens nothing. With the user's
@@ -138,14 +139,15 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     const Picture egypt = Shot("facts-egypt.png");
     EXPECT_TRUE(ShowsWhole(egypt, top, Data("factcard2.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top));
     // YZ and UV, whose places the list cannot bring to its top, take it to
-    // its end and stay lit there (the list's move there lit IJ).
+    // its end, where the bar lights the pair of its top row (Japan's IJ), as
+    // a thumb dragged there does.
     const Picture yz = Shot("facts-yz.png");
-    EXPECT_TRUE(highlighted(yz, 12));
-    EXPECT_FALSE(highlighted(yz, 4));
+    EXPECT_TRUE(highlighted(yz, 4));
+    EXPECT_FALSE(highlighted(yz, 12));
     EXPECT_NE(Area(yz, top, pwtools::kFactsList), Area(egypt, top, pwtools::kFactsList));
     const Picture uv = Shot("facts-uv.png");
-    EXPECT_TRUE(highlighted(uv, 10));
-    EXPECT_FALSE(highlighted(uv, 4));
+    EXPECT_TRUE(highlighted(uv, 4));
+    EXPECT_FALSE(highlighted(uv, 10));
     EXPECT_EQ(Area(uv, top, pwtools::kFactsList), Area(yz, top, pwtools::kFactsList));
     // BACK from the card the index opened goes back to the bedroom at once,
     // as from the fact file first opened: the index's card added no step.
@@ -174,6 +176,60 @@ TEST_F(FactsPage, EnterOrOpenOpensThePlaceChosenInTheIndex) {
     EXPECT_TRUE(ShowsWhole(Shot("open.png"), top, Data("factcard3.dib"), pwtools::kFactsCard.left,
                            pwtools::kFactsCard.top))
         << "OPEN did not open Japan's card";
+}
+
+// The A-Z bar lights the pair of the index's top row while the list's thumb
+// is dragged along its track, to wherever it is let go: down in steps, to
+// the track's end (the list's last top row, Japan's: IJ), back to its top,
+// and down to the end again in one move. The thumb stands 25 rows high at
+// the top of its track (window rows 125 to 150), at its end 320 to 345.
+TEST_F(FactsPage, TheLetterBarFollowsTheThumbDraggedAlongTheTrack) {
+    const std::string logIn = "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
+                              "click 300 326\ntype Vale\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n";
+    struct Drag {
+        const char* shot;
+        int from;                // where the thumb is pressed
+        std::vector<int> moves;  // where the pointer goes, in turn
+        int pair;                // the pair lit once it is let go at the last
+    };
+    const std::vector<Drag> drags = {
+        {"down.png", 137, {170, 200, 230, 260}, 1},  // Canada's row: CD
+        {"end.png", 248, {290, 330, 360}, 4},        // past the end: Japan's IJ
+        {"top.png", 332, {250, 110}, 0},             // back to Alexandria: AB
+        {"jump.png", 137, {360}, 4},                 // straight to the end
+    };
+    std::string replay = logIn + "shot opened.png\n";
+    for (const Drag& d : drags) {
+        replay += "press 612 " + std::to_string(d.from) + "\nwait 100\n";
+        for (const int y : d.moves) replay += "move 612 " + std::to_string(y) + "\nwait 100\n";
+        replay += "release 612 " + std::to_string(d.moves.back()) + "\nwait 400\nshot " + d.shot + "\n";
+    }
+    Run(Replay("drag.replay", replay + "quit\n"));
+
+    const Picture opened = Shot("opened.png");
+    int top = -1;
+    for (int t = 0; t <= 40 && top < 0; ++t)
+        if (ShowsWhole(opened, t, Data("factcard0.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
+    ASSERT_GE(top, 0) << "the first card is not on the fact file page";
+    const auto lit = [&](const Picture& shot) {
+        std::vector<int> pairs;
+        for (int pair = 0; pair < 13; ++pair) {
+            const int left = pwtools::kFactsAZBar.left + pair * pwtools::kFactsAZTabWidth;
+            if (Shows(shot, top, Data("azhi" + std::to_string(pair) + ".dib"),
+                      SampleControl{left, pwtools::kFactsAZBar.top, left + pwtools::kFactsAZTabWidth,
+                                    pwtools::kFactsAZBar.bottom}))
+                pairs.push_back(pair);
+        }
+        return pairs;
+    };
+    EXPECT_EQ(lit(opened), std::vector<int>{0});
+    for (const Drag& d : drags) {
+        const Picture shot = Shot(d.shot);
+        EXPECT_EQ(lit(shot), std::vector<int>{d.pair}) << d.shot;
+        // Back at the top the list is as it opened; elsewhere it has moved.
+        EXPECT_EQ(Area(shot, top, pwtools::kFactsList) == Area(opened, top, pwtools::kFactsList), d.pair == 0)
+            << d.shot;
+    }
 }
 
 // The user's trek moved past trek 1's first part in the tables (its place

@@ -4,7 +4,7 @@
 // box empty, the age in words) shows a note of what is missing and logs
 // nobody in; typed details show in their boxes, a
 // click on the photo changes it and LOG IN writes the user and goes to the
-// bedroom. Started again, the passport shows that user; once a second user
+// bedroom, the strip of buttons under the card bared first. Started again, the passport shows that user; once a second user
 // has logged in, it shows the second. The passport of the user logged in
 // is read-only, its photo too. The user's folders are temporary ones.
 #include <gtest/gtest.h>
@@ -247,6 +247,33 @@ TEST_F(LoginPage, ANewUsersFormSaysTheNamesInUsersAreTaken) {
     EXPECT_EQ(noteArea("taken-form.png"), line);
     EXPECT_EQ(noteArea("taken.png"), line);
     EXPECT_EQ(noteArea("picked.png"), noteArea("taken-before.png"));
+}
+
+// LOG IN bares the strip under the card (its buttons) before the log-in
+// runs: the change to the bedroom opens the room first and the bar under it
+// after, and the room then stands over the bare strip, not over the
+// passport's buttons. Seen where the log-in does not take the form (Ann's
+// name taken on a new user's form): the strip stands bare while the buzz
+// plays and the buttons come back after it, as they were.
+TEST_F(LoginPage, LogInBaresTheButtonsStripBeforeTheLogInRuns) {
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
+    const std::string replay = "wait 3500\nclick 320 425\nwait 500\ntype Ann\nclick 210 204\ntype 9\n"
+                               "click 300 254\ntype 1 Low Rd\nwait 300\nshot strip-form.png\nclick 520 425\n"
+                               "wait 100\nshot strip-buzz.png\nwait 2500\nshot strip-after.png\nquit\n";
+    ASSERT_EQ(RunSample(Replay("strip.replay", replay), "--debug=pages,script", "/start=2"), 0) << Out();
+    EXPECT_NE(Out().find("navigation command 6"), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("change to page 201 asked for"), std::string::npos) << Out();
+    const pwtools::LoginControl& strip = pwtools::kLoginButtonStrip;
+    const auto stripArea = [&](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, strip.left, pwtest::kShotCaption + strip.top, strip.right - strip.left,
+                           strip.bottom - strip.top);
+    };
+    const std::size_t bare = pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "passstrip.dib", 0, 0,
+                                         strip.right - strip.left, strip.bottom - strip.top);
+    ASSERT_NE(bare, 0u);
+    EXPECT_NE(stripArea("strip-form.png"), bare);
+    EXPECT_EQ(stripArea("strip-buzz.png"), bare);
+    EXPECT_EQ(stripArea("strip-after.png"), stripArea("strip-form.png"));
 }
 
 }  // namespace

@@ -106,9 +106,11 @@ std::string PairLabel(int pair) { return {static_cast<char>('A' + 2 * pair), sta
 // from its first place to its last (four items a list row); a pair with no
 // place points at the next place and holds no row of its own. The list
 // brings no row past its last top row (the rows it shows less than all) to
-// the top: a pair whose first place lies there scrolls the list to its end,
-// and the rows from there on belong to no pair, so that the list's move
-// there keeps the pair that was clicked lit.
+// the top: a pair whose first place lies past it scrolls the list to its
+// end, where the bar lights the pair of the top row, Japan's, as it does
+// when the list's thumb is dragged or its arrows scroll it there. (Were
+// that row nobody's, the pair lit before would stay lit there, one whose
+// places the list no longer shows.)
 std::vector<AZBarTab> Tabs() {
     const std::vector<AtlasPlaceIndexEntry>& places = AtlasPlaceIndexEntries();
     const int count = static_cast<int>(places.size());
@@ -122,9 +124,9 @@ std::vector<AZBarTab> Tabs() {
         while (last < count && places[static_cast<std::size_t>(last)].text[0] <= low + 1) ++last;
         AZBarTab tab;
         tab.highlight = "azhi" + std::to_string(pair);
-        if (first < lastTop) {
+        if (first <= lastTop) {
             tab.firstItem = 4 * first;
-            tab.lastItem = last > first ? 4 * std::min(last, lastTop) - 1 : tab.firstItem - 1;
+            tab.lastItem = last > first ? 4 * std::min(last, lastTop + 1) - 1 : tab.firstItem - 1;
         } else {
             // The list's last top row, by an item inside it that no row
             // begins with.

@@ -157,16 +157,35 @@ ValueRecord TrekNumber() { return ValueRecord::Variable(kSampleTrekNumberVariabl
 // LOG IN: a form it cannot take shows the note over the page's foot (a
 // box still empty, or an age in words) with the passport's buzz, and logs
 // nobody in; otherwise the note goes and the log-in runs (navigation
-// command 6), which still buzzes at a name already taken.
+// command 6), which still buzzes at a name already taken. The log-in's
+// change to the bedroom opens the room and then, under it, the bar, each
+// from the middle out: the strip where the bar comes is covered first, so
+// that the room does not stand over the passport's buttons meanwhile.
 ActionRecord LogInAction(PageDataWriter& w) {
     ScriptRecord script;
     script.conditions = {ConditionRecord{1, FormNotTaken()}};
     script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kLoginNoteId, kPropVisible, kLogical)),
                            ExpressionRecord::Of(ValueRecord::Logical(true))},
                           {ExpressionRecord::Of(ValueRecord::Object(kLoginNoteId, kPropVisible, kLogical)),
-                           ExpressionRecord::Of(ValueRecord::Logical(false))}};
+                           ExpressionRecord::Of(ValueRecord::Logical(false))},
+                          {ExpressionRecord::Of(ValueRecord::Object(kLoginButtonsCoverId, kPropVisible, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(true))}};
     script.actions = {NavControlRecord(w, 6), PlayWaveRecord(std::string(kLoginFolder) + "passpt2n")};
-    script.code = {kOpIfFalse, 0, 8, kOpStatement, 0, kOpTrigger, 1, kOpStop, kOpStatement, 1, kOpTrigger, 0};
+    script.code = {kOpIfFalse,   0, 8, kOpStatement, 0, kOpTrigger, 1, kOpStop,
+                   kOpStatement, 1, kOpStatement, 2, kOpTrigger, 0};
+    return CommandAction(script);
+}
+
+// After LOG IN's own script: the buttons uncovered again. The queue runs it
+// once what that script started has run (the log-in and what the log-in
+// starts in turn), so it shows the buttons again where the log-in did not
+// leave the passport (a name already taken: after its buzz); where it did,
+// the passport has gone and the script with it.
+ActionRecord ButtonsUncovered() {
+    ScriptRecord script;
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kLoginButtonsCoverId, kPropVisible, kLogical)),
+                           ExpressionRecord::Of(ValueRecord::Logical(false))}};
+    script.code = {kOpStatement, 0};
     return CommandAction(script);
 }
 
@@ -256,7 +275,7 @@ void AddPassportPage(PageDataWriter& w) {
                      // The navigation action's commands 5 (new user) and 6 (log in).
                      Button(w, kLoginNewUserId, kLoginNewUser, "newuser",
                             {NavControlRecord(w, 5), PhotoTakesClicks(true), TakenNamesHint()}),
-                     Button(w, kLoginLogInId, kLoginLogIn, "login", {LogInAction(w)}),
+                     Button(w, kLoginLogInId, kLoginLogIn, "login", {LogInAction(w), ButtonsUncovered()}),
                      // <BACK: navigation command 23, back to the page the passport was opened from.
                      Button(w, kLoginBackId, kLoginBack, "passback", {NavControlRecord(w, 23)})};
     ButtonRecord changeUser;
@@ -280,6 +299,15 @@ void AddPassportPage(PageDataWriter& w) {
     taken.common.zOrder = 1;
     taken.image = w.AddString("passtaken");
     panel.objects.push_back(BitmapObject(taken));
+    // The strip under the card, bare, over the buttons while LOG IN leaves:
+    // a button that stays disabled, so that it takes no click, shown or not
+    // (a hidden picture there would take the clicks meant for the buttons).
+    ButtonRecord cover;
+    cover.common = Common(w, kLoginButtonsCoverId, RectOf(kLoginButtonStrip), 3, nullptr);
+    cover.common.visible = 0;
+    cover.up = cover.down = cover.disabled = w.AddString("passstrip");
+    cover.startDisabled = 1;
+    panel.objects.push_back(ButtonObject(cover));
     PageRecord page;
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
@@ -510,6 +538,12 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
         pass.DrawText(40, 326 + row * 14, row == 0 ? "P<ATLAS<<<<<<<<<<<<<<<<<<<<<<<<<<<" : "0000000<0<<<<<<<<<<<<<<<<<<<<<<<<<",
                       1, ink);
     ok = pass.Write(dir + "/passport.dib") && ok;
+    // The strip under the card, bare.
+    const LoginControl& strip = kLoginButtonStrip;
+    TitleBitmap bare(strip.right - strip.left, strip.bottom - strip.top);
+    for (int y = 0; y < bare.Height(); ++y)
+        for (int x = 0; x < bare.Width(); ++x) bare.Set(x, y, pass.At(strip.left + x, strip.top + y));
+    ok = bare.Write(dir + "/passstrip.dib") && ok;
 
     // The note LOG IN shows on a form it does not take.
     const LoginControl& n = kLoginNote;

@@ -39,6 +39,7 @@ enum LoginObjectId : std::int32_t {
     kLoginNoteId = 14,
     kLoginTakenNoteId = 15,  // on a new user's form: the names in USERS are taken
     kLoginChangeUserId = 16,
+    kLoginButtonsCoverId = 17,  // over the buttons while LOG IN leaves for the bedroom
 };
 constexpr std::int32_t kLoginPhotoCount = 24;
 
@@ -64,6 +65,9 @@ constexpr LoginControl kLoginBack{490, 36, 600, 80};  // on the page, top right
 // CHANGE USER, once somebody has logged in: under the title, where the
 // list of users opens over it.
 constexpr LoginControl kLoginChangeUser{245, 72, 395, 108};
+// The strip under the card: the page's buttons, and where the bedroom's bar
+// comes when LOG IN leaves for the bedroom.
+constexpr LoginControl kLoginButtonStrip{0, 380, 640, 460};
 // What LOG IN shows on a form it does not take, over the page's foot.
 constexpr LoginControl kLoginNote{36, 322, 604, 356};
 // The ages the passport takes (in figures): 1 to this.
