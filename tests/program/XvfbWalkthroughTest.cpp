@@ -399,13 +399,51 @@ protected:
     // already, with the environment `env` (the window run's when empty),
     // waited for until its start page waits for input; the window's id,
     // empty when it does not come.
+    // The rows of a shot that tell the demo's pages apart (the page's
+    // heading: the start page's ball moves below it); empty for no shot.
+    static std::vector<std::uint8_t> Heading(const Picture& p) {
+        const std::size_t row = static_cast<std::size_t>(p.width);
+        return p.indexes.size() < 130 * row ? std::vector<std::uint8_t>()
+                                            : std::vector<std::uint8_t>(p.indexes.begin() + 30 * row,
+                                                                        p.indexes.begin() + 130 * row);
+    }
+
+    // Shots of the window run until its heading is the start page's, as a
+    // headless run shows it, for up to a minute: not the splash before it,
+    // which a busy machine keeps up for seconds. The last shot in `shown`.
+    bool AwaitStartPage(Picture* shown) {
+        const fs::path shots = dir_ / "start-page";
+        if (!fs::exists(shots / "start.png")) {
+            std::ofstream(dir_ / "start.replay") << "shot start.png\nquit\n";
+            Child run;
+            std::vector<std::string> env = UserEnv("start-page");
+            env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+            if (!run.Start({kPw32, "--headless", "--data", PW_SAMPLE_DIR, "--replay", (dir_ / "start.replay").string(),
+                            "--shots", shots.string()},
+                           env, dir_ / "start-page.log") ||
+                run.Exit(120s) != std::optional<int>(0))
+                return false;
+        }
+        const std::vector<std::uint8_t> want = Heading(ReadShot(shots / "start.png"));
+        if (want.empty()) return false;
+        fs::path path;
+        *shown = Shot(&path);
+        for (const Clock::time_point end = Clock::now() + 60s;
+             Heading(*shown) != want && shown->width > 0 && Clock::now() < end;) {
+            std::this_thread::sleep_for(300ms);
+            *shown = Shot(&path);
+        }
+        return Heading(*shown) == want;
+    }
+
     std::string StartAtTheStartPage(const std::vector<std::string>& env = {}) {
         const fs::path log = dir_ / "window" / "pw32.log";
         if (!pw32_.Start({kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots", (dir_ / "window" / "shots").string()},
                          env.empty() ? WindowEnv("window") : env, log))
             return "";
         const std::string window = WindowOf(pw32_.Pid());
-        return !window.empty() && AwaitStill() ? window : "";
+        Picture start;
+        return !window.empty() && AwaitStartPage(&start) && AwaitStill() ? window : "";
     }
 
     // The cursor the X server shows, as the tests' tool prints it.
@@ -787,44 +825,18 @@ TEST_F(XvfbWalkthrough, ABoxOverTheWindowIsNoWiderThanTheWindow) {
     // the screen has stayed the same for a second, until the box shows.
     // (The page's heading tells the pages apart: the start page's ball
     // moves below it.)
-    const auto heading = [](const Picture& p) {
-        const std::size_t row = static_cast<std::size_t>(p.width);
-        return p.indexes.size() < 130 * row ? std::vector<std::uint8_t>()
-                                            : std::vector<std::uint8_t>(p.indexes.begin() + 30 * row,
-                                                                        p.indexes.begin() + 130 * row);
-    };
-    // The start page's heading as a headless run shows it: the window is
-    // clicked only once it shows the start page, not the splash before it
-    // (a busy machine keeps the splash up for seconds).
-    {
-        std::ofstream(dir_ / "start.replay") << "shot start.png\nquit\n";
-        Child run;
-        std::vector<std::string> headlessEnv = UserEnv("headless");
-        headlessEnv.insert(headlessEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-        ASSERT_TRUE(run.Start({kPw32, "--headless", "--data", PW_SAMPLE_DIR, "--replay", (dir_ / "start.replay").string(),
-                               "--shots", (dir_ / "headless" / "shots").string()},
-                              headlessEnv, dir_ / "headless" / "pw32.log"));
-        ASSERT_EQ(run.Exit(120s), std::optional<int>(0)) << ReadText(dir_ / "headless" / "pw32.log");
-    }
-    const Picture headlessStart = ReadShot(dir_ / "headless" / "shots" / "start.png");
-    ASSERT_FALSE(heading(headlessStart).empty());
     fs::path shot;
-    Picture start = Shot(&shot);
-    for (const Clock::time_point end = Clock::now() + 60s;
-         heading(start) != heading(headlessStart) && start.width > 0 && Clock::now() < end;) {
-        std::this_thread::sleep_for(300ms);
-        start = Shot(&shot);
-    }
-    ASSERT_EQ(heading(start), heading(headlessStart)) << "the start page did not show. " << ReadText(log);
+    Picture start;
+    ASSERT_TRUE(AwaitStartPage(&start)) << "the start page did not show. " << ReadText(log);
     Picture last = start;
-    for (const Clock::time_point end = Clock::now() + 60s; heading(last) == heading(start) && Clock::now() < end;) {
+    for (const Clock::time_point end = Clock::now() + 60s; Heading(last) == Heading(start) && Clock::now() < end;) {
         Xdotool("mousemove --window " + window + " 470 470 click 1");
-        for (int i = 0; i < 10 && heading(last) == heading(start); ++i) {
+        for (int i = 0; i < 10 && Heading(last) == Heading(start); ++i) {
             std::this_thread::sleep_for(500ms);
             last = Shot(&shot);
         }
     }
-    ASSERT_NE(heading(last), heading(start)) << "ANIMATION took no click. " << ReadText(log);
+    ASSERT_NE(Heading(last), Heading(start)) << "ANIMATION took no click. " << ReadText(log);
     for (int alike = 0; alike < 2;) {
         std::this_thread::sleep_for(500ms);
         Picture now = Shot(&shot);
