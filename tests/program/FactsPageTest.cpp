@@ -3,11 +3,11 @@
 // a new user in and opens the fact file from the bedroom. The card tabs
 // show each place's card, the A-Z bar's letter pairs scroll the index
 // (each change heard as one flick, a repeat click silent) and follow the
-// index when its scroll bar moves it (its thumb dragged too, to the list's
-// end); a click selects a place of the index
-// (its row white on navy) and a double click opens its card, from which
-// BACK goes back to the bedroom at once; the trek photo
-// of a part not yet passed shows nothing and opens nothing. With the user's
+// index when its scroll bar moves it (its thumb dragged too), at the list's
+// end lighting the letters it shows there as one; a click selects a place
+// of the index (its row white on navy) and a double click opens its card,
+// from which BACK goes back to the bedroom at once; the trek photo of a
+// part not yet passed shows nothing and opens nothing. With the user's
 // trek moved past that part in the tables, the photo shows and opens the
 // trek photo page.
 // The user's folders are temporary ones.
@@ -32,6 +32,12 @@ namespace pwtest {
 namespace {
 
 using pwtools::SampleControl;
+
+// A new user logs in at the passport and opens the fact file from the
+// bedroom.
+const std::string kLogIn =
+    "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
+    "click 300 326\ntype Vale\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n";
 
 class FactsPage : public SampleUserTest {
 protected:
@@ -139,15 +145,22 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
     const Picture egypt = Shot("facts-egypt.png");
     EXPECT_TRUE(ShowsWhole(egypt, top, Data("factcard2.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top));
     // YZ and UV, whose places the list cannot bring to its top, take it to
-    // its end, where the bar lights the pair of its top row (Japan's IJ), as
-    // a thumb dragged there does.
+    // its end, where the bar lights the span of letters it shows there (YZ
+    // and UV in it), as a thumb dragged there does: neither the pair
+    // clicked alone nor IJ, the pair of its top row.
+    const auto endLit = [&](const Picture& shot) {
+        const Picture end = Data(std::string(pwtools::kFactsAZEndHighlight) + ".dib");
+        return ShowsWhole(shot, top, end, pwtools::kFactsAZBar.right - end.width, pwtools::kFactsAZBar.top);
+    };
     const Picture yz = Shot("facts-yz.png");
-    EXPECT_TRUE(highlighted(yz, 4));
+    EXPECT_TRUE(endLit(yz));
     EXPECT_FALSE(highlighted(yz, 12));
+    EXPECT_FALSE(highlighted(yz, 4));
     EXPECT_NE(Area(yz, top, pwtools::kFactsList), Area(egypt, top, pwtools::kFactsList));
     const Picture uv = Shot("facts-uv.png");
-    EXPECT_TRUE(highlighted(uv, 4));
+    EXPECT_TRUE(endLit(uv));
     EXPECT_FALSE(highlighted(uv, 10));
+    EXPECT_FALSE(highlighted(uv, 4));
     EXPECT_EQ(Area(uv, top, pwtools::kFactsList), Area(yz, top, pwtools::kFactsList));
     // BACK from the card the index opened goes back to the bedroom at once,
     // as from the fact file first opened: the index's card added no step.
@@ -157,12 +170,10 @@ TEST_F(FactsPage, TheCardsTheLetterBarAndTheIndexAsAUserSeesThem) {
 // Enter opens the place chosen in the index of places, as OPEN under it and
 // a double click do: Egypt's card, then Japan's.
 TEST_F(FactsPage, EnterOrOpenOpensThePlaceChosenInTheIndex) {
-    const std::string logIn = "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
-                              "click 300 326\ntype Vale\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n";
     const SampleControl open = pwtools::kFactsOpen;
     const std::string openClick =
         "click " + std::to_string((open.left + open.right) / 2) + " " + std::to_string((open.top + open.bottom) / 2 + 22);
-    Run(Replay("choose.replay", logIn + "shot opened.png\nclick 390 235\nwait 300\nkey RETURN\nwait 1500\n"
+    Run(Replay("choose.replay", kLogIn + "shot opened.png\nclick 390 235\nwait 300\nkey RETURN\nwait 1500\n"
                                         "shot entered.png\nclick 390 251\nwait 300\n" + openClick +
                                         "\nwait 1500\nshot open.png\nquit\n"));
     const Picture opened = Shot("opened.png");
@@ -180,30 +191,37 @@ TEST_F(FactsPage, EnterOrOpenOpensThePlaceChosenInTheIndex) {
 
 // The A-Z bar lights the pair of the index's top row while the list's thumb
 // is dragged along its track, to wherever it is let go: down in steps, to
-// the track's end (the list's last top row, Japan's: IJ), back to its top,
-// and down to the end again in one move. The thumb stands 25 rows high at
-// the top of its track (window rows 125 to 150), at its end 320 to 345.
+// the track's end, back to its top, and down to the end again in one move;
+// and as the list's down arrow scrolls it. At the list's end (its last top
+// row, Japan's) the bar lights the span of the letters the list shows
+// there, GH to YZ, and no pair alone: neither the pair lit before, whose
+// places are gone from view, nor IJ, which a click on a later pair would
+// light too. The thumb stands 25 rows high at the top of its track (window
+// rows 125 to 150), at its end 320 to 345; the down arrow is under it.
 TEST_F(FactsPage, TheLetterBarFollowsTheThumbDraggedAlongTheTrack) {
-    const std::string logIn = "wait 1500\ntype Fay\nclick 210 204\ntype 11\nclick 300 254\ntype 3 Oak Way\n"
-                              "click 300 326\ntype Vale\nclick 520 425\nwait 2500\nclick 209 364\nwait 1500\n";
-    struct Drag {
+    // The thumb pressed at `from` and moved to each point in turn, let go
+    // at the last.
+    const auto drag = [](int from, const std::vector<int>& moves) {
+        std::string steps = "press 612 " + std::to_string(from) + "\nwait 100\n";
+        for (const int y : moves) steps += "move 612 " + std::to_string(y) + "\nwait 100\n";
+        return steps + "release 612 " + std::to_string(moves.back()) + "\n";
+    };
+    struct Step {
         const char* shot;
-        int from;                // where the thumb is pressed
-        std::vector<int> moves;  // where the pointer goes, in turn
-        int pair;                // the pair lit once it is let go at the last
+        std::string replay;
+        const char* lit;  // the tab lit afterwards: a pair's picture or the end's
     };
-    const std::vector<Drag> drags = {
-        {"down.png", 137, {170, 200, 230, 260}, 1},  // Canada's row: CD
-        {"end.png", 248, {290, 330, 360}, 4},        // past the end: Japan's IJ
-        {"top.png", 332, {250, 110}, 0},             // back to Alexandria: AB
-        {"jump.png", 137, {360}, 4},                 // straight to the end
+    const std::string end = pwtools::kFactsAZEndHighlight;
+    const std::vector<Step> steps = {
+        {"down.png", drag(137, {170, 200, 230, 260}), "azhi1"},  // Canada's row: CD
+        {"end.png", drag(248, {290, 330, 360}), end.c_str()},    // past the end
+        {"top.png", drag(332, {250, 110}), "azhi0"},             // back to Alexandria: AB
+        {"jump.png", drag(137, {360}), end.c_str()},             // straight to the end
+        {"egypt.png", drag(332, {310}), "azhi2"},                // a row up: Egypt's EF
+        {"arrow.png", "click 612 356\n", end.c_str()},           // the down arrow: the end
     };
-    std::string replay = logIn + "shot opened.png\n";
-    for (const Drag& d : drags) {
-        replay += "press 612 " + std::to_string(d.from) + "\nwait 100\n";
-        for (const int y : d.moves) replay += "move 612 " + std::to_string(y) + "\nwait 100\n";
-        replay += "release 612 " + std::to_string(d.moves.back()) + "\nwait 400\nshot " + d.shot + "\n";
-    }
+    std::string replay = kLogIn + "shot opened.png\n";
+    for (const Step& step : steps) replay += step.replay + "wait 400\nshot " + step.shot + "\n";
     Run(Replay("drag.replay", replay + "quit\n"));
 
     const Picture opened = Shot("opened.png");
@@ -211,24 +229,83 @@ TEST_F(FactsPage, TheLetterBarFollowsTheThumbDraggedAlongTheTrack) {
     for (int t = 0; t <= 40 && top < 0; ++t)
         if (ShowsWhole(opened, t, Data("factcard0.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
     ASSERT_GE(top, 0) << "the first card is not on the fact file page";
+    // The tabs lit: each pair's picture in its place, the end's at the
+    // bar's right end.
     const auto lit = [&](const Picture& shot) {
-        std::vector<int> pairs;
+        std::vector<std::string> tabs;
         for (int pair = 0; pair < 13; ++pair) {
             const int left = pwtools::kFactsAZBar.left + pair * pwtools::kFactsAZTabWidth;
             if (Shows(shot, top, Data("azhi" + std::to_string(pair) + ".dib"),
                       SampleControl{left, pwtools::kFactsAZBar.top, left + pwtools::kFactsAZTabWidth,
                                     pwtools::kFactsAZBar.bottom}))
-                pairs.push_back(pair);
+                tabs.push_back("azhi" + std::to_string(pair));
         }
-        return pairs;
+        const Picture span = Data(end + ".dib");
+        if (ShowsWhole(shot, top, span, pwtools::kFactsAZBar.right - span.width, pwtools::kFactsAZBar.top))
+            tabs.push_back(end);
+        return tabs;
     };
-    EXPECT_EQ(lit(opened), std::vector<int>{0});
-    for (const Drag& d : drags) {
-        const Picture shot = Shot(d.shot);
-        EXPECT_EQ(lit(shot), std::vector<int>{d.pair}) << d.shot;
-        // Back at the top the list is as it opened; elsewhere it has moved.
-        EXPECT_EQ(Area(shot, top, pwtools::kFactsList) == Area(opened, top, pwtools::kFactsList), d.pair == 0)
-            << d.shot;
+    // The end's span: GH to YZ, ten pairs.
+    EXPECT_EQ(Data(end + ".dib").width, 10 * pwtools::kFactsAZTabWidth);
+    EXPECT_EQ(lit(opened), std::vector<std::string>{"azhi0"});
+    Picture before = opened;
+    for (const Step& step : steps) {
+        const Picture shot = Shot(step.shot);
+        EXPECT_EQ(lit(shot), std::vector<std::string>{step.lit}) << step.shot;
+        // Back at the top the list is as it opened; elsewhere it has moved
+        // from where it was.
+        const bool atTop = std::string(step.lit) == "azhi0";
+        EXPECT_EQ(Area(shot, top, pwtools::kFactsList) == Area(opened, top, pwtools::kFactsList), atTop) << step.shot;
+        EXPECT_NE(Area(shot, top, pwtools::kFactsList), Area(before, top, pwtools::kFactsList)) << step.shot;
+        before = shot;
+    }
+}
+
+// Each letter pair whose places the list cannot bring to its top (GH, with
+// none, points at Japan, the last top row's) takes the list to its end,
+// clicked with the list at its top: there the bar lights the span of the
+// list's end, which holds the pair clicked, never another pair alone (IJ,
+// the top row's) nor the pair clicked over the places of the rows above.
+TEST_F(FactsPage, APairTheListCannotBringToItsTopLightsTheListsEnd) {
+    const int y = (pwtools::kFactsAZBar.top + pwtools::kFactsAZBar.bottom) / 2 + 22;  // under the caption
+    const auto at = [&](int pair) {
+        return "click " + std::to_string(pwtools::kFactsAZBar.left + pair * pwtools::kFactsAZTabWidth + 10) + " " +
+               std::to_string(y) + "\nwait 400\n";
+    };
+    std::string replay = kLogIn + "shot opened.png\n";
+    for (int pair = 3; pair < 13; ++pair)
+        replay += at(0) + "shot ab" + std::to_string(pair) + ".png\n" + at(pair) + "shot pair" + std::to_string(pair) +
+                  ".png\n";
+    Run(Replay("pairs.replay", replay + "quit\n"));
+
+    const Picture opened = Shot("opened.png");
+    int top = -1;
+    for (int t = 0; t <= 40 && top < 0; ++t)
+        if (ShowsWhole(opened, t, Data("factcard0.dib"), pwtools::kFactsCard.left, pwtools::kFactsCard.top)) top = t;
+    ASSERT_GE(top, 0) << "the first card is not on the fact file page";
+    const Picture end = Data(std::string(pwtools::kFactsAZEndHighlight) + ".dib");
+    const int endLeft = pwtools::kFactsAZBar.right - end.width;
+    std::vector<std::uint8_t> listAtEnd;
+    for (int pair = 3; pair < 13; ++pair) {
+        const std::string name = "pair" + std::to_string(pair) + ".png";
+        // AB took the list back to its top first.
+        EXPECT_EQ(Shot("ab" + std::to_string(pair) + ".png").indexes, opened.indexes) << name;
+        const Picture shot = Shot(name);
+        const int left = pwtools::kFactsAZBar.left + pair * pwtools::kFactsAZTabWidth;
+        EXPECT_TRUE(ShowsWhole(shot, top, end, endLeft, pwtools::kFactsAZBar.top)) << name;
+        EXPECT_LE(endLeft, left) << name;
+        for (int other = 0; other < 13; ++other) {
+            const int otherLeft = pwtools::kFactsAZBar.left + other * pwtools::kFactsAZTabWidth;
+            EXPECT_FALSE(Shows(shot, top, Data("azhi" + std::to_string(other) + ".dib"),
+                               SampleControl{otherLeft, pwtools::kFactsAZBar.top, otherLeft + pwtools::kFactsAZTabWidth,
+                                             pwtools::kFactsAZBar.bottom}))
+                << name << " lights pair " << other;
+        }
+        // The list at its end, the same for every pair.
+        const std::vector<std::uint8_t> list = Area(shot, top, pwtools::kFactsList);
+        EXPECT_NE(list, Area(opened, top, pwtools::kFactsList)) << name;
+        if (listAtEnd.empty()) listAtEnd = list;
+        EXPECT_EQ(list, listAtEnd) << name;
     }
 }
 

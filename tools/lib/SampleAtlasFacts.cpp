@@ -106,16 +106,21 @@ std::string PairLabel(int pair) { return {static_cast<char>('A' + 2 * pair), sta
 // from its first place to its last (four items a list row); a pair with no
 // place points at the next place and holds no row of its own. The list
 // brings no row past its last top row (the rows it shows less than all) to
-// the top: a pair whose first place lies past it scrolls the list to its
-// end, where the bar lights the pair of the top row, Japan's, as it does
-// when the list's thumb is dragged or its arrows scroll it there. (Were
-// that row nobody's, the pair lit before would stay lit there, one whose
-// places the list no longer shows.)
+// the top: a pair whose first place (or the next place) lies there or past
+// it takes the list to its end. Those pairs (GH to YZ here) make the
+// list's end: a tab of its own (the second, after AB, which stays first:
+// selected when the page opens and by a click on no tab) spanning them on
+// the bar and alone holding the last top row. So wherever the list comes
+// to its end, by a pair, its thumb or its arrows, the bar lights that span,
+// the letters of every place then shown, and never a pair lit before over
+// places gone from view; a click on a pair in the span still picks the
+// pair, a later tab.
 std::vector<AZBarTab> Tabs() {
     const std::vector<AtlasPlaceIndexEntry>& places = AtlasPlaceIndexEntries();
     const int count = static_cast<int>(places.size());
     const int lastTop = std::max(0, count - kFactsListRows);
     std::vector<AZBarTab> tabs;
+    int endPair = kPairCount;  // the first pair that takes the list to its end
     for (int pair = 0; pair < kPairCount; ++pair) {
         const char low = static_cast<char>('A' + 2 * pair);
         int first = 0;
@@ -124,19 +129,26 @@ std::vector<AZBarTab> Tabs() {
         while (last < count && places[static_cast<std::size_t>(last)].text[0] <= low + 1) ++last;
         AZBarTab tab;
         tab.highlight = "azhi" + std::to_string(pair);
-        if (first <= lastTop) {
+        if (first < lastTop) {
             tab.firstItem = 4 * first;
-            tab.lastItem = last > first ? 4 * std::min(last, lastTop + 1) - 1 : tab.firstItem - 1;
+            tab.lastItem = last > first ? 4 * std::min(last, lastTop) - 1 : tab.firstItem - 1;
         } else {
-            // The list's last top row, by an item inside it that no row
-            // begins with.
-            tab.firstItem = 4 * lastTop + 1;
+            // The list's last top row, which the end's tab holds.
+            endPair = std::min(endPair, pair);
+            tab.firstItem = 4 * lastTop;
             tab.lastItem = tab.firstItem - 1;
         }
         tab.left = kFactsAZBar.left + pair * kFactsAZTabWidth;
         tab.width = kFactsAZTabWidth;
         tabs.push_back(tab);
     }
+    AZBarTab end;
+    end.highlight = kFactsAZEndHighlight;
+    end.firstItem = 4 * lastTop;
+    end.lastItem = end.firstItem + 3;
+    end.left = kFactsAZBar.left + endPair * kFactsAZTabWidth;
+    end.width = (kPairCount - endPair) * kFactsAZTabWidth;
+    tabs.insert(tabs.begin() + 1, end);
     return tabs;
 }
 
@@ -345,6 +357,21 @@ TitleBitmap PairPicture(int pair, std::uint8_t face, std::uint8_t ink) {
     return b;
 }
 
+// The list's end lit: the pairs of its span in the colours of a lit pair,
+// framed as one tab.
+TitleBitmap EndPicture(const AZBarTab& end) {
+    const int h = kFactsAZBar.bottom - kFactsAZBar.top;
+    TitleBitmap b(end.width, h, CubeIndex(5, 4, 0));
+    const int firstPair = (end.left - kFactsAZBar.left) / kFactsAZTabWidth;
+    for (int x = 0; x < end.width; x += kFactsAZTabWidth) {
+        const std::string label = PairLabel(firstPair + x / kFactsAZTabWidth);
+        b.DrawText(x + (kFactsAZTabWidth - TitleBitmap::TextWidth(label, 1)) / 2 + 1, (h - 7) / 2, label, 1,
+                   CubeIndex(2, 0, 0));
+    }
+    b.FrameRect(0, 0, end.width, h, 1, CubeIndex(2, 0, 0));
+    return b;
+}
+
 bool WriteAZBarPictures(const std::string& dir) {
     const int h = kFactsAZBar.bottom - kFactsAZBar.top;
     TitleBitmap strip(kFactsAZBar.right - kFactsAZBar.left, h, CubeIndex(3, 4, 5));
@@ -357,6 +384,7 @@ bool WriteAZBarPictures(const std::string& dir) {
                  .Write(dir + "/azhi" + std::to_string(pair) + ".dib") &&
              ok;
     }
+    ok = EndPicture(Tabs()[1]).Write(dir + "/" + kFactsAZEndHighlight + ".dib") && ok;
     return strip.Write(dir + "/azbar.dib") && ok;
 }
 

@@ -8,7 +8,9 @@
 // the six places and their towns, A to Z) with its scroll bar, and over it
 // the A-Z bar: a click on a letter pair highlights it, flicks and scrolls
 // the list to the first place of those letters; scrolling the list moves
-// the highlight. A double click on an entry opens the fact file at the
+// the highlight. The list's end, which brings the last places no nearer
+// its top, lights the letters it shows as one (a pair of them clicked takes
+// the list there). A double click on an entry opens the fact file at the
 // card of its place: pages 330 + card (below), the same page each with its
 // own card shown first, as pages 320 + card are for the sample's INDEX and
 // the options' list of places.
@@ -43,6 +45,9 @@ constexpr SampleControl kFactsTab0{30, 366, 80, 396};  // six tabs, 50 apart
 constexpr int kFactsTabStep = 50;
 constexpr SampleControl kFactsAZBar{360, 56, 620, 80};  // thirteen letter pairs, 20 wide
 constexpr int kFactsAZTabWidth = 20;
+// The picture of the A-Z bar's tab for the list's end (its second tab): the
+// letter pairs whose places the list shows at its end, lit as one.
+constexpr const char* kFactsAZEndHighlight = "azhiend";
 constexpr SampleControl kFactsList{360, 90, 596, 340};
 constexpr int kFactsListRows = 15;  // the rows of the index it shows at once
 constexpr SampleControl kFactsListBar{604, 90, 620, 340};
