@@ -485,10 +485,14 @@ void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block) {
         card.flag = static_cast<std::int16_t>(i % 2);
         block.postcards.push_back(card);
     }
+    // The entries that hold only a slot: the board's again, which no
+    // POSTCARDS nor card on the board names (a card's entry is one of the
+    // three).
+    while (block.postcards.size() < static_cast<std::size_t>(kPostcardSlotCount)) block.postcards.push_back(board);
     for (std::size_t slot = 0; slot < block.postcards.size(); ++slot) {
         block.postcards[slot].pinX = kPinX[slot];
         block.postcards[slot].pinY = kPinY[slot];
-        block.postcards[slot].slotLine = static_cast<std::int32_t>(slot % 2);
+        block.postcards[slot].slotLine = kPinLine[slot];
     }
 }
 
