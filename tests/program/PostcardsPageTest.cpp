@@ -3,7 +3,8 @@
 // user folders): Bob and Ann are made, Ann writes the seaside card to Bob
 // and sends it; started again, Bob logs in and reads it, or Ann opens her
 // own copy (postcards-own.replay), which is read-only, or fills her board
-// (postcards-pinned.replay), where the cards lie over each other; a card
+// (postcards-pinned.replay), where the cards lie over each other, and is
+// sent a card with her board full (postcards-received.replay); a card
 // goes only to a user chosen with CHOOSE WHO, and with one user a note says
 // there is nobody to send to. The pages follow each other as the debug
 // lines tell, the pcards.dbf rows are read by python's dbfread, the shots of
@@ -102,10 +103,12 @@ protected:
         }
         return cards;
     }
-    // The red pin of a card pinned straight in the slot (board coordinates
-    // of the pin point plus the pin's place on the picture).
+    // The red pin of a card pinned in the slot (board coordinates of the
+    // pin point plus the pin's place on the picture, the middle of its top
+    // edge, straight or on its side).
     static bool ShowsPinAt(const std::vector<std::uint8_t>& shot, int slot) {
-        const int x = pwtools::kPostcardBoard.left + pwtools::kPinX[slot] + pwtools::kPinnedWidth / 2;
+        const int across = pwtools::kPinLine[slot] == 0 ? pwtools::kPinnedWidth : pwtools::kPinnedHeight;
+        const int x = pwtools::kPostcardBoard.left + pwtools::kPinX[slot] + across / 2;
         const int y = pwtest::kShotCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[slot] + 12;
         return PixelAt(shot, x, y) == std::array<std::uint8_t, 3>{204, 0, 0};
     }
@@ -150,8 +153,8 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     EXPECT_EQ(copy->from, ann);
     EXPECT_EQ(copy->message1, "Hello from the sea");
     ASSERT_GE(copy->position, 0);
-    ASSERT_LT(copy->position, pwtools::kPostcardEntryCount);
-    EXPECT_EQ(copy->attitude, copy->position % 2);
+    ASSERT_LT(copy->position, pwtools::kPostcardSlotCount);
+    EXPECT_EQ(copy->attitude, pwtools::kPinLine[copy->position]);
     for (const auto& row : ReadTable("users.dbf", "NAME,NEWPOST"))
         if (row.size() == 2 && row[0] == "Bob") {
             EXPECT_EQ(row[1], "1");
@@ -163,9 +166,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-users.png", 0x9c7874e0u);
     CheckShot("pc-written.png", 0x0321c66cu);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
-    if (copy->attitude == 0) {
-        EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
-    }
+    EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
     EXPECT_NE(annBoard, pwtest::ShotPixels(dir_ / "pc-board-empty.png"));
 
     // The reading: Bob picked in the user list; the card from his board.
@@ -179,12 +180,9 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
         if (c.user != bob) continue;
         // Pinned at last, and kept so.
         ASSERT_GE(c.position, 0);
-        ASSERT_LT(c.position, pwtools::kPostcardEntryCount);
-        EXPECT_EQ(c.attitude, c.position % 2);
-        const std::vector<std::uint8_t> bobBoard = pwtest::ShotPixels(dir_ / "pc-board-bob.png");
-        if (c.attitude == 0) {
-            EXPECT_TRUE(ShowsPinAt(bobBoard, c.position));
-        }
+        ASSERT_LT(c.position, pwtools::kPostcardSlotCount);
+        EXPECT_EQ(c.attitude, pwtools::kPinLine[c.position]);
+        EXPECT_TRUE(ShowsPinAt(pwtest::ShotPixels(dir_ / "pc-board-bob.png"), c.position));
     }
     CheckShot("pc-read-rear.png", 0x720330a4u);
     // The back read is the back written, locked, with the sender's mark.
@@ -220,61 +218,77 @@ TEST_F(PostcardsPage, TheSendersOwnCopyIsReadOnly) {
     }
 }
 
-// Ann's board with all four slots taken (tools/sample/postcards-pinned.replay
+// Ann's board with all ten slots taken (tools/sample/postcards-pinned.replay
 // after postcards.replay, the slots drawn from a fixed seed): the cards
-// spread over the board's four quarters, meeting in its middle; each pinned
-// picture is the card itself, drawn whole. Beside the cards the cork shows,
-// and each card's grey outline shows wherever no later card lies over it:
-// no box of any colour stands round a card, nor over the card beneath.
+// spread over the board's four quarters, each in a slot of its own; each
+// pinned picture is the card itself, drawn whole. Beside the cards the
+// cork shows, and each card's grey outline shows wherever no later card
+// lies over it: no box of any colour stands round a card, nor over the
+// card beneath. Each card's pin shows, whatever lies over it.
 TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     ASSERT_EQ(RunSample(SampleReplay("postcards.replay"), "--seed 1", "/start=2"), 0) << Out();
     ASSERT_EQ(RunSample(SampleReplay("postcards-pinned.replay"), "--seed 1 --debug=pages", "/start=2"), 0) << Out();
     const int ann = UserIds()["Ann"];
     // Ann's cards in the order the board draws them, each where its slot
-    // pins it, straight in the even slots and on its side in the odd ones.
+    // pins it, straight or on its side as the slot's line gives.
     struct Placed {
         int left, top, right, bottom;  // screen pixels, right and bottom outside
         bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     };
     std::vector<Placed> placed;
-    std::vector<bool> slotTaken(pwtools::kPostcardEntryCount, false);
+    std::vector<int> slots;
+    std::vector<bool> slotTaken(pwtools::kPostcardSlotCount, false);
     for (const CardRow& c : Cards()) {
         if (c.user != ann) continue;
         ASSERT_GE(c.position, 0);
-        ASSERT_LT(c.position, pwtools::kPostcardEntryCount);
+        ASSERT_LT(c.position, pwtools::kPostcardSlotCount);
         EXPECT_FALSE(slotTaken[static_cast<std::size_t>(c.position)]) << c.position;
         slotTaken[static_cast<std::size_t>(c.position)] = true;
+        EXPECT_EQ(c.attitude, pwtools::kPinLine[c.position]);
         const bool turned = c.attitude == 1;
         const int left = pwtools::kPostcardBoard.left + pwtools::kPinX[c.position];
         const int top = pwtest::kShotCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[c.position];
         placed.push_back(Placed{left, top, left + (turned ? pwtools::kPinnedHeight : pwtools::kPinnedWidth),
                                 top + (turned ? pwtools::kPinnedWidth : pwtools::kPinnedHeight)});
+        slots.push_back(c.position);
     }
-    ASSERT_EQ(placed.size(), static_cast<std::size_t>(pwtools::kPostcardEntryCount));
+    ASSERT_EQ(placed.size(), static_cast<std::size_t>(pwtools::kPostcardSlotCount));
     // The cards spread over the board: each quarter of it holds the middle
-    // of one card.
+    // of a card.
     std::set<int> quarters;
     const pwtools::SampleControl& b = pwtools::kPostcardBoard;
     const int middleX = b.left + (b.right - b.left) / 2;
     const int middleY = pwtest::kShotCaption + b.top + (b.bottom - b.top) / 2;
-    for (const Placed& p : placed)
+    for (const Placed& p : placed) {
         quarters.insert(((p.left + p.right) / 2 < middleX ? 0 : 1) + ((p.top + p.bottom) / 2 < middleY ? 0 : 2));
+        // Nothing off the board.
+        EXPECT_GE(p.left, b.left);
+        EXPECT_LE(p.right, b.right);
+        EXPECT_GE(p.top, pwtest::kShotCaption + b.top);
+        EXPECT_LE(p.bottom, pwtest::kShotCaption + b.bottom);
+    }
     EXPECT_EQ(quarters.size(), 4u) << "the cards are not spread over the board";
 
-    const std::vector<std::uint8_t> board = pwtest::ShotPixels(dir_ / "pin-board-4.png");
+    const std::vector<std::uint8_t> board = pwtest::ShotPixels(dir_ / "pin-board-10.png");
     ASSERT_EQ(board.size(), 640u * 480u * 3u);
     const std::array<std::uint8_t, 3> cork{204, 153, 51};
     const std::array<std::uint8_t, 3> speckle{153, 102, 51};
     const std::array<std::uint8_t, 3> outline{153, 153, 153};
     int notCork = 0;
     int notOutline = 0;
+    int overlapping = 0;
     for (int y = pwtest::kShotCaption + b.top; y < pwtest::kShotCaption + b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
             // The card drawn last of those here lies on top.
             const Placed* top = nullptr;
+            int here = 0;
             for (const Placed& p : placed)
-                if (p.Holds(x, y)) top = &p;
+                if (p.Holds(x, y)) {
+                    top = &p;
+                    ++here;
+                }
+            if (here > 1) ++overlapping;
             const std::array<std::uint8_t, 3> pixel = PixelAt(board, x, y);
             if (top == nullptr) {
                 if (pixel != cork && pixel != speckle) ++notCork;
@@ -284,12 +298,88 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
             }
         }
     }
+    EXPECT_GT(overlapping, 0) << "no card lies over another";
     EXPECT_EQ(notCork, 0) << "board pixels beside the cards that are not cork";
     EXPECT_EQ(notOutline, 0) << "pixels of a card's edge on top that are not its outline";
-    CheckShot("pin-board-4.png", 0xb7b14182u);
-    // A click where all four overlap opens the card on top, the last one
-    // sent ("Sand again").
-    CheckShot("pin-top-rear.png", 0xbf7001a8u);
+    for (const int slot : slots) EXPECT_TRUE(ShowsPinAt(board, slot)) << "the pin of the card in slot " << slot;
+    CheckShot("pin-board-10.png", 0x13c5a61du);
+    // A click where the top row's first two cards lie over each other
+    // opens the one on top, the later of the two ("Snow on the peaks").
+    CheckShot("pin-top-rear.png", 0x97834223u);
+}
+
+// A card sent to a user whose own copies fill her board
+// (tools/sample/postcards-received.replay after postcards-pinned.replay):
+// it takes the slot of her oldest copy, which goes to make room for it, so
+// it shows on her board in a slot of its own and opens with a click there;
+// the card she writes next takes the slot of her oldest copy in turn and
+// leaves the received card where it is.
+TEST_F(PostcardsPage, ACardSentToAFullBoardShowsInASlotOfItsOwn) {
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    ASSERT_EQ(RunSample(SampleReplay("postcards.replay"), "--seed 1", "/start=2"), 0) << Out();
+    ASSERT_EQ(RunSample(SampleReplay("postcards-pinned.replay"), "--seed 1", "/start=2"), 0) << Out();
+    ASSERT_EQ(RunSample(SampleReplay("postcards-received.replay"), "--seed 1 --debug=pages", "/start=2"), 0) << Out();
+    std::map<std::string, int> ids = UserIds();
+    const int ann = ids["Ann"];
+    const int bob = ids["Bob"];
+    const std::string login =
+        "wait 3500\nclick 120 425\nwait 800\ndblclick 300 150\nwait 800\nclick 520 425\nwait 4000\n"
+        "click 289 364\nwait 2000\n";
+    // Ann's cards: each in a slot of its own, Bob's among them; the slot
+    // that Bob's holds.
+    const auto slotOfBobs = [&]() {
+        int received = -1;
+        int cards = 0;
+        std::set<int> slots;
+        for (const CardRow& c : Cards()) {
+            if (c.user != ann) continue;
+            ++cards;
+            EXPECT_TRUE(slots.insert(c.position).second) << "two cards in slot " << c.position;
+            EXPECT_GE(c.position, 0);
+            EXPECT_LT(c.position, pwtools::kPostcardSlotCount);
+            if (c.from == bob) received = c.position;
+        }
+        EXPECT_EQ(cards, pwtools::kPostcardSlotCount);
+        return received;
+    };
+    // Ann logs in and looks at her board, where the card is pinned.
+    ASSERT_EQ(RunSample(Replay("received-look.replay", login + "shot recv-board.png\nquit\n"), "--seed 1",
+                        "/start=2"),
+              0);
+    const int slot = slotOfBobs();
+    ASSERT_GE(slot, 0) << "Bob's card is not on Ann's board";
+    ASSERT_LT(slot, pwtools::kPostcardSlotCount);
+    EXPECT_TRUE(ShowsPinAt(pwtest::ShotPixels(dir_ / "recv-board.png"), slot));
+    // Again: a click on the middle of its slot opens it; then Ann writes
+    // one more card.
+    const bool turned = pwtools::kPinLine[slot] == 1;
+    const int x = pwtools::kPostcardBoard.left + pwtools::kPinX[slot] +
+                  (turned ? pwtools::kPinnedHeight : pwtools::kPinnedWidth) / 2;
+    const int y = pwtest::kShotCaption + pwtools::kPostcardBoard.top + pwtools::kPinY[slot] +
+                  (turned ? pwtools::kPinnedWidth : pwtools::kPinnedHeight) / 2;
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("received-read.replay",
+                               login + "shot recv-board-again.png\nclick " + std::to_string(x) + " " +
+                                   std::to_string(y) +
+                                   "\nwait 2500\nshot recv-rear.png\nclick 500 452\nwait 1500\nclick 540 125\n"
+                                   "wait 2500\nclick 395 370\nwait 800\ndblclick 300 160\nwait 500\ntype One more\n"
+                                   "click 140 452\nwait 2000\nshot recv-board-after.png\nquit\n"),
+                        "--seed 1 --debug=pages", "/start=2"),
+              0);
+    const std::string out = Out().substr(before);
+    // The click opened Bob's card, the city's.
+    EXPECT_TRUE(InOrder(out, {"change to page 340", "open page 343", "change to page 344", "change to page 340"}))
+        << out;
+    EXPECT_EQ(slotOfBobs(), slot);
+    EXPECT_TRUE(ShowsPinAt(pwtest::ShotPixels(dir_ / "recv-board-after.png"), slot));
+    // The card on top in its slot is Bob's, before and after Ann's next
+    // card: the board shows it there as the click opened it.
+    const auto card = [this, x, y](const char* shot) {
+        return pwtest::Rgb(dir_ / shot, x - 40, y - 40, 80, 80);
+    };
+    EXPECT_NE(card("recv-board-again.png"), 0u);
+    EXPECT_EQ(card("recv-board-again.png"), card("recv-board-after.png"));
+    CheckShot("recv-rear.png", 0x4f3275c2u);  // "From Bob", from Bob to Ann
 }
 
 // A card whose TO is empty is not sent: SEND leaves it on the screen to be
@@ -366,7 +456,7 @@ TEST_F(PostcardsPage, ReadingACardAgainAndAgainLeavesNoPictureBehind) {
         std::string text =
             "wait 3500\nclick 120 425\nwait 800\ndblclick 300 170\nwait 800\nclick 520 425\nwait 4000\n"
             "click 289 364\nwait 2000\n";
-        for (int i = 0; i < readings; ++i) text += "click 230 265\nwait 2000\nclick 500 452\nwait 1500\n";
+        for (int i = 0; i < readings; ++i) text += "click 230 400\nwait 2000\nclick 500 452\nwait 1500\n";
         text += "quit\n";
         const std::size_t before = Out().size();
         EXPECT_EQ(RunSample(Replay("read" + std::to_string(readings) + ".replay", text), "--debug=pages,graphics",

@@ -224,7 +224,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-board.png", 0x262683ddu},
         {"again-card-front.png", 0x8860c9b2u},
         {"again-card-written.png", 0x9577598cu},
-        {"again-board-sent.png", 0x04e88346u},
+        {"again-board-sent.png", 0xcaa3152cu},
     });
     // Ann's row of the users, selected, reads white on navy.
     const pwtools::LoginControl& popup = pwtools::kUserListPopup;
@@ -251,15 +251,15 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"read-passport.png", 0x06f61680u},
         {"read-passport-bob.png", 0xfba19829u},
         {"read-bedroom.png", 0x1536b3cfu},
-        {"read-board.png", 0x3ee34303u},
-        {"read-card-front.png", 0xe1d2e5e8u},
+        {"read-board.png", 0x12891290u},
+        {"read-card-front.png", 0x88f2273bu},
         {"read-card-rear.png", 0x42097360u},
-        {"read-board-after.png", 0x3ee34303u},
+        {"read-board-after.png", 0x12891290u},
     });
     EXPECT_TRUE(BedroomAsItsPicture("read-bedroom.png"));
     EXPECT_EQ(ClientHash(ReadShot(shots / "read-board-after.png")), ClientHash(ReadShot(shots / "read-board.png")));
     EXPECT_EQ(DbfRows(tables / "pcards.dbf", cardFields),
-              "0|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n1|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|3\n");
+              "0|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|0\n1|2|0|Ann|Bob|Hello from Ann|5 Mill Ln|Ford|7\n");
     EXPECT_EQ(DbfRows(tables / "users.dbf", userFields), "0|Ann|10|2 Low Rd|Dale|1|0\n1|Bob|12|5 Mill Ln|Ford|0|0\n");
     for (const std::string& out : {first, second, output}) EXPECT_EQ(out.find("does not load"), std::string::npos) << out;
 }

@@ -128,11 +128,15 @@ ActionRecord HideChooseNote() {
     return CommandAction(script);
 }
 
+ValueRecord Disabled(std::int32_t object) { return ValueRecord::Object(object, kPropDisabled, kLogical); }
+
 // As the back opens: a button that the card does not let be clicked (SEND
 // and CHOOSE WHO on a card read from the board, CHOOSE WHO with nobody else
 // to write to) does not close the page when clicked, which keeps its
-// hotspot from acting; it shows greyed. With nobody else to write to, SEND
-// is dead too and a note says why: there is nobody to send the card to.
+// hotspot from acting; it shows greyed, and its hotspot is disabled, so
+// that the pointer over it meets the greyed picture and shows the arrow,
+// not a hand. With nobody else to write to, SEND is dead too and a note
+// says why: there is nobody to send the card to.
 ActionRecord GreyDeadButtons() {
     ScriptRecord script;
     script.assignments.push_back({Visible(kRearNobodyNoteId),
@@ -143,7 +147,10 @@ ActionRecord GreyDeadButtons() {
     for (const auto& [cover, hotspot] : {std::pair{kRearSendDeadId, kRearSendId},
                                          std::pair{kRearChooserDeadId, kRearChooserId}})
         script.assignments.push_back({Visible(cover), Tokens({kTokOperand, kTokNot}, {Live(hotspot)})});
-    script.code = {kOpStatement, 0, kOpStatement, 1, kOpStatement, 2, kOpStatement, 3};
+    for (const std::int32_t hotspot : {kRearSendId, kRearChooserId})
+        script.assignments.push_back(
+            {ExpressionRecord::Of(Disabled(hotspot)), Tokens({kTokOperand, kTokNot}, {Live(hotspot)})});
+    script.code = {kOpStatement, 0, kOpStatement, 1, kOpStatement, 2, kOpStatement, 3, kOpStatement, 4, kOpStatement, 5};
     return CommandAction(script);
 }
 
@@ -151,7 +158,8 @@ ActionRecord GreyDeadButtons() {
 PanelObjectRecord DeadButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& name) {
     BitmapRecord picture;
     // Beneath the hotspots (which draw nothing), so that the hidden picture
-    // takes no click from them.
+    // takes no click from them; a disabled hotspot lets the pointer through
+    // to it, and its arrow.
     picture.common = Common(w, id, RectOf(at), 0, nullptr);
     picture.common.visible = 0;
     picture.image = w.AddString(name);
@@ -485,10 +493,14 @@ void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block) {
         card.flag = static_cast<std::int16_t>(i % 2);
         block.postcards.push_back(card);
     }
+    // The entries that hold only a slot: the board's again, which no
+    // POSTCARDS nor card on the board names (a card's entry is one of the
+    // three).
+    while (block.postcards.size() < static_cast<std::size_t>(kPostcardSlotCount)) block.postcards.push_back(board);
     for (std::size_t slot = 0; slot < block.postcards.size(); ++slot) {
         block.postcards[slot].pinX = kPinX[slot];
         block.postcards[slot].pinY = kPinY[slot];
-        block.postcards[slot].slotLine = static_cast<std::int32_t>(slot % 2);
+        block.postcards[slot].slotLine = kPinLine[slot];
     }
 }
 

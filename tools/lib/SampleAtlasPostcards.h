@@ -27,25 +27,29 @@ constexpr std::int32_t kPostcardUsersTemplate = 143;
 constexpr int kPostcardCount = 3;
 // The catalogue: its first entry is the user's postcard page (the board,
 // where navigation command 3 turns while no card is picked), the three
-// cards follow it; one pin slot an entry.
+// cards follow it (the stamp has a frame for each of these four).
 constexpr int kPostcardEntryCount = kPostcardCount + 1;
 constexpr std::int32_t CardEntry(int card) { return card + 1; }
+// One pin slot an entry: the entries after the cards hold a slot each and
+// nothing to write, so that each of the ten cards a user keeps has a slot
+// of its own and no card is pinned over another's place.
+constexpr int kPostcardSlotCount = 10;
 
 // Where the controls stand: page coordinates (the window's client area
 // adds the 20-row caption above them).
-// The board and, on it, where the four slots pin a card (board
-// coordinates). A card pinned straight is kPinnedWidth across and
-// kPinnedHeight down, one turned on its side (the odd slots) the other way
-// round. The slots spread over the board's four quarters like the sails
-// of a windmill, each card reaching a corner into the board's middle,
-// kPinnedCommon, so a card in any slot shows there.
+// The board and, on it, where the ten slots pin a card (board
+// coordinates). A card pinned straight (line 0) is kPinnedWidth across and
+// kPinnedHeight down, one turned on its side (line 1) the other way round.
+// Three straight cards along the top, four on their side across the
+// middle, three straight along the foot: the straight cards of a row lie
+// over each other's edges, a little askew, and each card shows its pin,
+// its picture and its name whatever lies over it.
 constexpr SampleControl kPostcardBoard{20, 50, 440, 440};
-constexpr int kPinnedWidth = 170;
-constexpr int kPinnedHeight = 120;
-constexpr int kPinX[kPostcardEntryCount] = {50, 200, 200, 100};
-constexpr int kPinY[kPostcardEntryCount] = {85, 35, 185, 185};
-constexpr int kPinnedCommonX = 210;
-constexpr int kPinnedCommonY = 195;
+constexpr int kPinnedWidth = 150;
+constexpr int kPinnedHeight = 104;
+constexpr int kPinX[kPostcardSlotCount] = {0, 135, 270, 0, 105, 210, 315, 0, 135, 270};
+constexpr int kPinY[kPostcardSlotCount] = {4, 10, 2, 118, 124, 120, 126, 282, 278, 284};
+constexpr int kPinLine[kPostcardSlotCount] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
 // The rack of cards to write, and the way back to the bedroom (where the
 // bedroom has nothing to click).
 constexpr SampleControl kPostcardRack[kPostcardCount] = {
@@ -79,8 +83,9 @@ constexpr SampleControl kPostcardUserList{20, 60, 280, 260};  // pop-up coordina
 constexpr int kPostcardUserLineHeight = 20;
 
 // The catalogue of the title state: the user's postcard page, then three
-// cards with two attitudes each and their fronts; the four overlapping
-// slots; the page the fronts turn to (title value 3).
+// cards with two attitudes each and their fronts, then the entries that
+// hold only a slot; the ten slots; the page the fronts turn to (title
+// value 3).
 void AddSamplePostcardCatalogue(PageDataWriter& w, TitleStateBlock& block);
 // Adds the templates and the pages.
 void AddSampleAtlasPostcards(PageDataWriter& w);

@@ -132,7 +132,10 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
         EXPECT_EQ(state.GetGrid(g)->m_Origin, expected.origin);
     }
     const QMCPostcardCatalogue& cards = state.GetPostcardCatalogue();
-    ASSERT_EQ(cards.GetEntryCount(), 4);
+    // The board's entry, the three cards, then the entries that hold only
+    // a slot: one slot for each of the ten cards a user keeps.
+    ASSERT_EQ(cards.GetEntryCount(), pwtools::kPostcardSlotCount);
+    EXPECT_EQ(cards.GetSlotCount(), cards.GetKeptCount());
     EXPECT_EQ(cards.GetKeptCount(), 10);
     QMCString line;
     cards.GetMessage(line, pwtools::CardEntry(2), 1);
@@ -140,7 +143,8 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(cards.GetPageId(pwtools::CardEntry(1)), pwtools::kPostcardFrontPageId + 1);
     EXPECT_EQ(cards.GetPinPosition(2).x, pwtools::kPinX[2]);
     EXPECT_EQ(cards.GetPinPosition(3).y, pwtools::kPinY[3]);
-    EXPECT_EQ(cards.GetSlotLine(1), 1);
+    EXPECT_EQ(cards.GetSlotLine(1), 0);
+    EXPECT_EQ(cards.GetSlotLine(4), 1);
     EXPECT_STREQ(cards.GetEntry(pwtools::CardEntry(0))->name.CStr(), "Postcard 1");
     // The first entry is the user's postcard page: the board, a full page.
     EXPECT_EQ(cards.GetPageId(0), pwtools::kPostcardBoardPageId);

@@ -3,7 +3,8 @@
 // it shows (over an object that names none the cursor shown before stays:
 // the hand of the link the pointer came from, over a bare wall or a picture
 // that takes the whole page); on the start page, moving from a link onto
-// the wall brings the arrow back.
+// the wall brings the arrow back; on the back of a postcard, moving from
+// NOTICEBOARD onto the greyed SEND or CHOOSE WHO does too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "stage/QMCPanel.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCTitleClasses.h"
+#include "tools/lib/SampleAtlasPostcards.h"
 #include "tools/lib/SamplePageData.h"
 
 namespace pwtest {
@@ -90,6 +92,25 @@ TEST_F(SampleCursorsTest, OnTheStartPageTheHandStaysOnTheLinksAndTheArrowOnTheWa
     EXPECT_EQ(Shown(), "Hand");
     MoveTo(600, 120);
     EXPECT_EQ(Shown(), "Arrow");
+}
+
+// The back of a postcard with nobody else to send it to (no user in the
+// users table): SEND and CHOOSE WHO stand greyed and take no click, and
+// the pointer over them shows the arrow, also when it comes from
+// NOTICEBOARD's hand.
+TEST_F(SampleCursorsTest, OnTheBackOfACardTheGreyedButtonsShowTheArrow) {
+    plat::ShowWindow(main_, plat::SW_SHOW);
+    QMCFramePages::GoToPage(pwtools::kPostcardRearPageId, 0);
+    Pump();
+    frame_->SetBusyCount(0);
+    ASSERT_EQ(FrontId(), pwtools::kPostcardRearPageId);
+    const pwtools::SampleControl back = pwtools::kPostcardRearBack;
+    for (const pwtools::SampleControl& greyed : {pwtools::kPostcardSend, pwtools::kPostcardChooser}) {
+        MoveTo(back.CentreX(), back.CentreY());
+        EXPECT_EQ(Shown(), "Hand");
+        MoveTo(greyed.CentreX(), greyed.CentreY());
+        EXPECT_EQ(Shown(), "Arrow") << greyed.left << "," << greyed.top;
+    }
 }
 
 }  // namespace
