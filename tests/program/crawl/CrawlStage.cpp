@@ -397,20 +397,16 @@ plat::RECT WindowRectOf(plat::HWND window) {
     return r;
 }
 
-// The far point of a drag from (x, y) past the screen's edge in the
-// direction where the window has the most room inside the bounds (down,
-// right, up, left at a tie); none when it has no room at all.
-bool PastTheEdge(const plat::RECT& window, const plat::RECT& bounds, int x, int y, Target* t) {
+// The direction in which the window has the most room inside the bounds
+// (0 down, 1 right, 2 up, 3 left; in that order at a tie), and that room.
+int MostRoom(const plat::RECT& window, const plat::RECT& bounds, long* most) {
     const long room[4] = {bounds.bottom - window.bottom, bounds.right - window.right, window.top - bounds.top,
                           window.left - bounds.left};
     int best = 0;
     for (int i = 1; i < 4; ++i)
         if (room[i] > room[best]) best = i;
-    if (room[best] <= 0) return false;
-    constexpr int kPast = 16;
-    t->toX = best == 1 ? plat::kScreenWidth + kPast : best == 3 ? -kPast : x;
-    t->toY = best == 0 ? plat::kScreenHeight + kPast : best == 2 ? -kPast : y;
-    return true;
+    *most = room[best];
+    return best;
 }
 
 // An object the user drags: a page's drag handle, a sprite that follows
@@ -498,14 +494,29 @@ std::vector<Target> MoveTargets() {
         // A sprite goes its own way once let go: only a page is to stay
         // where it is left.
         t.page = sprite ? "" : PageName(*top);
-        // A page that cannot move has no room to go: a drag handle on it is
-        // dragged all the same (down, where it shows it moves nothing); a
-        // sprite is let go below the window.
-        if (sprite || !PastTheEdge(window, bounds, t.x, t.y, &t)) {
-            if (movable != nullptr) return;
-            t.toX = t.x;
-            t.toY = plat::kScreenHeight + 16;
+        // Where the page has the most room; a page that cannot move has
+        // none: a drag handle on it is dragged all the same (down, where it
+        // shows it moves nothing), as a sprite is.
+        long room = 0;
+        int way = sprite ? 0 : MostRoom(window, bounds, &room);
+        if (sprite || room <= 0) {
+            if (!sprite && movable != nullptr) return;
+            way = 0;
+            room = 80;
         }
+        static constexpr int kDx[4] = {0, 1, 0, -1};
+        static constexpr int kDy[4] = {1, 0, -1, 0};
+        // Half its room that way (at most 80 pixels), let go there; and on
+        // past the screen's edge, let go there.
+        Target within = t;
+        within.name += " within";
+        const int step = static_cast<int>(std::clamp(room / 2, 8L, 80L));
+        within.toX = std::clamp(t.x + kDx[way] * step, 0, plat::kScreenWidth - 1);
+        within.toY = std::clamp(t.y + kDy[way] * step, 0, plat::kScreenHeight - 1);
+        out.push_back(within);
+        constexpr int kPast = 16;
+        t.toX = way == 1 ? plat::kScreenWidth + kPast : way == 3 ? -kPast : t.x;
+        t.toY = way == 0 ? plat::kScreenHeight + kPast : way == 2 ? -kPast : t.y;
         out.push_back(t);
     };
     for (QMCDisplayObject* object : handleOrder)

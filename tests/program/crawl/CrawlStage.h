@@ -78,10 +78,11 @@ std::vector<std::string> PagesOf(const std::string& state);
 std::vector<Target> KeyTargets();
 // Scrolls a target's list to show its item (nothing for other targets).
 void ScrollInto(const Target& target);
-// A drag of the topmost page by each place it is grabbed at (a drag
-// handle, the area its template gives) to beyond the screen's edge, in the
-// direction where the page has the most room to move; a drag handle on a
-// page that cannot move too.
+// Two drags of the topmost page by each place it is grabbed at (a drag
+// handle, the area its template gives), in the direction where the page has
+// the most room to move: to a point inside the screen ("... drag within"),
+// and to beyond the screen's edge ("... drag"); a drag handle on a page that
+// cannot move, and a sprite that follows the mouse, dragged down alike.
 std::vector<Target> MoveTargets();
 // Where the open page of that name ("14:popup") stands: its window's
 // top-left corner on the screen; false when it is not open.

@@ -841,12 +841,13 @@ bool AfterDrag(const std::string& here, const std::string& page, bool placed, in
     return false;
 }
 
-// Drags each page the user can move past the program's window and lets it
-// go there: the page follows, the mouse is let go (the next click acts as
-// without the drag), and nothing else breaks.
+// Drags each page the user can move to a new place, and past the program's
+// window, letting it go there: the page follows, the mouse is let go (the
+// next click acts as without the drag), and nothing else breaks.
 void TryMoves(const std::string& here, const std::vector<Target>& targets, const std::vector<Outcome>& ones,
               const Snapshot& folders) {
     Crawl& c = C();
+    std::set<std::string> still;  // what stays where it was dragged within the window
     for (const Target& t : MoveTargets()) {
         const std::vector<NextClick> next = NextClicks(targets, ones, here, t.page);
         const Outcome o = Try(ClickOnce(t), [&] {
@@ -863,7 +864,10 @@ void TryMoves(const std::string& here, const std::vector<Target>& targets, const
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(o) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
         if (!o.arrived || o.result.quit != 0 || o.result.boxes > 0) continue;
         const std::string drag = here + " " + At(t) + " dragged to " + std::to_string(t.toX) + "," + std::to_string(t.toY);
-        if (o.result.moved == 0) Finding("still " + t.name, drag + ": the page stays where it was");
+        // (Where it stays dragged within the window, that is the finding.)
+        const std::string handle = t.name.ends_with(" within") ? t.name.substr(0, t.name.size() - 7) : t.name;
+        if (o.result.moved == 0 && still.insert(handle).second)
+            Finding("still " + t.name, drag + ": the page stays where it was");
         if (o.result.held != 0) {
             Finding("held " + t.name, drag + " and let go there: the mouse is still held");
         } else if (o.result.next[0] != 0) {
