@@ -1,5 +1,7 @@
 #include "app/QMCMainWindowProc.h"
 
+#include <algorithm>
+
 #include "app/QMCCaretService.h"
 #include "app/QMCCursorTable.h"
 #include "app/QMCDeferredQueue.h"
@@ -19,6 +21,7 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 
 namespace {
 
@@ -172,6 +175,12 @@ plat::LRESULT DragPageByCaption(plat::HWND hwnd, QMCPageWindow* page, plat::WPAR
             plat::DrawFocusRect(screen, &outline);  // erase
             plat::POINT pt{LowWord(msg.lParam), HighWord(msg.lParam)};
             plat::ClientToScreen(hwnd, &pt);
+            // Fault mended: a point past the screen's edge (the mouse taken
+            // past the program's window with its button held) moved the page
+            // there, its caption out of the user's reach for good. The point
+            // is kept on the screen, where a display's own cursor stays.
+            pt.x = std::clamp<plat::LONG>(pt.x, 0, plat::GetSystemMetrics(plat::SM_CXSCREEN) - 1);
+            pt.y = std::clamp<plat::LONG>(pt.y, 0, plat::GetSystemMetrics(plat::SM_CYSCREEN) - 1);
             outline = start;
             plat::OffsetRect(&outline, pt.x - origin.x, pt.y - origin.y);
             if (msg.message == plat::WM_LBUTTONUP) break;
