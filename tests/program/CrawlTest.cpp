@@ -56,8 +56,8 @@ Button Back(std::int32_t id, const QMCRect& rect) { return Button{id, rect, Does
 
 struct Page {
     Page(std::uint32_t id, const char* name, std::vector<Button> buttons, bool popup = false,
-         std::vector<QMCRect> handles = {})
-        : id(id), name(name), buttons(std::move(buttons)), popup(popup), handles(std::move(handles)) {}
+         std::vector<QMCRect> handles = {}, bool titled = false)
+        : id(id), name(name), buttons(std::move(buttons)), popup(popup), handles(std::move(handles)), titled(titled) {}
     std::uint32_t id;
     const char* name;
     std::vector<Button> buttons;
@@ -66,6 +66,8 @@ struct Page {
     bool popup;
     // Drag handles (Dragger objects, ids from 20 on).
     std::vector<QMCRect> handles;
+    // A pop-up with a title bar (and a shadow), dragged by it.
+    bool titled;
 };
 
 const QMCSize kPopupSize(240, 160);
@@ -107,7 +109,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     pwtools::PageRecord page;
     page.pageType = p.popup ? KwPage::POPUP_PAGE : KwPage::BASE_PAGE;
-    page.templateId = p.popup ? 2 : 1;
+    page.templateId = p.titled ? 3 : p.popup ? 2 : 1;
     page.name = w.AddString(p.name);
     page.panels = {pwtools::PagePanelRecord{p.popup ? KwPanel::TransparentPanel : KwPanel::Display, panel}};
     w.SetBlock(static_cast<std::int32_t>(p.id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
@@ -150,7 +152,11 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     popupPanel.id = 1;
     popupPanel.size = kPopupSize;
     popup.panels = {popupPanel};
-    w.templates = {base, popup};
+    pwtools::TemplateRecord titled = popup;
+    titled.id = 3;
+    titled.miscValue = 20;  // its title bar's height
+    titled.edgeValue = 4;   // its shadow
+    w.templates = {base, popup, titled};
     for (const Page& p : pages) AddPage(w, p);
     w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
@@ -285,6 +291,15 @@ const std::vector<Planted> kPlanted = {
     {"a pop-up page with a drag handle and no panel to drag by",
      {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
       {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {QMCRect(0, 0, 200, 30)}}},
+     {},
+     "",
+     "",
+     "FOUND: "},
+    // Dragged by its title bar past the window and let go there, the pop-up
+    // keeps the point it was taken by on the screen.
+    {"a pop-up page with a title bar",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, true}},
      {},
      "",
      "",

@@ -425,8 +425,9 @@ std::vector<Target> MoveTargets() {
     QMCPageWindow* top = QMCFramePages::GetLastPage();
     if (top == nullptr || top->GetHwnd() == nullptr || !QMCFramePages::IsPageOpen(top)) return out;
     auto* movable = dynamic_cast<QMCMovablePage*>(top);
-    // A page that cannot move, with nothing on it to drag, is not looked over.
-    bool any = movable != nullptr;
+    // A page that cannot move, with nothing on it to drag, is not looked
+    // over; a page with a title bar is dragged by it.
+    bool any = movable != nullptr || top->GetTopInset() > 0;
     if (QMCPage* page = top->GetPage(); page != nullptr && !any) {
         QMCPanelList& panels = page->GetPanels();
         for (QMCPanel* p = panels.GetHead(); p != nullptr && !any; p = panels.GetNext(p)) {
@@ -441,10 +442,17 @@ std::vector<Target> MoveTargets() {
     std::map<QMCDisplayObject*, std::vector<std::pair<int, int>>> handles;
     std::map<QMCDisplayObject*, std::string> handleNames;
     std::vector<QMCDisplayObject*> handleOrder;  // in screen order
+    std::vector<std::pair<int, int>> caption;
     for (int y = std::max(window.top, 0) + 1; y < std::min(window.bottom, plat::kScreenHeight); y += 4) {
         for (int x = std::max(window.left, 0) + 1; x < std::min(window.right, plat::kScreenWidth); x += 4) {
             plat::POINT screen{x, y};
             if (plat::WindowFromPoint(screen) != top->GetHwnd()) continue;
+            if (y <= window.top + top->GetTopInset() &&
+                plat::SendMessageA(top->GetHwnd(), plat::WM_NCHITTEST, 0,
+                                   plat::MAKELPARAM(static_cast<plat::WORD>(x), static_cast<plat::WORD>(y))) == plat::HTCAPTION) {
+                caption.emplace_back(x, y);
+                continue;
+            }
             plat::POINT client = screen;
             plat::ScreenToClient(top->GetHwnd(), &client);
             const QMCPoint point(client.x, client.y);
@@ -522,6 +530,7 @@ std::vector<Target> MoveTargets() {
     for (QMCDisplayObject* object : handleOrder)
         add(handles[object], handleNames[object], dynamic_cast<QMCDragger*>(object) == nullptr);
     add(grab, PageName(*top) + "/page drag", false);
+    add(caption, PageName(*top) + "/caption drag", false);
     return out;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/QMCApp.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "platform/debug.h"
 #include "platform/keys.h"
@@ -82,6 +83,9 @@ struct Result {
     int moved = -1;
     int held = 0;
     char next[96] = {};
+    // The point of the page that was grabbed is left off the program's
+    // window, where the user cannot take it again.
+    int lost = 0;
     // The program's exit code where its loop ended (-1: not known), and a
     // hash of the user's folders then (where asked).
     int exitCode = -1;
@@ -179,6 +183,7 @@ struct Crawl {
     int moved = -1;
     int held = 0;
     std::string next;
+    int lost = 0;
     bool hashFolders = false;
 };
 
@@ -386,6 +391,7 @@ Result Observe() {
     r.clickable = plat::GetCursorPos(&at) != 0 && ClickableAt(at.x, at.y) ? 1 : 0;
     r.moved = c.moved;
     r.held = c.held;
+    r.lost = c.lost;
     Copy(r.next, sizeof(r.next), c.next);
     if (c.media) {
         // The media layer's words for a sound file it could not find or read.
@@ -818,13 +824,23 @@ std::vector<NextClick> NextClicks(const std::vector<Target>& targets, const std:
 // and the mouse is still held, then clicks the first of the next clicks
 // still on its page (one on the dragged page where it moved with it).
 // Answers whether it clicked.
-bool AfterDrag(const std::string& here, const std::string& page, bool placed, int x, int y,
+bool AfterDrag(const std::string& here, const std::string& page, bool placed, int x, int y, const plat::POINT& grabbed,
                const std::vector<NextClick>& next) {
     Crawl& c = C();
     int nowX = 0;
     int nowY = 0;
     const bool open = !page.empty() && PagePlace(page, &nowX, &nowY);
     c.moved = placed && open ? (nowX != x || nowY != y ? 1 : 0) : -1;
+    if (c.moved == 1) {
+        plat::RECT area{};
+        const plat::HWND main = QMCMainFrame::GetMainWindow();
+        plat::POINT origin{0, 0};
+        if (main != nullptr && plat::GetClientRect(main, &area) != 0 && plat::ClientToScreen(main, &origin) != 0) {
+            const long gx = grabbed.x + nowX - x - origin.x;
+            const long gy = grabbed.y + nowY - y - origin.y;
+            c.lost = gx < area.left || gy < area.top || gx >= area.right || gy >= area.bottom ? 1 : 0;
+        }
+    }
     c.held = MouseHeld() ? 1 : 0;
     if (StateName() != here) return false;
     for (const NextClick& n : next) {
@@ -858,7 +874,9 @@ void TryMoves(const std::string& here, const std::vector<Target>& targets, const
             int y = 0;
             const bool placed = PagePlace(t.page, &x, &y);
             // (The try's process leaves this frame: what it needs is copied.)
-            c.then = [here, page = t.page, placed, x, y, next] { return AfterDrag(here, page, placed, x, y, next); };
+            c.then = [here, page = t.page, placed, x, y, grabbed = plat::POINT{t.x, t.y}, next] {
+                return AfterDrag(here, page, placed, x, y, grabbed, next);
+            };
         }, folders);
         Check(o, here, t, "dragged");
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(o) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
@@ -868,6 +886,8 @@ void TryMoves(const std::string& here, const std::vector<Target>& targets, const
         const std::string handle = t.name.ends_with(" within") ? t.name.substr(0, t.name.size() - 7) : t.name;
         if (o.result.moved == 0 && still.insert(handle).second)
             Finding("still " + t.name, drag + ": the page stays where it was");
+        if (o.result.lost != 0)
+            Finding("lost " + t.name, drag + ": the page is left where the point it was taken by lies off the window");
         if (o.result.held != 0) {
             Finding("held " + t.name, drag + " and let go there: the mouse is still held");
         } else if (o.result.next[0] != 0) {
@@ -924,7 +944,7 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
                     // user's click on it does.
                     plat::SetApplicationActive(false);
                     plat::SetApplicationActive(true);
-                    return AfterDrag(here, "", false, 0, 0, next);
+                    return AfterDrag(here, "", false, 0, 0, plat::POINT{}, next);
                 };
             }
         }, folders);
@@ -1456,6 +1476,7 @@ int ProgramEnded() {
     Copy(r.state, sizeof(r.state), "(quit)");
     r.moved = c.moved;
     r.held = c.held;
+    r.lost = c.lost;
     Copy(r.next, sizeof(r.next), c.next);
     // Ended by its loop: the code the loop's quit message carries (an end
     // by exit, from a box's Abort, leaves it unknown).
