@@ -216,6 +216,12 @@ bool FillsScreen(HWND hwnd, const WindowRecord* w) {
 
 void DragMove(HWND hwnd, POINT p, void* context) {
     auto* d = static_cast<DragState*>(context);
+    // Fault mended: a point past the screen's edge (the mouse taken past the
+    // program's window with its button held) moved the window there, its
+    // caption out of the user's reach for good. The point is kept on the
+    // screen, where a display's own cursor stays.
+    p.x = std::clamp<LONG>(p.x, 0, GetSystemMetrics(SM_CXSCREEN) - 1);
+    p.y = std::clamp<LONG>(p.y, 0, GetSystemMetrics(SM_CYSCREEN) - 1);
     SetWindowPos(hwnd, nullptr, d->startRect.left + p.x - d->start.x, d->startRect.top + p.y - d->start.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
