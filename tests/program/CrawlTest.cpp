@@ -56,7 +56,7 @@ Button Back(std::int32_t id, const QMCRect& rect) { return Button{id, rect, Does
 
 struct Page {
     Page(std::uint32_t id, const char* name, std::vector<Button> buttons, bool popup = false,
-         std::vector<QMCRect> handles = {}, bool titled = false)
+         std::vector<QMCRect> handles = {}, int titled = 0)
         : id(id), name(name), buttons(std::move(buttons)), popup(popup), handles(std::move(handles)), titled(titled) {}
     std::uint32_t id;
     const char* name;
@@ -66,8 +66,10 @@ struct Page {
     bool popup;
     // Drag handles (Dragger objects, ids from 20 on).
     std::vector<QMCRect> handles;
-    // A pop-up with a title bar (and a shadow), dragged by it.
-    bool titled;
+    // A pop-up with a title bar, dragged by it: 1 as the page drags its
+    // outline (its template's inset 4, its shadow), 2 as the window's frame
+    // moves a window (no inset).
+    int titled;
 };
 
 const QMCSize kPopupSize(240, 160);
@@ -109,7 +111,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     pwtools::PageRecord page;
     page.pageType = p.popup ? KwPage::POPUP_PAGE : KwPage::BASE_PAGE;
-    page.templateId = p.titled ? 3 : p.popup ? 2 : 1;
+    page.templateId = p.titled != 0 ? 2 + p.titled : p.popup ? 2 : 1;
     page.name = w.AddString(p.name);
     page.panels = {pwtools::PagePanelRecord{p.popup ? KwPanel::TransparentPanel : KwPanel::Display, panel}};
     w.SetBlock(static_cast<std::int32_t>(p.id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
@@ -155,8 +157,11 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     pwtools::TemplateRecord titled = popup;
     titled.id = 3;
     titled.miscValue = 20;  // its title bar's height
-    titled.edgeValue = 4;   // its shadow
-    w.templates = {base, popup, titled};
+    titled.edgeValue = 4;   // its shadow, and the inset of the outline it drags
+    pwtools::TemplateRecord framed = titled;
+    framed.id = 4;
+    framed.edgeValue = 0;
+    w.templates = {base, popup, titled, framed};
     for (const Page& p : pages) AddPage(w, p);
     w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
@@ -299,7 +304,14 @@ const std::vector<Planted> kPlanted = {
     // keeps the point it was taken by on the screen.
     {"a pop-up page with a title bar",
      {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
-      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, true}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, 1}},
+     {},
+     "",
+     "",
+     "FOUND: "},
+    {"a pop-up page with a title bar that the window's frame moves",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, 2}},
      {},
      "",
      "",
