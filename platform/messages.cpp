@@ -1,6 +1,7 @@
 // The message queue: posted messages, WM_QUIT, input, WM_PAINT, WM_TIMER.
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -8,6 +9,7 @@
 #include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/screen.h"
 #include "platform/waveout_internal.h"
 #include "platform/window_record.h"
 #include "platform/windows.h"
@@ -402,6 +404,12 @@ void QueueInput(InputEvent event) {
     Queue& q = Q();
     if (event.time == 0) event.time = GetTickCount();
     if (event.kind != InputEvent::KeyDown && event.kind != InputEvent::KeyUp && event.kind != InputEvent::Char) {
+        // The pointer stays on the screen, as a display's own cursor does:
+        // a mouse held past the program's window (the window system still
+        // reports it there) is at the screen's edge, so nothing dragged
+        // with it is left out of the user's reach.
+        event.x = std::clamp(event.x, 0, kScreenWidth - 1);
+        event.y = std::clamp(event.y, 0, kScreenHeight - 1);
         q.cursor.x = event.x;
         q.cursor.y = event.y;
     }

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 #include "tests/app/FakeAction.h"
 #include "tests/app/StartupSupport.h"
 #include "tests/support/FakeServices.h"
@@ -165,6 +166,31 @@ TEST_F(MainWindowProcTest, DraggingAPopupByItsCaptionMovesItOnceOnRelease) {
     EXPECT_EQ(after.left, before.left + 40);
     EXPECT_EQ(after.top, before.top + 30);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+// Taken past the screen's edge and let go there, the caption stays under
+// the screen's last point, where the user can take it again.
+TEST_F(MainWindowProcTest, APopupDraggedByItsCaptionPastTheScreenKeepsItOnTheScreen) {
+    pages.dragInset = 4;
+    RECT before{};
+    GetWindowRect(popup, &before);
+    const POINT press{before.left + 20, before.top + 5};
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    headless::InjectMouseMove(width + 60, height + 50);
+    headless::InjectMouseRelease(width + 60, height + 50);
+    EXPECT_EQ(SendMessageA(popup, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(press.x, press.y)), 0);
+    RECT after{};
+    GetWindowRect(popup, &after);
+    EXPECT_EQ(after.left, before.left + (width - 1 - press.x));
+    EXPECT_EQ(after.top, before.top + (height - 1 - press.y));
+    headless::InjectMouseMove(-40, -30);
+    headless::InjectMouseRelease(-40, -30);
+    const POINT again{after.left + 20, after.top + 5};
+    EXPECT_EQ(SendMessageA(popup, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(again.x, again.y)), 0);
+    GetWindowRect(popup, &after);
+    EXPECT_EQ(after.left, before.left - press.x);
+    EXPECT_EQ(after.top, before.top - press.y);
 }
 
 TEST_F(MainWindowProcTest, ReleasingOverTheSystemMenuBoxClosesThePopup) {

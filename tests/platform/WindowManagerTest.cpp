@@ -143,6 +143,29 @@ TEST_F(WindowManager, DraggingTheCaptionMovesTheWindowAndAPressOnCloseClosesIt) 
     EXPECT_FALSE(IsWindow(w));
 }
 
+// Taken past the screen's edge, the caption stays under the screen's last
+// point, where the user can take it again.
+TEST_F(WindowManager, ACaptionDraggedPastTheScreenStaysOnIt) {
+    HWND w = Make("main", kCaptioned, 100, 50, 300, 200);
+    headless::InjectMouseMove(200, 55);
+    headless::InjectMousePress(200, 55);
+    headless::InjectMouseMove(700, 530);
+    headless::InjectMouseRelease(700, 530);
+    headless::PumpMessages();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 100 + (GetSystemMetrics(SM_CXSCREEN) - 1 - 200));
+    EXPECT_EQ(r.top, 50 + (GetSystemMetrics(SM_CYSCREEN) - 1 - 55));
+    headless::InjectMouseMove(r.left + 100, r.top + 5);
+    headless::InjectMousePress(r.left + 100, r.top + 5);
+    headless::InjectMouseMove(-60, -40);
+    headless::InjectMouseRelease(-60, -40);
+    headless::PumpMessages();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, -100);
+    EXPECT_EQ(r.top, -5);
+}
+
 TEST_F(WindowManager, AltF4ClosesTheTopLevelWindowUnlessItsClassHasNoCloseBox) {
     HWND w = Make("main", kCaptioned, 0, 0, 300, 200);
     HWND locked = Make("locked", kCaptioned, 320, 0, 300, 200, RGB(255, 255, 255), "WmNoClose");

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/DataVersionFile.h"
@@ -38,8 +39,8 @@ const QMCRect kMiddle(260, 200, 380, 240);
 const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
-// the program, play a wave.
-enum class Does { To, Back, Quit, Wave };
+// the program, play a wave, open a pop-up page, close its own pop-up page.
+enum class Does { To, Back, Quit, Wave, Open, Close };
 
 struct Button {
     std::int32_t id;
@@ -55,14 +56,34 @@ Button To(std::int32_t id, const QMCRect& rect, std::uint32_t page, const char* 
 Button Back(std::int32_t id, const QMCRect& rect) { return Button{id, rect, Does::Back}; }
 
 struct Page {
+    Page(std::uint32_t id, const char* name, std::vector<Button> buttons, bool popup = false,
+         std::vector<QMCRect> handles = {}, int titled = 0, int pane = 0)
+        : id(id),
+          name(name),
+          buttons(std::move(buttons)),
+          popup(popup),
+          handles(std::move(handles)),
+          titled(titled),
+          pane(pane) {}
     std::uint32_t id;
     const char* name;
     std::vector<Button> buttons;
+    // A pop-up page (kPopupSize, over the page that opens it), its one
+    // panel not a display panel.
+    bool popup;
+    // Drag handles (Dragger objects, ids from 20 on).
+    std::vector<QMCRect> handles;
+    // A pop-up with a title bar, dragged by it: 1 as the page drags its
+    // outline (its template's inset 4, its shadow), 2 as the window's frame
+    // moves a window (no inset).
+    int titled;
     // A help pane of a tall picture with its scroll bar at its right: the
     // pane names that bar (kOwnBar), or a second bar at its left, leaving
     // the right one with nothing to scroll (kOtherBar).
     int pane = 0;
 };
+
+const QMCSize kPopupSize(240, 160);
 
 constexpr int kOwnBar = 1;
 constexpr int kOtherBar = 2;
@@ -110,7 +131,7 @@ bool WritePanePictures(const fs::path& data) {
 }
 
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
-    const QMCSize size(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
+    const QMCSize size = p.popup ? kPopupSize : QMCSize(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     pwtools::BitmapRecord picture;
     picture.common.id = 1;
     picture.common.rect = QMCRect(0, 0, size.width, size.height);
@@ -124,20 +145,32 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
         button.common.rect = b.rect;
         button.common.zOrder = 2;
         button.common.cursor = w.AddString(b.cursor);
-        pwtools::ActionRecord action = b.does == Does::Back   ? pwtools::NavControlRecord(w, 23)
-                                       : b.does == Does::Quit ? pwtools::QuitRecord()
-                                       : b.does == Does::Wave ? pwtools::PlayWaveRecord("\\nowave")
-                                                              : pwtools::ChangePageAction(b.to, 0);
+        pwtools::ActionRecord action = b.does == Does::Back    ? pwtools::NavControlRecord(w, 23)
+                                       : b.does == Does::Quit  ? pwtools::QuitRecord()
+                                       : b.does == Does::Wave  ? pwtools::PlayWaveRecord("\\nowave")
+                                       : b.does == Does::Open  ? pwtools::OpenPageAction(b.to, 0)
+                                       : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
+                                                               : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
         button.down = w.AddString("button");
         panel.objects.push_back(pwtools::ButtonObject(button));
     }
     if (p.pane != 0) AddPane(w, p.pane, panel);
+    std::int32_t handleId = 20;
+    for (const QMCRect& r : p.handles) {
+        pwtools::DisplayObjectRecord handle;
+        handle.id = handleId++;
+        handle.rect = r;
+        handle.zOrder = 1;
+        handle.cursor = w.AddString("Hand");
+        panel.objects.push_back({KwObj::Dragger, [handle](QMCOutArchive& out) { pwtools::WriteDisplayObject(out, handle); }});
+    }
     pwtools::PageRecord page;
-    page.templateId = 1;
+    page.pageType = p.popup ? KwPage::POPUP_PAGE : KwPage::BASE_PAGE;
+    page.templateId = p.titled != 0 ? 2 + p.titled : p.popup ? 2 : 1;
     page.name = w.AddString(p.name);
-    page.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
+    page.panels = {pwtools::PagePanelRecord{p.popup ? KwPanel::TransparentPanel : KwPanel::Display, panel}};
     w.SetBlock(static_cast<std::int32_t>(p.id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
 }
 
@@ -162,7 +195,30 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     display.id = 1;
     display.size = size;
     base.panels = {display};
-    w.templates = {base};
+    pwtools::TemplateRecord popup;
+    popup.pageType = KwPage::POPUP_PAGE;
+    popup.id = 2;
+    popup.anchorFlag = 1;
+    popup.anchorTemplateId = 1;
+    popup.anchorPanelId = 1;
+    popup.size = kPopupSize;
+    popup.positionFlag = 1;
+    popup.position = QMCPoint(200, 140);
+    popup.singleInstance = 1;
+    popup.panelIds = {1};
+    pwtools::PanelRecord popupPanel;
+    popupPanel.type = KwPanel::TransparentPanel;
+    popupPanel.id = 1;
+    popupPanel.size = kPopupSize;
+    popup.panels = {popupPanel};
+    pwtools::TemplateRecord titled = popup;
+    titled.id = 3;
+    titled.miscValue = 20;  // its title bar's height
+    titled.edgeValue = 4;   // its shadow, and the inset of the outline it drags
+    pwtools::TemplateRecord framed = titled;
+    framed.id = 4;
+    framed.edgeValue = 0;
+    w.templates = {base, popup, titled, framed};
     for (const Page& p : pages) AddPage(w, p);
     w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
@@ -297,12 +353,12 @@ const std::vector<Planted> kPlanted = {
      "",
      "--plant crashed=2:two"},
     {"a scroll bar whose thumb drag moves nothing",
-     {{1, "one", {}, kOtherBar}},
+     {Page(1, "one", {}, false, {}, 0, kOtherBar)},
      {},
      "",
      "FOUND: still 1:one/1.21 drag",
      ""},
-    {"a scroll bar whose thumb drag scrolls its pane", {{1, "one", {}, kOwnBar}}, {}, "", "", "still "},
+    {"a scroll bar whose thumb drag scrolls its pane", {Page(1, "one", {}, false, {}, 0, kOwnBar)}, {}, "", "", "still "},
     {"a log-in form that logs nobody in",
      {{1, "one", {To(3, kMiddle, 2)}}, {2, "two", {Back(3, kMiddle)}}},
      {},
@@ -321,6 +377,34 @@ const std::vector<Planted> kPlanted = {
      "",
      "FOUND: quick 2:two/1.3 > 4:four",
      ""},
+    {"a drag handle on a page that cannot move", {{1, "one", {}, false, {kMiddle}}}, {}, "",
+     "FOUND: still 1:one/1.20 drag", ""},
+    // Dragged by its handle past the window and let go there, the pop-up
+    // moves, lets the mouse go (the next click, beside it, closes it) and
+    // its window's frame closes the program as closing the window does.
+    {"a pop-up page with a drag handle and no panel to drag by",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {QMCRect(0, 0, 200, 30)}}},
+     {},
+     "",
+     "",
+     "FOUND: "},
+    // Dragged by its title bar past the window and let go there, the pop-up
+    // keeps the point it was taken by on the screen.
+    {"a pop-up page with a title bar",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, 1}},
+     {},
+     "",
+     "",
+     "FOUND: "},
+    {"a pop-up page with a title bar that the window's frame moves",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true, {}, 2}},
+     {},
+     "",
+     "",
+     "FOUND: "},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

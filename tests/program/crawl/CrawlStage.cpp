@@ -7,11 +7,15 @@
 #include <sstream>
 #include <strings.h>
 
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCGeometry.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 #include "app/QMCPageHistory.h"
 #include "stage/QMCAnimHotspot.h"
 #include "stage/QMCBasicHotspot.h"
@@ -19,13 +23,17 @@
 #include "stage/QMCCollage.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEditBox.h"
+#include "stage/QMCFramedPage.h"
 #include "stage/QMCListDataSource.h"
+#include "stage/QMCPage.h"
 #include "stage/QMCPageWindow.h"
 #include "stage/QMCPanel.h"
 #include "stage/QMCScrollBar.h"
+#include "stage/QMCSprite.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "title/data/QMCTitleState.h"
+#include "title/screens/QMCDragger.h"
 #include "title/screens/QMCWorldMap.h"
 
 namespace crawl {
@@ -379,6 +387,261 @@ std::vector<Target> FindTargets() {
     for (Target& t : targets)
         if (int n = seen[t.name]++; n > 0) t.name += "#" + std::to_string(n + 1);
     return targets;
+}
+
+namespace {
+
+plat::RECT WindowRectOf(plat::HWND window) {
+    plat::RECT r{};
+    plat::GetWindowRect(window, &r);
+    return r;
+}
+
+// The direction in which the window has the most room inside the bounds
+// (0 down, 1 right, 2 up, 3 left; in that order at a tie), and that room.
+int MostRoom(const plat::RECT& window, const plat::RECT& bounds, long* most) {
+    const long room[4] = {bounds.bottom - window.bottom, bounds.right - window.right, window.top - bounds.top,
+                          window.left - bounds.left};
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (room[i] > room[best]) best = i;
+    *most = room[best];
+    return best;
+}
+
+// An object the user drags: a page's drag handle, a sprite that follows
+// the mouse.
+bool Dragged(QMCDisplayObject* object) {
+    if (object == nullptr || !object->IsVisible()) return false;
+    if (dynamic_cast<QMCDragger*>(object) != nullptr) return true;
+    auto* sprite = dynamic_cast<QMCSprite*>(object);
+    return sprite != nullptr && (sprite->GetOptions() & kSpriteDraggable) != 0;
+}
+
+}  // namespace
+
+std::vector<Target> MoveTargets() {
+    std::vector<Target> out;
+    QMCPageWindow* top = QMCFramePages::GetLastPage();
+    if (top == nullptr || top->GetHwnd() == nullptr || !QMCFramePages::IsPageOpen(top)) return out;
+    auto* movable = dynamic_cast<QMCMovablePage*>(top);
+    // A page that cannot move, with nothing on it to drag, is not looked
+    // over; a page with a title bar is dragged by it.
+    bool any = movable != nullptr || top->GetTopInset() > 0;
+    if (QMCPage* page = top->GetPage(); page != nullptr && !any) {
+        QMCPanelList& panels = page->GetPanels();
+        for (QMCPanel* p = panels.GetHead(); p != nullptr && !any; p = panels.GetNext(p)) {
+            QMCDisplayObjectList& objects = p->GetObjectList();
+            for (QMCDisplayObject* o = objects.GetHead(); o != nullptr && !any; o = objects.GetNext(o)) any = Dragged(o);
+        }
+    }
+    if (!any) return out;
+    const plat::RECT window = WindowRectOf(top->GetHwnd());
+    // The points where the page takes a drag, and each drag handle's.
+    std::vector<std::pair<int, int>> grab;
+    std::map<QMCDisplayObject*, std::vector<std::pair<int, int>>> handles;
+    std::map<QMCDisplayObject*, std::string> handleNames;
+    std::vector<QMCDisplayObject*> handleOrder;  // in screen order
+    std::vector<std::pair<int, int>> caption;
+    for (int y = std::max(window.top, 0) + 1; y < std::min(window.bottom, plat::kScreenHeight); y += 4) {
+        for (int x = std::max(window.left, 0) + 1; x < std::min(window.right, plat::kScreenWidth); x += 4) {
+            plat::POINT screen{x, y};
+            if (plat::WindowFromPoint(screen) != top->GetHwnd()) continue;
+            if (y <= window.top + top->GetTopInset() &&
+                plat::SendMessageA(top->GetHwnd(), plat::WM_NCHITTEST, 0,
+                                   plat::MAKELPARAM(static_cast<plat::WORD>(x), static_cast<plat::WORD>(y))) == plat::HTCAPTION) {
+                caption.emplace_back(x, y);
+                continue;
+            }
+            plat::POINT client = screen;
+            plat::ScreenToClient(top->GetHwnd(), &client);
+            const QMCPoint point(client.x, client.y);
+            QMCDisplayObject* object = nullptr;
+            QMCPanel* panel = top->PanelAt(point);
+            if (panel != nullptr && !panel->IsClosed()) object = panel->FindObjectAt(panel->ToContent(point));
+            if (Dragged(object)) {
+                if (handles.count(object) == 0) handleOrder.push_back(object);
+                handles[object].emplace_back(x, y);
+                handleNames[object] = PageName(*top) + "/" + std::to_string(panel->GetId()) + "." +
+                                      std::to_string(object->GetId()) + " drag";
+            } else if (movable != nullptr && movable->IsInGrabArea(point) != 0) {
+                grab.emplace_back(x, y);
+            }
+        }
+    }
+    const plat::RECT screen{0, 0, plat::kScreenWidth, plat::kScreenHeight};
+    plat::RECT bounds = screen;
+    if (movable != nullptr) {
+        const QMCRect& b = movable->GetDragBounds();
+        bounds = plat::RECT{b.left, b.top, b.right, b.bottom};
+    }
+    // Each at its point nearest the middle of its points.
+    auto add = [&](const std::vector<std::pair<int, int>>& points, const std::string& name, bool sprite) {
+        if (points.empty()) return;
+        long sx = 0;
+        long sy = 0;
+        for (const auto& [x, y] : points) {
+            sx += x;
+            sy += y;
+        }
+        const long cx = sx / static_cast<long>(points.size());
+        const long cy = sy / static_cast<long>(points.size());
+        Target t;
+        long best = LONG_MAX;
+        for (const auto& [x, y] : points) {
+            const long d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d < best) {
+                best = d;
+                t.x = x;
+                t.y = y;
+            }
+        }
+        t.name = name;
+        t.drag = true;
+        t.move = true;
+        // A sprite goes its own way once let go: only a page is to stay
+        // where it is left.
+        t.page = sprite ? "" : PageName(*top);
+        // Where the page has the most room; a page that cannot move has
+        // none: a drag handle on it is dragged all the same (down, where it
+        // shows it moves nothing), as a sprite is.
+        long room = 0;
+        int way = sprite ? 0 : MostRoom(window, bounds, &room);
+        if (sprite || room <= 0) {
+            if (!sprite && movable != nullptr) return;
+            way = 0;
+            room = 80;
+        }
+        static constexpr int kDx[4] = {0, 1, 0, -1};
+        static constexpr int kDy[4] = {1, 0, -1, 0};
+        // Half its room that way (at most 80 pixels), let go there; and on
+        // past the screen's edge, let go there.
+        Target within = t;
+        within.name += " within";
+        const int step = static_cast<int>(std::clamp(room / 2, 8L, 80L));
+        within.toX = std::clamp(t.x + kDx[way] * step, 0, plat::kScreenWidth - 1);
+        within.toY = std::clamp(t.y + kDy[way] * step, 0, plat::kScreenHeight - 1);
+        out.push_back(within);
+        constexpr int kPast = 16;
+        t.toX = way == 1 ? plat::kScreenWidth + kPast : way == 3 ? -kPast : t.x;
+        t.toY = way == 0 ? plat::kScreenHeight + kPast : way == 2 ? -kPast : t.y;
+        out.push_back(t);
+    };
+    for (QMCDisplayObject* object : handleOrder)
+        add(handles[object], handleNames[object], dynamic_cast<QMCDragger*>(object) == nullptr);
+    add(grab, PageName(*top) + "/page drag", false);
+    add(caption, PageName(*top) + "/caption drag", false);
+    return out;
+}
+
+bool PagePlace(const std::string& page, int* x, int* y) {
+    for (QMCPageWindow* p : PageWindows().OpenPages()) {
+        if (p->GetHwnd() == nullptr || PageName(*p) != page) continue;
+        const plat::RECT r = WindowRectOf(p->GetHwnd());
+        *x = r.left;
+        *y = r.top;
+        return true;
+    }
+    return false;
+}
+
+std::string PageAt(int x, int y) {
+    plat::POINT screen{x, y};
+    plat::HWND window = plat::WindowFromPoint(screen);
+    QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
+    return page != nullptr ? PageName(*page) : "";
+}
+
+bool MouseHeld() {
+    if (plat::GetCapture() != nullptr) return true;
+    if (QMCPageWindow* capture = QMCFramePages::GetCaptureObject(); capture != nullptr && QMCFramePages::IsPageOpen(capture))
+        return true;
+    for (QMCPageWindow* p : PageWindows().OpenPages())
+        if (auto* movable = dynamic_cast<QMCMovablePage*>(p); movable != nullptr && movable->IsDragging() != 0) return true;
+    return false;
+}
+
+std::vector<Target> FrameTargets() {
+    std::vector<Target> out;
+    const plat::HWND main = QMCMainFrame::GetMainWindow();
+    if (main == nullptr || plat::IsWindowVisible(main) == 0) return out;
+    const std::string state = StateName();
+    const std::string top = state.substr(state.rfind('+') == std::string::npos ? 0 : state.rfind('+') + 1);
+    auto frame = [&](Frame kind, const std::string& name) {
+        Target t;
+        t.frame = kind;
+        t.name = top + "/" + name;
+        return t;
+    };
+    // The caption's close box and a point of the caption, as the frame
+    // answers a point of the screen.
+    const plat::RECT window = WindowRectOf(main);
+    bool closeBox = false;
+    bool caption = false;
+    plat::POINT menuBox{-1, -1};
+    for (int y = std::max(window.top, 0) + 1; y < std::min(window.bottom, plat::kScreenHeight) && y < window.top + 40; y += 2) {
+        for (int x = std::min(window.right, plat::kScreenWidth) - 2; x >= std::max(window.left, 0); x -= 2) {
+            plat::POINT screen{x, y};
+            if (plat::WindowFromPoint(screen) != main) continue;
+            const plat::LRESULT hit =
+                plat::SendMessageA(main, plat::WM_NCHITTEST, 0, plat::MAKELPARAM(static_cast<plat::WORD>(x), static_cast<plat::WORD>(y)));
+            if (hit == plat::HTCLOSE && !closeBox) {
+                closeBox = true;
+                Target t = frame(Frame::CloseBox, "frame close box");
+                t.x = x;
+                t.y = y;
+                t.closes = true;
+                out.push_back(t);
+            } else if (hit == plat::HTSYSMENU && menuBox.x < 0) {
+                menuBox = screen;
+            } else if (hit == plat::HTCAPTION && !caption && x < (window.left + window.right) / 2) {
+                caption = true;
+                Target t = frame(Frame::Caption, "frame caption drag");
+                t.x = x;
+                t.y = y;
+                t.drag = true;
+                t.toX = t.x;
+                t.toY = plat::kScreenHeight + 16;
+                out.push_back(t);
+            }
+        }
+    }
+    Target altF4 = frame(Frame::AltF4, "key Alt+F4");
+    altF4.closes = true;
+    out.push_back(altF4);
+    if ((plat::GetWindowLongA(main, plat::GWL_STYLE) & plat::WS_SYSMENU) != 0) {
+        const plat::HMENU menu = plat::GetSystemMenu(main, plat::FALSE);
+        const int count = menu != nullptr ? plat::GetMenuItemCount(menu) : 0;
+        for (int i = 0; i < count; ++i) {
+            const plat::UINT id = plat::GetMenuItemID(menu, i);
+            if (id == 0 || id == static_cast<plat::UINT>(-1)) continue;
+            char text[64] = {};
+            plat::GetMenuStringA(menu, static_cast<plat::UINT>(i), text, sizeof text, plat::MF_BYPOSITION);
+            std::string words;
+            for (const char* c = text; *c != 0 && *c != '\t'; ++c)
+                if (*c != '&') words += *c;
+            Target t = frame(Frame::Menu, "system menu " + (words.empty() ? std::to_string(id) : words));
+            t.menuItem = id;
+            // Opened by its box on the caption, else from the keyboard
+            // (the main window's own, whatever window has the focus).
+            t.x = menuBox.x;
+            t.y = menuBox.y;
+            t.closes = (id & 0xFFF0) == plat::SC_CLOSE;
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+void PressFrameKeys(const Target& target) {
+    if (target.frame != Frame::Menu && target.frame != Frame::AltF4) return;
+    if (target.frame == Frame::Menu) {
+        plat::PushMenuChoice(target.menuItem);
+        if (target.x >= 0) return;  // its box is clicked
+    }
+    plat::headless::InjectKeyDown(plat::VK_MENU);
+    plat::headless::InjectKey(target.frame == Frame::Menu ? plat::VK_SPACE : plat::VK_F4);
+    plat::headless::InjectKeyUp(plat::VK_MENU);
 }
 
 }  // namespace crawl

@@ -11,6 +11,10 @@ class QMCCollage;
 
 namespace crawl {
 
+// How the program's window frame is tried: its close box clicked, Alt+F4,
+// an item of its system menu (opened by Alt+Space), its caption dragged.
+enum class Frame { None, CloseBox, AltF4, Menu, Caption };
+
 // An object that takes a click (a button or a hotspot, whatever its cursor;
 // any object whose cursor is not the arrow; an item of a list) and the screen point the crawl clicks it at: one of its
 // own points, the nearest to the middle of those the object answers to.
@@ -38,6 +42,16 @@ struct Target {
     bool form = false;
     int toX = 0;
     int toY = 0;
+    // A page dragged by where it is grabbed (its drag handle, or the area
+    // its template gives), past the program's window and let go there: the
+    // page of that name should follow, and let the mouse go.
+    bool move = false;
+    std::string page;
+    // A try of the program's window frame (see FrameTargets): the system
+    // menu's item, and whether it closes the program.
+    Frame frame = Frame::None;
+    unsigned menuItem = 0;
+    bool closes = false;
     std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
 };
 
@@ -64,5 +78,26 @@ std::vector<std::string> PagesOf(const std::string& state);
 std::vector<Target> KeyTargets();
 // Scrolls a target's list to show its item (nothing for other targets).
 void ScrollInto(const Target& target);
+// Two drags of the topmost page by each place it is grabbed at (a drag
+// handle, the area its template gives), in the direction where the page has
+// the most room to move: to a point inside the screen ("... drag within"),
+// and to beyond the screen's edge ("... drag"); a drag handle on a page that
+// cannot move, and a sprite that follows the mouse, dragged down alike.
+std::vector<Target> MoveTargets();
+// Where the open page of that name ("14:popup") stands: its window's
+// top-left corner on the screen; false when it is not open.
+bool PagePlace(const std::string& page, int* x, int* y);
+// The name of the page whose window is at the screen point ("" for none).
+std::string PageAt(int x, int y);
+// Whether the mouse is still held: a window or a page keeps it, or a page
+// is still being dragged.
+bool MouseHeld();
+// The tries of the program's window frame where the backend has one: its
+// close box, Alt+F4, each item of its system menu, a drag of its caption.
+std::vector<Target> FrameTargets();
+// Chooses the system menu's item for a try of Frame::Menu (and, where the
+// menu has no box to click at the try's point, opens it from the keyboard
+// by Alt+Space), or presses Alt+F4 (Frame::AltF4); nothing for the others.
+void PressFrameKeys(const Target& target);
 
 }  // namespace crawl

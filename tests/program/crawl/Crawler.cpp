@@ -23,13 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "app/QMCApp.h"
+#include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
 #include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/wave_capture.h"
+#include "platform/wm.h"
 #include "platform/replay.h"
+#include "platform/screen.h"
 #include "platform/shell.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
@@ -70,6 +74,20 @@ struct Result {
     char state[480] = {};
     char box[480] = {};
     char missing[240] = {};  // a file the title asked for that is not there
+    // A drag of a page (or a frame's try) let go, before the click that
+    // followed it: whether the page moved (-1: not asked, or the page had
+    // gone), whether the mouse was still held, the click made next ("" for
+    // none).
+    int moved = -1;
+    int held = 0;
+    char next[96] = {};
+    // The point of the page that was grabbed is left off the program's
+    // window, where the user cannot take it again.
+    int lost = 0;
+    // The program's exit code where its loop ended (-1: not known), and a
+    // hash of the user's folders then (where asked).
+    int exitCode = -1;
+    std::uint64_t folders = 0;
 };
 
 // A target as kept in shared memory.
@@ -111,6 +129,7 @@ struct StateRecord {
     Spot back;
 };
 struct Shared {
+    int frames;  // the kinds of state (by the number of pages open) whose window frame was tried
     int states;
     StateRecord state[kMaxStates];
     int pairs;
@@ -154,6 +173,16 @@ struct Crawl {
     std::string target;
     // A walk back: the index in the path of the state it is to arrive at.
     int walkTo = -1;
+    // A try of two parts: run once the first part's commands have settled;
+    // it answers true where it started the second part's.
+    std::function<bool()> then;
+    // What the first part saw (see Result), and whether the user's folders
+    // are hashed when the program ends.
+    int moved = -1;
+    int held = 0;
+    std::string next;
+    int lost = 0;
+    bool hashFolders = false;
 };
 
 Crawl& C() {
@@ -195,10 +224,17 @@ std::vector<Command> ClickOnce(const Target& t) {
         return form;
     }
     if (t.drag) {
-        // Pressed, moved there in four steps and let go.
+        // Pressed, moved there in four steps and let go; a point past the
+        // screen's edge is reached in four steps to the edge and one past.
+        const long edgeX = std::clamp(t.toX, 0, plat::kScreenWidth - 1);
+        const long edgeY = std::clamp(t.toY, 0, plat::kScreenHeight - 1);
         std::vector<Command> drag = {Make(Command::Press, t.x, t.y), Make(Command::Wait, 100)};
         for (int i = 1; i <= 4; ++i) {
-            drag.push_back(Make(Command::Move, t.x + (t.toX - t.x) * i / 4, t.y + (t.toY - t.y) * i / 4));
+            drag.push_back(Make(Command::Move, t.x + (edgeX - t.x) * i / 4, t.y + (edgeY - t.y) * i / 4));
+            drag.push_back(Make(Command::Wait, 100));
+        }
+        if (edgeX != t.toX || edgeY != t.toY) {
+            drag.push_back(Make(Command::Move, t.toX, t.toY));
             drag.push_back(Make(Command::Wait, 100));
         }
         drag.push_back(Make(Command::Release, t.toX, t.toY));
@@ -308,6 +344,25 @@ int PrintedFiles() {
     return n;
 }
 
+// The user's folders' files, their names and bytes, as one hash.
+std::uint64_t FoldersHash() {
+    std::map<std::string, std::string> files;
+    for (const char* sub : {"config", "data"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(C().options.work) / sub, ec)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().string()] = bytes.str();
+        }
+    }
+    std::uint64_t h = 1469598103934665603ull;
+    for (const auto& [name, bytes] : files)
+        h = (h ^ std::hash<std::string>()(name)) * 1099511628211ull ^ std::hash<std::string>()(bytes);
+    return h;
+}
+
 Result Observe() {
     Crawl& c = C();
     Result r;
@@ -332,6 +387,10 @@ Result Observe() {
     r.printed = PrintedFiles() - c.printedBefore;
     plat::POINT at{};
     r.clickable = plat::GetCursorPos(&at) != 0 && ClickableAt(at.x, at.y) ? 1 : 0;
+    r.moved = c.moved;
+    r.held = c.held;
+    r.lost = c.lost;
+    Copy(r.next, sizeof(r.next), c.next);
     if (c.media) {
         // The media layer's words for a sound file it could not find or read.
         static const std::pair<const char*, const char*> kMissing[] = {
@@ -605,14 +664,15 @@ bool LeadsBackTo(const Result& r, const Step& to, bool named) {
 }
 
 // What every try is checked for, wherever it was made.
-void Check(const Outcome& o, const std::string& from, const Target& t, const char* how) {
+// A try meant to close the program (`ends`) is no silent end where it does.
+void Check(const Outcome& o, const std::string& from, const Target& t, const char* how, bool ends = false) {
     const std::string where = from + " " + how + " " + At(t);
     if (o.hung) Finding("stuck " + t.name, where + ": the program never settled");
     if (!o.hung && !o.arrived) Finding("crashed " + t.name, where + ": the program ended without a word");
     if (!o.arrived) return;
     if (o.result.boxes > 0)
         Finding("box " + t.name + " " + BoxKey(o.result.box), where + ": " + o.result.box);
-    else if (o.result.quit != 0)
+    else if (o.result.quit != 0 && !ends)
         Finding("quit " + t.name, where + ": the program ended without a word");
     if (o.result.missing[0] != 0)
         Finding("missing " + std::string(o.result.missing),
@@ -741,6 +801,198 @@ void TryOtherWayIn() {
     QuickCheck(here.state, here.back, first, four);
 }
 
+// A click to make once a drag was let go: where it was at first (the page
+// it is on and the point), and where it led then.
+struct NextClick {
+    Target target;
+    std::string page;
+    std::string leads;
+};
+
+// The clicks that show the mouse was let go: plain clicks that led to
+// another state, those on other pages than `page` first (a window that kept
+// the mouse takes a click on its own page all the same).
+std::vector<NextClick> NextClicks(const std::vector<Target>& targets, const std::vector<Outcome>& ones,
+                                  const std::string& here, const std::string& page) {
+    std::vector<NextClick> others;
+    std::vector<NextClick> same;
+    for (std::size_t i = 0; i < targets.size() && i < ones.size(); ++i) {
+        const Target& t = targets[i];
+        const Outcome& o = ones[i];
+        if (t.key != 0 || t.typing || t.drag || t.form || t.list || t.scrollList != nullptr || (!t.button && !t.hand) ||
+            !o.arrived || o.result.quit != 0 || o.result.boxes > 0 || here == o.result.state)
+            continue;
+        NextClick n{t, t.name.substr(0, t.name.find('/')), o.result.state};
+        (n.page == page ? same : others).push_back(n);
+    }
+    for (NextClick& n : same) others.push_back(std::move(n));
+    if (others.size() > 4) others.resize(4);
+    return others;
+}
+
+// In a try's process, once a drag was let go: notes whether the page moved
+// and the mouse is still held, then clicks the first of the next clicks
+// still on its page (one on the dragged page where it moved with it).
+// Answers whether it clicked.
+bool AfterDrag(const std::string& here, const std::string& page, bool placed, int x, int y, const plat::POINT& grabbed,
+               const std::vector<NextClick>& next) {
+    Crawl& c = C();
+    int nowX = 0;
+    int nowY = 0;
+    const bool open = !page.empty() && PagePlace(page, &nowX, &nowY);
+    c.moved = placed && open ? (nowX != x || nowY != y ? 1 : 0) : -1;
+    if (c.moved == 1) {
+        plat::RECT area{};
+        const plat::HWND main = QMCMainFrame::GetMainWindow();
+        plat::POINT origin{0, 0};
+        if (main != nullptr && plat::GetClientRect(main, &area) != 0 && plat::ClientToScreen(main, &origin) != 0) {
+            const long gx = grabbed.x + nowX - x - origin.x;
+            const long gy = grabbed.y + nowY - y - origin.y;
+            c.lost = gx < area.left || gy < area.top || gx >= area.right || gy >= area.bottom ? 1 : 0;
+        }
+    }
+    c.held = MouseHeld() ? 1 : 0;
+    if (StateName() != here) return false;
+    for (const NextClick& n : next) {
+        Target t = n.target;
+        if (n.page == page && c.moved == 1) {
+            t.x += nowX - x;
+            t.y += nowY - y;
+        }
+        // (A point moved off the screen is out of the pointer's reach.)
+        if (t.x < 0 || t.y < 0 || t.x >= plat::kScreenWidth || t.y >= plat::kScreenHeight) continue;
+        if (PageAt(t.x, t.y) != n.page) continue;
+        c.next = n.target.name;
+        Play(ClickOnce(t));
+        return true;
+    }
+    return false;
+}
+
+// Drags each page the user can move to a new place, and past the program's
+// window, letting it go there: the page follows, the mouse is let go (the
+// next click acts as without the drag), and nothing else breaks.
+void TryMoves(const std::string& here, const std::vector<Target>& targets, const std::vector<Outcome>& ones,
+              const Snapshot& folders) {
+    Crawl& c = C();
+    std::set<std::string> still;  // what stays where it was dragged within the window
+    for (const Target& t : MoveTargets()) {
+        const std::vector<NextClick> next = NextClicks(targets, ones, here, t.page);
+        const Outcome o = Try(ClickOnce(t), [&] {
+            c.role = Role::Look;
+            c.from = here;
+            c.target = t.name;
+            int x = 0;
+            int y = 0;
+            const bool placed = PagePlace(t.page, &x, &y);
+            // (The try's process leaves this frame: what it needs is copied.)
+            c.then = [here, page = t.page, placed, x, y, grabbed = plat::POINT{t.x, t.y}, next] {
+                return AfterDrag(here, page, placed, x, y, grabbed, next);
+            };
+        }, folders);
+        Check(o, here, t, "dragged");
+        Append("way\t" + here + "\t" + t.name + "\t" + Leads(o) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
+        if (!o.arrived || o.result.quit != 0 || o.result.boxes > 0) continue;
+        const std::string drag = here + " " + At(t) + " dragged to " + std::to_string(t.toX) + "," + std::to_string(t.toY);
+        // (Where it stays dragged within the window, that is the finding.)
+        const std::string handle = t.name.ends_with(" within") ? t.name.substr(0, t.name.size() - 7) : t.name;
+        if (o.result.moved == 0 && still.insert(handle).second)
+            Finding("still " + t.name, drag + ": the page stays where it was");
+        if (o.result.lost != 0)
+            Finding("lost " + t.name, drag + ": the page is left where the point it was taken by lies off the window");
+        if (o.result.held != 0) {
+            Finding("held " + t.name, drag + " and let go there: the mouse is still held");
+        } else if (o.result.next[0] != 0) {
+            for (const NextClick& n : next) {
+                if (n.target.name != o.result.next || n.leads == o.result.state) continue;
+                Finding("held " + t.name, drag + " and let go there: a click on " + n.target.name + " then leads to " +
+                                              o.result.state + ", where without the drag it leads to " + n.leads);
+            }
+        }
+    }
+}
+
+// Tries the program's window frame: its close box, Alt+F4 and the system
+// menu's Close end the program as the title's own close does (the window
+// closed: the same exit code, the user's things kept alike); its other
+// items and a drag of its caption past the screen leave the program where
+// it was, its mouse let go.
+void TryFrame(const std::string& here, const std::vector<Target>& targets, const std::vector<Outcome>& ones,
+              const Snapshot& folders) {
+    Crawl& c = C();
+    const std::vector<Target> frame = FrameTargets();
+    if (frame.empty()) return;
+    // The title's own end: its window closed.
+    Target window;
+    window.name = frame.front().name.substr(0, frame.front().name.find('/')) + "/window closed";
+    const Outcome closed = Try({Make(Command::Quit), Make(Command::Wait, kSettleMs)}, [&] {
+        c.role = Role::Look;
+        c.hashFolders = true;
+    }, folders);
+    Check(closed, here, window, "once", true);
+    const std::vector<NextClick> next = NextClicks(targets, ones, here, "");
+    for (const Target& t : frame) {
+        std::vector<Command> commands = t.frame == Frame::AltF4 || (t.frame == Frame::Menu && t.x < 0)
+                                            ? std::vector<Command>{Make(Command::Wait, kSettleMs)}
+                                            : ClickOnce(t);
+        // An item that opens a dialog (not one of the window's own commands)
+        // is answered with Escape.
+        if (t.frame == Frame::Menu && (t.menuItem & 0xF000) != 0xF000) {
+            Command escape = Make(Command::Key);
+            escape.vk = plat::VK_ESCAPE;
+            commands.back() = Make(Command::Wait, 500);
+            commands.push_back(escape);
+            commands.push_back(Make(Command::Wait, kSettleMs));
+        }
+        const Outcome o = Try(commands, [&] {
+            c.role = Role::Look;
+            c.from = here;
+            c.target = t.name;
+            c.hashFolders = t.closes;
+            PressFrameKeys(t);
+            if (!t.closes) {
+                c.then = [here, next] {
+                    // Shown again where it went to the task bar, as the
+                    // user's click on it does.
+                    plat::SetApplicationActive(false);
+                    plat::SetApplicationActive(true);
+                    return AfterDrag(here, "", false, 0, 0, plat::POINT{}, next);
+                };
+            }
+        }, folders);
+        Check(o, here, t, "once", t.closes);
+        Append("way\t" + here + "\t" + t.name + "\t" + Leads(o) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
+        if (!o.arrived || o.result.boxes > 0) continue;
+        const std::string where = here + " " + t.name;
+        if (t.closes) {
+            if (!closed.arrived || closed.result.boxes > 0) continue;
+            if (o.result.quit != closed.result.quit || (o.result.quit == 0 && std::string(o.result.state) != closed.result.state)) {
+                Finding("frame " + t.name, where + ": leads to " + Leads(o) + ", where closing the window leads to " +
+                                               Leads(closed));
+            } else if (o.result.quit != 0 &&
+                       (o.result.exitCode != closed.result.exitCode || o.result.folders != closed.result.folders)) {
+                Finding("frame " + t.name, where + ": the program ends otherwise than by closing its window (exit code " +
+                                               std::to_string(o.result.exitCode) + " for " +
+                                               std::to_string(closed.result.exitCode) +
+                                               (o.result.folders != closed.result.folders ? ", the user's things kept otherwise" : "") + ")");
+            }
+            continue;
+        }
+        if (o.result.quit != 0) continue;
+        if (o.result.held != 0) {
+            Finding("held " + t.name, where + ": the mouse is still held");
+        } else if (o.result.next[0] == 0 && o.result.state != here) {
+            Finding("frame " + t.name, where + ": leads to " + Leads(o) + ", not staying at " + here);
+        } else {
+            for (const NextClick& n : next) {
+                if (n.target.name != o.result.next || n.leads == o.result.state) continue;
+                Finding("held " + t.name, where + ": a click on " + n.target.name + " then leads to " + o.result.state +
+                                              ", where before it leads to " + n.leads);
+            }
+        }
+    }
+}
+
 // Clicks every target of the current state (the path's last) once and
 // four times quickly, finds its way back and walks back from it the way the
 // user came, then goes on to each state a click led to.
@@ -807,6 +1059,13 @@ void Explore() {
             Finding("form " + t.name, here + " " + t.name + ": the form filled in and sent logs nobody in (it leads to " +
                                           Leads(one) + ")");
         ones.push_back(one);
+    }
+    TryMoves(here, targets, ones, folders);
+    // The window's frame, once for a page alone and once with pop-ups over it.
+    const int kind = PagesOf(here).size() > 1 ? 2 : 1;
+    if ((c.shared->frames & kind) == 0) {
+        c.shared->frames |= kind;
+        TryFrame(here, targets, ones, folders);
     }
     // The page's way back: the object the known list names, else the first
     // that goes back by the page history (or closes the pop-up).
@@ -1115,6 +1374,11 @@ bool OnIdle() {
         case Role::Look:
         case Role::Explore:
         case Role::Second:
+            if (c.then) {
+                const std::function<bool()> then = std::move(c.then);
+                c.then = nullptr;
+                if (then()) return true;
+            }
             AfterTry();
             std::_Exit(0);
         case Role::Walk: {
@@ -1224,6 +1488,15 @@ int ProgramEnded() {
     Result r;
     r.quit = 1;
     Copy(r.state, sizeof(r.state), "(quit)");
+    r.moved = c.moved;
+    r.held = c.held;
+    r.lost = c.lost;
+    Copy(r.next, sizeof(r.next), c.next);
+    // Ended by its loop: the code the loop's quit message carries (an end
+    // by exit, from a box's Abort, leaves it unknown).
+    if (const plat::MSG& last = GetAppMessageRecord(); last.message == plat::WM_QUIT)
+        r.exitCode = static_cast<int>(last.wParam);
+    if (c.hashFolders) r.folders = FoldersHash();
     const auto& log = plat::GetMessageBoxLog();
     r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
     if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);
