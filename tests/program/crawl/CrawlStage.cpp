@@ -73,9 +73,11 @@ bool TakesClick(QMCDisplayObject* object) {
 // picks it at the point: its number and its name's ending (".tab3",
 // ".play", ".down"). kWhole for an object that acts as one; kNone where a
 // click at the point is taken by no part (a control strip off its buttons,
-// a notice board off its cards, a scroll bar's thumb, which is dragged).
+// a notice board off its cards); kDragged for a scroll bar's thumb, which
+// takes a press but is dragged, not clicked (see the drags).
 constexpr std::int32_t kWhole = -1;
 constexpr std::int32_t kNone = -2;
+constexpr std::int32_t kDragged = -3;
 struct Part {
     std::int32_t index = kWhole;
     std::string name;
@@ -102,6 +104,7 @@ Part PartOf(QMCDisplayObject* object, const QMCPoint& content) {
             case QMCBasicScrollBar::kPartDownArrow: part.name = ".down"; break;
             case QMCBasicScrollBar::kPartUpperTrack: part.name = ".above"; break;
             case QMCBasicScrollBar::kPartLowerTrack: part.name = ".below"; break;
+            case QMCBasicScrollBar::kPartThumb: part.index = kDragged; break;
             default: part.index = kNone; break;
         }
     } else if (auto* board = dynamic_cast<QMCNoticeboard*>(object)) {
@@ -110,7 +113,7 @@ Part PartOf(QMCDisplayObject* object, const QMCPoint& content) {
         part.name = card != nullptr ? ".card" + std::to_string(card->position) : "";
         part.button = true;
     }
-    if (part.index < 0 && part.index != kNone) part.index = kWhole;
+    if (part.index < 0 && part.index != kNone && part.index != kDragged) part.index = kWhole;
     return part;
 }
 
@@ -332,7 +335,7 @@ std::vector<Target> FindTargets() {
             Part part;
             if (item < 0) {
                 part = PartOf(object, content);
-                if (part.index == kNone) continue;
+                if (part.index == kNone || part.index == kDragged) continue;
             }
             Points& points = found[{static_cast<const void*>(object), item >= 0 ? item : part.index}];
             points.list = item >= 0;
