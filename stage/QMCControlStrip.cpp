@@ -165,14 +165,21 @@ QMCFlag QMCControlStrip::OnOpen() {
     return m_PlayAction->Post(0);
 }
 
+QMCControlStrip::Part QMCControlStrip::PartAt(const QMCPoint& point) const {
+    const QMCPoint at = Relative(point);
+    if (m_PlayRect.PtInRect(at) != 0) return kPartPlay;
+    if (m_RewindRect.PtInRect(at) != 0) return kPartRewind;
+    return kNoPart;
+}
+
 QMCFlag QMCControlStrip::OnMouseDown(const QMCPoint& point) {
     if (m_Ready == 0 || m_PlayAction == nullptr) return QMCDisplayObject::OnMouseDown(point);
-    const QMCPoint at = Relative(point);
+    const Part part = PartAt(point);
     m_LastPosition = m_PlayAction->GetPosition();
-    if (m_PlayRect.PtInRect(at) != 0) {
+    if (part == kPartPlay) {
         m_PlayPressed = 1;
         m_AnyPressed = 1;
-    } else if (m_RewindRect.PtInRect(at) != 0) {
+    } else if (part == kPartRewind) {
         m_RewindPressed = 1;
         m_AnyPressed = 1;
     }
@@ -185,10 +192,10 @@ QMCFlag QMCControlStrip::OnClick(const QMCPoint& point, std::int32_t flags) {
     const std::int32_t position = play.GetPosition();
     m_LastPosition = position;
     const std::int32_t length = play.GetLength();
-    const QMCPoint at = Relative(point);
+    const Part part = PartAt(point);
     QMCFlag result = 1;
     bool acted = false;
-    if (m_PlayRect.PtInRect(at) != 0) {
+    if (part == kPartPlay) {
         if (play.IsRunning() != 0 && position < length) {
             // Pause.
             StopPolling(this);
@@ -208,7 +215,7 @@ QMCFlag QMCControlStrip::OnClick(const QMCPoint& point, std::int32_t flags) {
             m_Playing = 1;
             acted = true;
         }
-    } else if (m_RewindRect.PtInRect(at) != 0) {
+    } else if (part == kPartRewind) {
         if (play.IsRunning() == 0 && play.IsPaused() == 0 && position == 0) {
             if (m_Rewound == 0) {
                 result = RunAction(m_RewindAction.get());
@@ -233,8 +240,7 @@ QMCFlag QMCControlStrip::OnClick(const QMCPoint& point, std::int32_t flags) {
 
 QMCFlag QMCControlStrip::OnMouseMove(const QMCPoint& point) {
     if (m_PlayAction == nullptr) return QMCDisplayObject::OnMouseMove(point);
-    const QMCPoint at = Relative(point);
-    const bool overButton = m_PlayRect.PtInRect(at) != 0 || m_RewindRect.PtInRect(at) != 0;
+    const bool overButton = PartAt(point) != kNoPart;
     // The own cursor over a button while the media runs; while it does not,
     // only on a panel that stays open and when no other media plays (or the
     // strip is always active).
@@ -261,8 +267,7 @@ void QMCControlStrip::HandleMessage(const QMCWindowMessage& message) {
 
 void QMCControlStrip::LetGoOutsideButtons(const QMCPoint& point) {
     if (HasCapture() == 0) return;
-    const QMCPoint at = Relative(point);
-    if (m_PlayRect.PtInRect(at) != 0 || m_RewindRect.PtInRect(at) != 0) return;
+    if (PartAt(point) != kNoPart) return;
     m_PlayPressed = 0;
     m_RewindPressed = 0;
     Redraw();

@@ -78,6 +78,11 @@ public:
     QMCAction* GetPlayAction() const { return m_PlayAction.get(); }
     QMCRect GetPlayRect() const { return m_PlayRect; }
     QMCRect GetRewindRect() const { return m_RewindRect; }
+    // The button under the point (the strip's panel's coordinates), as a
+    // press or a click there picks it: kPartPlay, kPartRewind, or kNoPart
+    // off both.
+    enum Part : int { kNoPart = -1, kPartPlay = 0, kPartRewind = 1 };
+    Part PartAt(const QMCPoint& point) const;
     QMCPoint GetMeterPosition() const { return m_MeterPosition; }
     // The pictures last drawn on the buttons (kNoPicture before the first
     // draw), and the meter's width last drawn.

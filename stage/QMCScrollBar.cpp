@@ -243,25 +243,27 @@ void QMCBasicScrollBar::EndPress() {
 
 // ---- the mouse -------------------------------------------------------------------------------
 
+std::int32_t QMCBasicScrollBar::PartAt(const QMCPoint& point) const {
+    if (m_Rect.PtInRect(point) == 0) return -1;
+    if (point.y < GetPart(kPartUpArrow).bottom) return kPartUpArrow;
+    if (point.y < GetPart(kPartThumb).top) return kPartUpperTrack;
+    if (point.y < GetPart(kPartThumb).bottom) return kPartThumb;
+    if (point.y < GetPart(kPartTrack).bottom) return kPartLowerTrack;
+    return kPartDownArrow;
+}
+
 QMCFlag QMCBasicScrollBar::OnMouseDown(const QMCPoint& point) {
     if (m_Enabled == 0) return 1;
-    if (m_Rect.PtInRect(point) == 0) return 0;
+    const std::int32_t part = PartAt(point);
+    if (part < 0) return 0;
     const std::int32_t page = m_PageSize;
     const std::int32_t line = m_RepeatParams[2];
-    std::int32_t part = kPartDownArrow;
-    if (point.y < GetPart(kPartUpArrow).bottom) {
-        part = kPartUpArrow;
-        m_Step = -line;
-    } else if (point.y < GetPart(kPartThumb).top) {
-        part = kPartUpperTrack;
-        m_Step = -page;
-    } else if (point.y < GetPart(kPartThumb).bottom) {
-        part = kPartThumb;
-    } else if (point.y < GetPart(kPartTrack).bottom) {
-        part = kPartLowerTrack;
-        m_Step = page;
-    } else {
-        m_Step = line;
+    switch (part) {
+        case kPartUpArrow: m_Step = -line; break;
+        case kPartUpperTrack: m_Step = -page; break;
+        case kPartLowerTrack: m_Step = page; break;
+        case kPartDownArrow: m_Step = line; break;
+        default: break;
     }
     m_PressedPart = part;
     if (part == kPartThumb) {

@@ -95,6 +95,9 @@ public:
     void SetScrollParameters(std::int32_t minimum, std::int32_t maximum, std::int32_t page) override;
 
     const QMCRect& GetPart(std::int32_t part) const { return m_Parts[static_cast<std::size_t>(part)]; }
+    // The part a press at the point takes (an arrow, the track above or
+    // below the thumb, the thumb); -1 off the bar.
+    std::int32_t PartAt(const QMCPoint& point) const;
     QMCFlag IsEnabled() const { return m_Enabled; }
     QMCFlag IsRepeating() const { return m_Repeating; }
     QMCFlag IsDragging() const { return m_Dragging; }

@@ -17,6 +17,7 @@
 
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
+#include "tools/lib/FactsRecords.h"
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/PageArea.h"
@@ -55,6 +56,10 @@ Button To(std::int32_t id, const QMCRect& rect, std::uint32_t page, const char* 
 }
 Button Back(std::int32_t id, const QMCRect& rect) { return Button{id, rect, Does::Back}; }
 
+// How an A-Z bar's tab is lit: its highlight picture stands out, shows the
+// bar as it is unlit, or is missing from the data folder.
+enum class Lit { Lit, Unlit, Missing };
+
 struct Page {
     Page(std::uint32_t id, const char* name, std::vector<Button> buttons, bool popup = false,
          std::vector<QMCRect> handles = {}, int titled = 0, int pane = 0)
@@ -81,7 +86,16 @@ struct Page {
     // pane names that bar (kOwnBar), or a second bar at its left, leaving
     // the right one with nothing to scroll (kOtherBar).
     int pane = 0;
+    // An A-Z bar (id 5, see AddAZBar) and how each of its tabs is lit.
+    std::vector<Lit> azBar;
 };
+
+// A page with an A-Z bar of tabs along kAZBar, tied to no list and
+// without a click sound: a tab's click lights it alone.
+Page WithAZBar(Page page, std::vector<Lit> tabs) {
+    page.azBar = std::move(tabs);
+    return page;
+}
 
 const QMCSize kPopupSize(240, 160);
 
@@ -114,6 +128,41 @@ void AddPane(pwtools::PageDataWriter& w, int pane, pwtools::PanelInstanceRecord&
     panel.objects.push_back(pwtools::TechHelpObject(help));
     panel.objects.push_back(Bar(w, 21, kBar));
     if (pane == kOtherBar) panel.objects.push_back(Bar(w, 22, kLeftBar));
+}
+
+const QMCRect kAZBar(140, 100, 500, 130);
+
+void AddAZBar(pwtools::PageDataWriter& w, const Page& p, pwtools::PanelInstanceRecord& panel) {
+    pwtools::AZBarRecord bar;
+    bar.common.id = 5;
+    bar.common.rect = kAZBar;
+    bar.common.zOrder = 2;
+    bar.common.cursor = w.AddString("Hand");
+    bar.picture = "azbar";
+    const int width = kAZBar.Width() / static_cast<int>(p.azBar.size());
+    for (int i = 0; i < static_cast<int>(p.azBar.size()); ++i) {
+        pwtools::AZBarTab tab;
+        tab.highlight = "azlit" + std::to_string(i);
+        tab.firstItem = 0;
+        tab.lastItem = 3;
+        tab.left = kAZBar.left + i * width;
+        tab.width = width;
+        bar.tabs.push_back(tab);
+    }
+    panel.objects.push_back(pwtools::AZBarObject(bar));
+}
+
+bool WriteAZBarPictures(const fs::path& data, const std::vector<Lit>& tabs) {
+    const std::uint8_t unlit = pwtools::CubeIndex(3, 4, 5);
+    const int width = kAZBar.Width() / static_cast<int>(tabs.size());
+    bool ok = pwtools::TitleBitmap(kAZBar.Width(), kAZBar.Height(), unlit).Write((data / "azbar.dib").string());
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (tabs[i] == Lit::Missing) continue;
+        const std::uint8_t face = tabs[i] == Lit::Lit ? pwtools::CubeIndex(5, 4, 0) : unlit;
+        ok = ok && pwtools::TitleBitmap(width, kAZBar.Height(), face)
+                       .Write((data / ("azlit" + std::to_string(i) + ".dib")).string());
+    }
+    return ok;
 }
 
 // The pane's tall picture, striped so that each scroll shows otherwise,
@@ -157,6 +206,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
         panel.objects.push_back(pwtools::ButtonObject(button));
     }
     if (p.pane != 0) AddPane(w, p.pane, panel);
+    if (!p.azBar.empty()) AddAZBar(w, p, panel);
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -231,6 +281,8 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
                    .Write((data / "button.dib").string());
     const bool panes = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.pane != 0; });
     ok = ok && (!panes || WritePanePictures(data));
+    for (const Page& p : pages)
+        if (!p.azBar.empty()) ok = ok && WriteAZBarPictures(data, p.azBar);
     return ok;
 }
 
@@ -405,6 +457,24 @@ const std::vector<Planted> kPlanted = {
      "",
      "",
      "FOUND: "},
+    // Each tab of an A-Z bar is clicked, not only the middle one, where a
+    // click on the bar as one lands. The right tab's highlight picture is
+    // missing from the data folder: its click shows the box that says so.
+    {"an A-Z bar whose one tab asks for a missing picture",
+     {WithAZBar(Page(1, "one", {}), {Lit::Lit, Lit::Lit, Lit::Missing})},
+     {},
+     "",
+     "FOUND: box 1:one/1.5.tab2 [1001]",
+     "1.5.tab1"},
+    // The right tab lights nothing and has no list to move: its click
+    // changes nothing the user sees or hears. The tab already chosen
+    // changes nothing either, as the bar is made to.
+    {"an A-Z bar whose one tab does nothing",
+     {WithAZBar(Page(1, "one", {}), {Lit::Unlit, Lit::Lit, Lit::Unlit})},
+     {},
+     "",
+     "FOUND: dead 1:one/1.5.tab2",
+     "dead 1:one/1.5.tab0"},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

@@ -120,15 +120,20 @@ void QMCAZBar::Select(std::int32_t index) {
     RedrawThroughPanel(m_Rect, 1);
 }
 
+std::int32_t QMCAZBar::TabAt(const QMCPoint& point) const {
+    if (m_Entries.empty() || m_Rect.PtInRect(point) == 0) return -1;
+    std::int32_t candidate = 0;
+    for (std::int32_t i = 0; i < GetEntryCount(); ++i) {
+        const QMCAZBarEntry& entry = m_Entries[static_cast<std::size_t>(i)];
+        if (entry.left <= point.x &&
+            static_cast<std::int64_t>(point.x) < static_cast<std::int64_t>(entry.left) + entry.width)
+            candidate = i;
+    }
+    return candidate;
+}
+
 QMCFlag QMCAZBar::OnClick(const QMCPoint& point, std::int32_t /*flags*/) {
-    if (!m_Entries.empty() && m_Rect.PtInRect(point) != 0) {
-        std::int32_t candidate = 0;
-        for (std::int32_t i = 0; i < GetEntryCount(); ++i) {
-            const QMCAZBarEntry& entry = m_Entries[static_cast<std::size_t>(i)];
-            if (entry.left <= point.x &&
-                static_cast<std::int64_t>(point.x) < static_cast<std::int64_t>(entry.left) + entry.width)
-                candidate = i;
-        }
+    if (const std::int32_t candidate = TabAt(point); candidate >= 0) {
         if (candidate != m_Selected) {
             Select(candidate);
             StopAllMedia(0);

@@ -68,6 +68,9 @@ public:
     void ShowPosition(std::int32_t row) override;
 
     std::int32_t GetSelected() const { return m_Selected; }
+    // The tab a click at the point picks (the last whose span holds its x;
+    // 0 inside the bar off every tab); -1 outside the bar or with no tabs.
+    std::int32_t TabAt(const QMCPoint& point) const;
     std::int32_t GetEntryCount() const { return static_cast<std::int32_t>(m_Entries.size()); }
     const QMCAZBarEntry& GetEntry(std::int32_t index) const { return m_Entries[static_cast<std::size_t>(index)]; }
     const QMCString& GetClickSound() const { return m_ClickSound; }

@@ -21,6 +21,7 @@
 #include "stage/QMCBasicHotspot.h"
 #include "stage/QMCButton.h"
 #include "stage/QMCCollage.h"
+#include "stage/QMCControlStrip.h"
 #include "stage/QMCDisplayObject.h"
 #include "stage/QMCEditBox.h"
 #include "stage/QMCFramedPage.h"
@@ -34,6 +35,8 @@
 #include "stage/QMCFramePages.h"
 #include "title/data/QMCTitleState.h"
 #include "title/screens/QMCDragger.h"
+#include "title/screens/QMCFacts.h"
+#include "title/screens/QMCPostcards.h"
 #include "title/screens/QMCWorldMap.h"
 
 namespace crawl {
@@ -64,6 +67,54 @@ bool TakesClick(QMCDisplayObject* object) {
     const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
     return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
            dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
+}
+
+// The part of an object whose parts act apart, as the object's own click
+// picks it at the point: its number and its name's ending (".tab3",
+// ".play", ".down"). kWhole for an object that acts as one; kNone where a
+// click at the point is taken by no part (a control strip off its buttons,
+// a notice board off its cards); kDragged for a scroll bar's thumb, which
+// takes a press but is dragged, not clicked (see the drags).
+constexpr std::int32_t kWhole = -1;
+constexpr std::int32_t kNone = -2;
+constexpr std::int32_t kDragged = -3;
+struct Part {
+    std::int32_t index = kWhole;
+    std::string name;
+    // It acts as a button of its own: each such part is to do something
+    // (an A-Z bar's tab, but the one chosen, which by the bar's design
+    // changes nothing; a card on a notice board).
+    bool button = false;
+};
+
+Part PartOf(QMCDisplayObject* object, const QMCPoint& content) {
+    Part part;
+    if (auto* bar = dynamic_cast<QMCAZBar*>(object)) {
+        part.index = bar->TabAt(content);
+        part.name = ".tab" + std::to_string(part.index);
+        part.button = part.index != bar->GetSelected();
+    } else if (auto* strip = dynamic_cast<QMCControlStrip*>(object); strip != nullptr && strip->GetPlayAction() != nullptr) {
+        const QMCControlStrip::Part at = strip->PartAt(content);
+        part.index = at == QMCControlStrip::kNoPart ? kNone : at;
+        part.name = at == QMCControlStrip::kPartPlay ? ".play" : ".rewind";
+    } else if (auto* scroll = dynamic_cast<QMCBasicScrollBar*>(object); scroll != nullptr && scroll->IsEnabled() != 0) {
+        part.index = scroll->PartAt(content);
+        switch (part.index) {
+            case QMCBasicScrollBar::kPartUpArrow: part.name = ".up"; break;
+            case QMCBasicScrollBar::kPartDownArrow: part.name = ".down"; break;
+            case QMCBasicScrollBar::kPartUpperTrack: part.name = ".above"; break;
+            case QMCBasicScrollBar::kPartLowerTrack: part.name = ".below"; break;
+            case QMCBasicScrollBar::kPartThumb: part.index = kDragged; break;
+            default: part.index = kNone; break;
+        }
+    } else if (auto* board = dynamic_cast<QMCNoticeboard*>(object)) {
+        const QMCNoticeboard::Item* card = board->FindCard(content);
+        part.index = card != nullptr ? card->position : kNone;
+        part.name = card != nullptr ? ".card" + std::to_string(card->position) : "";
+        part.button = true;
+    }
+    if (part.index < 0 && part.index != kNone && part.index != kDragged) part.index = kWhole;
+    return part;
 }
 
 // Whether the panel is one the page's template keeps in a block of its own,
@@ -188,7 +239,7 @@ bool ClickableAt(int x, int y) {
     const QMCPoint content = panel->ToContent(point);
     QMCDisplayObject* object = panel->FindObjectAt(content);
     if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
-    if (TakesClick(object)) return true;
+    if (TakesClick(object)) return PartOf(object, content).index != kNone;
     auto* map = dynamic_cast<QMCWorldMap*>(panel);
     return map != nullptr && map->EdgeAt(content) >= 0;
 }
@@ -280,14 +331,21 @@ std::vector<Target> FindTargets() {
                 // A picture or a text under the arrow: nothing says it takes a click.
                 continue;
             }
-            Points& points = found[{static_cast<const void*>(object), item}];
+            // Each part of an object whose parts act apart is clicked apart.
+            Part part;
+            if (item < 0) {
+                part = PartOf(object, content);
+                if (part.index == kNone || part.index == kDragged) continue;
+            }
+            Points& points = found[{static_cast<const void*>(object), item >= 0 ? item : part.index}];
             points.list = item >= 0;
             points.hand = hand;
-            points.button = button;
+            points.button = button || part.button;
             points.shared = SharedPanel(*page, *panel);
             if (points.at.empty()) {
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";
+                if (part.index >= 0) points.name += part.name;
                 points.order = order++;
             }
             points.at.emplace_back(x, y);

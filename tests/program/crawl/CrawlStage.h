@@ -16,14 +16,20 @@ namespace crawl {
 enum class Frame { None, CloseBox, AltF4, Menu, Caption };
 
 // An object that takes a click (a button or a hotspot, whatever its cursor;
-// any object whose cursor is not the arrow; an item of a list) and the screen point the crawl clicks it at: one of its
-// own points, the nearest to the middle of those the object answers to.
+// any object whose cursor is not the arrow; an item of a list; a part of an
+// object whose parts act apart: an A-Z bar's tab, a control strip's
+// button, a scroll bar's arrow or its track above or below the thumb, a
+// card on a notice board) and the screen point the crawl clicks it at: one
+// of its own points, the nearest to the middle of those it answers to.
 struct Target {
     int x = 0;
     int y = 0;
     bool list = false;  // a list's item, which a double click opens
     bool hand = false;  // its cursor is not the arrow: it shows it takes a click
-    bool button = false;  // a button or a hotspot (no list, scroll bar, edit box or handle to drag)
+    // A button or a hotspot (no list, scroll bar, edit box or handle to
+    // drag), or a part of an object that acts as one (an A-Z bar's tab but
+    // the one chosen, a notice board's card).
+    bool button = false;
     // On a panel its page's template keeps (a bar the pages of that
     // template share), not on the page's own panel.
     bool shared = false;
@@ -52,7 +58,10 @@ struct Target {
     Frame frame = Frame::None;
     unsigned menuItem = 0;
     bool closes = false;
-    std::string name;  // PAGE/PANEL.OBJECT[ITEM]: its page window's name, its panel's id, its own, a list's item
+    // PAGE/PANEL.OBJECT[ITEM] or PAGE/PANEL.OBJECT.PART: its page window's
+    // name, its panel's id, its own, a list's item or the object's part
+    // (".tab3", ".play", ".rewind", ".up", ".down", ".above", ".below", ".card2").
+    std::string name;
 };
 
 // A page's name as a state names it: "12:bedroom".
@@ -67,7 +76,7 @@ std::uint64_t ScreenHash();
 // The objects that take a click, found at every fourth point of the screen
 // through the windows, panels and objects a click there would go to; a
 // list's items out of view too, each at its point once the list is
-// scrolled to show it.
+// scrolled to show it; each part of an object whose parts act apart.
 std::vector<Target> FindTargets();
 // Whether a click at the screen point would reach something that takes a
 // click (or close a pop-up).
