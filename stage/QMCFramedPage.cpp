@@ -687,6 +687,15 @@ QMCFlag QMCMovablePage::OnMouseMove(QMCPoint point) {
         if (msg.message == plat::WM_MOUSEMOVE) continue;
         plat::TranslateMessage(&msg);
         plat::DispatchMessageA(&msg);
+        // Fault mended: what the message ran (a wait's end and the ClosePage
+        // queued after it, a timer, the program's closing) may have closed
+        // this page and deleted it under its own drag, and the loop went on
+        // reading the freed page. A page no longer open ends the drag here;
+        // its closing released the capture, and nothing of it is touched.
+        if (QMCFramePages::IsValidPage(this) == 0) {
+            PW_DEBUG(Pages, "a dragged page was closed during its drag");
+            return 1;
+        }
     }
     if (m_Dragging == 0) return 1;  // a release in the queue ended the drag
     // The cursor where it is now; unmoved on the screen means no step (its

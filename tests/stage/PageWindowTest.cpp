@@ -45,6 +45,7 @@
 #include "platform/wm.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCGenericActions.h"
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
@@ -1634,6 +1635,59 @@ TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
     ASSERT_TRUE(plat::PeekMessageA(&m, nullptr, 0, 0, plat::PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<plat::UINT>(plat::WM_QUIT));
     EXPECT_EQ(m.wParam, 5u);
+}
+
+// The drag's own message loop runs what comes meanwhile: a wait that the
+// pop-up's data queued ends while the button is held, and the action queued
+// after it closes the pop-up under its own drag. The drag ends there, and
+// the rest of the user's drag reaches no page that is gone.
+TEST_F(PopupPageTest, APopupClosedByItsQueuedActionsDuringADragEndsTheDrag) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QMCAction>()> closing;
+    };
+    const Case cases[] = {
+        {"ClosePage of the pop-up",
+         [] {
+             auto close = std::make_unique<QMCClosePageAction>();
+             close->SetPageId(kPopupPage);
+             return std::unique_ptr<QMCAction>(std::move(close));
+         }},
+        {"CloseAllPopups", [] { return std::unique_ptr<QMCAction>(std::make_unique<QMCCloseAllPopupsAction>()); }},
+    };
+    // The queue runs when its request reaches the main window.
+    const auto queue = std::make_unique<QMCDeferredQueue>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMCPopupPage* popup = OpenPopup();
+        ASSERT_NE(popup, nullptr);
+        // What the pop-up's on_open may queue: a wait of one second, then
+        // the action that closes it.
+        QMCTimedAction wait;
+        wait.SetDuration(1);
+        ASSERT_EQ(wait.Trigger(), 1);
+        ASSERT_EQ(c.closing()->Trigger(), 1);
+        plat::headless::PumpMessages();  // the wait starts
+        frame_->SetBusyCount(0);
+        ASSERT_EQ(QMCFramePages::IsPageOpen(popup), 1);
+        const plat::RECT start = WindowRect(popup);
+        plat::headless::InjectMouseMove(start.left + 20, start.top + 30);
+        plat::headless::InjectMousePress(start.left + 20, start.top + 30);
+        plat::headless::PumpMessages();
+        ASSERT_TRUE(popup->IsDragging());
+        // The button held, the mouse moves on while the second runs out.
+        plat::headless::InjectMouseMove(start.left + 40, start.top + 40);
+        plat::headless::AdvanceClock(1100);
+        plat::headless::PumpMessages();
+        EXPECT_EQ(QMCFramePages::FindPageById(kPopupPage), nullptr);
+        EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+        plat::headless::InjectMouseMove(start.left + 60, start.top + 50);
+        plat::headless::InjectMouseRelease(start.left + 60, start.top + 50);
+        plat::headless::PumpMessages();
+        EXPECT_EQ(QMCFramePages::GetLastPage(), base);
+        EXPECT_EQ(queue->GetPendingCount(), 0);
+        frame_->SetBusyCount(0);
+    }
 }
 
 TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {
