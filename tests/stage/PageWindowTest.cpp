@@ -1690,6 +1690,61 @@ TEST_F(PopupPageTest, APopupClosedByItsQueuedActionsDuringADragEndsTheDrag) {
     }
 }
 
+// A pop-up's zoom runs the messages that wait meanwhile; the program's
+// closing among them (the user closing the window while the zoom plays)
+// closes every page, the pop-up being made or closed and the page beneath it
+// too. The opening then fails and the closing leaves no page current; no
+// page that is gone is read or kept.
+TEST_F(PopupPageTest, TheProgramClosedDuringAPopupsZoomLeavesNoPageBehind) {
+    struct Case {
+        const char* name;
+        bool openFirst;
+        std::function<void()> zoom;
+    };
+    const Case cases[] = {
+        {"opening",
+         false,
+         [] {
+             QMCOpenPageAction open;
+             open.SetTarget(kPopupPage, 1);
+             open.Execute();
+         }},
+        {"closing",
+         true,
+         [] {
+             QMCClosePageAction close;
+             close.SetPageId(kPopupPage);
+             close.Execute();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QMCFramePages::GetPageCount() == 0) {
+            // The case before closed the main window: a new one.
+            main_ = CreateMainWindow("pages", 640, 480);
+            ASSERT_NE(main_, nullptr);
+            QMCMainFrame::SetMainWindow(main_);
+            ResetMainWindowState();
+            plat::ShowWindow(main_, plat::SW_SHOW);
+            base = OpenStart();
+            ASSERT_NE(base, nullptr);
+            plat::headless::PumpMessages();
+            frame_->SetBusyCount(0);
+        }
+        if (c.openFirst) {
+            ASSERT_NE(OpenPopup(), nullptr);
+        }
+        plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+        c.zoom();
+        EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+        EXPECT_EQ(plat::IsWindow(main_), 0);
+        EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+        EXPECT_EQ(QMCFramePages::GetActivePage(), nullptr);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+    }
+}
+
 TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
