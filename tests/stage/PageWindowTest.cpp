@@ -1745,6 +1745,27 @@ TEST_F(PopupPageTest, TheProgramClosedDuringAPopupsZoomLeavesNoPageBehind) {
     }
 }
 
+// The system-menu box follows the mouse with its own message loop, which
+// runs what waits meanwhile: the program closed there takes the pop-up with
+// it, and the release that ends the tracking finds no page to read.
+TEST_F(PopupPageTest, TheProgramClosedWhileThePopupsMenuBoxIsHeldLeavesNoPageBehind) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    const plat::RECT r = WindowRect(popup);
+    const plat::HWND window = popup->GetHwnd();
+    ASSERT_EQ(popup->NcHitTest(QMCPoint(r.left + 3, r.top + 3)), plat::HTSYSMENU);
+    plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+    plat::headless::InjectMouseRelease(r.left + 3, r.top + 3);
+    EXPECT_EQ(plat::SendMessageA(window, plat::WM_NCLBUTTONDOWN, plat::HTSYSMENU,
+                                 static_cast<plat::LPARAM>((r.top + 3) << 16 | (r.left + 3))),
+              0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    EXPECT_EQ(plat::IsWindow(window), 0);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+    plat::headless::PumpMessages(100000, true);
+    frame_->SetBusyCount(0);
+}
+
 TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {
     QMCPopupPage* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
