@@ -1693,8 +1693,8 @@ TEST_F(PopupPageTest, APopupClosedByItsQueuedActionsDuringADragEndsTheDrag) {
 // A pop-up's zoom runs the messages that wait meanwhile; the program's
 // closing among them (the user closing the window while the zoom plays)
 // closes every page, the pop-up being made or closed and the page beneath it
-// too. The opening then fails and the closing leaves no page current; no
-// page that is gone is read or kept.
+// too. The opening then fails, and the closing (of the one pop-up or of all
+// of them) leaves no page current; no page that is gone is read or kept.
 TEST_F(PopupPageTest, TheProgramClosedDuringAPopupsZoomLeavesNoPageBehind) {
     struct Case {
         const char* name;
@@ -1714,6 +1714,12 @@ TEST_F(PopupPageTest, TheProgramClosedDuringAPopupsZoomLeavesNoPageBehind) {
          [] {
              QMCClosePageAction close;
              close.SetPageId(kPopupPage);
+             close.Execute();
+         }},
+        {"CloseAllPopups",
+         true,
+         [] {
+             QMCCloseAllPopupsAction close;
              close.Execute();
          }},
     };
