@@ -420,7 +420,17 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
     if (GetActivePage() == nullptr && window->CanActivate() != 0) SetActivePage(window);
     const bool hasPrev = prev != nullptr && prev != window;
     if (hasPrev) window->SetParentPage(prev);
-    if (window->Create() == 0) {
+    const QMCFlag created = window->Create();
+    // Fault mended: making the window runs the messages that wait (a
+    // pop-up's opening zoom), and what they ran (the program's closing) may
+    // have closed the page being made; the freed page was then read. A page
+    // closed meanwhile has failed to open, and nothing of it is touched.
+    if (IsValidPage(window) == 0) {
+        PW_DEBUG(Pages, "a page was closed while its window was being made");
+        EndBusy();
+        return 0;
+    }
+    if (created == 0) {
         PW_DEBUG(Pages, "page %u: window not created", window->GetPageId());
         window->SetParentPage(nullptr);
         if (hasPrev) {

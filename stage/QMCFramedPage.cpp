@@ -84,7 +84,11 @@ QMCFramedPage::~QMCFramedPage() {
         }
     }
     m_Hwnd = nullptr;
-    if (parentOpen) QMCFramePages::SetCurrentPage(parent);
+    // Fault mended: the closing zoom runs the messages that wait meanwhile,
+    // and one of them (the program's closing) may close the parent too; the
+    // freed parent was then made the current page. Only a parent still open
+    // becomes current.
+    if (parentOpen && QMCFramePages::IsValidPage(parent) != 0) QMCFramePages::SetCurrentPage(parent);
 }
 
 QMCTemplateDef* QMCFramedPage::Template() {
@@ -222,8 +226,18 @@ QMCFlag QMCFramedPage::Create() {
     // zoom point is not set before this, and would start every zoom at the
     // screen's top-left corner; it is taken from that press below, for the
     // closing zoom.
-    m_Hwnd = OpenPopupWindow("", at.x, at.y, size.width + shadow,
-                             size.height + shadow + GetTopInset(), owner, style, nullptr, m_WindowStyle);
+    const plat::HWND made = OpenPopupWindow("", at.x, at.y, size.width + shadow,
+                                            size.height + shadow + GetTopInset(), owner, style, nullptr, m_WindowStyle);
+    // Fault mended: the opening zoom runs the messages that wait meanwhile,
+    // and one of them (the program's closing) may close this page while it
+    // is being made; the freed page was then written to. The window made
+    // for it goes, and the opening fails without touching the page.
+    if (QMCFramePages::IsValidPage(this) == 0) {
+        PW_DEBUG(Pages, "a pop-up page was closed while its window opened");
+        if (made != nullptr && plat::IsWindow(made)) plat::DestroyWindow(made);
+        return 0;
+    }
+    m_Hwnd = made;
     // A zoom closing shrinks back to where the opening started.
     if (QMCMainFrame* frame = QMCMainFrame::Get()) {
         plat::POINT press{frame->GetMouseDownPoint().x, frame->GetMouseDownPoint().y};
@@ -687,6 +701,15 @@ QMCFlag QMCMovablePage::OnMouseMove(QMCPoint point) {
         if (msg.message == plat::WM_MOUSEMOVE) continue;
         plat::TranslateMessage(&msg);
         plat::DispatchMessageA(&msg);
+        // Fault mended: what the message ran (a wait's end and the ClosePage
+        // queued after it, a timer, the program's closing) may have closed
+        // this page and deleted it under its own drag, and the loop went on
+        // reading the freed page. A page no longer open ends the drag here;
+        // its closing released the capture, and nothing of it is touched.
+        if (QMCFramePages::IsValidPage(this) == 0) {
+            PW_DEBUG(Pages, "a dragged page was closed during its drag");
+            return 1;
+        }
     }
     if (m_Dragging == 0) return 1;  // a release in the queue ended the drag
     // The cursor where it is now; unmoved on the screen means no step (its

@@ -749,7 +749,12 @@ QMCFlag CloseChildPagesOf(QMCPageWindow* window) {
         auto* child = static_cast<QMCPageWindow*>(head);
         QMCClosePageAction close;
         close.SetTarget(child->GetPageId(), 0);
-        if (close.Execute() == 0 || QMCFramePages::IsPageOpen(child) != 0) {
+        const QMCFlag closed = close.Execute();
+        // Fault mended: a pop-up's closing zoom runs the messages that wait
+        // meanwhile, and the program's closing among them closes this page
+        // too; its freed child list was then read. The walk ends with it.
+        if (QMCFramePages::IsValidPage(window) == 0) break;
+        if (closed == 0 || QMCFramePages::IsPageOpen(child) != 0) {
             // Not closable through its page id: take it out of the list.
             window->RemoveChildPage(child);
         }

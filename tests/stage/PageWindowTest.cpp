@@ -45,6 +45,7 @@
 #include "platform/wm.h"
 #include "script/QMCAction.h"
 #include "script/QMCFactories.h"
+#include "script/QMCGenericActions.h"
 #include "script/QMCScriptEngine.h"
 #include "script/QMCScriptServices.h"
 #include "script/QMCTemplateStore.h"
@@ -1634,6 +1635,141 @@ TEST_F(PopupPageTest, AQuitDuringADragEndsItAndIsPostedAgain) {
     ASSERT_TRUE(plat::PeekMessageA(&m, nullptr, 0, 0, plat::PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<plat::UINT>(plat::WM_QUIT));
     EXPECT_EQ(m.wParam, 5u);
+}
+
+// The drag's own message loop runs what comes meanwhile: a wait that the
+// pop-up's data queued ends while the button is held, and the action queued
+// after it closes the pop-up under its own drag. The drag ends there, and
+// the rest of the user's drag reaches no page that is gone.
+TEST_F(PopupPageTest, APopupClosedByItsQueuedActionsDuringADragEndsTheDrag) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QMCAction>()> closing;
+    };
+    const Case cases[] = {
+        {"ClosePage of the pop-up",
+         [] {
+             auto close = std::make_unique<QMCClosePageAction>();
+             close->SetPageId(kPopupPage);
+             return std::unique_ptr<QMCAction>(std::move(close));
+         }},
+        {"CloseAllPopups", [] { return std::unique_ptr<QMCAction>(std::make_unique<QMCCloseAllPopupsAction>()); }},
+    };
+    // The queue runs when its request reaches the main window.
+    const auto queue = std::make_unique<QMCDeferredQueue>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMCPopupPage* popup = OpenPopup();
+        ASSERT_NE(popup, nullptr);
+        // What the pop-up's on_open may queue: a wait of one second, then
+        // the action that closes it.
+        QMCTimedAction wait;
+        wait.SetDuration(1);
+        ASSERT_EQ(wait.Trigger(), 1);
+        ASSERT_EQ(c.closing()->Trigger(), 1);
+        plat::headless::PumpMessages();  // the wait starts
+        frame_->SetBusyCount(0);
+        ASSERT_EQ(QMCFramePages::IsPageOpen(popup), 1);
+        const plat::RECT start = WindowRect(popup);
+        plat::headless::InjectMouseMove(start.left + 20, start.top + 30);
+        plat::headless::InjectMousePress(start.left + 20, start.top + 30);
+        plat::headless::PumpMessages();
+        ASSERT_TRUE(popup->IsDragging());
+        // The button held, the mouse moves on while the second runs out.
+        plat::headless::InjectMouseMove(start.left + 40, start.top + 40);
+        plat::headless::AdvanceClock(1100);
+        plat::headless::PumpMessages();
+        EXPECT_EQ(QMCFramePages::FindPageById(kPopupPage), nullptr);
+        EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+        plat::headless::InjectMouseMove(start.left + 60, start.top + 50);
+        plat::headless::InjectMouseRelease(start.left + 60, start.top + 50);
+        plat::headless::PumpMessages();
+        EXPECT_EQ(QMCFramePages::GetLastPage(), base);
+        EXPECT_EQ(queue->GetPendingCount(), 0);
+        frame_->SetBusyCount(0);
+    }
+}
+
+// A pop-up's zoom runs the messages that wait meanwhile; the program's
+// closing among them (the user closing the window while the zoom plays)
+// closes every page, the pop-up being made or closed and the page beneath it
+// too. The opening then fails, and the closing (of the one pop-up or of all
+// of them) leaves no page current; no page that is gone is read or kept.
+TEST_F(PopupPageTest, TheProgramClosedDuringAPopupsZoomLeavesNoPageBehind) {
+    struct Case {
+        const char* name;
+        bool openFirst;
+        std::function<void()> zoom;
+    };
+    const Case cases[] = {
+        {"opening",
+         false,
+         [] {
+             QMCOpenPageAction open;
+             open.SetTarget(kPopupPage, 1);
+             open.Execute();
+         }},
+        {"closing",
+         true,
+         [] {
+             QMCClosePageAction close;
+             close.SetPageId(kPopupPage);
+             close.Execute();
+         }},
+        {"CloseAllPopups",
+         true,
+         [] {
+             QMCCloseAllPopupsAction close;
+             close.Execute();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QMCFramePages::GetPageCount() == 0) {
+            // The case before closed the main window: a new one.
+            main_ = CreateMainWindow("pages", 640, 480);
+            ASSERT_NE(main_, nullptr);
+            QMCMainFrame::SetMainWindow(main_);
+            ResetMainWindowState();
+            plat::ShowWindow(main_, plat::SW_SHOW);
+            base = OpenStart();
+            ASSERT_NE(base, nullptr);
+            plat::headless::PumpMessages();
+            frame_->SetBusyCount(0);
+        }
+        if (c.openFirst) {
+            ASSERT_NE(OpenPopup(), nullptr);
+        }
+        plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+        c.zoom();
+        EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+        EXPECT_EQ(plat::IsWindow(main_), 0);
+        EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+        EXPECT_EQ(QMCFramePages::GetActivePage(), nullptr);
+        plat::headless::PumpMessages();
+        frame_->SetBusyCount(0);
+    }
+}
+
+// The system-menu box follows the mouse with its own message loop, which
+// runs what waits meanwhile: the program closed there takes the pop-up with
+// it, and the release that ends the tracking finds no page to read.
+TEST_F(PopupPageTest, TheProgramClosedWhileThePopupsMenuBoxIsHeldLeavesNoPageBehind) {
+    QMCPopupPage* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    const plat::RECT r = WindowRect(popup);
+    const plat::HWND window = popup->GetHwnd();
+    ASSERT_EQ(popup->NcHitTest(QMCPoint(r.left + 3, r.top + 3)), plat::HTSYSMENU);
+    plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+    plat::headless::InjectMouseRelease(r.left + 3, r.top + 3);
+    EXPECT_EQ(plat::SendMessageA(window, plat::WM_NCLBUTTONDOWN, plat::HTSYSMENU,
+                                 static_cast<plat::LPARAM>((r.top + 3) << 16 | (r.left + 3))),
+              0);
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    EXPECT_EQ(plat::IsWindow(window), 0);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+    plat::headless::PumpMessages(100000, true);
+    frame_->SetBusyCount(0);
 }
 
 TEST_F(PopupPageTest, TheOpenPopupCountNeverGoesBelowZero) {

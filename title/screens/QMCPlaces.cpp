@@ -83,6 +83,10 @@ QMCFlag QMCPlacesPage::BindPage(QMCPage* page) {
 
 QMCFlag QMCPlacesPage::OnMouseMove(QMCPoint point) {
     const QMCFlag handled = QMCMovablePage::OnMouseMove(point);
+    // Fault mended: the drag's message loop may have run the closing of
+    // this page (a wait's end and the ClosePage queued after it), and the
+    // hover cursor was then looked up on the freed page.
+    if (QMCFramePages::IsValidPage(this) == 0) return handled;
     if (IsDragging() == 0 && IsInGrabArea(point) != 0) QMCFramePages::SetCursorByName(m_HoverCursorName.CStr());
     return handled;
 }

@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
+#include "script/QMCGenericActions.h"
 #include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCNavControlAction.h"
@@ -532,6 +533,38 @@ TEST_F(PlacesTest, ThePlacesHeaderShowsTheHandAndADragTheGrab) {
     EXPECT_EQ(cursor(), "Hand");
     moveTo(belowHeader);
     EXPECT_EQ(cursor(), "Arrow");
+}
+
+// The places page's data may close it after a wait that ends while the
+// user drags it by its header: the drag's message loop runs the closing, and
+// the page's own part of the move reads nothing of the page that is gone.
+TEST_F(PlacesTest, ThePlacesPageClosedByAWaitsEndDuringItsDragEndsTheDrag) {
+    Click(Switch());
+    auto* page = dynamic_cast<QMCPlacesPage*>(QMCFramePages::FindPageById(kAtlasPlacesPageId));
+    ASSERT_NE(page, nullptr);
+    frame_->SetBusyCount(0);
+    frame_->ClearBusy();
+    QMCTimedAction wait;
+    wait.SetDuration(1);
+    QMCClosePageAction close;
+    close.SetPageId(kAtlasPlacesPageId);
+    ASSERT_EQ(wait.Trigger(), 1);
+    ASSERT_EQ(close.Trigger(), 1);
+    Pump();  // the wait starts
+    ASSERT_EQ(QMCFramePages::IsPageOpen(page), 1);
+    plat::POINT main{0, 0};
+    plat::ClientToScreen(main_, &main);
+    const QMCPoint box(pwtools::kPlacesPageBox.left, pwtools::kPlacesPageBox.top);
+    const QMCPoint header(20, 10);
+    plat::headless::InjectMouseMove(main.x + box.x + header.x, main.y + box.y + header.y);
+    ASSERT_EQ(page->OnLButtonDown(header), 1);
+    ASSERT_EQ(page->IsDragging(), 1);
+    plat::headless::InjectMouseMove(main.x + box.x + header.x - 10, main.y + box.y + header.y + 5);
+    plat::headless::AdvanceClock(1100);
+    page->OnMouseMove(QMCPoint(header.x - 10, header.y + 5));  // the loop meets the wait's end
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    EXPECT_EQ(QMCFramePages::GetCaptureObject(), nullptr);
+    Pump();
 }
 
 TEST_F(PlacesTest, TheHotspotActsOnlyWhileItsClickMayClosePages) {
