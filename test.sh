@@ -12,8 +12,11 @@ cmake --build build/asan -j "$jobs"
 # clang-tidy runs beside the tests, at a lower priority: many tests wait on
 # clocks, child programs and windows, and clang-tidy takes the cores they
 # leave. Its report follows the tests' and a finding fails the run as a
-# failed test does.
-nice -n 10 bash ./tidy.sh build/asan "$jobs" > build/asan/tidy.log 2>&1 &
+# failed test does. It reads the program's, the tools', the fuzz targets'
+# and the benchmarks' sources; the tests' own (which run under both
+# sanitizers and with both compilers) are left to `bash tidy.sh`, to fit
+# the run's time on two cores.
+nice -n 10 bash ./tidy.sh build/asan "$jobs" --no-tests > build/asan/tidy.log 2>&1 &
 tidy_pid=$!
 # The tests built with GCC too (build/gcc: without the sanitizers, at -O0,
 # its warnings errors as well): what C++ leaves open, such as the order in

@@ -3,11 +3,16 @@
 # using a build's compile database (default build/asan, which test.sh
 # builds first). Generated sources under the build directory and system
 # headers are left out. Files run in parallel; a finding fails the run.
-# Usage: tidy.sh [BUILD_DIR] [JOBS]
+# With --no-tests the test programs' sources are left out (test.sh: they
+# run under both sanitizers and with both compilers, and clang-tidy reads
+# gtest and gmock in each of them, as long again as all the rest).
+# Usage: tidy.sh [BUILD_DIR] [JOBS] [--no-tests]
 set -euo pipefail
 cd "$(dirname "$0")"
 build=${1:-build/asan}
 jobs=${2:-$(nproc)}
+skip_tests=0
+[ "${3:-}" = "--no-tests" ] && skip_tests=1
 root=$(pwd -P)
 dirs='app|bench|core|dbase|fuzz|graphics|installer_support|media|platform|script|stage|tests|title|tools'
 tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
@@ -41,6 +46,10 @@ files = {os.path.normpath(os.path.join(e['directory'], e['file'])) for e in entr
 late = re.compile('^' + re.escape(root) + '/(bench|fuzz|tests|tools)/')
 print('\n'.join(sorted((f for f in files if own.match(f)), key=lambda f: (bool(late.match(f)), f))))
 PY
+if [ "$skip_tests" -eq 1 ]; then
+  grep -v "^$root/tests/" "$build/tidy_files.txt" > "$build/tidy_files.tmp" || true
+  mv "$build/tidy_files.tmp" "$build/tidy_files.txt"
+fi
 
 # One file per clang-tidy; its output is printed in one piece. The
 # "N warnings generated" counts (findings in system headers, filtered out)
