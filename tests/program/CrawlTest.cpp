@@ -404,6 +404,18 @@ const std::vector<Planted> kPlanted = {
      "",
      "",
      "--plant crashed=2:two"},
+    // Every frame's close reaches the program the one way; the crawl plants
+    // a close the program never gets (the frame is tried on the first page
+    // alone and once with a pop-up).
+    {"a close by the window's frame that does not end the program",
+     {{1, "one", {}}},
+     {},
+     "",
+     "FOUND: frame 1:one/",
+     "",
+     "",
+     "--plant frame=1:one"},
+    {"a close by the window's frame that ends the program", {{1, "one", {}}}, {}, "", "", "FOUND: frame "},
     {"a scroll bar whose thumb drag moves nothing",
      {Page(1, "one", {}, false, {}, 0, kOtherBar)},
      {},

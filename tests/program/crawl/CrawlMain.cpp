@@ -10,7 +10,7 @@
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
-//              [--plant stuck|crashed=PAGE] [/start=N]
+//              [--plant stuck|crashed|frame=PAGE] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
@@ -21,8 +21,10 @@
 // time; 120 unless given) is stuck.
 // --plant: for the crawl's own test only, a try whose click settles with
 // the page ("ID:name") open never settles ("stuck") or ends by a signal
-// ("crashed"), so that the test sees the crawl find both kinds; no title's
-// data makes the program do either.
+// ("crashed"), or where the page is open, a close by the window's frame
+// (its close box, Alt+F4, the system menu's Close) never reaches the program
+// ("frame"), so that the test sees the crawl find these kinds; no title's
+// data makes the program do any of them.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
             const std::string plant = value();
             const std::size_t eq = plant.find('=');
             const std::string kind = plant.substr(0, eq);
-            if (eq == std::string::npos || eq + 1 == plant.size() || (kind != "stuck" && kind != "crashed")) {
-                std::fprintf(stderr, "pw32_crawl: --plant needs stuck=PAGE or crashed=PAGE\n");
+            if (eq == std::string::npos || eq + 1 == plant.size() || (kind != "stuck" && kind != "crashed" && kind != "frame")) {
+                std::fprintf(stderr, "pw32_crawl: --plant needs stuck=PAGE, crashed=PAGE or frame=PAGE\n");
                 return 2;
             }
             options.plantKind = kind;

@@ -931,13 +931,18 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
     }, folders);
     Check(closed, here, window, "once", true);
     const std::vector<NextClick> next = NextClicks(targets, ones, here, "");
+    // The crawl's own test plants a close the program never gets.
+    const std::vector<std::string> pages = PagesOf(here);
+    const bool plantedFrame = c.options.plantKind == "frame" &&
+                              std::find(pages.begin(), pages.end(), c.options.plantPage) != pages.end();
     for (const Target& t : frame) {
-        std::vector<Command> commands = t.frame == Frame::AltF4 || (t.frame == Frame::Menu && t.x < 0)
+        const bool lost = plantedFrame && t.closes;
+        std::vector<Command> commands = lost || t.frame == Frame::AltF4 || (t.frame == Frame::Menu && t.x < 0)
                                             ? std::vector<Command>{Make(Command::Wait, kSettleMs)}
                                             : ClickOnce(t);
         // An item that opens a dialog (not one of the window's own commands)
         // is answered with Escape.
-        if (t.frame == Frame::Menu && (t.menuItem & 0xF000) != 0xF000) {
+        if (!lost && t.frame == Frame::Menu && (t.menuItem & 0xF000) != 0xF000) {
             Command escape = Make(Command::Key);
             escape.vk = plat::VK_ESCAPE;
             commands.back() = Make(Command::Wait, 500);
@@ -949,7 +954,7 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
             c.from = here;
             c.target = t.name;
             c.hashFolders = t.closes;
-            PressFrameKeys(t);
+            if (!lost) PressFrameKeys(t);
             if (!t.closes) {
                 c.then = [here, next] {
                     // Shown again where it went to the task bar, as the

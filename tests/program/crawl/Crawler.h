@@ -20,7 +20,9 @@ struct Options {
     // For the crawl's own test only: a try whose click settles with this
     // page ("ID:name") open then never tells its parent what it saw
     // ("stuck") or ends by a signal ("crashed"), as a program that hangs or
-    // dies there would. The title's data cannot do either: the program
+    // dies there would; or, where the page is open, a close by the window's
+    // frame never reaches the program ("frame"), as a frame whose close the
+    // program lost would. The title's data cannot do either: the program
     // bounds a script's work and a queue that never empties, and meets bad
     // data with its error path, so that a limit on the try's memory would
     // plant a refused allocation, not a death. "" for none.
