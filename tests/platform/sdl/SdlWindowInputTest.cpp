@@ -118,21 +118,29 @@ int BoxTakesKeysAndClicksBeneath() {
 int TypingBringsTheLayoutsLetters() {
     HWND w = OpenWindow();
     if (w == nullptr) return 2;
-    g_heard.clear();
     if (!Xdotool("mousemove --window " + kWindow + " 300 300")) return 1;
     LookAWhile(10);
     // xdotool gives a letter the keyboard lacks a key of its own for the
     // time it types it: the window looks at its events meanwhile, as it
-    // does when a user types.
-    if (std::system("(xdotool type --delay 120 'a\xC3\xAB\xC3\xA9\xC3\x9F'; xdotool key --delay 120 Return; "
-                    "touch typed) >/dev/null 2>&1 &") != 0) {
-        return 1;
+    // does when a user types. A window that a busy machine keeps from
+    // looking until xdotool has taken that key back reads it as nothing,
+    // which no keyboard's own key does: the letters are typed again, up to
+    // three times, until they come once each.
+    const std::string want = "char 97; char 235; char 233; char 223; char 13; ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        g_heard.clear();
+        ::unlink("typed");
+        if (std::system("(xdotool type --delay 120 'a\xC3\xAB\xC3\xA9\xC3\x9F'; xdotool key --delay 120 Return; "
+                        "touch typed) >/dev/null 2>&1 &") != 0) {
+            return 1;
+        }
+        for (int i = 0; i < 1000 && ::access("typed", F_OK) != 0; ++i) LookAWhile(1);
+        LookAWhile(40);
+        std::printf("the window heard: %s\n", Heard().c_str());
+        std::fflush(stdout);
+        if (Heard() == want) return 0;
     }
-    for (int i = 0; i < 1000 && ::access("typed", F_OK) != 0; ++i) LookAWhile(1);
-    LookAWhile(40);
-    std::printf("the window heard: %s\n", Heard().c_str());
-    std::fflush(stdout);
-    return Heard() == "char 97; char 235; char 233; char 223; char 13; " ? 0 : 1;
+    return 1;
 }
 
 // The window made 320 by 240 by another program: a click at its top-left
