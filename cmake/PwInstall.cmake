@@ -24,12 +24,44 @@ set(PW_HOMEPAGE "https://pw32.example.org" CACHE STRING
 set(_dist ${CMAKE_BINARY_DIR}/dist)
 file(MAKE_DIRECTORY ${_dist})
 
+# Where each rule below installs, below the prefix (or absolute, where
+# GNUInstallDirs is given one).
+set(_sample_dest ${CMAKE_INSTALL_DATADIR}/pw32/sample)
+set(_docs_dest ${CMAKE_INSTALL_DOCDIR}/docs)
+set(_icon_sizes 48 64 128 256)
+set(_icon_dests)
+foreach(_size ${_icon_sizes})
+  list(APPEND _icon_dests ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
+set(_package_doc_dests)
+foreach(_name pw32 libtrvnet1 libtrvnet-dev)
+  list(APPEND _package_doc_dests ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_name})
+endforeach()
+
+# First of all, the install notes each folder it is about to make, so that
+# the uninstall (uninstall.cmake in the build tree) removes those it left
+# empty and no folder that was there before.
+install(CODE "set(PW_INSTALL_DESTINATIONS [[${CMAKE_INSTALL_BINDIR};${_sample_dest};\
+${CMAKE_INSTALL_DATADIR}/applications;${CMAKE_INSTALL_DATADIR}/metainfo;${_icon_dests};${CMAKE_INSTALL_MANDIR}/man1;\
+${CMAKE_INSTALL_DOCDIR};${_docs_dest};${_package_doc_dests};${CMAKE_INSTALL_LIBDIR};${CMAKE_INSTALL_LIBDIR}/pkgconfig;\
+${CMAKE_INSTALL_INCLUDEDIR}]])
+set(PW_INSTALL_TREES [[${CMAKE_BINARY_DIR}/sample=${_sample_dest}]])
+set(PW_INSTALL_FOLDERS_FILE [[${CMAKE_BINARY_DIR}/install_folders.txt]])
+set(PW_INSTALL_FILES_FILE [[${CMAKE_BINARY_DIR}/install_files.txt]])
+include([[${CMAKE_SOURCE_DIR}/cmake/PwInstallFolders.cmake]])
+pw_install_folders_before()" ALL_COMPONENTS)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/uninstall.cmake CONTENT
+     "# cmake -P @CMAKE_BINARY_DIR@/uninstall.cmake removes what the install wrote.
+set(PW_BUILD_DIR [[@CMAKE_BINARY_DIR@]])
+include([[@CMAKE_SOURCE_DIR@/cmake/PwUninstall.cmake]])
+" @ONLY)
+
 # ---- the program and its title ----------------------------------------------
 install(TARGETS pw32 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # The installed pw32 finds the installed sample from its own place.
 file(RELATIVE_PATH _sample_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/pw32/sample)
 target_compile_definitions(pw32 PRIVATE PW_INSTALLED_SAMPLE="${_sample_from_bin}")
-install(DIRECTORY ${CMAKE_BINARY_DIR}/sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pw32/sample COMPONENT program
+install(DIRECTORY ${CMAKE_BINARY_DIR}/sample/ DESTINATION ${_sample_dest} COMPONENT program
         PATTERN .stamp EXCLUDE)
 
 configure_file(${CMAKE_SOURCE_DIR}/dist/org.pw32.atlas.desktop.in ${_dist}/${PW_APP_ID}.desktop @ONLY)
@@ -39,7 +71,7 @@ install(FILES ${_dist}/${PW_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DAT
 
 # The icons: the splash picture's globe drawn at each size.
 set(_icons)
-foreach(_size 48 64 128 256)
+foreach(_size ${_icon_sizes})
   set(_icon ${_dist}/icons/${_size}/${PW_APP_ID}.png)
   add_custom_command(
     OUTPUT ${_icon}
@@ -64,8 +96,9 @@ add_custom_command(
   VERBATIM)
 install(FILES ${_dist}/pw32.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 
-# Each package's documents: the README with the program, and the copyright
-# and the change log in each package's own folder, as Debian has them.
+# Each package's documents: the README and its pages (docs/) with the
+# program, and the copyright and the change log in each package's own
+# folder, as Debian has them.
 configure_file(${CMAKE_SOURCE_DIR}/dist/changelog.in ${_dist}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${_dist}/changelog.gz
@@ -73,6 +106,8 @@ add_custom_command(
   DEPENDS ${_dist}/changelog ${CMAKE_SOURCE_DIR}/tools/gen/man_page.py
   VERBATIM)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${_docs_dest} COMPONENT program
+        FILES_MATCHING PATTERN *.md PATTERN *.png)
 foreach(_package program:pw32 library:libtrvnet1 development:libtrvnet-dev)
   string(REPLACE ":" ";" _package ${_package})
   list(GET _package 0 _component)
@@ -107,6 +142,13 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/trvnet.pc.in ${_dist}/trvnet.pc.in @ONLY
 install(CODE "set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
 configure_file([[${_dist}/trvnet.pc.in]] [[${_dist}/trvnet.pc]] @ONLY)" COMPONENT development)
 install(FILES ${_dist}/trvnet.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# Last of all, a program linked with libtrvnet finds the library just
+# installed once the dynamic loader's cache is renewed.
+install(CODE "set(PW_LIBRARY_FILE libtrvnet.so.1)
+include([[${CMAKE_SOURCE_DIR}/cmake/PwLoaderCache.cmake]])
+pw_loader_cache_after_install()
+pw_install_folders_after()" ALL_COMPONENTS)
 
 add_custom_target(installed_files ALL DEPENDS ${_icons} ${_dist}/pw32.1.gz ${_dist}/changelog.gz)
 add_dependencies(installed_files pw32 sample_title trvnet)

@@ -37,8 +37,24 @@
 namespace {
 
 void Usage(std::FILE* out) {
+    // What a user needs first: which title runs and where each user's data
+    // is kept; then the options, then what a title's author and a replay
+    // need.
     std::fputs(
         "Usage: pw32 [options] [/start=N ...]\n"
+        "\n"
+        "pw32 runs a multimedia title made of pages (pictures, buttons, hotspots, animations,\n"
+        "sounds, movies and text panels), read from the title's page data and its data folder.\n"
+        "Without --data it runs the title of the working folder when that holds a pw32.ini,\n"
+        "else the one in pw32's own folder when that does, else the sample world atlas\n"
+        "installed with pw32 (share/pw32/sample beside the bin folder).\n"
+        "\n"
+        "Each user's data is kept apart from the title, in the user's own folders: the user\n"
+        "tables (the users, what each has done) in ~/.local/share/pw32, and the users' settings\n"
+        "(a pw32.ini of their own: option toggles, the user id counter) with the other per-user\n"
+        "files in ~/.config/pw32. $PW_CONFIG_DIR, else $XDG_CONFIG_HOME/pw32, names the\n"
+        "settings' folder; [Directory] UserData= of either pw32.ini, else $PW_DATA_DIR, else\n"
+        "$XDG_DATA_HOME/pw32, the tables'.\n"
         "\n"
         "Options:\n"
         "  --help            show this text and exit\n"
@@ -65,15 +81,10 @@ void Usage(std::FILE* out) {
         "the Nth entry of the title's start-page list (default 1).\n"
         "\n"
         "The title folder holds pw32.ini ([Directory] Data=, [Drives] LETTER=KIND,LABEL,FOLDER),\n"
-        "the page data pw32.png and the folders of its drives. Without --data it is the working\n"
-        "folder when that holds a pw32.ini, else pw32's own folder when that does, else the sample\n"
-        "installed with pw32 (share/pw32/sample beside the bin folder). Per-user files, among them the\n"
-        "users' settings (a pw32.ini of their own: option toggles, the user id counter), live in\n"
-        "$PW_CONFIG_DIR, else $XDG_CONFIG_HOME/pw32, else ~/.config/pw32; the user tables in\n"
-        "[Directory] UserData= of either pw32.ini, else $PW_DATA_DIR, else $XDG_DATA_HOME/pw32,\n"
-        "else ~/.local/share/pw32. Headless runs write\n"
+        "the page data pw32.png and the folders of its drives. Headless runs write\n"
         "every message box and dialog to standard error; PW_MSGBOX_ANSWERS, PW_DIALOG_ACTIONS,\n"
-        "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see README.md).\n"
+        "PW_MSGBOX_LOG and PW_DIALOG_LOG script and log them (see docs/running.md of the\n"
+        "documents installed in share/doc/pw32).\n"
         "\n"
         "Replay commands, one a line: wait MS, move X Y, click X Y, dblclick X Y, clicks N MS\n"
         "X Y (N quick clicks MS apart, each made at its own time, as a user's are, while the\n"

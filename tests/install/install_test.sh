@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # pw32 installed as a user gets it: `cmake --install` into a staging folder
 # (DESTDIR), then the installed files checked with the system's own tools,
-# the installed pw32 run with no --data, and a setup program built against
-# the installed libtrvnet through pkg-config.
+# the installed pw32 run with no --data, a setup program built against
+# the installed libtrvnet through pkg-config, the installed README's links,
+# and the uninstall.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR CC [C_FLAGS...]
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
@@ -32,7 +33,7 @@ app=org.pw32.atlas
 for file in bin/pw32 share/pw32/sample/pw32.ini share/pw32/sample/pw32.png \
   share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/icons/hicolor/48x48/apps/$app.png share/icons/hicolor/256x256/apps/$app.png \
-  share/man/man1/pw32.1.gz share/doc/pw32/README.md include/trvnet.h; do
+  share/man/man1/pw32.1.gz share/doc/pw32/README.md share/doc/pw32/docs/install.md include/trvnet.h; do
   [ -e "$root/$file" ] || fail "$file is not installed"
 done
 for file in libtrvnet.so libtrvnet.so.1 pkgconfig/trvnet.pc; do
@@ -125,6 +126,22 @@ else
   cat "$work/cc.log" >&2
   fail "the setup program does not build against trvnet.pc"
 fi
+
+# ---- the installed README and its pages lead to installed files ----
+docdir=$root/share/doc/pw32
+while IFS=: read -r page target; do
+  file=${target%%#*}
+  [ -z "$file" ] && continue
+  case $file in *://*) continue ;; esac
+  [ -e "$(dirname "$page")/$file" ] || fail "${page#"$docdir"/} links to $file, which is not installed"
+done < <(grep -oE '\]\([^)[:space:]]+\)' -r "$docdir" --include='*.md' | sed -E 's/\]\(([^)]*)\)$/\1/')
+
+# ---- the uninstall: none of the files, none of the folders it made ----
+cmake -P "$build/uninstall.cmake" >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log" >&2; fail "the uninstall"; }
+if [ -e "$stage" ]; then
+  fail "the uninstall left $(find "$stage" | wc -l) files and folders in the staging folder: $(find "$stage" | sed -n 1,5p | tr '\n' ' ')"
+fi
+grep -qF "$stage" "$build/install_folders.txt" 2>/dev/null && fail "install_folders.txt still names the staging folder"
 
 [ "$failures" -eq 0 ] && echo "install: all checked" && exit 0
 exit 1

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,14 @@ TEST(Program, HelpListsTheOptions) {
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--headless", "--replay", "--data", "--shots", "--debug=", "pages", "/start="}) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
+    }
+    // What a user needs comes first, before the options: the title it runs
+    // without --data and the user's own folders.
+    const std::size_t options = r.output.find("Options:");
+    ASSERT_NE(options, std::string::npos) << r.output;
+    for (const char* first : {"Without --data", "the sample world atlas", "~/.local/share/pw32",
+                              "~/.config/pw32"}) {
+        EXPECT_LT(r.output.find(first), options) << first;
     }
     // How to run one's own title: the settings file, the per-user folder and
     // the headless answer and log variables.
@@ -241,21 +254,31 @@ TEST(Program, RunShGivesTheSameShotsTwiceAndLeavesTheHomeFolderAlone) {
     fs::remove_all(dir);
 }
 
-// The README names every replay of the sample, every option --help lists,
-// and how a title's own page data is made and which drive the sample's
-// names.
-TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
-    std::ifstream f(PW_SOURCE_DIR "/README.md", std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(f), {}};
-    ASSERT_FALSE(readme.empty());
+// A document of the tree, by its path from the top: the README or a page
+// of docs/.
+std::string ReadDoc(const std::string& name) {
+    std::ifstream f(fs::path(PW_SOURCE_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// The pages of docs/ name every replay of the sample, every option --help
+// lists, and how a title's own page data is made and which drive the
+// sample's names; the README gives the recipe for a title of one's own.
+TEST(Program, TheDocsNameEveryReplayOptionAndHowATitleIsMade) {
+    const std::string readme = ReadDoc("README.md");
+    const std::string running = ReadDoc("docs/running.md");
+    const std::string making = ReadDoc("docs/making-a-title.md");
+    const std::string testing = ReadDoc("docs/testing.md");
+    for (const std::string* page : {&readme, &running, &making, &testing}) ASSERT_FALSE(page->empty());
     // The replays that start at the passport are listed as run with /start=2, and only they.
-    const std::size_t passport = readme.find("run with `/start=2`");
+    const std::size_t passport = running.find("run with `/start=2`");
     ASSERT_NE(passport, std::string::npos);
-    const std::string startAt2 = readme.substr(passport, readme.find("the others start", passport) - passport);
+    const std::string startAt2 = running.substr(passport, running.find("the others start", passport) - passport);
     for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/tools/sample")) {
         if (e.path().extension() != ".replay") continue;
         const std::string name = "`" + e.path().filename().string() + "`";
-        EXPECT_NE(readme.find(name), std::string::npos) << name;
+        // Each has its row in the table of replays.
+        EXPECT_NE(running.find("| " + name), std::string::npos) << name;
         std::ifstream replay(e.path(), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(replay), {}};
         EXPECT_EQ(startAt2.find(name) != std::string::npos, text.find("/start=2") != std::string::npos) << name;
@@ -263,25 +286,28 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     // The size given of the sample's page data is the size built, give or
     // take a tenth (the sample grows by a few pages at a time).
     const std::string size = "sample's page data is ";
-    const std::size_t sizeAt = readme.find(size);
+    const std::size_t sizeAt = testing.find(size);
     ASSERT_NE(sizeAt, std::string::npos);
     const auto built = static_cast<long>((fs::file_size(fs::path(PW_SAMPLE_DIR) / "pw32.png") + 500) / 1000);
-    const long given = std::stol(readme.substr(sizeAt + size.size()));
-    EXPECT_LE(std::labs(given - built) * 10, built) << "the README gives " << given << " KB, the sample's is " << built;
+    const long given = std::stol(testing.substr(sizeAt + size.size()));
+    EXPECT_LE(std::labs(given - built) * 10, built) << "docs/testing.md gives " << given << " KB, the sample's is " << built;
     const std::string help = RunPw32("--help").output;
     for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
         const std::size_t start = help.find("--", at);
         const std::size_t end = help.find_first_of(" =\n", start);
         const std::string option = help.substr(start, end - start);
-        EXPECT_NE(readme.find(option), std::string::npos) << option;
+        EXPECT_NE(running.find(option), std::string::npos) << option;
     }
-    for (const char* text :
-         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "PW_DATA_DIR",
-          "A replay runs on a fixed date", "640x460", "VolumeLabel=", "WriteTitleStateBlock", "PW_TITLE_DIRS",
-          "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters", "UserData=", "ReadTitlePicture",
-          "TitlePicture.h", "`transparentColour`"})
+    for (const char* text : {"PW_DATA_DIR", "UserData=", "A replay runs on a fixed date"})
+        EXPECT_NE(running.find(text), std::string::npos) << text;
+    for (const char* text : {"PW_TITLE_DIRS", "pw_toolslib", "make_my_title", "docs/making-a-title.md"})
         EXPECT_NE(readme.find(text), std::string::npos) << text;
-    // What a title of one's own shares with the atlas is where the README
+    for (const char* text :
+         {"tools/lib/", "PageDataWriter.h", "make_sample_title /path/to/new/title", "drive D:", "`D=`", "640x460",
+          "VolumeLabel=", "WriteTitleStateBlock", "ButtonRecord", "BuildTitleFolder", "7 slide left", "small letters",
+          "ReadTitlePicture", "TitlePicture.h", "`transparentColour`"})
+        EXPECT_NE(making.find(text), std::string::npos) << text;
+    // What a title of one's own shares with the atlas is where the page
     // says, with the texts it quotes.
     const auto sourceText = [](const char* file) {
         std::ifstream in(fs::path(PW_SOURCE_DIR) / file);
@@ -290,8 +316,8 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     const struct {
         const char* file;
         const char* line;   // in the file
-        const char* quote;  // in the README
-        bool named;         // the README names the file
+        const char* quote;  // in the page
+        bool named;         // the page names the file
     } resources[] = {
         {"resources/strings/core.str", "1200 \"PW32 World Atlas\"", "string 1200 (\"PW32 World Atlas\")", true},
         {"resources/strings/stage_print.str", "6000 \"Printed from the PW32 World Atlas\"",
@@ -302,20 +328,71 @@ TEST(Program, TheReadmeNamesEveryReplayOptionAndHowATitleIsMade) {
     };
     for (const auto& r : resources) {
         EXPECT_NE(sourceText(r.file).find(r.line), std::string::npos) << r.file << ": " << r.line;
-        EXPECT_NE(readme.find(r.quote), std::string::npos) << r.quote;
+        EXPECT_NE(making.find(r.quote), std::string::npos) << r.quote;
         if (r.named) {
-            EXPECT_NE(readme.find(r.file), std::string::npos) << r.file;
+            EXPECT_NE(making.find(r.file), std::string::npos) << r.file;
         }
     }
     // The tools' commands name the programs where the build puts them.
     for (const char* builder : {"make_sample_title /path/to/new/title", "make_two_page_title /path/to/new/title",
                                 "make_title_picture photo.bmp"}) {
-        const std::size_t command = readme.find(builder);
+        const std::size_t command = making.find(builder);
         ASSERT_NE(command, std::string::npos) << builder;
-        const std::size_t tree = readme.rfind("build/release/", command);
+        const std::size_t tree = making.rfind("build/release/", command);
         ASSERT_NE(tree, std::string::npos) << builder;
-        const std::string program = readme.substr(tree + 14, readme.find(' ', command) - tree - 14);
+        const std::string program = making.substr(tree + 14, making.find(' ', command) - tree - 14);
         EXPECT_TRUE(fs::is_regular_file(fs::path(PW_BINARY_DIR) / program)) << program;
+    }
+}
+
+// A heading's anchor as the pages' links write it: small letters, its
+// spaces as dashes, other punctuation left out.
+std::string HeadingAnchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_') anchor += static_cast<char>(std::tolower(u));
+        if (c == ' ') anchor += '-';
+    }
+    return anchor;
+}
+
+// The README is read in a few minutes: short, its two commands for a fresh
+// machine on its first screen. Every link of the README and of the pages
+// of docs/ leads to a file of the tree and, where it names one, a heading
+// of that file.
+TEST(Program, TheReadmeIsShortAndItsLinksAndThePagesLeadWhereTheySay) {
+    const std::string readme = ReadDoc("README.md");
+    ASSERT_FALSE(readme.empty());
+    EXPECT_LE(std::count(readme.begin(), readme.end(), '\n'), 220) << "README.md: its detail belongs in docs/";
+    const std::size_t firstScreen = [&] {
+        std::size_t at = 0;
+        for (int line = 0; line < 50 && at != std::string::npos; ++line) at = readme.find('\n', at + 1);
+        return at;
+    }();
+    for (const char* command : {"\n    bash run.sh\n", "\n    bash test.sh\n"})
+        EXPECT_LT(readme.find(command), firstScreen) << command;
+    std::vector<std::string> docs = {"README.md"};
+    for (const auto& e : fs::directory_iterator(PW_SOURCE_DIR "/docs"))
+        if (e.path().extension() == ".md") docs.push_back("docs/" + e.path().filename().string());
+    ASSERT_GE(docs.size(), 8u);
+    const std::regex link(R"(\]\(([^)#\s]*)(#[^)\s]*)?\))");
+    for (const std::string& doc : docs) {
+        const std::string text = ReadDoc(doc);
+        for (std::sregex_iterator m(text.begin(), text.end(), link), end; m != end; ++m) {
+            const std::string target = (*m)[1].str();
+            if (target.find("://") != std::string::npos) continue;
+            const fs::path file =
+                target.empty() ? fs::path(PW_SOURCE_DIR) / doc : fs::path(PW_SOURCE_DIR) / fs::path(doc).parent_path() / target;
+            ASSERT_TRUE(fs::exists(file)) << doc << ": " << (*m)[0];
+            if (!(*m)[2].matched || file.extension() != ".md") continue;
+            std::set<std::string> anchors;
+            std::istringstream lines(ReadDoc(fs::relative(file, PW_SOURCE_DIR).string()));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind('#', 0) == 0) anchors.insert(HeadingAnchor(line.substr(line.find_first_not_of("# "))));
+            }
+            EXPECT_EQ(anchors.count((*m)[2].str().substr(1)), 1u) << doc << ": " << (*m)[0];
+        }
     }
 }
 

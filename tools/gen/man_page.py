@@ -3,8 +3,8 @@
 
 Run as `man_page.py PW32 VERSION DATE OUT.1[.gz]`: runs PW32 --help and
 writes OUT.1 in man(7) form (gzipped when its name ends in .gz): the usage line as the synopsis, the option list as
-OPTIONS, every other paragraph of the help in DESCRIPTION, then where the
-program's files are.
+OPTIONS, every other paragraph of the help in DESCRIPTION (the first says
+what pw32 is), then where the program's files are.
 """
 import gzip
 import os
@@ -12,9 +12,6 @@ import re
 import subprocess
 import sys
 
-LEAD = ('pw32 runs a title made of pages: pictures, buttons, hotspots, animations, sounds, '
-        'movies and text panels, read from the title\'s page data and its data folder. '
-        'The title installed with it is a small world atlas.')
 
 
 def escape(text):
@@ -80,8 +77,7 @@ def page(help_text, version, date):
            '.SH SYNOPSIS',
            '.B pw32',
            escape(usage.split(' ', 1)[1]) if ' ' in usage else '',
-           '.SH DESCRIPTION',
-           escape(LEAD)]
+           '.SH DESCRIPTION']
     for p in paragraphs:
         out += ['.PP', escape(p)]
     out.append('.SH OPTIONS')
@@ -102,7 +98,8 @@ def page(help_text, version, date):
             'each user\'s tables: the users and what each has done '
             '(or \\fB$PW_DATA_DIR\\fR, \\fB$XDG_DATA_HOME\\fR/pw32).',
             '.SH SEE ALSO',
-            'The README installed in share/doc/pw32 beside the sample.']
+            'The README and its pages (docs/: running pw32, missing and damaged files, the sample, '
+            'making a title, the install) installed in share/doc/pw32 beside the sample.']
     return '\n'.join(line for line in out if line) + '\n'
 
 
