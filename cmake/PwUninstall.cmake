@@ -36,9 +36,18 @@ foreach(_file ${_files})
   math(EXPR _removed "${_removed} + 1")
 endforeach()
 message(STATUS "Removed ${_removed} installed files")
-if(NOT _failed)
-  file(REMOVE "${_manifest}")
+# Files that stay (another user's, a system prefix without root): said,
+# and the notes kept for a second try.
+macro(pw_uninstall_fail)
+  list(LENGTH _failed _count)
+  list(SUBLIST _failed 0 5 _first)
+  list(JOIN _first "\n  " _list)
+  message(FATAL_ERROR "Could not remove ${_count} of them (run as root for a system prefix), such as:\n  ${_list}")
+endmacro()
+if(_failed)
+  pw_uninstall_fail()
 endif()
+file(REMOVE "${_manifest}")
 
 # The folders the install made: those now empty go, deepest first; those
 # that still hold something (another install's files) stay noted.
@@ -76,6 +85,5 @@ foreach(_folder ${_library_folders})
 endforeach()
 
 if(_failed)
-  list(JOIN _failed "\n  " _list)
-  message(FATAL_ERROR "Could not remove (run as root for a system prefix):\n  ${_list}")
+  pw_uninstall_fail()
 endif()
