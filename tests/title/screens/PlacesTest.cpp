@@ -18,6 +18,7 @@
 #include "core/QMCArrayArchive.h"
 #include "media/QMCMediaServices.h"
 #include "platform/headless.h"
+#include "platform/messages.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "script/QMCGenericActions.h"
@@ -533,6 +534,23 @@ TEST_F(PlacesTest, ThePlacesHeaderShowsTheHandAndADragTheGrab) {
     EXPECT_EQ(cursor(), "Hand");
     moveTo(belowHeader);
     EXPECT_EQ(cursor(), "Arrow");
+}
+
+// The places page opened with the zoom, which runs the messages that wait
+// meanwhile: the program's closing among them (the user closing the window
+// while the page zooms open) closes every page, the places page being made
+// too. Its opening fails and writes nothing into the page that is gone.
+TEST_F(PlacesTest, TheProgramClosedDuringThePlacesPagesZoomLeavesNoPageBehind) {
+    plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+    QMCOpenPageAction open;
+    open.SetTarget(kAtlasPlacesPageId, 1);
+    open.Execute();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    EXPECT_EQ(plat::IsWindow(main_), 0);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+    EXPECT_EQ(state_->GetPlacesWindow(), nullptr);
+    Pump();
+    frame_->SetBusyCount(0);
 }
 
 // The places page's data may close it after a wait that ends while the
