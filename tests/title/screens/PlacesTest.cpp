@@ -21,11 +21,13 @@
 #include "platform/messages.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
+#include "script/QMCAction.h"
 #include "script/QMCGenericActions.h"
 #include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCPlaces.h"
+#include "title/screens/QMCRandomMediaActions.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 
@@ -551,6 +553,38 @@ TEST_F(PlacesTest, TheProgramClosedDuringThePlacesPagesZoomLeavesNoPageBehind) {
     EXPECT_EQ(state_->GetPlacesWindow(), nullptr);
     Pump();
     frame_->SetBusyCount(0);
+}
+
+// A row of the places page whose handler closes the page and then plays a
+// random sound: the sound's copy waits on the queue behind the closing,
+// which frees the row. Its owner is looked for among what is open by
+// address before anything of it is read, and the sound is not played.
+TEST_F(PlacesTest, ARandomSoundQueuedBehindItsPagesClosingPlaysNothing) {
+    Click(Switch());
+    QMCPageWindow* page = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+    ASSERT_NE(page, nullptr);
+    frame_->SetBusyCount(0);
+    frame_->ClearBusy();
+    QMCPanel* list = nullptr;
+    QMCPanelList& panels = page->GetPage()->GetPanels();
+    for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+        if (dynamic_cast<QMCPlaces*>(p) != nullptr) list = p;
+    }
+    ASSERT_NE(list, nullptr);
+    QMCDisplayObject* row = list->GetObjectList().GetHead();
+    ASSERT_NE(row, nullptr);
+    QMCClosePageAction close;
+    close.SetPageId(kAtlasPlacesPageId);
+    close.SetOwner(row);
+    RegisterRandomMediaActions();
+    QMCPlayRandomWaveAction sound;
+    sound.SetOwner(row);
+    const std::int32_t playersBefore = GetMediaPlayerList().GetCount();
+    ASSERT_EQ(close.Trigger(), 1);
+    ASSERT_EQ(sound.Trigger(), 1);
+    Pump();
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), playersBefore);
 }
 
 // The places page's data may close it after a wait that ends while the
