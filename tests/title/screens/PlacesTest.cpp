@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,13 @@
 #include "app/QMCWatch.h"
 #include "core/QMCArrayArchive.h"
 #include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
 #include "script/QMCAction.h"
+#include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
 #include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
@@ -585,6 +588,34 @@ TEST_F(PlacesTest, ARandomSoundQueuedBehindItsPagesClosingPlaysNothing) {
     Pump();
     EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
     EXPECT_EQ(GetMediaPlayerList().GetCount(), playersBefore);
+}
+
+// A sticker narration made from the page data carries its own type, and
+// the copy its trigger queues keeps it: the watches on the narration's start
+// and end (the places switch's among them) hear the copy that plays, and
+// the watches on the plain wave action do not.
+std::vector<std::string> g_Heard;
+
+TEST_F(PlacesTest, AQueuedStickerNarrationIsHeardByTheNarrationsWatches) {
+    std::unique_ptr<QMCAction> narration(CreateActionById(g_Act_PlayStickerNarration));
+    ASSERT_NE(narration, nullptr);
+    auto* wave = dynamic_cast<QMCPlayWaveAction*>(narration.get());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->SetupWave(QMCString("@nsplac1s"), -1, -1, 1, 1, 0, nullptr), 1);
+    g_Heard.clear();
+    QMCWatch* const watches[] = {
+        AddActionStartCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("narration starts"); },
+                               g_Act_PlayStickerNarration.GetValue(), 0, 0),
+        AddActionEndCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("narration ends"); },
+                             g_Act_PlayStickerNarration.GetValue(), 0, 0),
+        AddActionStartCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("wave starts"); },
+                               g_Act_PLAYWAVE.GetValue(), 0, 0),
+    };
+    ASSERT_EQ(narration->Trigger(), 1);
+    plat::headless::RunFor(2000);
+    Pump();
+    for (QMCWatch* w : watches) RemoveWatch(w);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"narration starts", "narration ends"}));
 }
 
 // The places page's data may close it after a wait that ends while the
