@@ -28,11 +28,13 @@ QMCFlag QMCMainFrame::KillTimer(std::int32_t slotIndex) {
     if (slotIndex < 0 || slotIndex >= kTimerSlotCount) return 0;
     QMCTimerSlot& slot = m_Timers[static_cast<std::size_t>(slotIndex)];
     if (slot.m_Running != 0 && plat::KillTimer(GetMainWindow(), static_cast<plat::UINT_PTR>(slotIndex)) == 0) {
-        // Timers are killed while the deferred queue runs (an action or a
-        // page going away): the report must not stop the media, which would
-        // empty the queue under the run.
+        // Fault mended: the report (OhNoItsAnError) stopped the media, and
+        // timers are killed while the deferred queue runs (an action or a
+        // page going away), so the queue was emptied under its own run. The
+        // text is kept as the report keeps it and, as the report shows
+        // nothing for this message, nothing is shown.
         PW_DEBUG(App, "timer slot %d cannot be killed", static_cast<int>(slotIndex));
-        ErrorBoxOk(kMsgCouldNotKillTimer);
+        RecordErrorText(kMsgCouldNotKillTimer);
         return 0;
     }
     slot.m_Callback = nullptr;

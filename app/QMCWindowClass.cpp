@@ -237,7 +237,9 @@ plat::HWND CreateRegisteredWindow(const char* className, const QMCWindowParams& 
                           params.m_Width, params.m_Height, params.m_Parent, nullptr, ModuleInstance(), object);
     const plat::HWND window = object->GetWindow();
     if (window == nullptr) {
-        // WM_CREATE never attached it: the window was not made.
+        // Fault mended: WM_CREATE never attached the window object, so no
+        // window holds it, and it was left behind (a leak) when the window
+        // was not made. It is deleted here.
         delete object;
         return nullptr;
     }

@@ -43,6 +43,23 @@ void FormatWithId(char* buffer, std::size_t size, std::int32_t id, const QMCStri
     if (static_cast<std::size_t>(n) < size) std::vsnprintf(buffer + n, size - static_cast<std::size_t>(n), format.CStr(), args);
 }
 
+// Keeps the message formatted with the caller's arguments as the last
+// reported text; for an id without text the fallback text, formatted into
+// `fallback` too, and false.
+bool RecordMessage(std::int32_t id, va_list args, char* fallback, std::size_t size) {
+    g_LastId = id;
+    QMCString format;
+    if (!LoadMessage(id, format)) {
+        FormatFallback(fallback, size, id);
+        const std::size_t n = ::strnlen(fallback, sizeof g_LastText - 1);
+        std::memcpy(g_LastText, fallback, n);
+        g_LastText[n] = '\0';
+        return false;
+    }
+    std::vsnprintf(g_LastText, sizeof g_LastText, format.CStr(), args);
+    return true;
+}
+
 std::int32_t BoxedReport(std::int32_t id, plat::UINT flags, va_list args) {
     QMCString format;
     if (!LoadMessage(id, format)) {
@@ -65,24 +82,27 @@ std::int32_t OhNoItsAnError(std::int32_t id, ...) {
     if (!g_Started) return 0;
     ClearBusyState();
     std::int32_t answer = 0;
-    g_LastId = id;
-    QMCString format;
-    if (!LoadMessage(id, format)) {
-        char text[kFallbackBuffer];
-        FormatFallback(text, sizeof text, id);
-        const std::size_t n = ::strnlen(text, sizeof g_LastText - 1);
-        std::memcpy(g_LastText, text, n);
-        g_LastText[n] = '\0';
-        answer = ErrorBoxText(text);
-    } else {
-        va_list args;
-        va_start(args, id);
-        std::vsnprintf(g_LastText, sizeof g_LastText, format.CStr(), args);
-        va_end(args);
-        if (id == kMsgLowMemory) answer = LowMemoryHandler();
+    char fallback[kFallbackBuffer];
+    va_list args;
+    va_start(args, id);
+    const bool found = RecordMessage(id, args, fallback, sizeof fallback);
+    va_end(args);
+    if (!found) {
+        answer = ErrorBoxText(fallback);
+    } else if (id == kMsgLowMemory) {
+        answer = LowMemoryHandler();
     }
     if (answer == plat::IDABORT) QuitProgram();
     return answer;
+}
+
+void RecordErrorText(std::int32_t id, ...) {
+    if (!g_Started) return;
+    char fallback[kFallbackBuffer];
+    va_list args;
+    va_start(args, id);
+    RecordMessage(id, args, fallback, sizeof fallback);
+    va_end(args);
 }
 
 std::int32_t ErrorBoxAbortRetryIgnore(std::int32_t id, ...) {

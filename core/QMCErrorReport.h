@@ -29,6 +29,10 @@ QMCFlag GetStartedFlag();
 // box for an id without text, nothing otherwise. Answers the box's answer,
 // 0 when nothing was shown.
 std::int32_t OhNoItsAnError(std::int32_t id, ...);
+// Formats the message as OhNoItsAnError does and keeps it as the last
+// reported text, and no more: no box, no media stopped, while the program
+// goes on. Nothing is kept before the started flag is set.
+void RecordErrorText(std::int32_t id, ...);
 // "[id]: " and the message in a box with Abort/Retry/Ignore (Retry the
 // default), Yes/No, OK or Retry/Cancel. An id without text shows the
 // fallback text in an OK box, whatever the variant, and answers 1.

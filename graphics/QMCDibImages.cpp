@@ -447,6 +447,10 @@ QMCDibSection LoadImageFile(const char* name) {
     // A missing file has had its question from OpenDataFile; a file that is
     // there but gives no picture (cut short, damaged, not a picture) is named
     // with the machine's free memory, as a picture that could not be made.
+    // Fault mended: only a DIB that gave no bitmap was named; a damaged GIF
+    // or PNG, or a file that is no picture at all, gave an empty picture
+    // and told the user nothing. Every file that is there and gives no
+    // picture is named in the same box.
     if (bitmap.IsNull() && opened) ErrorBoxOk(kMsgNoMemoryForFile, name ? name : "", FreeMemoryKilobytes());
     return bitmap;
 }

@@ -79,6 +79,9 @@ QMCFlag QMCWaveAction::SetupWave(const QMCString& name, std::int32_t play1, std:
 
 void QMCWaveAction::CopyFrom(const QMCWaveAction& source) {
     if (&source == this) return;
+    // The type id too: a PlayStickerNarration's copy would otherwise run as
+    // PLAYWAVE, and the watches on the narration would never hear it.
+    SetTypeId(source.GetTypeId());
     m_Owner = source.m_Owner;
     m_WaitsForEnd = source.m_WaitsForEnd;
     m_Name = source.m_Name;

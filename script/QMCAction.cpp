@@ -233,7 +233,11 @@ QMCFlag QMCAction::IsOwnerOpen() {
         return 0;
     }
     if (m_OwnerCheckBypass != 0) return 1;
-    if (ScriptStage().IsTargetOpen(m_Owner) != 0) return 1;
+    // Fault mended: the owner may be gone with its page (a copy queued
+    // behind the page's closing), and asking it what kind of target it is
+    // read the freed object. Its address is looked for among what is open
+    // first; only an owner found there is asked.
+    if (ScriptStage().IsTargetHeld(m_Owner) != 0 && ScriptStage().IsTargetOpen(m_Owner) != 0) return 1;
     m_Owner = nullptr;
     return 0;
 }

@@ -176,9 +176,11 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
                                            sizeof buffer, path.c_str());
             return PushText(QMCBaseString(buffer));
         }
+        // A write refused for its name (ProfilePath says so on the debug
+        // channel) answers as any write does: the script goes on.
         case BuiltinWriteProfileInt: {
             const std::string path = ProfilePath(p.Text(3));
-            if (path.empty()) return 0;
+            if (path.empty()) return 1;
             char digits[16];
             const char* text = IntegerToText(p.Number(2), digits + sizeof digits - 1);
             plat::WritePrivateProfileStringA(p.Text(0).GetData(), p.Text(1).GetData(), text, path.c_str());
@@ -186,7 +188,7 @@ QMCFlag QMCBuiltin::Execute(QMCScriptVariableList& parameters, QMCEventTarget* r
         }
         case BuiltinWriteProfileString: {
             const std::string path = ProfilePath(p.Text(3));
-            if (path.empty()) return 0;
+            if (path.empty()) return 1;
             plat::WritePrivateProfileStringA(p.Text(0).GetData(), p.Text(1).GetData(), p.Text(2).GetData(),
                                              path.c_str());
             return 1;

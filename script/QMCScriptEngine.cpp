@@ -40,8 +40,11 @@ QMCFlag ReadTargetScope(QMCArchive& archive, QMCEventTarget* target, QMCObject*&
     return scope->Read(archive);
 }
 
-// A scope leaves the registry when it is deleted, so its owner always
-// deletes it: no registered scope outlives the object it belongs to.
+// Fault mended: an object whose scope the registry held left the scope
+// there when the object went, and the variable look-ups that walk the
+// registry later read a scope whose object was freed (a use after free). A
+// scope leaves the registry when it is deleted, so its owner always deletes
+// it: no registered scope outlives the object it belongs to.
 QMCFlag IsScopeKeptByRegistry(QMCObject*) { return 0; }
 
 // The event road's view of the scripts: the handlers of the template store

@@ -230,6 +230,13 @@ public:
     const QMCPoint& GetLastDragPoint() const { return m_LastDragPoint; }
     const QMCPointList& GetPoints() const { return m_Points; }
     std::int32_t GetMsPerFrame() const { return m_MsPerFrame; }
+    // Whether the 1-based frame's picture is loaded; 0 for no such frame.
+    QMCFlag IsFrameLoaded(std::int32_t frame) const {
+        return frame >= 1 && frame <= static_cast<std::int32_t>(m_FrameLoaded.size()) &&
+                       m_FrameLoaded[static_cast<std::size_t>(frame - 1)] != 0
+                   ? 1
+                   : 0;
+    }
 
 protected:
     void UpdateFrame();

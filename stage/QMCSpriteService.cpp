@@ -73,6 +73,10 @@ public:
         switch (id) {
             case kPropSpritePosition: sprite->MoveTo(point); return 1;
             case kPropSpriteHotPoint: sprite->SetStartPosition(point); return 1;  // 98: Start Position
+            // 96 loads the frames x..y, 97 releases those loaded (both
+            // ranges clamped to the frames there are).
+            case kPropSpritePoint96: return sprite->LoadFrames(point.x, point.y) != 0 ? 1 : 0;
+            case kPropSpritePoint97: sprite->UnloadFrames(point.x, point.y); return 1;
             case kPropSpriteFrameRange:
             case kPropSpriteHotPointRead: {
                 char buffer[32];

@@ -1,10 +1,12 @@
 // The main frame's timer slots, idle pass and message hook.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/QMCMainFrame.h"
 #include "app/QMCMainWindowProc.h"
+#include "core/QMCErrorReport.h"
 #include "core/QMCService.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
@@ -94,8 +96,9 @@ TEST_F(TimersTest, PeriodZeroIsAHundredMillisecondsAndTicksReachTheCallback) {
 
 // Timers are killed while the deferred queue runs: a kill that fails is
 // reported without stopping the media, which would empty the queue under
-// its own run. The slot stays in use.
-TEST_F(TimersTest, AFailedKillIsReportedWithoutStoppingTheMedia) {
+// its own run, and without a box: its text is kept as the last reported.
+// The slot stays in use.
+TEST_F(TimersTest, AFailedKillIsRecordedWithoutABoxOrStoppingTheMedia) {
     pwtest::FakeMainFrameService frameService;
     QMCServiceScope<QMCMainFrameService> scope{frameService};
     Recorder r;
@@ -103,10 +106,15 @@ TEST_F(TimersTest, AFailedKillIsReportedWithoutStoppingTheMedia) {
     ASSERT_EQ(frame.SetTimer(&r, &slot, 50), 1);
     ASSERT_NE(plat::KillTimer(main, static_cast<UINT_PTR>(slot)), 0);  // gone behind the frame's back
     ClearMessageBoxLog();
+    const QMCFlag started = GetStartedFlag();
+    SetStartedFlag(1);  // the title runs
     EXPECT_EQ(frame.KillTimer(slot), 0);
     EXPECT_TRUE(frameService.mediaStops.empty());
-    ASSERT_EQ(GetMessageBoxLog().size(), 1u);
-    EXPECT_NE(GetMessageBoxLog()[0].text.find("Couldn't kill timer."), std::string::npos) << GetMessageBoxLog()[0].text;
+    EXPECT_TRUE(GetMessageBoxLog().empty());
+    EXPECT_EQ(GetLastReportedId(), 1025);
+    EXPECT_NE(std::string(GetLastReportedText()).find("Couldn't kill timer."), std::string::npos)
+        << GetLastReportedText();
+    SetStartedFlag(started);
     std::int32_t next = -1;
     ASSERT_EQ(frame.SetTimer(&r, &next, 50), 1);
     EXPECT_NE(next, slot);

@@ -185,6 +185,30 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
               Want(data_ / "flaglist.dib", 0, 0, 640, kListY - 6));
 }
 
+// The tenth right answer keeps the title busy while the windsock plays and
+// the page changes to the win page: BEDROOM clicked meanwhile is not taken,
+// and the win page is the only change (the click took the user to the
+// bedroom once the windsock ended, and the win page replaced it at once).
+TEST_F(QuizPages, AClickWhileTheWindsockPlaysIsNotTaken) {
+    std::ifstream in(SampleReplay("quiz.replay"));
+    std::string replay;
+    bool fifthRight = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "shot quiz-right5.png") fifthRight = true;
+        if (fifthRight && line == "wait 4000") break;  // after the tenth right answer
+        replay += line + "\n";
+    }
+    ASSERT_TRUE(fifthRight);
+    replay += "wait 300\nclick 533 46\nwait 6000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("quiz-busy.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    const std::size_t quiz = out.find("page 300: change done");
+    ASSERT_NE(quiz, std::string::npos) << out;
+    const std::string after = out.substr(quiz);
+    EXPECT_NE(after.find("page 301: change done"), std::string::npos) << out;
+    EXPECT_EQ(after.find("change to page 201"), std::string::npos) << out;
+}
+
 // The quiz's level is the user's: after Ann's win (PLAY AGAIN at level 2),
 // Bob, a new user logged in from the bar's passport in the same sitting,
 // starts at level 1; Ann, picked from USERS and logged in again, also

@@ -630,7 +630,10 @@ TEST_F(ScriptRunner, RunsCountTheirWorkAndSayWhenTheyStop) {
     EXPECT_EQ(work[2] - work[1], 2 * (work[1] - work[0]));
 }
 
-TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefused) {
+// A profile name that leaves the title's folder is refused and said on the
+// debug channel; the script goes on as after any write (a write's answer
+// is 1), and a read gives its default.
+TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefusedAndTheScriptGoesOn) {
     const std::filesystem::path base =
         std::filesystem::temp_directory_path() / ("pw_interp_confined_" + std::to_string(::getpid()));
     const std::filesystem::path inner = base / "title";
@@ -641,10 +644,9 @@ TEST_F(ScriptRunner, ProfileNamesThatLeaveTheirFolderAreRefused) {
     for (const char* name : {"..\\x.ini", "../x.ini", "sub\\..\\..\\x.ini", "sub/../../x.ini", "..", "\\x.ini",
                              "/x.ini", absolute.c_str(), "C:\\x.ini", "c:x.ini", ""}) {
         plat::debug::Capture capture({plat::debug::Channel::UserData});
-        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text(name)}, {204})), 0)
+        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("v"), Text(name)}, {204})), 1)
             << name;
-        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Num(3), Text(name)}, {206})), 0)
-            << name;
+        EXPECT_EQ(Evaluate(Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Num(3), Text(name)}, {206})), 1) << name;
         EXPECT_EQ(Assign(Of(Var(kS, 3)),
                          Expr({18, 18, 18, 18, 23}, {Text("S"), Text("K"), Text("dflt"), Text(name)}, {205})),
                   1)

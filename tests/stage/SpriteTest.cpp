@@ -381,6 +381,43 @@ TEST_F(SpriteTest, TheFileCannotBeSetWhileTheTitleRuns) {
     EXPECT_EQ(s->SetNumberProperty(107, 1), kPropReadOnly);
 }
 
+// A script's point assigned to a sprite's point properties: each is taken
+// (an answer of 0 would stop the script). 97 releases the loaded frames of
+// its range, clamped to the frames there are; 96 loads those of its range.
+TEST_F(SpriteTest, ScriptPointsSetTheSpritesPointPropertiesAndLoadAndReleaseFrames) {
+    SpriteDef d;
+    d.frames = 4;
+    QMCSprite* s = Make(d);
+    ASSERT_NE(s, nullptr);
+    const auto loaded = [s] {
+        std::string frames;
+        for (std::int32_t f = 1; f <= 4; ++f) frames += s->IsFrameLoaded(f) != 0 ? '1' : '0';
+        return frames;
+    };
+    ASSERT_EQ(loaded(), "1111");
+    QMCSpriteService& service = GetStageSprites();
+    struct Case {
+        std::int32_t property;
+        QMCPoint point;
+        const char* frames;  // loaded afterwards
+    };
+    const Case cases[] = {
+        {kPropSpritePosition, QMCPoint(12, 14), "1111"},  // moves it
+        {kPropSpriteFrameRange, QMCPoint(1, 4), "1111"},  // the range to load
+        {kPropSpriteHotPoint, QMCPoint(3, 5), "1111"},    // the start position
+        {kPropSpritePoint97, QMCPoint(2, 3), "1001"},     // released
+        {kPropSpritePoint97, QMCPoint(4, 99), "1000"},    // past the last frame
+        {kPropSpritePoint96, QMCPoint(2, 4), "1111"},     // loaded again
+        {kPropSpritePoint97, QMCPoint(0, 99), "0000"},    // before the first
+        {kPropSpritePoint96, QMCPoint(3, 3), "0010"},     // one frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.property << " " << c.point.x << "," << c.point.y);
+        EXPECT_EQ(service.SetSpritePoint(s, c.property, c.point), 1);
+        EXPECT_EQ(loaded(), c.frames);
+    }
+}
+
 // ---- paths and boundaries ----------------------------------------------------------------
 
 TEST_F(SpriteTest, PathIntervalHasAFloorOf25) {

@@ -326,16 +326,21 @@ void QMCFlyTheFlag::Win() {
         PW_DEBUG(Media, "flag quiz %d: animation %s not set up", GetId(), kWinAnimation);
     }
     // The end of the busy state after the animation, as the trek pages
-    // end theirs; the quiz's own busy count ends below.
+    // end theirs.
     QMCOpenTrekPopupAction endBusy;
     endBusy.SetKind(QMCOpenTrekPopupAction::kEndBusy);
     endBusy.SetOwner(this);
     endBusy.Trigger();
+    // Fault mended: nothing ended the busy count begun for the winning
+    // answer, and the title stayed busy for good. It is kept while the
+    // windsock plays and the page changes, so that no click reaches the quiz
+    // meanwhile; the quiz's end, its page closed by the change, ends it.
+    // With no change to come it ends now.
     QMCChangePageAction change;
     if (change.SetTarget(m_WinPage, 0) == 0 || change.Trigger() == 0) {
         PW_DEBUG(Pages, "flag quiz %d: the change to win page %u was not queued", GetId(), m_WinPage);
+        EndBusy();
     }
-    EndBusy();
 }
 
 void QMCFlyTheFlag::EndBusy() {

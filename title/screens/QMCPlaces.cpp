@@ -139,10 +139,9 @@ void QMCPlacesPage::GetCursorOrigin(QMCPoint& origin) {
 
 QMCFlag QMCPlacesPage::Create() {
     m_PlacesCreating = 1;
-    if (QMCMovablePage::Create() == 0) {
-        m_PlacesCreating = 0;
-        return 0;
-    }
+    // A failed base create may have freed this page (closed while its
+    // window zoomed open): nothing of it is touched then.
+    if (QMCMovablePage::Create() == 0) return 0;
     QMCTitleState* state = QMCTitleState::Get();
     if (state != nullptr && state->GetPlacesPosition(m_RestorePosition) != 0 && m_Hwnd != nullptr) {
         // The kept position is in the main window's client area, where the

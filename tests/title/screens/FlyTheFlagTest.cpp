@@ -383,7 +383,10 @@ TEST_F(FlyTheFlagTest, TheEndOfAWaveOrANavigationSoundBringsTheNextQuestion) {
     DisableActionType(g_Act_PlayNavSound);
 }
 
-TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusyState) {
+// The tenth right answer makes the title busy; it stays busy while the
+// windsock plays and the page changes (no click reaches the quiz's page
+// meanwhile), and the quiz's own end, with its page, ends it.
+TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndStayBusyUntilTheQuizEnds) {
     // The program's page change (the stage tests log a stand-in's).
     RegisterActionClass(KwAct::CHANGEPAGE, MakeActionClass<QMCChangePageAction>());
     RegisterPicsActions();
@@ -402,7 +405,7 @@ TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusySta
         }
     }
     EXPECT_EQ(quiz->GetScore(), 10);
-    EXPECT_EQ(frame_->IsBusy(), 0);
+    EXPECT_EQ(frame_->IsBusy(), 1);
     // The prize: the windsock animation, the end of the busy state after
     // it and the change to the win page, queued in that order.
     std::vector<std::string> queued;
@@ -419,6 +422,11 @@ TEST_F(FlyTheFlagTest, TenRightAnswersWinWithNavigationSoundsOffAndEndTheBusySta
     PumpQueue();
     EXPECT_EQ(watcher.changes, 1);
     EXPECT_EQ(flag_->GetRect().top, kFlagStart + 8 - 280);
+    // The windsock has played and the change has run: still busy until the
+    // page goes, and the quiz with it.
+    EXPECT_EQ(frame_->IsBusy(), 1);
+    panel->GetObjectList().Remove(quiz);  // deletes it
+    EXPECT_EQ(frame_->IsBusy(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,19 @@
 #include "app/QMCWatch.h"
 #include "core/QMCArrayArchive.h"
 #include "media/QMCMediaServices.h"
+#include "media/QMCWaveActions.h"
 #include "platform/headless.h"
+#include "platform/messages.h"
 #include "platform/wave_capture.h"
 #include "platform/windows.h"
+#include "script/QMCAction.h"
+#include "script/QMCFactories.h"
 #include "script/QMCGenericActions.h"
 #include "stage/QMCPageActions.h"
 #include "tests/support/TitleSampleFixture.h"
 #include "title/screens/QMCNavControlAction.h"
 #include "title/screens/QMCPlaces.h"
+#include "title/screens/QMCRandomMediaActions.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
 
@@ -533,6 +539,83 @@ TEST_F(PlacesTest, ThePlacesHeaderShowsTheHandAndADragTheGrab) {
     EXPECT_EQ(cursor(), "Hand");
     moveTo(belowHeader);
     EXPECT_EQ(cursor(), "Arrow");
+}
+
+// The places page opened with the zoom, which runs the messages that wait
+// meanwhile: the program's closing among them (the user closing the window
+// while the page zooms open) closes every page, the places page being made
+// too. Its opening fails and writes nothing into the page that is gone.
+TEST_F(PlacesTest, TheProgramClosedDuringThePlacesPagesZoomLeavesNoPageBehind) {
+    plat::PostMessageA(main_, plat::WM_CLOSE, 0, 0);
+    QMCOpenPageAction open;
+    open.SetTarget(kAtlasPlacesPageId, 1);
+    open.Execute();
+    EXPECT_EQ(QMCFramePages::GetPageCount(), 0);
+    EXPECT_EQ(plat::IsWindow(main_), 0);
+    EXPECT_EQ(QMCFramePages::GetCurrentPage(), nullptr);
+    EXPECT_EQ(state_->GetPlacesWindow(), nullptr);
+    Pump();
+    frame_->SetBusyCount(0);
+}
+
+// A row of the places page whose handler closes the page and then plays a
+// random sound: the sound's copy waits on the queue behind the closing,
+// which frees the row. Its owner is looked for among what is open by
+// address before anything of it is read, and the sound is not played.
+TEST_F(PlacesTest, ARandomSoundQueuedBehindItsPagesClosingPlaysNothing) {
+    Click(Switch());
+    QMCPageWindow* page = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+    ASSERT_NE(page, nullptr);
+    frame_->SetBusyCount(0);
+    frame_->ClearBusy();
+    QMCPanel* list = nullptr;
+    QMCPanelList& panels = page->GetPage()->GetPanels();
+    for (QMCPanel* p = panels.GetHead(); p != nullptr; p = panels.GetNext(p)) {
+        if (dynamic_cast<QMCPlaces*>(p) != nullptr) list = p;
+    }
+    ASSERT_NE(list, nullptr);
+    QMCDisplayObject* row = list->GetObjectList().GetHead();
+    ASSERT_NE(row, nullptr);
+    QMCClosePageAction close;
+    close.SetPageId(kAtlasPlacesPageId);
+    close.SetOwner(row);
+    RegisterRandomMediaActions();
+    QMCPlayRandomWaveAction sound;
+    sound.SetOwner(row);
+    const std::int32_t playersBefore = GetMediaPlayerList().GetCount();
+    ASSERT_EQ(close.Trigger(), 1);
+    ASSERT_EQ(sound.Trigger(), 1);
+    Pump();
+    EXPECT_EQ(QMCFramePages::FindPageById(kAtlasPlacesPageId), nullptr);
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), playersBefore);
+}
+
+// A sticker narration made from the page data carries its own type, and
+// the copy its trigger queues keeps it: the watches on the narration's start
+// and end (the places switch's among them) hear the copy that plays, and
+// the watches on the plain wave action do not.
+std::vector<std::string> g_Heard;
+
+TEST_F(PlacesTest, AQueuedStickerNarrationIsHeardByTheNarrationsWatches) {
+    std::unique_ptr<QMCAction> narration(CreateActionById(g_Act_PlayStickerNarration));
+    ASSERT_NE(narration, nullptr);
+    auto* wave = dynamic_cast<QMCPlayWaveAction*>(narration.get());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->SetupWave(QMCString("@nsplac1s"), -1, -1, 1, 1, 0, nullptr), 1);
+    g_Heard.clear();
+    QMCWatch* const watches[] = {
+        AddActionStartCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("narration starts"); },
+                               g_Act_PlayStickerNarration.GetValue(), 0, 0),
+        AddActionEndCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("narration ends"); },
+                             g_Act_PlayStickerNarration.GetValue(), 0, 0),
+        AddActionStartCallback([](QMCWatch*, std::intptr_t) { g_Heard.emplace_back("wave starts"); },
+                               g_Act_PLAYWAVE.GetValue(), 0, 0),
+    };
+    ASSERT_EQ(narration->Trigger(), 1);
+    plat::headless::RunFor(2000);
+    Pump();
+    for (QMCWatch* w : watches) RemoveWatch(w);
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"narration starts", "narration ends"}));
 }
 
 // The places page's data may close it after a wait that ends while the
