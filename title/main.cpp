@@ -38,7 +38,7 @@ namespace {
 
 void Usage(std::FILE* out) {
     std::fputs(
-        "Usage: pw32 [options] [/start=N ...]\n"
+        "Usage: pw32 [options] [/start=N]\n"
         "\n"
         "Options:\n"
         "  --help            show this text and exit\n"
