@@ -587,9 +587,10 @@ TEST(MissingData, PageDataThatMayNotBeReadIsNamedOnceWithWhy) {
 
 // A data file that is there but may not be read is named by its path on
 // this machine, with why: a picture in the title's box 1018 (answered
-// Ignore, the page opens without it), a sound, which has no box, on
-// standard error, once however often it is asked for. Neither is named in
-// the title's drive-letter form, which says neither where nor why.
+// Ignore, the page opens without it); a sound, which has no box, and a
+// movie, whose box names it as the page data does, on standard error, once
+// however often each is asked for. Neither is named in the title's
+// drive-letter form, which says neither where nor why.
 TEST(MissingData, ADataFileThatMayNotBeReadIsNamedWithItsPathAndWhy) {
     std::string runAs;
     if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
@@ -597,10 +598,10 @@ TEST(MissingData, ADataFileThatMayNotBeReadIsNamedWithItsPathAndWhy) {
     ASSERT_NO_FATAL_FAILURE(GiveTo(dir, runAs));
     const fs::path picture = dir / "cd/DATA/atlas.dib";
     const fs::path sound = dir / "cd/DATA/chime.wav";
-    fs::permissions(picture, fs::perms::none);
-    fs::permissions(sound, fs::perms::none);
+    const fs::path movie = dir / "cd/DATA/globe.mov";
+    for (const fs::path& file : {picture, sound, movie}) fs::permissions(file, fs::perms::none);
     // The ATLAS link opens the atlas's start page, whose picture is
-    // atlas.dib; the demo's sounds page plays the chime.
+    // atlas.dib; the demo plays the chime and the globe movie.
     const SpoiledRun r = RunTitle(dir, DemoReplay(), "ignore,ignore,ignore,ignore", "", runAs);
     const SpoiledRun atlas = RunTitle(dir, "wait 800\nclick 30 470\nwait 2500\nquit\n", "ignore", "", runAs);
     EXPECT_EQ(atlas.code, 0) << atlas.output;
@@ -612,13 +613,15 @@ TEST(MissingData, ADataFileThatMayNotBeReadIsNamedWithItsPathAndWhy) {
               0u)
         << boxes[0];
     EXPECT_EQ(r.code, 0) << r.output;
-    const std::string told = "pw32: unable to open " + sound.string() + ", which may not be read (access denied)\n";
-    const std::size_t first = r.output.find(told);
-    EXPECT_NE(first, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find(told, first + 1), std::string::npos) << "told once\n" << r.output;
+    for (const fs::path& file : {sound, movie}) {
+        const std::string told = "pw32: unable to open " + file.string() + ", which may not be read (access denied)\n";
+        const std::size_t first = r.output.find(told);
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(told, first + 1), std::string::npos) << "told once\n" << r.output;
+    }
     for (const SpoiledRun* run : {&r, &atlas}) EXPECT_EQ(run->output.find("D:\\DATA\\"), std::string::npos) << run->output;
-    fs::permissions(picture, fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(sound, fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& file : {picture, sound, movie})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     fs::remove_all(dir);
 }
 
