@@ -57,8 +57,7 @@ QMCFlag QMCObList::SetAt(QMCObject* object, std::int32_t index) {
     if (!old) return AddTail(object);
     QMCObListNode* node = new (std::nothrow) QMCObListNode(object);
     if (!node) {
-        // Fault mended: with no new node the object was neither stored nor
-        // freed (lost) while the old one was; the old node takes it instead.
+        // No new node: the old node takes the object instead.
         QMCObject* previous = old->m_Object;
         old->m_Object = object;
         // Fault mended: an object put in its own place was deleted while the
@@ -71,8 +70,9 @@ QMCFlag QMCObList::SetAt(QMCObject* object, std::int32_t index) {
     if (old->m_Prev) old->m_Prev->m_Next = node; else m_Head = node;
     if (old->m_Next) old->m_Next->m_Prev = node; else m_Tail = node;
     if (m_Cursor == old) m_Cursor = node;
-    // Fault mended: the object that was already at the index was deleted
-    // though the new node holds it; only another object is deleted.
+    // Fault mended: an object put at the index it already held was deleted
+    // though the new node holds it (a use after free); only another object
+    // is deleted.
     if (m_OwnsObjects && old->m_Object && old->m_Object != object) DeleteObject(old->m_Object);
     delete old;
     return 1;
