@@ -18,17 +18,20 @@ cmake --build build/asan -j "$jobs"
 # the run's time on two cores.
 nice -n 10 bash ./tidy.sh build/asan "$jobs" --no-tests > build/asan/tidy.log 2>&1 &
 tidy_pid=$!
-# The tests built with GCC too (build/gcc: without the sanitizers, at -O0,
-# its warnings errors as well): what C++ leaves open, such as the order in
+# The tests built with GCC too (build/gcc: without the sanitizers, its
+# warnings errors as well): what C++ leaves open, such as the order in
 # which a call's arguments or an operator's operands are evaluated, each
 # compiler settles its own way, and each warns of what the other does not.
+# It is a release build (-O3), as run.sh's is: some of GCC's warnings come
+# only from code it inlines at -O3, such as std::string's, and a build at
+# -O0 would not see them.
 # It builds beside the tests and clang-tidy, at their lower priority, and its
 # tests run after the clang build's. To fit the run's time it leaves the
 # whole-program tests (tests/program, the crawls) and the benchmarks to the
 # clang build.
 mkdir -p build/gcc
 rm -f build/gcc/ctest.log
-(CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPW_WERROR=ON -DPW_BENCH=OFF -DPW_PROGRAM_TESTS=OFF >/dev/null &&
+(CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DPW_WERROR=ON -DPW_BENCH=OFF -DPW_PROGRAM_TESTS=OFF >/dev/null &&
   nice -n 10 cmake --build build/gcc -j "$jobs") > build/gcc/build.log 2>&1 &
 gcc_pid=$!
 set +e

@@ -39,13 +39,6 @@ private:
     QMCPageData* m_Previous;
 };
 
-// The file as the user knows it on this machine: the Linux path the
-// title's name stands for, else the name itself.
-std::string ShownPath(const char* fileName) {
-    const plat::NativePath native = plat::ResolvePath(fileName);
-    return native.path.empty() ? std::string(fileName) : native.path;
-}
-
 }  // namespace
 
 namespace {
@@ -100,11 +93,10 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     Release();
     // The box names the file and why it could not be opened: "Unable to
     // open PATH, which is not there."
-    const auto unopened = [fileName](const std::string& why) {
+    const auto unopened = [fileName](plat::DWORD error) {
         QMCString title;
         title.LoadString(kMsgTitleName);
-        const std::string named = ShownPath(fileName) + ", which " + why;
-        ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
+        ErrorBoxOk(kMsgPageDataOpen, UnopenedFileText(fileName, error).c_str(), title.CStr());
         return 0;
     };
     // The page data lies in the program's own folder, not on the title's
@@ -112,7 +104,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     // the question that asks for the disc.
     if (FileExists(fileName) == 0) {
         PW_DEBUG(PageData, "%s: no such file", fileName);
-        return unopened("is not there");
+        return unopened(plat::ERROR_FILE_NOT_FOUND);
     }
     // Nor is a file that is there but cannot be opened asked about (with
     // the title's drive-letter name and no reason): the one box says why.
@@ -126,14 +118,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     }
     if (file == plat::HFILE_ERROR) {
         PW_DEBUG(PageData, "%s: cannot open (error %lu)", fileName, static_cast<unsigned long>(error));
-        const plat::DWORD attributes = plat::GetFileAttributesA(fileName);
-        if (attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0)
-            return unopened("is a folder, not a file");
-        if (error == plat::ERROR_ACCESS_DENIED) return unopened("may not be read (access denied)");
-        if (error == plat::ERROR_TOO_MANY_OPEN_FILES) return unopened("cannot be opened: too many files are open");
-        if (error == plat::ERROR_FILE_NOT_FOUND || error == plat::ERROR_PATH_NOT_FOUND)
-            return unopened("is not there");
-        return unopened("cannot be opened (error " + std::to_string(error) + ")");
+        return unopened(error);
     }
     const plat::DWORD size = GetFileSizeOf(file);
     if (size == 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
@@ -152,7 +137,7 @@ QMCFlag QMCPageData::Load(const char* fileName) {
     CloseFile(file);
     QMCFlag result = 0;
     m_Damage.clear();
-    m_FileName = ShownPath(fileName);
+    m_FileName = ShownFilePath(fileName);
     if (got >= 0 && static_cast<plat::DWORD>(got) == size)
         result = LoadFromMemory(bytes, size);
     else
@@ -190,7 +175,7 @@ QMCFlag QMCPageData::Refuse(const char* format, ...) {
 void QMCPageData::ReportDamage(const char* fileName) const {
     QMCString title;
     title.LoadString(kMsgTitleName);
-    const std::string named = ShownPath(fileName) + ", which is damaged: " + m_Damage;
+    const std::string named = ShownFilePath(fileName) + ", which is damaged: " + m_Damage;
     ErrorBoxOk(kMsgPageDataOpen, named.c_str(), title.CStr());
 }
 

@@ -253,8 +253,10 @@ QMCArchive& QMCArchive::ReadString(QMCOwnedString& value) {
         value.Empty();
         return *this;
     }
-    // The whole stored length is read (not cut at a fixed buffer), so that a
-    // long string neither overruns anything nor leaves the position inside it.
+    // Fault mended: read into a fixed buffer of 512 bytes, a stored length
+    // past 511 overran it. The whole stored length is read, so that a long
+    // string neither overruns anything nor leaves the position inside it; a
+    // string cut short by the data's end reads as empty and fails the archive.
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     if (Take(text.data(), length) != length) {
         ShortRead(length);

@@ -1,5 +1,9 @@
 #include "core/QMCFileHelpers.h"
 
+#include <cstdio>
+#include <mutex>
+#include <set>
+
 #include "core/QMCCoreServices.h"
 #include "core/QMCErrorReport.h"
 #include "core/QMCFindFile.h"
@@ -7,8 +11,10 @@
 #include "core/QMCString.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/win_messages.h"
 
 namespace {
@@ -46,7 +52,7 @@ plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error
                 // is asked about instead of being retried without end.
                 if (!(style & plat::OF_EXIST)) answer = Locate(name, !cdChecked, &cdChecked);
                 break;
-            case 4: answer = ErrorBoxAbortRetryIgnore(1060, name); break;
+            case 4: answer = ErrorBoxAbortRetryIgnore(1060, ShownFilePath(name).c_str()); break;
             case 20: break;
             case 100:
             case 101:
@@ -64,13 +70,58 @@ plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error
                         answer = ErrorBoxAbortRetryIgnore(1001, name);
                 }
                 break;
-            default: answer = ErrorBoxAbortRetryIgnore(1018, name); break;
+            // A file that is there but cannot be opened is named by its path
+            // on this machine, with why, where the title's own name (its
+            // drive letter) would say neither.
+            default: answer = ErrorBoxAbortRetryIgnore(1018, UnopenedFileText(name, code).c_str()); break;
         }
     } while (answer == plat::IDRETRY);
     return file;
 }
 
 std::int32_t LocateDataFile(const char* name) { return Locate(name ? name : "", true, nullptr); }
+
+std::string ShownFilePath(const char* name) {
+    if (name == nullptr) name = "";
+    const plat::NativePath native = plat::ResolvePath(name);
+    return native.path.empty() ? std::string(name) : native.path;
+}
+
+std::string UnopenedFileText(const char* name, plat::DWORD error) {
+    const std::string path = ShownFilePath(name);
+    const plat::DWORD attributes = plat::GetFileAttributesA(name != nullptr ? name : "");
+    if (attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return path + ", which is a folder, not a file";
+    switch (error) {
+        case plat::ERROR_ACCESS_DENIED: return path + ", which may not be read (access denied)";
+        case plat::ERROR_TOO_MANY_OPEN_FILES: return path + ", which cannot be opened: too many files are open";
+        case plat::ERROR_FILE_NOT_FOUND:
+        case plat::ERROR_PATH_NOT_FOUND: return path + ", which is not there";
+        default: return path + ", which cannot be opened (error " + std::to_string(error) + ")";
+    }
+}
+
+void TellUnopenedFile(const char* name) {
+    if (name == nullptr || name[0] == 0) return;
+    plat::OFSTRUCT of;
+    plat::DWORD error = 0;
+    {
+        plat::QuietErrorMode quiet;
+        if (plat::OpenFile(name, &of, plat::OF_READ | plat::OF_EXIST) != plat::HFILE_ERROR) return;
+        error = of.nErrCode;
+    }
+    if (error == plat::ERROR_FILE_NOT_FOUND || error == plat::ERROR_PATH_NOT_FOUND) return;
+    const std::string text = UnopenedFileText(name, error);
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!told.insert(text).second) return;
+    }
+    PW_DEBUG(Platform, "unable to open %s", text.c_str());
+    std::fprintf(stderr, "pw32: unable to open %s\n", text.c_str());
+    std::fflush(stderr);
+}
 
 QMCFlag FileExists(const char* nameOrPattern) {
     QMCFindFile find(nameOrPattern, 0);

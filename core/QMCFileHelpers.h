@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/QMCObject.h"
 #include "platform/gdi.h"
@@ -25,6 +26,17 @@ plat::HFILE OpenDataFile(const char* name, plat::UINT style, std::int32_t* error
 // Abort/Retry/Ignore with message 1001; otherwise runs the CD check and
 // answers Retry (4) when it succeeds, else asks with message 1001.
 std::int32_t LocateDataFile(const char* name);
+// The file's path on this machine: the Linux path the title's name stands
+// for, else the name itself.
+std::string ShownFilePath(const char* name);
+// A file that could not be opened as the user is told of it: its path on
+// this machine, then why, from the open's error code (OFSTRUCT nErrCode):
+// "/home/me/atlas/cd/DATA/atlas.dib, which may not be read (access denied)".
+std::string UnopenedFileText(const char* name, plat::DWORD error);
+// Says on standard error, once a file, why a file that is there could not
+// be opened where no box tells of it (a sound, say); a missing file is not
+// told (its owner decides).
+void TellUnopenedFile(const char* name);
 // 1 when a file search on the name or pattern finds a first match.
 QMCFlag FileExists(const char* nameOrPattern);
 QMCFlag FileExists(const QMCBaseString& nameOrPattern);

@@ -170,8 +170,10 @@ void SetLanguageWeights(std::uint16_t languageId) {
         std::memcpy(g_Weights + 192, textdata::kNorwegianBlock, 64);
         break;
     case 1049:
-        // Russian: the upper half of code page 1251 holds Cyrillic letters,
-        // which the default (Latin) weights would scramble.
+        // Fault mended: Russian left the default weights, which give code
+        // page 1251's Cyrillic letters (its upper half) the weights of Latin
+        // accented letters or none, so Russian lists sorted scrambled. It
+        // takes Cyrillic weights in alphabet order.
         std::memcpy(g_Weights, textdata::kCyrillicWeights, sizeof g_Weights);
         break;
     default:

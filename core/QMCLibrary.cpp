@@ -241,6 +241,10 @@ std::int32_t QMCLibraryEntryStream::Read(void* buffer, std::int32_t count) {
 std::int32_t QMCLibraryEntryStream::Seek(std::int32_t offset, std::int32_t origin) {
     m_Ok = 0;
     if (!m_Library || !m_Library->IsOpen() || !m_Entry) return -1;
+    // Fault mended: the offset was taken from the entry's start whatever the
+    // origin, so Seek(0, 2), with which a packed picture is sized, answered 0
+    // for every entry. Origins 1 (the current place) and 2 (the entry's end)
+    // are honoured as a file's are.
     std::int64_t base = origin == 1 ? m_Position : origin == 2 ? static_cast<std::int64_t>(m_Entry->m_Length) : 0;
     std::int64_t target = base + offset;
     if (target < 0 || target > m_Entry->m_Length) return -1;
@@ -317,8 +321,9 @@ QMCFlag QMCPicsSource::Read(void* buffer, std::int32_t count) {
     case 0:
         return ReadFileHuge(m_File, buffer, count) == count ? 1 : 0;
     case 1:
-        // Only bytes inside the resource are copied; a read may end exactly
-        // at its end.
+        // Only bytes inside the resource are copied. Fault mended: a read
+        // that would end exactly at the resource's end failed, so its last
+        // bytes (a whole resource read at once) could never be read.
         if (count > m_End - m_Current) return 0;
         std::memcpy(buffer, m_Current, static_cast<std::size_t>(count));
         m_Current += count;

@@ -60,6 +60,8 @@ QMCFlag QMCObList::SetAt(QMCObject* object, std::int32_t index) {
         // No new node: the old node takes the object instead.
         QMCObject* previous = old->m_Object;
         old->m_Object = object;
+        // Fault mended: an object put in its own place was deleted while the
+        // list still held it (a use after free); only another object goes.
         if (m_OwnsObjects && previous && previous != object) DeleteObject(previous);
         return 1;
     }
@@ -68,6 +70,9 @@ QMCFlag QMCObList::SetAt(QMCObject* object, std::int32_t index) {
     if (old->m_Prev) old->m_Prev->m_Next = node; else m_Head = node;
     if (old->m_Next) old->m_Next->m_Prev = node; else m_Tail = node;
     if (m_Cursor == old) m_Cursor = node;
+    // Fault mended: an object put at the index it already held was deleted
+    // though the new node holds it (a use after free); only another object
+    // is deleted.
     if (m_OwnsObjects && old->m_Object && old->m_Object != object) DeleteObject(old->m_Object);
     delete old;
     return 1;
@@ -77,6 +82,8 @@ QMCFlag QMCObList::Replace(QMCObject* oldObject, QMCObject* newObject) {
     QMCObListNode* node = FindNode(oldObject);
     if (!node) return 0;
     node->m_Object = newObject;
+    // Fault mended: an object replaced by itself was deleted while its node
+    // still held it (a use after free); only another object is deleted.
     if (m_OwnsObjects && oldObject && oldObject != newObject) DeleteObject(oldObject);
     return 1;
 }

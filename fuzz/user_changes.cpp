@@ -178,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op) {
             case 0: {
                 QMCUserRow row;
-                row.name = "user " + std::to_string(arg);
+                row.name =
+                    std::string("user ") + char('0' + arg / 100) + char('0' + arg / 10 % 10) + char('0' + arg % 10);
                 row.age = "9";
                 s.AddUser(row);
                 mends = true;

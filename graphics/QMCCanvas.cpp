@@ -463,7 +463,7 @@ void QMCDCPool::Create(int count) {
 }
 
 HDC QMCDCPool::Acquire() {
-    if (!m_Created) Create(4);  // the main frame normally makes the pool at start-up
+    if (!m_Created) Create(4);  // the pool is made at its first use, with four DCs
     for (int i = 0; i < m_Count; ++i) {
         if (m_Entries[i].inUse == 0) {
             m_Entries[i].inUse = 1;

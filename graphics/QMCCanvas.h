@@ -191,7 +191,8 @@ protected:
 // The pool of memory DCs that off-screen canvases draw through.
 class QMCDCPool {
 public:
-    // Makes `count` DCs (once, at start-up; a pool whose DCs are in use is kept).
+    // Makes `count` DCs (at the first Acquire, four; a pool whose DCs are in
+    // use is kept).
     void Create(int count);
     // The first free DC, marked in use; null after message 1135 when none is free.
     plat::HDC Acquire();

@@ -53,6 +53,11 @@ std::int32_t BitLength(std::uint32_t value) {
     return n;
 }
 
+// Fault mended: the table's taps were first moved up against bit 27 and then
+// shifted once more per bit, so a small rectangle's register ran far wider
+// than its pixels: a 20x5 rectangle took up to 2.1e9 steps to come back to
+// 1, a hang. The taps are moved up against the width's own top bit, so that
+// the register's period is 2^bits - 1.
 std::uint32_t DissolveMask(std::int32_t bits) {
     if (bits < 2 || bits > 31) return 0;
     const std::uint32_t taps = kDissolveTaps[bits];

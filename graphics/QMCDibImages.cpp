@@ -455,17 +455,35 @@ QMCDibSection LoadImageFile(const char* name) {
     return bitmap;
 }
 
-int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,
-              std::int16_t flag, int transparent) {
+namespace {
+
+// The bitmap drawn with its top-left at the rectangle's, cut to it.
+int BlitDibCut(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCRect& cut, HPALETTE palette, std::int16_t flag,
+               int transparent) {
     if (!canvas || bitmap.IsNull()) return 0;
-    const QMCRect rect(position.x, position.y, position.x + BitmapWidth(bitmap), position.y + BitmapHeight(bitmap));
+    QMCRect rect(cut.left, cut.top, cut.left + BitmapWidth(bitmap), cut.top + BitmapHeight(bitmap));
+    rect.IntersectWith(cut);
     if (rect.IsEmpty()) return 1;
     QMCOffscreenCanvas source(bitmap);
     if (!source.GetDC() || !source.HasBitmap()) return 0;
+    const QMCRect area(0, 0, rect.Width(), rect.Height());
     HPALETTE previous = canvas->ExchangePalette(palette, flag);
-    const int result = canvas->Blit(&source, nullptr, &rect, transparent);
+    const int result = canvas->Blit(&source, &area, &rect, transparent);
     canvas->ExchangePalette(previous, flag);
     return result;
+}
+
+}  // namespace
+
+int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, HPALETTE palette,
+              std::int16_t flag, int transparent) {
+    const QMCRect whole(position.x, position.y, position.x + BitmapWidth(bitmap), position.y + BitmapHeight(bitmap));
+    return BlitDibCut(canvas, bitmap, whole, palette, flag, transparent);
+}
+
+int BlitDibInRect(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCRect& rect, HPALETTE palette,
+                  std::int16_t flag, int transparent) {
+    return BlitDibCut(canvas, bitmap, rect, palette, flag, transparent);
 }
 
 // ---- resources ------------------------------------------------------------

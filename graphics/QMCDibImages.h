@@ -123,6 +123,10 @@ private:
 // transparent colour out.
 int BlitDibAt(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCPoint& position, plat::HPALETTE palette,
               std::int16_t flag, int transparent = 0);
+// As BlitDibAt with its top-left at the rectangle's, cut to the rectangle:
+// nothing of a larger bitmap is drawn past it. 1 for an empty rectangle.
+int BlitDibInRect(QMCCanvas* canvas, const QMCDibSection& bitmap, const QMCRect& rect, plat::HPALETTE palette,
+                  std::int16_t flag, int transparent = 0);
 
 // A found, loaded and locked resource of the program.
 class QMCResource : public QMCObject {

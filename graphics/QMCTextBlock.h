@@ -1,9 +1,11 @@
-// The text layout engine over bitmap fonts (a style the program makes
-// itself, whose face has none, is drawn and measured in its GDI font): breaks a paragraph into lines at
-// word boundaries, aligns them, moves the DC's current position line by line
-// and draws runs of characters; measurement goes through the same object so
-// that what is measured is what is drawn. A block is made for one draw or
-// one measurement.
+// The text layout engine over bitmap fonts (a style marked for its GDI font,
+// one the program makes itself or one of the title's whose face names none
+// of its bitmap fonts, is drawn and measured in that font when no bitmap
+// font has its face): breaks a paragraph into lines at word boundaries,
+// aligns them, moves the DC's current position line by line and draws runs
+// of characters; measurement goes through the same object so that what is
+// measured is what is drawn. A block is made for one draw or one
+// measurement.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +61,9 @@ public:
     void DeselectEmphasis();
 
     QMCBitmapFont* GetFont() const;
-    // Whether the style is drawn in its GDI font: a style made by the
-    // program whose face has no bitmap font.
+    // Whether the style is drawn in its GDI font: a style marked for it (made
+    // by the program, or a title's style whose face names no bitmap font)
+    // whose face has no bitmap font, drawn into a DC.
     bool UsesGdiFont() const;
     QMCTextStyle* GetTextStyle() const { return m_TextStyle; }
 

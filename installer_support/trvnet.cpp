@@ -167,6 +167,8 @@ int32_t SetInfo(void* /*unused*/, const int32_t* isDirectory, const char* path) 
 
 int32_t SetRegInfo(void* /*unused1*/, void* /*unused2*/, const char* subKey) {
     EnableDebugFromEnvironment();
+    // Fault mended: a null sub-key opened the machine's root key itself and
+    // gave everyone full access to it; it is refused.
     if (!subKey) {
         PW_DEBUG(Installer, "SetRegInfo: no key name");
         return static_cast<int32_t>(plat::ERROR_INVALID_PARAMETER);

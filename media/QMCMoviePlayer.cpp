@@ -5,6 +5,7 @@
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/windows.h"
@@ -180,6 +181,9 @@ QMCFlag QMCMoviePlayer::Load(QMCActionBase* base) {
     if (path.IsEmpty() || !m_Controller.Open(path)) {
         const OSErr error = GetMoviesError();
         PW_DEBUG(Media, "movie player: %s did not open (%d)", path.CStr(), error);
+        // The box names the movie as the page data does; a file that is
+        // there but cannot be opened is named on standard error with why.
+        if (!path.IsEmpty()) TellUnopenedFile(path.CStr());
         ErrorBoxWithId(kMsgMovieFailed, m_MovieName.CStr(), error);
         return 0;
     }

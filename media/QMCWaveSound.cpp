@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
 #include "platform/adpcm.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -130,6 +131,9 @@ std::unique_ptr<QMCLoadedWave> LoadWave(const char* name, std::int16_t* status, 
     }
     if (file == nullptr) {
         PW_DEBUG(Media, "wave: cannot open %s", name != nullptr ? name : "(resource)");
+        // A sound file that is there but cannot be opened plays as silence
+        // with no box: the user is told of it on standard error.
+        if (resource == nullptr) TellUnopenedFile(name);
         return nullptr;
     }
     auto wave = std::make_unique<QMCLoadedWave>();

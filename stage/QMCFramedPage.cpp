@@ -677,9 +677,10 @@ QMCFlag QMCMovablePage::OnLButtonDown(QMCPoint point) {
     if (m_DragPanel != nullptr) {
         SetCapturePanel(m_DragPanel);
     } else if (m_Hwnd != nullptr) {
-        // A page with no panel to drag by takes the mouse for its window all
-        // the same: the release that ends the drag reaches it wherever it
-        // is made, past the program's window too.
+        // SetCapturePanel takes the mouse for the window whatever the panel
+        // it is given, so a page with no panel to drag by takes it for its
+        // window all the same: the release that ends the drag reaches it
+        // wherever it is made, past the program's window too.
         plat::SetCapture(m_Hwnd);
     }
     return 1;

@@ -10,6 +10,7 @@
 #include "app/QMCTitleStateService.h"
 #include "core/QMCArchive.h"
 #include "core/QMCErrorReport.h"
+#include "core/QMCFileHelpers.h"
 #include "core/QMCTextReader.h"
 #include "graphics/QMCTextBlock.h"
 #include "graphics/QMCTextServices.h"
@@ -208,6 +209,9 @@ QMCFlag QMCIndexData::LoadBinary() {
     QMCArchive archive(0, path.GetData());
     if (archive.IsOpen() == 0) {
         PW_DEBUG(Pages, "index file %s does not open", path.GetData());
+        // The list stays empty with no box: one that is there but cannot be
+        // opened is told on standard error.
+        TellUnopenedFile(path.GetData());
         return 0;
     }
     if (LoadTable(archive) == 0) {

@@ -31,9 +31,11 @@ enum : std::int16_t {
     kIndexTargetOpenPage = 8,
 };
 
-// The entries and texts of one index file, checked while read: every text
-// lies in the pool and ends there, line ends rise strictly, targets lie in
-// the file. A file that breaks any of these is refused whole.
+// The entries and texts of one index file. A binary file whose entries and
+// pool do not fit it, that is cut short, or whose line end passes the largest
+// list position is refused whole. Texts end in the pool (one NUL follows its
+// last byte), and a text offset outside it reads as the empty text; a target
+// outside the file is not checked here, and fails its read when chosen.
 class QMCIndexTable {
 public:
     // The binary form from the archive's start; at most `maximum` entries.

@@ -41,7 +41,7 @@ void Usage(std::FILE* out) {
     // is kept; then the options, then what a title's author and a replay
     // need.
     std::fputs(
-        "Usage: pw32 [options] [/start=N ...]\n"
+        "Usage: pw32 [options] [/start=N]\n"
         "\n"
         "pw32 runs a multimedia title made of pages (pictures, buttons, hotspots, animations,\n"
         "sounds, movies and text panels), read from the title's page data and its data folder.\n"
@@ -64,7 +64,8 @@ void Usage(std::FILE* out) {
         "  --shots DIR       folder for the replay's screenshots given by relative names; in a\n"
         "                    window, each SIGUSR1 saves the screen there as shot-001.png, shot-002.png...\n"
         "  --sound FILE.wav  write the sound the run played, mixed, as a wave file (relative\n"
-        "                    names go beside the shots; implies --headless)\n"
+        "                    names go beside the shots; implies --headless), and each sound\n"
+        "                    heard alone beside it as FILE-1.wav, FILE-2.wav... in the order heard\n"
         "  --print-dir DIR   folder for printed pages saved as PDF (headless: every print job;\n"
         "                    a replay's default is its shots folder)\n"
         "  --data DIR        the title's folder: working folder and where the program's own files are\n"
@@ -77,8 +78,9 @@ void Usage(std::FILE* out) {
     std::fprintf(out, "                    (channels: %s)\n", plat::debug::Names().c_str());
     std::fputs(
         "\n"
-        "Anything else is passed to the program's command line, such as /start=N: start at\n"
-        "the Nth entry of the title's start-page list (default 1).\n"
+        "Besides the options, the title takes /start=N: start at the Nth entry of its\n"
+        "start-page list (default 1). Any other argument is refused, start=N and -start=N\n"
+        "among them.\n"
         "\n"
         "The title folder holds pw32.ini ([Directory] Data=, [Drives] LETTER=KIND,LABEL,FOLDER),\n"
         "the page data pw32.png and the folders of its drives. Headless runs write\n"
@@ -281,7 +283,15 @@ int main(int argc, char** argv) {
             // length is checked once the page data is read).
             std::string lower = arg;
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.rfind("/start=", 0) == 0) {
+            // The title reads nothing else from its command line: an argument
+            // it would pass over unread (start=2, -start=2) is refused.
+            if (lower.rfind("/start=", 0) != 0) {
+                const std::size_t at = lower.find("start=");
+                if (at != std::string::npos && at <= 2)
+                    return Fail(arg + ": not taken: the start entry is given as /start=" + arg.substr(at + 6));
+                return Fail(arg + ": not taken: besides the options, the title takes /start=N only");
+            }
+            {
                 // The start-up reads the first one only: a second is refused
                 // rather than left unread.
                 if (!startGiven.empty())

@@ -585,6 +585,46 @@ TEST(MissingData, PageDataThatMayNotBeReadIsNamedOnceWithWhy) {
     fs::remove_all(dir);
 }
 
+// A data file that is there but may not be read is named by its path on
+// this machine, with why: a picture in the title's box 1018 (answered
+// Ignore, the page opens without it); a sound, which has no box, and a
+// movie, whose box names it as the page data does, on standard error, once
+// however often each is asked for. Neither is named in the title's
+// drive-letter form, which says neither where nor why.
+TEST(MissingData, ADataFileThatMayNotBeReadIsNamedWithItsPathAndWhy) {
+    std::string runAs;
+    if (!RunWithoutRoot(runAs)) GTEST_SKIP() << "setpriv is needed as root";
+    const fs::path dir = CopyTitle("data_unreadable");
+    ASSERT_NO_FATAL_FAILURE(GiveTo(dir, runAs));
+    const fs::path picture = dir / "cd/DATA/atlas.dib";
+    const fs::path sound = dir / "cd/DATA/chime.wav";
+    const fs::path movie = dir / "cd/DATA/globe.mov";
+    for (const fs::path& file : {picture, sound, movie}) fs::permissions(file, fs::perms::none);
+    // The ATLAS link opens the atlas's start page, whose picture is
+    // atlas.dib; the demo plays the chime and the globe movie.
+    const SpoiledRun r = RunTitle(dir, DemoReplay(), "ignore,ignore,ignore,ignore", "", runAs);
+    const SpoiledRun atlas = RunTitle(dir, "wait 800\nclick 30 470\nwait 2500\nquit\n", "ignore", "", runAs);
+    EXPECT_EQ(atlas.code, 0) << atlas.output;
+    const std::vector<std::string> boxes = BoxTexts(atlas);
+    ASSERT_EQ(boxes.size(), 1u) << atlas.boxes;
+    EXPECT_EQ(boxes[0].rfind("[1018]: There was an error opening the file " + picture.string() +
+                                 ", which may not be read (access denied).",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(r.code, 0) << r.output;
+    for (const fs::path& file : {sound, movie}) {
+        const std::string told = "pw32: unable to open " + file.string() + ", which may not be read (access denied)\n";
+        const std::size_t first = r.output.find(told);
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(told, first + 1), std::string::npos) << "told once\n" << r.output;
+    }
+    for (const SpoiledRun* run : {&r, &atlas}) EXPECT_EQ(run->output.find("D:\\DATA\\"), std::string::npos) << run->output;
+    for (const fs::path& file : {picture, sound, movie})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(dir);
+}
+
 // The offset in the page data file of block `block` (a page's record): past
 // the version's seven strings, the header (data start, string size, template end)
 // and the offsets table at the template end, all big-endian.

@@ -88,6 +88,8 @@ TEST(Program, HelpListsTheOptions) {
     }
     // How to run one's own title: the settings file, the per-user folder and
     // the headless answer and log variables.
+    // --sound's files: the mix, and each sound heard alone beside it.
+    EXPECT_NE(r.output.find("FILE-1.wav, FILE-2.wav"), std::string::npos) << r.output;
     for (const char* text : {"start-page list", "pw32.ini", "[Directory] Data=", "[Drives]", "PW_CONFIG_DIR",
                              "PW_MSGBOX_ANSWERS", "PW_MSGBOX_LOG", "PW_DIALOG_ACTIONS", "PW_DIALOG_LOG",
                              "A replay runs on a fixed date, 4 May 2026", "every other run has today's date"}) {

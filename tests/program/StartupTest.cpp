@@ -380,4 +380,26 @@ TEST(Startup, AStartEntryOutsideTheListIsRefused) {
     fs::remove_all(dir);
 }
 
+// An argument the title would pass over unread (it takes /start=N only) is
+// refused and named, so that start=2 or -start=2 does not quietly start at
+// the first entry.
+TEST(Startup, AnArgumentTheTitleDoesNotTakeIsNamed) {
+    const fs::path dir = TitleCopy("nottaken", kGoodIni);
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"start=2", "pw32: start=2: not taken: the start entry is given as /start=2"},
+        {"-start=2", "pw32: -start=2: not taken: the start entry is given as /start=2"},
+        {"/start=2 START=3", "pw32: START=3: not taken: the start entry is given as /start=3"},
+        {"atlas", "pw32: atlas: not taken: besides the options, the title takes /start=N only"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunBare("--data '" + dir.string() + "' " + c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string(c.says) + "\n"), std::string::npos) << c.args << "\n" << r.output;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

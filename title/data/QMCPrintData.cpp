@@ -94,9 +94,11 @@ std::int32_t QMCPrintData::GetLoadedThumbnailCount() const { return m_Loaded.Get
 QMCFlag QMCPrintData::DrawItem(std::int32_t index, QMCCanvas* canvas, const QMCRect& rect, QMCFlag selected) {
     const QMCDibSection* picture = Thumbnail(index);
     if (picture == nullptr) return 1;
-    const QMCPoint at(rect.left, rect.top);
-    BlitDibAt(canvas, *picture, at, gfx::AppPalette(), 0);
-    if (selected && !m_Highlight.IsNull()) BlitDibAt(canvas, m_Highlight, at, gfx::AppPalette(), 0);
+    // Fault mended: blitted whole at the item's top-left, a thumbnail or
+    // highlight larger than the item drew over its neighbours. Both are cut
+    // to the item's rectangle, as the display objects' own pictures are.
+    BlitDibInRect(canvas, *picture, rect, gfx::AppPalette(), 0);
+    if (selected && !m_Highlight.IsNull()) BlitDibInRect(canvas, m_Highlight, rect, gfx::AppPalette(), 0);
     return 1;
 }
 

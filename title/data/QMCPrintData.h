@@ -36,8 +36,10 @@ public:
     std::int32_t GetLoadedThumbnailCount() const;
 
 private:
-    // The item's thumbnail, loaded on first use; a file that does not load
-    // is reported once and its item stays blank.
+    // The item's thumbnail, loaded on first use and kept. Fault mended: a
+    // thumbnail loaded and deleted at every draw asked the user about a
+    // missing file at every repaint; a file that does not load is reported
+    // once and its item stays blank.
     const QMCDibSection* Thumbnail(std::int32_t index);
 
     std::vector<QMCString> m_Thumbnails;

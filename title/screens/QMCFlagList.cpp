@@ -191,6 +191,10 @@ QMCRect ColumnRect(QMCListStyle& style, QMCDisplayObject* list, std::int32_t i) 
     return rect;
 }
 
+// Fault mended: without a draw and a hit test of the style's own, a list
+// style's defaults draw nothing and find no item, so the flag list would be
+// blank and take no click. The visible rows are drawn, four items to a row,
+// each in its column's rectangle.
 QMCFlag ColumnsDraw(QMCListStyle& style, QMCDisplayObject* list, QMCCanvas* canvas, const QMCRect& clip) {
     QMCListView* view = AsListView(list);
     QMCListDataSource* source = view != nullptr ? view->GetDataSource() : nullptr;
@@ -209,6 +213,8 @@ QMCFlag ColumnsDraw(QMCListStyle& style, QMCDisplayObject* list, QMCCanvas* canv
     return ok;
 }
 
+// Fault mended (as ColumnsDraw's): the item under the point, found among the
+// visible rows' four columns.
 std::int32_t ColumnsAtPoint(QMCListStyle& style, QMCDisplayObject* list, const QMCPoint& point) {
     QMCListView* view = AsListView(list);
     if (view == nullptr) return -1;

@@ -9,9 +9,11 @@
 // each); ten answer group sizes (32 each); the question count (16); per
 // question its question number, answer number and level (16 each) and fact
 // page id (32); the win page id (32). Answer numbers of group g run from
-// g * 1000 + 1 to g * 1000 + (size of group g). A definition with no
-// questions, a group size outside 0..999 or an answer outside its group is
-// refused.
+// g * 1000 + 1 to g * 1000 + (size of group g). A definition cut short, with
+// no questions, more questions than its data holds or a group size outside
+// 0..999 is refused; an answer outside its group is kept as it stands (its
+// wrong answers come from the group its number names, none when that is not
+// one of the ten).
 //
 // The page script sets number property 113 to the position (1..3) of the
 // answer picture the child chose; 113 reads the current question (1-based)

@@ -333,9 +333,9 @@ QMCFlag QMCOptionAction::Execute() {
             if (session == nullptr) break;
             QMCUserRecord& user = *session->GetCurrentUser();
             if (user.GetUserId() == QMCUserRecord::kNoUser) {
-                // Fault mended: nobody is logged in, so there are no rows of
-                // theirs (user id -1) in the stickers and users tables to
-                // change; only those writes are left out.
+                // Nobody is logged in: the stickers and users tables hold no
+                // rows of user id -1, so clearing them writes nothing, and
+                // only the record and its sticker list are cleared.
                 user.SetSeenRosette(0);
                 user.ClearStickers();
             } else if (user.ClearStickerBook() == 0) {

@@ -87,8 +87,8 @@ QMCFlag QMCStickerbookAction::Execute() {
     // that a users table that refuses it is told now, once. The rosette stays
     // won: the stickers table holds it, and a rosette is only offered beside
     // thirty stickers.
-    // Fault mended: with nobody logged in there is no users row to write
-    // (user id -1); only that write is left out.
+    // With nobody logged in the users table holds no row of user id -1, so
+    // there is nothing to write SEENROSETTE to, and no write is made.
     if (kept != 0 && m_StickerId == stickers::kRosette && !nobody && user->SaveRow() == 0)
         PW_DEBUG(UserData, "sticker-book action: SEENROSETTE not kept");
     // An id the catalogue does not reach has no page: the sticker is kept,

@@ -1,10 +1,13 @@
 // The named list sources of the user data: the user list and the list of
 // printable pictures.
+#include <algorithm>
 #include <fstream>
 
 #include "UserTablesFixture.h"
 #include "tests/support/FakeUserRecordHost.h"
 #include "core/QMCArchive.h"
+#include "graphics/QMCCanvas.h"
+#include "graphics/QMCDibSection.h"
 #include "graphics/QMCTextServices.h"
 #include "graphics/QMCTextStyle.h"
 #include "platform/debug.h"
@@ -49,8 +52,8 @@ private:
     std::vector<std::uint8_t> m_Bytes;
 };
 
-// An 8-bit 2x2 bottom-up BMP file of one colour.
-void WriteBmp(const std::string& path) {
+// An 8-bit bottom-up BMP file of one colour (2x2 of colour 7 unless told).
+void WriteBmp(const std::string& path, int width = 2, int height = 2, std::uint8_t colour = 7) {
     std::vector<std::uint8_t> b;
     auto le = [&b](std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
@@ -58,22 +61,26 @@ void WriteBmp(const std::string& path) {
     const std::uint32_t offset = 14 + 40 + 256 * 4;
     b.push_back('B');
     b.push_back('M');
-    le(offset + 8, 4);
+    const int stride = (width + 3) / 4 * 4;
+    const auto image = static_cast<std::uint32_t>(stride * height);
+    le(offset + image, 4);
     le(0, 4);
     le(offset, 4);
     le(40, 4);
-    le(2, 4);
-    le(2, 4);
+    le(static_cast<std::uint32_t>(width), 4);
+    le(static_cast<std::uint32_t>(height), 4);
     le(1, 2);
     le(8, 2);
     le(0, 4);
-    le(8, 4);
+    le(image, 4);
     le(0, 4);
     le(0, 4);
     le(256, 4);
     le(0, 4);
     for (int i = 0; i < 256; ++i) le(std::uint32_t(i) * 0x010101u, 4);
-    for (int row = 0; row < 2; ++row) le(0x00000707u, 4);
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < stride; ++x) b.push_back(x < width ? colour : 0);
+    }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
@@ -196,4 +203,56 @@ TEST_F(UserTablesTest, PictureListLoadsEachThumbnailOnce) {
     EXPECT_EQ(list.ItemEvent(1, 3), 1);
     plat::ClearMessageBoxAnswers();
     plat::ClearMessageBoxLog();
+}
+
+// A thumbnail and a highlight larger than their item are cut to the item's
+// rectangle: nothing is drawn over the neighbouring items.
+TEST_F(UserTablesTest, PictureListDrawsEachItemWithinItsRectangle) {
+    plat::headless::Reset(0);
+    const std::string folder = (m_Dir / "pics").string();
+    std::filesystem::create_directories(folder);
+    WriteBmp(folder + "/large.dib", 20, 20, 7);
+    WriteBmp(folder + "/frame.dib", 20, 20, 9);
+    WriteBmp(folder + "/small.dib", 4, 4, 5);
+    QMCPrintData list;
+    ASSERT_EQ(Definition()
+                  .Strings({"large", "small"})
+                  .Strings({"large", "small"})
+                  .Int16(10)
+                  .Int16(10)
+                  .String(folder)
+                  .String("frame")
+                  .String("")
+                  .ReadInto(list),
+              1);
+    ASSERT_EQ(list.Load(nullptr), 1);
+    constexpr int kSide = 40;
+    const QMCRect item(10, 10, 20, 20);
+    struct Case {
+        int index;
+        QMCFlag selected;
+        std::uint8_t inside;  // the colour at the item's top-left
+        int width;            // of the picture drawn, cut to the item
+    };
+    for (const Case& c : {Case{0, 0, 7, 10}, Case{0, 1, 9, 10}, Case{1, 0, 5, 4}}) {
+        SCOPED_TRACE(testing::Message() << "item " << c.index << " selected " << int(c.selected));
+        QMCOffscreenCanvas canvas(kSide, kSide, 0, 0, 1);
+        ASSERT_TRUE(canvas.HasBitmap());
+        std::uint8_t* bits = canvas.GetBitmap().GetBits();
+        const int stride = DibStride(kSide, 8);
+        std::fill(bits, bits + stride * kSide, std::uint8_t{1});
+        ASSERT_EQ(list.DrawItem(c.index, &canvas, item, c.selected), 1);
+        int outside = 0;
+        int drawn = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const std::uint8_t pixel = bits[y * stride + x];
+                const bool in = x >= item.left && x < item.right && y >= item.top && y < item.bottom;
+                if (!in && pixel != 1) ++outside;
+                if (in && pixel == c.inside) ++drawn;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the item";
+        EXPECT_EQ(drawn, c.width * c.width);
+    }
 }

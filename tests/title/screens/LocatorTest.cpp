@@ -26,7 +26,7 @@ protected:
             panel.id = 1;
             pwtools::PageRecord record;
             record.templateId = 1;
-            record.name = w.AddString("p" + std::to_string(id));
+            record.name = w.AddString(std::string("p").append(std::to_string(id)));
             record.panels = {pwtools::PagePanelRecord{KwPanel::Display, panel}};
             ASSERT_TRUE(w.SetBlock(static_cast<std::int32_t>(id),
                                    [record](QMCOutArchive& out) { pwtools::WritePage(out, record); }));
