@@ -19,9 +19,8 @@ int main() {
     attributes.override_redirect = False;
     attributes.event_mask = StructureNotifyMask | FocusChangeMask;
     attributes.background_pixel = BlackPixel(display, screen);
-    const Window window =
-        XCreateWindow(display, RootWindow(display, screen), 0, 0, 20, 20, 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWEventMask | CWBackPixel, &attributes);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 20, 20, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
     XStoreName(display, window, "x_take_focus");
     XMapWindow(display, window);
     // The focus can go to a window only once it is viewable.

@@ -314,7 +314,8 @@ TEST(SdlWindowInput, TextTypedWithAltOrCtrlHeldIsNoCharacterButAltGrsIs) {
 }
 
 TEST(SdlWindowInput, AClickAfterAnotherWindowTookTheKeyboardActivatesTheProgramAndTakesTheKeyboardBack) {
-    if (std::string(PW_X_TAKE_FOCUS).empty()) GTEST_SKIP() << "the X focus tool was not built (setup.sh installs the X libraries it needs)";
+    if (std::string(PW_X_TAKE_FOCUS).empty())
+        GTEST_SKIP() << "the X focus tool was not built (setup.sh installs the X libraries it needs)";
     const Outcome o = RunOnXvfb(&AClickAfterAnotherWindowTookTheKeyboardTakesItBack);
     if (o.skipped) GTEST_SKIP() << o.why;
     EXPECT_EQ(o.code, 0) << o.why << o.said;
