@@ -601,10 +601,21 @@ void ScreenAreaUncovered(const RECT& area) {
 
 void MouseActivate(HWND hwnd, UINT message, LRESULT hit) {
     const HWND top = TopLevelOf(hwnd);
-    if (top == nullptr || GetActiveWindow() == top || !IsWindowEnabled(top)) return;
+    if (top == nullptr || (GetActiveWindow() == top && W().appActive) || !IsWindowEnabled(top)) return;
     const LRESULT answer = SendMessageA(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                         MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
     if (answer == MA_NOACTIVATE || answer == 4 /* MA_NOACTIVATEANDEAT */) return;
+    if (!IsWindow(top)) return;
+    // Fault mended: a click into the program while another program had the
+    // keyboard activated the window clicked but left the program inactive,
+    // so it ignored the mouse's moves and gave up every capture at them
+    // (no thumb dragged) until the window system gave the focus back, which
+    // without a window manager nothing does. As the window system does, the
+    // click activates the program first, then the window.
+    if (!W().appActive) {
+        W().lastActive = nullptr;
+        SetApplicationActive(true);
+    }
     if (IsWindow(top)) ActivateAfterClick(top);
 }
 

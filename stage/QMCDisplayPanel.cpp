@@ -390,8 +390,11 @@ QMCFlag QMCDisplay::OnKey(QMCKeyMessage& key) {
     }
     m_Typed = 1;
     QMCEditFieldRec* next = StepField(field, 1);
-    if (key.m_Message == plat::WM_CHAR && field->flowsOn != 0 && next != field && next->enabled != 0 &&
-        box->WouldOverflow(static_cast<char>(code)) != 0)
+    // Fault mended: a control character that would overflow the field
+    // wrapped into the next field with the last word, and was put there as
+    // text; it is no text, and goes to the box, which drops it.
+    if (key.m_Message == plat::WM_CHAR && !QMCEditBox::IsControlCharacter(code) && field->flowsOn != 0 &&
+        next != field && next->enabled != 0 && box->WouldOverflow(static_cast<char>(code)) != 0)
         return WrapWord(*field, *next, static_cast<char>(code));
     return QMCPanel::OnKey(key);  // NOLINT(bugprone-parent-virtual-call)
 }

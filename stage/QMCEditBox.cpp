@@ -346,7 +346,11 @@ QMCFlag QMCEditBox::HandleEditKey(const QMCKeyMessage& key) {
     }
     const std::uint16_t c = key.m_KeyCode;
     if (c == 8) return removeOne(kTextExtendLeft);
-    if (c == 9 || c == 10 || c == 13 || c == 27) return 0;
+    // Fault mended: every character but Tab, line feed, Enter and Escape was
+    // taken as text, so a control key (Ctrl+B gives 2) put an unprintable
+    // byte into the text, where it showed as a box and was saved with a
+    // user's name or postcard. No control character is text.
+    if (IsControlCharacter(c)) return 0;
     const char one[2] = {static_cast<char>(c & 0xFF), '\0'};
     if (key.m_Message == plat::WM_CHAR && key.m_Interim == 0) return m_Model.ReplaceSelection(one, 0);
     // The two messages of a double-byte character.

@@ -56,6 +56,9 @@ public:
     virtual void LayoutText();
     // Applies a key to the text; 1 when the text or the selection changed.
     virtual QMCFlag HandleEditKey(const QMCKeyMessage& key);
+    // Whether a character message's code is a control character (below 32,
+    // or 127), which no box takes as text.
+    static bool IsControlCharacter(std::uint16_t code) { return code < 32 || code == 127; }
 
     // Replaces the text; with moveSelection both ends go to its end (to 0
     // when it is wider than the box); with redraw the box is drawn again.

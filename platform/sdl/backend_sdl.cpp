@@ -35,6 +35,11 @@
 #include "platform/windows.h"
 #include "platform/wm.h"
 
+#if defined(PW_SDL_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -98,6 +103,17 @@ int SDLCALL KeepUnlessFocusChange(void* /*unused*/, SDL_Event* e) {
 }
 
 int ButtonFromSdl(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : 0; }
+
+// Whether text typed with these modifiers held is a command rather than
+// text: Alt with a key is a system key, Ctrl with a key gives only a
+// control character (Ctrl+1 gives none). AltGr (which holds Ctrl with it
+// on some keyboards) types characters of its own: SDL names it the right
+// Alt, or Mode, so only the left Alt counts as Alt here.
+bool CommandModifiers(bool alt, bool control, bool altGr) { return (alt && !altGr) || (control && !altGr); }
+
+bool CommandModifiers(Uint16 mod) {
+    return CommandModifiers((mod & KMOD_LALT) != 0, (mod & KMOD_CTRL) != 0, (mod & (KMOD_RALT | KMOD_MODE)) != 0);
+}
 
 // How long a display may take to let a program start on it before it is
 // taken for one that never will: a stopped X server, or a forwarded display
@@ -467,6 +483,9 @@ private:
             case ButtonRelease: stamp = x.xbutton.time; break;
             case MotionNotify: stamp = x.xmotion.time; break;
             case KeyPress:
+                NoteKeysHeld(x.xkey);
+                stamp = x.xkey.time;
+                break;
             case KeyRelease: stamp = x.xkey.time; break;
             case EnterNotify:
             case LeaveNotify:
@@ -490,6 +509,30 @@ private:
 #endif
     }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The modifiers held as a key goes down, from the X server's own state
+    // of the press: its keyboard map tells Alt (a right Alt too, where the
+    // layout has one) from AltGr (the level-3 shift, or Mode_switch), which
+    // SDL both names the right Alt.
+    void NoteKeysHeld(const XKeyEvent& key) {
+#if defined(PW_SDL_X11)
+        if (key.display == nullptr) return;
+        if (!keyMasksKnown_) {
+            altMask_ = XkbKeysymToModifiers(key.display, XK_Alt_L) | XkbKeysymToModifiers(key.display, XK_Alt_R);
+            altGrMask_ = XkbKeysymToModifiers(key.display, XK_ISO_Level3_Shift) |
+                         XkbKeysymToModifiers(key.display, XK_Mode_switch);
+            altMask_ &= ~altGrMask_;
+            keyMasksKnown_ = true;
+        }
+        const bool altGr = (key.state & altGrMask_) != 0;
+        textIsCommand_ = CommandModifiers((key.state & altMask_) != 0, (key.state & ControlMask) != 0, altGr);
+        keysHeldKnown_ = true;
+#else
+        (void)key;
+#endif
+    }
+#endif
+
     void Handle(const SDL_Event& e) {
         detail::InputEvent in;
         switch (e.type) {
@@ -512,6 +555,8 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED) exposed_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreen(e.window.data1, e.window.data2);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    PW_DEBUG(Platform, "the window %s the keyboard",
+                             e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? "has" : "lost");
                     SetApplicationActive(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) ComeBackUnlessIconified();
@@ -525,7 +570,10 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.type == SDL_MOUSEBUTTONDOWN) ComeBackUnlessIconified();
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    ComeBackUnlessIconified();
+                    TakeTheKeyboardBack();
+                }
                 // SDL numbers the presses of a quick run 1, 2, 3, 4...; a double
                 // click ends a pair, so the next press starts a new one: every
                 // second press of the run is a double click (the fourth too).
@@ -539,6 +587,13 @@ private:
                 detail::QueueInput(in);
                 break;
             case SDL_TEXTINPUT: {
+                // Text typed with Alt or Ctrl held is none: the key goes on
+                // as a system key, or as Ctrl with it (whose control
+                // character, if any, the key itself gives).
+                if (keysHeldKnown_ ? textIsCommand_ : CommandModifiers(keyMods_)) {
+                    PW_DEBUG(Platform, "text typed with Alt or Ctrl held is dropped");
+                    break;
+                }
                 // One character message per byte of the text in the code
                 // page; what the code page lacks cannot be typed.
                 const std::string typed = Utf8ToAnsi(e.text.text);
@@ -553,6 +608,7 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.type == SDL_KEYDOWN) ComeBackUnlessIconified();
+                keyMods_ = e.key.keysym.mod;
                 const DWORD made = InputTime(e);
                 const UINT vk = VirtualKeyFromSdl(e.key.keysym.sym);
                 if (vk == 0) break;
@@ -580,6 +636,18 @@ private:
         PW_DEBUG(Platform, "window %dx%d: the screen shown %s", width, height, holds ? "at a whole scale" : "scaled down");
     }
 
+    // Fault mended: with no window manager, a press on the window while
+    // another window had the keyboard left the keyboard there (the keys
+    // typed went to the other window) and the program inactive. A window
+    // manager gives the keyboard to the window clicked; without one the
+    // press takes it back itself.
+    void TakeTheKeyboardBack() {
+        if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) return;
+        if (SDL_SetWindowInputFocus(window_) != 0) {
+            PW_DEBUG(Platform, "a press could not take the keyboard back: %s", SDL_GetError());
+        }
+    }
+
     // The program's minimised windows are hidden until the real window comes
     // back. Without a window manager it never went (nothing iconifies it):
     // they come back at the next input, which would otherwise reach no
@@ -603,6 +671,14 @@ private:
     DWORD made_ = 0;          // when the input of the X event just seen was made
     bool madeValid_ = false;  // for the SDL event that follows it
     bool promptProperty_ = false;  // a property change was collected as it came
+    Uint16 keyMods_ = 0;           // SDL's modifiers at the last key event
+    bool keysHeldKnown_ = false;   // the X server told the keys held at the last press:
+    bool textIsCommand_ = false;   // Alt or Ctrl (without AltGr) were among them
+#if defined(PW_SDL_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    bool keyMasksKnown_ = false;
+    unsigned altMask_ = 0;         // the X modifiers of Alt and of AltGr
+    unsigned altGrMask_ = 0;
+#endif
 };
 
 std::unique_ptr<detail::Backend> MakeSdlBackend(const BackendOptions& options, std::string* error) {

@@ -13,7 +13,7 @@
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 
-#if defined(PW_BOX_KEYS_X11)
+#if defined(PW_SDL_X11)
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -31,7 +31,7 @@ namespace plat {
 
 namespace {
 
-#if defined(PW_BOX_KEYS_X11)
+#if defined(PW_SDL_X11)
 
 // The keyboard helper's connection may look at a box that is gone by then:
 // its errors concern nobody (it is the only connection of its process).
@@ -259,7 +259,7 @@ int ShowSdlMessageBox(LPCSTR text, LPCSTR caption, UINT style, SDL_Window* windo
     data.message = message.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
-#if defined(PW_BOX_KEYS_X11)
+#if defined(PW_SDL_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
     std::unique_ptr<BoxKeyboard> keyboard;
     if (driver != nullptr && std::string(driver) == "x11") {

@@ -233,6 +233,41 @@ TEST_F(WindowManager, ApplicationActivationReachesEveryTopLevelWindow) {
     EXPECT_EQ(GetActiveWindow(), a);
 }
 
+// A click into the program while another program has the keyboard: the
+// program becomes active before the window clicked is activated by the
+// click and before the press reaches it (left inactive, its windows would
+// ignore the mouse's moves and give up every capture).
+TEST_F(WindowManager, AClickIntoTheInactiveApplicationActivatesItBeforeThePress) {
+    HWND a = Make("a", kCaptioned, 0, 0, 200, 200);
+    HWND b = Make("b", kCaptioned, 300, 0, 200, 200);
+    SetActiveWindow(a);
+    SetApplicationActive(false);
+    g_log.clear();
+    headless::InjectClick(400, 100);  // b's client area
+    headless::PumpMessages();
+    EXPECT_TRUE(IsApplicationActive());
+    EXPECT_EQ(GetActiveWindow(), b);
+    const std::vector<std::string> want{"b app 1", "a app 1", "b activate 2", "b lbuttondown"};
+    EXPECT_EQ(g_log, want);
+    // Active already: the next click activates nothing more.
+    g_log.clear();
+    headless::InjectClick(400, 100);
+    headless::PumpMessages();
+    EXPECT_EQ(g_log, std::vector<std::string>{"b lbuttondown"});
+    // A window the program made active while it was inactive: the click
+    // still makes the program active.
+    SetApplicationActive(false);
+    SetActiveWindow(b);
+    g_log.clear();
+    headless::InjectClick(400, 100);
+    headless::PumpMessages();
+    EXPECT_TRUE(IsApplicationActive());
+    EXPECT_EQ(GetActiveWindow(), b);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.front(), "b app 1");
+    EXPECT_EQ(g_log.back(), "b lbuttondown");
+}
+
 int g_Minimized = 0;
 
 TEST_F(WindowManager, TheMinimiseBoxIconifiesUntilTheApplicationComesBack) {

@@ -35,6 +35,7 @@
 #include "tests/support/Concat.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/lib/PageDataWriter.h"
+#include "tools/lib/SampleAtlasHelp.h"
 #include "tools/lib/SamplePageData.h"
 
 extern char** environ;
@@ -436,11 +437,12 @@ protected:
         return Heading(*shown) == want;
     }
 
-    std::string StartAtTheStartPage(const std::vector<std::string>& env = {}) {
+    std::string StartAtTheStartPage(const std::vector<std::string>& env = {}, const std::vector<std::string>& more = {}) {
         const fs::path log = dir_ / "window" / "pw32.log";
-        if (!pw32_.Start({kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots", (dir_ / "window" / "shots").string()},
-                         env.empty() ? WindowEnv("window") : env, log))
-            return "";
+        std::vector<std::string> argv{kPw32, "--scale", "1", "--data", PW_SAMPLE_DIR, "--shots",
+                                      (dir_ / "window" / "shots").string()};
+        argv.insert(argv.end(), more.begin(), more.end());
+        if (!pw32_.Start(argv, env.empty() ? WindowEnv("window") : env, log)) return "";
         const std::string window = WindowOf(pw32_.Pid());
         Picture start;
         return !window.empty() && AwaitStartPage(&start) && AwaitStill() ? window : "";
@@ -957,6 +959,86 @@ TEST_F(XvfbWalkthrough, MinimizeWithNoWindowManagerLeavesNoPictureOfTheMenu) {
     const RootPicture after = Screen("after-minimize");
     ASSERT_FALSE(after.rgb.empty());
     EXPECT_EQ(differing(before, after), 0u) << "pixels of the menu left on the window";
+    pw32_.Signal(SIGTERM);
+    EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
+}
+
+// Another program's window takes the keyboard while the help is open, with
+// no window manager to give it back. A click on the window makes the
+// program active again (that click goes to no page, as a click into an
+// inactive program does), and the help's scroll-bar thumb then drags as in
+// a fresh run: the pane follows it while the button is still held.
+TEST_F(XvfbWalkthrough, AThumbDragsAfterAnotherWindowTookTheKeyboard) {
+    if (std::string(PW_X_TAKE_FOCUS).empty() || !fs::exists(PW_X_TAKE_FOCUS))
+        GTEST_SKIP() << "the X focus tool was not built (setup.sh installs the X libraries it needs)";
+    ASSERT_TRUE(StartXvfb()) << ReadText(dir_ / "xvfb.log");
+    const fs::path log = dir_ / "window" / "pw32.log";
+    const std::string window = StartAtTheStartPage({}, {"--debug=platform"});
+    ASSERT_FALSE(window.empty()) << ReadText(log);
+    // Points on the screen, as the replay gives them.
+    const auto click = [&](int x, int y) {
+        Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        return AwaitStill();
+    };
+    // INDEX, then its HELP link (as tools/sample/help.replay goes). The
+    // INDEX's search box shows a blinking caret: its page is there once
+    // two shots in a row differ in no more than the caret's pixels.
+    fs::path path;
+    const Picture start = Shot(&path);
+    Xdotool("mousemove --window " + window + " 590 470 click 1");
+    const auto pixelsApart = [](const Picture& a, const Picture& b) {
+        if (a.indexes.size() != b.indexes.size()) return a.indexes.size() + b.indexes.size();
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.indexes.size(); ++i) n += a.indexes[i] != b.indexes[i] ? 1 : 0;
+        return n;
+    };
+    Picture index = Shot(&path);
+    for (const Clock::time_point end = Clock::now() + 60s; Clock::now() < end;) {
+        std::this_thread::sleep_for(300ms);
+        const Picture next = Shot(&path);
+        const bool settled = !next.indexes.empty() && pixelsApart(next, index) <= 64 && pixelsApart(next, start) > 1000;
+        index = next;
+        if (settled) break;
+    }
+    ASSERT_GT(pixelsApart(index, start), 1000u) << "the INDEX did not open\n" << ReadText(log);
+    ASSERT_TRUE(click(230, 425)) << ReadText(log);
+    const auto said = [&log](const std::string& line) {
+        const Clock::time_point end = Clock::now() + 60s;
+        while (ReadText(log).find(line) == std::string::npos && Clock::now() < end) std::this_thread::sleep_for(50ms);
+        return ReadText(log).find(line) != std::string::npos;
+    };
+    Child other;
+    ASSERT_TRUE(other.Start({PW_X_TAKE_FOCUS}, {"DISPLAY=" + display_}, dir_ / "other.log"));
+    ASSERT_TRUE(said("the window lost the keyboard")) << ReadText(dir_ / "other.log") << ReadText(log);
+    // The click that makes the program active, on the pane.
+    ASSERT_TRUE(click(300, 200)) << ReadText(log);
+    // The bar's down arrow three times and its track twice, as the replay
+    // does, which leave the thumb where the replay presses it.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(click(574, 414)) << ReadText(log);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(click(574, 320)) << ReadText(log);
+    const Picture before = Shot(&path);
+    ASSERT_FALSE(before.indexes.empty()) << ReadText(log);
+    Xdotool("mousemove --window " + window + " 574 303 mousedown 1");
+    Xdotool("mousemove --window " + window + " 574 350");
+    Xdotool("mousemove --window " + window + " 574 419");
+    // Still held: the pane has followed the thumb (a shot taken once the
+    // screen stands still).
+    ASSERT_TRUE(AwaitStill()) << ReadText(log);
+    const Picture held = Shot(&path);
+    Xdotool("mouseup 1");
+    ASSERT_TRUE(AwaitStill()) << ReadText(log);
+    const Picture after = Shot(&path);
+    // The pane on the screen, below the caption.
+    const int top = plat::GetSystemMetrics(plat::SM_CYCAPTION);
+    const auto paneDiffers = [top](const Picture& a, const Picture& b) {
+        if (a.indexes.empty() || a.width != b.width || a.height != b.height) return false;
+        for (int y = pwtools::kSampleHelpPane.top + top; y < pwtools::kSampleHelpPane.bottom + top; ++y)
+            for (int x = pwtools::kSampleHelpPane.left; x < pwtools::kSampleHelpPane.right; ++x)
+                if (a.At(x, y) != b.At(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(paneDiffers(held, before)) << "the pane did not follow the thumb while it was held";
+    EXPECT_TRUE(paneDiffers(after, before)) << "the drag scrolled nothing";
     pw32_.Signal(SIGTERM);
     EXPECT_TRUE(pw32_.Exit(30s).has_value()) << ReadText(log);
 }

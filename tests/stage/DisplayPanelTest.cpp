@@ -154,6 +154,26 @@ TEST_F(DisplayPanelTest, AFullFlowingFieldWrapsItsLastWordWithTheCharacter) {
     EXPECT_EQ(display->GetFocusObject(), a);
 }
 
+// A control key typed into a full field that flows on (Ctrl+B gives 2) is
+// no character: nothing wraps, and neither field takes it.
+TEST_F(DisplayPanelTest, AControlCharacterInAFullFlowingFieldWrapsNothing) {
+    const std::int32_t width = PlainWidth("one two");
+    ASSERT_GT(width, 0);
+    QMCEditBox* a = AddField(0, width, 1);
+    QMCEditBox* b = AddField(1, 400, 0);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    b->SetText("end", 0, 0);
+    Focus(a);
+    Type("one two");
+    for (const char control : {'\x02', '\x1f', '\x7f'}) {
+        ASSERT_EQ(a->WouldOverflow(control), 1) << static_cast<int>(control);
+        EXPECT_EQ(Key(CharMessage(control)), 1);
+        EXPECT_EQ(Text(a), "one two") << static_cast<int>(control);
+        EXPECT_EQ(Text(b), "end") << static_cast<int>(control);
+        EXPECT_EQ(display->GetFocusObject(), a);
+    }
+}
+
 TEST_F(DisplayPanelTest, AWrapThatWouldOverflowTheNextFieldDropsTheCharacter) {
     const std::int32_t width = PlainWidth("one two");
     QMCEditBox* a = AddField(0, width, 1);

@@ -203,7 +203,11 @@ TEST_F(EditBoxTest, DeletingAndTyping) {
                           Case{"abc", 3, 1, Char(8), 1, "a", 1}, Case{"abc", 3, 3, Down(plat::VK_DELETE), 0, "abc", 3},
                           Case{"abc", 1, 1, Down(plat::VK_DELETE), 1, "ac", 1}, Case{"abc", 1, 1, Char('x'), 1, "axbc", 2},
                           Case{"abc", 0, 3, Char('z'), 1, "z", 1}, Case{"abc", 1, 1, Char(13), 0, "abc", 1},
-                          Case{"abc", 1, 1, Char(27), 0, "abc", 1}, Case{"abc", 1, 1, Char(9), 0, "abc", 1}}) {
+                          Case{"abc", 1, 1, Char(27), 0, "abc", 1}, Case{"abc", 1, 1, Char(9), 0, "abc", 1},
+                          // Control keys (Ctrl+B gives 2) are no text, over a selection too.
+                          Case{"abc", 1, 1, Char(2), 0, "abc", 1}, Case{"abc", 1, 1, Char(1), 0, "abc", 1},
+                          Case{"abc", 1, 1, Char(31), 0, "abc", 1}, Case{"abc", 1, 1, Char(127), 0, "abc", 1},
+                          Case{"abc", 0, 3, Char(2), 0, "abc", 0}, Case{"abc", 1, 1, Char(' '), 1, "a bc", 2}}) {
         box->SetText(c.text, 0, 0);
         box->GetModel().SetCaret(c.caret);
         box->GetModel().SetAnchor(c.anchor);
@@ -224,6 +228,13 @@ TEST_F(EditBoxTest, DeletingAndTyping) {
     QMCKeyMessage final(plat::WM_CHAR, 'Q', 0);
     final.m_Interim = 1;
     EXPECT_EQ(box->HandleEditKey(final), 1);
+    EXPECT_STREQ(box->GetText().GetData(), "aQb");
+    // Nor does a control character come in as either message of a pair.
+    QMCKeyMessage interimControl(kWmImeInterimChar, 2, 0);
+    EXPECT_EQ(box->HandleEditKey(interimControl), 0);
+    QMCKeyMessage finalControl(plat::WM_CHAR, 2, 0);
+    finalControl.m_Interim = 1;
+    EXPECT_EQ(box->HandleEditKey(finalControl), 0);
     EXPECT_STREQ(box->GetText().GetData(), "aQb");
 }
 

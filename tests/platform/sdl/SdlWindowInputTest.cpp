@@ -1,7 +1,8 @@
 // Input in an SDL window on a private X server (Xvfb) with no window
 // manager, made by xdotool: a message box takes its keys and the clicks
-// made beneath it, typing brings the letters of the desktop's layout, and a
-// window made smaller than the screen still shows all of it.
+// made beneath it, typing brings the letters of the desktop's layout (and
+// none with Alt or Ctrl held), and a window made smaller than the screen
+// still shows all of it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/windows.h"
+#include "platform/wm.h"
 #include "tests/support/Concat.h"
 #include "tests/support/PrintTools.h"
 #include "tests/support/XvfbServer.h"
@@ -30,7 +32,9 @@ namespace {
 
 // What the window was sent: presses (with their point) and characters.
 std::vector<std::string> g_heard;
+bool g_hearActivation = false;  // the application's activation too
 LRESULT Hear(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATEAPP && g_hearActivation) g_heard.push_back(pwtest::Concat("app ", wParam));
     if (message == WM_LBUTTONDOWN) {
         g_heard.push_back(pwtest::Concat("press ", static_cast<short>(LOWORD(lParam)), ",",
                                          static_cast<short>(HIWORD(lParam))));
@@ -143,6 +147,68 @@ int TypingBringsTheLayoutsLetters() {
     return 1;
 }
 
+// Keys typed with Alt or Ctrl held: x, Alt+Y, z, Ctrl+1, w, AltGr+E (the
+// level-3 shift), the right Alt with V, Ctrl+B, Enter. Alt with a key is a
+// system key and Ctrl with one gives only its control character (Ctrl+B
+// gives 2, Ctrl+1 none): the text the window system gives for them is no
+// character; AltGr's is. Exits 0 when the window hears x, z, w, e, 2 and
+// Enter, once each.
+int TypingWithAltOrCtrlGivesOnlyTheirCharacters() {
+    HWND w = OpenWindow();
+    if (w == nullptr) return 2;
+    if (!Xdotool("mousemove --window " + kWindow + " 300 300")) return 1;
+    LookAWhile(10);
+    g_heard.clear();
+    ::unlink("typed");
+    if (std::system("(xdotool key --delay 120 x alt+y z ctrl+1 w ISO_Level3_Shift+e Alt_R+v ctrl+b Return; "
+                    "touch typed) >/dev/null 2>&1 &") != 0) {
+        return 1;
+    }
+    for (int i = 0; i < 1000 && ::access("typed", F_OK) != 0; ++i) LookAWhile(1);
+    LookAWhile(40);
+    std::printf("the window heard: %s\n", Heard().c_str());
+    std::fflush(stdout);
+    return Heard() == "char 120; char 122; char 119; char 101; char 2; char 13; " ? 0 : 1;
+}
+
+// Another program's window takes the keyboard (no window manager gives it
+// back), then the window is clicked: the application is active again before
+// the press reaches the window, as a window manager's click makes it, and
+// the keyboard is the window's again. Exits 0 when the window hears the
+// activation before the press and then the key typed.
+int AClickAfterAnotherWindowTookTheKeyboardTakesItBack() {
+    HWND w = OpenWindow();
+    if (w == nullptr) return 2;
+    g_hearActivation = true;
+    if (std::system(pwtest::Concat("'", PW_X_TAKE_FOCUS, "' > focus.txt 2>&1 &").c_str()) != 0) return 1;
+    const auto focused = [] {
+        FILE* f = std::fopen("focus.txt", "r");
+        if (f == nullptr) return false;
+        char line[32] = {};
+        const bool said = std::fgets(line, sizeof line, f) != nullptr && std::string(line) == "focused\n";
+        std::fclose(f);
+        return said;
+    };
+    for (int i = 0; i < 2000 && (!focused() || IsApplicationActive()); ++i) LookAWhile(1);
+    std::printf("the other window %s the keyboard; the application is %s\n", focused() ? "took" : "did not take",
+                IsApplicationActive() ? "active" : "inactive");
+    if (IsApplicationActive()) return 1;
+    g_heard.clear();
+    if (!Xdotool("mousemove --window " + kWindow + " 300 300 click 1")) return 1;
+    for (int i = 0; i < 1000 && g_heard.size() < 2; ++i) LookAWhile(1);
+    LookAWhile(20);
+    std::printf("the click: the window heard: %s; active %d, active window %s\n", Heard().c_str(),
+                IsApplicationActive() ? 1 : 0, GetActiveWindow() == w ? "the window" : "another");
+    const bool activated = Heard() == "app 1; press 300,300; " && IsApplicationActive() && GetActiveWindow() == w;
+    g_heard.clear();
+    if (!Xdotool("key a")) return 1;
+    for (int i = 0; i < 500 && g_heard.empty(); ++i) LookAWhile(1);
+    LookAWhile(20);
+    std::printf("a key: the window heard: %s\n", Heard().c_str());
+    std::fflush(stdout);
+    return activated && Heard() == "char 97; " ? 0 : 1;
+}
+
 // The window made 320 by 240 by another program: a click at its top-left
 // corner reaches the screen's top-left corner (the whole screen shows, at
 // half size). Exits 0 when the press lands there.
@@ -237,6 +303,20 @@ TEST(SdlWindowInput, WithoutAWindowManagerAMessageBoxTakesItsKeysAndTheClicksMad
 
 TEST(SdlWindowInput, TypingBringsAccentedLettersOnceEach) {
     const Outcome o = RunOnXvfb(&TypingBringsTheLayoutsLetters);
+    if (o.skipped) GTEST_SKIP() << o.why;
+    EXPECT_EQ(o.code, 0) << o.why << o.said;
+}
+
+TEST(SdlWindowInput, TextTypedWithAltOrCtrlHeldIsNoCharacterButAltGrsIs) {
+    const Outcome o = RunOnXvfb(&TypingWithAltOrCtrlGivesOnlyTheirCharacters);
+    if (o.skipped) GTEST_SKIP() << o.why;
+    EXPECT_EQ(o.code, 0) << o.why << o.said;
+}
+
+TEST(SdlWindowInput, AClickAfterAnotherWindowTookTheKeyboardActivatesTheProgramAndTakesTheKeyboardBack) {
+    if (std::string(PW_X_TAKE_FOCUS).empty())
+        GTEST_SKIP() << "the X focus tool was not built (setup.sh installs the X libraries it needs)";
+    const Outcome o = RunOnXvfb(&AClickAfterAnotherWindowTookTheKeyboardTakesItBack);
     if (o.skipped) GTEST_SKIP() << o.why;
     EXPECT_EQ(o.code, 0) << o.why << o.said;
 }
