@@ -299,14 +299,15 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
     }
     // The index, back where the user left it (its list from the top, its
     // first entry chosen and in the edit box); "Ken" typed after a click in
-    // the box and Kenya selected; Kenya's fact card. The goldens, looked at.
+    // the box and Kenya selected; Kenya's fact card with its STICKER. The
+    // goldens, looked at.
     const struct {
         const char* shot;
         std::uint32_t golden;
     } screens[] = {
         {"index-back.png", 0x76c4113au},
         {"index-kenya-typed.png", 0xaf12397eu},
-        {"index-kenya.png", 0x91c708e7u},
+        {"index-kenya.png", 0x12d5c833u},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);
