@@ -1,8 +1,7 @@
 // The atlas's options screen as a user meets it (tools/sample/options.replay
 // on the headless program): the fact page and the options pop-up over it
 // with the printable pictures and the users, the fact text printed and
-// copied, the certificate rendered for print and copy, a picture of the
-// list printed; the PDFs read back by poppler, the clipboard's text and
+// copied, the fact page printed and copied, a picture of the list printed; the PDFs read back by poppler, the clipboard's text and
 // picture as saved by the replay, and the shots' content hashes. Over the
 // bedroom (tools/sample/options-bedroom.replay), the commands give the
 // bedroom's own text and picture. The users' list holds names of 20 letters.
@@ -104,7 +103,7 @@ bool MakeUserFolders(const fs::path& dir, std::initializer_list<const char*> nam
     return made;
 }
 
-TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
+TEST(OptionsPage, PrintsAndCopiesTheFactPageItsTextAndAChosenPicture) {
     const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options");
     // Two users to list.
     ASSERT_TRUE(MakeUserFolders(dir, {"Ann", "Bob"}));
@@ -124,22 +123,18 @@ TEST(OptionsPage, PrintsAndCopiesTheFactPageItsCertificateAndAChosenPicture) {
         << copied;
     EXPECT_NE(copied.find("continent.\r\n\r\n"), std::string::npos) << copied;
 
-    // The copied certificate: a picture of its size.
+    // The copied page: the fact page itself, as its hint promises (no
+    // certificate, whose NAME nobody logged in would leave empty), with the
+    // notice line under it.
     const std::string identify = RunCommand("identify -format '%w %h' '" + (shots / "options-page.bmp").string() + "'");
-    EXPECT_EQ(identify, "400 320");  // with the notice line under it
-    // Its DATE box holds today's date (nobody is logged in: NAME is empty),
-    // filled before the certificate is rendered.
-    const pwtools::SampleControl& date = pwtools::kSampleCertificateDateBox;
-    const pwtools::SampleControl& name = pwtools::kSampleCertificateNameBox;
-    const fs::path emptyBox = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "factcertbox.dib";
-    const std::size_t empty = Rgb(emptyBox, 0, 0, date.right - date.left, date.bottom - date.top);
-    ASSERT_NE(empty, 0u);
-    EXPECT_NE(Rgb(shots / "options-page.bmp", date.left, date.top, date.right - date.left, date.bottom - date.top),
-              empty);
-    EXPECT_EQ(Rgb(shots / "options-page.bmp", name.left, name.top, name.right - name.left, name.bottom - name.top),
-              empty);
+    EXPECT_EQ(identify, "640 500");
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    // Its title band and its map, left of its text.
+    const std::size_t factPage = Rgb(data / "factpage.dib", 0, 0, 330, 340);
+    ASSERT_NE(factPage, 0u);
+    EXPECT_EQ(Rgb(shots / "options-page.bmp", 0, 0, 330, 340), factPage);
 
-    // Four print jobs, in order: the text, the certificate, the fact page's
+    // Four print jobs, in order: the text, the fact page, the fact page's
     // picture and the chosen list picture; one page each.
     const std::string printedText = FirstOfOnePagePdfs(shots, 4, output);
     EXPECT_NE(printedText.find("Kenya lies on the equator in East Africa."), std::string::npos) << printedText;
@@ -228,6 +223,54 @@ TEST(OptionsPage, OverTheBedroomTheTextAndPictureCommandsGiveTheRoom) {
     EXPECT_EQ(Rgb(shots / "bedroom-printed.png", 0, 0, 640, 480), Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
     EXPECT_NE(Rgb(shots / "bedroom-options-closed.png", 0, 0, 640, 480),
               Rgb(shots / "bedroom-options.png", 0, 0, 640, 480));
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The certificate is printed from the bedroom's DIPLOMA, which only a user
+// who has logged in reaches (tools/sample/options-certificate.replay): the
+// pop-up's OPTIONS opens the options over it, whose PRINT PAGE and COPY PAGE
+// give the certificate of exploration filled in, the user's name in its NAME
+// box and today's date in its DATE box.
+TEST(OptionsPage, OverTheDiplomaPrintPageAndCopyPageGiveTheCertificateWithTheName) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_certificate");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "config");
+    const fs::path shots = dir / "shots";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() +
+                            " PW_CONFIG_DIR=" + (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --data " +
+                            PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR
+                            "/tools/sample/options-certificate.replay --shots " + shots.string() +
+                            " --debug=userdata /start=2";
+    const std::string output = RunCommand(cmd);
+    ASSERT_TRUE(fs::exists(shots / "certificate-copied.bmp")) << output;
+    EXPECT_EQ(output.find("option command"), std::string::npos) << output;
+
+    // The options stand over the diploma: the pop-up's own OPTIONS opened
+    // them (the diploma still open below).
+    EXPECT_NE(Rgb(shots / "certificate-options.png", 0, 0, 640, 480), Rgb(shots / "certificate-diploma.png", 0, 0, 640, 480));
+    // The copied certificate: a picture of its size with the notice line.
+    EXPECT_EQ(RunCommand("identify -format '%w %h' '" + (shots / "certificate-copied.bmp").string() + "'"), "400 320");
+    const pwtools::SampleControl& date = pwtools::kSampleCertificateDateBox;
+    const pwtools::SampleControl& name = pwtools::kSampleCertificateNameBox;
+    const fs::path emptyBox = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "factcertbox.dib";
+    const std::size_t empty = Rgb(emptyBox, 0, 0, date.right - date.left, date.bottom - date.top);
+    ASSERT_NE(empty, 0u);
+    for (const pwtools::SampleControl* box : {&name, &date})
+        EXPECT_NE(Rgb(shots / "certificate-copied.bmp", box->left, box->top, box->right - box->left,
+                      box->bottom - box->top),
+                  empty);
+    // The printed certificate bears the user's name and the date too.
+    const std::string printed = FirstOfOnePagePdfs(shots, 1, output);
+    (void)printed;
+    const std::vector<fs::path> pdfs = PdfsIn(shots);
+    ASSERT_EQ(pdfs.size(), 1u);
+    Raster page;
+    ASSERT_TRUE(RasterisePdfPage(pdfs[0].string(), 1, 100, &page));
+    const InkBox ink = InkBounds(page);
+    EXPECT_NEAR(ink.left, 25, 1);
+    EXPECT_NEAR(ink.right, page.width - 25, 1);
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -245,7 +245,11 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
         }
         return -1;
     };
-    EXPECT_EQ(selectedBand(first), -1);
+    // The list chooses its first entry as the page opens (the edit box
+    // shows it, marked whole, and has the keyboard): its top row.
+    const int opening = selectedBand(first);
+    EXPECT_GE(opening, top + 70);
+    EXPECT_LT(opening, top + 100);
     const int band = selectedBand(moved);
     ASSERT_GT(band, top + 300) << "Page Down leaves the selection at the bottom of the view";
     // The view scrolled: its first rows differ from the first shot's.
@@ -257,8 +261,8 @@ TEST(PagesEndToEnd, TheIndexListScrollsByKeysAndEnterOpensTheEntrysPage) {
     // list shows the entry selected, a paragraph says how to use it, and the
     // HELP and MAP> links are under the list; the scroll bar's arrows
     // point up and down).
-    EXPECT_EQ(ContentHash(first, top), 0x0adbc98fu);
-    EXPECT_EQ(ContentHash(moved, top), 0xc77a0c3du);
+    EXPECT_EQ(ContentHash(first, top), 0xb15c1ffdu);
+    EXPECT_EQ(ContentHash(moved, top), 0xbe5b69fdu);
     fs::remove_all(dir);
 }
 
@@ -293,19 +297,62 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
         ASSERT_GE(top, 0) << p.shot << ": page " << p.page << " is not on the screen";
         EXPECT_EQ(ContentHash(shot, top), p.golden) << p.shot;
     }
-    // The index, back where the user left it (its list from the top, the
-    // edit box empty); "Ken" typed and Kenya selected; Kenya's fact card.
-    // The goldens, looked at.
+    // The index, back where the user left it (its list from the top, its
+    // first entry chosen and in the edit box); "Ken" typed after a click in
+    // the box and Kenya selected; Kenya's fact card with its STICKER. The
+    // goldens, looked at.
     const struct {
         const char* shot;
         std::uint32_t golden;
     } screens[] = {
-        {"index-back.png", 0x4d77eda8u},
-        {"index-kenya-typed.png", 0x55e1df7eu},
-        {"index-kenya.png", 0x91c708e7u},
+        {"index-back.png", 0x76c4113au},
+        {"index-kenya-typed.png", 0xaf12397eu},
+        {"index-kenya.png", 0x12d5c833u},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);
+    fs::remove_all(dir);
+}
+
+// A name clicked in the index's list goes into the edit box; a click in
+// the box then empties it, so that what is typed starts a new search
+// (tools/sample/index-search.replay): "Ri" after Argentina finds Riverton,
+// and Enter opens the place, not Norway ("ArgentinaRi" would find Bergen).
+TEST(PagesEndToEnd, AClickInTheIndexBoxAfterANameStartsANewSearch) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_index_search_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string output;
+    const int code = RunPw32(std::string("--headless --data ") + PW_SAMPLE_DIR + " --replay " PW_SOURCE_DIR
+                                 "/tools/sample/index-search.replay --shots " + dir.string(),
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    const Picture chosen = ReadShot(dir / "search-chosen.png");
+    const Picture emptied = ReadShot(dir / "search-emptied.png");
+    const Picture opened = ReadShot(dir / "search-riverton.png");
+    ASSERT_EQ(opened.width, kWidth);
+    constexpr int top = 20;
+    // The box (440..600, 70..100) held Argentina; the click left it bare,
+    // as its picture is with the keyboard.
+    const Picture box = ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "editbox.dib");
+    ASSERT_EQ(box.width, 160);
+    auto showsBareBox = [&box](const Picture& shot) {
+        // Right of the caret's place at the box's left.
+        for (int y = 2; y < box.height - 2; ++y)
+            for (int x = 8; x < box.width - 2; ++x)
+                if (shot.palette[shot.At(440 + x, top + 70 + y)] != box.palette[box.At(x, y)]) return false;
+        return true;
+    };
+    EXPECT_FALSE(showsBareBox(chosen));
+    EXPECT_TRUE(showsBareBox(emptied));
+    // Riverton opened: its picture above its bottom band.
+    const Picture place = ReadDib(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "place1.dib");
+    ASSERT_EQ(place.width, kWidth);
+    bool same = true;
+    for (int y = 0; y < 390 && same; ++y)
+        for (int x = 0; x < kWidth && same; ++x)
+            same = opened.palette[opened.At(x, top + y)] == place.palette[place.At(x, y)];
+    EXPECT_TRUE(same) << "Enter did not open Riverton";
     fs::remove_all(dir);
 }
 

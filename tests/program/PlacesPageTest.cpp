@@ -190,7 +190,7 @@ TEST(PlacesPage, BackFromTheFactFileAndTheMapGoesBackTheWayTheUserCame) {
     // Kenya's card, as tools/sample/index.replay shows it (its golden
     // there), and the index page again (its INDEX band; the caret blinks in
     // its edit box).
-    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0x91c708e7u);
+    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0x12d5c833u);
     EXPECT_EQ(Rgb(dir / "back-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
     EXPECT_EQ(Rgb(dir / "back-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
     EXPECT_EQ(Rgb(dir / "back-map-ne.png", 0, kCaption, 640, 460), Rgb(data / "map1.dib", 0, 0, 640, 460));
@@ -222,7 +222,9 @@ TEST(PlacesPage, WithNobodyLoggedInThePlaceAsksWhoYouAreAndGoesBackTheWayItCame)
     for (std::size_t at = out.find("pw32[pages]: change to page "); at != std::string::npos;
          at = out.find("pw32[pages]: change to page ", at + 1))
         pages.push_back(out.substr(at + 28, out.find(' ', at + 28) - at - 28));
-    EXPECT_EQ(pages, (std::vector<std::string>{"10", "240", "210", "240", "210", "240", "10", "16", "240", "16"})) << out;
+    // The STICKER's passport is the one whose log-in comes back to the
+    // place (212); the BEDROOM row's, the one whose log-in leads home.
+    EXPECT_EQ(pages, (std::vector<std::string>{"10", "240", "212", "240", "210", "240", "10", "16", "240", "16"})) << out;
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -131,7 +131,10 @@ TEST_F(QuizPages, TenRightAnswersWinAndTheFlagListGoesToItsPlace) {
     EXPECT_EQ(flagAt("quiz-right1.png", 1), flying);  // one point up, flying
     EXPECT_EQ(flagAt("quiz-wrong1.png", 0), furled);  // and down again
     EXPECT_EQ(flagAt("quiz-right5.png", 5), flying);
-    EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 0, kCaption, 640, 460), Want(data_ / "quizwin.dib", 0, 0, 640, 460));
+    // The win page above its bottom band; there, right of PLAY AGAIN, the
+    // STICKER of the level won.
+    EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 0, kCaption, 640, 396), Want(data_ / "quizwin.dib", 0, 0, 640, 396));
+    EXPECT_EQ(Rgb(dir_ / "quiz-win.png", 440, 400 + kCaption, 120, 44), Want(data_ / "stkbtn.dib", 0, 0, 120, 44));
 
     // A wrong answer shows its note over the page's last line (as no sound
     // may be heard), a right one takes it away.

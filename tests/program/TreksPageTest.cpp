@@ -436,7 +436,7 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ExpectLogbook("second-logbook.png", 2, second, 2);
     ExpectGolden("second-logbook.png", 0x6c15aeeau);
     ExpectLogbook("second-cup1.png", 1, first, 10);
-    ExpectGolden("second-cup1.png", 0xa1ea5435u);
+    ExpectGolden("second-cup1.png", 0xdb758524u);
 
     ASSERT_TRUE(SetUserTrek("Tess", 2, 10, secondPlaces));
     Run(Sample("treks-second-end.replay"));

@@ -130,9 +130,9 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-passport.png", 0x1de74c62u},
         {"walk-passport-typed.png", 0x145a15f3u},
         {"walk-bedroom.png", 0x1536b3cfu},
-        {"walk-facts.png", 0x347a6213u},
+        {"walk-facts.png", 0x996b0477u},
         {"walk-facts-japan.png", 0xe76eb91fu},
-        {"walk-certificate.png", 0x679338c9u},
+        {"walk-certificate.png", 0x34d12950u},
         {"walk-start.png", 0x0228e88bu},
         {"walk-place.png", 0x5207a640u},
         {"walk-places.png", 0xed7a90eeu},
@@ -140,14 +140,14 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-sticker-earned.png", 0x9bf85a02u},
         {"walk-stickers.png", 0x9bf85a02u},
         {"walk-quiz.png", 0xf8e07681u},
-        {"walk-quiz-win.png", 0xccc76c8cu},
+        {"walk-quiz-win.png", 0xbb9d81d8u},
         {"walk-flags.png", 0x1167ed4du},
         {"walk-flags-marked.png", 0x2fbeb022u},
         {"walk-movie-playing.png", 0xdda0cfc1u},
         {"walk-movie.png", 0x5a2eaf9fu},
         {"walk-treks.png", 0x45c8c542u},
         {"walk-trek-clue.png", 0xcf7a3c0au},
-        {"walk-trek-album.png", 0x9dc71205u},
+        {"walk-trek-album.png", 0xe944ec69u},
         {"walk-map-nw.png", 0x1463154bu},
         {"walk-map-detail.png", 0x99fc2071u},
         {"walk-locator.png", 0xc07e47f1u},
@@ -175,12 +175,13 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     EXPECT_EQ(ClientHash(ReadShot(shots / "walk-end.png")), ClientHash(ReadShot(shots / "walk-kenya.png")));
     // The movie counts as seen only once it has run to its end.
     EXPECT_NE(ClientHash(ReadShot(shots / "walk-movie-playing.png")), ClientHash(ReadShot(shots / "walk-movie.png")));
-    // The clipboard: the fact page's text, then the certificate as a picture.
+    // The clipboard: the fact page's text, then the fact page as a picture
+    // (with the notice line under it).
     const std::string text = ReadText(shots / "walk-text.txt");
     EXPECT_EQ(text.rfind("KENYA\r\nCapital: Nairobi\r\n", 0), 0u) << text;
-    EXPECT_EQ(Output("identify -format '%w %h' '" + (shots / "walk-page.bmp").string() + "'"), "400 320");
+    EXPECT_EQ(Output("identify -format '%w %h' '" + (shots / "walk-page.bmp").string() + "'"), "640 500");
 
-    // Two print jobs: the fact text and the certificate, a page each.
+    // Two print jobs: the fact text and the fact page, a page each.
     std::vector<fs::path> pdfs;
     for (const auto& e : fs::directory_iterator(shots))
         if (e.path().extension() == ".pdf") pdfs.push_back(e.path());

@@ -466,6 +466,32 @@ TEST_F(EditBoxTest, TheCaretPassesFromBoxToBox) {
     EXPECT_EQ(panel->GetFocusObject(), nullptr);
 }
 
+// A text set through the box's Text property (a script's) moves the caret
+// of the box that holds it to the text's end; a box that does not hold it
+// leaves it where it is.
+TEST_F(EditBoxTest, ATextSetFromOutsideTakesTheCaretToItsEnd) {
+    QMCEditBox* box = AddBox(1, QMCRect(0, 0, 400, 20));
+    QMCEditBox* other = AddBox(2, QMCRect(0, 24, 400, 44));
+    ASSERT_NE(other, nullptr);
+    box->OnSetFocus();
+    box->SetText("Argentina", 1);
+    plat::POINT at;
+    ASSERT_TRUE(plat::GetCaretPos(&at));
+    const std::int32_t left = box->GetTextRect().left;
+    EXPECT_EQ(at.x, left + PlainWidth("Argentina"));
+    EXPECT_EQ(box->SetStringProperty(31, ""), 0);
+    EXPECT_EQ(box->GetModel().GetCaret(), 0);
+    ASSERT_TRUE(plat::GetCaretPos(&at));
+    EXPECT_EQ(at.x, left);
+    EXPECT_EQ(box->SetStringProperty(31, "Ri"), 0);
+    ASSERT_TRUE(plat::GetCaretPos(&at));
+    EXPECT_EQ(at.x, left + PlainWidth("Ri"));
+    other->SetText("Canada", 1);
+    ASSERT_TRUE(plat::GetCaretPos(&at));
+    EXPECT_EQ(at.x, left + PlainWidth("Ri"));
+    EXPECT_EQ(at.y, box->GetTextRect().top);
+}
+
 // The caret is made in the current page window's window.
 TEST_F(EditBoxTest, TheCaretGoesIntoTheCurrentPageWindow) {
     QMCEditBox* box = AddBox(1, QMCRect(0, 0, 30, 20));

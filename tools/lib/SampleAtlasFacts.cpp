@@ -11,6 +11,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasLogin.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -212,9 +213,14 @@ void AddFactsPage(PageDataWriter& w, int shown, std::uint32_t firstPageId, std::
     group.buttons = {9};
     content.objects.push_back(GroupCollageObject(group));
 
+    // The card's sticker, shown while the card the page opened at is: a tab
+    // turned to another card hides it (the button awards that one card's).
+    content.objects.push_back(AtlasStickerButton(w, kFactsStickerId, kFactCardStickers + shown, kFactsStickerBox));
     for (int i = 0; i < kFactsCardCount; ++i) {
-        content.objects.push_back(
-            HotspotObject(Spot(w, 10 + i, TabBox(i), SendMessageIntRecord(pageId, 1, kFactsCardId, slot(i)))));
+        HotspotRecord tab = Spot(w, 10 + i, TabBox(i), SendMessageIntRecord(pageId, 1, kFactsCardId, slot(i)));
+        tab.common.handlers.front().actions.push_back(
+            ShowStickerButtonWhen(kFactsStickerId, ExpressionRecord::Of(ValueRecord::Logical(i == shown))));
+        content.objects.push_back(HotspotObject(tab));
     }
     MiniPhotoRecord photo;
     photo.bitmap.common = Common(w, 7, RectOf(kFactsMiniPhoto), 2, "Hand");

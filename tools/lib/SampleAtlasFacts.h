@@ -56,6 +56,10 @@ constexpr SampleControl kFactsListBar{604, 90, 620, 340};
 // button of its own).
 constexpr SampleControl kFactsOpen{360, 368, 470, 418};
 constexpr SampleControl kFactsMiniPhoto{548, 366, 612, 414};
+// Under the tabs the STICKER of the card the page opened at, where the
+// sticker book's first page has nothing to click.
+constexpr std::int32_t kFactsStickerId = 20;
+constexpr SampleControl kFactsStickerBox{30, 404, 150, 448};
 // BACK stands where the pages it goes back to (the bedroom, the INDEX, the
 // options) have nothing to click: quick clicks after the first land on
 // nothing there.

@@ -1,5 +1,7 @@
 #include "tools/lib/SampleAtlasLogbook.h"
 
+#include "tools/lib/SampleAtlasStickers.h"
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -293,7 +295,12 @@ void AddAtlasLogbook(PageDataWriter& w) {
             markers[static_cast<std::size_t>(i)] = kLogbookFirstMarkerId + i;
             panel.objects.push_back(Marker(w, kLogbookFirstMarkerId + i));
         }
-        panel.handlers = {HandlerRecord{KwEvt::on_open, {SpreadVisitsOfAPlace(), HideMarkersNotDone(trek)}}};
+        // The trek's sticker, once the trek is done.
+        panel.objects.push_back(AtlasStickerButton(w, kLogbookStickerId, kTrekDoneStickers + trek - 1,
+                                                   kLogbookStickerBox));
+        panel.handlers = {HandlerRecord{KwEvt::on_open,
+                                        {SpreadVisitsOfAPlace(), HideMarkersNotDone(trek),
+                                         ShowStickerButtonWhen(kLogbookStickerId, TrekPartDone(trek, 10))}}};
         PageRecord page;
         page.templateId = kAtlasLogbookTemplate;
         page.name = w.AddString("LOG_BOOK" + std::to_string(trek));

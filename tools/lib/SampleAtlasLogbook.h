@@ -46,6 +46,10 @@ constexpr SampleControl kLogbookMap{20, 56, 620, 396};
 // stands, and the middle, where its cups stand, have nothing.
 constexpr SampleControl kLogbookBackButton{440, 404, 600, 448};
 constexpr SampleControl kLogbookBedroomButton = kBedroomClearCorner;
+// The STICKER of a trek done, on the map's bottom left corner, where the
+// treks page has nothing (below its map, above LOG BOOK).
+constexpr std::int32_t kLogbookStickerId = 30;
+constexpr SampleControl kLogbookStickerBox{24, 350, 144, 394};
 // The markers: object ids and their pictures (16 x 26, one frame for each
 // part number): a pole with a pennant, on whose pin (2, 8 from the marker's
 // top left) the route meets the marker, and below it a plate with the part

@@ -242,12 +242,11 @@ TemplateRecord PageTemplate(std::int16_t pageType, std::int16_t panelType, std::
     return t;
 }
 
-void AddPassportPage(PageDataWriter& w) {
+void AddPassportPage(PageDataWriter& w, std::uint32_t pageId, std::uint32_t targetPage) {
     PanelInstanceRecord panel;
     panel.id = 1;
     panel.displayBased = true;
-    const std::uint32_t targetPage = kLoginTargetPageId;
-    panel.extra = [](QMCOutArchive& out) {
+    panel.extra = [targetPage](QMCOutArchive& out) {
         for (std::int32_t id : {kLoginChooserId, kLoginUserNameId, kLoginNameBoxId, kLoginAgeBoxId,
                                 kLoginAddress1BoxId, kLoginAddress2BoxId, kLoginAddress3BoxId, kLoginPhotoId})
             out.WriteInt32(id);
@@ -312,8 +311,8 @@ void AddPassportPage(PageDataWriter& w) {
     page.templateId = kLoginTemplateId;
     page.name = w.AddString(kLoginFolder);
     page.panels = {PagePanelRecord{KwPanel::LoginPanel, panel}};
-    if (!w.SetBlock(static_cast<std::int32_t>(kLoginPageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
-        std::fprintf(stderr, "sample title: block %u is taken\n", kLoginPageId);
+    if (!w.SetBlock(static_cast<std::int32_t>(pageId), [page](QMCOutArchive& out) { WritePage(out, page); }))
+        std::fprintf(stderr, "sample title: block %u is taken\n", pageId);
 }
 
 // A face on a coloured ground: skin, hair and shirt vary with n.
@@ -497,7 +496,8 @@ void AddSampleAtlasLogin(PageDataWriter& w) {
     popup.position = QMCPoint(kUserListPopup.left, kUserListPopup.top);
     popup.singleInstance = 1;
     w.templates.push_back(popup);
-    AddPassportPage(w);
+    AddPassportPage(w, kLoginPageId, kLoginTargetPageId);
+    AddPassportPage(w, kLoginBackPageId, kLoginBackTargetPageId);
     AddUserListPopup(w, kUserListPageId, kUserListTemplateId, "userlist", kUserListPopup, kUserList,
                      kUserDataPickForLogIn);
     w.startPageIds.push_back(kLoginPageId);

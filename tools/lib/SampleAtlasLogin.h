@@ -21,6 +21,12 @@ constexpr std::int32_t kLoginTemplateId = 30;
 constexpr std::int32_t kUserListTemplateId = 31;
 // Where the log-in leads.
 constexpr std::uint32_t kLoginTargetPageId = 201;
+// The passport under a second id, whose log-in leads back the way the user
+// came (through a page that goes back as it opens, out of the page history)
+// instead of to the bedroom: a STICKER clicked with nobody logged in opens
+// it, so that the child comes back to the sticker's place.
+constexpr std::uint32_t kLoginBackPageId = 212;
+constexpr std::uint32_t kLoginBackTargetPageId = 365;
 // The panel's objects.
 enum LoginObjectId : std::int32_t {
     kLoginBackdropId = 1,

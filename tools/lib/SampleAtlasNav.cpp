@@ -219,7 +219,11 @@ void AddCertificatePage(PageDataWriter& w) {
     panel.objects = {Picture(w, 1, kCertificateWidth, kCertificateHeight, "certificate"), EditBoxObject(name),
                      EditBoxObject(date),
                      // X: navigation command 32, the last page window (the certificate) closes.
-                     Link(w, 2, QMCRect(kCertificateWidth - 40, 0, kCertificateWidth, 40), {NavControlRecord(w, 32)})};
+                     Link(w, 2, QMCRect(kCertificateWidth - 40, 0, kCertificateWidth, 40), {NavControlRecord(w, 32)}),
+                     // OPTIONS: the options over the certificate, whose PRINT PAGE
+                     // and COPY PAGE give it filled in (the bar's OPTIONS, a click
+                     // outside the pop-up, closes it first).
+                     Link(w, 3, RectOf(kCertificateOptionsButton), {OpenPageAction(kAtlasOptionsPageId, 1)})};
     // The name and today's date are filled in as the certificate opens.
     panel.handlers = {HandlerRecord{KwEvt::on_open, {NavControlRecord(w, 50)}}};
     panel.displayBased = true;
@@ -557,6 +561,12 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     certificate.DrawText(kCertificateNameBox.left - 70, kCertificateNameBox.top + 6, "NAME", 2, ink);
     certificate.DrawText(kCertificateDateBox.left - 70, kCertificateDateBox.top + 6, "DATE", 2, ink);
     certificate.FillCircle(330, 225, 20, CubeIndex(5, 1, 0));
+    // OPTIONS, under a line that says what it is for.
+    const SampleControl& o = kCertificateOptionsButton;
+    certificate.DrawText(o.left, o.top - 14, "TO PRINT OR COPY IT:", 1, ink);
+    certificate.FillRect(o.left, o.top, o.right, o.bottom, CubeIndex(0, 2, 4));
+    certificate.FrameRect(o.left, o.top, o.right, o.bottom, 2, white);
+    certificate.DrawText(o.CentreX() - TitleBitmap::TextWidth("OPTIONS", 1) / 2, o.CentreY() - 4, "OPTIONS", 1, white);
     certificate.DrawText(kCertificateWidth - 30, 12, "X", 2, black);
     ok = certificate.Write(dir + "/certificate.dib") && ok;
     TitleBitmap box(kCertificateNameBox.right - kCertificateNameBox.left,

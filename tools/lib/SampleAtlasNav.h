@@ -130,6 +130,9 @@ constexpr std::int32_t kCertificateNameBoxId = 20;
 constexpr std::int32_t kCertificateDateBoxId = 21;
 constexpr SampleControl kCertificateNameBox{100, 120, 340, 146};  // page coordinates
 constexpr SampleControl kCertificateDateBox{100, 170, 340, 196};
+// Its OPTIONS button (page coordinates), bottom left: the options pop-up
+// opens over it there where the pop-up has nothing to click.
+constexpr SampleControl kCertificateOptionsButton{16, 222, 128, 250};
 
 // The ATLAS link of the sample's navigation bar (its hotspot, and its look
 // drawn onto the bar's picture).

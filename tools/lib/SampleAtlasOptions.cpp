@@ -378,11 +378,16 @@ void DrawSampleFactsLink(TitleBitmap& bar) {
 }
 
 void AddSampleOptionsTables(TitleStateBlock& block) {
-    // The fact page prints and copies the certificate, rendered off-screen.
-    block.titleValues[7] = static_cast<std::int32_t>(kSampleFactPageId);
-    block.optionTables[1].keys.push_back(kSampleFactPageId);
+    // Over the bedroom's DIPLOMA (the certificate pop-up, which only a user
+    // who has logged in reaches) PRINT PAGE and COPY PAGE give the
+    // certificate, rendered off-screen with the user's name and the date.
+    // Over the fact page they give the page itself, as its hint promises
+    // (no row: the picture of the screen under the options): the fact page
+    // is reached with nobody logged in, whose certificate had no name.
+    block.titleValues[7] = static_cast<std::int32_t>(kAtlasCertificatePageId);
+    block.optionTables[1].keys.push_back(kAtlasCertificatePageId);
     block.optionTables[1].numbers.push_back(kSampleCertificatePageId);
-    block.optionTables[2].keys.push_back(kSampleFactPageId);
+    block.optionTables[2].keys.push_back(kAtlasCertificatePageId);
     block.optionTables[2].numbers.push_back(kSampleCertificatePageId);
     block.optionTables[3].keys.push_back(kSampleFactPageId);
     block.optionTables[3].strings.push_back(kFactPicture);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/AniWriter.h"
@@ -12,6 +13,7 @@
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
 #include "tools/lib/SampleAtlasPlaces.h"
+#include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SpriteRecordWriter.h"
@@ -119,6 +121,22 @@ ActionRecord NextLevel() {
     return CommandAction(script);
 }
 
+// The win page's STICKER: the four stickers of the level just won (the
+// level goes up only with PLAY AGAIN).
+PanelObjectRecord LevelStickers(PageDataWriter& w) {
+    std::vector<AtlasStickerSet> sets;
+    for (std::int32_t level = 1; level <= kTopLevel; ++level) {
+        AtlasStickerSet set;
+        set.when = Binary(ValueRecord::Variable(kSampleQuizLevelVariable, 1), ValueRecord::Number(level), kOpEqual);
+        for (std::int32_t i = 0; i < kQuizStickersPerLevel; ++i)
+            set.stickers.push_back(kQuizLevelStickers + (level - 1) * kQuizStickersPerLevel + i);
+        // The book's second page (where they all are) under its other id.
+        set.thenPage = kAtlasStickerTurnedPageId;
+        sets.push_back(std::move(set));
+    }
+    return AtlasStickerSetButton(w, 4, kQuizStickerBox, std::move(sets));
+}
+
 // The answer numbers: group g (1..9) holds g001..g003.
 std::int32_t AnswerNumber(int group, int item) { return group * 1000 + item; }
 
@@ -193,7 +211,8 @@ void AddQuizPage(PageDataWriter& w) {
     win.objects = {Picture(w, 1, QMCRect(0, 0, kClientWidth, kClientHeight), "quizwin", 0),
                    Link(w, 2, kQuizBackBox, {ChangePageAction(kBedroomPageId, 2)}),
                    // The level goes up first, then the quiz opens at it.
-                   Link(w, 3, kQuizAgainBox, {NextLevel(), ChangePageAction(kAtlasQuizPageId, 2)})};
+                   Link(w, 3, kQuizAgainBox, {NextLevel(), ChangePageAction(kAtlasQuizPageId, 2)}),
+                   LevelStickers(w)};
     PageRecord winPage;
     winPage.templateId = kAtlasQuizTemplate;
     winPage.name = w.AddString("quizwin");

@@ -42,6 +42,8 @@ constexpr int kQuizFlagHeight = 44;
 constexpr int kQuizFlagBottom = 340;  // the flag's top at score 0 (28 pixels up a point)
 constexpr SampleControl kQuizBackBox = kBedroomClearCorner;  // BEDROOM, on all three pages
 constexpr SampleControl kQuizAgainBox{240, 400, 400, 446};  // on the win page
+// Right of it, the win page's STICKER: the stickers of the level won.
+constexpr SampleControl kQuizStickerBox{440, 400, 560, 444};
 // The player's level, where the win page has PLAY AGAIN; and over the line
 // that asks for the right flag, what a wrong answer shows.
 constexpr SampleControl kQuizLevelBadge{240, 400, 400, 446};

@@ -229,7 +229,9 @@ TitleBitmap Tips() {
     b.FillRect(s.left, s.top, s.right, s.bottom, White());
     b.FrameRect(s.left, s.top, s.right, s.bottom, 3, Ink());
     for (int i = 0; i < 24; ++i) b.FillRect(s.right - 40 + i, s.bottom, s.right - 24, s.bottom + 1 + i / 2, Ink());
-    const char* const lines[] = {"VISIT PLACES", "TO EARN STICKERS:", "CLICK STICKER ON", "A PLACE'S PAGE!"};
+    // Where the STICKER buttons are: the places, the fact cards, the log
+    // book of a trek done, the quiz's win page.
+    const char* const lines[] = {"CLICK STICKER ON", "PLACES, FACTS,", "TREKS DONE AND", "QUIZ LEVELS WON!"};
     int y = s.top + 18;
     for (const char* line : lines) {
         b.DrawText(s.left + 20, y, line, 2, Ink());
@@ -343,14 +345,66 @@ SampleControl AtlasStickerPlace(std::int32_t stickerId) {
     return SampleControl{left, top, left + kStickerSize, top + kStickerSize};
 }
 
-PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId) {
+namespace {
+
+constexpr std::int32_t kOpIfFalse = 2;
+constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOpStop = 5;
+constexpr std::int32_t kOpTrigger = 6;
+constexpr std::int32_t kTokNot = 14;
+constexpr std::int32_t kPropDisabled = 8;
+constexpr std::int32_t kPropVisible = 30;
+constexpr std::int32_t kLogical = 2;
+
+PanelObjectRecord StickerButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, ActionRecord action) {
     ButtonRecord b;
-    b.common = Common(w, id, RectOf(kStickerButtonBox), 3, "Hand");
-    b.common.handlers = {HandlerRecord{
-        KwEvt::on_click, {WhenLoggedIn({StickerbookRecord(stickerId)}, {ChangePageAction(kLoginPageId, 0)})}}};
+    b.common = Common(w, id, RectOf(at), 3, "Hand");
+    b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
     b.up = w.AddString("stkbtn");
     b.down = w.AddString("stkbtndn");
     return ButtonObject(b);
+}
+
+}  // namespace
+
+PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId,
+                                     const SampleControl& at) {
+    return StickerButton(w, id, at,
+                         WhenLoggedIn({StickerbookRecord(stickerId)}, {ChangePageAction(kLoginBackPageId, 0)}));
+}
+
+PanelObjectRecord AtlasStickerSetButton(PageDataWriter& w, std::int32_t id, const SampleControl& at,
+                                        std::vector<AtlasStickerSet> sets) {
+    // For each set: unless its condition holds, on to the next set; else
+    // award its stickers and stop.
+    ScriptRecord script;
+    for (AtlasStickerSet& set : sets) {
+        const auto condition = static_cast<std::int32_t>(script.conditions.size());
+        script.conditions.push_back(ConditionRecord{1, std::move(set.when)});
+        const std::size_t triggers = set.stickers.size() + (set.thenPage != 0 ? 1 : 0);
+        const auto next = static_cast<std::int32_t>(script.code.size() + 3 + 2 * triggers + 1);
+        script.code.insert(script.code.end(), {kOpIfFalse, condition, next});
+        for (std::int32_t sticker : set.stickers) {
+            script.code.insert(script.code.end(), {kOpTrigger, static_cast<std::int32_t>(script.actions.size())});
+            script.actions.push_back(StickerbookRecord(sticker));
+        }
+        if (set.thenPage != 0) {
+            script.code.insert(script.code.end(), {kOpTrigger, static_cast<std::int32_t>(script.actions.size())});
+            script.actions.push_back(ChangePageAction(set.thenPage, 0));
+        }
+        script.code.push_back(kOpStop);
+    }
+    return StickerButton(w, id, at, CommandAction(script));
+}
+
+ActionRecord ShowStickerButtonWhen(std::int32_t id, ExpressionRecord shown) {
+    ScriptRecord script;
+    ExpressionRecord hidden = shown;
+    hidden.tokens.push_back(kTokNot);
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(id, kPropVisible, kLogical)), std::move(shown)},
+                          {ExpressionRecord::Of(ValueRecord::Object(id, kPropDisabled, kLogical)), std::move(hidden)}};
+    script.code = {kOpStatement, 0, kOpStatement, 1};
+    return CommandAction(script);
 }
 
 void AddSampleAtlasStickers(PageDataWriter& w) {
@@ -388,6 +442,24 @@ void AddSampleAtlasStickers(PageDataWriter& w) {
     AddBookPage(w, kAtlasStickerRosettePageId, kAtlasStickerTurnedTemplate, "stkbook3", kRosette, 1,
                 {Link(w, 2, kStickerBackBox, ChangePageAction(kAtlasStickerBookPageId, 0))});
     AddTipsPage(w);
+
+    // Where the passport a STICKER opened leads after the log-in: the
+    // passport's picture, out of the page history, going back as it opens
+    // (navigation command 23) to the page before the passport, the
+    // sticker's place.
+    TemplateRecord back =
+        OnePanelTemplate(KwPage::BASE_PAGE, kAtlasStickerLoginBackTemplate, QMCSize(kClientWidth, kClientHeight));
+    back.miscWord1 = 1;
+    w.templates.push_back(back);
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.objects = {Picture(w, 1, "passport", QMCRect(0, 0, kClientWidth, kClientHeight), 0)};
+    panel.handlers = {HandlerRecord{KwEvt::on_open, {NavControlRecord(w, 23)}}};
+    PageRecord page;
+    page.templateId = kAtlasStickerLoginBackTemplate;
+    page.name = w.AddString("passback");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kLoginBackTargetPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
 bool WriteSampleAtlasStickersMedia(const std::string& dir) {

@@ -15,23 +15,34 @@
 // sticker is earned; <BOOK goes to 360. It keeps out of the history too,
 // so that <BACK on 360 then leads to the place, not back to the rosette.
 //
+// Page 365 is where the passport that a STICKER opens with nobody logged in
+// (212) leads after the log-in: it goes back at once the way the user came,
+// to the sticker's place, where the STICKER now awards the sticker.
+//
 // Page 363, the tips sheet: a transparent sprite panel over the book. Its
 // backdrop is a speech bubble on clear glass and a bee; a click on the glass
 // reaches the book beneath, a click on the bubble's X closes the sheet.
 //
-// Stickers are earned on the places: a sticker button on each side of
-// Riverton (240: sticker 0, 241: sticker 1) runs the Stickerbook action,
-// which awards the sticker and opens the book page that shows it, where it
-// is slapped on with its animation.
+// Stickers are earned by play, each with a STICKER button that runs the
+// Stickerbook action, which awards the sticker and opens the book page that
+// shows it, where it is slapped on with its animation: on each side of
+// Riverton (240: sticker 0, 241: sticker 1), on each place of the treks
+// (381-385: stickers 2-6), on each fact card (the fact file showing card n
+// as it opens, 320 + n and 330 + n: stickers 7-12; a tab turned to another
+// card hides it), on the log book of each trek done (395-399: stickers
+// 13-17) and on the flag quiz's win page, four for each level won (stickers
+// 18-21, 22-25, 26-29). The thirtieth sticker brings the rosette.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SamplePageData.h"
+#include "tools/lib/ScriptRecordWriter.h"
 
 namespace pwtools {
 
@@ -43,6 +54,7 @@ constexpr std::uint32_t kAtlasStickerTurnedPageId = 364;  // page 361 as NEXT> t
 constexpr std::int32_t kAtlasStickerBookTemplate = 160;
 constexpr std::int32_t kAtlasStickerTipsTemplate = 161;
 constexpr std::int32_t kAtlasStickerTurnedTemplate = 162;  // pages 362 and 364: out of the history
+constexpr std::int32_t kAtlasStickerLoginBackTemplate = 163;  // page 365: out of the history
 constexpr std::int32_t kAtlasStickersPerPage = 15;
 
 // The page that shows the sticker (0-29 the ordinary ones, 30 the rosette).
@@ -77,7 +89,32 @@ constexpr SampleControl kStickerTipsBee{468, 300, 524, 342};
 // reached from the sample's INDEX or map page) it leads to the passport,
 // which asks who you are.
 constexpr SampleControl kStickerButtonBox{280, 396, 400, 440};
-PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId);
+PanelObjectRecord AtlasStickerButton(PageDataWriter& w, std::int32_t id, std::int32_t stickerId,
+                                     const SampleControl& at = kStickerButtonBox);
+// A STICKER button whose click awards several stickers at once, or none:
+// `when` holds one script condition for each set of stickers, the first
+// that holds chooses its set. Each award changes to its sticker's page,
+// which, shown already, keeps the stickers it was opened with: `thenPage`,
+// that page under another id, is then opened anew, with all the set's
+// stickers to slap on.
+struct AtlasStickerSet {
+    ExpressionRecord when;
+    std::vector<std::int32_t> stickers;
+    std::uint32_t thenPage = 0;
+};
+PanelObjectRecord AtlasStickerSetButton(PageDataWriter& w, std::int32_t id, const SampleControl& at,
+                                        std::vector<AtlasStickerSet> sets);
+// A script action that shows the STICKER button `id` and lets it take
+// clicks while `shown` holds, and hides it otherwise (a page's opening, a
+// fact file's tab, run it).
+ActionRecord ShowStickerButtonWhen(std::int32_t id, ExpressionRecord shown);
+// Where the stickers are earned (the first of each run of them).
+constexpr std::int32_t kRivertonStickers = 0;    // its two sides
+constexpr std::int32_t kTrekPlaceStickers = 2;   // the five places of the treks
+constexpr std::int32_t kFactCardStickers = 7;    // the six fact cards
+constexpr std::int32_t kTrekDoneStickers = 13;   // treks 1-5 done
+constexpr std::int32_t kQuizLevelStickers = 18;  // four for each level of the flag quiz won
+constexpr std::int32_t kQuizStickersPerLevel = 4;
 
 // Adds the templates and the five pages.
 void AddSampleAtlasStickers(PageDataWriter& w);

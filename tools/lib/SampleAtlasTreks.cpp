@@ -1,5 +1,7 @@
 #include "tools/lib/SampleAtlasTreks.h"
 
+#include "tools/lib/SampleAtlasStickers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -311,6 +313,8 @@ void AddPlacePage(PageDataWriter& w, int place) {
     call.common = Common(w, kClueCallId, RectOf(kTrekClueCall), 1, nullptr);
     call.image = w.AddString("trkcluecall");
     panel.objects.push_back(BitmapObject(call));
+    // The place's sticker, at the bottom left, left of the call.
+    panel.objects.push_back(AtlasStickerButton(w, 6, kTrekPlaceStickers + place, kTrekPlaceStickerBox));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {HideClueCallWithNoTrek()}}};
     SetPage(w, kTrekPlacePageId + static_cast<std::uint32_t>(place),
             OnePanelPage(w, KwPage::BASE_PAGE, kTrekPlaceTemplate, PlacePicture(place), std::move(panel)));

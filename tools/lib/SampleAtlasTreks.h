@@ -115,6 +115,9 @@ constexpr SampleControl kTrekPlaceBackBox{20, 8, 160, 44};
 // Beside <TREKS the call to find what the clue tells (picture trkcluecall,
 // shown while a trek is under way), over the band's "NO TREK UNDER WAY".
 constexpr SampleControl kTrekClueCall{196, 410, 620, 440};
+// Left of it the place's STICKER, where the sticker book's first page has
+// nothing to click.
+constexpr SampleControl kTrekPlaceStickerBox{20, 396, 140, 440};
 
 // The clue notes and skill pages (pop-ups): their place on the window and
 // their buttons (window client coordinates). A note lies over the treks

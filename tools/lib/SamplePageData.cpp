@@ -39,6 +39,12 @@ namespace pwtools {
 
 namespace {
 
+// A script's words: the edit box's Text property (a string), and the code
+// that runs an assignment.
+constexpr std::int32_t kEditBoxTextProperty = 31;
+constexpr std::int32_t kStringType = 3;
+constexpr std::int32_t kScriptStatement = 4;
+
 // Transition indexes: none 0, zoom 1, dissolve 2, slidedown 3, slideup 4,
 // slideright 5, barndooropen 6, slideleft 7.
 constexpr int kTransitions[kSamplePageCount] = {1, 3, 4, 5, 7, 2, 6, 0};
@@ -238,20 +244,41 @@ void AddSampleListPage(PageDataWriter& w) {
     help.paragraphStyleId = kSampleTextParagraphStyle;
     help.common = Common(w, kSampleHelpTextId, RectOf(kSampleHelpText), 1, nullptr);
     // What typing does: the first entry not less than the text is selected,
-    // so a text that no name begins with selects the name after it.
+    // so a text that no name begins with selects the name after it. A click
+    // in the box empties it (the hotspot over it).
     help.text = "Type the first letters of a place or a page in the box above: the list selects the first name "
-                "at or after them in A-Z order, the next one when no name begins so. Enter, OPEN or a double "
+                "at or after them in A-Z order. A click in the box starts a new search. Enter, OPEN or a double "
                 "click opens its page.";
     group.scrollBar = kSampleListScrollBarId;
     const DisplayObjectRecord word = Common(w, 5, QMCRect(600, 0, 640, 20), 1, nullptr);
-    content.objects = {BitmapObject(picture),     CollageObject(list), CollageButtonObject(open),
-                       GroupCollageObject(group), WordBoxObject(word), BackButton(w, 6, kSampleBackButton)};
+    // The group chooses the list's first name as the page opens, which gives
+    // the box the keyboard (the name in it marked whole, so that typing
+    // takes its place): a click in the box, which the hotspot over it takes,
+    // then leaves the keyboard with the box.
+    content.objects = {BitmapObject(picture),
+                       CollageObject(list),
+                       CollageButtonObject(open),
+                       PanelObjectRecord{KwObj::SetFirstGroupCollage,
+                                         [group](QMCOutArchive& out) { WriteGroupCollage(out, group); }},
+                       WordBoxObject(word),
+                       BackButton(w, 6, kSampleBackButton)};
     content.objects.push_back(SampleListScrollBar(w));
     HotspotRecord toMap;
     toMap.common = Common(w, 8, RectOf(kSampleMapLink), 1, "Hand");
     toMap.common.handlers = {HandlerRecord{KwEvt::on_click, {ChangePageAction(kSampleMapPageId, 0)}}};
     content.objects.push_back(HotspotObject(toMap));
     content.objects.push_back(EditBoxObject(box));
+    // Over the box, a click empties it: a name a click in the list put there
+    // gives way to what is typed next, where the click would otherwise put
+    // the caret into the name and the typing after it.
+    HotspotRecord clear;
+    clear.common = Common(w, kSampleEditBoxClearId, RectOf(kSampleEditBox), 3, "IBeam");
+    ScriptRecord empty;
+    empty.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kSampleEditBoxId, kEditBoxTextProperty, kStringType)),
+                          ExpressionRecord::Of(ValueRecord::Text(""))}};
+    empty.code = {kScriptStatement, 0};
+    clear.common.handlers = {HandlerRecord{KwEvt::on_click, {CommandAction(empty)}}};
+    content.objects.push_back(HotspotObject(clear));
     content.objects.push_back(ParaTextObject(help));
     content.objects.push_back(SampleHelpLink(w));
     PageRecord page;

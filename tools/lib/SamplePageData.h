@@ -72,6 +72,7 @@ PanelObjectRecord SampleListScrollBar(PageDataWriter& w, std::int32_t id = kSamp
 // ground says how to use the page.
 constexpr std::int32_t kSampleEditBoxId = 9;
 constexpr std::int32_t kSampleHelpTextId = 10;
+constexpr std::int32_t kSampleEditBoxClearId = 11;  // the hotspot over the box that empties it
 constexpr SampleControl kSampleEditBox{440, 70, 600, 100};
 constexpr SampleControl kSampleHelpText{440, 120, 620, 290};
 // The entries of the sample index, in sorting order: the atlas's places,

@@ -114,7 +114,8 @@ TEST_F(TitleStateBlockTest, TheSampleBlockReadsWholeThroughThePageDataLoader) {
     EXPECT_EQ(state.GetTitleValue(5), 104);
     EXPECT_EQ(state.GetTitleValue(6), 105);
     EXPECT_EQ(state.GetTitleValue(7), 106);
-    EXPECT_EQ(state.GetTitleValue(8), static_cast<std::int32_t>(pwtools::kSampleFactPageId));
+    // The page whose print renders the certificate: the bedroom's DIPLOMA.
+    EXPECT_EQ(state.GetTitleValue(8), static_cast<std::int32_t>(pwtools::kAtlasCertificatePageId));
     EXPECT_EQ(state.GetPlacesTemplate(), 3);
     EXPECT_EQ(state.GetVariableId(1), 9000);
     EXPECT_EQ(state.GetVariableId(11), 9010);
