@@ -214,8 +214,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     const std::string second = output;
     ExpectShots({
         {"again-passport.png", 0x2b743edau},
-        {"again-user-list.png", 0xe10c9be2u},
-        {"again-user-selected.png", 0xf84f52c6u},
+        {"again-user-list.png", 0x273505b2u},
+        {"again-user-selected.png", 0x78059f56u},
         {"again-passport-ann.png", 0xd02e2293u},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x9bf85a02u},

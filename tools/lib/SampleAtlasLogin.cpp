@@ -469,12 +469,17 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     HotspotRecord close;
     close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
+    CollageButtonRecord ok;
+    ok.button.common = Common(w, 6, RectOf(kUserListOk), 1, "Hand");
+    ok.button.up = w.AddString("userokup");
+    ok.button.down = w.AddString("userokdn");
     GroupCollageRecord group;
     group.common = Common(w, 4, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 2, nullptr);
     group.collage = 2;
     group.scrollBar = 5;
+    group.buttons = {6};
     panel.objects = {BitmapObject(backdrop), CollageObject(names), SampleListScrollBar(w, 5, bar),
-                     GroupCollageObject(group), HotspotObject(close)};
+                     CollageButtonObject(ok), GroupCollageObject(group), HotspotObject(close)};
     PageRecord page;
     page.pageType = KwPage::POPUP_PAGE;
     page.templateId = templateId;
@@ -595,6 +600,9 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
             ok = pic.Write(dir + "/passchange" + suffix + ".dib") && ok;
         }
     }
+    // The lists' OK (the passport's and the postcards' pop-ups).
+    ok = ButtonPictures(dir, "userok", "OK", kUserListOk.right - kUserListOk.left, kUserListOk.bottom - kUserListOk.top,
+                        CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
     ok = ButtonPictures(dir, "newuser", "NEW USER", 160, 50, CubeIndex(4, 2, 0), CubeIndex(2, 1, 0)) && ok;
     ok = ButtonPictures(dir, "login", "LOG IN", 160, 50, CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
     ok = ButtonPictures(dir, "passback", "<BACK", kLoginBack.right - kLoginBack.left, kLoginBack.bottom - kLoginBack.top,
@@ -606,6 +614,7 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     TitleBitmap card(width, height, CubeIndex(1, 2, 4));
     card.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
     card.DrawText(20, 16, "CHOOSE A USER", 2, CubeIndex(5, 5, 5));
+    card.DrawText(20, 36, kUserListCall, 2, CubeIndex(5, 5, 5));
     card.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
     card.FrameRect(kUserList.left - 4, kUserList.top - 4, kUserList.right + 4, kUserList.bottom + 4, 2,
                    CubeIndex(5, 5, 5));

@@ -76,6 +76,12 @@ constexpr int kLoginOldestAge = 120;
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
+// OK under the list (pop-up coordinates): it takes the name chosen, as a
+// double click or Enter does (Enter chooses only in a list that has a
+// button of its own).
+constexpr LoginControl kUserListOk{110, 267, 190, 296};
+// The line under a user list's title that says how to choose.
+constexpr const char* kUserListCall = "CLICK A NAME, THEN OK";
 // The scroll bar at the right of a list of users, inside its frame.
 constexpr int kUserListBarWidth = 16;
 // The title's text styles: the edit boxes' (the id every box's record has

@@ -445,6 +445,7 @@ bool WriteUsersPopup(const std::string& dir) {
     TitleBitmap pic(width, height, CubeIndex(0, 3, 2));
     pic.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
     pic.DrawText(20, 16, "SEND TO", 2, CubeIndex(5, 5, 5));
+    pic.DrawText(20, 36, kUserListCall, 2, CubeIndex(5, 5, 5));
     pic.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
     const SampleControl& l = kPostcardUserList;
     pic.FrameRect(l.left - 4, l.top - 4, l.right + 4, l.bottom + 4, 2, CubeIndex(5, 5, 5));
