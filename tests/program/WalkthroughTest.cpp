@@ -127,8 +127,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
 
     // Every screen as it was looked at.
     ExpectShots({
-        {"walk-passport.png", 0x1de74c62u},
-        {"walk-passport-typed.png", 0x145a15f3u},
+        {"walk-passport.png", 0x4eedfffau},
+        {"walk-passport-typed.png", 0xc435ae09u},
         {"walk-bedroom.png", 0x1536b3cfu},
         {"walk-facts.png", 0x347a6213u},
         {"walk-facts-japan.png", 0xe76eb91fu},
@@ -157,8 +157,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0xd1244b04u},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0xc099f12fu},
-        {"walk-new-user.png", 0x2de1288au},
+        {"walk-passport-read-only.png", 0xe10d3ecau},
+        {"walk-new-user.png", 0x58710276u},
         {"walk-users.png", 0x00760a20u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
@@ -213,10 +213,10 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0x2b743edau},
-        {"again-user-list.png", 0x273505b2u},
-        {"again-user-selected.png", 0x78059f56u},
-        {"again-passport-ann.png", 0xd02e2293u},
+        {"again-passport.png", 0x239c5c19u},
+        {"again-user-list.png", 0xe0d5be15u},
+        {"again-user-selected.png", 0x8def4acdu},
+        {"again-passport-ann.png", 0xfc02934bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x9bf85a02u},
         {"again-movies.png", 0xef19e807u},
@@ -248,8 +248,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0x06f61680u},
-        {"read-passport-bob.png", 0xfba19829u},
+        {"read-passport.png", 0x439e4828u},
+        {"read-passport-bob.png", 0x282659e2u},
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0x12891290u},
         {"read-card-front.png", 0x88f2273bu},

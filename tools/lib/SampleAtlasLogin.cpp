@@ -84,8 +84,18 @@ PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl&
     return ButtonObject(b);
 }
 
+// A box of the passport: white and framed where it takes typing (its frame
+// bold while the caret is in it); locked (the name of a user already made,
+// every box of the passport of the user logged in), its text stands on the
+// passport's page as printed there, with nothing that looks like a box to
+// click or type into.
 PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at) {
-    return PictureEditBox(w, id, at, "passbox");
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, "IBeam");
+    box.focused = w.AddString("passbox");
+    box.unfocused = w.AddString("passboxoff");
+    box.disabled = w.AddString(LockedBoxPicture(id));
+    return EditBoxObject(box);
 }
 
 // The photo: 24 frames; a click shows the next (after the last, the first).
@@ -568,16 +578,21 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     }
     ok = taken.Write(dir + "/passtaken.dib") && ok;
 
-    // The boxes: white with a frame when typing, paper-coloured otherwise,
-    // grey when read-only.
+    // The boxes: white with a frame where they take typing, the frame bold
+    // with the caret in the box; locked, each is the page under it.
     const int bw = kLoginNameBox.right - kLoginNameBox.left;
     const int bh = kLoginNameBox.bottom - kLoginNameBox.top;
-    const std::pair<const char*, std::uint8_t> boxes[] = {
-        {"passbox", CubeIndex(5, 5, 5)}, {"passboxoff", CubeIndex(5, 5, 3)}, {"passboxdis", CubeIndex(4, 4, 4)}};
-    for (const auto& [name, fill] : boxes) {
-        TitleBitmap box(bw, bh, fill);
-        box.FillRect(0, bh - 2, bw, bh, ink);
+    const std::pair<const char*, int> boxes[] = {{"passbox", 3}, {"passboxoff", 1}};
+    for (const auto& [name, frame] : boxes) {
+        TitleBitmap box(bw, bh, CubeIndex(5, 5, 5));
+        box.FrameRect(0, 0, bw, bh, frame, frame > 1 ? CubeIndex(0, 2, 5) : CubeIndex(2, 2, 3));
         ok = box.Write(dir + "/" + name + ".dib") && ok;
+    }
+    for (const auto& [id, at] : kLoginBoxes) {
+        TitleBitmap locked(at.right - at.left, at.bottom - at.top);
+        for (int y = 0; y < locked.Height(); ++y)
+            for (int x = 0; x < locked.Width(); ++x) locked.Set(x, y, pass.At(at.left + x, at.top + y));
+        ok = locked.Write(dir + "/" + LockedBoxPicture(id) + ".dib") && ok;
     }
 
     char file[32];

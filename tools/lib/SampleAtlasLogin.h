@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/DisplayObjectWriter.h"
@@ -52,6 +53,14 @@ constexpr LoginControl kLoginNameBox{140, 120, 430, 148};
 constexpr LoginControl kLoginAgeBox{140, 170, 430, 198};
 constexpr LoginControl kLoginAddressBoxes[3] = {
     {140, 220, 430, 248}, {140, 256, 430, 284}, {140, 292, 430, 320}};
+// The boxes by their objects' ids.
+constexpr std::pair<std::int32_t, LoginControl> kLoginBoxes[] = {{kLoginNameBoxId, kLoginNameBox},
+                                                                 {kLoginAgeBoxId, kLoginAgeBox},
+                                                                 {kLoginAddress1BoxId, kLoginAddressBoxes[0]},
+                                                                 {kLoginAddress2BoxId, kLoginAddressBoxes[1]},
+                                                                 {kLoginAddress3BoxId, kLoginAddressBoxes[2]}};
+// A locked box's picture: the passport's page where the box stands.
+inline std::string LockedBoxPicture(std::int32_t boxId) { return "passlocked" + std::to_string(boxId); }
 constexpr LoginControl kLoginPhoto{468, 120, 588, 270};
 // Under the photo the call to click it, which the read-only passport (the
 // logged-in user's, from the bar) covers, as its photo takes no click.
