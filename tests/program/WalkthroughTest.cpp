@@ -155,11 +155,11 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-help.png", 0x251fd00fu},
         {"walk-toggles.png", 0xea0a29bfu},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0xd1244b04u},
+        {"walk-options.png", 0x2e9dd52cu},
         {"walk-end.png", 0x93dbb037u},
         {"walk-passport-read-only.png", 0xe10d3ecau},
         {"walk-new-user.png", 0x58710276u},
-        {"walk-users.png", 0x00760a20u},
+        {"walk-users.png", 0x91271d28u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -220,7 +220,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x9bf85a02u},
         {"again-movies.png", 0xef19e807u},
-        {"again-options.png", 0x52bee3fcu},
+        {"again-options.png", 0xf4befc04u},
         {"again-board.png", 0x262683ddu},
         {"again-card-front.png", 0x8860c9b2u},
         {"again-card-written.png", 0x9577598cu},
