@@ -302,7 +302,7 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
     } screens[] = {
         {"index-back.png", 0x4d77eda8u},
         {"index-kenya-typed.png", 0x55e1df7eu},
-        {"index-kenya.png", 0x91c708e7u},
+        {"index-kenya.png", 0xa9bff9e2u},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);

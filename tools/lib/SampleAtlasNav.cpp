@@ -480,7 +480,7 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     } boxes[] = {{kAtlasPassportBox, "PASSPORT", CubeIndex(4, 1, 0)},
                  {kAtlasBedroomBox, "BEDROOM", CubeIndex(1, 2, 4)},
                  {kAtlasSampleBox, "SAMPLE", CubeIndex(0, 3, 1)},
-                 {kAtlasBackBox, "<BACK", CubeIndex(2, 2, 2)}};
+                 {kAtlasBackBox, "<BACK", CubeIndex(4, 0, 0)}};
     for (const auto& b : boxes) {
         atlas.FillRect(b.box.left, b.box.top, b.box.right, b.box.bottom, b.colour);
         atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);
