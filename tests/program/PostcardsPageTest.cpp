@@ -306,7 +306,7 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     CheckShot("pin-board-10.png", 0x13c5a61du);
     // A click where the top row's first two cards lie over each other
     // opens the one on top, the later of the two ("Snow on the peaks").
-    CheckShot("pin-top-rear.png", 0x97834223u);
+    CheckShot("pin-top-rear.png", 0x8b5c45bbu);
 }
 
 // A card sent to a user whose own copies fill her board
@@ -364,7 +364,7 @@ TEST_F(PostcardsPage, ACardSentToAFullBoardShowsInASlotOfItsOwn) {
                                    std::to_string(y) +
                                    "\nwait 2500\nshot recv-rear.png\nclick 500 452\nwait 1500\nclick 540 125\n"
                                    "wait 2500\nclick 395 370\nwait 800\ndblclick 300 160\nwait 500\ntype One more\n"
-                                   "click 140 452\nwait 2000\nshot recv-board-after.png\nquit\n"),
+                                   "click 170 364\ntype Ann\nclick 140 452\nwait 2000\nshot recv-board-after.png\nquit\n"),
                         "--seed 1 --debug=pages", "/start=2"),
               0);
     const std::string out = Out().substr(before);
@@ -401,6 +401,32 @@ TEST_F(PostcardsPage, ACardWithoutAnAddresseeIsNotSent) {
     EXPECT_EQ(out.find("change to page 340", rear), std::string::npos) << out;
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     EXPECT_EQ(Cards().size(), 2u);
+}
+
+// A card with an empty FROM is not sent, as it would come with no sender:
+// SEND shows a note to sign it; FROM typed, SEND sends it.
+TEST_F(PostcardsPage, ACardWithoutASenderIsNotSentAndANoteSaysToSignIt) {
+    Run("postcards.replay");
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("unsigned.replay",
+                               "wait 3500\nclick 120 425\nwait 800\ndblclick 300 150\nwait 800\nclick 520 425\n"
+                               "wait 4000\nclick 289 364\nwait 2000\nclick 540 235\nwait 2500\nclick 395 370\n"
+                               "wait 800\ndblclick 300 160\nwait 500\ntype Hi\nclick 140 452\nwait 1500\n"
+                               "shot unsigned.png\nclick 170 364\ntype Ann\nclick 140 452\nwait 2000\nquit\n"),
+                        "--debug=pages,script", "/start=2"),
+              0);
+    const std::string out = Out().substr(before);
+    const std::size_t list = out.find("open page 345");
+    ASSERT_NE(list, std::string::npos) << out;
+    const std::size_t sent = out.find("navigation command 4", list);
+    ASSERT_NE(sent, std::string::npos) << out;
+    EXPECT_EQ(out.find("navigation command 4", sent + 1), std::string::npos) << "sent twice: " << out;
+    const pwtools::SampleControl& n = pwtools::kPostcardNote;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "unsigned.png", n.left, pwtest::kShotCaption + n.top, n.right - n.left, n.bottom - n.top),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "pcsign.dib", 0, 0, n.right - n.left,
+                          n.bottom - n.top));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    for (const CardRow& c : Cards()) EXPECT_FALSE(c.fromName.empty()) << c.message1;
 }
 
 // A card goes to the user chosen with CHOOSE WHO (tools/sample/postcards-
@@ -445,7 +471,7 @@ TEST_F(PostcardsPage, EnterOrOkChoosesTheNameClickedInTheListsOfUsers) {
                                                     "\nwait 800\nclick 520 425\nwait 4000\nclick 289 364\n"
                                                     "wait 2000\nclick 540 300\nwait 2500\nclick 395 370\nwait 800\n"
                                                     "click 300 160\nwait 300\nkey RETURN\nwait 500\ntype See you\n"
-                                                    "wait 300\nclick 140 452\nwait 2000\nquit\n"),
+                                                    "click 170 364\ntype Ann\nwait 300\nclick 140 452\nwait 2000\nquit\n"),
                         "--debug=pages,script", "/start=2"),
               0)
         << Out();
