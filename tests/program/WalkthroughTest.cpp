@@ -153,7 +153,7 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0xc07e47f1u},
         {"walk-goto.png", 0x607bdfdbu},
         {"walk-help.png", 0x251fd00fu},
-        {"walk-toggles.png", 0xea0a29bfu},
+        {"walk-toggles.png", 0xce3c3bbfu},
         {"walk-kenya.png", 0x93dbb037u},
         {"walk-options.png", 0x2e9dd52cu},
         {"walk-end.png", 0x93dbb037u},

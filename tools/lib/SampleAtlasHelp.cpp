@@ -339,6 +339,9 @@ bool WriteBackdrops(const std::string& dir) {
         ++row;
     }
     options.DrawText(kSampleTogglesList.left, kSampleTogglesList.top - 20, "PLACES", 2, CubeIndex(5, 5, 3));
+    // Under the list, what OPEN needs first.
+    options.DrawText(kSampleTogglesList.left, kSampleTogglesList.bottom + 12, "CLICK A PLACE,", 2, CubeIndex(5, 5, 3));
+    options.DrawText(kSampleTogglesList.left, kSampleTogglesList.bottom + 30, "THEN OPEN", 2, CubeIndex(5, 5, 3));
     return help.Write(dir + "/helpbg.dib") && options.Write(dir + "/togglesbg.dib");
 }
 
