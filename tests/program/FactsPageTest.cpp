@@ -23,6 +23,7 @@
 
 #include "tests/program/ProgramShots.h"
 #include "tests/program/SampleUserTest.h"
+#include "tests/program/ShotTools.h"
 #include "tests/program/WaveChunks.h"
 #include "title/data/QMCTreksTable.h"
 #include "title/data/QMCUsersTable.h"
@@ -307,6 +308,29 @@ TEST_F(FactsPage, APairTheListCannotBringToItsTopLightsTheListsEnd) {
         if (listAtEnd.empty()) listAtEnd = list;
         EXPECT_EQ(list, listAtEnd) << name;
     }
+}
+
+// The tab of the card open is marked: a red bar under the first tab as the
+// fact file opens, under the third once that tab is clicked.
+TEST_F(FactsPage, TheTabOfTheCardOpenIsMarked) {
+    const pwtools::SampleControl third{pwtools::kFactsTab0.left + 2 * pwtools::kFactsTabStep, pwtools::kFactsTab0.top,
+                                       pwtools::kFactsTab0.right + 2 * pwtools::kFactsTabStep, pwtools::kFactsTab0.bottom};
+    Run(Replay("tabs.replay", kLogIn + "shot tab-first.png\nclick " + std::to_string((third.left + third.right) / 2) +
+                                  " " + std::to_string(pwtest::kShotCaption + (third.top + third.bottom) / 2) +
+                                  "\nwait 1500\nshot tab-third.png\nquit\n"));
+    // The red under a tab, in the middle of the strip below it.
+    const auto marked = [this](const char* shot, int tab) {
+        const int x = pwtools::kFactsTab0.left + tab * pwtools::kFactsTabStep +
+                      (pwtools::kFactsTab0.right - pwtools::kFactsTab0.left) / 2;
+        const int y = pwtest::kShotCaption + pwtools::kFactsTab0.bottom + 5;
+        const std::vector<std::uint8_t> pixels = pwtest::ShotPixels(dir_ / shot);
+        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+        return pixels.size() == 640u * 480u * 3u && pixels[at] > 200 && pixels[at + 1] < 60 && pixels[at + 2] < 60;
+    };
+    EXPECT_TRUE(marked("tab-first.png", 0));
+    EXPECT_FALSE(marked("tab-first.png", 2));
+    EXPECT_TRUE(marked("tab-third.png", 2));
+    EXPECT_FALSE(marked("tab-third.png", 0));
 }
 
 // The user's trek moved past trek 1's first part in the tables (its place

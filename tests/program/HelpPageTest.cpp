@@ -73,11 +73,21 @@ TEST_F(HelpPage, TheBarScrollsThePaneWithItsSoundsAndTheSwitchesClick) {
     ASSERT_NE(lastRows, 0u);
     EXPECT_EQ(pwtest::Rgb(dir_ / "help-end.png", pane.left, pwtest::kShotCaption + pane.bottom - tail, width, tail),
               lastRows);
-    // The quick help is shorter than the pane: shown, it does not scroll;
+    // The quick help is as tall as the pane: shown, it does not scroll;
     // the guide is shown again from its top.
     const auto quick = Shot("help-quick.png");
     EXPECT_NE(quick, page);
     EXPECT_EQ(Shot("help-quick-pressed.png"), quick);
+    // The quick help fills the pane, with no band under its text, and its
+    // scroll bar, with nothing to scroll, goes: the page shows there.
+    const int paneHeight = pane.bottom - pane.top;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "help-quick.png", pane.left, pwtest::kShotCaption + pane.bottom - tail, width, tail),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "helptext2.dib", 0, paneHeight - tail, width, tail));
+    const pwtools::SampleControl& bar = pwtools::kSampleHelpBar;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "help-quick.png", bar.left, pwtest::kShotCaption + bar.top, bar.right - bar.left,
+                          bar.bottom - bar.top),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "helpbg.dib", bar.left, bar.top,
+                          bar.right - bar.left, bar.bottom - bar.top));
     EXPECT_EQ(Shot("help-guide.png"), page);
     // The switches show what they were set to.
     EXPECT_NE(Shot("options-page.png"), Shot("options-sounds-off.png"));

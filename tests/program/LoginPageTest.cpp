@@ -150,7 +150,7 @@ TEST_F(LoginPage, ThePassportShowsTheSecondUserOnceLoggedIn) {
     const std::vector<std::uint8_t> jon = pwtest::ShotPixels(dir_ / "second-jon.png");
     ASSERT_EQ(jon.size(), 640u * 480u * 3u);
     EXPECT_NE(jon, bob);
-    EXPECT_EQ(pwtest::Fnv(jon), 0x92fbfebfu) << std::hex << pwtest::Fnv(jon);
+    EXPECT_EQ(pwtest::Fnv(jon), 0x9e2abc91u) << std::hex << pwtest::Fnv(jon);
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::string names = pwtest::Output(
         "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
@@ -274,6 +274,39 @@ TEST_F(LoginPage, LogInBaresTheButtonsStripBeforeTheLogInRuns) {
     EXPECT_NE(stripArea("strip-form.png"), bare);
     EXPECT_EQ(stripArea("strip-buzz.png"), bare);
     EXPECT_EQ(stripArea("strip-after.png"), stripArea("strip-form.png"));
+}
+
+// The passport after a log-in is for looking: Bob logged in, the bar's
+// PASSPORT shows his details as printed on the page, no box to type into
+// (typed letters go nowhere, as no caret shows). The form before, Bob's
+// (his name locked), shows AGE and ADDRESS as white boxes to type into.
+TEST_F(LoginPage, ThePassportOfTheUserLoggedInIsForLookingAndTheFormBeforeIsAForm) {
+    ASSERT_TRUE(MakeUsers({"Ann", "Bob"}));
+    const std::string replay = "wait 3500\nshot form.png\nclick 520 425\nwait 4000\nclick 45 440\nwait 2000\n"
+                               "shot looking.png\ntype zz\nwait 300\nshot typed.png\nquit\n";
+    ASSERT_EQ(RunSample(Replay("looking.replay", replay), "", "/start=2"), 0) << Out();
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const auto area = [](const fs::path& file, const pwtools::LoginControl& at, int top) {
+        return pwtest::Rgb(file, at.left, top + at.top, at.right - at.left, at.bottom - at.top);
+    };
+    for (const auto& [id, at] : pwtools::kLoginBoxes) {
+        SCOPED_TRACE(id);
+        // The page under the box, with the box's text over it: the rows
+        // above and below the text are the page's.
+        const pwtools::LoginControl above{at.left, at.top, at.right, at.top + 3};
+        const pwtools::LoginControl below{at.left, at.bottom - 3, at.right, at.bottom};
+        for (const pwtools::LoginControl& band : {above, below}) {
+            EXPECT_EQ(area(dir_ / "looking.png", band, pwtest::kShotCaption), area(data / "passport.dib", band, 0));
+        }
+        EXPECT_EQ(area(dir_ / "typed.png", at, pwtest::kShotCaption), area(dir_ / "looking.png", at, pwtest::kShotCaption));
+        if (id != pwtools::kLoginNameBoxId && id != pwtools::kLoginAgeBoxId) {
+            // On the form before, an address box is a white box with its frame.
+            const pwtools::LoginControl frame{at.left, at.top, at.right, at.top + 1};
+            EXPECT_EQ(area(dir_ / "form.png", frame, pwtest::kShotCaption),
+                      pwtest::Rgb(data / "passboxoff.dib", 0, 0, at.right - at.left, 1));
+            EXPECT_NE(area(dir_ / "form.png", frame, pwtest::kShotCaption), area(data / "passport.dib", frame, 0));
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/config_dir.h"
+#include "tests/dbase/DbfTestSupport.h"
 #include "tests/program/ShotTools.h"
 #include "tests/support/PrintTools.h"
 #include "title/data/QMCUsersTable.h"
@@ -421,6 +422,58 @@ TEST(OptionsPage, TheUsersListScrollsToUsersBelowItsRows) {
     };
     ASSERT_NE(listArea("many-top.png"), 0u) << output;
     EXPECT_NE(listArea("many-end.png"), listArea("many-top.png")) << "the list did not scroll";
+    if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir);
+}
+
+// A parent deletes a user from the users list: a name clicked and DELETE
+// ask first (DELETE A USER?), whose NO keeps the user; the name clicked
+// again and Enter ask again, and YES deletes that user, whom the list no
+// longer shows. The options stay open all along.
+TEST(OptionsPage, AUserChosenInTheUsersListIsDeletedAfterAYes) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_options_delete");
+    ASSERT_TRUE(MakeUserFolders(dir, {"Ann", "Bob", "Cid"}));
+    const pwtools::SampleControl& l = pwtools::kSampleUserList;
+    const std::string ann = std::to_string(pwtools::kSampleOptionsLeft + (l.left + l.right) / 2) + " " +
+                            std::to_string(kShotCaption + pwtools::kSampleOptionsTop + l.top + 6);
+    const auto middle = [](const pwtools::SampleControl& c, int left, int top) {
+        return std::to_string(left + (c.left + c.right) / 2) + " " +
+               std::to_string(kShotCaption + top + (c.top + c.bottom) / 2);
+    };
+    const std::string remove = middle(pwtools::kSampleUserDelete, pwtools::kSampleOptionsLeft, pwtools::kSampleOptionsTop);
+    const std::string yes =
+        middle(pwtools::kSampleDeleteUserYes, pwtools::kSampleDeleteUserLeft, pwtools::kSampleDeleteUserTop);
+    const std::string no = middle(pwtools::kSampleDeleteUserNo, pwtools::kSampleDeleteUserLeft, pwtools::kSampleDeleteUserTop);
+    std::ofstream(dir / "delete.replay") << "wait 800\nclick 106 470\nwait 2500\nclick 565 425\nwait 1500\n"
+                                            "shot before.png\nclick " << ann << "\nwait 300\nclick " << remove
+                                         << "\nwait 1000\nclick " << no << "\nwait 1000\nshot kept.png\nclick "
+                                         << ann << "\nwait 300\nkey RETURN\nwait 1000\nclick " << yes
+                                         << "\nwait 1500\nshot deleted.png\nquit\n";
+    const fs::path shots = dir / "shots";
+    const std::string output =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY PW_DATA_DIR=" + (dir / "data").string() + " PW_CONFIG_DIR=" +
+                   (dir / "config").string() + " " PW_BINARY_DIR "/pw32 --headless --debug=pages --data " +
+                   PW_SAMPLE_DIR + " --shots " + shots.string() + " --replay " + (dir / "delete.replay").string());
+    const std::string asked = "open page " + std::to_string(pwtools::kSampleDeleteUserPageId) + " asked for";
+    const std::size_t first = output.find(asked);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find(asked, first + 1), std::string::npos) << output;
+    // The options still open at the end: their title band.
+    EXPECT_EQ(Rgb(shots / "deleted.png", pwtools::kSampleOptionsLeft, kShotCaption + pwtools::kSampleOptionsTop, 240, 40),
+              Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "optpanel.dib", 0, 0, 240, 40));
+    const auto listArea = [&](const char* shot) {
+        return Rgb(shots / shot, pwtools::kSampleOptionsLeft + l.left, kShotCaption + pwtools::kSampleOptionsTop + l.top,
+                   l.right - l.left, l.bottom - l.top);
+    };
+    ASSERT_NE(listArea("before.png"), 0u) << output;
+    EXPECT_NE(listArea("deleted.png"), listArea("kept.png")) << "the list still shows the user deleted";
+    if (!HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    fs::path table;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data"))
+        if (entry.path().filename() == "users.dbf") table = entry.path();
+    const std::string names = Output(
+        "/usr/bin/python3 -c \"import sys, dbfread\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" " +
+        table.string());
+    EXPECT_EQ(names, "Bob\nCid\n");
     if (!HasFailure() && std::getenv("PW_KEEP_TEST_DIR") == nullptr) fs::remove_all(dir);
 }
 

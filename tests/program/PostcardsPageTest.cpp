@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/dbase/DbfTestSupport.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasPostcards.h"
 
 #include "tests/program/SampleUserTest.h"
@@ -163,7 +164,7 @@ TEST_F(PostcardsPage, AnnWritesToBobWhoReadsBothSidesOfTheCard) {
     CheckShot("pc-board-empty.png", 0x6ca031adu);
     CheckShot("pc-write-front.png", 0x06812aa8u);
     CheckShot("pc-write-rear.png", 0x19b5022au);
-    CheckShot("pc-users.png", 0x9c7874e0u);
+    CheckShot("pc-users.png", 0x94860ab4u);
     CheckShot("pc-written.png", 0x0321c66cu);
     const std::vector<std::uint8_t> annBoard = pwtest::ShotPixels(dir_ / "pc-board-ann.png");
     EXPECT_TRUE(ShowsPinAt(annBoard, copy->position));
@@ -305,7 +306,7 @@ TEST_F(PostcardsPage, PinnedCardsAreWholeCardsThatLieOverEachOther) {
     CheckShot("pin-board-10.png", 0x13c5a61du);
     // A click where the top row's first two cards lie over each other
     // opens the one on top, the later of the two ("Snow on the peaks").
-    CheckShot("pin-top-rear.png", 0x97834223u);
+    CheckShot("pin-top-rear.png", 0x8b5c45bbu);
 }
 
 // A card sent to a user whose own copies fill her board
@@ -363,7 +364,7 @@ TEST_F(PostcardsPage, ACardSentToAFullBoardShowsInASlotOfItsOwn) {
                                    std::to_string(y) +
                                    "\nwait 2500\nshot recv-rear.png\nclick 500 452\nwait 1500\nclick 540 125\n"
                                    "wait 2500\nclick 395 370\nwait 800\ndblclick 300 160\nwait 500\ntype One more\n"
-                                   "click 140 452\nwait 2000\nshot recv-board-after.png\nquit\n"),
+                                   "click 170 364\ntype Ann\nclick 140 452\nwait 2000\nshot recv-board-after.png\nquit\n"),
                         "--seed 1 --debug=pages", "/start=2"),
               0);
     const std::string out = Out().substr(before);
@@ -402,6 +403,32 @@ TEST_F(PostcardsPage, ACardWithoutAnAddresseeIsNotSent) {
     EXPECT_EQ(Cards().size(), 2u);
 }
 
+// A card with an empty FROM is not sent, as it would come with no sender:
+// SEND shows a note to sign it; FROM typed, SEND sends it.
+TEST_F(PostcardsPage, ACardWithoutASenderIsNotSentAndANoteSaysToSignIt) {
+    Run("postcards.replay");
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("unsigned.replay",
+                               "wait 3500\nclick 120 425\nwait 800\ndblclick 300 150\nwait 800\nclick 520 425\n"
+                               "wait 4000\nclick 289 364\nwait 2000\nclick 540 235\nwait 2500\nclick 395 370\n"
+                               "wait 800\ndblclick 300 160\nwait 500\ntype Hi\nclick 140 452\nwait 1500\n"
+                               "shot unsigned.png\nclick 170 364\ntype Ann\nclick 140 452\nwait 2000\nquit\n"),
+                        "--debug=pages,script", "/start=2"),
+              0);
+    const std::string out = Out().substr(before);
+    const std::size_t list = out.find("open page 345");
+    ASSERT_NE(list, std::string::npos) << out;
+    const std::size_t sent = out.find("navigation command 4", list);
+    ASSERT_NE(sent, std::string::npos) << out;
+    EXPECT_EQ(out.find("navigation command 4", sent + 1), std::string::npos) << "sent twice: " << out;
+    const pwtools::SampleControl& n = pwtools::kPostcardNote;
+    EXPECT_EQ(pwtest::Rgb(dir_ / "unsigned.png", n.left, pwtest::kShotCaption + n.top, n.right - n.left, n.bottom - n.top),
+              pwtest::Rgb(fs::path(PW_SAMPLE_DIR) / "cd" / "DATA" / "pcsign.dib", 0, 0, n.right - n.left,
+                          n.bottom - n.top));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    for (const CardRow& c : Cards()) EXPECT_FALSE(c.fromName.empty()) << c.message1;
+}
+
 // A card goes to the user chosen with CHOOSE WHO (tools/sample/postcards-
 // addressee.replay after postcards.replay): a name typed into TO (Zed, who
 // is nobody) is not sent to, SEND shows a note to choose who instead; CHOOSE
@@ -422,6 +449,36 @@ TEST_F(PostcardsPage, ACardGoesOnlyToAUserChosenWithChooseWho) {
                            pwtools::kPostcardNote.bottom - pwtools::kPostcardNote.top);
     };
     EXPECT_NE(note("to-typed.png"), note("to-chosen.png"));
+    if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
+    const std::vector<CardRow> cards = Cards();
+    EXPECT_EQ(cards.size(), 4u);  // the seaside card and the city card, each Bob's and Ann's copy
+    for (const CardRow& c : cards) EXPECT_EQ(c.destName, "Bob");
+}
+
+// The lists of users take Enter and have an OK, as a double click chooses
+// (postcards-addressee.replay's way, after postcards.replay): Ann is picked
+// in the passport's list with a click and OK, Bob in SEND TO's with a click
+// and Enter, and the card goes to Bob.
+TEST_F(PostcardsPage, EnterOrOkChoosesTheNameClickedInTheListsOfUsers) {
+    Run("postcards.replay");
+    const pwtools::LoginControl& ok = pwtools::kUserListOk;
+    const std::string okClick = "click " + std::to_string(pwtools::kUserListPopup.left + (ok.left + ok.right) / 2) +
+                                " " +
+                                std::to_string(pwtest::kShotCaption + pwtools::kUserListPopup.top + (ok.top + ok.bottom) / 2);
+    const std::size_t before = Out().size();
+    ASSERT_EQ(RunSample(Replay("choose.replay", "wait 3500\nclick 120 425\nwait 800\nclick 300 150\nwait 300\n" +
+                                                    okClick +
+                                                    "\nwait 800\nclick 520 425\nwait 4000\nclick 289 364\n"
+                                                    "wait 2000\nclick 540 300\nwait 2500\nclick 395 370\nwait 800\n"
+                                                    "click 300 160\nwait 300\nkey RETURN\nwait 500\ntype See you\n"
+                                                    "click 170 364\ntype Ann\nwait 300\nclick 140 452\nwait 2000\nquit\n"),
+                        "--debug=pages,script", "/start=2"),
+              0)
+        << Out();
+    const std::string out = Out().substr(before);
+    EXPECT_TRUE(InOrder(out, {"open page 210", "change to page 344", "open page 345", "navigation command 4",
+                              "change to page 340"}))
+        << out;
     if (!pwtest::HaveDbfRead()) GTEST_SKIP() << "/usr/bin/python3 with dbfread is missing";
     const std::vector<CardRow> cards = Cards();
     EXPECT_EQ(cards.size(), 4u);  // the seaside card and the city card, each Bob's and Ann's copy

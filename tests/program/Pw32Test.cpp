@@ -794,12 +794,12 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
     const struct {
         const char* name;
         std::uint32_t golden;
-    } shots[] = {{"atlas-passport.png", 0x445fa0e5u},       {"atlas-bedroom.png", 0x3e06897cu},
+    } shots[] = {{"atlas-passport.png", 0x9ea1d045u},       {"atlas-bedroom.png", 0x3e06897cu},
                  {"atlas-map.png", 0xc967bc94u},            {"atlas-map-ne.png", 0x69d55318u},
                  {"atlas-home.png", 0x3e06897cu},           {"atlas-places.png", 0x0031e42cu},
                  {"atlas-place.png", 0xf7b08285u},          {"atlas-facts.png", 0x2d8a599du},
                  {"atlas-place-again.png", 0xdbad981fu},    {"atlas-back.png", 0x3e06897cu},
-                 {"atlas-passport-again.png", 0xa94efdf4u}, {"atlas-bedroom-again.png", 0x3e06897cu}};
+                 {"atlas-passport-again.png", 0xb3e2dc1du}, {"atlas-bedroom-again.png", 0x3e06897cu}};
     for (const auto& shot : shots) {
         const std::uint32_t hash = pwtest::ShotHash(dir / shot.name);
         EXPECT_EQ(hash, shot.golden) << shot.name << " 0x" << std::hex << hash;
@@ -819,6 +819,6 @@ TEST(Program, TheAtlasReplayLogsInAndWalksTheMap) {
                                   env);
     EXPECT_EQ(second.code, 0) << second.output;
     const std::uint32_t again = pwtest::ShotHash(dir / "again.png");
-    EXPECT_EQ(again, 0x470f3b87u) << "0x" << std::hex << again;
+    EXPECT_EQ(again, 0xbe67034fu) << "0x" << std::hex << again;
     fs::remove_all(dir);
 }

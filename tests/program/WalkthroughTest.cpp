@@ -127,8 +127,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
 
     // Every screen as it was looked at.
     ExpectShots({
-        {"walk-passport.png", 0x1de74c62u},
-        {"walk-passport-typed.png", 0x145a15f3u},
+        {"walk-passport.png", 0x4eedfffau},
+        {"walk-passport-typed.png", 0xc435ae09u},
         {"walk-bedroom.png", 0x1536b3cfu},
         {"walk-facts.png", 0x996b0477u},
         {"walk-facts-japan.png", 0xe76eb91fu},
@@ -153,13 +153,13 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
         {"walk-locator.png", 0xc07e47f1u},
         {"walk-goto.png", 0x607bdfdbu},
         {"walk-help.png", 0x251fd00fu},
-        {"walk-toggles.png", 0xea0a29bfu},
+        {"walk-toggles.png", 0xce3c3bbfu},
         {"walk-kenya.png", 0x93dbb037u},
-        {"walk-options.png", 0xd1244b04u},
+        {"walk-options.png", 0x2e9dd52cu},
         {"walk-end.png", 0x93dbb037u},
-        {"walk-passport-read-only.png", 0xc099f12fu},
-        {"walk-new-user.png", 0x2de1288au},
-        {"walk-users.png", 0x00760a20u},
+        {"walk-passport-read-only.png", 0xe10d3ecau},
+        {"walk-new-user.png", 0x58710276u},
+        {"walk-users.png", 0x91271d28u},
     });
     // Given the seed the window run takes, the walk draws the numbers it
     // was recorded on: every screen the same, the quiz won.
@@ -214,14 +214,14 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     ASSERT_EQ(Run("walkthrough-again.replay", output), 0) << output;
     const std::string second = output;
     ExpectShots({
-        {"again-passport.png", 0x2b743edau},
-        {"again-user-list.png", 0xe10c9be2u},
-        {"again-user-selected.png", 0xf84f52c6u},
-        {"again-passport-ann.png", 0xd02e2293u},
+        {"again-passport.png", 0x239c5c19u},
+        {"again-user-list.png", 0xe0d5be15u},
+        {"again-user-selected.png", 0x8def4acdu},
+        {"again-passport-ann.png", 0xfc02934bu},
         {"again-bedroom.png", 0x1536b3cfu},
         {"again-stickers.png", 0x9bf85a02u},
         {"again-movies.png", 0xef19e807u},
-        {"again-options.png", 0x52bee3fcu},
+        {"again-options.png", 0xf4befc04u},
         {"again-board.png", 0x262683ddu},
         {"again-card-front.png", 0x8860c9b2u},
         {"again-card-written.png", 0x9577598cu},
@@ -249,8 +249,8 @@ TEST_F(Walkthrough, TheWholeAtlasByClickingAndEverythingKeptForTheNextRuns) {
     // the card is his now, pinned in the slot it was given.
     ASSERT_EQ(Run("walkthrough-read.replay", output), 0) << output;
     ExpectShots({
-        {"read-passport.png", 0x06f61680u},
-        {"read-passport-bob.png", 0xfba19829u},
+        {"read-passport.png", 0x439e4828u},
+        {"read-passport-bob.png", 0x282659e2u},
         {"read-bedroom.png", 0x1536b3cfu},
         {"read-board.png", 0x12891290u},
         {"read-card-front.png", 0x88f2273bu},

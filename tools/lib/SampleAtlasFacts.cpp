@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasStickers.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -160,6 +162,24 @@ HotspotRecord Spot(PageDataWriter& w, std::int32_t id, const SampleControl& at, 
     return spot;
 }
 
+// The mark under the tab of the card open.
+constexpr std::int32_t kFactsOpenTabMarkId = 30;
+constexpr int kFactsOpenTabMarkHeight = 6;
+SampleControl OpenTabMark(int card) {
+    const SampleControl t = TabBox(card);
+    return SampleControl{t.left + 2, t.bottom + 3, t.right - 2, t.bottom + 3 + kFactsOpenTabMarkHeight};
+}
+
+// Tab i clicked: the mark moves under it.
+ActionRecord OpenTabMarked(int card) {
+    constexpr std::int32_t kPropLeft = 1;
+    ScriptRecord script;
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(kFactsOpenTabMarkId, kPropLeft, 1)),
+                           ExpressionRecord::Of(ValueRecord::Number(OpenTabMark(card).left))}};
+    script.code = {4, 0};
+    return CommandAction(script);
+}
+
 // The fact file showing the card first, under the page id of the first or
 // the second set; its tabs change the card on this page.
 void AddFactsPage(PageDataWriter& w, int shown, std::uint32_t firstPageId, std::int32_t templateId) {
@@ -216,10 +236,17 @@ void AddFactsPage(PageDataWriter& w, int shown, std::uint32_t firstPageId, std::
     // The card's sticker, shown while the card the page opened at is: a tab
     // turned to another card hides it (the button awards that one card's).
     content.objects.push_back(AtlasStickerButton(w, kFactsStickerId, kFactCardStickers + shown, kFactsStickerBox));
+    // The tab of the card open is marked: under the card the page opens at,
+    // and under the tab clicked last.
+    BitmapRecord mark;
+    mark.common = Common(w, kFactsOpenTabMarkId, RectOf(OpenTabMark(shown)), 1, nullptr);
+    mark.image = w.AddString("facttabmark");
+    content.objects.push_back(BitmapObject(mark));
     for (int i = 0; i < kFactsCardCount; ++i) {
         HotspotRecord tab = Spot(w, 10 + i, TabBox(i), SendMessageIntRecord(pageId, 1, kFactsCardId, slot(i)));
         tab.common.handlers.front().actions.push_back(
             ShowStickerButtonWhen(kFactsStickerId, ExpressionRecord::Of(ValueRecord::Logical(i == shown))));
+        tab.common.handlers.front().actions.push_back(OpenTabMarked(i));
         content.objects.push_back(HotspotObject(tab));
     }
     MiniPhotoRecord photo;
@@ -339,7 +366,7 @@ TitleBitmap Backdrop() {
     // The index's frame.
     b.FillRect(kFactsAZBar.left - 6, kFactsAZBar.top - 6, kFactsListBar.right + 6, kFactsList.bottom + 6, Paper());
     b.FrameRect(kFactsAZBar.left - 6, kFactsAZBar.top - 6, kFactsListBar.right + 6, kFactsList.bottom + 6, 3, Ink());
-    b.DrawText(kFactsList.left, kFactsList.bottom + 14, "INDEX OF PLACES", 1, White());
+    b.DrawText(kFactsList.left, kFactsList.bottom + 14, "INDEX OF PLACES: CLICK ONE, THEN OPEN", 1, White());
     // The trek photo's mount.
     const SampleControl& m = kFactsMiniPhoto;
     b.FillRect(m.left - 6, m.top - 6, m.right + 6, m.bottom + 6, White());
@@ -485,6 +512,11 @@ bool WriteAtlasFactFileIndexFile(const std::string& path) { return WritePlacesIn
 
 bool WriteSampleAtlasFactsFiles(const std::string& dir) {
     bool ok = Backdrop().Write(dir + "/factsbg.dib");
+    // The open card's tab's mark: a red bar.
+    {
+        const SampleControl m = OpenTabMark(0);
+        ok = TitleBitmap(m.right - m.left, m.bottom - m.top, CubeIndex(5, 0, 0)).Write(dir + "/facttabmark.dib") && ok;
+    }
     for (int i = 0; i < kFactsCardCount; ++i)
         ok = CardPicture(Cards()[static_cast<std::size_t>(i)]).Write(dir + "/factcard" + std::to_string(i) + ".dib") &&
              ok;

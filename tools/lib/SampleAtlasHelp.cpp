@@ -1,6 +1,7 @@
 #include "tools/lib/SampleAtlasHelp.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tools/lib/SampleAtlasFacts.h"
 #include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/TitleActionRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -43,14 +45,26 @@ PanelObjectRecord Backdrop(PageDataWriter& w, std::int32_t id, const char* pictu
 
 // A button named by its picture stem (stem + "up", stem + "dn").
 PanelObjectRecord LabelButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, const std::string& stem,
-                              ActionRecord action) {
+                              ActionRecord action, std::optional<ActionRecord> then = std::nullopt) {
     ButtonRecord b;
     b.common = Object(w, id, at, 2, "Hand");
     b.common.style = kSampleWayOutStyle;
     b.common.handlers = {HandlerRecord{KwEvt::on_click, {std::move(action)}}};
+    if (then) b.common.handlers.front().actions.push_back(std::move(*then));
     b.up = w.AddString(stem + "up");
     b.down = w.AddString(stem + "dn");
     return ButtonObject(b);
+}
+
+// The help pane's scroll bar shown (the guide, which scrolls) or not (the
+// quick help, as tall as the pane: nothing to scroll).
+ActionRecord ShowBar(std::int32_t bar, bool shown) {
+    constexpr std::int32_t kPropVisible = 30;
+    ScriptRecord script;
+    script.assignments = {{ExpressionRecord::Of(ValueRecord::Object(bar, kPropVisible, 2)),
+                           ExpressionRecord::Of(ValueRecord::Logical(shown))}};
+    script.code = {4, 0};
+    return CommandAction(script);
 }
 
 void AddPage(PageDataWriter& w, std::uint32_t id, const char* name, PanelInstanceRecord content) {
@@ -83,9 +97,9 @@ void AddHelpPage(PageDataWriter& w) {
                        // BACK: navigation command 23, back to the page help was opened from.
                        LabelButton(w, 5, kSampleHelpBackButton, "helpback", NavControlRecord(w, 23)),
                        LabelButton(w, 6, kSampleHelpGuideButton, "helpguide",
-                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 0)),
+                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 0), ShowBar(3, true)),
                        LabelButton(w, 7, kSampleHelpQuickButton, "helpquick",
-                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 1))};
+                                   SendMessageIntRecord(kSampleHelpPageId, 1, 2, 1), ShowBar(3, false))};
     AddPage(w, kSampleHelpPageId, "help", std::move(content));
 }
 
@@ -284,8 +298,9 @@ bool WriteHelpText(const std::string& dir) {
         }
     }
     page.DrawText(24, kSampleHelpPictureHeight - 24, "- END OF HELP -", 2, CubeIndex(3, 0, 0));
-    // The second picture: shorter than the pane, so it does not scroll.
-    TitleBitmap brief(width, 300, CubeIndex(5, 5, 4));
+    // The second picture: as tall as the pane, so it does not scroll (its
+    // scroll bar goes while it shows).
+    TitleBitmap brief(width, kSampleHelpPane.bottom - kSampleHelpPane.top, CubeIndex(5, 5, 4));
     Heading(brief, 12, "QUICK HELP");
     for (int line = 0; line < 12; ++line) TextLine(brief, 24, 60 + line * 16, kQuickHelpLines[line]);
     return page.Write(dir + "/helptext1.dib") && brief.Write(dir + "/helptext2.dib");
@@ -324,6 +339,9 @@ bool WriteBackdrops(const std::string& dir) {
         ++row;
     }
     options.DrawText(kSampleTogglesList.left, kSampleTogglesList.top - 20, "PLACES", 2, CubeIndex(5, 5, 3));
+    // Under the list, what OPEN needs first.
+    options.DrawText(kSampleTogglesList.left, kSampleTogglesList.bottom + 12, "CLICK A PLACE,", 2, CubeIndex(5, 5, 3));
+    options.DrawText(kSampleTogglesList.left, kSampleTogglesList.bottom + 30, "THEN OPEN", 2, CubeIndex(5, 5, 3));
     return help.Write(dir + "/helpbg.dib") && options.Write(dir + "/togglesbg.dib");
 }
 

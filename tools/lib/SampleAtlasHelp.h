@@ -5,9 +5,10 @@
 // small diagrams) in a help pane with a scroll bar beside it; the bar clicks
 // as it is pressed and released. A TOGGLES button opens page 261 and BACK
 // goes back to the page the help was opened from. GUIDE and QUICK switch
-// the pane between the tall guide and a quick help shorter than the pane
-// (which does not scroll). The index page's HELP link opens it, and so do
-// the bedroom's shelf and its bar's HELP.
+// the pane between the tall guide and a quick help as tall as the pane
+// (which does not scroll: its scroll bar goes while it shows). The index
+// page's HELP link opens it, and so do the bedroom's shelf and its bar's
+// HELP.
 //
 // Page 261, the options page: one option-toggle button for each of the
 // sample's toggles (sounds, narration, page effects), each showing ON or

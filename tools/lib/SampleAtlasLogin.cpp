@@ -84,8 +84,18 @@ PanelObjectRecord Button(PageDataWriter& w, std::int32_t id, const LoginControl&
     return ButtonObject(b);
 }
 
+// A box of the passport: white and framed where it takes typing (its frame
+// bold while the caret is in it); locked (the name of a user already made,
+// every box of the passport of the user logged in), its text stands on the
+// passport's page as printed there, with nothing that looks like a box to
+// click or type into.
 PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const LoginControl& at) {
-    return PictureEditBox(w, id, at, "passbox");
+    EditBoxRecord box;
+    box.common = Common(w, id, RectOf(at), 2, "IBeam");
+    box.focused = w.AddString("passbox");
+    box.unfocused = w.AddString("passboxoff");
+    box.disabled = w.AddString(LockedBoxPicture(id));
+    return EditBoxObject(box);
 }
 
 // The photo: 24 frames; a click shows the next (after the last, the first).
@@ -468,12 +478,17 @@ void AddUserListPopup(PageDataWriter& w, std::uint32_t pageId, std::int32_t temp
     HotspotRecord close;
     close.common = Common(w, 3, QMCRect(width - 40, 0, width, 40), 2, "Hand");
     close.common.handlers = {HandlerRecord{KwEvt::on_click, {ClosePageAction(pageId)}}};
+    CollageButtonRecord ok;
+    ok.button.common = Common(w, 6, RectOf(kUserListOk), 1, "Hand");
+    ok.button.up = w.AddString("userokup");
+    ok.button.down = w.AddString("userokdn");
     GroupCollageRecord group;
     group.common = Common(w, 4, QMCRect(list.left, list.top, bar.left - 2, list.bottom), 2, nullptr);
     group.collage = 2;
     group.scrollBar = 5;
+    group.buttons = {6};
     panel.objects = {BitmapObject(backdrop), CollageObject(names), SampleListScrollBar(w, 5, bar),
-                     GroupCollageObject(group), HotspotObject(close)};
+                     CollageButtonObject(ok), GroupCollageObject(group), HotspotObject(close)};
     PageRecord page;
     page.pageType = KwPage::POPUP_PAGE;
     page.templateId = templateId;
@@ -563,16 +578,21 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     }
     ok = taken.Write(dir + "/passtaken.dib") && ok;
 
-    // The boxes: white with a frame when typing, paper-coloured otherwise,
-    // grey when read-only.
+    // The boxes: white with a frame where they take typing, the frame bold
+    // with the caret in the box; locked, each is the page under it.
     const int bw = kLoginNameBox.right - kLoginNameBox.left;
     const int bh = kLoginNameBox.bottom - kLoginNameBox.top;
-    const std::pair<const char*, std::uint8_t> boxes[] = {
-        {"passbox", CubeIndex(5, 5, 5)}, {"passboxoff", CubeIndex(5, 5, 3)}, {"passboxdis", CubeIndex(4, 4, 4)}};
-    for (const auto& [name, fill] : boxes) {
-        TitleBitmap box(bw, bh, fill);
-        box.FillRect(0, bh - 2, bw, bh, ink);
+    const std::pair<const char*, int> boxes[] = {{"passbox", 3}, {"passboxoff", 1}};
+    for (const auto& [name, frame] : boxes) {
+        TitleBitmap box(bw, bh, CubeIndex(5, 5, 5));
+        box.FrameRect(0, 0, bw, bh, frame, frame > 1 ? CubeIndex(0, 2, 5) : CubeIndex(2, 2, 3));
         ok = box.Write(dir + "/" + name + ".dib") && ok;
+    }
+    for (const auto& [id, at] : kLoginBoxes) {
+        TitleBitmap locked(at.right - at.left, at.bottom - at.top);
+        for (int y = 0; y < locked.Height(); ++y)
+            for (int x = 0; x < locked.Width(); ++x) locked.Set(x, y, pass.At(at.left + x, at.top + y));
+        ok = locked.Write(dir + "/" + LockedBoxPicture(id) + ".dib") && ok;
     }
 
     char file[32];
@@ -595,6 +615,9 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
             ok = pic.Write(dir + "/passchange" + suffix + ".dib") && ok;
         }
     }
+    // The lists' OK (the passport's and the postcards' pop-ups).
+    ok = ButtonPictures(dir, "userok", "OK", kUserListOk.right - kUserListOk.left, kUserListOk.bottom - kUserListOk.top,
+                        CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
     ok = ButtonPictures(dir, "newuser", "NEW USER", 160, 50, CubeIndex(4, 2, 0), CubeIndex(2, 1, 0)) && ok;
     ok = ButtonPictures(dir, "login", "LOG IN", 160, 50, CubeIndex(0, 4, 0), CubeIndex(0, 2, 0)) && ok;
     ok = ButtonPictures(dir, "passback", "<BACK", kLoginBack.right - kLoginBack.left, kLoginBack.bottom - kLoginBack.top,
@@ -606,6 +629,7 @@ bool WriteSampleAtlasLoginPictures(const std::string& dir) {
     TitleBitmap card(width, height, CubeIndex(1, 2, 4));
     card.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
     card.DrawText(20, 16, "CHOOSE A USER", 2, CubeIndex(5, 5, 5));
+    card.DrawText(20, 36, kUserListCall, 2, CubeIndex(5, 5, 5));
     card.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
     card.FrameRect(kUserList.left - 4, kUserList.top - 4, kUserList.right + 4, kUserList.bottom + 4, 2,
                    CubeIndex(5, 5, 5));

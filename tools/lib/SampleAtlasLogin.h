@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/DisplayObjectWriter.h"
@@ -58,6 +59,14 @@ constexpr LoginControl kLoginNameBox{140, 120, 430, 148};
 constexpr LoginControl kLoginAgeBox{140, 170, 430, 198};
 constexpr LoginControl kLoginAddressBoxes[3] = {
     {140, 220, 430, 248}, {140, 256, 430, 284}, {140, 292, 430, 320}};
+// The boxes by their objects' ids.
+constexpr std::pair<std::int32_t, LoginControl> kLoginBoxes[] = {{kLoginNameBoxId, kLoginNameBox},
+                                                                 {kLoginAgeBoxId, kLoginAgeBox},
+                                                                 {kLoginAddress1BoxId, kLoginAddressBoxes[0]},
+                                                                 {kLoginAddress2BoxId, kLoginAddressBoxes[1]},
+                                                                 {kLoginAddress3BoxId, kLoginAddressBoxes[2]}};
+// A locked box's picture: the passport's page where the box stands.
+inline std::string LockedBoxPicture(std::int32_t boxId) { return "passlocked" + std::to_string(boxId); }
 constexpr LoginControl kLoginPhoto{468, 120, 588, 270};
 // Under the photo the call to click it, which the read-only passport (the
 // logged-in user's, from the bar) covers, as its photo takes no click.
@@ -82,6 +91,12 @@ constexpr int kLoginOldestAge = 120;
 constexpr LoginControl kUserListPopup{170, 70, 470, 370};
 constexpr LoginControl kUserList{20, 60, 280, 260};  // pop-up coordinates
 constexpr int kUserListLineHeight = 20;
+// OK under the list (pop-up coordinates): it takes the name chosen, as a
+// double click or Enter does (Enter chooses only in a list that has a
+// button of its own).
+constexpr LoginControl kUserListOk{110, 267, 190, 296};
+// The line under a user list's title that says how to choose.
+constexpr const char* kUserListCall = "CLICK A NAME, THEN OK";
 // The scroll bar at the right of a list of users, inside its frame.
 constexpr int kUserListBarWidth = 16;
 // The title's text styles: the edit boxes' (the id every box's record has

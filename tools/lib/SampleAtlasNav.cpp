@@ -109,11 +109,18 @@ void AddBedroomPage(PageDataWriter& w) {
             Link(w, 6 + i, RectOf(BedroomActivityRect(i)), {ChangePageAction(kBedroomActivityPages[i].page, 2)}));
     // The quiz's level is the user's: as the bedroom opens for another user
     // than the one the level was reached by (the user logged in, whose name
-    // a hidden UserName box holds), the level starts again at the first.
+    // a hidden UserName box holds), that user's level is kept (the names of
+    // those who reached the second and the third level) and the new user's
+    // own level taken up again: the first, or the highest they reached.
     {
         constexpr std::int32_t kUserNameId = 40;
         constexpr std::int32_t kPropText = 31;
         constexpr std::int32_t kPropDisabled = 8;
+        constexpr std::int32_t kOperand = 18;
+        constexpr std::int32_t kEqual = 1;
+        constexpr std::int32_t kLess = 2;
+        constexpr std::int32_t kAdd = 7;
+        constexpr std::int32_t kContains = 16;
         EditBoxRecord name;
         name.common = Common(w, kUserNameId, QMCRect(0, 0, 0, 0), 0, "Arrow");
         name.common.visible = 0;
@@ -123,16 +130,36 @@ void AddBedroomPage(PageDataWriter& w) {
                                                  }});
         const ValueRecord user = ValueRecord::Object(kUserNameId, kPropText, 3);
         const ValueRecord quizUser = ValueRecord::Variable(kSampleQuizUserVariable, 3);
+        const ValueRecord level = ValueRecord::Variable(kSampleQuizLevelVariable, 1);
+        const ValueRecord reached[2] = {ValueRecord::Variable(kSampleQuizLevel2UsersVariable, 3),
+                                        ValueRecord::Variable(kSampleQuizLevel3UsersVariable, 3)};
+        const ValueRecord gap = ValueRecord::Text("\n");
         ScriptRecord script;
-        script.conditions = {ConditionRecord{1, Tokens({18, 18, 1}, {user, quizUser})}};
+        script.conditions = {ConditionRecord{1, Tokens({kOperand, kOperand, kEqual}, {user, quizUser})}};
         script.assignments = {
             {ExpressionRecord::Of(ValueRecord::Object(kUserNameId, kPropDisabled, 2)),
              ExpressionRecord::Of(ValueRecord::Logical(true))},
-            {ExpressionRecord::Of(ValueRecord::Variable(kSampleQuizLevelVariable, 1)),
-             ExpressionRecord::Of(ValueRecord::Number(1))},
+            {ExpressionRecord::Of(level), ExpressionRecord::Of(ValueRecord::Number(1))},
             {ExpressionRecord::Of(quizUser), ExpressionRecord::Of(user)}};
-        // The box takes no click; a name that is the level's user's keeps the level.
-        script.code = {4, 0, 2, 0, 6, 5, 4, 1, 4, 2};
+        for (std::int32_t n = 2; n <= 3; ++n) {
+            const ValueRecord& names = reached[n - 2];
+            // The level left reached n: the name it was reached by joins those of n.
+            script.conditions.push_back(
+                ConditionRecord{1, Tokens({kOperand, kOperand, kLess}, {ValueRecord::Number(n - 1), level})});
+            script.assignments.push_back(
+                {ExpressionRecord::Of(names), Tokens({kOperand, kOperand, kAdd, kOperand, kAdd}, {names, quizUser, gap})});
+            // The new user's name among those of n: their level is n.
+            script.conditions.push_back(ConditionRecord{
+                1, Tokens({kOperand, kOperand, kOperand, kAdd, kOperand, kAdd, kContains}, {names, gap, user, gap})});
+            script.assignments.push_back({ExpressionRecord::Of(level), ExpressionRecord::Of(ValueRecord::Number(n))});
+        }
+        // The box takes no click; a name that is the level's user's keeps
+        // the level. Conditions 1 and 3 and assignments 3 and 5 keep the
+        // level left; then the first level, conditions 2 and 4 and
+        // assignments 4 and 6 the new user's; last, whose level it is.
+        script.code = {4, 0, 2, 0, 6, 5,  // the same user: stop
+                       2, 1, 11, 4, 3, 2, 3, 16, 4, 5, 4, 1,  // kept; the first level
+                       2, 2, 23, 4, 4, 2, 4, 28, 4, 6, 4, 2};
         room.handlers = {HandlerRecord{KwEvt::on_open, {CommandAction(script)}}};
     }
     room.displayBased = true;
@@ -457,7 +484,7 @@ bool WriteSampleAtlasNavPictures(const std::string& dir) {
     } boxes[] = {{kAtlasPassportBox, "PASSPORT", CubeIndex(4, 1, 0)},
                  {kAtlasBedroomBox, "BEDROOM", CubeIndex(1, 2, 4)},
                  {kAtlasSampleBox, "SAMPLE", CubeIndex(0, 3, 1)},
-                 {kAtlasBackBox, "<BACK", CubeIndex(2, 2, 2)}};
+                 {kAtlasBackBox, "<BACK", CubeIndex(4, 0, 0)}};
     for (const auto& b : boxes) {
         atlas.FillRect(b.box.left, b.box.top, b.box.right, b.box.bottom, b.colour);
         atlas.FrameRect(b.box.left, b.box.top, b.box.right, b.box.bottom, 3, white);

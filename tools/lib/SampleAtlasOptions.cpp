@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 
 #include "tools/lib/HelpObjectRecords.h"
@@ -131,6 +132,34 @@ void AddOptionsPage(PageDataWriter& w) {
     panel.extra = [](QMCOutArchive& out) { out.WriteInt32(-1); };
     panel.objects.push_back(Picture(w, 20, kSampleOptionsWidth, kSampleOptionsHeight, "optpanel"));
 
+    // The other users, to delete one: a double click, Enter or DELETE asks
+    // first (DELETE A USER?), whose YES deletes the name chosen. The list
+    // is the panel's first, where the question's YES looks for it.
+    CollageRecord users;
+    users.common = Common(w, 25, kSampleUserList, 1, "Hand");
+    users.background = QMCColour(255, 255, 204);
+    users.dataSource = "UserData";
+    UserDataFields userFields;
+    userFields.mode = 1;  // the other users; a choice opens the question
+    userFields.pageId = kSampleDeleteUserPageId;
+    // In a face small enough that a name of the passport's 20 letters, all
+    // of the widest one, fits the list's width.
+    userFields.textStyleId = kSampleNamesTextStyle;
+    users.sourceFields = UserDataWriter(userFields);
+    panel.objects.push_back(CollageObject(users));
+    panel.objects.push_back(SampleListScrollBar(w, 28, kSampleUserListBar));
+    CollageButtonRecord remove;
+    remove.button.common = Common(w, 30, kSampleUserDelete, 2, "Hand");
+    remove.button.up = w.AddString("userdelup");
+    remove.button.down = w.AddString("userdeldn");
+    panel.objects.push_back(CollageButtonObject(remove));
+    GroupCollageRecord usersGroup;
+    usersGroup.common = Common(w, 29, kSampleUserList, 2, nullptr);
+    usersGroup.collage = 25;
+    usersGroup.scrollBar = 28;
+    usersGroup.buttons = {30};
+    panel.objects.push_back(GroupCollageObject(usersGroup));
+
     CollageRecord pictures;
     pictures.common = Common(w, 21, kSamplePictureList, 1, "Hand");
     pictures.background = QMCColour(255, 255, 255);
@@ -160,24 +189,6 @@ void AddOptionsPage(PageDataWriter& w) {
     panel.objects.push_back(CollageButtonObject(print));
     panel.objects.push_back(GroupCollageObject(group));
 
-    CollageRecord users;
-    users.common = Common(w, 25, kSampleUserList, 1, "Hand");
-    users.background = QMCColour(255, 255, 204);
-    users.dataSource = "UserData";
-    UserDataFields userFields;
-    userFields.mode = 2;  // the other users, as a list to look at
-    // In a face small enough that a name of the passport's 20 letters, all
-    // of the widest one, fits the list's width.
-    userFields.textStyleId = kSampleNamesTextStyle;
-    users.sourceFields = UserDataWriter(userFields);
-    panel.objects.push_back(CollageObject(users));
-    panel.objects.push_back(SampleListScrollBar(w, 28, kSampleUserListBar));
-    GroupCollageRecord usersGroup;
-    usersGroup.common = Common(w, 29, kSampleUserList, 2, nullptr);
-    usersGroup.collage = 25;
-    usersGroup.scrollBar = 28;
-    panel.objects.push_back(GroupCollageObject(usersGroup));
-
     std::int32_t id = 10;
     int n = 0;
     for (const SampleOptionCommand& c : kSampleOptionCommands) {
@@ -205,6 +216,24 @@ void AddOptionsPage(PageDataWriter& w) {
     page.name = w.AddString("options");
     page.panels = {PagePanelRecord{KwPanel::OptionPanel, panel}};
     w.SetBlock(static_cast<std::int32_t>(kSampleOptionsPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
+}
+
+// DELETE A USER?: YES deletes the user chosen in the options' list, with
+// all their cards, stickers and treks (navigation command 34, which closes
+// the question); NO closes it.
+void AddDeleteUserPage(PageDataWriter& w) {
+    PanelInstanceRecord panel;
+    panel.id = 1;
+    panel.displayBased = true;
+    panel.objects.push_back(Picture(w, 1, kSampleDeleteUserWidth, kSampleDeleteUserHeight, "userdelask"));
+    panel.objects.push_back(Button(w, 2, kSampleDeleteUserYes, "userdelyes", NavControlRecord(w, 34)));
+    panel.objects.push_back(Button(w, 3, kSampleDeleteUserNo, "userdelno", ClosePageAction(kSampleDeleteUserPageId)));
+    PageRecord page;
+    page.pageType = KwPage::POPUP_PAGE;
+    page.templateId = kSampleDeleteUserTemplate;
+    page.name = w.AddString("userdelask");
+    page.panels = {PagePanelRecord{KwPanel::Display, panel}};
+    w.SetBlock(static_cast<std::int32_t>(kSampleDeleteUserPageId), [page](QMCOutArchive& out) { WritePage(out, page); });
 }
 
 void AddCertificatePage(PageDataWriter& w) {
@@ -361,7 +390,10 @@ void AddSampleOptionsPages(PageDataWriter& w) {
     w.templates.push_back(PopupTemplate(kSampleCertificateTemplate, KwPanel::Display, kFactCertificateWidth,
                                         kFactCertificateHeight, (640 - kFactCertificateWidth) / 2, 60));
     AddFactPage(w);
+    w.templates.push_back(PopupTemplate(kSampleDeleteUserTemplate, KwPanel::Display, kSampleDeleteUserWidth,
+                                        kSampleDeleteUserHeight, kSampleDeleteUserLeft, kSampleDeleteUserTop));
     AddOptionsPage(w);
+    AddDeleteUserPage(w);
     AddCertificatePage(w);
 }
 
@@ -444,6 +476,23 @@ bool WriteSampleOptionsPictures(const std::string& dir) {
     ok = TitleBitmap(u.right - u.left, u.bottom - u.top, CubeIndex(5, 5, 4)).Write(dir + "/optname.dib") && ok;
     options.DrawText(kSamplePictureList.left, 52, "PICTURES", 2, CubeIndex(5, 5, 3));
     options.DrawText(kSampleUserList.left, 52, "USERS", 2, CubeIndex(5, 5, 3));
+    ok = WriteButtonPair(dir, "userdel", kSampleUserDelete.right - kSampleUserDelete.left,
+                         kSampleUserDelete.bottom - kSampleUserDelete.top, "DELETE", CubeIndex(4, 1, 0),
+                         CubeIndex(2, 0, 0)) &&
+         ok;
+    {
+        TitleBitmap ask(kSampleDeleteUserWidth, kSampleDeleteUserHeight, CubeIndex(3, 0, 0));
+        ask.FrameRect(0, 0, kSampleDeleteUserWidth, kSampleDeleteUserHeight, 3, kWhite);
+        ask.DrawText(16, 12, "DELETE THE USER CHOSEN?", 2, kWhite);
+        ask.DrawText(16, 36, "ALL THEIR CARDS, STICKERS", 2, kWhite);
+        ask.DrawText(16, 54, "AND TREKS GO TOO", 2, kWhite);
+        ok = ask.Write(dir + "/userdelask.dib") && ok;
+        for (const auto& [name, label, at] : {std::tuple{"userdelyes", "YES", kSampleDeleteUserYes},
+                                              std::tuple{"userdelno", "NO", kSampleDeleteUserNo}})
+            ok = WriteButtonPair(dir, name, at.right - at.left, at.bottom - at.top, label, CubeIndex(1, 1, 1),
+                                 CubeIndex(0, 0, 0)) &&
+                 ok;
+    }
     options.FrameRect(kSamplePictureList.left - 4, kSamplePictureList.top - 4, kSamplePictureList.right + 4,
                       kSamplePictureList.bottom + 4, 2, kWhite);
     options.FrameRect(kSampleUserList.left - 4, kSampleUserList.top - 4, kSampleUserListBar.right + 4,

@@ -26,6 +26,9 @@ constexpr std::uint32_t kSampleCertificatePageId = 282;  // template 82
 constexpr std::int32_t kSampleOptionsTemplate = 80;
 constexpr std::int32_t kSampleFactTemplate = 81;
 constexpr std::int32_t kSampleCertificateTemplate = 82;
+// DELETE A USER?, over the options (a pop-up, template 86).
+constexpr std::uint32_t kSampleDeleteUserPageId = 286;
+constexpr std::int32_t kSampleDeleteUserTemplate = 86;
 
 // The FACTS link on the navigation bar (to the fact page).
 constexpr SampleControl kSampleFactsLink{80, 440, 158, 460};
@@ -49,6 +52,17 @@ constexpr SampleControl kSamplePicturePrint{20, 262, 180, 294};
 constexpr SampleControl kSampleUserList{194, 70, 418, 230};
 constexpr SampleControl kSampleUserListBar{420, 70, 436, 230};
 constexpr SampleControl kSampleOptionsClose{536, 0, 576, 40};
+// DELETE, right of the user list's heading: it asks whether to delete the
+// user chosen, as a double click or Enter in the list does.
+constexpr SampleControl kSampleUserDelete{336, 43, 436, 66};
+// The question (window client coordinates), under the list, and its
+// buttons (pop-up coordinates).
+constexpr int kSampleDeleteUserWidth = 360;
+constexpr int kSampleDeleteUserHeight = 130;
+constexpr int kSampleDeleteUserLeft = 170;
+constexpr int kSampleDeleteUserTop = 262;
+constexpr SampleControl kSampleDeleteUserYes{30, 80, 150, 116};
+constexpr SampleControl kSampleDeleteUserNo{210, 80, 330, 116};
 // The logged-in user's name, in the pop-up's title band.
 constexpr SampleControl kSampleOptionsUserName{248, 8, 532, 32};
 // The navigation sounds' toggle (the help page's toggle pictures), under

@@ -43,6 +43,7 @@ enum RearObjectId : std::int32_t {
     kRearChooserDeadId = 6,  // CHOOSE WHO greyed, over CHOOSE WHO
     kRearNobodyNoteId = 7,   // nobody else to write to, under CHOOSE WHO
     kRearChooseNoteId = 8,   // choose who first, under CHOOSE WHO
+    kRearSignNoteId = 9,     // sign the card first, under CHOOSE WHO
     kRearAddresseeId = 10,
     kRearMessage1Id = 11,
     kRearSenderId = 16,
@@ -89,9 +90,10 @@ PanelObjectRecord Box(PageDataWriter& w, std::int32_t id, const SampleControl& a
 }
 
 // The script's opcodes, tokens, operators and the properties it uses.
+constexpr std::int32_t kOpEqual = 1;
 constexpr std::int32_t kOpIfFalse = 2;
-constexpr std::int32_t kOpJump = 3;
 constexpr std::int32_t kOpStatement = 4;
+constexpr std::int32_t kOpStop = 5;
 constexpr std::int32_t kOpTrigger = 6;
 constexpr std::int32_t kTokOperand = 18;
 constexpr std::int32_t kTokNot = 14;
@@ -109,14 +111,23 @@ ExpressionRecord Visible(std::int32_t object) {
 // SEND: a card goes to the user chosen with CHOOSE WHO, whose name the
 // choice locks in TO (navigation command 4), and then the board shows
 // again with the copy pinned. A card whose TO is empty, or holds a name
-// typed there, is not sent: a note says to choose who it goes to.
+// typed there, is not sent: a note says to choose who it goes to. Nor is a
+// card whose FROM is empty, which would come with no sender: a note says to
+// sign it.
 ActionRecord SendIfAddressed(PageDataWriter& w) {
+    constexpr std::int32_t kPropText = 31;
     ScriptRecord script;
-    script.conditions = {ConditionRecord{1, ExpressionRecord::Of(ValueRecord::Object(kRearAddresseeId, kPropDisabled,
-                                                                                     kLogical))}};
+    script.conditions = {
+        ConditionRecord{1, ExpressionRecord::Of(ValueRecord::Object(kRearAddresseeId, kPropDisabled, kLogical))},
+        ConditionRecord{1, Tokens({kTokOperand, kTokOperand, kOpEqual},
+                                  {ValueRecord::Object(kRearSenderId, kPropText, 3), ValueRecord::Text("")})}};
     script.actions = {NavControlRecord(w, 4), ChangePageAction(kPostcardBoardPageId, 0)};
-    script.assignments = {{Visible(kRearChooseNoteId), ExpressionRecord::Of(ValueRecord::Logical(true))}};
-    script.code = {kOpIfFalse, 0, 9, kOpTrigger, 0, kOpTrigger, 1, kOpJump, 11, kOpStatement, 0};
+    script.assignments = {{Visible(kRearChooseNoteId), ExpressionRecord::Of(ValueRecord::Logical(true))},
+                          {Visible(kRearSignNoteId), ExpressionRecord::Of(ValueRecord::Logical(true))}};
+    // Not addressed: the note to choose (14); not signed: the note to sign
+    // (6); else sent (9).
+    script.code = {kOpIfFalse, 0, 14, kOpIfFalse, 1, 9, kOpStatement, 1, kOpStop,
+                   kOpTrigger,  0, kOpTrigger, 1, kOpStop, kOpStatement, 0};
     return CommandAction(script);
 }
 
@@ -234,6 +245,7 @@ void AddRearPage(PageDataWriter& w) {
     panel.objects.push_back(DeadButton(w, kRearChooserDeadId, kPostcardChooser, "pcwhox"));
     panel.objects.push_back(DeadButton(w, kRearNobodyNoteId, kPostcardNote, "pcnobody"));
     panel.objects.push_back(DeadButton(w, kRearChooseNoteId, kPostcardNote, "pcchoose"));
+    panel.objects.push_back(DeadButton(w, kRearSignNoteId, kPostcardNote, "pcsign"));
     panel.handlers = {HandlerRecord{KwEvt::on_open, {GreyDeadButtons()}}};
     panel.displayBased = true;
     panel.extra = [](QMCOutArchive& out) {
@@ -390,10 +402,12 @@ bool WriteRear(const std::string& dir) {
         Button(dead, SampleControl{0, 0, w, h}, label, CubeIndex(3, 3, 3));
         ok = dead.Write(dir + "/" + name + ".dib") && ok;
     }
-    // The notes under CHOOSE WHO: nobody else to write to; choose who first.
+    // The notes under CHOOSE WHO: nobody else to write to; choose who first;
+    // sign first.
     const std::pair<const char*, std::array<const char*, 2>> notes[] = {
         {"pcnobody", {"NOBODY ELSE HAS A PASSPORT YET:", "MAKE ONE TO HAVE SOMEBODY TO WRITE TO"}},
-        {"pcchoose", {"CHOOSE WHO THE CARD GOES TO:", "CLICK CHOOSE WHO, THEN A NAME"}}};
+        {"pcchoose", {"CHOOSE WHO THE CARD GOES TO:", "CLICK CHOOSE WHO, THEN A NAME"}},
+        {"pcsign", {"SIGN THE CARD: TYPE YOUR NAME", "IN FROM, THEN SEND"}}};
     for (const auto& [name, lines] : notes) {
         const SampleControl& at = kPostcardNote;
         TitleBitmap note(at.right - at.left, at.bottom - at.top, paper);
@@ -445,6 +459,7 @@ bool WriteUsersPopup(const std::string& dir) {
     TitleBitmap pic(width, height, CubeIndex(0, 3, 2));
     pic.FrameRect(0, 0, width, height, 3, CubeIndex(5, 5, 5));
     pic.DrawText(20, 16, "SEND TO", 2, CubeIndex(5, 5, 5));
+    pic.DrawText(20, 36, kUserListCall, 2, CubeIndex(5, 5, 5));
     pic.DrawText(width - 28, 14, "X", 2, CubeIndex(5, 5, 5));
     const SampleControl& l = kPostcardUserList;
     pic.FrameRect(l.left - 4, l.top - 4, l.right + 4, l.bottom + 4, 2, CubeIndex(5, 5, 5));

@@ -636,7 +636,7 @@ TitleBitmap Note(const std::string& whose, int place, NoteHelp help, std::uint8_
     b.DrawText(24, 62, whose, 2, CubeIndex(3, 2, 1));
     DrawLines(b, 24, 84, lines, 2, Ink());
     if (help == NoteHelp::Words) {
-        DrawLines(b, 24, 170, {"NO MAP FOR A PATHFINDER:", "THE WORDS ALONE LEAD YOU"}, 1, CubeIndex(3, 2, 1));
+        DrawLines(b, 24, 170, {"NO MAP FOR A PATHFINDER:", "THE WORDS ALONE LEAD YOU"}, 2, CubeIndex(3, 2, 1));
     } else {
         // The trek map, small, with the place marked: where the route leads.
         const int left = 24;

@@ -142,8 +142,14 @@ void AddSampleTitleState(PageDataWriter& w) {
     logbookPlace.strings = {""};
     VariableRecord quizUser = logbookPlace;
     quizUser.id = kSampleQuizUserVariable;
+    VariableRecord level2Users = logbookPlace;
+    level2Users.id = kSampleQuizLevel2UsersVariable;
+    level2Users.strings = {"\n"};
+    VariableRecord level3Users = level2Users;
+    level3Users.id = kSampleQuizLevel3UsersVariable;
     ScriptTablesRecord tables;
-    tables.globals1 = {mousePoint, moviesSeen, trekPart, trekNumber, quizLevel, quizScore, logbookPlace, quizUser};
+    tables.globals1 = {mousePoint, moviesSeen,   trekPart, trekNumber,  quizLevel,
+                       quizScore,  logbookPlace, quizUser, level2Users, level3Users};
     // ReadProfileInt(section, key, default, file): a built-in, so no code.
     ProcedureRecord readProfileInt;
     readProfileInt.id = kSampleReadProfileIntProcedure;

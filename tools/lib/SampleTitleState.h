@@ -40,6 +40,11 @@ constexpr std::int32_t kSampleQuizScoreVariable = 9100;
 constexpr std::int32_t kSampleLogbookPlaceVariable = 9101;
 // And the bedroom's: the name of the user the quiz's level is for.
 constexpr std::int32_t kSampleQuizUserVariable = 9103;
+// And the names of the users who have reached the quiz's second and third
+// levels, each between line breaks (which no name holds), so that each user
+// keeps their own level when another has played in between.
+constexpr std::int32_t kSampleQuizLevel2UsersVariable = 9104;
+constexpr std::int32_t kSampleQuizLevel3UsersVariable = 9105;
 // The engine's built-in that reads a number from an INI file of the title's
 // folder: ReadProfileInt(section, key, default, file name).
 constexpr std::int32_t kSampleReadProfileIntProcedure = 9200;
