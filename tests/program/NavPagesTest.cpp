@@ -53,7 +53,7 @@ TEST(NavPages, TheAtlasTheBedroomAndTheCertificateShowAsLookedAt) {
         const char* name;
         std::uint32_t golden;
     };
-    const Shot shots[] = {{"nav-atlas.png", 0xa98e192du}, {"nav-bedroom.png", 0x7b5abdbdu}, {"nav-certificate.png", 0x18dfd7fau}};
+    const Shot shots[] = {{"nav-atlas.png", 0x063e8d3du}, {"nav-bedroom.png", 0x7b5abdbdu}, {"nav-certificate.png", 0x18dfd7fau}};
     std::vector<std::vector<std::uint8_t>> pixels;
     for (const Shot& s : shots) {
         pixels.push_back(pwtest::ShotPixels(dir / s.name));

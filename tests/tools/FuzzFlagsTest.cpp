@@ -13,23 +13,23 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(FuzzFlags, DefaultsTheCommandLineDoesNotName) {
-    const std::string defaults = "-max_len=262144 -len_control=0";
+    const std::string defaults = "-max_len=524288 -len_control=0";
     struct Case {
         const char* what;
         Words given;
         Words run;
     };
     const Case cases[] = {
-        {"a bare run", {"fuzz_page_data"}, {"fuzz_page_data", "-max_len=262144", "-len_control=0"}},
+        {"a bare run", {"fuzz_page_data"}, {"fuzz_page_data", "-max_len=524288", "-len_control=0"}},
         {"folders",
          {"fuzz_page_data", "found/", "seeds/"},
-         {"fuzz_page_data", "-max_len=262144", "-len_control=0", "found/", "seeds/"}},
+         {"fuzz_page_data", "-max_len=524288", "-len_control=0", "found/", "seeds/"}},
         {"its own longest input",
          {"fuzz_page_data", "-max_len=4096", "found/"},
          {"fuzz_page_data", "-len_control=0", "-max_len=4096", "found/"}},
         {"its own length control",
          {"fuzz_page_data", "found/", "-len_control=100"},
-         {"fuzz_page_data", "-max_len=262144", "found/", "-len_control=100"}},
+         {"fuzz_page_data", "-max_len=524288", "found/", "-len_control=100"}},
         {"both its own",
          {"fuzz_page_data", "-len_control=5", "-max_len=9"},
          {"fuzz_page_data", "-len_control=5", "-max_len=9"}},
@@ -39,7 +39,7 @@ TEST(FuzzFlags, DefaultsTheCommandLineDoesNotName) {
         {"look-alikes",
          {"fuzz_page_data", "-max_len_x=1", "-len_control", "dir/-max_len=1", "-ignore_remaining_args=1",
           "-max_len=1"},
-         {"fuzz_page_data", "-max_len=262144", "-len_control=0", "-max_len_x=1", "-len_control", "dir/-max_len=1",
+         {"fuzz_page_data", "-max_len=524288", "-len_control=0", "-max_len_x=1", "-len_control", "dir/-max_len=1",
           "-ignore_remaining_args=1", "-max_len=1"}},
     };
     for (const Case& c : cases) {
