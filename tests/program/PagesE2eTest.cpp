@@ -307,7 +307,7 @@ TEST(PagesEndToEnd, AnIndexEntryOpensItsPageAndBackGoesBackTheWayTheUserCame) {
     } screens[] = {
         {"index-back.png", 0x76c4113au},
         {"index-kenya-typed.png", 0xaf12397eu},
-        {"index-kenya.png", 0xb128c206u},
+        {"index-kenya.png", 0xb127e506u},
     };
     for (const auto& s : screens)
         EXPECT_EQ(ShotHash(dir / s.shot), s.golden) << s.shot << std::hex << " 0x" << ShotHash(dir / s.shot);

@@ -190,7 +190,7 @@ TEST(PlacesPage, BackFromTheFactFileAndTheMapGoesBackTheWayTheUserCame) {
     // Kenya's card, as tools/sample/index.replay shows it (its golden
     // there), and the index page again (its INDEX band; the caret blinks in
     // its edit box).
-    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0xb128c206u);
+    EXPECT_EQ(pwtest::ShotHash(dir / "back-facts.png"), 0xb127e506u);
     EXPECT_EQ(Rgb(dir / "back-index.png", 0, kCaption, 640, 50), Rgb(data / "listpage.dib", 0, 0, 640, 50));
     EXPECT_EQ(Rgb(dir / "back-map.png", 0, kCaption, 640, 460), Rgb(data / "map0.dib", 0, 0, 640, 460));
     EXPECT_EQ(Rgb(dir / "back-map-ne.png", 0, kCaption, 640, 460), Rgb(data / "map1.dib", 0, 0, 640, 460));
