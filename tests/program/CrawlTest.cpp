@@ -494,6 +494,14 @@ const std::vector<Planted> kPlanted = {
      "",
      "FOUND: dead 1:one/1.5.tab2",
      "dead 1:one/1.5.tab0"},
+    // Page three, which no click opens, plays a wave that is missing: the
+    // file check names it from inside the action that asks for it.
+    {"a missing wave named only inside an action",
+     {{1, "one", {}}, {3, "three", {Button{3, kMiddle, Does::Wave}}}},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing nowave",
+     ""},
     // Two buttons open page four, whose picture is missing: one fault, one
     // finding, at the click that shows it first.
     {"one missing picture shown by two clicks",

@@ -26,6 +26,7 @@
 #include "app/QMCApp.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -377,7 +378,7 @@ std::string BoxFault(const std::string& box) {
     std::istringstream words(box);
     for (std::string word; words >> word;) {
         while (!word.empty() && std::strchr(".,;:\"'", word.back()) != nullptr) word.pop_back();
-        if (word.find('\\') != std::string::npos && word.find('.') != std::string::npos) return "missing " + FileKey(word);
+        if (word.find('\\') != std::string::npos && !FileKey(word).empty()) return "missing " + FileKey(word);
     }
     return "box " + box;
 }
@@ -584,6 +585,10 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         C().printedBefore = PrintedFiles();
         C().media.reset();
         C().media = std::make_unique<plat::debug::Capture>(std::vector<plat::debug::Channel>{plat::debug::Channel::Media});
+        // A try's boxes and dialogs are the crawl's to name, once, in its
+        // findings: the program's own line for each, in every try that
+        // shows it, would repeat them.
+        plat::SetReportOnStandardError(false);
         setUp();
         Play(commands);
         throw ChildStarted{};
@@ -1362,6 +1367,31 @@ void CheckPagesReached() {
     }
 }
 
+// The file a string of the page data names, lower case with '/' between
+// folders, from the data folder on ("" where it names none): one with a
+// folder's backslash or a media file's extension, of a name's characters.
+std::string FileNamed(const char* bytes, int length) {
+    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
+    if (bytes == nullptr || length <= 0 || length > 80) return "";
+    std::string name(bytes, static_cast<std::size_t>(length));
+    for (char& ch : name) {
+        if (ch == '\\') ch = '/';
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && (ch == 0 || std::strchr("/._-", ch) == nullptr))
+            return "";
+    }
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name.empty() || name.back() == '/' || name.find("..") != std::string::npos ||
+        std::none_of(name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+        return "";
+    const std::size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    bool media = false;
+    for (const char* m : kMedia) media = media || ext == m;
+    const bool folder = bytes[0] == '\\' || name.find('/') != std::string::npos;
+    return media || folder ? name : "";
+}
+
 // Every file the page data names (a string with a folder's backslash or a
 // media file's extension) is in the title's folder, whatever state would
 // ask for it: a name without its extension may have any.
@@ -1385,28 +1415,32 @@ void CheckFilesNamed() {
                 return true;
         return false;
     };
-    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
     QMCPageData* data = QMCPageData::GetCurrent();
     for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
         const QMCBaseString text = data->GetTableString(i);
-        if (text.GetLength() <= 0 || text.GetLength() > 80) continue;
-        std::string name(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()));
-        bool plain = true;
-        for (char& ch : name) {
-            if (ch == '\\') ch = '/';
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && std::strchr("/._-", ch) == nullptr) plain = false;
-        }
-        while (!name.empty() && name[0] == '/') name.erase(0, 1);
-        if (!plain || name.empty() || name.back() == '/' || name.find("..") != std::string::npos) continue;
-        const std::size_t dot = name.rfind('.');
-        const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-        bool media = false;
-        for (const char* m : kMedia) media = media || ext == m;
-        const bool folder = text.GetBuffer()[0] == '\\' || name.find('/') != std::string::npos;
-        if (!media && !folder) continue;
-        if (!named(name))
+        const std::string name = FileNamed(text.GetBuffer(), text.GetLength());
+        if (!name.empty() && !named(name))
             Finding("missing " + name, "named by the title's page data, and not in its folder", "missing " + FileKey(name));
+    }
+    // The names the records hold in themselves (a movie's or a sound's in
+    // an action, a bar's pictures): each string of the data region, as an
+    // archive writes one (its 16-bit length, high byte first, then its bytes).
+    std::vector<char> region;
+    std::int32_t first = -1;
+    for (std::int32_t block = 0; data != nullptr && block < data->GetBlockCount(); ++block)
+        if (first < 0 || data->GetBlockOffset(block) < data->GetBlockOffset(first)) first = block;
+    if (QMCArchive* archive = first >= 0 ? data->SeekPageData(first) : nullptr; archive != nullptr) {
+        region.resize(archive->Remaining());
+        archive->Read(region.data(), static_cast<std::int32_t>(region.size()));
+        if (archive->Fail() != 0) region.clear();
+    }
+    for (std::size_t i = 0; i + 2 < region.size(); ++i) {
+        const int length = static_cast<unsigned char>(region[i]) << 8 | static_cast<unsigned char>(region[i + 1]);
+        if (length < 1 || length > 80 || i + 2 + static_cast<std::size_t>(length) > region.size()) continue;
+        const std::string name = FileNamed(region.data() + i + 2, length);
+        if (!name.empty() && !named(name))
+            Finding("missing " + name, "named inside a record of the title's page data, and not in its folder",
+                    "missing " + FileKey(name));
     }
     // The names the program makes itself, a family at a time (the poster's
     // animation for each trek, the sounds of a trek's photos and finds):
