@@ -176,6 +176,10 @@ struct Crawl {
     // A try: the state it was made in and the target.
     std::string from;
     std::string target;
+    // The try's target, and, in a walk back come to the start, whether the
+    // start's way on is being clicked again (see ClickStartAgain).
+    Target by;
+    bool startAgain = false;
     // A walk back: the index in the path of the state it is to arrive at.
     int walkTo = -1;
     // A try of two parts: run once the first part's commands have settled;
@@ -188,10 +192,6 @@ struct Crawl {
     std::string next;
     int lost = 0;
     bool hashFolders = false;
-    // A try's target (set where the try may go on to explore), and, in a
-    // walk back come to the start, whether its way on is being clicked again.
-    Target by;
-    bool startAgain = false;
 };
 
 Crawl& C() {
@@ -282,18 +282,13 @@ void Append(const std::string& line) {
 
 // Whether the fault is new to the crawl (in whichever of its processes it
 // was found); noted as found.
-// A text's hash added to a shared set of them: whether it was new.
-bool AddNew(std::uint64_t* keys, int* count, int max, const std::string& text) {
-    const std::uint64_t key = std::hash<std::string>()(text);
-    for (int i = 0; i < *count; ++i)
-        if (keys[i] == key) return false;
-    if (*count < max) keys[(*count)++] = key;
-    return true;
-}
-
 bool NewFault(const std::string& fault) {
     Shared* s = C().shared;
-    return s == nullptr || AddNew(s->fault, &s->faults, kMaxFaults, fault);
+    if (s == nullptr) return true;
+    const std::uint64_t key = std::hash<std::string>()(fault);
+    if (std::find(s->fault, s->fault + s->faults, key) != s->fault + s->faults) return false;
+    if (s->faults < kMaxFaults) s->fault[s->faults++] = key;
+    return true;
 }
 
 // A finding goes to the report and is printed at once, so that a run cut
@@ -668,7 +663,11 @@ void AddWay(const std::string& state, const std::string& target, const std::stri
 // Whether the other way in, from one state to another, is new.
 bool NewPair(const std::string& from, const std::string& to) {
     Shared& s = *C().shared;
-    return AddNew(s.pair, &s.pairs, kMaxPairs, from + "\n" + to);
+    const std::uint64_t key = std::hash<std::string>()(from + "\n" + to);
+    for (int i = 0; i < s.pairs; ++i)
+        if (s.pair[i] == key) return false;
+    if (s.pairs < kMaxPairs) s.pair[s.pairs++] = key;
+    return true;
 }
 
 // Pages listed as one ("same A B") count as the first.
@@ -1082,6 +1081,7 @@ void Explore() {
             c.role = Role::Look;
             c.from = here;
             c.target = t.name;
+            c.by = t;
             ScrollInto(t);
         };
     };
