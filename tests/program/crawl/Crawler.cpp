@@ -829,6 +829,40 @@ void ReportWalk(int stray, const Outcome& first, const std::string& how) {
                 " does not lead on to " + to.state);
 }
 
+// A walk back come to the start from a pop-up over it, which it closed:
+// the start's object that opened the pop-up is clicked again, as the user
+// goes on from there. Once for each pop-up, on the walk from it. Answers
+// whether it clicked.
+bool ClickStartAgain() {
+    Crawl& c = C();
+    if (c.path.size() != 2 || c.walkTo != 0) return false;
+    const Step& start = c.path[0];
+    const Step& popup = c.path[1];
+    const Target& t = popup.by;
+    if (popup.state.rfind(start.state + "+", 0) != 0 || t.name.empty() || t.key != 0 || t.typing || t.drag ||
+        t.form || t.scrollList != nullptr || OnePage(StateName()) != OnePage(start.state))
+        return false;
+    // The crawl's own test plants a close that leaves the start dead.
+    const std::vector<std::string> pages = PagesOf(popup.state);
+    if (c.options.plantKind == "dead" && std::find(pages.begin(), pages.end(), c.options.plantPage) != pages.end())
+        plat::EnableWindow(QMCMainFrame::GetMainWindow(), 0);
+    c.startAgain = true;
+    Play(ClickOnce(t));
+    return true;
+}
+
+// The start's object clicked again (see ClickStartAgain): it opens the
+// pop-up as it did at first.
+void CheckStartAgain() {
+    const Crawl& c = C();
+    const Step& popup = c.path[1];
+    const std::string now = StateName();
+    if (OnePage(now) == OnePage(popup.state)) return;
+    Finding("dead-after " + popup.by.name + " > " + popup.state,
+            popup.state + " closed by " + At(popup.back) + ", then " + At(popup.by) + " leads to " + now +
+                ", where at first it opened " + popup.state);
+}
+
 void Explore();
 
 // Tries a page reached another way, with another page beneath: its way back
@@ -1257,40 +1291,6 @@ void AfterTry() {
         c.path.push_back(s);
         TryOtherWayIn();
     }
-}
-
-// A walk back come to the start from a pop-up over it, which it closed:
-// the start's object that opened the pop-up is clicked again, as the user
-// goes on from there. Once for each pop-up, on the walk from it. Answers
-// whether it clicked.
-bool ClickStartAgain() {
-    Crawl& c = C();
-    if (c.path.size() != 2 || c.walkTo != 0) return false;
-    const Step& start = c.path[0];
-    const Step& popup = c.path[1];
-    const Target& t = popup.by;
-    if (popup.state.rfind(start.state + "+", 0) != 0 || t.name.empty() || t.key != 0 || t.typing || t.drag ||
-        t.form || t.scrollList != nullptr || OnePage(StateName()) != OnePage(start.state))
-        return false;
-    // The crawl's own test plants a close that leaves the start dead.
-    const std::vector<std::string> pages = PagesOf(popup.state);
-    if (c.options.plantKind == "dead" && std::find(pages.begin(), pages.end(), c.options.plantPage) != pages.end())
-        plat::EnableWindow(QMCMainFrame::GetMainWindow(), 0);
-    c.startAgain = true;
-    Play(ClickOnce(t));
-    return true;
-}
-
-// The start's object clicked again (see ClickStartAgain): it opens the
-// pop-up as it did at first.
-void CheckStartAgain() {
-    const Crawl& c = C();
-    const Step& popup = c.path[1];
-    const std::string now = StateName();
-    if (OnePage(now) == OnePage(popup.state)) return;
-    Finding("dead-after " + popup.by.name + " > " + popup.state,
-            popup.state + " closed by " + At(popup.back) + ", then " + At(popup.by) + " leads to " + now +
-                ", where at first it opened " + popup.state);
 }
 
 // A walk back's process, its click settled: answers the exit code, or -1
