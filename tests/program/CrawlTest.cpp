@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/FactsRecords.h"
@@ -40,8 +41,9 @@ const QMCRect kMiddle(260, 200, 380, 240);
 const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
-// the program, play a wave, open a pop-up page, close its own pop-up page.
-enum class Does { To, Back, Quit, Wave, Open, Close };
+// the program, play a wave, open a pop-up page, close its own pop-up page,
+// play an animation whose file cannot be read.
+enum class Does { To, Back, Quit, Wave, Open, Close, Pics };
 
 struct Button {
     std::int32_t id;
@@ -199,6 +201,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Wave  ? pwtools::PlayWaveRecord("\\nowave")
                                        : b.does == Does::Open  ? pwtools::OpenPageAction(b.to, 0)
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
+                                       : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
                                                                : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
@@ -283,6 +286,7 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     ok = ok && (!panes || WritePanePictures(data));
     for (const Page& p : pages)
         if (!p.azBar.empty()) ok = ok && WriteAZBarPictures(data, p.azBar);
+    ok = ok && pwtools::WriteFileBytes((data / "broken.ani").string(), "not an animation", error);
     return ok;
 }
 
@@ -532,6 +536,18 @@ const std::vector<Planted> kPlanted = {
      "",
      "",
      "click 560 400\nwait 2000\nclick 80 400\nwait 2000\n",
+     2},
+    // The log-in replay's click plays an animation that cannot be read: its
+    // box (an OK box: the title goes on) is a finding, where no try shows it.
+    {"a message box during the log-in that the title goes on from",
+     {{1, "one", {Button{3, kMiddle, Does::Pics}}}},
+     {},
+     "",
+     "FOUND: box (log-in) [1043]",
+     "",
+     "",
+     "",
+     "click 320 220\nwait 2000\n",
      2},
     {"a log-in replay that logs nobody in", kFirst, {"four"}, "", "pw32_crawl: the log-in replay logged nobody in", "",
      "", "", "wait 500\n", 2},

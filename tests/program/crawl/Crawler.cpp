@@ -1480,12 +1480,13 @@ void CheckFilesNamed() {
 // try shows it.
 void CheckStart() {
     Crawl& c = C();
+    if (const auto& log = plat::GetMessageBoxLog(); !log.empty()) {
+        const std::string box = log.front().caption + ": " + log.front().text;
+        Finding("box " + std::string(c.options.login.empty() ? "(start)" : "(log-in)") + " " + BoxKey(box),
+                (c.options.login.empty() ? "on the title's start: " : "on the log-in replay's way: ") + box,
+                BoxFault(box));
+    }
     if (!c.options.login.empty() && !LoggedIn()) StoppedBeforeCrawl("the log-in replay logged nobody in");
-    const auto& log = plat::GetMessageBoxLog();
-    if (log.empty()) return;
-    const std::string box = log.front().caption + ": " + log.front().text;
-    Finding("box " + std::string(c.options.login.empty() ? "(start)" : "(log-in)") + " " + BoxKey(box),
-            (c.options.login.empty() ? "on the title's start: " : "on the log-in replay's way: ") + box, BoxFault(box));
 }
 
 int Finish() {
