@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/DataVersionFile.h"
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/FactsRecords.h"
@@ -40,8 +41,9 @@ const QMCRect kMiddle(260, 200, 380, 240);
 const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
-// the program, play a wave, open a pop-up page, close its own pop-up page.
-enum class Does { To, Back, Quit, Wave, Open, Close };
+// the program, play a wave, open a pop-up page, close its own pop-up page,
+// play an animation whose file cannot be read.
+enum class Does { To, Back, Quit, Wave, Open, Close, Pics };
 
 struct Button {
     std::int32_t id;
@@ -199,6 +201,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Wave  ? pwtools::PlayWaveRecord("\\nowave")
                                        : b.does == Does::Open  ? pwtools::OpenPageAction(b.to, 0)
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
+                                       : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
                                                                : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
@@ -283,6 +286,7 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     ok = ok && (!panes || WritePanePictures(data));
     for (const Page& p : pages)
         if (!p.azBar.empty()) ok = ok && WriteAZBarPictures(data, p.azBar);
+    ok = ok && pwtools::WriteFileBytes((data / "broken.ani").string(), "not an animation", error);
     return ok;
 }
 
@@ -299,12 +303,17 @@ protected:
     }
     // Runs the crawl with the known list's text (and more of its options in
     // `args`); answers its exit code and keeps what it printed in out_.
-    int Run(const std::string& known, const std::string& form = "", const std::string& args = "") {
+    int Run(const std::string& known, const std::string& form = "", const std::string& args = "",
+            const std::string& login = "") {
         std::ofstream(dir_ / "known.txt") << known;
         std::string formArg;
         if (!form.empty()) {
             std::ofstream(dir_ / "form.replay") << form;
             formArg = " --form 1=" + (dir_ / "form.replay").string();
+        }
+        if (!login.empty()) {
+            std::ofstream(dir_ / "login.replay") << login;
+            formArg += " --login " + (dir_ / "login.replay").string();
         }
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " PW_BINARY_DIR "/pw32_crawl --name test --data " +
                                 (dir_ / "title").string() + " --work " + (dir_ / "work").string() + " --known " +
@@ -340,6 +349,8 @@ struct Planted {
     const char* notFound;  // not printed ("" for none)
     const char* form = "";  // a replay tried as a form on page one ("" for none)
     const char* args = "";  // more of the crawl's options ("" for none)
+    const char* login = "";  // a log-in replay played before the crawl ("" for none)
+    int code = 1;  // the crawl's exit code where it finds something
 };
 
 const std::vector<Planted> kPlanted = {
@@ -487,6 +498,59 @@ const std::vector<Planted> kPlanted = {
      "",
      "FOUND: dead 1:one/1.5.tab2",
      "dead 1:one/1.5.tab0"},
+    // Page three, which no click opens, plays a wave that is missing: the
+    // file check names it from inside the action that asks for it.
+    {"a missing wave named only inside an action",
+     {{1, "one", {}}, {3, "three", {Button{3, kMiddle, Does::Wave}}}},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing nowave",
+     ""},
+    // Two buttons open page four, whose picture is missing: one fault, one
+    // finding, at the click that shows it first.
+    {"one missing picture shown by two clicks",
+     {{1, "one", {To(3, kLeft, 4), To(4, kRight, 4)}}, {4, "four", {Back(3, kMiddle)}}},
+     {"four"},
+     "",
+     "FOUND: box 1:one/1.3 [1001]",
+     "FOUND: box 1:one/1.4"},
+    // Once the pop-up over page one is closed, page one takes no click: the
+    // crawl plants this, on the walk back from the pop-up.
+    {"a start page left dead by a pop-up's close",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "",
+     "FOUND: dead-after 1:one/1.3 > 1:one+3:three",
+     "",
+     "",
+     "--plant dead=3:three"},
+    // The log-in replay goes on to page four, whose missing picture shows a
+    // box; answered Abort, it ends the program before the crawl began.
+    {"a message box during the log-in that ends the program",
+     kFirst,
+     {"four"},
+     "",
+     "pw32_crawl: the title ended during the log-in replay, after the message box \"",
+     "",
+     "",
+     "",
+     "click 560 400\nwait 2000\nclick 80 400\nwait 2000\n",
+     2},
+    // The log-in replay's click plays an animation that cannot be read: its
+    // box (an OK box: the title goes on) is a finding, where no try shows it.
+    {"a message box during the log-in that the title goes on from",
+     {{1, "one", {Button{3, kMiddle, Does::Pics}}}},
+     {},
+     "",
+     "FOUND: box (log-in) [1043]",
+     "",
+     "",
+     "",
+     "click 320 220\nwait 2000\n",
+     2},
+    {"a log-in replay that logs nobody in", kFirst, {"four"}, "", "pw32_crawl: the log-in replay logged nobody in", "",
+     "", "", "wait 500\n", 2},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
@@ -497,9 +561,9 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
         for (const Page& page : p.pages)
             if (page.id != 2) known += "open " + std::to_string(page.id) + ":" + page.name + " | planted\n";
         known += p.known;
-        const int code = Run(known, p.form, p.args);
+        const int code = Run(known, p.form, p.args, p.login);
         if (p.found[0] != 0) {
-            EXPECT_EQ(code, 1) << out_;
+            EXPECT_EQ(code, p.code) << out_;
             EXPECT_NE(out_.find(p.found), std::string::npos) << p.found << "\n" << out_;
         }
         if (p.notFound[0] != 0) {

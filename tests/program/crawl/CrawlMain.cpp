@@ -10,7 +10,7 @@
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
-//              [--plant stuck|crashed|frame=PAGE] [/start=N]
+//              [--plant stuck|crashed|frame|dead=PAGE] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
@@ -23,8 +23,9 @@
 // the page ("ID:name") open never settles ("stuck") or ends by a signal
 // ("crashed"), or where the page is open, a close by the window's frame
 // (its close box, Alt+F4, the system menu's Close) never reaches the program
-// ("frame"), so that the test sees the crawl find these kinds; no title's
-// data makes the program do any of them.
+// ("frame"), or, once the pop-up (the page) over the start is closed, the
+// start takes no click ("dead"), so that the test sees the crawl find these
+// kinds, which its small titles cannot make the program do.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +103,8 @@ int main(int argc, char** argv) {
             const std::string plant = value();
             const std::size_t eq = plant.find('=');
             const std::string kind = plant.substr(0, eq);
-            if (eq == std::string::npos || eq + 1 == plant.size() || (kind != "stuck" && kind != "crashed" && kind != "frame")) {
-                std::fprintf(stderr, "pw32_crawl: --plant needs stuck=PAGE, crashed=PAGE or frame=PAGE\n");
+            if (eq == std::string::npos || eq + 1 == plant.size() || (kind != "stuck" && kind != "crashed" && kind != "frame" && kind != "dead")) {
+                std::fprintf(stderr, "pw32_crawl: --plant needs stuck=PAGE, crashed=PAGE, frame=PAGE or dead=PAGE\n");
                 return 2;
             }
             options.plantKind = kind;
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
         std::fprintf(stderr,
                      "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
-                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed=PAGE]\n");
+                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE]\n");
         return 2;
     }
     std::error_code ec;

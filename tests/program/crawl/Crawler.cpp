@@ -26,6 +26,7 @@
 #include "app/QMCApp.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageData.h"
+#include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -106,6 +107,7 @@ struct Spot {
 constexpr int kMaxStates = 600;
 constexpr int kMaxWays = 120;
 constexpr int kMaxPairs = 4096;
+constexpr int kMaxFaults = 1024;
 struct Way {
     char target[96];
     char leads[480];
@@ -134,6 +136,8 @@ struct Shared {
     StateRecord state[kMaxStates];
     int pairs;
     std::uint64_t pair[kMaxPairs];  // the other ways in tried
+    int faults;
+    std::uint64_t fault[kMaxFaults];  // the faults found (see Finding)
 };
 
 enum class Role { Root, Look, Explore, Second, Walk };
@@ -147,6 +151,7 @@ struct Step {
     bool named = false;
     Target back;
     std::string cameBy;  // the click that led here
+    Target by;           // that click's target
     bool cameBack = false;  // reached by going back: it needs no way back
 };
 
@@ -171,6 +176,10 @@ struct Crawl {
     // A try: the state it was made in and the target.
     std::string from;
     std::string target;
+    // The try's target, and, in a walk back come to the start, whether the
+    // start's way on is being clicked again (see ClickStartAgain).
+    Target by;
+    bool startAgain = false;
     // A walk back: the index in the path of the state it is to arrive at.
     int walkTo = -1;
     // A try of two parts: run once the first part's commands have settled;
@@ -271,10 +280,33 @@ void Append(const std::string& line) {
     ::close(fd);
 }
 
+// Whether the fault is new to the crawl (in whichever of its processes it
+// was found); noted as found.
+bool NewFault(const std::string& fault) {
+    Shared* s = C().shared;
+    if (s == nullptr) return true;
+    const std::uint64_t key = std::hash<std::string>()(fault);
+    if (std::find(s->fault, s->fault + s->faults, key) != s->fault + s->faults) return false;
+    if (s->faults < kMaxFaults) s->fault[s->faults++] = key;
+    return true;
+}
+
 // A finding goes to the report and is printed at once, so that a run cut
-// short still shows what it found.
-void Finding(const std::string& key, const std::string& detail) {
-    Append("finding\t" + key + "\t" + detail);
+// short still shows what it found. One fault is one finding: `fault` names
+// it where other findings may follow from it (a missing file, a box's
+// words; the key where empty), and a finding of a fault already found,
+// whatever its key, is noted in the report only, as following from the
+// first, which shows the click that showed it first.
+void Finding(const std::string& key, const std::string& detail, const std::string& fault = "") {
+    const std::string of = fault.empty() ? key : fault;
+    // (A report line each: a box's words may hold line breaks.)
+    std::string line = key + "\t" + of + "\t" + detail;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (!NewFault(of)) {
+        Append("also\t" + line);
+        return;
+    }
+    Append("finding\t" + line);
     const auto k = C().known.find(key);
     if (k != C().known.end())
         std::printf("known: %s (%s)\n", key.c_str(), k->second.c_str());
@@ -333,6 +365,17 @@ std::string FileKey(std::string name) {
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
     return name;
+}
+
+// A message box's fault: the file it names (as "missing NAME" names it),
+// else its words.
+std::string BoxFault(const std::string& box) {
+    std::istringstream words(box);
+    for (std::string word; words >> word;) {
+        while (!word.empty() && std::strchr(".,;:\"'", word.back()) != nullptr) word.pop_back();
+        if (word.find('\\') != std::string::npos && !FileKey(word).empty()) return "missing " + FileKey(word);
+    }
+    return "box " + box;
 }
 
 int PrintedFiles() {
@@ -537,6 +580,10 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         C().printedBefore = PrintedFiles();
         C().media.reset();
         C().media = std::make_unique<plat::debug::Capture>(std::vector<plat::debug::Channel>{plat::debug::Channel::Media});
+        // A try's boxes and dialogs are the crawl's to name, once, in its
+        // findings: the program's own line for each, in every try that
+        // shows it, would repeat them.
+        plat::SetReportOnStandardError(false);
         setUp();
         Play(commands);
         throw ChildStarted{};
@@ -671,12 +718,13 @@ void Check(const Outcome& o, const std::string& from, const Target& t, const cha
     if (!o.hung && !o.arrived) Finding("crashed " + t.name, where + ": the program ended without a word");
     if (!o.arrived) return;
     if (o.result.boxes > 0)
-        Finding("box " + t.name + " " + BoxKey(o.result.box), where + ": " + o.result.box);
+        Finding("box " + t.name + " " + BoxKey(o.result.box), where + ": " + o.result.box, BoxFault(o.result.box));
     else if (o.result.quit != 0 && !ends)
         Finding("quit " + t.name, where + ": the program ended without a word");
     if (o.result.missing[0] != 0)
         Finding("missing " + std::string(o.result.missing),
-                where + ": the title asks for " + o.result.missing + ", which its data folder lacks");
+                where + ": the title asks for " + o.result.missing + ", which its data folder lacks",
+                "missing " + std::string(o.result.missing));
     if (o.result.quit == 0 && o.result.loggedIn == 0) {
         for (const std::string& page : PagesOf(o.result.state))
             if (C().open.count(page) == 0) Finding("nobody " + page, where + ": reached with nobody logged in");
@@ -719,12 +767,23 @@ std::string QuickEnd(const Outcome& four) {
     return quick;
 }
 
+// The fault a try's findings follow from, where it showed one (a box, a
+// file missing; the first of two tries' first): "" for none.
+std::string FaultShown(const Outcome& a, const Outcome& b) {
+    for (const Outcome* o : {&a, &b}) {
+        if (!o->arrived) continue;
+        if (o->result.boxes > 0) return BoxFault(o->result.box);
+        if (o->result.missing[0] != 0) return "missing " + std::string(o->result.missing);
+    }
+    return "";
+}
+
 void QuickCheck(const std::string& from, const Target& t, const Outcome& one, const Outcome& four) {
     const std::string once = Leads(one);
     const std::string quick = Leads(four);
     if (once == quick || QuickClosedPopup(from, t.name, once, quick)) return;
     Finding("quick " + t.name + " > " + QuickEnd(four),
-            from + ": " + At(t) + " once leads to " + once + ", four quick clicks to " + quick);
+            from + ": " + At(t) + " once leads to " + once + ", four quick clicks to " + quick, FaultShown(one, four));
 }
 
 // A walk back's exit codes: 0 when it came back to the crawl's start (or to
@@ -768,6 +827,40 @@ void ReportWalk(int stray, const Outcome& first, const std::string& how) {
     Finding("no-way-on-back " + c.path.back().state + " at " + from.state,
             how + ": going back the way the user came (" + way + "), " + from.state + "'s way back " + At(from.back) +
                 " does not lead on to " + to.state);
+}
+
+// A walk back come to the start from a pop-up over it, which it closed:
+// the start's object that opened the pop-up is clicked again, as the user
+// goes on from there. Once for each pop-up, on the walk from it. Answers
+// whether it clicked.
+bool ClickStartAgain() {
+    Crawl& c = C();
+    if (c.path.size() != 2 || c.walkTo != 0) return false;
+    const Step& start = c.path[0];
+    const Step& popup = c.path[1];
+    const Target& t = popup.by;
+    if (popup.state.rfind(start.state + "+", 0) != 0 || t.name.empty() || t.key != 0 || t.typing || t.drag ||
+        t.form || t.scrollList != nullptr || OnePage(StateName()) != OnePage(start.state))
+        return false;
+    // The crawl's own test plants a close that leaves the start dead.
+    const std::vector<std::string> pages = PagesOf(popup.state);
+    if (c.options.plantKind == "dead" && std::find(pages.begin(), pages.end(), c.options.plantPage) != pages.end())
+        plat::EnableWindow(QMCMainFrame::GetMainWindow(), 0);
+    c.startAgain = true;
+    Play(ClickOnce(t));
+    return true;
+}
+
+// The start's object clicked again (see ClickStartAgain): it opens the
+// pop-up as it did at first.
+void CheckStartAgain() {
+    const Crawl& c = C();
+    const Step& popup = c.path[1];
+    const std::string now = StateName();
+    if (OnePage(now) == OnePage(popup.state)) return;
+    Finding("dead-after " + popup.by.name + " > " + popup.state,
+            popup.state + " closed by " + At(popup.back) + ", then " + At(popup.by) + " leads to " + now +
+                ", where at first it opened " + popup.state);
 }
 
 void Explore();
@@ -1022,6 +1115,7 @@ void Explore() {
             c.role = Role::Look;
             c.from = here;
             c.target = t.name;
+            c.by = t;
             ScrollInto(t);
         };
     };
@@ -1049,7 +1143,8 @@ void Explore() {
             if (hover->second.arrived && h.screen == one.result.screen && h.sounds == one.result.sounds &&
                 h.clipboard == one.result.clipboard && h.printed == one.result.printed &&
                 HistoryOf(h) == HistoryOf(one.result))
-                Finding("dead " + t.name, here + " once " + At(t) + ": the pointer shows a hand and the click does nothing");
+                Finding("dead " + t.name, here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
+                        FaultShown(one, one));
         }
         // A thumb dragged to its track's far end moves what the bar scrolls:
         // the screen is not as with the pointer over the thumb alone.
@@ -1146,6 +1241,7 @@ void Explore() {
                 c.from = here;
                 c.target = t.name;
                 c.walkTo = back ? 1 : 0;
+                c.by = t;
                 ScrollInto(t);
             };
         };
@@ -1165,6 +1261,7 @@ Step StepHere(const Result& r, bool cameBack) {
     s.cameBack = cameBack;
     const Step& before = c.path.back();
     s.cameBy = before.state + " once " + c.target;
+    s.by = c.by;
     return s;
 }
 
@@ -1200,6 +1297,10 @@ void AfterTry() {
 // when it clicked on back.
 int AfterWalkStep() {
     Crawl& c = C();
+    if (c.startAgain) {
+        CheckStartAgain();
+        return 0;
+    }
     const Result r = Observe();
     PlantedFault(r);
     Send(r);
@@ -1209,6 +1310,7 @@ int AfterWalkStep() {
     // without): the walk goes on from the earlier one.
     while (c.walkTo > 0 && Reaches(r.state, c.path[static_cast<std::size_t>(c.walkTo) - 1].state)) --c.walkTo;
     const Step& at = c.path[static_cast<std::size_t>(c.walkTo)];
+    if (ClickStartAgain()) return -1;
     if (c.walkTo == 0 || !at.hasBack) return 0;
     --c.walkTo;
     Play(ClickOnce(at.back));
@@ -1265,6 +1367,31 @@ void CheckPagesReached() {
     }
 }
 
+// The file a string of the page data names, lower case with '/' between
+// folders, from the data folder on ("" where it names none): one with a
+// folder's backslash or a media file's extension, of a name's characters.
+std::string FileNamed(const char* bytes, int length) {
+    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
+    if (bytes == nullptr || length <= 0 || length > 80) return "";
+    std::string name(bytes, static_cast<std::size_t>(length));
+    for (char& ch : name) {
+        if (ch == '\\') ch = '/';
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && (ch == 0 || std::strchr("/._-", ch) == nullptr))
+            return "";
+    }
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name.empty() || name.back() == '/' || name.find("..") != std::string::npos ||
+        std::none_of(name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+        return "";
+    const std::size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    bool media = false;
+    for (const char* m : kMedia) media = media || ext == m;
+    const bool folder = bytes[0] == '\\' || name.find('/') != std::string::npos;
+    return media || folder ? name : "";
+}
+
 // Every file the page data names (a string with a folder's backslash or a
 // media file's extension) is in the title's folder, whatever state would
 // ask for it: a name without its extension may have any.
@@ -1288,27 +1415,32 @@ void CheckFilesNamed() {
                 return true;
         return false;
     };
-    static const char* const kMedia[] = {".wav", ".ani", ".dib", ".png", ".bmp", ".mov", ".avi", ".mid", ".ind"};
     QMCPageData* data = QMCPageData::GetCurrent();
     for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
         const QMCBaseString text = data->GetTableString(i);
-        if (text.GetLength() <= 0 || text.GetLength() > 80) continue;
-        std::string name(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()));
-        bool plain = true;
-        for (char& ch : name) {
-            if (ch == '\\') ch = '/';
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (std::isalnum(static_cast<unsigned char>(ch)) == 0 && std::strchr("/._-", ch) == nullptr) plain = false;
-        }
-        while (!name.empty() && name[0] == '/') name.erase(0, 1);
-        if (!plain || name.empty() || name.back() == '/' || name.find("..") != std::string::npos) continue;
-        const std::size_t dot = name.rfind('.');
-        const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-        bool media = false;
-        for (const char* m : kMedia) media = media || ext == m;
-        const bool folder = text.GetBuffer()[0] == '\\' || name.find('/') != std::string::npos;
-        if (!media && !folder) continue;
-        if (!named(name)) Finding("missing " + name, "named by the title's page data, and not in its folder");
+        const std::string name = FileNamed(text.GetBuffer(), text.GetLength());
+        if (!name.empty() && !named(name))
+            Finding("missing " + name, "named by the title's page data, and not in its folder", "missing " + FileKey(name));
+    }
+    // The names the records hold in themselves (a movie's or a sound's in
+    // an action, a bar's pictures): each string of the data region, as an
+    // archive writes one (its 16-bit length, high byte first, then its bytes).
+    std::vector<char> region;
+    std::int32_t first = -1;
+    for (std::int32_t block = 0; data != nullptr && block < data->GetBlockCount(); ++block)
+        if (first < 0 || data->GetBlockOffset(block) < data->GetBlockOffset(first)) first = block;
+    if (QMCArchive* archive = first >= 0 ? data->SeekPageData(first) : nullptr; archive != nullptr) {
+        region.resize(archive->Remaining());
+        archive->Read(region.data(), static_cast<std::int32_t>(region.size()));
+        if (archive->Fail() != 0) region.clear();
+    }
+    for (std::size_t i = 0; i + 2 < region.size(); ++i) {
+        const int length = static_cast<unsigned char>(region[i]) << 8 | static_cast<unsigned char>(region[i + 1]);
+        if (length < 1 || length > 80 || i + 2 + static_cast<std::size_t>(length) > region.size()) continue;
+        const std::string name = FileNamed(region.data() + i + 2, length);
+        if (!name.empty() && !named(name))
+            Finding("missing " + name, "named inside a record of the title's page data, and not in its folder",
+                    "missing " + FileKey(name));
     }
     // The names the program makes itself, a family at a time (the poster's
     // animation for each trek, the sounds of a trek's photos and finds):
@@ -1323,8 +1455,38 @@ void CheckFilesNamed() {
         for (const std::string& name : family) any = any || named(name);
         if (!any) continue;
         for (const std::string& name : family)
-            if (!named(name)) Finding("missing " + name, "one of the names the program makes for the title, and not in its folder");
+            if (!named(name))
+                Finding("missing " + name, "one of the names the program makes for the title, and not in its folder",
+                        "missing " + FileKey(name));
     }
+}
+
+// The crawl did not begin: the title ended during its start-up or the
+// log-in replay (a message box answered Abort, say), or the replay logged
+// nobody in. Says what stopped it, with the first message box shown, and
+// fails: a crawl that did not crawl is no pass.
+[[noreturn]] void StoppedBeforeCrawl(const std::string& what) {
+    std::string text = "pw32_crawl: " + what;
+    const auto& log = plat::GetMessageBoxLog();
+    if (!log.empty()) text += ", after the message box \"" + log.front().caption + ": " + log.front().text + "\"";
+    if (log.size() > 1) text += " and " + std::to_string(log.size() - 1) + " more";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(nullptr);
+    std::_Exit(2);
+}
+
+// Where the crawl begins: the log-in replay, where given, logged somebody
+// in; a message box shown on the way there is a finding of its own, as no
+// try shows it.
+void CheckStart() {
+    Crawl& c = C();
+    if (const auto& log = plat::GetMessageBoxLog(); !log.empty()) {
+        const std::string box = log.front().caption + ": " + log.front().text;
+        Finding("box " + std::string(c.options.login.empty() ? "(start)" : "(log-in)") + " " + BoxKey(box),
+                (c.options.login.empty() ? "on the title's start: " : "on the log-in replay's way: ") + box,
+                BoxFault(box));
+    }
+    if (!c.options.login.empty() && !LoggedIn()) StoppedBeforeCrawl("the log-in replay logged nobody in");
 }
 
 int Finish() {
@@ -1337,6 +1499,8 @@ int Finish() {
     CheckPagesReached();
     CheckFilesNamed();
     std::map<std::string, std::string> found;
+    std::map<std::string, std::string> faultOf;  // a finding's key -> its fault
+    std::map<std::string, std::set<std::string>> keysOf;  // a fault -> every key it was found under
     long ways = 0;
     std::ifstream in(c.report);
     for (std::string line; std::getline(in, line);) {
@@ -1344,17 +1508,31 @@ int Finish() {
         std::stringstream s(line);
         for (std::string f; std::getline(s, f, '\t');) field.push_back(f);
         if (field.size() == 5 && field[0] == "way") ++ways;
-        if (field.size() == 3 && field[0] == "finding" && found.count(field[1]) == 0) found[field[1]] = field[2];
+        if (field.size() < 4 || (field[0] != "finding" && field[0] != "also")) continue;
+        keysOf[field[2]].insert(field[1]);
+        if (field[0] == "finding" && found.count(field[1]) == 0) {
+            found[field[1]] = field[3];
+            faultOf[field[1]] = field[2];
+        }
     }
+    // A fault is known where any of its findings is; a known finding is
+    // found where it followed from a fault found first under another key.
+    auto known = [&](const std::string& key) {
+        for (const std::string& other : keysOf[faultOf[key]])
+            if (c.known.count(other) != 0) return true;
+        return false;
+    };
+    std::set<std::string> seen;
+    for (const auto& [fault, keys] : keysOf) seen.insert(keys.begin(), keys.end());
     std::printf("crawl %s: %d states, %ld ways clicked\n", c.options.name.c_str(), c.shared->states, ways);
     int failures = 0;
     for (const auto& [key, detail] : found) {
-        if (c.known.count(key) != 0) continue;
+        if (known(key)) continue;
         std::printf("FOUND: %s\n    %s\n", key.c_str(), detail.c_str());
         ++failures;
     }
     for (const auto& [key, reason] : c.known) {
-        if (found.count(key) != 0) continue;
+        if (seen.count(key) != 0) continue;
         std::printf("NOT FOUND, though listed as known: %s (%s)\n", key.c_str(), reason.c_str());
         ++failures;
     }
@@ -1367,6 +1545,7 @@ bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
         case Role::Root: {
+            CheckStart();
             Step start;
             start.state = StateName();
             start.history = History();
@@ -1473,9 +1652,7 @@ bool Start(const Options& options, std::string* error) {
     // tells its parent so as one whose program's loop ended. The box log is
     // made first, so that it is still there then.
     (void)plat::GetMessageBoxLog();
-    std::atexit([] {
-        if (C().role != Role::Root) ProgramEnded();
-    });
+    std::atexit([] { ProgramEnded(); });
     std::vector<Command> commands;
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
     if (!options.form.empty() && !plat::replay::LoadFile(options.form, &c.form, error)) return false;
@@ -1486,10 +1663,9 @@ bool Start(const Options& options, std::string* error) {
 
 int ProgramEnded() {
     Crawl& c = C();
-    if (c.role == Role::Root) {
-        std::fprintf(stderr, "pw32_crawl: the title ended before the crawl started\n");
-        return 2;
-    }
+    if (c.role == Role::Root)
+        StoppedBeforeCrawl(c.options.login.empty() ? "the title ended before the crawl started"
+                                                   : "the title ended during the log-in replay");
     Result r;
     r.quit = 1;
     Copy(r.state, sizeof(r.state), "(quit)");

@@ -22,10 +22,13 @@ struct Options {
     // ("stuck") or ends by a signal ("crashed"), as a program that hangs or
     // dies there would; or, where the page is open, a close by the window's
     // frame never reaches the program ("frame"), as a frame whose close the
-    // program lost would. The title's data cannot do either: the program
-    // bounds a script's work and a queue that never empties, and meets bad
-    // data with its error path, so that a limit on the try's memory would
-    // plant a refused allocation, not a death. "" for none.
+    // program lost would; or, once the pop-up of that name over the crawl's
+    // start is closed, the start takes no click ("dead"), as a close that
+    // left the window disabled would. The title's data cannot do the first
+    // two: the program bounds a script's work and a queue that never
+    // empties, and meets bad data with its error path, so that a limit on
+    // the try's memory would plant a refused allocation, not a death. "" for
+    // none.
     std::string plantKind;
     std::string plantPage;
 };
