@@ -152,6 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // away, then put back; after each, the table opens again with every
     // other user's rows as they were and the first user's as written.
     const std::vector<QMCTableRow> whole = before.front();
+    // The finders find a row of every id the table holds (a table whose
+    // ids they cannot find is refused at the open).
+    for (const std::vector<QMCTableRow>& rows : before) Check(!rows.empty());
+    if (whole.empty()) return 0;
     const std::vector<QMCTableRow> fewer(whole.begin(), whole.end() - 1);
     for (const std::vector<QMCTableRow>* rows : {&fewer, &whole}) {
         std::vector<std::vector<QMCTableRow>> expected = before;

@@ -173,6 +173,11 @@ std::string QMCUserTable::DamagedKeys() const {
             const std::uint8_t* at = row + m_Table->GetFieldOffset(field);
             const std::uint8_t* end = at + m_Table->GetFieldWidth(field);
             while (at < end && *at == ' ') ++at;
+            // Fault mended: a USERID written with a leading zero (" 01") read
+            // as user 1, but the row finders compare the field's bytes as the
+            // table writes them (" 1"), so that user was listed yet could be
+            // neither loaded nor deleted; the table is refused as damaged.
+            const bool leadingZero = field == kUserIdField && end - at > 1 && *at == '0';
             bool digits = at < end;
             std::int32_t value = 0;
             for (; at < end && digits; ++at) {
@@ -181,6 +186,7 @@ std::string QMCUserTable::DamagedKeys() const {
             }
             const std::string name = m_Table->GetFieldName(field);
             if (!digits) return "the " + name + " of row " + std::to_string(r + 1) + " is not a number";
+            if (leadingZero) return "the " + name + " of row " + std::to_string(r + 1) + " has a leading zero";
             if (field != kUserIdField || !m_OneRowPerUser) continue;
             if (value > kMaxUserId) return "the " + name + " of row " + std::to_string(r + 1) + " is too large";
             std::uint32_t& first = holder[std::size_t(value)];

@@ -547,6 +547,12 @@ TEST_F(UserTablesTest, TableWithUnreadableKeysIsRefusedAndLeftAsItIs) {
         {"blank", "users.dbf", 1, 1, "   ", "the USERID of row 2 is not a number"},
         {"sign", "users.dbf", 1, 1, " -1", "the USERID of row 2 is not a number"},
         {"one id twice", "users.dbf", 1, 1, "  1", "rows 1 and 2 have the same USERID"},
+        // Read as user 1, but never found by the row finders, which compare
+        // the field as the table writes it ("  1").
+        {"a leading zero", "users.dbf", 0, 1, " 01", "the USERID of row 1 has a leading zero"},
+        {"zeros", "users.dbf", 1, 1, "000", "the USERID of row 2 has a leading zero"},
+        {"a sticker's user with a leading zero", "stickers.dbf", 0, 1, "001",
+         "the USERID of row 1 has a leading zero"},
         {"a sticker's user", "stickers.dbf", 1, 1, "1x ", "the USERID of row 2 is not a number"},
         {"a trek's number", "treks.dbf", 2, 4, "?5", "the TREKNUM of row 3 is not a number"},
     };
