@@ -329,11 +329,10 @@ TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
     EXPECT_EQ(treks.CountUserRows(2), 5);
 }
 
-// A delete cut short (here a table that is not open) answers 0; the users
-// row went first, so the user is gone rather than left without some of
-// their rows. Rows that no users row owns (left by such a delete, or by a
-// users table lost) keep their id from new users, so nobody is given
-// another's postcards or treks.
+// A delete a table cannot take (here one that is not open) answers 0 and
+// leaves the user whole. Rows that no users row owns (left by an older run,
+// or by a users table lost) keep their id from new users, so nobody is
+// given another's postcards or treks.
 TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     QMCUsersTable users;
     QMCPostcardsTable postcards;
@@ -349,15 +348,13 @@ TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     ASSERT_EQ(treks.CreateTreks(0, 60), 1);
     stickers.Close();
     EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0);
-    EXPECT_EQ(users.FindUser(0), 0) << "the user is gone";
-    EXPECT_EQ(postcards.CountUserRows(0), 0);
-    EXPECT_EQ(treks.CountUserRows(0), 5) << "the rows of the steps after the failed one stay";
-    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "0", "pw32.ini"));
-    EXPECT_EQ(users.AddUser(Ann()), 1);
-    ASSERT_EQ(stickers.Open(), 1);
-    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0) << "no users row: nothing touched";
+    EXPECT_EQ(users.FindUser(0), 1) << "the user stays whole";
+    EXPECT_EQ(postcards.CountUserRows(0), 1);
     EXPECT_EQ(treks.CountUserRows(0), 5);
-    ASSERT_EQ(stickers.DeleteUserRows(0) && treks.DeleteUserRows(0), 1);
+    ASSERT_EQ(stickers.Open(), 1);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 1);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0) << "no users row: nothing touched";
+    EXPECT_EQ(users.AddUser(Ann()), 1);
 
     // Treks of id 2 and a postcard of id 3 with no users row.
     ASSERT_EQ(treks.CreateTreks(2, 60), 1);
