@@ -330,8 +330,10 @@ QMCFlag QMCUserTable::ReplaceRowsOfUsers(const UserRows& users) {
     });
 }
 
-bool QMCUserTable::CanWriteNow() const {
-    return m_Record != nullptr && QMCDbfFileStream::CanWrite(m_Path);
+bool QMCUserTable::CanWriteNow() const { return m_Record != nullptr && MayWrite(); }
+
+bool QMCUserTable::MayWrite() const {
+    return QMCDbfFileStream::CanWrite(m_Path) && plat::filestep::Check(plat::FileStep::Access, m_Path.c_str()) == 0;
 }
 
 bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const {
@@ -406,7 +408,7 @@ QMCFlag QMCUserTable::Write(const char* what, const std::function<std::uint16_t(
             // A read-only file is the user's word that the table stays as
             // it is, also when it was made so after the open: it is not
             // written, nor replaced by a rebuilt one.
-            const bool writable = m_Staged.empty() ? m_Table->IsWritable() : QMCDbfFileStream::CanWrite(m_Path);
+            const bool writable = (!m_Staged.empty() || m_Table->IsWritable()) && MayWrite();
             const std::uint16_t rc = !writable ? std::uint16_t(DBF_ACCESS_DENIED) : change();
             if (rc == 0) return 1;
             Failed(what, rc);

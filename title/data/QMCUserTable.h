@@ -158,6 +158,9 @@ protected:
     QMCFlag Failed(const char* what, std::uint16_t code, const char* reason = nullptr) const;
 
 private:
+    // Whether the table's file may be written now (the asking step of a
+    // change); nothing is told.
+    bool MayWrite() const;
     bool RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const;
     // The table holds the user's rows as given (see ReplaceUserRows).
     bool HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const;
