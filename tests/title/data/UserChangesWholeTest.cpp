@@ -503,3 +503,153 @@ TEST_F(UserTablesTest, ARefusedChangeIsWrittenOnceItsFileCanBe) {
         ::chmod(path.c_str(), 0644);
     }
 }
+
+// users.dbf moved away for a run (a folder restored without it): the run
+// makes users.dbf afresh with a new user, and changes; every earlier user's
+// rows stay where they are, so users.dbf put back finds its users whole,
+// and the new user's rows are kept too. (The first change of that run
+// dropped every earlier user's cards, stickers, journeys and treks.)
+TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
+        ASSERT_EQ(s.AddUser(Named("Bob")), kBob);
+        QMCPostcardRow card;
+        card.messages[0] = "hello";
+        ASSERT_EQ(s.GetPostcardsTable().SavePostcards(kAnn, {card}), 1);
+        ASSERT_EQ(s.GetStickersTable().SaveStickers(kAnn, {{3, 1}}), 1);
+        ASSERT_EQ(s.GetJourneysTable().SaveJourneys(kBob, {4}), 1);
+    }
+    const Holders before = HoldersIn((m_Dir / "data").string());
+    const fs::path away = m_Dir / "users.dbf.away";
+    fs::rename(DataPath("users.dbf"), away);
+    std::int32_t dan = -1;
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        dan = s.AddUser(Named("Dan"));
+        ASSERT_GE(dan, 0);
+        EXPECT_NE(dan, kAnn);
+        EXPECT_NE(dan, kBob);
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(dan), 1);
+        EXPECT_EQ(user.AddSticker(5), 1);
+        EXPECT_EQ(user.SendPostcard(dan, "Dan", 2, {"mine", "", "", "", ""}, "Dan", {"", "", ""}), 1);
+        EXPECT_EQ(user.NextTrekPart(), 1);
+    }
+    const Holders during = HoldersIn((m_Dir / "data").string());
+    for (int t = kCards; t <= kTreks; ++t)
+        for (const std::int32_t id : {kAnn, kBob}) {
+            SCOPED_TRACE(std::string(kTables[t]) + " user " + std::to_string(id));
+            EXPECT_EQ(during.ids[t][std::size_t(id)], before.ids[t][std::size_t(id)]);
+        }
+    // Dan's users row is put aside with the users.dbf of that run; the one
+    // put back holds Ann and Bob again.
+    fs::rename(away, DataPath("users.dbf"));
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(kAnn), 1);
+        EXPECT_EQ(user.GetPostcardList().size(), 1u);
+        EXPECT_EQ(user.HasSticker(3), 1);
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(kAnn), QMCTreksTable::kTreks);
+        ASSERT_EQ(user.Load(kBob), 1);
+        std::vector<std::int32_t> journeys;
+        ASSERT_EQ(s.GetJourneysTable().LoadJourneys(kBob, journeys), 1);
+        EXPECT_EQ(journeys, std::vector<std::int32_t>{4});
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(kBob), QMCTreksTable::kTreks);
+        // A change in this run leaves Dan's rows as they are as well.
+        EXPECT_EQ(user.AddSticker(6), 1);
+        EXPECT_EQ(s.GetStickersTable().CountUserRows(dan), 1);
+        EXPECT_EQ(s.GetPostcardsTable().CountUserRows(dan), 1);
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(dan), QMCTreksTable::kTreks);
+        // A new user passes over the id Dan's rows keep.
+        const std::int32_t eve = s.AddUser(Named("Eve"));
+        EXPECT_GE(eve, 0);
+        EXPECT_NE(eve, dan);
+    }
+}
+
+// A write that fails on a writable file (a full disk): told once, and the
+// content is written at a later save once the disk has room, without a
+// word. (Such content was not sent again until it changed: a movie seen
+// while the disk was full was lost at the close.)
+TEST_F(UserTablesTest, ContentAFullDiskRefusedIsWrittenOnceThereIsRoom) {
+    {
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
+    }
+    // Every write of a table's file fails as a full disk does.
+    class FullDisk : public plat::FileStepHook {
+    public:
+        int Before(plat::FileStep step, const char* path) override {
+            const bool table = std::string(path).find(".dbf") != std::string::npos;
+            return table && (step == plat::FileStep::Write || step == plat::FileStep::Truncate) ? ENOSPC : 0;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(QMCUserRecord&, FakeUserRecordHost&)> change;
+        std::function<std::string(QMCUserSession&)> onDisk;
+    } cases[] = {
+        {"a movie seen",
+         [](QMCUserRecord& u, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kMoviesSeen, 3, 1);
+             u.Save();
+         },
+         [](QMCUserSession& s) {
+             QMCUserRow row;
+             s.GetUsersTable().ReadUser(kAnn, row);
+             return "MOVIESEEN " + std::to_string(row.movieSeen);
+         }},
+        {"a journey made",
+         [](QMCUserRecord& u, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kJourneyList, 1, 6);
+             host.SetNumber(QMCUserRecordHost::kJourneyCount, 1);
+             u.Save();
+         },
+         [](QMCUserSession& s) { return "journeys " + std::to_string(s.GetJourneysTable().CountUserRows(kAnn)); }},
+    };
+    const char* const expected[] = {"MOVIESEEN 4", "journeys 1"};
+    const fs::path pristine = m_Dir / "pristine";
+    fs::create_directories(pristine);
+    for (const char* folder : {"data", "config"}) fs::copy(m_Dir / folder, pristine / folder, fs::copy_options::recursive);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        for (const char* folder : {"data", "config"}) {
+            fs::remove_all(m_Dir / folder);
+            fs::copy(pristine / folder, m_Dir / folder, fs::copy_options::recursive);
+        }
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
+        FakeUserRecordHost host;
+        TitleHost(host);
+        QMCUserSession s;
+        ASSERT_EQ(s.Open(host), 1);
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(kAnn), 1);
+        {
+            FullDisk full;
+            plat::SetFileStepHook(&full);
+            cases[i].change(user, host);
+            user.Save();
+            plat::SetFileStepHook(nullptr);
+        }
+        const std::size_t told = plat::GetMessageBoxLog().size();
+        EXPECT_EQ(told, 1u);
+        user.Save();
+        EXPECT_EQ(cases[i].onDisk(s), expected[i]);
+        EXPECT_EQ(plat::GetMessageBoxLog().size(), told) << "written without a word";
+    }
+}
