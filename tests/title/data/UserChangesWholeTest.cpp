@@ -173,6 +173,14 @@ std::string BobWholeOrGone(const std::string& dir) {
     return held == 0 || held == 5 ? "" : " Bob in " + std::to_string(held) + " of his 5 tables";
 }
 
+// A session over the folder of the test, with the title's host.
+struct TitleSession {
+    TitleSession() { TitleHost(host); }
+    bool Open() { return session.Open(host) == 1; }
+    FakeUserRecordHost host;
+    QMCUserSession session;
+};
+
 struct Case {
     const char* what;
     std::int32_t load;  // the user logged in, -1 for none
@@ -511,10 +519,9 @@ TEST_F(UserTablesTest, ARefusedChangeIsWrittenOnceItsFileCanBe) {
 // dropped every earlier user's cards, stickers, journeys and treks.)
 TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
     {
-        FakeUserRecordHost host;
-        TitleHost(host);
-        QMCUserSession s;
-        ASSERT_EQ(s.Open(host), 1);
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
         ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
         ASSERT_EQ(s.AddUser(Named("Bob")), kBob);
         QMCPostcardRow card;
@@ -528,10 +535,9 @@ TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
     fs::rename(DataPath("users.dbf"), away);
     std::int32_t dan = -1;
     {
-        FakeUserRecordHost host;
-        TitleHost(host);
-        QMCUserSession s;
-        ASSERT_EQ(s.Open(host), 1);
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
         dan = s.AddUser(Named("Dan"));
         ASSERT_GE(dan, 0);
         EXPECT_NE(dan, kAnn);
@@ -552,10 +558,9 @@ TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
     // put back holds Ann and Bob again.
     fs::rename(away, DataPath("users.dbf"));
     {
-        FakeUserRecordHost host;
-        TitleHost(host);
-        QMCUserSession s;
-        ASSERT_EQ(s.Open(host), 1);
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
         QMCUserRecord& user = *s.GetCurrentUser();
         ASSERT_EQ(user.Load(kAnn), 1);
         EXPECT_EQ(user.GetPostcardList().size(), 1u);
@@ -584,10 +589,9 @@ TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
 // while the disk was full was lost at the close.)
 TEST_F(UserTablesTest, ContentAFullDiskRefusedIsWrittenOnceThereIsRoom) {
     {
-        FakeUserRecordHost host;
-        TitleHost(host);
-        QMCUserSession s;
-        ASSERT_EQ(s.Open(host), 1);
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
         ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
     }
     // Every write of a table's file fails as a full disk does.
@@ -633,16 +637,15 @@ TEST_F(UserTablesTest, ContentAFullDiskRefusedIsWrittenOnceThereIsRoom) {
         }
         plat::ClearMessageBoxLog();
         plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
-        FakeUserRecordHost host;
-        TitleHost(host);
-        QMCUserSession s;
-        ASSERT_EQ(s.Open(host), 1);
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
         QMCUserRecord& user = *s.GetCurrentUser();
         ASSERT_EQ(user.Load(kAnn), 1);
         {
             FullDisk full;
             plat::SetFileStepHook(&full);
-            cases[i].change(user, host);
+            cases[i].change(user, title.host);
             user.Save();
             plat::SetFileStepHook(nullptr);
         }
