@@ -185,8 +185,7 @@ QMCFlag QMCUserRecord::ChangeRow(const std::function<void(QMCUserRow&)>& change)
 
 QMCFlag QMCUserRecord::Save() {
     if (m_UserId < 0 || !m_Tables.users) return 0;
-    // A save is a change too: rows of nobody go, and users without treks get
-    // them, where the tables can be written.
+    // Users without treks get them where treks.dbf can be written.
     QMCMendUserTables(m_Tables, m_Host.GetPlaceCount());
     bool ok = SaveRow() != 0;
     ok = SaveTables() && ok;

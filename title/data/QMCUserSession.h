@@ -35,7 +35,7 @@ public:
 
     // Makes a new user whole or not at all: their five treks (drawn from
     // the title's places) and their users row with the next id, one change
-    // (QMCChangeTablesWhole, QMCUsersTable::AddUser). The id, or -1.
+    // (QMCUsersTable::AddUser). The id, or -1.
     std::int32_t AddUser(const QMCUserRow& row);
     // Deletes the user with every row of theirs in the five tables, or,
     // when one of them refuses, nothing of them; the current user is

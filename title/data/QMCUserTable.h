@@ -116,19 +116,12 @@ public:
     bool CanWriteNow() const;
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
-    // Whether the table can take a change: 0 (the user told, as for a
-    // failed change) when its file cannot be written now; also 0, untold,
-    // when it is not open (the user was told then).
-    QMCFlag CheckWritable() {
-        return Write("write", [] { return std::uint16_t(0); });
-    }
 
 protected:
-    // One rebuild of the file: the rows `keep` answers true for, in their
-    // order, then `added`; the engine's code (the table is open again
-    // afterwards).
-    // `keep` may change the row it keeps. The rows go to the table's new
-    // file (QMCChangeUserTables).
+    // One rebuild of the file: the rows `keep` answers true for (it may
+    // change the row it keeps), in their order, then `added`, written as the
+    // table's new file (QMCChangeUserTables); the engine's code (the table
+    // is open again afterwards).
     std::uint16_t Rebuild(const std::function<bool(QMCTableRow&)>& keep, const std::vector<QMCTableRow>& added);
     // Blanks the record buffer and puts the user id into USERID.
     QMCFlag BeginRow(std::int32_t id);
@@ -146,8 +139,10 @@ protected:
     // change that fails, or is refused, is told
     // in message 1018, naming the file and the reason, and the file stays
     // as it was; Retry opens the table afresh (the file may have been made
-    // writable) and runs the change again. 1 when it was made; 0, untold,
-    // when the table is not open (the user was told when it did not open).
+    // writable) and runs the change again, and Ignore refuses the change it
+    // belongs to (QMCChangeUserTables; refused untold where that change
+    // tells nothing). 1 when it was made; 0, untold, when the table is not
+    // open (the user was told when it did not open).
     QMCFlag Write(const char* what, const std::function<std::uint16_t()>& change);
     // Tells the user that the table was not changed, with the reason of the
     // last failed step; answers whether they chose Retry.
