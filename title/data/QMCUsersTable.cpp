@@ -199,8 +199,8 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
     // A user with no row answers 0 and nothing is touched. The users row
     // and every row of theirs go in one change (QMCChangeUserTables): a
     // table that refuses keeps the whole user. Their MOVIESEEN bits kept
-    // beside the table go once they are gone (a new user's save writes its
-    // own).
+    // beside the table go once they are gone (a new user's row writes its
+    // own over any left behind).
     auto fail = [id](const char* what) {
         PW_DEBUG(UserData, "user %d: %s could not be deleted", int(id), what);
         return QMCFlag(0);
@@ -218,7 +218,8 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
         return QMCFlag(1);
     });
     if (deleted == 0) return 0;
-    if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
+    // The user is gone: bits left behind go with the next user of the id.
+    if (!QMCWriteExtraMovieBits(id, 0)) fail("the movies seen");
     return 1;
 }
 

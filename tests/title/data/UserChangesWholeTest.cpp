@@ -656,3 +656,25 @@ TEST_F(UserTablesTest, ContentAFullDiskRefusedIsWrittenOnceThereIsRoom) {
         EXPECT_EQ(plat::GetMessageBoxLog().size(), told) << "written without a word";
     }
 }
+
+// A new user in a title without places has no treks to write: a read-only
+// treks.dbf is not asked (it refused the new user).
+TEST_F(UserTablesTest, ANewUserWithoutTreksIsNotRefusedByTreks) {
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+    }
+    const std::string treks = DataPath("treks.dbf");
+    ASSERT_EQ(::chmod(treks.c_str(), 0444), 0);
+    const std::string outcome = InChild(m_Dir, [&]() -> std::string {
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
+        TitleSession title;
+        title.host.placeCount = 0;
+        if (!title.Open()) return "<tables do not open>";
+        return std::to_string(title.session.AddUser(Named("Ann"))) + " boxes " +
+               std::to_string(plat::GetMessageBoxLog().size());
+    });
+    ::chmod(treks.c_str(), 0644);
+    EXPECT_EQ(outcome, "0 boxes 0");
+}
