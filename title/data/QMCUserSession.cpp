@@ -79,8 +79,9 @@ QMCFlag QMCUserSession::DeleteUser(std::int32_t id) {
     // The user and every row of theirs are one change (QMCUsersTable::
     // DeleteUser): a table that refuses keeps the whole user. The user
     // logged in is forgotten once deleted.
+    const bool held = m_Users.FindUser(id) != 0;
     const QMCFlag deleted = m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
-    if (deleted == 0) return 0;
+    if (!held || m_Users.FindUser(id) != 0) return 0;
     if (m_Record->GetUserId() == id) m_Record->Forget();
     QMCMendUserTables(Tables(), m_Record->GetHost().GetPlaceCount());
     return deleted;

@@ -218,8 +218,7 @@ QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCU
         return QMCFlag(1);
     });
     if (deleted == 0) return 0;
-    // The user is gone: bits left behind go with the next user of the id.
-    if (!QMCWriteExtraMovieBits(id, 0)) fail("the movies seen");
+    if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
     return 1;
 }
 

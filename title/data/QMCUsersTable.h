@@ -84,7 +84,8 @@ public:
     // The user's users row and every row of theirs in the other tables
     // given (any of which may be null), in one change, then their bits of
     // MOVIESEEN kept aside; 0 when the change is refused (the user stays
-    // whole) or the user has no row, else 1 (the user is gone).
+    // whole), the user has no row or their movie bits stay (the user is
+    // gone), else 1.
     QMCFlag DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers, QMCUserTable* journeys,
                        QMCUserTable* treks);
 
