@@ -190,6 +190,11 @@ std::uint16_t Stage(QMCUserTable& table, const std::string& data) {
 }  // namespace QMCUserTableCommit
 
 QMCFlag QMCChangeUserTables(const std::function<QMCFlag()>& change, bool tell) {
+    // Fault mended: a change wrote its tables one after another, so a run
+    // that ended between two of them left it half made (a card without the
+    // recipient's NEWPOST, a rosette without SEENROSETTE, new treks with the
+    // old TREKPART), and every table was asked first, so one the change
+    // would leave as it is refused it.
     if (g_Change.depth > 0) {
         // Joins the change it is made in; untold inside it stays untold.
         const bool told = g_Change.tell;
@@ -218,6 +223,9 @@ QMCFlag QMCChangeUserTables(const std::function<QMCFlag()>& change, bool tell) {
 }
 
 QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount) {
+    // Fault mended: rows of ids users.dbf did not hold were dropped here, so
+    // a users.dbf missing for one run cost every earlier user their rows for
+    // good; they are left alone (a new id passes over them).
     // Users left without treks (their treks refused when they were made or
     // at a log-in, or a table from an older run) get them once treks.dbf
     // takes them.

@@ -87,8 +87,9 @@ std::int32_t QMCUsersTable::NewID() {
 
 std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest) {
     for (;;) {
-        // A users.dbf that did not open (damaged, and the user went on
-        // without it) is named with what is wrong; Retry opens it again.
+        // Fault mended: a users.dbf that did not open (damaged, and the user
+        // went on without it) made NEW USER do nothing and say nothing; it
+        // is named with what is wrong, and Retry opens it again.
         if (!IsOpen()) {
             PW_DEBUG(UserData, "a new user needs %s", GetPathAndProblem().c_str());
             if (!TellNotWritten()) return -1;
@@ -102,6 +103,8 @@ std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<Q
             if (!TellNotWritten()) return -1;
             continue;
         }
+        // Fault mended: the counter moved on before the user was written,
+        // so a run that ended in between used up an id.
         // The user's rows and their users row are one change, so a user is
         // whole or not made at any moment the program may end. The counter
         // moves on once the user is made, so a user not made uses up no id
