@@ -1,13 +1,17 @@
 // Drives a user's changes across the five user tables (new users, log-ins,
 // deletes, cards sent, stickers and the rosette, trek steps, treks
-// restarted, the sticker book cleared, saves) with chosen tables refusing
-// their writes and the run cut short at a chosen file step (the file-step
-// hook: every step from there on never reaches the disk, as when the
-// process ended there; the tables are then opened afresh, as the next run
-// would). After every step: each user in users.dbf has their five treks;
-// after every change made while no table refuses, no table holds rows of a
-// user who is not in users.dbf; a card sent is in the recipient's rows
-// exactly when the sender's copy is in the sender's.
+// restarted, the sticker book cleared, journeys and movies saved) with
+// chosen tables refusing at the asking step (the check that a file may be
+// written) or failing their writes (a full disk), and the run cut short at a
+// chosen file step (the file-step hook: every step from there on never
+// reaches the disk, as when the process ended there; the next run then
+// starts on the folder). After every step: each user in users.dbf has their
+// five treks; no table holds rows of an id users.dbf does not hold (every
+// change is whole or not made); a user holds the rosette exactly when their
+// SEENROSETTE is set; a card sent is in the recipient's rows exactly when
+// the sender's copy is in the sender's. A change that is told a table
+// refuses it has written no table yet, and one answered as not made has
+// left every table as it was.
 //
 // Input: pairs of bytes, an operation (modulo 13) and its argument.
 #include <algorithm>
@@ -37,11 +41,12 @@ constexpr std::int32_t kPlaces = 60;
 constexpr std::int32_t kIds = 8;  // the user ids the operations name
 const char* const kFiles[] = {"users.dbf", "pcards.dbf", "stickers.dbf", "journeys.dbf", "treks.dbf"};
 
-// Refuses the writes of the chosen tables (and of the files rebuilt beside
-// them) as a table that cannot be written does, and ends the run at a
-// chosen step: that step and every one after it is answered as done without
-// reaching the disk. Syncs never reach it (a sync changes nothing a reader
-// sees, and the runs are faster without).
+// Refuses the chosen tables at the asking step, as a table that cannot be
+// written does, or fails their writes (and those of the files written
+// beside them) as a full disk does, and ends the run at a chosen step: that
+// step and every one after it is answered as done without reaching the
+// disk. Syncs never reach it (a sync changes nothing a reader sees, and the
+// runs are faster without).
 class Faults : public plat::FileStepHook {
 public:
     int Before(plat::FileStep step, const char* path) override {
@@ -51,21 +56,43 @@ public:
             return kSkip;
         }
         if (step == plat::FileStep::Sync) return kSkip;
-        const bool write =
-            step == plat::FileStep::Write || step == plat::FileStep::Rename || step == plat::FileStep::Truncate;
         const std::string name = std::filesystem::path(path).filename().string();
-        for (int t = 0; t < 5; ++t)
-            if (write && refused[t] && name.rfind(kFiles[t], 0) == 0) return EACCES;
+        for (int t = 0; t < 5; ++t) {
+            if (step == plat::FileStep::Access && refusedAsk[std::size_t(t)] && name == kFiles[t]) return EACCES;
+            // (A rename over a file does not need room.)
+            const bool write = step == plat::FileStep::Write || step == plat::FileStep::Truncate;
+            if (write && failedWrite[std::size_t(t)] && name.rfind(kFiles[t], 0) == 0) return ENOSPC;
+        }
         return 0;
     }
-    bool Refusing() const { return std::any_of(refused.begin(), refused.end(), [](bool r) { return r; }); }
 
-    std::array<bool, 5> refused{};
+    std::array<bool, 5> refusedAsk{};
+    std::array<bool, 5> failedWrite{};
     int cutAt = 0;  // steps until the run ends (0: it does not)
     bool ended = false;
 };
 
-int AnswerIgnore(plat::LPCSTR, plat::LPCSTR, plat::UINT) { return plat::IDIGNORE; }
+// The five tables' bytes.
+std::array<std::string, 5> TableFiles(const std::string& folder) {
+    std::array<std::string, 5> files;
+    for (int t = 0; t < 5; ++t) plat::ReadWholeFile(folder + "/" + kFiles[t], &files[std::size_t(t)], 1 << 24);
+    return files;
+}
+
+// The tables as an operation that is one change found them, while it runs
+// (null otherwise): a table asked and refused finds them still so.
+const std::array<std::string, 5>* g_Before = nullptr;
+std::string g_Folder;
+int g_Boxes = 0;
+
+int AnswerIgnore(plat::LPCSTR, plat::LPCSTR, plat::UINT) {
+    ++g_Boxes;
+    // Nothing of a change is written before every table it changes is asked.
+    if (g_Before != nullptr) {
+        Check(TableFiles(g_Folder) == *g_Before);
+    }
+    return plat::IDIGNORE;
+}
 
 struct Folders {
     std::string data;
@@ -122,7 +149,8 @@ void CheckWhole(QMCUserSession& s) {
     }
 }
 
-// No table holds rows of nobody.
+// No table holds rows of an id users.dbf does not hold: every row a change
+// writes goes with its users row.
 void CheckNoLeftovers(QMCUserSession& s) {
     const auto ids = Holders(s);
     for (std::size_t t = 1; t < 5; ++t)
@@ -140,11 +168,38 @@ struct Sent {
     std::int32_t from = -1;
     std::int32_t to = -1;
     std::string message;
+    bool justSent = false;  // the send was just answered as made
 };
 
 void CheckCard(QMCUserSession& s, const Sent& sent) {
     if (sent.from < 0 || !s.GetUsersTable().FindUser(sent.from) || !s.GetUsersTable().FindUser(sent.to)) return;
-    Check(HasCard(s, sent.to, sent.message) == HasCard(s, sent.from, sent.message));
+    const bool received = HasCard(s, sent.to, sent.message);
+    Check(received == HasCard(s, sent.from, sent.message));
+    QMCUserRow to;
+    Check(!received || !sent.justSent || (s.GetUsersTable().ReadUser(sent.to, to) && to.newPost == 1));
+}
+
+// A user holds the rosette exactly when their SEENROSETTE is set.
+void CheckRosettes(QMCUserSession& s) {
+    const auto ids = Holders(s);
+    for (std::size_t id = 0; id < ids[0].size(); ++id) {
+        if (!ids[0][id]) continue;
+        QMCUserRow row;
+        std::vector<QMCStickerRow> stickers;
+        Check(s.GetUsersTable().ReadUser(static_cast<std::int32_t>(id), row));
+        s.GetStickersTable().LoadStickers(static_cast<std::int32_t>(id), stickers);
+        const bool rosette = std::any_of(stickers.begin(), stickers.end(), [](const QMCStickerRow& r) {
+            return r.stickerId == QMCUserRecord::kRosetteSticker;
+        });
+        Check(rosette == (row.seenRosette != 0));
+    }
+}
+
+void CheckAll(QMCUserSession& s, const Sent& sent) {
+    CheckWhole(s);
+    CheckNoLeftovers(s);
+    CheckRosettes(s);
+    CheckCard(s, sent);
 }
 
 }  // namespace
@@ -152,6 +207,7 @@ void CheckCard(QMCUserSession& s, const Sent& sent) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Folders& folders = Scratch();
     StartAfresh();
+    g_Folder = folders.data;
     plat::ResetUnansweredMessageBoxes();
     plat::ClearMessageBoxLog();
     plat::SetMessageBoxBackend(AnswerIgnore);
@@ -169,11 +225,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t id = arg % kIds;
         QMCUserSession& s = *session;
         QMCUserRecord& user = *s.GetCurrentUser();
-        const bool refusing = faults.Refusing();
         const bool cutting = faults.cutAt > 0;
         const bool loaded = user.GetUserId() >= 0;
-        // Whether the operation is a change that mends the tables first.
-        bool mends = false;
+        plat::SetFileStepHook(nullptr);
+        const std::array<std::string, 5> before = TableFiles(folders.data);
+        plat::SetFileStepHook(&faults);
+        // Operations that are one change: told a refusal, it has written
+        // nothing; answered as not made, it has left every table as it was.
+        // (A log-in saves the user before and a save writes each table on
+        // its own; a trek step saves the rest after its change.)
+        bool oneChange = true;
+        bool boxesMeanNothing = true;
+        g_Boxes = 0;
+        g_Before = &before;
+        QMCFlag made = 0;
         Sent sent;
         switch (op) {
             case 0: {
@@ -181,67 +246,89 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 row.name =
                     std::string("user ") + char('0' + arg / 100) + char('0' + arg / 10 % 10) + char('0' + arg % 10);
                 row.age = "9";
-                s.AddUser(row);
-                mends = true;
+                made = s.AddUser(row) >= 0 ? 1 : 0;
                 break;
             }
-            case 1: user.Load(id); break;
-            case 2:
-                s.DeleteUser(id);
-                mends = true;
+            case 1:
+                g_Before = nullptr;
+                oneChange = false;
+                user.Load(id);
                 break;
+            case 2: made = s.DeleteUser(id); break;
             case 3: {
                 const std::string message = "card " + std::to_string(++cards);
                 const std::string sender = user.GetName();
                 if (loaded && id != user.GetUserId() && s.GetUsersTable().FindUser(id))
                     sent = Sent{user.GetUserId(), id, message};
-                user.SendPostcard(id, "to", 1, {message, "", "", "", ""}, sender, {"", "", ""});
-                mends = true;
+                made = user.SendPostcard(id, "to", 1, {message, "", "", "", ""}, sender, {"", "", ""});
+                sent.justSent = made != 0;
                 break;
             }
             case 4:
                 user.SetSeenRosette(1);
-                user.AddSticker(QMCUserRecord::kRosetteSticker);
+                made = user.AddSticker(QMCUserRecord::kRosetteSticker);
                 break;
-            case 5: user.AddSticker(arg % 30); break;
+            case 5: made = user.AddSticker(arg % 30); break;
             case 6:
-                user.NextTrekPart();
-                mends = true;
+                // Boxes of the save after the step come after it is made.
+                g_Before = nullptr;
+                boxesMeanNothing = false;
+                made = user.NextTrekPart();
                 break;
-            case 7:
-                user.RestartTreks(kPlaces);
-                mends = loaded;
-                break;
-            case 8:
-                user.ClearStickerBook();
-                mends = loaded;
-                break;
+            case 7: made = user.RestartTreks(kPlaces); break;
+            case 8: made = user.ClearStickerBook(); break;
             case 9:
+                g_Before = nullptr;
+                oneChange = false;
+                // A journey made and a movie seen, for the save to write.
+                if (arg % 2 != 0) {
+                    const std::int32_t count = host.GetNumber(QMCUserRecordHost::kJourneyCount);
+                    if (count < 21) {
+                        host.SetElement(QMCUserRecordHost::kJourneyList, count + 1, arg % 20 + 1);
+                        host.SetNumber(QMCUserRecordHost::kJourneyCount, count + 1);
+                    }
+                    host.SetElement(QMCUserRecordHost::kMoviesSeen, arg % 21 + 1, 1);
+                }
                 user.Save();
-                mends = loaded;
                 break;
-            case 10: faults.refused[arg % 5] = true; break;
-            case 11: faults.refused[arg % 5] = false; break;
-            default: faults.cutAt = arg % 24 + 1; break;
+            case 10:
+                // A table refused at its asking step, or its writes failing.
+                oneChange = false;
+                if ((arg / 5) % 2 == 0)
+                    faults.refusedAsk[arg % 5] = true;
+                else
+                    faults.failedWrite[arg % 5] = true;
+                break;
+            case 11:
+                oneChange = false;
+                faults.refusedAsk[arg % 5] = false;
+                faults.failedWrite[arg % 5] = false;
+                break;
+            default:
+                oneChange = false;
+                faults.cutAt = arg % 24 + 1;
+                break;
         }
+        g_Before = nullptr;
         if (faults.ended || cutting) {
             // The run ends here (its close writes nothing more, or whatever
-            // the cut lets through): the next run opens the tables afresh.
+            // the cut lets through): the next run starts on the folder.
             session.reset();
             plat::SetFileStepHook(nullptr);
             faults.cutAt = 0;
             faults.ended = false;
             session = std::make_unique<QMCUserSession>();
             Check(session->Open(host, folders.data.c_str()) == 1);
+            CheckAll(*session, sent);
             plat::SetFileStepHook(&faults);
-            CheckWhole(*session);
-            CheckCard(*session, sent);
             continue;
         }
         plat::SetFileStepHook(nullptr);
-        CheckWhole(s);
-        if (mends && !refusing) CheckNoLeftovers(s);
-        CheckCard(s, sent);
+        if (oneChange) {
+            Check(made != 0 || TableFiles(folders.data) == before);
+            Check(!boxesMeanNothing || g_Boxes == 0 || made == 0);
+        }
+        CheckAll(s, sent);
         plat::SetFileStepHook(&faults);
     }
     session.reset();

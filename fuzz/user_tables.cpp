@@ -5,10 +5,14 @@
 // user's rows (one row fewer, then the rows as they were): each is written,
 // the table opens again after it and gives every user back exactly their
 // rows; one that is refused, or a write that fails, leaves the file as it
-// was.
+// was. The runs are root's, whom no file refuses: the file-step hook refuses
+// the table at its asking step or fails its writes, as the pick byte says.
 //
 // Input: one byte picking the table (users, postcards, stickers, journeys,
-// treks; modulo 5), then the bytes of its file.
+// treks; modulo 5) and the writes (the byte divided by 5, modulo 3: taken,
+// refused at the asking step, failing as on a full disk), then the bytes of
+// its file.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +34,21 @@ namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
+
+// Refuses every write of the table: at its asking step, or as a full disk
+// fails it.
+class Refusal : public plat::FileStepHook {
+public:
+    explicit Refusal(int kind) : m_Kind(kind) {}
+    int Before(plat::FileStep step, const char*) override {
+        if (m_Kind == 1 && step == plat::FileStep::Access) return EACCES;
+        if (m_Kind == 2 && (step == plat::FileStep::Write || step == plat::FileStep::Truncate)) return ENOSPC;
+        return 0;
+    }
+
+private:
+    int m_Kind;
+};
 
 std::unique_ptr<QMCUserTable> MakeTable(std::uint8_t pick) {
     switch (pick % 5) {
@@ -152,6 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // away, then put back; after each, the table opens again with every
     // other user's rows as they were and the first user's as written.
     const std::vector<QMCTableRow> whole = before.front();
+    // The finders find a row of every id the table holds (a table whose
+    // ids they cannot find is refused at the open).
+    for (const std::vector<QMCTableRow>& rows : before) Check(!rows.empty());
+    if (whole.empty()) return 0;
     const std::vector<QMCTableRow> fewer(whole.begin(), whole.end() - 1);
     for (const std::vector<QMCTableRow>* rows : {&fewer, &whole}) {
         std::vector<std::vector<QMCTableRow>> expected = before;
@@ -159,7 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::int32_t> expectedIds = ids;
         if (rows->empty()) expectedIds.erase(expectedIds.begin());
         const std::string file = FileBytes(path);
-        if (table->ReplaceUserRows(ids.front(), *rows) == 0) {
+        const int refusal = data[0] / 5 % 3;
+        Refusal hook(refusal);
+        plat::SetFileStepHook(refusal != 0 ? &hook : nullptr);
+        const QMCFlag written = table->ReplaceUserRows(ids.front(), *rows);
+        plat::SetFileStepHook(nullptr);
+        // A change refused is not written; a table that holds the rows
+        // already is not written at all (and so not refused).
+        Check(refusal == 0 || written == 0 || FileBytes(path) == file);
+        if (written == 0) {
             // Refused, or failed: the file is as it was.
             Check(FileBytes(path) == file);
             return 0;

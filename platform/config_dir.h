@@ -16,7 +16,9 @@ namespace plat {
 // ReplaceFileAtomically's) go through the functions below, so that a test
 // can make any single one of them fail, or end the process there, and see
 // what the save answers and leaves behind.
-enum class FileStep { Open, Write, Sync, Rename, Unlink, Truncate, Lock };
+// Access: the check that a file may be written, made before a change of it
+// (a refused one answers as a file that cannot be written).
+enum class FileStep { Open, Write, Sync, Rename, Unlink, Truncate, Lock, Access };
 
 class FileStepHook {
 public:

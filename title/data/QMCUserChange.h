@@ -1,24 +1,29 @@
-// A change of the user tables that writes more than one of them is made
-// whole, by one rule for every such change (a new user, a delete, a card
-// sent, the rosette with its flag, a trek step, the treks restarted, the
-// sticker book cleared):
-// 1. every table the change writes is asked first whether it can be written
-//    now; one that cannot is told (Retry asks again once the user has made
-//    it writable) and, answered Ignore, refuses the whole change: nothing of
-//    it is written;
-// 2. the tables are mended: rows of users that users.dbf does not hold are
-//    dropped, and users without treks are given theirs, in every table that
-//    can be written now;
-// 3. the change writes its tables in an order that leaves every user in
-//    users.dbf whole at any moment the program may end: a new user's rows
-//    before their users row, a deleted user's users row before their rows.
-//    What such an end leaves behind is rows of nobody, which step 2 of the
-//    next change drops.
+// Every change of the user tables (a new user, a delete, a card sent, the
+// rosette with its flag, a trek step, the treks restarted, the sticker book
+// cleared, journeys, a save) is made by one rule:
+// 1. the change works out what each table it touches would hold: a table
+//    whose file would change gets its new file written in full beside it
+//    ("users.dbf.new") and flushed, and is read from there for the rest of
+//    the change; a table that would stay as it is is neither asked nor
+//    written;
+// 2. a table whose file cannot be written now is told (Retry asks again
+//    once the user has made it writable) and, answered Ignore, refuses the
+//    whole change: its new files are removed and nothing of it is written;
+// 3. the new files take their tables' places together: a small commit
+//    record naming them is written and flushed, the new files are renamed
+//    over their tables, and the record is removed. (One table alone is
+//    simply renamed.) At the session's start, before any table is read, a
+//    record left by a run that ended inside its renames is finished, and
+//    new files with no record are removed, so a change is whole or not made
+//    whatever moment the program ends at.
+// Rows of an id users.dbf does not hold are left as they are: a users.dbf
+// that is missing or damaged for a run costs nobody their rows.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "core/QMCObject.h"
 
@@ -38,13 +43,42 @@ struct QMCUserTables {
     QMCTreksTable* treks = nullptr;
 };
 
-// Makes `change`, which writes the tables `written` (nulls and tables that
-// are not open are passed over: the title goes on without them), by the
-// rule above; the change's answer, or 0 when a table refused it.
-// `placeCount`: the places of the title that missing treks are drawn from.
-QMCFlag QMCChangeTablesWhole(const QMCUserTables& tables, std::int32_t placeCount,
-                             std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change);
+// The file name of the commit record in the tables' folder.
+constexpr const char* kUserTablesCommitRecord = "usertables.commit";
 
-// Step 2 alone (a save of the user, which writes each table on its own):
-// 1 when no table holds rows of nobody or a user without treks afterwards.
+// Makes `change` by the rule above: every table write it makes is one
+// commit; the change's answer, or 0 when it was refused (nothing of it
+// written). A change made inside another joins it. `tell`: a table that
+// cannot be written is told (false: it refuses untold, for content the user
+// was told of before and that is tried again).
+QMCFlag QMCChangeUserTables(const std::function<QMCFlag()>& change, bool tell = true);
+
+// Makes `change` as QMCChangeUserTables does; once it is made, users
+// without treks get theirs (drawn from `placeCount` places) where treks.dbf
+// can be written now, untold.
+QMCFlag QMCChangeTablesWhole(const QMCUserTables& tables, std::int32_t placeCount,
+                             const std::function<QMCFlag()>& change);
+
+// Gives users without treks (an older run's tables, or treks refused) theirs
+// where treks.dbf can be written now, untold; 1 when none lacks them.
 QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount);
+
+// At the start, before any table of the folder is read: finishes the commit
+// a run that ended inside its renames left, and removes new files of the
+// tables named (file names) that no record names.
+void QMCFinishUserTableCommit(const std::string& directory, std::initializer_list<const char*> tableFiles);
+
+// For the tables' own writes (QMCUserTable).
+namespace QMCUserTableCommit {
+// Whether a table that cannot be written is told.
+bool Tells();
+// A table refused its write: the change is not made.
+void Refuse();
+// Writes `data` as the table's new file (its file's path, a link followed,
+// with ".new") in full and flushes it, and counts the table into the change
+// (or, outside a change, puts it in place at once). 0, or the engine's code
+// (errno in `error`) of the failed step; the new file is then removed.
+std::uint16_t Stage(QMCUserTable& table, const std::string& data);
+// The path of the new file of a table's file.
+std::string NewFileOf(const std::string& path);
+}  // namespace QMCUserTableCommit

@@ -8,18 +8,21 @@
 namespace {
 
 // Writes `content` with `write`, unless its table refused that very content
-// before and still cannot be written: the user was told then and went on
-// without it, so it is not told again at every later save. Content that has
-// changed since is sent, and so is the same content once the table's file
-// can be written again. 1 when written.
+// before: the user was told then and went on without it, so it is not told
+// again at every later save. Content that has changed since is sent, and so
+// is the same content once the table's file can be written again: a file
+// that was read-only is written once it is writable, and a write that
+// failed on a writable file (a full disk, an I/O error) is tried again,
+// untold, at each save until it is made. 1 when written.
 // Fault mended: content refused once was never sent again in the run, so a
 // movie seen, NEWPOST cleared or a journey made was lost at the close
-// although the table, made writable, would have taken it.
+// although the table, made writable or given room, would have taken it.
 template <class Refused, class Content>
 QMCFlag SaveUnlessRefused(const QMCUserTable& table, const Content& content, std::optional<Refused>& refused,
                           const std::function<QMCFlag()>& write) {
-    if (refused && refused->content == content && !(refused->readOnly && table.CanWriteNow())) return 0;
-    if (write()) {
+    const bool again = refused && refused->content == content;
+    if (again && refused->readOnly && !table.CanWriteNow()) return 0;
+    if (QMCChangeUserTables(write, !(again && !refused->readOnly))) {
         refused.reset();
         return 1;
     }
@@ -182,8 +185,7 @@ QMCFlag QMCUserRecord::ChangeRow(const std::function<void(QMCUserRow&)>& change)
 
 QMCFlag QMCUserRecord::Save() {
     if (m_UserId < 0 || !m_Tables.users) return 0;
-    // A save is a change too: rows of nobody go, and users without treks get
-    // them, where the tables can be written.
+    // Users without treks get them where treks.dbf can be written.
     QMCMendUserTables(m_Tables, m_Host.GetPlaceCount());
     bool ok = SaveRow() != 0;
     ok = SaveTables() && ok;
@@ -249,17 +251,9 @@ QMCFlag QMCUserRecord::AddSticker(std::int32_t id) {
     m_Stickers.push_back({static_cast<std::int32_t>(m_Stickers.size()), id, 0});
     // Written at once, so that a table that cannot take it is told now, at
     // the earning; a sticker refused is not earned. The rosette goes with
-    // its flag (SEENROSETTE, set as the book offered it), both or neither:
-    // the sticker first, so that a run ending between the two leaves the
-    // rosette won, never the flag without it (a rosette that could not be
-    // offered again).
+    // its flag (SEENROSETTE, set as the book offered it), in one change.
     const bool rosette = id == kRosetteSticker && m_UserId >= 0;
-    const QMCFlag kept = Change({m_Tables.stickers, rosette ? m_Tables.users : nullptr}, [&] {
-        if (SaveStickers() == 0) return QMCFlag(0);
-        if (rosette && SaveRow() == 0)
-            PW_DEBUG(UserData, "user %d: the rosette is kept without SEENROSETTE", int(m_UserId));
-        return QMCFlag(1);
-    });
+    const QMCFlag kept = Change([&] { return QMCFlag(SaveStickers() != 0 && (!rosette || SaveRow() != 0) ? 1 : 0); });
     if (kept) return 1;
     PW_DEBUG(UserData, "user %d: sticker %d not kept", int(m_UserId), int(id));
     m_Stickers.pop_back();
@@ -275,7 +269,7 @@ void QMCUserRecord::SlapSticker(std::int32_t id) {
         s.slappedOn = 1;
         // Written at once like the earning; refused, the sticker stays to be
         // slapped on the next time its page opens.
-        if (Change({m_Tables.stickers}, [this] { return SaveStickers(); }) == 0) {
+        if (Change([this] { return SaveStickers(); }) == 0) {
             PW_DEBUG(UserData, "user %d: sticker %d not kept as slapped on", int(m_UserId), int(id));
             s.slappedOn = 0;
         }
@@ -284,16 +278,10 @@ void QMCUserRecord::SlapSticker(std::int32_t id) {
 
 QMCFlag QMCUserRecord::ClearStickerBook() {
     if (m_UserId < 0 || !m_Tables.stickers) return 0;
-    // The flag goes first: a run that ends between the two leaves the
-    // stickers with the flag cleared, never a book emptied for good of the
-    // rosette it may no longer win.
-    const std::int32_t seen = m_Row.seenRosette;
-    const QMCFlag cleared = Change({m_Tables.users, m_Tables.stickers}, [&] {
+    // The flag and the stickers go in one change.
+    const QMCFlag cleared = Change([&] {
         if (ChangeRow([](QMCUserRow& row) { row.seenRosette = 0; }) == 0) return QMCFlag(0);
-        if (m_Tables.stickers->DeleteStickers(m_UserId) != 0) return QMCFlag(1);
-        if (ChangeRow([seen](QMCUserRow& row) { row.seenRosette = seen; }) == 0)
-            PW_DEBUG(UserData, "user %d: SEENROSETTE stays cleared", int(m_UserId));
-        return QMCFlag(0);
+        return m_Tables.stickers->DeleteStickers(m_UserId);
     });
     if (cleared == 0) {
         PW_DEBUG(UserData, "user %d: the sticker book is not cleared", int(m_UserId));
@@ -322,7 +310,7 @@ QMCFlag QMCUserRecord::MoveTrekOn(std::int32_t skill) {
     }
     // The part reached is written at once, so that it outlives the program;
     // a step the users table refuses (the user was told) is not taken.
-    if (Change({m_Tables.users}, [&] {
+    if (Change([&] {
             return ChangeRow([&](QMCUserRow& row) {
                 row.trekSkill = skill;
                 row.trekNum = trek;
@@ -345,20 +333,13 @@ QMCFlag QMCUserRecord::MoveTrekOn(std::int32_t skill) {
 QMCFlag QMCUserRecord::RestartTreks(std::int32_t placeCount) {
     if (m_UserId < 0 || !m_Tables.treks) return 0;
     QMCTreksTable& treks = *m_Tables.treks;
-    // The new treks are written first; the trek goes back to its start only
-    // with them, and they go again when the users table fails to take that.
-    const QMCFlag restarted = Change({m_Tables.treks, m_Tables.users}, [&] {
-        std::vector<QMCTableRow> before;
-        if (!treks.ReadUserRows(m_UserId, before) || treks.CreateTreks(m_UserId, placeCount) == 0) return QMCFlag(0);
-        if (ChangeRow([](QMCUserRow& row) {
-                row.trekNum = 1;
-                row.trekPart = 0;
-            }) != 0)
-            return QMCFlag(1);
-        PW_DEBUG(UserData, "user %d: the trek is not restarted; the treks are put back", int(m_UserId));
-        if (treks.ReplaceUserRows(m_UserId, before) == 0)
-            PW_DEBUG(UserData, "user %d: new treks stand for the trek as it was", int(m_UserId));
-        return QMCFlag(0);
+    // The new treks and the trek back at its start, in one change.
+    const QMCFlag restarted = Change([&] {
+        if (treks.CreateTreks(m_UserId, placeCount) == 0) return QMCFlag(0);
+        return ChangeRow([](QMCUserRow& row) {
+            row.trekNum = 1;
+            row.trekPart = 0;
+        });
     });
     if (restarted == 0) {
         PW_DEBUG(UserData, "user %d: the treks are not restarted", int(m_UserId));
@@ -443,16 +424,12 @@ QMCFlag QMCUserRecord::SendPostcard(std::int32_t recipient, const std::string& d
     card.destName = destName;
     const std::vector<QMCPostcardRecord> listBefore = m_Postcards;
     const QMCFlag kept = AddPostcard(cardId, destName, lines, fromName, addresses);
-    // A users table that would have to take the recipient's new-post flag
-    // is asked with the postcards table, before the card is written.
-    QMCUsersTable* users = m_Tables.users;
-    const bool flagNeeded = toOther && !(users->FindUser(recipient) && users->GetNewPost() == 1);
     // Fault mended: the sender's copy reached the table only with the next
     // save, so a run that ended after the send lost it while the recipient
     // had the card; it is written now, in the one write of the recipient's
-    // row. A send is whole or not made: refused, neither copy is written,
-    // the recipient's flag is not set, and the sender keeps no copy.
-    const QMCFlag sent = Change({m_Tables.postcards, flagNeeded ? users : nullptr}, [&] {
+    // row. A send is one change: the recipient's row, the sender's copy and
+    // the recipient's new-post flag, or none of them.
+    const QMCFlag sent = Change([&] {
         if (toOther) return PostToRecipient(recipient, card);
         if (m_UserId < 0 || !m_Tables.postcards) return QMCFlag(1);
         return m_Tables.postcards->SavePostcards(m_UserId, OwnCards());
@@ -473,31 +450,22 @@ std::vector<QMCPostcardRow> QMCUserRecord::OwnCards() const {
 }
 
 QMCFlag QMCUserRecord::PostToRecipient(std::int32_t recipient, const QMCPostcardRow& card) {
-    QMCUsersTable& users = *m_Tables.users;
-    QMCPostcardsTable& postcards = *m_Tables.postcards;
-    // The recipient's new-post flag is set after the card, so that a card is
-    // never announced that is not there.
-    QMCUserTable::UserRows before = {{recipient, {}}};
-    if (m_UserId >= 0) before.push_back({m_UserId, {}});
-    for (auto& [id, rows] : before)
-        if (!postcards.ReadUserRows(id, rows)) return 0;
-    if (!postcards.SendPostcard(recipient, card, m_UserId, OwnCards())) return 0;
-    if (users.SetNewPost(recipient, 1)) return 1;
-    // The flag failed after all: the card goes again, and the copy with it.
-    if (!postcards.ReplaceRowsOfUsers(before))
-        PW_DEBUG(UserData, "user %d: a card without its new-post flag stays", int(recipient));
-    return 0;
+    if (!m_Tables.postcards->SendPostcard(recipient, card, m_UserId, OwnCards())) return 0;
+    return m_Tables.users->SetNewPost(recipient, 1);
 }
 
-QMCFlag QMCUserRecord::Change(std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change) {
-    const QMCFlag made = QMCChangeTablesWhole(m_Tables, m_Host.GetPlaceCount(), written, change);
+QMCFlag QMCUserRecord::Change(const std::function<QMCFlag()>& change) {
+    // A change not made wrote nothing: the record holds the row as before.
+    const QMCUserRow row = m_Row;
+    const QMCUserRow stored = m_StoredRow;
+    const QMCFlag made = QMCChangeTablesWhole(m_Tables, m_Host.GetPlaceCount(), change);
+    if (made != 0) return made;
+    m_Row = row;
+    m_StoredRow = stored;
     // A users table that refused the change refused the row as the record
     // holds it (the user was told): it is not sent again while the table
     // still refuses.
-    const bool rowRefused = made == 0 && m_UserId >= 0 && m_Tables.users != nullptr &&
-                            std::find(written.begin(), written.end(), m_Tables.users) != written.end() &&
-                            !m_Tables.users->CanWriteNow();
-    if (rowRefused) {
+    if (m_UserId >= 0 && m_Tables.users != nullptr && !m_Tables.users->CanWriteNow()) {
         TakeMoviesSeen();
         if (m_Row != m_StoredRow) m_RefusedRow = QMCRefusal<QMCUserRow>{m_Row, true};
     }

@@ -178,9 +178,9 @@ public:
                         const std::string& fromName, const std::array<std::string, 3>& addresses);
 
 private:
-    // Makes `change`, which writes the tables `written`, whole
-    // (QMCChangeTablesWhole).
-    QMCFlag Change(std::initializer_list<QMCUserTable*> written, const std::function<QMCFlag()>& change);
+    // Makes `change` whole (QMCChangeTablesWhole); a change not made leaves
+    // the record's row as it was.
+    QMCFlag Change(const std::function<QMCFlag()>& change);
     void LoadJourneys();
     // The movies-seen set of the row, from the script array.
     void TakeMoviesSeen();

@@ -25,6 +25,11 @@ QMCUserTables QMCUserSession::Tables() {
 
 QMCFlag QMCUserSession::Open(QMCUserRecordHost& host, const char* directory) {
     Close();
+    // A change the last run left inside its commit is finished, and the new
+    // files of one it never began are removed, before any table is read.
+    QMCFinishUserTableCommit(directory != nullptr ? std::string(directory) : QMCUserDataDirectory(),
+                             {m_Users.GetFileName(), m_Postcards.GetFileName(), m_Stickers.GetFileName(),
+                              m_Journeys.GetFileName(), m_Treks.GetFileName()});
     bool all = true;
     for (QMCUserTable* table : std::initializer_list<QMCUserTable*>{&m_Users, &m_Postcards, &m_Stickers, &m_Journeys,
                                                                      &m_Treks}) {
@@ -62,32 +67,22 @@ QMCFlag QMCUserSession::Close() {
 std::int32_t QMCUserSession::AddUser(const QMCUserRow& row) {
     if (!m_Record) return -1;
     const std::int32_t places = m_Record->GetHost().GetPlaceCount();
-    std::int32_t id = -1;
-    std::int32_t tried = -1;
-    QMCChangeTablesWhole(Tables(), places, {&m_Users, &m_Treks}, [&] {
-        id = m_Users.AddUser(row, [&](std::int32_t made) {
-            tried = made;
-            return m_Treks.MakeMissingTreks(made, places);
-        });
-        return QMCFlag(id >= 0 ? 1 : 0);
-    });
-    // Treks that stand although the user was not made (their users row
-    // failed, or the treks' write was answered as failed after the new
-    // table took its place) go at once where they can, else at the next
-    // change.
-    if (id < 0 && tried >= 0 && !m_Users.FindUser(tried) && !m_Treks.DeleteUserRows(tried))
-        PW_DEBUG(UserData, "treks of user %d left without their user", int(tried));
+    // The user's treks and users row are one change (QMCUsersTable::AddUser).
+    const std::int32_t id =
+        m_Users.AddUser(row, [&](std::int32_t made) { return m_Treks.MakeMissingTreks(made, places); });
+    if (id >= 0) QMCMendUserTables(Tables(), places);
     return id;
 }
 
 QMCFlag QMCUserSession::DeleteUser(std::int32_t id) {
     if (!m_Record) return 0;
-    // Every table that holds rows of the user is asked first: one that
-    // refuses keeps the whole user (a delete that went on without it left
-    // the user's rows there for good, with nobody to choose to remove them).
-    return QMCChangeTablesWhole(Tables(), m_Record->GetHost().GetPlaceCount(),
-                                {&m_Users, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks}, [&] {
-                                    if (m_Record->GetUserId() == id) m_Record->Forget();
-                                    return m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
-                                });
+    // The user and every row of theirs are one change (QMCUsersTable::
+    // DeleteUser): a table that refuses keeps the whole user. The user
+    // logged in is forgotten once deleted.
+    const bool held = m_Users.FindUser(id) != 0;
+    const QMCFlag deleted = m_Users.DeleteUser(id, &m_Postcards, &m_Stickers, &m_Journeys, &m_Treks);
+    if (!held || m_Users.FindUser(id) != 0) return 0;
+    if (m_Record->GetUserId() == id) m_Record->Forget();
+    QMCMendUserTables(Tables(), m_Record->GetHost().GetPlaceCount());
+    return deleted;
 }

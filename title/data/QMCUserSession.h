@@ -34,13 +34,12 @@ public:
     QMCUserRecord* GetCurrentUser() const { return m_Record.get(); }
 
     // Makes a new user whole or not at all: their five treks (drawn from
-    // the title's places), then their users row with the next id; when
-    // either is refused nothing of them stays (QMCChangeTablesWhole,
-    // QMCUsersTable::AddUser). The id, or -1.
+    // the title's places) and their users row with the next id, one change
+    // (QMCUsersTable::AddUser). The id, or -1.
     std::int32_t AddUser(const QMCUserRow& row);
     // Deletes the user with every row of theirs in the five tables, or,
     // when one of them refuses, nothing of them; the current user is
-    // forgotten first when it is that user.
+    // forgotten when it was that user.
     QMCFlag DeleteUser(std::int32_t id);
 
     // The open session of the running title; null when there is none.

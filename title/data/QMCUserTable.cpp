@@ -7,10 +7,12 @@
 #include "core/QMCErrorReport.h"
 #include "core/QMCProfileSettings.h"
 #include "dbase/QMCDbfErrors.h"
+#include "dbase/QMCDbfStream.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
+#include "title/data/QMCUserChange.h"
 
 namespace {
 
@@ -60,11 +62,32 @@ QMCFlag QMCUserTable::OpenIn(const std::string& directory) {
     m_Path = directory + "/" + m_FileName;
     m_LastError = 0;
     m_LastReason.clear();
+    return OpenFile(m_Path);
+}
+
+void QMCUserTable::BeginStaged(const std::string& newFile) {
+    m_Staged = newFile;
+    Reopen();
+}
+
+void QMCUserTable::EndStaged() {
+    m_Staged.clear();
+    Reopen();
+}
+
+QMCFlag QMCUserTable::Reopen() {
+    m_Record.reset();
+    if (m_Table) m_Table->Close();
+    m_Table.reset();
+    return OpenFile(m_Staged.empty() ? m_Path : m_Staged);
+}
+
+QMCFlag QMCUserTable::OpenFile(const std::string& path) {
     // Opened twice, as the tables always were: a table just created is then
     // read back the way an existing one is.
     for (int pass = 0; pass < 2; ++pass) {
         m_Table = std::make_unique<QMCDbfTable>();
-        if (std::uint16_t rc = m_Table->Open(m_Path.c_str(), m_Spec, kBufferSize, kOpenOrCreate)) {
+        if (std::uint16_t rc = m_Table->Open(path.c_str(), m_Spec, kBufferSize, kOpenOrCreate)) {
             Failed("open", rc);
             m_Table.reset();
             return 0;
@@ -96,6 +119,7 @@ QMCFlag QMCUserTable::Close() {
     if (m_Table) m_Table->Close();
     m_Table.reset();
     m_Path.clear();
+    m_Staged.clear();
     return 1;
 }
 
@@ -173,6 +197,11 @@ std::string QMCUserTable::DamagedKeys() const {
             const std::uint8_t* at = row + m_Table->GetFieldOffset(field);
             const std::uint8_t* end = at + m_Table->GetFieldWidth(field);
             while (at < end && *at == ' ') ++at;
+            // Fault mended: a USERID written with a leading zero (" 01") read
+            // as user 1, but the row finders compare the field's bytes as the
+            // table writes them (" 1"), so that user was listed yet could be
+            // neither loaded nor deleted; the table is refused as damaged.
+            const bool leadingZero = field == kUserIdField && end - at > 1 && *at == '0';
             bool digits = at < end;
             std::int32_t value = 0;
             for (; at < end && digits; ++at) {
@@ -181,6 +210,7 @@ std::string QMCUserTable::DamagedKeys() const {
             }
             const std::string name = m_Table->GetFieldName(field);
             if (!digits) return "the " + name + " of row " + std::to_string(r + 1) + " is not a number";
+            if (leadingZero) return "the " + name + " of row " + std::to_string(r + 1) + " has a leading zero";
             if (field != kUserIdField || !m_OneRowPerUser) continue;
             if (value > kMaxUserId) return "the " + name + " of row " + std::to_string(r + 1) + " is too large";
             std::uint32_t& first = holder[std::size_t(value)];
@@ -300,33 +330,10 @@ QMCFlag QMCUserTable::ReplaceRowsOfUsers(const UserRows& users) {
     });
 }
 
-bool QMCUserTable::CanWriteNow() const {
-    return m_Record != nullptr && (m_Table->IsWritable() || (m_Table->IsReadOnly() && m_Table->IsFileWritable()));
-}
+bool QMCUserTable::CanWriteNow() const { return m_Record != nullptr && MayWrite(); }
 
-QMCFlag QMCUserTable::DropRowsOfOthers(const std::vector<bool>& users) {
-    if (!m_Record) return 0;
-    const auto other = [&](const QMCTableRow& row) {
-        QMCDbfRecord record(m_Table.get());
-        std::copy(row.begin(), row.end(), record.GetBuffer());
-        std::int32_t id = -1;
-        return record.GetInt(kUserIdField, id) == 0 && (id < 0 || std::size_t(id) >= users.size() || !users[std::size_t(id)]);
-    };
-    std::vector<QMCTableRow> all;
-    if (!ReadAllRows(all)) return 0;
-    const auto left = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), other));
-    if (left == 0) return 1;
-    if (!CanWriteNow()) {
-        PW_DEBUG(UserData, "%s: %u rows of users who are gone stay until it can be written", m_FileName,
-                 unsigned(left));
-        return 0;
-    }
-    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
-    if (m_Table->IsReadOnly()) OpenIn(directory);
-    if (!m_Record || !m_Table->IsWritable()) return 0;
-    PW_DEBUG(UserData, "%s: %u rows of users who are gone are dropped", m_FileName, unsigned(left));
-    if (std::uint16_t rc = Rebuild([&](const QMCTableRow& row) { return !other(row); }, {})) return Failed("sweep", rc);
-    return 1;
+bool QMCUserTable::MayWrite() const {
+    return QMCDbfFileStream::CanWrite(m_Path) && plat::filestep::Check(plat::FileStep::Access, m_Path.c_str()) == 0;
 }
 
 bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const {
@@ -346,21 +353,22 @@ bool QMCUserTable::HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>
     return matched == rows.size() && !(m_SavedLast && others);
 }
 
-std::uint16_t QMCUserTable::Rebuild(const std::function<bool(const QMCTableRow&)>& keep,
+std::uint16_t QMCUserTable::Rebuild(const std::function<bool(QMCTableRow&)>& keep,
                                     const std::vector<QMCTableRow>& added) {
     const std::uint32_t headerLength = m_Table->GetHeaderLength();
     std::vector<QMCTableRow> all;
     if (!ReadAllRows(all)) return m_LastError != 0 ? m_LastError : std::uint16_t(DBF_FILE_ERROR);
     // The header and field descriptors are kept as the file has them.
     std::string file;
-    if (plat::ReadWholeFile(m_Path, &file, kMaxTableBytes) != 1 || file.size() < headerLength) return DBF_FILE_ERROR;
+    const std::string current = m_Staged.empty() ? m_Path : m_Staged;
+    if (plat::ReadWholeFile(current, &file, kMaxTableBytes) != 1 || file.size() < headerLength) return DBF_FILE_ERROR;
     std::string data = file.substr(0, headerLength);
     std::uint32_t count = 0;
     auto add = [&](const QMCTableRow& row) {
         data.append(reinterpret_cast<const char*>(row.data()), row.size());
         ++count;
     };
-    for (const QMCTableRow& row : all)
+    for (QMCTableRow& row : all)
         if (keep(row)) add(row);
     for (const QMCTableRow& row : added) add(row);
     data.push_back(static_cast<char>(QMCDbfTable::kEndOfFile));
@@ -373,39 +381,45 @@ std::uint16_t QMCUserTable::Rebuild(const std::function<bool(const QMCTableRow&)
     for (int b = 0; b < 3; ++b) date[b] = static_cast<std::uint8_t>(data[1 + b]);
     QMCDbfTable::DateToday(date[0], date[1], date[2]);
     for (int b = 0; b < 3; ++b) data[1 + b] = static_cast<char>(date[b]);
+    // The new file is written beside the table and takes its place with
+    // the change it belongs to (QMCChangeUserTables); the table is read from
+    // it until then.
     // The engine lets go of the file while it is replaced, then opens the
     // new one.
-    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
     m_Record.reset();
     m_Table->Close();
     errno = 0;
-    const bool written = plat::ReplaceFileAtomically(m_Path, data);
-    const std::uint16_t writeError = written ? 0 : QMCDbfMapErrno(errno);
-    if (!written) PW_DEBUG(UserData, "%s: the rows cannot be written", m_FileName);
+    const std::uint16_t writeError = QMCUserTableCommit::Stage(*this, data);
+    if (writeError != 0) PW_DEBUG(UserData, "%s: the rows cannot be written", m_FileName);
     // The answer tells whether the rows were replaced: a table that cannot
     // be opened again afterwards is not open for the calls that follow.
-    OpenIn(directory);
+    if (!m_Record) Reopen();
     return writeError;
 }
 
 QMCFlag QMCUserTable::Write(const char* what, const std::function<std::uint16_t()>& change) {
     if (!m_Record) return 0;
-    const std::string directory = m_Path.substr(0, m_Path.find_last_of('/'));
     for (;;) {
         // Whether the table may be changed is decided by its file as it is
         // now, for every kind of change: a table opened read-only whose file
         // has been made writable since is opened afresh and changed.
-        if (m_Record && m_Table->IsReadOnly() && m_Table->IsFileWritable()) OpenIn(directory);
+        if (m_Record && m_Staged.empty() && m_Table->IsReadOnly() && m_Table->IsFileWritable()) Reopen();
         if (m_Record) {
             // A read-only file is the user's word that the table stays as
             // it is, also when it was made so after the open: it is not
             // written, nor replaced by a rebuilt one.
-            const std::uint16_t rc = !m_Table->IsWritable() ? std::uint16_t(DBF_ACCESS_DENIED) : change();
+            const bool writable = (!m_Staged.empty() || m_Table->IsWritable()) && MayWrite();
+            const std::uint16_t rc = !writable ? std::uint16_t(DBF_ACCESS_DENIED) : change();
             if (rc == 0) return 1;
             Failed(what, rc);
         }
-        if (!TellNotWritten()) return 0;
-        OpenIn(directory);
+        if (!QMCUserTableCommit::Tells() || !TellNotWritten()) {
+            // Refused: the change it belongs to is not made.
+            QMCUserTableCommit::Refuse();
+            if (!m_Record) Reopen();
+            return 0;
+        }
+        Reopen();
     }
 }
 
@@ -417,6 +431,19 @@ QMCFlag QMCUserTable::LoadRow(const QMCTableRow& row) {
     if (!m_Record || row.size() != m_Record->GetLength()) return 0;
     std::copy(row.begin(), row.end(), m_Record->GetBuffer());
     return 1;
+}
+
+QMCFlag QMCUserTable::WriteRowInPlace(std::int32_t id, const QMCTableRow& row) {
+    if (!m_Record) return 0;
+    return Write("write", [&] {
+        const QMCTableRow key = UserKey(id);
+        return Rebuild(
+            [&](QMCTableRow& kept) {
+                if (RowIsUsers(kept.data(), key)) kept = row;
+                return true;
+            },
+            {});
+    });
 }
 
 QMCTableRow QMCUserTable::TakeRow() const {
@@ -440,8 +467,5 @@ QMCFlag QMCUserTable::AppendRow() {
     // The row is kept aside: a table opened again for Retry has a new
     // record buffer.
     const QMCTableRow row = TakeRow();
-    return Write("append", [&] {
-        LoadRow(row);
-        return m_Table->Append(*m_Record);
-    });
+    return Write("append", [&] { return Rebuild([](const QMCTableRow&) { return true; }, {row}); });
 }

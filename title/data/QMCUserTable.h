@@ -61,6 +61,11 @@ public:
     // Closes the table and removes its file; whether the removal succeeded.
     QMCFlag Delete();
     bool IsOpen() const { return m_Record != nullptr; }
+    // While a change is made (QMCChangeUserTables): the table's new file,
+    // written beside it, is read in place of its file until the change is
+    // made or given up.
+    void BeginStaged(const std::string& newFile);
+    void EndStaged();
 
     std::int32_t GetRecordCount() const;
     // The field of the record buffer as text, trailing blanks removed.
@@ -106,31 +111,26 @@ public:
     // as they are meant to be.
     using UserRows = std::vector<std::pair<std::int32_t, std::vector<QMCTableRow>>>;
     QMCFlag ReplaceRowsOfUsers(const UserRows& users);
-    // Removes, in one rebuild, every row whose USERID is not marked in
-    // `users` (rows a user left behind when the program ended inside their
-    // delete or their making). Nothing is told: a table that cannot be
-    // written now keeps them for a later change. 1 when the table holds no
-    // such row afterwards.
-    QMCFlag DropRowsOfOthers(const std::vector<bool>& users);
     // Whether the table's file can be written now (opened for writing, or
     // made writable since); nothing is told.
     bool CanWriteNow() const;
     // Loads a row into the record buffer (for the field getters).
     QMCFlag LoadRow(const QMCTableRow& row);
-    // Whether the table can take a change: 0 (the user told, as for a
-    // failed change) when its file cannot be written now; also 0, untold,
-    // when it is not open (the user was told then).
-    QMCFlag CheckWritable() {
-        return Write("write", [] { return std::uint16_t(0); });
-    }
 
 protected:
+    // One rebuild of the file: the rows `keep` answers true for (it may
+    // change the row it keeps), in their order, then `added`, written as the
+    // table's new file (QMCChangeUserTables); the engine's code (the table
+    // is open again afterwards).
+    std::uint16_t Rebuild(const std::function<bool(QMCTableRow&)>& keep, const std::vector<QMCTableRow>& added);
     // Blanks the record buffer and puts the user id into USERID.
     QMCFlag BeginRow(std::int32_t id);
     // The record buffer's bytes as a row.
     QMCTableRow TakeRow() const;
     // Appends the record buffer as a new row; 1 when it was written.
     QMCFlag AppendRow();
+    // Writes `row` over the user's rows where they stand; 1 when written.
+    QMCFlag WriteRowInPlace(std::int32_t id, const QMCTableRow& row);
     // Every change of the table file goes through here; `change` makes it
     // and answers the engine's code. Whether it may be made is decided by
     // the file as it is at the change: a file that cannot be written now is
@@ -139,8 +139,10 @@ protected:
     // change that fails, or is refused, is told
     // in message 1018, naming the file and the reason, and the file stays
     // as it was; Retry opens the table afresh (the file may have been made
-    // writable) and runs the change again. 1 when it was made; 0, untold,
-    // when the table is not open (the user was told when it did not open).
+    // writable) and runs the change again, and Ignore refuses the change it
+    // belongs to (QMCChangeUserTables; refused untold where that change
+    // tells nothing). 1 when it was made; 0, untold, when the table is not
+    // open (the user was told when it did not open).
     QMCFlag Write(const char* what, const std::function<std::uint16_t()>& change);
     // Tells the user that the table was not changed, with the reason of the
     // last failed step; answers whether they chose Retry.
@@ -151,16 +153,18 @@ protected:
     QMCFlag Failed(const char* what, std::uint16_t code, const char* reason = nullptr) const;
 
 private:
+    // Whether the table's file may be written now (the asking step of a
+    // change); nothing is told.
+    bool MayWrite() const;
     bool RowIsUsers(const std::uint8_t* row, const QMCTableRow& key) const;
     // The table holds the user's rows as given (see ReplaceUserRows).
     bool HoldsUserRows(std::int32_t id, const std::vector<QMCTableRow>& rows) const;
     // The USERID field's bytes of a row of the user.
     QMCTableRow UserKey(std::int32_t id) const;
     bool ReadAllRows(std::vector<QMCTableRow>& rows) const;
-    // One rebuild of the file: the rows `keep` answers true for, in their
-    // order, then `added`; the engine's code (the table is open again
-    // afterwards).
-    std::uint16_t Rebuild(const std::function<bool(const QMCTableRow&)>& keep, const std::vector<QMCTableRow>& added);
+    // Opens the table's file (its new file while one stands) again.
+    QMCFlag Reopen();
+    QMCFlag OpenFile(const std::string& path);
     // Why the open table cannot be trusted (it is shorter than its header
     // says, its fields are not the spec's, or its keys cannot be read), with
     // the engine's code for it in `code`; empty when it can.
@@ -171,6 +175,7 @@ private:
     std::string DamagedKeys() const;
 
     std::string m_Path;
+    std::string m_Staged;  // the new file read in place of the table's, "" for none
     mutable std::uint16_t m_LastError = 0;  // the engine's code of the last failed step, 0 for none
     mutable std::string m_LastReason;       // why the last step failed, when the code does not say it
     const char* m_FileName;

@@ -10,6 +10,7 @@
 #include "dbase/QMCDbfErrors.h"
 #include "platform/debug.h"
 #include "platform/profile.h"
+#include "title/data/QMCUserChange.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<bool> QMCUsersTable::TakenIDs() {
     return taken;
 }
 
-std::int32_t QMCUsersTable::NewID() {
+std::int32_t QMCUsersTable::NextID() {
     const QMCString file = SettingsFile();
     std::int32_t id = static_cast<std::int32_t>(plat::GetPrivateProfileIntA(kCounterSection, kCounterKey, 0, file.CStr()));
     // The counter's id when it is still free; once the counter has passed
@@ -67,45 +68,53 @@ std::int32_t QMCUsersTable::NewID() {
         }
         id = static_cast<std::int32_t>(free - taken.begin());
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(id + 1));
-    if (!plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, text, file.CStr())) {
-        Failed("new id", DBF_ACCESS_DENIED,
-               (std::string("the user id counter cannot be kept in ") + file.CStr()).c_str());
-        return -1;
-    }
     return id;
 }
 
-std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest) {
-    if (!IsOpen()) return -1;
+QMCFlag QMCUsersTable::CountID(std::int32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(id + 1));
     const QMCString file = SettingsFile();
+    if (plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, text, file.CStr())) return 1;
+    Failed("new id", DBF_ACCESS_DENIED, (std::string("the user id counter cannot be kept in ") + file.CStr()).c_str());
+    return 0;
+}
+
+std::int32_t QMCUsersTable::NewID() {
+    const std::int32_t id = NextID();
+    return id >= 0 && CountID(id) ? id : -1;
+}
+
+std::int32_t QMCUsersTable::AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest) {
     for (;;) {
-        // The counter as it stands, to be put back when no user is made.
-        char counter[32] = {};
-        plat::GetPrivateProfileStringA(kCounterSection, kCounterKey, "", counter, sizeof counter, file.CStr());
-        const std::int32_t id = NewID();
+        // Fault mended: a users.dbf that did not open (damaged, and the user
+        // went on without it) made NEW USER do nothing and say nothing; it
+        // is named with what is wrong, and Retry opens it again.
+        if (!IsOpen()) {
+            PW_DEBUG(UserData, "a new user needs %s", GetPathAndProblem().c_str());
+            if (!TellNotWritten()) return -1;
+            if (!GetPath().empty()) OpenIn(GetPath().substr(0, GetPath().find_last_of('/')));
+            continue;
+        }
+        const std::int32_t id = NextID();
         if (id < 0) {
             // No id is told like a table that cannot be written; Retry asks
             // again.
             if (!TellNotWritten()) return -1;
             continue;
         }
-        // Fault mended: the users row went first, so a run that ended
-        // before the rest left a user without treks.
-        if ((!rest || rest(id)) && WriteUser(id, row)) return id;
-        // The user is not made: a row that was written goes again, and the
-        // counter is put back, so a refused user uses up no id.
-        PW_DEBUG(UserData, "new user %d was not made whole; taken back", int(id));
-        if (FindUser(id) && !DeleteUserRecord(id)) return -1;
-        QMCWriteExtraMovieBits(id, 0);
-        char now[32] = {};
-        plat::GetPrivateProfileStringA(kCounterSection, kCounterKey, "", now, sizeof now, file.CStr());
-        if (std::to_string(id + 1) == now &&
-            !plat::WritePrivateProfileStringA(kCounterSection, kCounterKey, counter[0] != 0 ? counter : nullptr,
-                                              file.CStr()))
-            PW_DEBUG(UserData, "the user id counter cannot be put back in %s", file.CStr());
-        return -1;
+        // Fault mended: the counter moved on before the user was written,
+        // so a run that ended in between used up an id.
+        // The user's rows and their users row are one change, so a user is
+        // whole or not made at any moment the program may end. The counter
+        // moves on once the user is made, so a user not made uses up no id
+        // (and ids taken by a user the counter missed are passed over).
+        if (QMCChangeUserTables([&] { return QMCFlag((!rest || rest(id)) && WriteUser(id, row) ? 1 : 0); }) == 0) {
+            PW_DEBUG(UserData, "new user %d was not made", int(id));
+            return -1;
+        }
+        if (CountID(id) == 0) PW_DEBUG(UserData, "new user %d: the counter stays; the next new user passes over it", int(id));
+        return id;
     }
 }
 
@@ -185,34 +194,33 @@ QMCFlag QMCUsersTable::ReadUser(std::int32_t id, QMCUserRow& row) {
 
 QMCFlag QMCUsersTable::DeleteUserRecord(std::int32_t id) {
     if (!FindUser(id)) return 0;
-    // A row gone by the time of a Retry is deleted.
-    return Write("delete", [&] { return FindUser(id) ? GetTable()->Delete() : std::uint16_t(0); });
+    return ReplaceUserRows(id, {});
 }
 
 QMCFlag QMCUsersTable::DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers,
                                   QMCUserTable* journeys, QMCUserTable* treks) {
     // A user with no row answers 0 and nothing is touched. The users row
-    // goes first, in one step: until it is gone the user is whole, and once
-    // it is the user is gone, whatever step fails after it. Then their
-    // postcards, stickers, treks, journeys and the MOVIESEEN bits kept beside
-    // the table go; the first step that answers 0 ends it. Rows such a step
-    // leaves keep their id from new users (NewID passes over ids with rows)
-    // until the next change drops them (QMCMendUserTables), and a new
-    // user's save writes its own movie bits. (Mends the former
-    // order, rows and movie bits first: a failed last step left a user who
-    // had lost them.)
+    // and every row of theirs go in one change (QMCChangeUserTables): a
+    // table that refuses keeps the whole user. Their MOVIESEEN bits kept
+    // beside the table go once they are gone (a new user's row writes its
+    // own over any left behind).
     auto fail = [id](const char* what) {
         PW_DEBUG(UserData, "user %d: %s could not be deleted", int(id), what);
         return QMCFlag(0);
     };
     if (!FindUser(id)) return fail("the users row (there is none)");
-    if (!DeleteUserRecord(id)) return fail("the users row");
-    const struct {
-        QMCUserTable* table;
-        const char* what;
-    } rest[] = {{postcards, "the postcards"}, {stickers, "the stickers"}, {treks, "the treks"}, {journeys, "the journeys"}};
-    for (const auto& r : rest)
-        if (r.table && !r.table->DeleteUserRows(id)) return fail(r.what);
+    const QMCFlag deleted = QMCChangeUserTables([&] {
+        if (!DeleteUserRecord(id)) return fail("the users row");
+        const struct {
+            QMCUserTable* table;
+            const char* what;
+        } rest[] = {{postcards, "the postcards"}, {stickers, "the stickers"}, {treks, "the treks"},
+                    {journeys, "the journeys"}};
+        for (const auto& r : rest)
+            if (r.table && !r.table->DeleteUserRows(id)) return fail(r.what);
+        return QMCFlag(1);
+    });
+    if (deleted == 0) return 0;
     if (!QMCWriteExtraMovieBits(id, 0)) return fail("the movies seen");
     return 1;
 }
@@ -265,11 +273,7 @@ QMCFlag QMCUsersTable::WriteBack(std::int32_t id) {
     // holds the value already is no change a table could refuse.
     const QMCTableRow row = TakeRow();
     if (FindUser(id) && TakeRow() == row) return 1;
-    return Write("write", [&]() -> std::uint16_t {
-        if (!FindUser(id)) return DBF_NO_MATCH;
-        LoadRow(row);
-        return GetTable()->WriteCurrent(*GetRecord());
-    });
+    return WriteRowInPlace(id, row);
 }
 
 QMCFlag QMCUsersTable::SetNumber(std::int32_t id, int field, std::int32_t value) {

@@ -66,11 +66,10 @@ public:
     std::int32_t NewID();
     // A new user with the next id; the id, or -1 when no user was made.
     // `rest` (when given) writes the rest of the user (their rows in the
-    // other tables) before their users row, so that a user in this table is
-    // whole at any moment (a program ended in between leaves rows of
-    // nobody, which the next change drops). When either is refused the
-    // users row is taken back and the counter put back as it was, so that
-    // a refused user uses up no id.
+    // other tables); the users row and the rest are one change
+    // (QMCChangeUserTables), and the counter moves on only once it is made,
+    // so a refused user uses up no id. A users table that is not open is
+    // told, with what is wrong with it.
     std::int32_t AddUser(const QMCUserRow& row, const std::function<QMCFlag(std::int32_t)>& rest = nullptr);
     // Writes the user's row as the table's last, replacing the one with
     // that id; 1 when written.
@@ -82,11 +81,11 @@ public:
     // The user's row; 1 when found.
     QMCFlag ReadUser(std::int32_t id, QMCUserRow& row);
     QMCFlag DeleteUserRecord(std::int32_t id);
-    // The user's users row, then every row of theirs in the other tables
-    // given (any of which may be null) and their bits of MOVIESEEN kept
-    // aside; 0 at the first step that fails (no users row included: then
-    // nothing is deleted), else 1. A failure leaves the user whole (their
-    // users row failed) or gone.
+    // The user's users row and every row of theirs in the other tables
+    // given (any of which may be null), in one change, then their bits of
+    // MOVIESEEN kept aside; 0 when the change is refused (the user stays
+    // whole), the user has no row or their movie bits stay (the user is
+    // gone), else 1.
     QMCFlag DeleteUser(std::int32_t id, QMCUserTable* postcards, QMCUserTable* stickers, QMCUserTable* journeys,
                        QMCUserTable* treks);
 
@@ -134,6 +133,10 @@ public:
     QMCFlag SetJourneyDate(std::int32_t id, const char* value) { return SetText(id, kJourneyDate, value); }
 
 private:
+    // The id NewID gives, the counter left as it is; -1 when none is free.
+    std::int32_t NextID();
+    // Moves the counter past `id`; 1 when it is kept.
+    QMCFlag CountID(std::int32_t id);
     std::int32_t GetNumber(int field) const;
     QMCFlag SetNumber(std::int32_t id, int field, std::int32_t value);
     QMCFlag SetText(std::int32_t id, int field, const char* value);

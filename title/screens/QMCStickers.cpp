@@ -73,7 +73,9 @@ QMCFlag QMCStickerbookAction::Execute() {
     if (!stickers::IsValidId(m_StickerId))
         return plat::debug::Fail(Channel::Script, "sticker-book action: no sticker %d", m_StickerId);
     // A sticker the stickers table refuses is not earned (the user was
-    // told). A refused rosette is offered again at the book's next opening:
+    // told); the rosette goes with SEENROSETTE, set as the book opened, in
+    // one change, which either table may refuse. A refused rosette is
+    // offered again at the book's next opening:
     // the book stays where it is (the rosette's own page, a page of the
     // book, would offer it again at once), and the busy state begun for its
     // animation, which will not play, ends.
@@ -83,10 +85,7 @@ QMCFlag QMCStickerbookAction::Execute() {
         EndRosetteBusy();
         return plat::debug::Fail(Channel::UserData, "sticker-book action: the rosette was not kept");
     }
-    // SEENROSETTE, set as the book opened, is written with the rosette, so
-    // that a users table that refuses it is told now, once. The rosette stays
-    // won: the stickers table holds it, and a rosette is only offered beside
-    // thirty stickers.
+    // SEENROSETTE was written with the rosette; the row holds it already.
     // With nobody logged in the users table holds no row of user id -1, so
     // there is nothing to write SEENROSETTE to, and no write is made.
     if (kept != 0 && m_StickerId == stickers::kRosette && !nobody && user->SaveRow() == 0)

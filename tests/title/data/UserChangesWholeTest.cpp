@@ -1,14 +1,17 @@
-// Every change of the title that writes more than one user table, with each
-// table refused in turn (read-only, for a user without root; Ignore, and
-// Retry once the user has made it writable) and with the run cut after each
-// file step it takes: the user is whole in every table or in none, and no
-// row of a user who is not in users.dbf outlives the next change that can
-// be written. (A delete answered Ignore took the users row and left the
-// user's rows in the refusing table for good; a run ended after a card was
-// sent kept the recipient's card and lost the sender's copy.)
+// Every change of the title that writes the user tables, with each table
+// refused in turn (read-only, for a user without root; Ignore, and Retry
+// once the user has made it writable) and with the run cut at each file
+// step it takes, then started again: a table the change would leave as it
+// is is never asked, and every change is whole or not made. Rows of an id
+// users.dbf does not hold are left where they are. (A delete refused by a
+// table that held none of the user's rows; a run ended between two tables
+// left a card without its NEWPOST, a rosette without SEENROSETTE, new treks
+// with the old TREKPART; the first change after a missing users.dbf dropped
+// every earlier user's rows.)
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -16,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "tests/dbase/DbfFaultRun.h"
 #include "tests/support/FakeUserRecordHost.h"
+#include "title/data/QMCUserChange.h"
 #include "title/data/QMCUserRecord.h"
 #include "title/data/QMCUserSession.h"
 
@@ -58,17 +62,19 @@ Holders HoldersIn(const std::string& dir) {
     return h;
 }
 
-// What breaks the rule in the folder: rows of nobody (outside `mayKeep`, a
-// table or kAnyTable), users without treks (outside `mayLack`); "" when
+// What breaks the rule in the folder: rows of an id users.dbf does not
+// hold other than `kept` (left by an older run, and left alone), such rows
+// gone, users without treks (outside `mayLack`), treks half made; "" when
 // nothing does.
-constexpr int kAnyTable = 5;
-std::string Broken(const std::string& dir, int mayKeep, const std::set<std::int32_t>& mayLack) {
+std::string Broken(const std::string& dir, std::int32_t kept, const std::set<std::int32_t>& mayLack) {
     const Holders h = HoldersIn(dir);
     std::string broken;
-    for (int t = kCards; t <= kTreks; ++t)
+    for (int t = kCards; t <= kTreks; ++t) {
         for (std::size_t id = 0; id < 1000; ++id)
-            if (h.ids[t][id] && !h.ids[kUsers][id] && t != mayKeep && mayKeep != kAnyTable)
+            if (h.ids[t][id] && !h.ids[kUsers][id] && id != std::size_t(kept))
                 broken += std::string(" rows of nobody (") + std::to_string(id) + ") in " + kTables[t];
+        if (kept >= 0 && !h.ids[t][std::size_t(kept)]) broken += std::string(" the older run's rows gone from ") + kTables[t];
+    }
     for (std::size_t id = 0; id < 1000; ++id) {
         if (!h.ids[kUsers][id] || h.ids[kTreks][id] || mayLack.count(static_cast<std::int32_t>(id)) != 0) continue;
         broken += " user " + std::to_string(id) + " without treks";
@@ -79,6 +85,20 @@ std::string Broken(const std::string& dir, int mayKeep, const std::set<std::int3
         if (h.ids[kTreks][id] && t.treks.CountUserRows(static_cast<std::int32_t>(id)) != QMCTreksTable::kTreks)
             broken += " treks of " + std::to_string(id) + " half made";
     return broken;
+}
+
+// The tables whose files differ between two sets of Files().
+std::set<int> Differing(const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+    std::set<int> differ;
+    for (int t = kUsers; t <= kTreks; ++t)
+        if (a[std::size_t(t)] != b[std::size_t(t)]) differ.insert(t);
+    return differ;
+}
+
+std::string Names(const std::set<int>& tables) {
+    std::string names;
+    for (int t : tables) names += std::string(" ") + kTables[t];
+    return names;
 }
 
 // The bytes of the five tables and of the settings file.
@@ -99,8 +119,8 @@ int MendAndRetry(plat::LPCSTR, plat::LPCSTR, plat::UINT) {
 
 constexpr std::int32_t kAnn = 0;
 constexpr std::int32_t kBob = 1;
-constexpr std::int32_t kCy = 2;      // a user from an older run, without treks
-constexpr std::int32_t kNobody = 7;  // rows left by a run that ended inside a delete
+constexpr std::int32_t kCy = 2;      // a user without cards, stickers or journeys
+constexpr std::int32_t kNobody = 7;  // rows of an id users.dbf does not hold
 
 // What a case may leave that is the case's own fault; "" when nothing.
 std::string CardAndCopy(const std::string& dir) {
@@ -115,6 +135,8 @@ std::string CardAndCopy(const std::string& dir) {
     };
     if (t.users.FindUser(kAnn) && has(kBob) && !has(kAnn)) return " the card without the sender's copy";
     if (has(kAnn) && !has(kBob) && t.users.FindUser(kBob)) return " the sender's copy of a card not sent";
+    QMCUserRow bob;
+    if (t.users.ReadUser(kBob, bob) && has(kBob) != (bob.newPost != 0)) return " a card and NEWPOST apart";
     return "";
 }
 
@@ -127,14 +149,42 @@ std::string RosetteAndFlag(const std::string& dir) {
     const bool rosette = std::any_of(stickers.begin(), stickers.end(), [](const QMCStickerRow& s) {
         return s.stickerId == QMCUserRecord::kRosetteSticker;
     });
-    return row.seenRosette != 0 && !rosette ? " SEENROSETTE without the rosette" : "";
+    if (row.seenRosette != 0 && !rosette) return " SEENROSETTE without the rosette";
+    return row.seenRosette == 0 && rosette ? " the rosette without SEENROSETTE" : "";
 }
+
+// Ann's treks drawn anew only with her trek back at its start.
+std::vector<QMCTableRow> g_AnnTreks;
+std::string TreksAndPart(const std::string& dir) {
+    FiveUserTables t;
+    if (!t.treks.OpenIn(dir) || !t.users.OpenIn(dir)) return "tables do not open";
+    QMCUserRow row;
+    std::vector<QMCTableRow> treks;
+    if (!t.users.ReadUser(kAnn, row) || !t.treks.ReadUserRows(kAnn, treks)) return " Ann unreadable";
+    const bool restarted = row.trekNum == 1 && row.trekPart == 0;
+    return restarted == (treks != g_AnnTreks) ? "" : " the treks and TREKNUM/TREKPART apart";
+}
+
+// Bob whole (every row he had) or gone from every table.
+std::string BobWholeOrGone(const std::string& dir) {
+    const Holders h = HoldersIn(dir);
+    int held = 0;
+    for (int t = kUsers; t <= kTreks; ++t) held += h.ids[t][kBob] ? 1 : 0;
+    return held == 0 || held == 5 ? "" : " Bob in " + std::to_string(held) + " of his 5 tables";
+}
+
+// A session over the folder of the test, with the title's host.
+struct TitleSession {
+    TitleSession() { TitleHost(host); }
+    bool Open() { return session.Open(host) == 1; }
+    FakeUserRecordHost host;
+    QMCUserSession session;
+};
 
 struct Case {
     const char* what;
     std::int32_t load;  // the user logged in, -1 for none
     std::function<QMCFlag(QMCUserSession&, QMCUserRecord&)> change;
-    std::set<int> written;
     std::function<std::string(const std::string& dir)> check;
     // The changes it makes (each refusal is told at its change).
     int changes = 1;
@@ -153,10 +203,10 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
         ann.trekPart = 3;
         ASSERT_EQ(s.AddUser(ann), kAnn);
         ASSERT_EQ(s.AddUser(Named("Bob")), kBob);
-        // Thirty stickers: the rosette is Ann's to win.
-        std::vector<QMCStickerRow> thirty;
-        for (std::int32_t id = 0; id < 30; ++id) thirty.push_back({id, 1});
-        ASSERT_EQ(s.GetStickersTable().SaveStickers(kAnn, thirty), 1);
+        // Twenty-nine stickers: the rosette is Ann's to win.
+        std::vector<QMCStickerRow> stickers;
+        for (std::int32_t id = 0; id < 29; ++id) stickers.push_back({id, 1});
+        ASSERT_EQ(s.GetStickersTable().SaveStickers(kAnn, stickers), 1);
         ASSERT_EQ(s.GetJourneysTable().SaveJourneys(kAnn, {4, 5}), 1);
         QMCPostcardRow card;
         card.messages[0] = "hello";
@@ -164,12 +214,13 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
         ASSERT_EQ(s.GetStickersTable().SaveStickers(kBob, {{2, 0}}), 1);
         ASSERT_EQ(s.GetJourneysTable().SaveJourneys(kBob, {1}), 1);
         ASSERT_EQ(s.GetPostcardsTable().SavePostcards(kBob, {card}), 1);
-        // Written past the rule, as an older run left them.
-        ASSERT_EQ(s.GetUsersTable().AddUser(Named("Cy")), kCy);
+        ASSERT_EQ(s.AddUser(Named("Cy")), kCy);
+        // Rows of an id users.dbf does not hold (a users.dbf lost once).
         ASSERT_EQ(s.GetTreksTable().CreateTreks(kNobody, 60), 1);
         ASSERT_EQ(s.GetStickersTable().SaveStickers(kNobody, {{1, 0}}), 1);
         ASSERT_EQ(s.GetJourneysTable().SaveJourneys(kNobody, {2}), 1);
         ASSERT_EQ(s.GetPostcardsTable().SavePostcards(kNobody, {card}), 1);
+        ASSERT_TRUE(s.GetTreksTable().ReadUserRows(kAnn, g_AnnTreks));
     }
     const fs::path pristine = m_Dir / "pristine";
     fs::create_directories(pristine);
@@ -181,19 +232,15 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
         }
     };
     const std::string dir = (m_Dir / "data").string();
-    ASSERT_NE(Broken(dir, -1, {}), "") << "the set-up leaves something to mend";
+    const std::vector<Bytes> original = Files(m_Dir);
+    ASSERT_EQ(Broken(dir, kNobody, {}), "");
 
     const Case cases[] = {
         {"a new user", -1,
-         [](QMCUserSession& s, QMCUserRecord&) { return QMCFlag(s.AddUser(Named("Dan")) >= 0 ? 1 : 0); },
-         {kUsers, kTreks}, nullptr},
-        {"the log-in of a user without treks", -1,
-         [](QMCUserSession& s, QMCUserRecord& u) {
-             return QMCFlag(u.Load(kCy) && s.GetTreksTable().CountUserRows(kCy) == QMCTreksTable::kTreks ? 1 : 0);
-         },
-         {kTreks}, nullptr},
-        {"a delete", kAnn, [](QMCUserSession& s, QMCUserRecord&) { return s.DeleteUser(kBob); },
-         {kUsers, kCards, kStickers, kJourneys, kTreks}, nullptr},
+         [](QMCUserSession& s, QMCUserRecord&) { return QMCFlag(s.AddUser(Named("Dan")) >= 0 ? 1 : 0); }, nullptr},
+        {"a delete", kAnn, [](QMCUserSession& s, QMCUserRecord&) { return s.DeleteUser(kBob); }, BobWholeOrGone},
+        {"a delete of a user with no cards, stickers or journeys", kAnn,
+         [](QMCUserSession& s, QMCUserRecord&) { return s.DeleteUser(kCy); }, nullptr},
         {"every other user deleted (options)", kAnn,
          [](QMCUserSession& s, QMCUserRecord&) {
              QMCFlag all = 1;
@@ -201,33 +248,45 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
                  if (name != "Ann") all = s.DeleteUser(s.GetUsersTable().FindUserByName(name.c_str())) ? all : 0;
              return all;
          },
-         {kUsers, kCards, kStickers, kJourneys, kTreks}, nullptr, 2},
+         BobWholeOrGone, 2},
         {"a card sent", kAnn,
          [](QMCUserSession&, QMCUserRecord& u) {
              return u.SendPostcard(kBob, "Bob", 3, {"hi there", "", "", "", ""}, "Ann", {"", "", ""});
          },
-         {kCards, kUsers}, CardAndCopy},
+         CardAndCopy},
         {"the rosette with its flag", kAnn,
          [](QMCUserSession&, QMCUserRecord& u) {
              u.SetSeenRosette(1);
              return u.AddSticker(QMCUserRecord::kRosetteSticker);
          },
-         {kStickers, kUsers}, RosetteAndFlag},
-        {"a trek step", kAnn, [](QMCUserSession&, QMCUserRecord& u) { return u.NextTrekPart(); }, {kUsers}, nullptr},
-        {"the treks restarted (options)", kAnn,
-         [](QMCUserSession&, QMCUserRecord& u) { return u.RestartTreks(60); }, {kTreks, kUsers}, nullptr},
-        {"the sticker book cleared (options)", kAnn,
-         [](QMCUserSession&, QMCUserRecord& u) { return u.ClearStickerBook(); }, {kUsers, kStickers},
          RosetteAndFlag},
+        {"a sticker", kAnn, [](QMCUserSession&, QMCUserRecord& u) { return u.AddSticker(40); }, nullptr},
+        {"a trek step", kAnn, [](QMCUserSession&, QMCUserRecord& u) { return u.NextTrekPart(); }, nullptr},
+        {"the treks restarted (options)", kAnn,
+         [](QMCUserSession&, QMCUserRecord& u) { return u.RestartTreks(60); }, TreksAndPart},
+        {"the sticker book cleared (options)", kAnn,
+         [](QMCUserSession&, QMCUserRecord& u) { return u.ClearStickerBook(); }, RosetteAndFlag},
+        {"a sticker book already clear cleared", kCy,
+         [](QMCUserSession&, QMCUserRecord& u) { return u.ClearStickerBook(); }, nullptr},
+        {"nobody logged in: a sticker, a card to nobody, a trek step", -1,
+         [](QMCUserSession&, QMCUserRecord& u) {
+             return QMCFlag(u.AddSticker(3) && u.SendPostcard(-1, "Zed", 3, {"hi", "", "", "", ""}, "", {"", "", ""}) &&
+                                    u.NextTrekPart()
+                                ? 1
+                                : 0);
+         },
+         nullptr},
     };
 
     // Runs the case in a session over the folder, `fault` (when given)
     // taking the file steps from the change on, the session's close
-    // included; "answer" and, with `same`, whether the files stayed as they
-    // were right after the change.
-    const auto run = [&](const Case& c, std::string* same, StepFault* fault) -> std::string {
+    // included; the answer, with the tables the change changed in `changed`
+    // and those changed by the close as well in `closed`.
+    const auto run = [&](const Case& c, std::set<int>* changed, std::set<int>* closed,
+                         StepFault* fault) -> std::string {
         plat::SetFileStepHook(nullptr);
         std::string answer;
+        std::vector<Bytes> before;
         {
             FakeUserRecordHost host;
             TitleHost(host);
@@ -235,19 +294,33 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
             if (s.Open(host) == 0) return "<tables do not open>";
             QMCUserRecord& user = *s.GetCurrentUser();
             if (c.load >= 0 && user.Load(c.load) != 1) return "<not loaded>";
-            const std::vector<Bytes> before = Files(m_Dir);
+            before = Files(m_Dir);
             plat::SetFileStepHook(fault);
             answer = std::to_string(c.change(s, user));
-            if (same != nullptr) *same = Files(m_Dir) == before ? "unchanged" : "changed";
+            if (changed != nullptr) *changed = Differing(before, Files(m_Dir));
         }
         plat::SetFileStepHook(nullptr);
+        if (closed != nullptr) *closed = Differing(before, Files(m_Dir));
         return answer;
     };
 
     for (const Case& c : cases) {
-        // Each table read-only: refused (Ignore) by a table it writes, the
-        // change writes nothing at all; otherwise it is made. Retry once
-        // the table can be written makes it.
+        // Made with every table writable: what it changes.
+        std::set<int> made;
+        std::set<int> madeAtClose;
+        {
+            SCOPED_TRACE(c.what);
+            restore();
+            EXPECT_EQ(run(c, &made, &madeAtClose, nullptr), "1");
+            EXPECT_EQ(Broken(dir, kNobody, {}), "");
+        }
+        const bool nothing = std::string(c.what).rfind("nobody", 0) == 0 ||
+                             std::string(c.what).find("already clear") != std::string::npos;
+        EXPECT_EQ(made.empty(), nothing) << c.what << ":" << Names(made);
+
+        // Each table read-only: one the change would change refuses it
+        // (Ignore: nothing of it is written); one it would leave as it is
+        // is not asked. Retry once the table can be written makes it.
         for (int t = kUsers; t <= kTreks; ++t) {
             for (const bool retry : {false, true}) {
                 SCOPED_TRACE(std::string(c.what) + ", " + kTables[t] + " read-only" + (retry ? ", Retry" : ", Ignore"));
@@ -261,58 +334,64 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
                         plat::SetMessageBoxBackend(MendAndRetry);
                     else
                         plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
-                    std::string same;
-                    std::string out = run(c, &same, nullptr);
+                    std::set<int> changed;
+                    std::string out = run(c, &changed, nullptr, nullptr);
                     if (out.rfind('<', 0) == 0) return out;
-                    return out + " " + same + " boxes " + std::to_string(plat::GetMessageBoxLog().size());
+                    return out + " |" + Names(changed) + " | boxes " + std::to_string(plat::GetMessageBoxLog().size());
                 });
-                const bool refuses = c.written.count(t) != 0;
-                if (!retry && refuses) {
-                    EXPECT_EQ(outcome, "0 unchanged boxes " + std::to_string(c.changes));
+                const bool refuses = made.count(t) != 0;
+                if (!retry && refuses && c.changes == 1) {
+                    EXPECT_EQ(outcome, "0 | | boxes 1");
+                } else if (!retry && refuses) {
+                    EXPECT_EQ(outcome.substr(0, 1), "0") << outcome;
                 } else {
-                    EXPECT_EQ(outcome, std::string("1 changed boxes ") + (retry && refuses ? "1" : "0"));
+                    EXPECT_EQ(outcome, std::string("1 |") + Names(made) + " | boxes " + (retry && refuses ? "1" : "0"));
                 }
-                // After the change and the close: rows of nobody are gone
-                // with the change (or the close's save) where it was made,
-                // except from a table that still refuses, and Cy (from an
-                // older run) has the treks a table that takes them gave
-                // him. A refused change made nothing: a run without another
-                // change may keep what it found.
-                const bool stillRefuses = !(retry && refuses);
-                const bool made = !(refuses && !retry);
-                const bool noSave = c.load < 0;
-                EXPECT_EQ(Broken(dir, !made && noSave ? kAnyTable : stillRefuses ? t : -1,
-                                 (stillRefuses && t == kTreks) || (!made && noSave) ? std::set<std::int32_t>{kCy}
-                                                                                    : std::set<std::int32_t>{}),
-                          "");
+                EXPECT_EQ(Broken(dir, kNobody, {}), "");
                 EXPECT_EQ(c.check ? c.check(dir) : std::string(), "");
                 ::chmod(path.c_str(), 0644);
             }
         }
+        if (made.empty()) continue;
 
         // The run cut at each file step of the change (and of the close
-        // after it): every user in users.dbf is whole at once (Cy, from an
-        // older run, gets his treks with the first change made whole), and
-        // the next change leaves nothing to mend.
+        // after it), then started again: the change is whole or not made,
+        // and the next change finds nothing to mend.
         std::size_t steps = 0;
         {
             SCOPED_TRACE(std::string(c.what) + ", counting its steps");
             restore();
             StepFault count(0, false);
-            EXPECT_EQ(run(c, nullptr, &count), "1");
+            EXPECT_EQ(run(c, nullptr, nullptr, &count), "1");
             steps = count.Count();
         }
         EXPECT_GT(steps, 0u) << c.what;
+        std::set<std::string> seen;
         for (std::size_t step = 1; step <= steps; ++step) {
             SCOPED_TRACE(std::string(c.what) + ", cut at step " + std::to_string(step));
             restore();
             {
                 plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
                 StepFault cut(step, true);
-                run(c, nullptr, &cut);
+                run(c, nullptr, nullptr, &cut);
             }
-            EXPECT_EQ(Broken(dir, -1, {kCy}).find("without treks"), std::string::npos) << Broken(dir, -1, {kCy});
-            EXPECT_EQ(Broken(dir, -1, {kCy}).find("half made"), std::string::npos) << Broken(dir, -1, {kCy});
+            {
+                FakeUserRecordHost host;
+                TitleHost(host);
+                QMCUserSession s;
+                ASSERT_EQ(s.Open(host), 1);
+            }
+            const std::set<int> changed = Differing(original, Files(m_Dir));
+            const bool whole = std::includes(changed.begin(), changed.end(), made.begin(), made.end()) &&
+                               std::includes(madeAtClose.begin(), madeAtClose.end(), changed.begin(), changed.end());
+            EXPECT_TRUE(changed.empty() || (c.changes == 1 && whole) || c.changes > 1)
+                << "changed:" << Names(changed) << "; the change:" << Names(made);
+            seen.insert(changed.empty() ? "not made" : whole ? "made" : "part");
+            const fs::path left = m_Dir / "data";
+            for (const auto& entry : fs::directory_iterator(left))
+                EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+            EXPECT_FALSE(fs::exists(left / kUserTablesCommitRecord));
+            EXPECT_EQ(Broken(dir, kNobody, {}), "");
             EXPECT_EQ(c.check ? c.check(dir) : std::string(), "");
             {
                 FakeUserRecordHost host;
@@ -321,8 +400,12 @@ TEST_F(UserTablesTest, EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts) {
                 ASSERT_EQ(s.Open(host), 1);
                 EXPECT_GE(s.AddUser(Named("Eve")), 0);
             }
-            EXPECT_EQ(Broken(dir, -1, {}), "");
+            EXPECT_EQ(Broken(dir, kNobody, {}), "");
             EXPECT_EQ(c.check ? c.check(dir) : std::string(), "");
+        }
+        if (c.changes == 1) {
+            EXPECT_EQ(seen.count("not made"), 1u) << c.what;
+            EXPECT_EQ(seen.count("made"), 1u) << c.what;
         }
     }
 }
@@ -427,4 +510,171 @@ TEST_F(UserTablesTest, ARefusedChangeIsWrittenOnceItsFileCanBe) {
         EXPECT_EQ(outcome, std::string(expected[i]) + " boxes 1 then 0");
         ::chmod(path.c_str(), 0644);
     }
+}
+
+// users.dbf moved away for a run (a folder restored without it): the run
+// makes users.dbf afresh with a new user, and changes; every earlier user's
+// rows stay where they are, so users.dbf put back finds its users whole,
+// and the new user's rows are kept too. (The first change of that run
+// dropped every earlier user's cards, stickers, journeys and treks.)
+TEST_F(UserTablesTest, AUsersTableMissingForARunCostsNobodyTheirRows) {
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
+        ASSERT_EQ(s.AddUser(Named("Bob")), kBob);
+        QMCPostcardRow card;
+        card.messages[0] = "hello";
+        ASSERT_EQ(s.GetPostcardsTable().SavePostcards(kAnn, {card}), 1);
+        ASSERT_EQ(s.GetStickersTable().SaveStickers(kAnn, {{3, 1}}), 1);
+        ASSERT_EQ(s.GetJourneysTable().SaveJourneys(kBob, {4}), 1);
+    }
+    const Holders before = HoldersIn((m_Dir / "data").string());
+    const fs::path away = m_Dir / "users.dbf.away";
+    fs::rename(DataPath("users.dbf"), away);
+    std::int32_t dan = -1;
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        dan = s.AddUser(Named("Dan"));
+        ASSERT_GE(dan, 0);
+        EXPECT_NE(dan, kAnn);
+        EXPECT_NE(dan, kBob);
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(dan), 1);
+        EXPECT_EQ(user.AddSticker(5), 1);
+        EXPECT_EQ(user.SendPostcard(dan, "Dan", 2, {"mine", "", "", "", ""}, "Dan", {"", "", ""}), 1);
+        EXPECT_EQ(user.NextTrekPart(), 1);
+    }
+    const Holders during = HoldersIn((m_Dir / "data").string());
+    for (int t = kCards; t <= kTreks; ++t)
+        for (const std::int32_t id : {kAnn, kBob}) {
+            SCOPED_TRACE(std::string(kTables[t]) + " user " + std::to_string(id));
+            EXPECT_EQ(during.ids[t][std::size_t(id)], before.ids[t][std::size_t(id)]);
+        }
+    // Dan's users row is put aside with the users.dbf of that run; the one
+    // put back holds Ann and Bob again.
+    fs::rename(away, DataPath("users.dbf"));
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(kAnn), 1);
+        EXPECT_EQ(user.GetPostcardList().size(), 1u);
+        EXPECT_EQ(user.HasSticker(3), 1);
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(kAnn), QMCTreksTable::kTreks);
+        ASSERT_EQ(user.Load(kBob), 1);
+        std::vector<std::int32_t> journeys;
+        ASSERT_EQ(s.GetJourneysTable().LoadJourneys(kBob, journeys), 1);
+        EXPECT_EQ(journeys, std::vector<std::int32_t>{4});
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(kBob), QMCTreksTable::kTreks);
+        // A change in this run leaves Dan's rows as they are as well.
+        EXPECT_EQ(user.AddSticker(6), 1);
+        EXPECT_EQ(s.GetStickersTable().CountUserRows(dan), 1);
+        EXPECT_EQ(s.GetPostcardsTable().CountUserRows(dan), 1);
+        EXPECT_EQ(s.GetTreksTable().CountUserRows(dan), QMCTreksTable::kTreks);
+        // A new user passes over the id Dan's rows keep.
+        const std::int32_t eve = s.AddUser(Named("Eve"));
+        EXPECT_GE(eve, 0);
+        EXPECT_NE(eve, dan);
+    }
+}
+
+// A write that fails on a writable file (a full disk): told once, and the
+// content is written at a later save once the disk has room, without a
+// word. (Such content was not sent again until it changed: a movie seen
+// while the disk was full was lost at the close.)
+TEST_F(UserTablesTest, ContentAFullDiskRefusedIsWrittenOnceThereIsRoom) {
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
+    }
+    // Every write of a table's file fails as a full disk does.
+    class FullDisk : public plat::FileStepHook {
+    public:
+        int Before(plat::FileStep step, const char* path) override {
+            const bool table = std::string(path).find(".dbf") != std::string::npos;
+            return table && (step == plat::FileStep::Write || step == plat::FileStep::Truncate) ? ENOSPC : 0;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(QMCUserRecord&, FakeUserRecordHost&)> change;
+        std::function<std::string(QMCUserSession&)> onDisk;
+    } cases[] = {
+        {"a movie seen",
+         [](QMCUserRecord& u, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kMoviesSeen, 3, 1);
+             u.Save();
+         },
+         [](QMCUserSession& s) {
+             QMCUserRow row;
+             s.GetUsersTable().ReadUser(kAnn, row);
+             return "MOVIESEEN " + std::to_string(row.movieSeen);
+         }},
+        {"a journey made",
+         [](QMCUserRecord& u, FakeUserRecordHost& host) {
+             host.SetElement(QMCUserRecordHost::kJourneyList, 1, 6);
+             host.SetNumber(QMCUserRecordHost::kJourneyCount, 1);
+             u.Save();
+         },
+         [](QMCUserSession& s) { return "journeys " + std::to_string(s.GetJourneysTable().CountUserRows(kAnn)); }},
+    };
+    const char* const expected[] = {"MOVIESEEN 4", "journeys 1"};
+    const fs::path pristine = m_Dir / "pristine";
+    fs::create_directories(pristine);
+    for (const char* folder : {"data", "config"}) fs::copy(m_Dir / folder, pristine / folder, fs::copy_options::recursive);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        for (const char* folder : {"data", "config"}) {
+            fs::remove_all(m_Dir / folder);
+            fs::copy(pristine / folder, m_Dir / folder, fs::copy_options::recursive);
+        }
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        QMCUserRecord& user = *s.GetCurrentUser();
+        ASSERT_EQ(user.Load(kAnn), 1);
+        {
+            FullDisk full;
+            plat::SetFileStepHook(&full);
+            cases[i].change(user, title.host);
+            user.Save();
+            plat::SetFileStepHook(nullptr);
+        }
+        const std::size_t told = plat::GetMessageBoxLog().size();
+        EXPECT_EQ(told, 1u);
+        user.Save();
+        EXPECT_EQ(cases[i].onDisk(s), expected[i]);
+        EXPECT_EQ(plat::GetMessageBoxLog().size(), told) << "written without a word";
+    }
+}
+
+// A new user in a title without places has no treks to write: a read-only
+// treks.dbf is not asked (it refused the new user).
+TEST_F(UserTablesTest, ANewUserWithoutTreksIsNotRefusedByTreks) {
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+    }
+    const std::string treks = DataPath("treks.dbf");
+    ASSERT_EQ(::chmod(treks.c_str(), 0444), 0);
+    const std::string outcome = InChild(m_Dir, [&]() -> std::string {
+        plat::ClearMessageBoxLog();
+        plat::SetMessageBoxAnswers(std::vector<int>(8, plat::IDIGNORE));
+        TitleSession title;
+        title.host.placeCount = 0;
+        if (!title.Open()) return "<tables do not open>";
+        return std::to_string(title.session.AddUser(Named("Ann"))) + " boxes " +
+               std::to_string(plat::GetMessageBoxLog().size());
+    });
+    ::chmod(treks.c_str(), 0644);
+    EXPECT_EQ(outcome, "0 boxes 0");
 }

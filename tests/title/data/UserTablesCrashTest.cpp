@@ -368,12 +368,12 @@ TEST(UserTablesFaults, EveryStepOfARewriteDatesTheTableWithItsRows) {
 
 // A new user made under I/O faults: each file step of the making (their
 // treks, their row, the id counter) fails in turn, or the process ends
-// there. A user answered as made is whole at once; otherwise the user was
-// not made, or a process that ended between their treks and their row left
-// treks of nobody, which the next change drops. A user in users.dbf is never
-// without treks. (Their row was written first: a user left without treks
-// kept none until their next log-in, and their treks page did nothing.)
-TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeOrGoneByTheNextChange) {
+// there, then the next run starts. A user answered as made is whole at
+// once; otherwise the user is whole or not made at all, and a user not made
+// uses up no id. (A process that ended between their treks and their row
+// left treks of nobody, and one that ended after the id counter used up an
+// id.)
+TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeOrNotMade) {
     FakeUserRecordHost host;
     host.placeCount = 60;
     const auto named = [](const char* name) {
@@ -414,25 +414,28 @@ TEST(UserTablesFaults, ANewUserCutShortAtAnyStepIsWholeOrGoneByTheNextChange) {
     };
     std::set<std::string> seen;
     const auto check = [&](const std::string& dir, bool answer, bool end, const std::string& failed) {
+        // The start of the next run finishes or removes what the change
+        // left: Dan is whole or not made, never his treks without him.
         const std::string before = left(dir);
         seen.insert(before);
         if (answer && !end) {
             EXPECT_EQ(before, "whole") << failed;
         } else {
-            EXPECT_TRUE(before == "whole" || before == "none" || before == "treks without a user")
-                << before << " " << failed;
+            EXPECT_TRUE(before == "whole" || before == "none") << before << " " << failed;
         }
-        // The next change (another new user) drops what is left of nobody.
+        // A Dan not made used up no id: the next new user takes it.
         {
             QMCUserSession s;
             ASSERT_EQ(s.Open(host, dir.c_str()), 1);
-            ASSERT_GE(s.AddUser(named("Eve")), 0) << failed;
+            EXPECT_EQ(s.AddUser(named("Eve")), before == "whole" ? 2 : 1) << failed;
         }
         const std::string after = left(dir);
-        EXPECT_TRUE(after == "whole" || after == "none") << after << " " << failed;
+        EXPECT_EQ(after, before) << failed;
     };
     const std::size_t steps = RunEveryStep({setup, make, check});
     EXPECT_GT(steps, 4u);
-    // The process ended between the treks and the row at some step.
-    EXPECT_EQ(seen.count("treks without a user"), 1u);
+    // The process ended before the change was made at some step, and after
+    // it at another.
+    EXPECT_EQ(seen.count("none"), 1u);
+    EXPECT_EQ(seen.count("whole"), 1u);
 }

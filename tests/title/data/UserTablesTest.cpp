@@ -329,11 +329,10 @@ TEST_F(UserTablesTest, DeleteUserLeavesNoRowInAnyTable) {
     EXPECT_EQ(treks.CountUserRows(2), 5);
 }
 
-// A delete cut short (here a table that is not open) answers 0; the users
-// row went first, so the user is gone rather than left without some of
-// their rows. Rows that no users row owns (left by such a delete, or by a
-// users table lost) keep their id from new users, so nobody is given
-// another's postcards or treks.
+// A delete a table cannot take (here one that is not open) answers 0 and
+// leaves the user whole. Rows that no users row owns (left by an older run,
+// or by a users table lost) keep their id from new users, so nobody is
+// given another's postcards or treks.
 TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     QMCUsersTable users;
     QMCPostcardsTable postcards;
@@ -349,15 +348,13 @@ TEST_F(UserTablesTest, NoNewUserTakesAnIdThatStillHasRows) {
     ASSERT_EQ(treks.CreateTreks(0, 60), 1);
     stickers.Close();
     EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0);
-    EXPECT_EQ(users.FindUser(0), 0) << "the user is gone";
-    EXPECT_EQ(postcards.CountUserRows(0), 0);
-    EXPECT_EQ(treks.CountUserRows(0), 5) << "the rows of the steps after the failed one stay";
-    ASSERT_TRUE(plat::WritePrivateProfileStringA("Directory", "NewID", "0", "pw32.ini"));
-    EXPECT_EQ(users.AddUser(Ann()), 1);
-    ASSERT_EQ(stickers.Open(), 1);
-    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0) << "no users row: nothing touched";
+    EXPECT_EQ(users.FindUser(0), 1) << "the user stays whole";
+    EXPECT_EQ(postcards.CountUserRows(0), 1);
     EXPECT_EQ(treks.CountUserRows(0), 5);
-    ASSERT_EQ(stickers.DeleteUserRows(0) && treks.DeleteUserRows(0), 1);
+    ASSERT_EQ(stickers.Open(), 1);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 1);
+    EXPECT_EQ(users.DeleteUser(0, &postcards, &stickers, &journeys, &treks), 0) << "no users row: nothing touched";
+    EXPECT_EQ(users.AddUser(Ann()), 1);
 
     // Treks of id 2 and a postcard of id 3 with no users row.
     ASSERT_EQ(treks.CreateTreks(2, 60), 1);
@@ -547,6 +544,12 @@ TEST_F(UserTablesTest, TableWithUnreadableKeysIsRefusedAndLeftAsItIs) {
         {"blank", "users.dbf", 1, 1, "   ", "the USERID of row 2 is not a number"},
         {"sign", "users.dbf", 1, 1, " -1", "the USERID of row 2 is not a number"},
         {"one id twice", "users.dbf", 1, 1, "  1", "rows 1 and 2 have the same USERID"},
+        // Read as user 1, but never found by the row finders, which compare
+        // the field as the table writes it ("  1").
+        {"a leading zero", "users.dbf", 0, 1, " 01", "the USERID of row 1 has a leading zero"},
+        {"zeros", "users.dbf", 1, 1, "000", "the USERID of row 2 has a leading zero"},
+        {"a sticker's user with a leading zero", "stickers.dbf", 0, 1, "001",
+         "the USERID of row 1 has a leading zero"},
         {"a sticker's user", "stickers.dbf", 1, 1, "1x ", "the USERID of row 2 is not a number"},
         {"a trek's number", "treks.dbf", 2, 4, "?5", "the TREKNUM of row 3 is not a number"},
     };

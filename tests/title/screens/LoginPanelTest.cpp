@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +386,43 @@ TEST_F(LoginPanelTest, ALogInTheUsersTableRefusesOnlyItsPlaceGoesOn) {
         EXPECT_EQ(row.age, "8");
         session_.GetCurrentUser()->Forget();
     }
+}
+
+// A users.dbf that did not open (damaged; the user went on without it at
+// the start): NEW USER then LOG IN says why, once (the table and what is
+// wrong with it), and the passport stays as filled in. (It did nothing and
+// said nothing.)
+TEST_F(LoginPanelTest, ANewUserWithoutAUsableUsersTableIsToldWhy) {
+    QMCUserRow ann;
+    ann.name = "Ann";
+    ASSERT_EQ(session_.AddUser(ann), 0);
+    session_.Close();
+    const std::string path = (usersDir_ / "data" / "users.dbf").string();
+    std::string bytes;
+    ASSERT_EQ(plat::ReadWholeFile(path, &bytes, 1 << 20), 1);
+    const std::size_t header = std::uint8_t(bytes[8]) | (std::uint8_t(bytes[9]) << 8);
+    bytes.replace(header + 1, 3, "abc");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    plat::SetMessageBoxAnswers({plat::IDIGNORE});
+    ASSERT_EQ(session_.Open(host_), 0);
+    plat::ClearMessageBoxLog();
+    plat::SetMessageBoxAnswers({plat::IDIGNORE, plat::IDIGNORE});
+    QMCLoginPanel& panel = MakePanel();
+    panel.NewUser(0);
+    Type({"Bob", "9", "1 High St", "", ""});
+    EXPECT_EQ(panel.LogIn(), QMCLoginPanel::kNotWritten);
+    ASSERT_EQ(plat::GetMessageBoxLog().size(), 1u);
+    EXPECT_NE(plat::GetMessageBoxLog()[0].text.find(path + ": the USERID of row 1 is not a number"), std::string::npos)
+        << plat::GetMessageBoxLog()[0].text;
+    QMCString shown;
+    panel.GetBox(QMCLoginPanel::kNameBox)->GetStringProperty(kPropText, shown);
+    EXPECT_STREQ(shown.GetData(), "Bob");
+    std::string now;
+    ASSERT_EQ(plat::ReadWholeFile(path, &now, 1 << 20), 1);
+    EXPECT_TRUE(now == bytes) << "the damaged table is left as it is";
 }
 
 // Once somebody is logged in the passport shows that user, read-only, even

@@ -330,10 +330,12 @@ TEST_F(StickersTest, ARosetteItsTableRefusesIsOfferedAgain) {
 }
 
 // A rosette whose SEENROSETTE the users table refuses (read-only, for a
-// user without root) is told at its award, once: the rosette is won (the
-// stickers table holds it) and its page shown, the flag stays set for the
-// run, and a save after it tells nothing more. (The flag was kept unsaved
-// and told at the next save and at every one after it.)
+// user without root) is told at its award, once: the rosette and its flag
+// are one change, so neither is kept (a rosette without its flag could
+// never be offered again once the book is cleared, and a run that ended
+// between the two left one without the other); the book stays where it is
+// and offers the rosette again at its next opening, and a save after it
+// tells nothing more.
 TEST_F(StickersTest, ARosetteWhoseFlagTheUsersTableRefusesIsToldAtItsAward) {
     Hold(30);
     const auto told = [] {
@@ -349,10 +351,10 @@ TEST_F(StickersTest, ARosetteWhoseFlagTheUsersTableRefusesIsToldAtItsAward) {
     const std::vector<std::string> atAward = told();
     ASSERT_EQ(atAward.size(), 1u);
     EXPECT_NE(atAward[0].find("users.dbf"), std::string::npos) << atAward[0];
-    EXPECT_NE(user_->HasSticker(stickers::kRosette), 0);
-    EXPECT_NE(user_->GetRow().seenRosette, 0);
-    EXPECT_EQ(FrontId(), kRosettePage);
-    EXPECT_EQ(state_->GetUserSession().GetStickersTable().CountUserRows(user_->GetUserId()), 31);
+    EXPECT_EQ(user_->HasSticker(stickers::kRosette), 0);
+    EXPECT_EQ(user_->GetRow().seenRosette, 0);
+    EXPECT_EQ(FrontId(), kSecondBook);
+    EXPECT_EQ(state_->GetUserSession().GetStickersTable().CountUserRows(user_->GetUserId()), 30);
     user_->Save();
     EXPECT_EQ(told().size(), 1u);
 }
