@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <strings.h>
 
 #include "app/QMCMainFrame.h"
@@ -159,9 +161,12 @@ std::vector<std::uint32_t> History() {
 }
 
 std::uint64_t ScreenHash() {
+    // Every try hashes the whole screen: the standard library's hash of the
+    // bytes at once, not a loop over each byte, which the sanitizers check
+    // one load at a time.
     const plat::Screen& screen = plat::GetScreen();
-    std::uint64_t h = 1469598103934665603ull;
-    for (const plat::BYTE b : screen.pixels) h = (h ^ b) * 1099511628211ull;
+    const std::string_view pixels(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
+    std::uint64_t h = std::hash<std::string_view>()(pixels);
     for (const plat::PALETTEENTRY& e : screen.palette)
         h = (((h ^ e.peRed) * 1099511628211ull ^ e.peGreen) * 1099511628211ull ^ e.peBlue) * 1099511628211ull;
     return h;
