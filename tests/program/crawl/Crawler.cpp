@@ -1092,7 +1092,6 @@ void Explore() {
     for (const std::string& page : PagesOf(here))
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
-    for (Target& t : KeyTargets()) targets.push_back(std::move(t));
     if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
         Target form;
         form.form = true;
