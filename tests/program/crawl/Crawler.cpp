@@ -1109,21 +1109,36 @@ void Explore() {
             ScrollInto(t);
         };
     };
-    // A try whose click may be gone on from (to a new state, to a state
-    // reached another way, back the way the user came) is kept; the others
-    // end at once.
+    // A try whose click may be gone on from is kept, the others end at once:
+    // the first click to each state not yet explored and the first after it
+    // that is no way back (the state explored, then reached another way, as
+    // below), the object the known list names as the way back and the
+    // first that leads back by the page history (as the way back is chosen,
+    // below).
     const bool findsBack = c.path.size() >= 2 && !c.path.back().cameBack;
-    bool backKept = false;
+    bool backSeen = false;
+    std::set<std::string> exploreTo;
+    std::set<std::string> secondTo;
     for (const Target& t : targets) {
         Outcome one = Try(ClickOnce(t), look(t), folders, true);
-        if (one.kept >= 0) {
+        if (one.arrived && one.result.quit == 0) {
             const std::string to = one.result.state;
-            const bool elsewhere = one.result.boxes == 0 && to != here && (Record(to) == nullptr || !PairKnown(here, to));
-            const bool named = findsBack && c.backs.count(t.name) != 0;
-            const bool back = findsBack && !backKept && t.scrollList == nullptr && !t.typing && !t.drag && !t.form &&
-                              LeadsBackTo(one.result, c.path[c.path.size() - 2], false);
-            backKept = backKept || back;
-            if (!elsewhere && !named && !back) GoOn(one, Role::Look, -1, folders);
+            bool goesOn = false;
+            if (one.result.boxes == 0 && to != here) {
+                const bool wayBack =
+                    InPath(to) || one.result.historyCount < static_cast<int>(c.path.back().history.size());
+                if (Record(to) == nullptr && exploreTo.insert(to).second)
+                    goesOn = true;
+                else if (!wayBack && !PairKnown(here, to) && secondTo.insert(to).second)
+                    goesOn = true;
+            }
+            if (findsBack && c.backs.count(t.name) != 0) goesOn = true;
+            if (findsBack && !backSeen && t.scrollList == nullptr && !t.typing && !t.drag && !t.form &&
+                LeadsBackTo(one.result, c.path[c.path.size() - 2], false)) {
+                backSeen = true;
+                goesOn = true;
+            }
+            if (!goesOn) GoOn(one, Role::Look, -1, folders);
         }
         Check(one, here, t, "once");
         AddWay(here, t.name, Leads(one));
