@@ -1127,10 +1127,8 @@ void Explore() {
             if (one.result.boxes == 0 && to != here) {
                 const bool wayBack =
                     InPath(to) || one.result.historyCount < static_cast<int>(c.path.back().history.size());
-                if (Record(to) == nullptr && exploreTo.insert(to).second)
-                    goesOn = true;
-                else if (!wayBack && !PairKnown(here, to) && secondTo.insert(to).second)
-                    goesOn = true;
+                const bool explores = Record(to) == nullptr && exploreTo.insert(to).second;
+                goesOn = explores || (!wayBack && !PairKnown(here, to) && secondTo.insert(to).second);
             }
             if (findsBack && c.backs.count(t.name) != 0) goesOn = true;
             if (findsBack && !backSeen && t.scrollList == nullptr && !t.typing && !t.drag && !t.form &&
