@@ -628,11 +628,18 @@ Outcome GoOn(Outcome& kept, Role role, int walkTo, const Snapshot& folders) {
     GoWord word;
     word.role = role;
     word.walkTo = walkTo;
-    if (role != Role::Look) (void)!::write(kept.goFd, &word, sizeof(word));
+    // (One that ended meanwhile, killed from outside, is not written to: the
+    // word would end the crawl by SIGPIPE.)
+    int status = 0;
+    const bool ended = ::waitpid(kept.kept, &status, WNOHANG) == kept.kept;
+    if (role != Role::Look && !ended) (void)!::write(kept.goFd, &word, sizeof(word));
     ::close(kept.goFd);
     auto& fds = C().keptFds;
     fds.erase(std::remove(fds.begin(), fds.end(), kept.goFd), fds.end());
-    out.status = Reap(kept.kept);
+    if (ended)
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    else
+        out.status = Reap(kept.kept);
     out.wrote = folders.Restore();
     kept.kept = -1;
     kept.goFd = -1;
