@@ -34,16 +34,21 @@ rm -f build/gcc/ctest.log
 (CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DPW_WERROR=ON -DPW_BENCH=OFF -DPW_PROGRAM_TESTS=OFF >/dev/null &&
   nice -n 10 cmake --build build/gcc -j "$jobs") > build/gcc/build.log 2>&1 &
 gcc_pid=$!
+# A test's timeout catches a hang, never slowness: 20 minutes, at least four
+# times the longest test's time (a crawl, the window walkthrough) on one core
+# of a busy machine. A test that waits for something to happen waits for
+# that, with a bound of its own as generous.
+timeout=1200
 set +e
 (cd build/asan &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 | tee build/asan/ctest.log
+    ctest --output-on-failure --timeout "$timeout" -j "$jobs") 2>&1 | tee build/asan/ctest.log
 tests=${PIPESTATUS[0]}
 gcc_tests=0
 wait "$gcc_pid" || gcc_tests=$?
 if [ "$gcc_tests" -eq 0 ]; then
   echo "The tests built with GCC (build/gcc):"
-  (cd build/gcc && ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 |
+  (cd build/gcc && ctest --output-on-failure --timeout "$timeout" -j "$jobs") 2>&1 |
     tee build/gcc/ctest.log
   gcc_tests=${PIPESTATUS[0]}
 else

@@ -18,6 +18,7 @@ foreach(_cost
     "Slices/PageDataDamageTest.DamagedCopiesOfAValidFileStopCleanly/3 5"
     "MissingData.TheWalkGoesOnPastAMissingSoundMovieOrIndex 37"
     "MissingData.AUserTableMissingIsMadeAfreshAndADamagedOneIsLeftAsItIs 31"
+    "UserTablesTest.EveryChangeAcrossTablesIsWholeUnderRefusalsAndCuts 40"
     "UserTablesTest.KilledWhileSavingLeavesWholeSaves 25"
     "MissingData.APagePictureThatCannotBeHadIsNamedAndThePageOpensWithoutIt 17"
     "Program.BadInputFailsClearly 17"

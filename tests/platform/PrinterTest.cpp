@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -500,7 +502,11 @@ public:
             ::_exit(127);
         }
         if (pid_ < 0) return "fork failed";
-        for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Waits for the socket, however busy the machine; a minute bounds a
+        // server that never opens it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(Socket()) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!fs::exists(Socket())) return "cupsd did not open its socket: " + Log();
         std::string out;
         if (!RunCapture("/usr/sbin/lpadmin -h '" + Socket() + "' -p pwfile -E -v 'file://" + root_ + "/out/job.pdf' -P '" +
@@ -568,12 +574,21 @@ TEST_F(PrinterTest, APrivatePrintServersQueueIsListedAndPrintsTheJob) {
     ASSERT_EQ(FinishedPrintJobs().size(), 1u);
     EXPECT_GT(FinishedPrintJobs()[0].printerJob, 0);
     EXPECT_TRUE(FinishedPrintJobs()[0].file.empty());
-    // The job reaches the queue's file.
-    for (int i = 0; i < 200 && (!fs::exists(server.Output()) || fs::file_size(server.Output()) == 0); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(fs::exists(server.Output())) << server.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The job reaches the queue's file, whole: its last "%%EOF" written. The
+    // wait is for that, however busy the machine; two minutes bound a job
+    // that never comes.
+    auto whole = [&] {
+        std::error_code ec;
+        const auto size = fs::file_size(server.Output(), ec);
+        if (ec || size < 6) return false;
+        std::ifstream in(server.Output(), std::ios::binary);
+        in.seekg(-std::min<std::streamoff>(static_cast<std::streamoff>(size), 16), std::ios::end);
+        const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return tail.find("%%EOF") != std::string::npos;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!whole() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(whole()) << server.Log();
     CheckTwoPagePdf(server.Output(), 0);
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }

@@ -5,6 +5,9 @@
 // to the start, and goes on from every page that a click opens. Each try
 // runs in a copy of the process (fork), so that every click starts from the
 // same state, and the user's folders are put back as they were after each.
+// A try whose click may be gone on from (to a page not yet explored, back
+// the way the user came) waits once it has told what it saw, and goes on
+// from there when asked, rather than a new copy making the same click again.
 // What it finds is printed at once and compared with the title's list of
 // known exceptions; the exit code is 0 when nothing else was found.
 //

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <strings.h>
 
 #include "app/QMCMainFrame.h"
@@ -159,15 +161,24 @@ std::vector<std::uint32_t> History() {
 }
 
 std::uint64_t ScreenHash() {
+    // Every try hashes the whole screen: the standard library's hash of the
+    // bytes at once, not a loop over each byte, which the sanitizers check
+    // one load at a time.
     const plat::Screen& screen = plat::GetScreen();
-    std::uint64_t h = 1469598103934665603ull;
-    for (const plat::BYTE b : screen.pixels) h = (h ^ b) * 1099511628211ull;
+    const std::string_view pixels(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
+    std::uint64_t h = std::hash<std::string_view>()(pixels);
     for (const plat::PALETTEENTRY& e : screen.palette)
         h = (((h ^ e.peRed) * 1099511628211ull ^ e.peGreen) * 1099511628211ull ^ e.peBlue) * 1099511628211ull;
     return h;
 }
 
-std::vector<Target> KeyTargets() {
+namespace {
+
+// The keys tried in every state, around the typing into each edit box
+// (`typed`, found by FindTargets' look over the screen): Escape where a
+// pop-up is open; Enter and Tab where a list or an edit box may have the
+// keyboard (`focusable`).
+std::vector<Target> KeyTargetsOf(std::vector<Target> typed, bool focusable) {
     std::vector<Target> keys;
     const std::string state = StateName();
     const std::string top = state.substr(state.rfind('+') == std::string::npos ? 0 : state.rfind('+') + 1);
@@ -177,42 +188,16 @@ std::vector<Target> KeyTargets() {
         t.name = top + "/key " + name;
         keys.push_back(t);
     };
-    // Escape where a pop-up is open; Enter and Tab where a list or an edit
-    // box may have the keyboard.
     if (PageWindows().OpenPages().size() > 1) key(plat::VK_ESCAPE, "Escape");
-    bool focusable = false;
-    // Each edit box: a click in it, a word typed, Enter.
-    std::set<QMCDisplayObject*> seen;
-    for (int y = 2; y < plat::kScreenHeight; y += 4) {
-        for (int x = 2; x < plat::kScreenWidth; x += 4) {
-            plat::POINT screen{x, y};
-            plat::HWND window = plat::WindowFromPoint(screen);
-            QMCPageWindow* page = window != nullptr ? PageWindows().FindByWindow(window) : nullptr;
-            if (page == nullptr) continue;
-            plat::POINT client = screen;
-            plat::ScreenToClient(window, &client);
-            QMCPanel* panel = page->PanelAt(QMCPoint(client.x, client.y));
-            if (panel == nullptr || panel->IsClosed()) continue;
-            QMCDisplayObject* object = panel->FindObjectAt(panel->ToContent(QMCPoint(client.x, client.y)));
-            if (dynamic_cast<QMCGroupCollage*>(object) != nullptr)
-                object = ObjectUnder(*panel, object, panel->ToContent(QMCPoint(client.x, client.y)));
-            if (object != nullptr && object->IsVisible() && dynamic_cast<QMCCollage*>(object) != nullptr) focusable = true;
-            if (dynamic_cast<QMCEditBox*>(object) == nullptr || !object->IsVisible() || !seen.insert(object).second) continue;
-            focusable = true;
-            Target t;
-            t.x = x;
-            t.y = y;
-            t.typing = true;
-            t.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId()) + " typed";
-            keys.push_back(t);
-        }
-    }
+    for (Target& t : typed) keys.push_back(std::move(t));
     if (focusable) {
         key(plat::VK_RETURN, "Enter");
         key(plat::VK_TAB, "Tab");
     }
     return keys;
 }
+
+}  // namespace
 
 void ScrollInto(const Target& target) {
     if (target.scrollList != nullptr && target.scrollTo >= 0) target.scrollList->ScrollTo(target.scrollTo);
@@ -274,6 +259,9 @@ std::vector<Target> FindTargets() {
         std::string name;
     };
     std::map<QMCBasicScrollBar*, BarAt> bars;
+    std::vector<Target> typed;
+    std::set<QMCDisplayObject*> edits;
+    bool focusable = false;
     int order = 0;
     constexpr int kStep = 4;
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
@@ -292,6 +280,19 @@ std::vector<Target> FindTargets() {
             QMCDisplayObject* object = panel->FindObjectAt(content);
             // A list's group passes a click on to what lies under it.
             if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+            // The keyboard's targets: each edit box (a click in it, a word
+            // typed, Enter), and whether a list or an edit box may have the
+            // keyboard.
+            if (object != nullptr && object->IsVisible() && dynamic_cast<QMCCollage*>(object) != nullptr) focusable = true;
+            if (dynamic_cast<QMCEditBox*>(object) != nullptr && object->IsVisible() && edits.insert(object).second) {
+                focusable = true;
+                Target t;
+                t.x = x;
+                t.y = y;
+                t.typing = true;
+                t.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId()) + " typed";
+                typed.push_back(t);
+            }
             // The world map's edges, a part of its panel, take a click where
             // no object but a picture lies, on the map alone.
             if (auto* map = dynamic_cast<QMCWorldMap*>(panel);
@@ -444,6 +445,7 @@ std::vector<Target> FindTargets() {
     std::map<std::string, int> seen;
     for (Target& t : targets)
         if (int n = seen[t.name]++; n > 0) t.name += "#" + std::to_string(n + 1);
+    for (Target& t : KeyTargetsOf(std::move(typed), focusable)) targets.push_back(std::move(t));
     return targets;
 }
 

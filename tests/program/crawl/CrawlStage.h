@@ -76,15 +76,16 @@ std::uint64_t ScreenHash();
 // The objects that take a click, found at every fourth point of the screen
 // through the windows, panels and objects a click there would go to; a
 // list's items out of view too, each at its point once the list is
-// scrolled to show it; each part of an object whose parts act apart.
+// scrolled to show it; each part of an object whose parts act apart. Then,
+// from the same look over the screen, the keys tried in every state
+// (Escape where a pop-up is open; Enter and Tab where a list or an edit box
+// may have the keyboard) and the typing into each edit box.
 std::vector<Target> FindTargets();
 // Whether a click at the screen point would reach something that takes a
 // click (or close a pop-up).
 bool ClickableAt(int x, int y);
 // The page names of a state's name ("12:bedroom+40:options" holds two).
 std::vector<std::string> PagesOf(const std::string& state);
-// The keys tried in every state, and the typing into each edit box.
-std::vector<Target> KeyTargets();
 // Scrolls a target's list to show its item (nothing for other targets).
 void ScrollInto(const Target& target);
 // Two drags of the topmost page by each place it is grabbed at (a drag

@@ -192,6 +192,11 @@ struct Crawl {
     std::string next;
     int lost = 0;
     bool hashFolders = false;
+    // A try kept (see Try): in its process, the pipe its parent's word comes
+    // by; in the parent, the write ends of the tries it keeps, which a new
+    // try's process closes.
+    int goFd = -1;
+    std::vector<int> keptFds;
 };
 
 Crawl& C() {
@@ -526,6 +531,17 @@ struct Outcome {
     int status = -1;  // its exit code (-1 when a signal ended it)
     bool wrote = false;  // it changed the user's folders
     Result result;
+    // A try kept: its process, waiting for its parent's word to go on from
+    // where its click led (see GoOn), and the pipe the word goes by.
+    pid_t kept = -1;
+    int goFd = -1;
+};
+
+// What a kept try is told: to end, or to go on in a role from where its
+// click led (as a new try of the same click would).
+struct GoWord {
+    Role role = Role::Look;
+    int walkTo = -1;
 };
 
 // A copy made by fork shares its parent's open files, their positions
@@ -557,22 +573,45 @@ void OwnFilePositions(int keep) {
     }
 }
 
+// Waits for the process to end: its exit code (-1 when a signal ended it).
+int Reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Makes a try in a copy of this process: `setUp` runs in the copy, which
 // then plays the commands. Answers once the copy (and every try it made in
-// turn) has ended.
-Outcome Try(const std::vector<Command>& commands, const std::function<void()>& setUp, const Snapshot& folders) {
+// turn) has ended; or, where asked to `keep` it, once it told what it saw:
+// it then waits, so that where its click led is gone on from by GoOn
+// rather than by a new try of the same click (a fork of a large sanitized
+// process, its start and its click, the crawl's main cost).
+Outcome Try(const std::vector<Command>& commands, const std::function<void()>& setUp, const Snapshot& folders,
+            bool keep = false) {
     Outcome out;
     int fds[2];
     if (::pipe(fds) != 0) return out;
+    int go[2] = {-1, -1};
+    if (keep && ::pipe(go) != 0) keep = false;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
+        if (keep) {
+            ::close(go[0]);
+            ::close(go[1]);
+        }
         return out;
     }
     if (pid == 0) {
         ::close(fds[0]);
+        // The word to the tries its parent keeps is its parent's alone.
+        for (const int fd : C().keptFds) ::close(fd);
+        C().keptFds.clear();
+        if (keep) ::close(go[1]);
+        C().goFd = keep ? go[0] : -1;
         OwnFilePositions(fds[1]);
         C().resultFd = fds[1];
         C().boxesBefore = plat::GetMessageBoxLog().size();
@@ -589,6 +628,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         throw ChildStarted{};
     }
     ::close(fds[1]);
+    if (keep) ::close(go[0]);
     std::size_t got = 0;
     auto* bytes = reinterpret_cast<char*>(&out.result);
     while (got < sizeof(Result)) {
@@ -607,11 +647,49 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     }
     ::close(fds[0]);
     out.arrived = got == sizeof(Result);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (keep && out.arrived && out.result.quit == 0) {
+        // It waits (it told what it saw and touches nothing more): kept,
+        // where it changed nothing in the user's folders, which are as it
+        // left them when it goes on.
+        out.wrote = folders.Restore();
+        if (!out.wrote) {
+            out.kept = pid;
+            out.goFd = go[1];
+            C().keptFds.push_back(go[1]);
+            return out;
+        }
     }
-    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    if (keep) ::close(go[1]);
+    out.status = Reap(pid);
+    out.wrote = folders.Restore() || out.wrote;
+    return out;
+}
+
+// Tells a kept try to go on in a role (or, for Role::Look, to end), and
+// answers once it and every try it made in turn ended, as Try does.
+Outcome GoOn(Outcome& kept, Role role, int walkTo, const Snapshot& folders) {
+    Outcome out = kept;
+    out.kept = -1;
+    out.goFd = -1;
+    if (kept.kept < 0) return out;
+    GoWord word;
+    word.role = role;
+    word.walkTo = walkTo;
+    // (One that ended meanwhile, killed from outside, is not written to: the
+    // word would end the crawl by SIGPIPE.)
+    int status = 0;
+    const bool ended = ::waitpid(kept.kept, &status, WNOHANG) == kept.kept;
+    if (role != Role::Look && !ended) (void)!::write(kept.goFd, &word, sizeof(word));
+    ::close(kept.goFd);
+    auto& fds = C().keptFds;
+    fds.erase(std::remove(fds.begin(), fds.end(), kept.goFd), fds.end());
+    if (ended)
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    else
+        out.status = Reap(kept.kept);
     out.wrote = folders.Restore();
+    kept.kept = -1;
+    kept.goFd = -1;
     return out;
 }
 
@@ -660,13 +738,23 @@ void AddWay(const std::string& state, const std::string& target, const std::stri
     ++r->ways;
 }
 
-// Whether the other way in, from one state to another, is new.
+// The key of a way in, from one state to another, among those tried.
+std::uint64_t PairKey(const std::string& from, const std::string& to) {
+    return std::hash<std::string>()(from + "\n" + to);
+}
+
+// Whether the other way in, from one state to another, was tried.
+bool PairKnown(const std::string& from, const std::string& to) {
+    const Shared& s = *C().shared;
+    const std::uint64_t key = PairKey(from, to);
+    return std::find(s.pair, s.pair + s.pairs, key) != s.pair + s.pairs;
+}
+
+// Whether the other way in, from one state to another, is new; notes it.
 bool NewPair(const std::string& from, const std::string& to) {
+    if (PairKnown(from, to)) return false;
     Shared& s = *C().shared;
-    const std::uint64_t key = std::hash<std::string>()(from + "\n" + to);
-    for (int i = 0; i < s.pairs; ++i)
-        if (s.pair[i] == key) return false;
-    if (s.pairs < kMaxPairs) s.pair[s.pairs++] = key;
+    if (s.pairs < kMaxPairs) s.pair[s.pairs++] = PairKey(from, to);
     return true;
 }
 
@@ -797,13 +885,17 @@ constexpr int kEnded = 1;
 // the user came, to the crawl's start. The first step's try is `first`.
 // Answers -1 when it got there, else the index of the step whose way back
 // went astray.
-int WalkBack(const Snapshot& folders, Outcome* first) {
+int WalkBack(const Snapshot& folders, Outcome* first, Outcome* kept = nullptr) {
     Crawl& c = C();
     const Step& last = c.path.back();
-    *first = Try(ClickOnce(last.back), [&] {
-        c.role = Role::Walk;
-        c.walkTo = static_cast<int>(c.path.size()) - 2;
-    }, folders);
+    if (kept != nullptr && kept->kept >= 0) {
+        *first = GoOn(*kept, Role::Walk, static_cast<int>(c.path.size()) - 2, folders);
+    } else {
+        *first = Try(ClickOnce(last.back), [&] {
+            c.role = Role::Walk;
+            c.walkTo = static_cast<int>(c.path.size()) - 2;
+        }, folders);
+    }
     if (!first->arrived) return static_cast<int>(c.path.size()) - 2;
     if (first->status == 0) return -1;
     if (first->status >= kStray) return std::min(first->status - kStray, static_cast<int>(c.path.size()) - 2);
@@ -1100,7 +1192,6 @@ void Explore() {
     for (const std::string& page : PagesOf(here))
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
-    for (Target& t : KeyTargets()) targets.push_back(std::move(t));
     if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
         Target form;
         form.form = true;
@@ -1119,8 +1210,35 @@ void Explore() {
             ScrollInto(t);
         };
     };
+    // A try whose click may be gone on from is kept, the others end at once:
+    // the first click to each state not yet explored and the first after it
+    // that is no way back (the state explored, then reached another way, as
+    // below), the object the known list names as the way back and the
+    // first that leads back by the page history (as the way back is chosen,
+    // below).
+    const bool findsBack = c.path.size() >= 2 && !c.path.back().cameBack;
+    bool backSeen = false;
+    std::set<std::string> exploreTo;
+    std::set<std::string> secondTo;
     for (const Target& t : targets) {
-        const Outcome one = Try(ClickOnce(t), look(t), folders);
+        Outcome one = Try(ClickOnce(t), look(t), folders, true);
+        if (one.arrived && one.result.quit == 0) {
+            const std::string to = one.result.state;
+            bool goesOn = false;
+            if (one.result.boxes == 0 && to != here) {
+                const bool wayBack =
+                    InPath(to) || one.result.historyCount < static_cast<int>(c.path.back().history.size());
+                const bool explores = Record(to) == nullptr && exploreTo.insert(to).second;
+                goesOn = explores || (!wayBack && !PairKnown(here, to) && secondTo.insert(to).second);
+            }
+            if (findsBack && c.backs.count(t.name) != 0) goesOn = true;
+            if (findsBack && !backSeen && t.scrollList == nullptr && !t.typing && !t.drag && !t.form &&
+                LeadsBackTo(one.result, c.path[c.path.size() - 2], false)) {
+                backSeen = true;
+                goesOn = true;
+            }
+            if (!goesOn) GoOn(one, Role::Look, -1, folders);
+        }
         Check(one, here, t, "once");
         AddWay(here, t.name, Leads(one));
         Append("way\t" + here + "\t" + t.name + "\t" + Leads(one) + "\t" + std::to_string(t.x) + "," + std::to_string(t.y));
@@ -1170,12 +1288,14 @@ void Explore() {
     // The page's way back: the object the known list names, else the first
     // that goes back by the page history (or closes the pop-up).
     Step& step = c.path.back();
+    std::size_t backIndex = targets.size();
     if (c.path.size() >= 2 && !step.cameBack) {
         const Step& came = c.path[c.path.size() - 2];
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
             if (c.backs.count(targets[i].name) == 0) continue;
             step.hasBack = step.named = true;
             step.back = targets[i];
+            backIndex = i;
         }
         for (std::size_t i = 0; i < targets.size() && !step.hasBack; ++i) {
             // (An item out of view is no way back: the way back is clicked as it stands.)
@@ -1185,6 +1305,7 @@ void Explore() {
                 continue;
             step.hasBack = true;
             step.back = targets[i];
+            backIndex = i;
         }
         if (StateRecord* r = Record(here); r != nullptr && step.hasBack) {
             r->back = ToSpot(step.back);
@@ -1222,7 +1343,7 @@ void Explore() {
                                                ": nothing here goes back there by the page history");
         } else {
             Outcome first;
-            const int stray = WalkBack(folders, &first);
+            const int stray = WalkBack(folders, &first, backIndex < ones.size() ? &ones[backIndex] : nullptr);
             ReportWalk(stray, first, "reached from " + came.state + " by " + step.cameBy);
         }
     }
@@ -1246,11 +1367,19 @@ void Explore() {
             };
         };
         if (Record(to) == nullptr) {
-            Try(ClickOnce(t), setUp(Role::Explore), folders);
+            if (ones[i].kept >= 0)
+                GoOn(ones[i], Role::Explore, back ? 1 : 0, folders);
+            else
+                Try(ClickOnce(t), setUp(Role::Explore), folders);
         } else if (!back && NewPair(here, to)) {
-            Try(ClickOnce(t), setUp(Role::Second), folders);
+            if (ones[i].kept >= 0)
+                GoOn(ones[i], Role::Second, 0, folders);
+            else
+                Try(ClickOnce(t), setUp(Role::Second), folders);
         }
     }
+    // The kept tries not gone on from end.
+    for (Outcome& one : ones) GoOn(one, Role::Look, -1, folders);
 }
 
 Step StepHere(const Result& r, bool cameBack) {
@@ -1265,13 +1394,10 @@ Step StepHere(const Result& r, bool cameBack) {
     return s;
 }
 
-// A try's process once its click has settled: tells its parent what it
-// saw, and where its role asks, goes on from there.
-void AfterTry() {
+// Goes on from where a try's click led, in its role: explores a new state,
+// or tries a state reached another way.
+void GoFrom(const Result& r) {
     Crawl& c = C();
-    const Result r = Observe();
-    PlantedFault(r);
-    Send(r);
     if (c.role == Role::Explore) {
         if (!AddState(r.state)) return;
         c.path.push_back(StepHere(r, c.walkTo == 1));
@@ -1293,17 +1419,34 @@ void AfterTry() {
     }
 }
 
+// A try's process once its click has settled: tells its parent what it
+// saw, and where its role asks, goes on from there. Answers what it saw.
+Result AfterTry() {
+    const Result r = Observe();
+    PlantedFault(r);
+    Send(r);
+    GoFrom(r);
+    return r;
+}
+
 // A walk back's process, its click settled: answers the exit code, or -1
 // when it clicked on back.
+int WalkOn(const Result& r);
+
 int AfterWalkStep() {
-    Crawl& c = C();
-    if (c.startAgain) {
+    if (C().startAgain) {
         CheckStartAgain();
         return 0;
     }
     const Result r = Observe();
     PlantedFault(r);
     Send(r);
+    return WalkOn(r);
+}
+
+// A walk back's step that has settled where `r` says.
+int WalkOn(const Result& r) {
+    Crawl& c = C();
     const std::size_t to = static_cast<std::size_t>(c.walkTo);
     if (!LeadsBackTo(r, c.path[to], c.path[to + 1].named)) return kStray + c.walkTo;
     // Back at a page the user came through twice (with a pop-up, then
@@ -1541,6 +1684,41 @@ int Finish() {
     return failures == 0 ? 0 : 1;
 }
 
+// A kept try's process, its click settled and told: waits for its parent's
+// word, then goes on in the role it is given as a new try of the same click
+// would, with the way back its parent has since found for its page. Answers
+// true where the program's loop goes on (a walk back's next step).
+bool AwaitWord(const Result& r) {
+    Crawl& c = C();
+    GoWord word;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&word);
+    while (got < sizeof(word)) {
+        const ssize_t n = ::read(c.goFd, bytes + got, sizeof(word) - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(c.goFd);
+    c.goFd = -1;
+    if (got != sizeof(word) || word.role == Role::Look) std::_Exit(0);
+    c.role = word.role;
+    c.walkTo = word.walkTo;
+    Step& step = c.path.back();
+    if (const StateRecord* rec = Record(step.state); rec != nullptr && rec->hasBack != 0) {
+        step.hasBack = true;
+        step.named = rec->named != 0;
+        step.back = FromSpot(rec->back);
+    }
+    if (c.role == Role::Walk) {
+        const int code = WalkOn(r);
+        if (code >= 0) std::_Exit(code);
+        return true;
+    }
+    GoFrom(r);
+    std::_Exit(0);
+}
+
 bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
@@ -1563,7 +1741,10 @@ bool OnIdle() {
                 c.then = nullptr;
                 if (then()) return true;
             }
-            AfterTry();
+            {
+                const Result r = AfterTry();
+                if (c.goFd >= 0 && c.role == Role::Look) return AwaitWord(r);
+            }
             std::_Exit(0);
         case Role::Walk: {
             const int code = AfterWalkStep();
