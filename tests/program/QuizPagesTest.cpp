@@ -71,6 +71,29 @@ protected:
         pwtest::SampleUserTest::SetUp();
     }
 
+    // quiz.replay up to BEDROOM from the win's PLAY AGAIN (Ann at level 2),
+    // then `rest`, a new user Bob logged in from the bar's passport first.
+    static std::string AfterAnnsWin(const std::string& rest) {
+        std::ifstream in(SampleReplay("quiz.replay"));
+        std::string replay;
+        for (std::string line; std::getline(in, line);) {
+            replay += line + "\n";
+            if (line == "click 533 46") break;  // BEDROOM from the win's PLAY AGAIN
+        }
+        return replay +
+               "wait 2500\nclick 45 440\nwait 2000\nclick 320 425\nwait 500\ntype Bob\nkey RETURN\ntype 11\n"
+               "key RETURN\ntype 1 Hill Rd\nclick 520 425\nwait 4000\nclick 49 344\nwait 2000\n" +
+               rest;
+    }
+    // The level of each question the run's output says was asked.
+    static std::vector<int> LevelsAsked(const std::string& out) {
+        const std::regex line("question (\\d+) \\(answer (\\d+)\\) at level (\\d+), the right answer at (\\d)");
+        std::vector<int> levels;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+            levels.push_back(std::stoi((*it)[3]));
+        return levels;
+    }
+
     const fs::path data_ = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
 };
 
@@ -216,21 +239,9 @@ TEST_F(QuizPages, AClickWhileTheWindsockPlaysIsNotTaken) {
 // Bob, a new user logged in from the bar's passport in the same sitting,
 // starts at level 1.
 TEST_F(QuizPages, ANewUserStartsAtTheFirstLevelAfterAnothersWin) {
-    std::ifstream in(SampleReplay("quiz.replay"));
-    std::string replay;
-    for (std::string line; std::getline(in, line);) {
-        replay += line + "\n";
-        if (line == "click 533 46") break;  // BEDROOM from the win's PLAY AGAIN
-    }
-    replay += "wait 2500\nclick 45 440\nwait 2000\nclick 320 425\nwait 500\ntype Bob\nkey RETURN\ntype 11\n"
-              "key RETURN\ntype 1 Hill Rd\nclick 520 425\nwait 4000\nclick 49 344\nwait 2000\nquit\n";
-    ASSERT_EQ(RunSample(Replay("quiz-bob.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
-    const std::string out = Out();
-    const std::regex line("question (\\d+) \\(answer (\\d+)\\) at level (\\d+), the right answer at (\\d)");
-    std::vector<int> levels;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        levels.push_back(std::stoi((*it)[3]));
-    ASSERT_EQ(levels.size(), 13u) << out;
+    ASSERT_EQ(RunSample(Replay("quiz-bob.replay", AfterAnnsWin("quit\n")), "--debug=pages", "/start=2"), 0) << Out();
+    const std::vector<int> levels = LevelsAsked(Out());
+    ASSERT_EQ(levels.size(), 13u) << Out();
     EXPECT_EQ(levels[11], 2) << "Ann's PLAY AGAIN";
     EXPECT_EQ(levels[12], 1) << "Bob's first question";
 }
@@ -239,26 +250,14 @@ TEST_F(QuizPages, ANewUserStartsAtTheFirstLevelAfterAnothersWin) {
 // Bob, a new user, starts at level 1; Ann, picked again with the
 // passport's CHANGE USER and logged in, takes up her level 2 again.
 TEST_F(QuizPages, EachUserKeepsTheirOwnLevelWhenAnotherHasPlayedInBetween) {
-    std::ifstream in(SampleReplay("quiz.replay"));
-    std::string replay;
-    for (std::string line; std::getline(in, line);) {
-        replay += line + "\n";
-        if (line == "click 533 46") break;  // BEDROOM from the win's PLAY AGAIN
-    }
-    replay += "wait 2500\nclick 45 440\nwait 2000\nclick 320 425\nwait 500\ntype Bob\nkey RETURN\ntype 11\n"
-              "key RETURN\ntype 1 Hill Rd\nclick 520 425\nwait 4000\nclick 49 344\nwait 2000\nclick 533 46\n"
-              "wait 2500\nclick 45 440\nwait 2000\nclick 320 110\nwait 1500\nclick 300 160\nwait 300\n"
-              "dblclick 300 160\nwait 1000\nclick 520 425\nwait 4000\nclick 49 344\nwait 2000\nquit\n";
-    ASSERT_EQ(RunSample(Replay("quiz-ann-again.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
-    const std::string out = Out();
-    const std::regex line("question (\\d+) \\(answer (\\d+)\\) at level (\\d+), the right answer at (\\d)");
-    std::vector<int> levels;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        levels.push_back(std::stoi((*it)[3]));
-    ASSERT_EQ(levels.size(), 14u) << out;
+    const std::string rest = "click 533 46\nwait 2500\nclick 45 440\nwait 2000\nclick 320 110\nwait 1500\n"
+                             "click 300 160\nwait 300\ndblclick 300 160\nwait 1000\nclick 520 425\nwait 4000\n"
+                             "click 49 344\nwait 2000\nquit\n";
+    ASSERT_EQ(RunSample(Replay("quiz-ann-again.replay", AfterAnnsWin(rest)), "--debug=pages", "/start=2"), 0) << Out();
+    const std::vector<int> levels = LevelsAsked(Out());
+    ASSERT_EQ(levels.size(), 14u) << Out();
     EXPECT_EQ(levels[11], 2) << "Ann's PLAY AGAIN";
     EXPECT_EQ(levels[12], 1) << "Bob's first question";
     EXPECT_EQ(levels[13], 2) << "Ann's first question once logged in again";
 }
-
 }  // namespace

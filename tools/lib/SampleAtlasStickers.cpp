@@ -12,6 +12,7 @@
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleScriptCodes.h"
 #include "tools/lib/StickerRecords.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/WaveWriter.h"
@@ -347,14 +348,7 @@ SampleControl AtlasStickerPlace(std::int32_t stickerId) {
 
 namespace {
 
-constexpr std::int32_t kOpIfFalse = 2;
-constexpr std::int32_t kOpStatement = 4;
-constexpr std::int32_t kOpStop = 5;
-constexpr std::int32_t kOpTrigger = 6;
-constexpr std::int32_t kTokNot = 14;
-constexpr std::int32_t kPropDisabled = 8;
-constexpr std::int32_t kPropVisible = 30;
-constexpr std::int32_t kLogical = 2;
+using namespace script_codes;
 
 PanelObjectRecord StickerButton(PageDataWriter& w, std::int32_t id, const SampleControl& at, ActionRecord action) {
     ButtonRecord b;

@@ -14,6 +14,7 @@
 #include "tools/lib/FactsRecords.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/PanelRecordWriter.h"
+#include "tools/lib/SampleScriptCodes.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/ScriptRecordWriter.h"
@@ -115,13 +116,7 @@ TemplateRecord PopupTemplate(std::int32_t id, const SampleControl& at) {
 std::string PlacePicture(int place) { return "trkplace" + std::to_string(place); }
 std::string NotePicture(int place) { return "trknote" + std::to_string(place); }
 
-constexpr std::int32_t kOpIfFalse = 2;
-constexpr std::int32_t kOpStatement = 4;
-constexpr std::int32_t kOpStop = 5;
-constexpr std::int32_t kOpTrigger = 6;
-constexpr std::int32_t kTokNot = 14;
-constexpr std::int32_t kPropDisabled = 8;
-constexpr std::int32_t kPropVisible = 30;
+using namespace script_codes;
 constexpr std::int32_t kFirstSkillId = 3;  // the skill buttons' object ids: 3, 4, 5
 
 // True while a skill may start a trek: no trek is under way (the trek-part
