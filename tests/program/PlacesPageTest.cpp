@@ -179,6 +179,28 @@ TEST(PlacesPage, TheBedroomRowClosesTheListAndTheNextClicksAreAnswered) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// The bedroom bar's PLACES and DIPLOMA close their own pop-up
+// (tools/sample/bar-toggles.replay): a second click on either leaves the
+// bedroom bare, rather than the pop-up open again; DIPLOMA over the options
+// shows the certificate in their place.
+TEST(PlacesPage, TheBedroomBarsPlacesAndDiplomaCloseTheirOwnPopUp) {
+    const fs::path dir = fs::temp_directory_path() / ("pw_program_" + std::to_string(::getpid()) + "_bartoggles");
+    ASSERT_NO_FATAL_FAILURE(RunPlacesReplay("bar-toggles.replay", dir));
+    const fs::path data = fs::path(PW_SAMPLE_DIR) / "cd" / "DATA";
+    const std::size_t room = Rgb(data / "bedroom.dib", 0, 0, 640, 380);
+    ASSERT_NE(room, 0u);
+    EXPECT_EQ(Rgb(dir / "toggle-places-open.png", kListX, kListY + kCaption, kListW, kListH),
+              Rgb(data / "placelist.dib", 0, 0, kListW, kListH));
+    // The certificate, its pop-up at 120, 118 over the room, alike in both
+    // shots of it.
+    const std::size_t certificate = Rgb(dir / "toggle-diploma-open.png", 120, 118 + kCaption, 400, 260);
+    EXPECT_NE(certificate, Rgb(data / "bedroom.dib", 120, 118, 400, 260));
+    EXPECT_EQ(Rgb(dir / "toggle-diploma-options.png", 120, 118 + kCaption, 400, 260), certificate);
+    for (const char* shot : {"toggle-places-closed.png", "toggle-diploma-closed.png", "toggle-bare.png"})
+        EXPECT_EQ(Rgb(dir / shot, 0, kCaption, 640, 380), room) << shot;
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 // BACK goes back the way the user came (tools/sample/back-ways.replay):
 // the fact file opened from the INDEX goes back to the index, with nobody
 // logged in; the world map reached from Riverton's places page and scrolled

@@ -23,24 +23,10 @@ namespace pwtools {
 ActionRecord WhenLoggedIn(std::vector<ActionRecord> forUser, std::vector<ActionRecord> otherwise) {
     constexpr std::int32_t kOperand = 18;
     constexpr std::int32_t kGreaterEqual = 6;
-    constexpr std::int32_t kIfFalse = 2;
-    constexpr std::int32_t kStop = 5;
-    constexpr std::int32_t kTrigger = 6;
-    ScriptRecord script;
     ExpressionRecord loggedIn;
     loggedIn.tokens = {kOperand, kOperand, kGreaterEqual};
     loggedIn.operands = {ValueRecord::Variable(kSampleTrekNumberVariable, 1), ValueRecord::Number(1)};
-    script.conditions = {ConditionRecord{1, loggedIn}};
-    const auto users = static_cast<std::int32_t>(forUser.size());
-    // If not logged in, on past the user's actions and the stop.
-    script.code = {kIfFalse, 0, 3 + 2 * users + 1};
-    for (std::int32_t i = 0; i < users; ++i) script.code.insert(script.code.end(), {kTrigger, i});
-    script.code.push_back(kStop);
-    for (std::size_t i = 0; i < otherwise.size(); ++i)
-        script.code.insert(script.code.end(), {kTrigger, users + static_cast<std::int32_t>(i)});
-    script.actions = std::move(forUser);
-    for (ActionRecord& action : otherwise) script.actions.push_back(std::move(action));
-    return CommandAction(script);
+    return WhenTrue(std::move(loggedIn), std::move(forUser), std::move(otherwise));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -45,6 +46,18 @@ PanelRecord PanelDef(std::int16_t type, std::int32_t id, const QMCSize& size, co
     def.position = at;
     def.colour = QMCColour(0, 0, 0);
     return def;
+}
+
+// A bar button for a pop-up of the bedroom: the button closes the pop-up
+// while it is open (its picture, the first object of its first panel, is
+// found on an open page of its id), else runs `open`.
+ActionRecord OpenOrClose(std::uint32_t pageId, std::vector<ActionRecord> open) {
+    constexpr std::int32_t kPropVisible = 30;
+    constexpr std::int32_t kLogical = 2;
+    ValueRecord picture = ValueRecord::Object(1, kPropVisible, kLogical);
+    picture.pageId = static_cast<std::int32_t>(pageId);
+    picture.panelId = 1;
+    return WhenTrue(ExpressionRecord::Of(picture), {ClosePageAction(pageId)}, std::move(open));
 }
 
 constexpr const char* kNavBarLabels[kNavBarButtons] = {"PASSPORT", "WORLD MAP", "PLACES", "HELP",
@@ -174,19 +187,26 @@ void AddBedroomPage(PageDataWriter& w) {
         // PLACES floats the places page over the bedroom whatever the places
         // mode the last place left (command 8: places mode 1 and the first
         // page of the bedroom's pair), where command 1 would take the
-        // second or third press's step.
-        {NavControlRecord(w, 8)},
+        // second or third press's step. With the places page open (a click
+        // on the bar leaves it, as a click beside it does) PLACES closes it.
+        {OpenOrClose(kAtlasPlacesListPageId, {NavControlRecord(w, 8)})},
         {ChangePageAction(kAtlasHelpPageId, 0)},
         // OPTIONS closes the places page first: the options act on the
         // page beneath them, which is then the room (its text and picture),
         // not the places list, which has neither.
         {ClosePageAction(kAtlasPlacesListPageId), OpenPageAction(kAtlasOptionsPageId, 1)},
-        {OpenPageAction(kAtlasCertificatePageId, 1)},
+        // DIPLOMA opens the certificate, or closes it when it is open. Its
+        // hotspot, unlike the bar's others, closes no pop-up before its
+        // action runs, which so finds the certificate still open; the
+        // options, which the others close that way, it closes itself.
+        {OpenOrClose(kAtlasCertificatePageId,
+                     {ClosePageAction(kAtlasOptionsPageId), OpenPageAction(kAtlasCertificatePageId, 1)})},
         {NavControlRecord(w, 9), ChangePageAction(kAtlasStartPageId, 0)},
     };
     bar.objects = {Picture(w, 1, 640, kNavBarHeight, "navpanel")};
     for (int i = 0; i < kNavBarButtons; ++i)
-        bar.objects.push_back(Link(w, 10 + i, RectOf(NavBarButtonRect(i), kBedroomHeight), actions[i], KwObj::NavBarHotspot));
+        bar.objects.push_back(Link(w, 10 + i, RectOf(NavBarButtonRect(i), kBedroomHeight), actions[i],
+                                   i == kNavCertificate ? KwObj::NoCloseHotspot : KwObj::NavBarHotspot));
     bar.displayBased = true;
 
     PageRecord page;

@@ -192,4 +192,23 @@ ActionRecord CommandAction(ScriptRecord script) {
     return action;
 }
 
+ActionRecord WhenTrue(ExpressionRecord condition, std::vector<ActionRecord> ifTrue,
+                      std::vector<ActionRecord> otherwise) {
+    constexpr std::int32_t kIfFalse = 2;
+    constexpr std::int32_t kStop = 5;
+    constexpr std::int32_t kTrigger = 6;
+    ScriptRecord script;
+    script.conditions = {ConditionRecord{1, std::move(condition)}};
+    const auto first = static_cast<std::int32_t>(ifTrue.size());
+    // When the condition fails, on past the first actions and the stop.
+    script.code = {kIfFalse, 0, 3 + 2 * first + 1};
+    for (std::int32_t i = 0; i < first; ++i) script.code.insert(script.code.end(), {kTrigger, i});
+    script.code.push_back(kStop);
+    for (std::size_t i = 0; i < otherwise.size(); ++i)
+        script.code.insert(script.code.end(), {kTrigger, first + static_cast<std::int32_t>(i)});
+    script.actions = std::move(ifTrue);
+    for (ActionRecord& action : otherwise) script.actions.push_back(std::move(action));
+    return CommandAction(script);
+}
+
 }  // namespace pwtools

@@ -135,5 +135,9 @@ void WriteScriptTables(QMCOutArchive& out, const ScriptTablesRecord& record);
 RecordWriter ScriptTablesWriter(ScriptTablesRecord record);
 // A "Command" action record running the script.
 ActionRecord CommandAction(ScriptRecord script);
+// A "Command" action that triggers `ifTrue` when the condition holds as it
+// runs, else `otherwise`.
+ActionRecord WhenTrue(ExpressionRecord condition, std::vector<ActionRecord> ifTrue,
+                      std::vector<ActionRecord> otherwise);
 
 }  // namespace pwtools

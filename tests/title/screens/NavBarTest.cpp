@@ -128,17 +128,22 @@ TEST_F(NavBarTest, TheAtlasStartPageDoesNotLeadToTheCommandsPage) {
 }
 
 // PLACES floats the places page over the bedroom in places mode 1 whatever
-// mode the last place left and whatever the places-open flag says, and a
-// press while it is open keeps it there.
+// mode the last place left and whatever the places-open flag says; a press
+// while it is open closes it, and the next floats it again.
 TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
     for (const std::int32_t mode : {0, 1, 2}) {
         for (const QMCFlag placesOpen : {0, 1}) {
             state_->SetPlacesMode(mode);
             state_->SetPlacesOpen(placesOpen);
-            for (int press = 0; press < 2; ++press) {
+            for (int press = 0; press < 3; ++press) {
                 ClickBar(pwtools::kNavPlaces);
                 EXPECT_EQ(FrontId(), kAtlasBedroomPageId) << mode << placesOpen << press;
                 QMCPageWindow* places = QMCFramePages::FindPageById(kAtlasPlacesPageId);
+                if (press == 1) {
+                    EXPECT_EQ(places, nullptr) << mode << placesOpen << press;
+                    EXPECT_EQ(QMCFramePages::GetPageCount(), 1);
+                    continue;
+                }
                 ASSERT_NE(places, nullptr) << mode << placesOpen << press;
                 EXPECT_EQ(QMCFramePages::GetLastPage(), places);
                 EXPECT_EQ(QMCFramePages::GetPageCount(), 2);
@@ -149,6 +154,19 @@ TEST_F(NavBarTest, PlacesFloatsThePlacesPageAndTheBarKeepsAnswering) {
             close.Execute();
             Settle();
         }
+    }
+}
+
+// DIPLOMA opens the certificate over the bedroom, a press while it is open
+// closes it, and the next opens it again (over the options:
+// tools/sample/bar-toggles.replay).
+TEST_F(NavBarTest, DiplomaOpensTheCertificateAndClosesItAtTheNextPress) {
+    for (int press = 0; press < 3; ++press) {
+        ClickBar(pwtools::kNavCertificate);
+        EXPECT_EQ(FrontId(), kAtlasBedroomPageId) << press;
+        QMCPageWindow* certificate = QMCFramePages::FindPageById(pwtools::kAtlasCertificatePageId);
+        EXPECT_EQ(certificate != nullptr, press != 1) << press;
+        EXPECT_EQ(QMCFramePages::GetPageCount(), press != 1 ? 2 : 1) << press;
     }
 }
 
