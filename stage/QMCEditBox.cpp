@@ -208,9 +208,8 @@ QMCFlag QMCEditBox::SetText(const QMCString& text, QMCFlag redraw, QMCFlag moveS
         const std::int32_t end = m_Model.GetNoGrowth() != 0 ? 0 : m_Model.GetLength();
         m_Model.SetAnchor(end);
         m_Model.SetCaret(end);
-        // Fault mended: a box that holds the caret kept it where the old text
-        // put it (a script emptying the box left it blinking mid-box, away
-        // from where the next key goes); it follows the moved selection.
+        // The caret is placed after every change of the text, this one too:
+        // a box that holds the caret shows it where the next key goes.
         if (GetStageCaret().GetOwner() == this) PlaceCaret();
     }
     if (redraw != 0) Redraw();
