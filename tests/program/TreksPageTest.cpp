@@ -194,8 +194,17 @@ protected:
                       kMostly)
                 << shot << ": a flag beyond the parts done at place " << place;
         }
-        const SampleControl bottom{0, 400, 640, 460};
-        EXPECT_EQ(ShotArea(shot, bottom), DataArea(Logbook(trek), bottom)) << shot;
+        ExpectLogbookPicture(shot, Logbook(trek), SampleControl{0, 400, 640, 460});
+    }
+    // An area of a log book holding the box with the user's name shows the
+    // page's picture round that box.
+    void ExpectLogbookPicture(const std::string& shot, const std::string& picture, const SampleControl& area) const {
+        const SampleControl& name = pwtools::kLogbookNameBox;
+        for (const SampleControl& part : {SampleControl{area.left, area.top, name.left, area.bottom},
+                                          SampleControl{name.right, area.top, area.right, area.bottom},
+                                          SampleControl{name.left, area.top, name.right, name.top},
+                                          SampleControl{name.left, name.bottom, name.right, area.bottom}})
+            EXPECT_EQ(ShotArea(shot, part), DataArea(picture, part)) << shot;
     }
 
     // The album shows its trek's label and the photos of the first `done`
@@ -356,7 +365,7 @@ TEST_F(TreksPage, APartFoundIsKeptAndShownOnTheLogBook) {
     // The log book: the first trek's, the flag of the part done on its
     // place and no other (nor any route, with one part done).
     ExpectLogbook("treks-logbook.png", 1, first.places.at(1), 1);
-    ExpectGolden("treks-logbook.png", 0x008847b8u);
+    ExpectGolden("treks-logbook.png", 0xf533acbeu);
 
     // Started again on the same folders, the same user is on the same part:
     // the later-part clue, the navigator's page, the photo, the flag.
@@ -434,9 +443,9 @@ TEST_F(TreksPage, EachTrekShowsItsOwnPhotosAndLogBook) {
     ExpectCups("second-treks.png", 1);
     ExpectAlbum("second-album.png", 2, second, 2);
     ExpectLogbook("second-logbook.png", 2, second, 2);
-    ExpectGolden("second-logbook.png", 0x6c15aeeau);
+    ExpectGolden("second-logbook.png", 0x209f695cu);
     ExpectLogbook("second-cup1.png", 1, first, 10);
-    ExpectGolden("second-cup1.png", 0xdb758524u);
+    ExpectGolden("second-cup1.png", 0x3118e7aau);
 
     ASSERT_TRUE(SetUserTrek("Tess", 2, 10, secondPlaces));
     Run(Sample("treks-second-end.replay"));
@@ -453,7 +462,7 @@ TEST_F(TreksPage, ANewUsersLogBookAndAlbumAreEmpty) {
     Run(Sample("treks-new.replay"));
     ExpectTrek(ReadProgress("Nell"), 1, 0, 0);
     const SampleControl window{0, 0, 640, 460};
-    EXPECT_EQ(ShotArea("new-logbook.png", window), DataArea("logbook1.dib", window));
+    ExpectLogbookPicture("new-logbook.png", "logbook1.dib", window);
     ExpectAlbum("new-album.png", 1, {}, 0);
 }
 
@@ -606,7 +615,7 @@ TEST_F(TreksPage, BackGoesBackTheWayTheUserCame) {
     const SampleControl top{0, 0, 640, 50};
     const SampleControl foot{0, 400, 640, 460};
     EXPECT_EQ(ShotArea("bt-logbook.png", top), DataArea("logbook1.dib", top));
-    EXPECT_EQ(ShotArea("bt-logbook.png", foot), DataArea("logbook1.dib", foot));
+    ExpectLogbookPicture("bt-logbook.png", "logbook1.dib", foot);
     EXPECT_EQ(ShotArea("bt-logbook-back.png", top), DataArea("trkstart.dib", top));
     // The album over the place, where the trek is under way: the call to
     // find what the clue tells beside <TREKS.

@@ -9,6 +9,7 @@
 #include "tools/lib/DisplayObjectWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleTitleState.h"
+#include "tools/lib/SampleAtlasLogin.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/SpriteRecordWriter.h"
 #include "tools/lib/TitleBitmapWriter.h"
@@ -91,6 +92,10 @@ TitleBitmap LogbookPicture(int trek) {
     page.FillRect(553, 349, 598, 352, Ink());
     page.DrawText(572, 312, "N", 1, Ink());
     page.FrameRect(m.left, m.top, m.right, m.bottom, 4, Ink());
+
+    // Whose log book: the label before the name box, written on a line.
+    const SampleControl& n = kLogbookNameBox;
+    page.DrawText(24, n.CentreY() - 7, "KEPT BY", 2, Ink());
 
     const struct {
         const SampleControl& box;
@@ -240,7 +245,8 @@ PanelInstanceRecord LogbookPanel(PageDataWriter& w, const std::string& picture) 
     back.common = Common(w, kLogbookPictureId, QMCRect(0, 0, 640, kLogbookHeight), 0, nullptr);
     back.image = w.AddString(picture);
     panel.objects = {BitmapObject(back), Link(w, 2, kLogbookBackButton, NavControlRecord(w, 23)),
-                     Link(w, 3, kLogbookBedroomButton, ChangePageAction(kAtlasBedroomPageId, 0))};
+                     Link(w, 3, kLogbookBedroomButton, ChangePageAction(kAtlasBedroomPageId, 0)),
+                     UserNameObject(w, kLogbookNameId, kLogbookNameBox, "logname")};
     return panel;
 }
 
@@ -328,6 +334,11 @@ bool WriteAtlasLogbookPictures(const std::string& dir) {
         std::snprintf(name, sizeof name, "/%s%04d.dib", kLogbookMarkerFile, part);
         ok = MarkerPicture(part).Write(dir + name) && ok;
     }
+    // The name box's picture: the parchment with the line the name stands on.
+    const SampleControl& n = kLogbookNameBox;
+    TitleBitmap line(n.right - n.left, n.bottom - n.top, CubeIndex(5, 4, 3));
+    line.FillRect(0, n.bottom - n.top - 3, n.right - n.left, n.bottom - n.top - 1, Ink());
+    ok = line.Write(dir + "/logname.dib") && ok;
     return ok;
 }
 

@@ -45,6 +45,10 @@ constexpr SampleControl kLogbookMap{20, 56, 620, 396};
 // the bedroom has none. The bottom left, where the treks page's LOG BOOK
 // stands, and the middle, where its cups stand, have nothing.
 constexpr SampleControl kLogbookBackButton{440, 404, 600, 448};
+// Under the map, left of <BACK: whose log book it is, the user's name as
+// typed on the passport (a UserName box) after "KEPT BY".
+constexpr SampleControl kLogbookNameBox{130, 408, 430, 440};
+constexpr std::int32_t kLogbookNameId = 4;
 constexpr SampleControl kLogbookBedroomButton = kBedroomClearCorner;
 // The STICKER of a trek done, on the map's bottom left corner, where the
 // treks page has nothing (below its map, above LOG BOOK).
