@@ -126,8 +126,10 @@ struct TextArea {
 
 // Where the text's ink stands in the area, exactly: every pixel of its box
 // is the text's colour where the text inks and another colour where it does
-// not. False when it stands nowhere in the area.
+// not, and nothing of that colour follows it on its rows within two spaces'
+// width (a word more after it). False when it stands nowhere in the area.
 inline bool FindInk(const RgbPicture& p, const TextArea& a, const TextInk& ink) {
+    constexpr int kAfter = 8;
     if (ink.on.empty() || p.rgb.empty()) return false;
     const int right = std::min(a.right, p.width);
     const int bottom = std::min(a.bottom, p.height);
@@ -136,6 +138,9 @@ inline bool FindInk(const RgbPicture& p, const TextArea& a, const TextInk& ink) 
             bool same = true;
             for (int j = 0; j < ink.height && same; ++j)
                 for (int i = 0; i < ink.width && same; ++i) same = (p.At(x + i, y + j) == a.colour) == ink.At(i, j);
+            for (int j = 0; j < ink.height && same; ++j)
+                for (int i = ink.width; i < ink.width + kAfter && x + i < p.width && same; ++i)
+                    same = p.At(x + i, y + j) != a.colour;
             if (same) return true;
         }
     return false;
