@@ -551,6 +551,47 @@ const std::vector<Planted> kPlanted = {
      2},
     {"a log-in replay that logs nobody in", kFirst, {"four"}, "", "pw32_crawl: the log-in replay logged nobody in", "",
      "", "", "wait 500\n", 2},
+    // The pop-up's button to a page that does not exist is dead over page
+    // one and over page two: the entry about it over page one excuses it
+    // there alone.
+    {"an excuse of a dead object in one state, found in another",
+     {{1, "one", {To(3, kLeft, 2), Button{4, kRight, Does::Open, 3}}},
+      {2, "two", {Back(3, kLeft), Button{4, kRight, Does::Open, 3}}},
+      {3, "three", {To(3, QMCRect(0, 100, 80, 140), 9), Button{4, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "test dead 3:three/1.3 in 1:one+3:three | planted\n",
+     "FOUND: dead 3:three/1.3 in 2:two+3:three",
+     "FOUND: dead 3:three/1.3 in 1:one+3:three"},
+    // Page one's button to a page that does not exist is dead on page one
+    // alone: an entry about it with the pop-up open does not excuse it
+    // there.
+    {"an excuse of a dead object with a pop-up open, found on the page alone",
+     {{1, "one", {To(3, kLeft, 9), Button{4, kRight, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "test dead 1:one/1.3 in 1:one+3:three | planted\n",
+     "FOUND: dead 1:one/1.3\n",
+     ""},
+    // Pages two and three are one page under two ids: three, reached from
+    // two alone, is explored all the same, and its own dead button found.
+    {"a dead button of a page counted as one with another",
+     {{1, "one", {To(3, kRight, 2)}},
+      {2, "card", {Back(3, kLeft), To(4, kRight, 3)}},
+      {3, "card", {Back(3, kLeft), To(4, kRight, 2), To(5, kMiddle, 9)}}},
+     {},
+     "same 2:card 3:card | planted\n",
+     "FOUND: dead 3:card/1.5",
+     ""},
+    // Page two's way back is its link to page one, as the known list says;
+    // three, opened from two, has a button fixed to two beside its BACK.
+    {"a BACK fixed to the page before, on a page opened from a page whose way back is named",
+     {{1, "one", {To(3, kRight, 2)}},
+      {2, "two", {To(3, kMiddle, 3), To(4, kLeft, 1)}},
+      {3, "three", {Back(3, kLeft), To(4, kRight, 2)}}},
+     {},
+     "back 2:two/1.4 | planted\n",
+     "FOUND: fixed-back 3:three/1.4",
+     ""},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

@@ -13,13 +13,23 @@
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
-//              [--plant stuck|crashed|frame|dead=PAGE] [/start=N]
+//              [--plant stuck|crashed|frame|dead=PAGE] [--area IDS] [--then REPLAY]... [--stage REPLAY]...
+//              [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
 // --form: where the page (its id, or "ID:name") is open alone, the replay (a log-in form filled
 // in and sent) is tried as one more click; it must log somebody in, and the
 // crawl goes on from where it leads as that user.
+// --area: the page ids explored ("380-399,470-485"): a click that leads out
+// of them is checked where it lands, and not gone on from.
+// --then: played on after the log-in replay, before the crawl starts; one
+// after another where given more than once.
+// --stage: once the crawl from the start is done, the replay is played on
+// from there and the crawl starts again where it leads (its states explored
+// anew); one after another where given more than once. A stage "quiz N
+// X,Y X,Y X,Y" answers the flag quiz on the screen right N times in a row,
+// each at the point of its answer's position (1 to 3, left to right).
 // --settle-limit: a try that has not settled in this many seconds (real
 // time; 120 unless given) is stuck.
 // --plant: for the crawl's own test only, a try whose click settles with
@@ -112,6 +122,12 @@ int main(int argc, char** argv) {
             }
             options.plantKind = kind;
             options.plantPage = plant.substr(eq + 1);
+        } else if (arg == "--area") {
+            options.area = value();
+        } else if (arg == "--stage") {
+            options.stages.push_back(value());
+        } else if (arg == "--then") {
+            options.then.push_back(value());
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -125,7 +141,8 @@ int main(int argc, char** argv) {
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
         std::fprintf(stderr,
                      "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
-                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE]\n");
+                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
+                     "[--area IDS] [--then REPLAY]... [--stage REPLAY]...\n");
         return 2;
     }
     std::error_code ec;
@@ -133,6 +150,9 @@ int main(int argc, char** argv) {
     if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
     if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
     if (!options.form.empty()) options.form = fs::absolute(options.form, ec).string();
+    for (std::string& stage : options.stages)
+        if (stage.rfind("quiz ", 0) != 0) stage = fs::absolute(stage, ec).string();
+    for (std::string& then : options.then) then = fs::absolute(then, ec).string();
     // Only what the crawl itself writes there is cleared: the folder named
     // may hold other things.
     fs::remove(fs::path(options.work) / "report.txt", ec);
