@@ -563,8 +563,8 @@ const std::vector<Planted> kPlanted = {
      "FOUND: dead 3:three/1.3 in 2:two+3:three",
      "FOUND: dead 3:three/1.3 in 1:one+3:three"},
     // Page one's button to a page that does not exist is dead on page one
-    // alone: an entry about it with the pop-up open does not excuse it
-    // there.
+    // alone (with the pop-up open a click beside it closes the pop-up): an
+    // entry about it with the pop-up open does not excuse it there.
     {"an excuse of a dead object with a pop-up open, found on the page alone",
      {{1, "one", {To(3, kLeft, 9), Button{4, kRight, Does::Open, 3}}},
       {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
