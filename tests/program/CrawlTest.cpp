@@ -592,6 +592,11 @@ const std::vector<Planted> kPlanted = {
      "back 2:two/1.4 | planted\n",
      "FOUND: fixed-back 3:three/1.4",
      ""},
+    // A crawl kept to pages one, three and four: the click to two is
+    // checked where it lands, and two is not explored (its missing way
+    // back is no finding of this crawl).
+    {"a page out of the crawl's area", kFirst, {"four"}, "", "FOUND: nobody 2:two", "no-way-back 2:two", "",
+     "--area 1,3-4"},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
@@ -626,6 +631,16 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_EQ(Run(known), 0) << out_;
     EXPECT_EQ(Run(known + "test quick 2:two/1.3 > 1:one | not so\n"), 1) << out_;
     EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3 > 1:one"), std::string::npos) << out_;
+    // A stage played on once the crawl from page one is done: the crawl
+    // starts again on page two, out of its area, and explores it there.
+    Make({{1, "one", {To(3, kLeft, 2)}}, {2, "two", {Back(3, kMiddle), To(4, kRight, 9)}}});
+    std::ofstream(dir_ / "stage.replay") << "click 80 400\nwait 2000\n";
+    EXPECT_EQ(Run("open 1:one | the start\n", "", "--area 1"), 1) << out_;
+    EXPECT_EQ(out_.find("dead 2:two/1.4"), std::string::npos) << out_;
+    EXPECT_EQ(Run("open 1:one | the start\n", "", "--area 1 --stage " + (dir_ / "stage.replay").string()), 1) << out_;
+    EXPECT_NE(out_.find("FOUND: dead 2:two/1.4"), std::string::npos) << out_;
+
+    Make(kFirst, {"four"});
     // A line without its reason is refused.
     EXPECT_EQ(Run("test quick 2:two/1.3\n"), 2) << out_;
     // So are a limit that is no number of seconds and a fault the crawl
@@ -633,6 +648,12 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_EQ(Run(open, "", "--settle-limit 0"), 2) << out_;
     EXPECT_EQ(Run(open, "", "--settle-limit 2s"), 2) << out_;
     EXPECT_EQ(Run(open, "", "--plant lost=2:two"), 2) << out_;
+    // An area that is no list of page ids, and a stage that is neither a
+    // replay nor answers to the quiz.
+    EXPECT_EQ(Run(open, "", "--area 3-1"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--area one"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--stage " + (dir_ / "nowhere.replay").string()), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--stage \"quiz 9 95,267\""), 2) << out_;
     EXPECT_EQ(Run(open, "", "--plant stuck"), 2) << out_;
 }
 
