@@ -165,7 +165,7 @@ struct Crawl {
     std::map<std::string, std::string> backs;  // a page -> the object that is its way back
     std::map<std::string, std::string> known;  // finding key -> reason
     std::vector<Command> form;  // the form's replay
-    Area area;  // the pages explored (empty: all)
+    Area area;                  // the pages explored (empty: all)
     // The stages' replays not yet played (see Options::stages), and the
     // pages reached in the stages crawled before.
     std::vector<std::vector<Command>> stages;
@@ -1321,7 +1321,8 @@ void Explore() {
             if (hover->second.arrived && h.screen == one.result.screen && h.sounds == one.result.sounds &&
                 h.clipboard == one.result.clipboard && h.printed == one.result.printed &&
                 HistoryOf(h) == HistoryOf(one.result))
-                Finding(ObjectKey("dead", t.name, here), here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
+                Finding(ObjectKey("dead", t.name, here),
+                        here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
                         FaultShown(one, one));
         }
         // A thumb dragged to its track's far end moves what the bar scrolls:
