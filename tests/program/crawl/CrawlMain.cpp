@@ -185,10 +185,11 @@ int main(int argc, char** argv) {
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
-        std::fprintf(stderr,
-                     "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
-                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
-                     "[--area IDS] [--before REPLAY]... [--then REPLAY]... [--stage REPLAY]...\n");
+        std::fprintf(
+            stderr,
+            "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
+            "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
+            "[--area IDS] [--before REPLAY]... [--then REPLAY]... [--stage REPLAY]...\n");
         return 2;
     }
     options.work = fs::absolute(options.work, ec).string();
