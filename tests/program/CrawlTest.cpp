@@ -551,6 +551,52 @@ const std::vector<Planted> kPlanted = {
      2},
     {"a log-in replay that logs nobody in", kFirst, {"four"}, "", "pw32_crawl: the log-in replay logged nobody in", "",
      "", "", "wait 500\n", 2},
+    // The pop-up's button to a page that does not exist is dead over page
+    // one and over page two: the entry about it over page one excuses it
+    // there alone.
+    {"an excuse of a dead object in one state, found in another",
+     {{1, "one", {To(3, kLeft, 2), Button{4, kRight, Does::Open, 3}}},
+      {2, "two", {Back(3, kLeft), Button{4, kRight, Does::Open, 3}}},
+      {3, "three", {To(3, QMCRect(0, 100, 80, 140), 9), Button{4, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "test dead 3:three/1.3 in 1:one+3:three | planted\n",
+     "FOUND: dead 3:three/1.3 in 2:two+3:three",
+     "FOUND: dead 3:three/1.3 in 1:one+3:three"},
+    // Page one's button to a page that does not exist is dead on page one
+    // alone (with the pop-up open a click beside it closes the pop-up): an
+    // entry about it with the pop-up open does not excuse it there.
+    {"an excuse of a dead object with a pop-up open, found on the page alone",
+     {{1, "one", {To(3, kLeft, 9), Button{4, kRight, Does::Open, 3}}},
+      {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "test dead 1:one/1.3 in 1:one+3:three | planted\n",
+     "FOUND: dead 1:one/1.3\n",
+     ""},
+    // Pages two and three are one page under two ids: three, reached from
+    // two alone, is explored all the same, and its own dead button found.
+    {"a dead button of a page counted as one with another",
+     {{1, "one", {To(3, kRight, 2)}},
+      {2, "card", {Back(3, kLeft), To(4, kRight, 3)}},
+      {3, "card", {Back(3, kLeft), To(4, kRight, 2), To(5, kMiddle, 9)}}},
+     {},
+     "same 2:card 3:card | planted\n",
+     "FOUND: dead 3:card/1.5",
+     ""},
+    // Page two's way back is its link to page one, as the known list says;
+    // three, opened from two, has a button fixed to two beside its BACK.
+    {"a BACK fixed to the page before, on a page opened from a page whose way back is named",
+     {{1, "one", {To(3, kRight, 2)}},
+      {2, "two", {To(3, kMiddle, 3), To(4, kLeft, 1)}},
+      {3, "three", {Back(3, kLeft), To(4, kRight, 2)}}},
+     {},
+     "back 2:two/1.4 | planted\n",
+     "FOUND: fixed-back 3:three/1.4",
+     ""},
+    // A crawl kept to pages one, three and four: the click to two is
+    // checked where it lands, and two is not explored (its missing way
+    // back is no finding of this crawl).
+    {"a page out of the crawl's area", kFirst, {"four"}, "", "FOUND: nobody 2:two", "no-way-back 2:two", "",
+     "--area 1,3-4"},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
@@ -585,6 +631,16 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_EQ(Run(known), 0) << out_;
     EXPECT_EQ(Run(known + "test quick 2:two/1.3 > 1:one | not so\n"), 1) << out_;
     EXPECT_NE(out_.find("NOT FOUND, though listed as known: quick 2:two/1.3 > 1:one"), std::string::npos) << out_;
+    // A stage played on once the crawl from page one is done: the crawl
+    // starts again on page two, out of its area, and explores it there.
+    Make({{1, "one", {To(3, kLeft, 2)}}, {2, "two", {Back(3, kMiddle), To(4, kRight, 9)}}});
+    std::ofstream(dir_ / "stage.replay") << "click 80 400\nwait 2000\n";
+    EXPECT_EQ(Run("open 1:one | the start\n", "", "--area 1"), 1) << out_;
+    EXPECT_EQ(out_.find("dead 2:two/1.4"), std::string::npos) << out_;
+    EXPECT_EQ(Run("open 1:one | the start\n", "", "--area 1 --stage " + (dir_ / "stage.replay").string()), 1) << out_;
+    EXPECT_NE(out_.find("FOUND: dead 2:two/1.4"), std::string::npos) << out_;
+
+    Make(kFirst, {"four"});
     // A line without its reason is refused.
     EXPECT_EQ(Run("test quick 2:two/1.3\n"), 2) << out_;
     // So are a limit that is no number of seconds and a fault the crawl
@@ -592,6 +648,12 @@ TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {
     EXPECT_EQ(Run(open, "", "--settle-limit 0"), 2) << out_;
     EXPECT_EQ(Run(open, "", "--settle-limit 2s"), 2) << out_;
     EXPECT_EQ(Run(open, "", "--plant lost=2:two"), 2) << out_;
+    // An area that is no list of page ids, and a stage that is neither a
+    // replay nor answers to the quiz.
+    EXPECT_EQ(Run(open, "", "--area 3-1"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--area one"), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--stage " + (dir_ / "nowhere.replay").string()), 2) << out_;
+    EXPECT_EQ(Run(open, "", "--stage \"quiz 9 95,267\""), 2) << out_;
     EXPECT_EQ(Run(open, "", "--plant stuck"), 2) << out_;
 }
 

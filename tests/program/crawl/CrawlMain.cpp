@@ -13,13 +13,27 @@
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
-//              [--plant stuck|crashed|frame|dead=PAGE] [/start=N]
+//              [--plant stuck|crashed|frame|dead=PAGE] [--area IDS] [--before REPLAY]... [--then REPLAY]...
+//              [--stage REPLAY]... [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
 // --form: where the page (its id, or "ID:name") is open alone, the replay (a log-in form filled
 // in and sent) is tried as one more click; it must log somebody in, and the
 // crawl goes on from where it leads as that user.
+// --area: the page ids explored ("380-399,470-485"): a click that leads out
+// of them is checked where it lands, and not gone on from.
+// --before: played in a run of the title of its own that ends (the replay
+// ends with "quit") before the crawl starts, with the same user's folders:
+// what the user did on an earlier day; one after another where given more
+// than once.
+// --then: played on after the log-in replay, before the crawl starts; one
+// after another where given more than once.
+// --stage: once the crawl from the start is done, the replay is played on
+// from there and the crawl starts again where it leads (its states explored
+// anew); one after another where given more than once. A stage "quiz N
+// X,Y X,Y X,Y" answers the flag quiz on the screen right N times in a row,
+// each at the point of its answer's position (1 to 3, left to right).
 // --settle-limit: a try that has not settled in this many seconds (real
 // time; 120 unless given) is stuck.
 // --plant: for the crawl's own test only, a try whose click settles with
@@ -32,6 +46,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +57,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/replay.h"
 #include "platform/resources.h"
@@ -60,11 +76,49 @@ extern "C" const char* __asan_default_options() {
     return "quarantine_size_mb=1:malloc_context_size=2:max_malloc_fill_size=0";
 }
 
+namespace {
+
+// A run of the title of its own, in a copy of the process, that plays the
+// replay (ending with "quit") and ends: what the user did on an earlier
+// day, kept in the user's folders for the crawl. False, with the reason
+// said, where the run did not end well.
+bool PlayBefore(const std::string& replay, const plat::BackendOptions& backend, const std::string& commandLine) {
+    std::vector<plat::replay::Command> commands;
+    std::string error;
+    if (!plat::replay::LoadFile(replay, &commands, &error)) {
+        std::fprintf(stderr, "pw32_crawl: %s\n", error.c_str());
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        plat::StartBackend(backend);
+        plat::replay::Start(std::move(commands), plat::replay::Options{});
+        InstallProgramServices();
+        std::vector<char> text(commandLine.begin(), commandLine.end());
+        text.push_back(0);
+        const int code = WinMain(plat::GetModuleHandleA(nullptr), nullptr, text.data(), plat::SW_SHOWNORMAL);
+        std::fflush(nullptr);
+        std::_Exit(code == 0 && plat::GetMessageBoxLog().empty() ? 0 : 1);
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    std::fprintf(stderr, "pw32_crawl: the run before the crawl (%s) did not end well (a message box, or its end)\n",
+                 replay.c_str());
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     crawl::Options options;
     std::string dataDir;
     std::string commandLine;
+    std::vector<std::string> befores;
+    std::error_code ec;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -112,6 +166,14 @@ int main(int argc, char** argv) {
             }
             options.plantKind = kind;
             options.plantPage = plant.substr(eq + 1);
+        } else if (arg == "--area") {
+            options.area = value();
+        } else if (arg == "--stage") {
+            options.stages.push_back(value());
+        } else if (arg == "--before") {
+            befores.push_back(fs::absolute(value(), ec).string());
+        } else if (arg == "--then") {
+            options.then.push_back(value());
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -123,16 +185,20 @@ int main(int argc, char** argv) {
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
-        std::fprintf(stderr,
-                     "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
-                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE]\n");
+        std::fprintf(
+            stderr,
+            "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
+            "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
+            "[--area IDS] [--before REPLAY]... [--then REPLAY]... [--stage REPLAY]...\n");
         return 2;
     }
-    std::error_code ec;
     options.work = fs::absolute(options.work, ec).string();
     if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
     if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
     if (!options.form.empty()) options.form = fs::absolute(options.form, ec).string();
+    for (std::string& stage : options.stages)
+        if (stage.rfind("quiz ", 0) != 0) stage = fs::absolute(stage, ec).string();
+    for (std::string& then : options.then) then = fs::absolute(then, ec).string();
     // Only what the crawl itself writes there is cleared: the folder named
     // may hold other things.
     fs::remove(fs::path(options.work) / "report.txt", ec);
@@ -159,6 +225,8 @@ int main(int argc, char** argv) {
 
     plat::BackendOptions backend;
     backend.headless = true;
+    for (const std::string& before : befores)
+        if (!PlayBefore(before, backend, commandLine)) return 2;
     plat::StartBackend(backend);
     std::string error;
     if (!crawl::Start(options, &error)) {

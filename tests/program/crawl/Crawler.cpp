@@ -39,6 +39,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
+#include "tests/program/crawl/CrawlDeep.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
 
@@ -164,6 +165,14 @@ struct Crawl {
     std::map<std::string, std::string> backs;  // a page -> the object that is its way back
     std::map<std::string, std::string> known;  // finding key -> reason
     std::vector<Command> form;  // the form's replay
+    Area area;                  // the pages explored (empty: all)
+    // The stages' replays not yet played (see Options::stages), and the
+    // pages reached in the stages crawled before.
+    std::vector<std::vector<Command>> stages;
+    std::vector<QuizStage> quizStages;  // each stage's answers to the quiz (answers 0: a replay)
+    std::set<std::string> reachedBefore;
+    // A stage of answers to the quiz under way: the answers still to give.
+    QuizStage answering;
     Shared* shared = nullptr;
     Role role = Role::Root;
     int resultFd = -1;
@@ -695,18 +704,11 @@ Outcome GoOn(Outcome& kept, Role role, int walkTo, const Snapshot& folders) {
 
 std::string OnePage(const std::string& state);
 
-// What makes a state one: its pages, those listed as one ("same A B")
-// counted as the first where they also share a name (the cards of one fact
-// file, alike but for the card shown), so that such a state is explored
-// once; pages of other names (the world map's quarters, whose edges lead
-// apart) stay apart.
-std::string StateKey(const std::string& state) {
-    std::string names;
-    for (const std::string& page : PagesOf(state)) names += "+" + page.substr(page.find(':') + 1);
-    std::string ones;
-    for (const std::string& page : PagesOf(OnePage(state))) ones += "+" + page.substr(page.find(':') + 1);
-    return names == ones ? OnePage(state) : state;
-}
+// What makes a state one: its pages under their own ids. Pages listed as
+// one ("same A B") are explored each, as each has objects of its own (a
+// fact file's card, the treks page once a trek has begun); they are one
+// only on the way back (see OnePage).
+std::string StateKey(const std::string& state) { return state; }
 
 // The state's record.
 StateRecord* Record(const std::string& state) {
@@ -825,19 +827,24 @@ void Check(const Outcome& o, const std::string& from, const Target& t, const cha
 bool QuickClosedPopup(const std::string& from, const std::string& target, const std::string& once,
                       const std::string& four) {
     if (once == from || !Reaches(once, from)) return false;
-    // The page beneath as explored, under whichever of its ids it was.
+    // The page beneath as explored: under its own ids where the object was
+    // tried there, else under whichever of them it was.
     const std::size_t slash = target.find('/');
     const std::string object = slash == std::string::npos ? target : target.substr(slash);
     const std::string page = OnePage(target.substr(0, slash));
     const Shared& s = *C().shared;
-    for (int i = 0; i < s.states; ++i) {
-        const StateRecord& r = s.state[i];
-        if (OnePage(r.state) != OnePage(once)) continue;
-        for (int j = 0; j < r.ways; ++j) {
-            const std::string way = r.way[j].target;
-            const std::size_t at = way.find('/');
-            if (at == std::string::npos || way.substr(at) != object || OnePage(way.substr(0, at)) != page) continue;
-            return OnePage(four) == OnePage(r.way[j].leads);
+    const StateRecord* own = Record(once);
+    for (const bool ownIds : {true, false}) {
+        if (ownIds && own == nullptr) continue;
+        for (int i = 0; i < s.states; ++i) {
+            const StateRecord& r = s.state[i];
+            if (OnePage(r.state) != OnePage(once) || (ownIds && &r != own)) continue;
+            for (int j = 0; j < r.ways; ++j) {
+                const std::string way = r.way[j].target;
+                const std::size_t at = way.find('/');
+                if (at == std::string::npos || way.substr(at) != object || OnePage(way.substr(0, at)) != page) continue;
+                return OnePage(four) == OnePage(r.way[j].leads);
+            }
         }
     }
     return false;
@@ -864,6 +871,23 @@ std::string FaultShown(const Outcome& a, const Outcome& b) {
         if (o->result.missing[0] != 0) return "missing " + std::string(o->result.missing);
     }
     return "";
+}
+
+// Four quick clicks whose first closed a pop-up over a page not yet
+// explored under its own ids (its twin's ways may differ: the treks page
+// once a trek has begun): judged once the state's ways on are explored.
+struct LaterQuick {
+    Target target;
+    Outcome one;
+    Outcome four;
+};
+
+bool QuickLater(const std::string& from, const Target& t, const Outcome& one, const Outcome& four,
+                std::vector<LaterQuick>* later) {
+    const std::string once = Leads(one);
+    if (once == Leads(four) || once == from || !Reaches(once, from) || Record(once) != nullptr) return false;
+    later->push_back({t, one, four});
+    return true;
 }
 
 void QuickCheck(const std::string& from, const Target& t, const Outcome& one, const Outcome& four) {
@@ -1186,12 +1210,47 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
 // Clicks every target of the current state (the path's last) once and
 // four times quickly, finds its way back and walks back from it the way the
 // user came, then goes on to each state a click led to.
+// The names of a state's pages, joined: "+bedroom+options".
+std::string NamesOf(const std::string& state) {
+    std::string names;
+    for (const std::string& page : PagesOf(state)) names += "+" + page.substr(page.find(':') + 1);
+    return names;
+}
+
+// Whether the state's pages, counted as one with others of their names
+// ("same A B": a fact file's cards, alike but for the card shown), were
+// explored under other ids: a twin of a state explored. Pages of other
+// names (the world map's quarters, whose edges lead apart) are no twins.
+bool TwinExplored(const std::string& state) {
+    const Shared& s = *C().shared;
+    for (int i = 0; i < s.states; ++i)
+        if (s.state[i].state != state && OnePage(s.state[i].state) == OnePage(state) &&
+            NamesOf(s.state[i].state) == NamesOf(state))
+            return true;
+    return false;
+}
+
+// On a twin of a state explored, the page's own objects are clicked: its
+// buttons and hotspots, which act as that page's own. The index it shares
+// with its twins (a list's items, an object's parts, a scroll bar's drag,
+// the keys and the typing) was tried on the first of them.
+void KeepOwnObjects(std::vector<Target>* targets) {
+    std::erase_if(*targets, [](const Target& t) {
+        const std::size_t slash = t.name.find('/');
+        const std::string object = slash == std::string::npos ? t.name : t.name.substr(slash + 1);
+        const bool part = std::count(object.begin(), object.end(), '.') > 1 || object.find(' ') != std::string::npos;
+        return t.list || t.scrollList != nullptr || t.drag || t.typing || t.key != 0 || t.move || t.form ||
+               t.frame != Frame::None || part;
+    });
+}
+
 void Explore() {
     Crawl& c = C();
     const std::string here = c.path.back().state;
     for (const std::string& page : PagesOf(here))
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
+    if (TwinExplored(here)) KeepOwnObjects(&targets);
     if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
         Target form;
         form.form = true;
@@ -1218,6 +1277,7 @@ void Explore() {
     // below).
     const bool findsBack = c.path.size() >= 2 && !c.path.back().cameBack;
     bool backSeen = false;
+    std::vector<LaterQuick> later;
     std::set<std::string> exploreTo;
     std::set<std::string> secondTo;
     for (const Target& t : targets) {
@@ -1228,7 +1288,7 @@ void Explore() {
             if (one.result.boxes == 0 && to != here) {
                 const bool wayBack =
                     InPath(to) || one.result.historyCount < static_cast<int>(c.path.back().history.size());
-                const bool explores = Record(to) == nullptr && exploreTo.insert(to).second;
+                const bool explores = Record(to) == nullptr && StateInArea(c.area, to) && exploreTo.insert(to).second;
                 goesOn = explores || (!wayBack && !PairKnown(here, to) && secondTo.insert(to).second);
             }
             if (findsBack && c.backs.count(t.name) != 0) goesOn = true;
@@ -1249,7 +1309,7 @@ void Explore() {
              one.result.clickable != 0)) {
             const Outcome four = Try(ClickQuickly(t), look(t), folders);
             Check(four, here, t, "four times");
-            QuickCheck(here, t, one, four);
+            if (!QuickLater(here, t, one, four, &later)) QuickCheck(here, t, one, four);
         }
         // A click under a hand that leaves all as the pointer alone would:
         // the same page, the same screen, no sound, nothing written.
@@ -1261,7 +1321,8 @@ void Explore() {
             if (hover->second.arrived && h.screen == one.result.screen && h.sounds == one.result.sounds &&
                 h.clipboard == one.result.clipboard && h.printed == one.result.printed &&
                 HistoryOf(h) == HistoryOf(one.result))
-                Finding("dead " + t.name, here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
+                Finding(ObjectKey("dead", t.name, here),
+                        here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
                         FaultShown(one, one));
         }
         // A thumb dragged to its track's far end moves what the bar scrolls:
@@ -1322,7 +1383,7 @@ void Explore() {
         const std::size_t cameSteps = came.history.size();
         StateRecord* record = Record(here);
         for (std::size_t i = 0; i < targets.size() && record != nullptr && step.hasBack && !step.named &&
-                                came.hasBack && !came.named && record->fixeds < kMaxFixed;
+                                came.hasBack && record->fixeds < kMaxFixed;
              ++i) {
             const Target& t = targets[i];
             const Outcome& o = ones[i];
@@ -1367,6 +1428,7 @@ void Explore() {
             };
         };
         if (Record(to) == nullptr) {
+            if (!StateInArea(c.area, to)) continue;  // out of the crawl's area: checked where it landed
             if (ones[i].kept >= 0)
                 GoOn(ones[i], Role::Explore, back ? 1 : 0, folders);
             else
@@ -1380,6 +1442,20 @@ void Explore() {
     }
     // The kept tries not gone on from end.
     for (Outcome& one : ones) GoOn(one, Role::Look, -1, folders);
+    for (const LaterQuick& q : later) {
+        // The page beneath out of the crawl's area, never explored: where a
+        // click there leads from it is tried (the pop-up closed by the first
+        // click, the second made there).
+        const std::string once = Leads(q.one);
+        if (Record(once) == nullptr && !StateInArea(c.area, once)) {
+            std::vector<Command> twice = ClickOnce(q.target);
+            const std::vector<Command> second = ClickOnce(q.target);
+            twice.insert(twice.end(), second.begin(), second.end());
+            const Outcome beneath = Try(twice, look(q.target), folders);
+            if (beneath.arrived && OnePage(Leads(beneath)) == OnePage(Leads(q.four))) continue;
+        }
+        QuickCheck(here, q.target, q.one, q.four);
+    }
 }
 
 Step StepHere(const Result& r, bool cameBack) {
@@ -1504,8 +1580,10 @@ void CheckPagesReached() {
         for (int j = 0; j < s.state[i].ways; ++j)
             for (const std::string& page : PagesOf(s.state[i].way[j].leads)) reached.insert(page);
     }
+    reached.insert(c.reachedBefore.begin(), c.reachedBefore.end());
     for (const std::string& page : TitlePages()) {
-        if (reached.count(page) != 0 || (c.options.openOnly && c.open.count(page) == 0)) continue;
+        if (reached.count(page) != 0 || (c.options.openOnly && c.open.count(page) == 0) || !PageInArea(c.area, page))
+            continue;
         Finding("unreached " + page, "no click of the crawl opened it");
     }
 }
@@ -1623,8 +1701,9 @@ void CheckFilesNamed() {
 // try shows it.
 void CheckStart() {
     Crawl& c = C();
-    if (const auto& log = plat::GetMessageBoxLog(); !log.empty()) {
-        const std::string box = log.front().caption + ": " + log.front().text;
+    // (A stage's replay: the boxes since the stage began.)
+    if (const auto& log = plat::GetMessageBoxLog(); log.size() > c.boxesBefore) {
+        const std::string box = log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text;
         Finding("box " + std::string(c.options.login.empty() ? "(start)" : "(log-in)") + " " + BoxKey(box),
                 (c.options.login.empty() ? "on the title's start: " : "on the log-in replay's way: ") + box,
                 BoxFault(box));
@@ -1719,10 +1798,61 @@ bool AwaitWord(const Result& r) {
     std::_Exit(0);
 }
 
+// The crawl from one start done, the next stage's replay is played on from
+// there (the crawl's own process stays where the start was: its tries are
+// copies): the states met so far are forgotten, their pages kept as
+// reached, so that the crawl explores anew where the replay leads. Answers
+// whether a stage is under way.
+bool NextStage() {
+    Crawl& c = C();
+    if (c.stages.empty()) return false;
+    Shared& s = *c.shared;
+    for (int i = 0; i < s.states; ++i) {
+        for (const std::string& page : PagesOf(s.state[i].state)) c.reachedBefore.insert(page);
+        for (int j = 0; j < s.state[i].ways; ++j)
+            for (const std::string& page : PagesOf(s.state[i].way[j].leads)) c.reachedBefore.insert(page);
+    }
+    for (int i = 0; i < s.states; ++i) {
+        const StateRecord& r = s.state[i];
+        for (int j = 0; j < r.fixeds; ++j)
+            if (r.fixed[j].link == 0) Finding("fixed-back " + std::string(r.fixed[j].spot.name), r.fixed[j].detail);
+    }
+    s.states = 0;
+    s.pairs = 0;
+    std::vector<Command> commands = std::move(c.stages.front());
+    c.stages.erase(c.stages.begin());
+    c.answering = c.quizStages.front();
+    c.quizStages.erase(c.quizStages.begin());
+    commands.push_back(Make(Command::Wait, kSettleMs));
+    c.boxesBefore = plat::GetMessageBoxLog().size();
+    Play(std::move(commands));
+    return true;
+}
+
+// A stage of answers to the quiz: the next right answer clicked (the
+// crawl's start waits until the last has settled). Answers whether one was.
+bool AnswerQuiz() {
+    Crawl& c = C();
+    if (c.answering.answers <= 0) return false;
+    const int position = QuizRightPosition();
+    if (position == 0) {
+        std::fprintf(stderr, "pw32_crawl: no flag quiz open to answer (%d answers left)\n", c.answering.answers);
+        c.answering.answers = 0;
+        return false;
+    }
+    --c.answering.answers;
+    const int i = position - 1;
+    // The right answer's wave and the flag's rise; the last one's win.
+    Play({Make(Command::Click, c.answering.x[i], c.answering.y[i]),
+          Make(Command::Wait, c.answering.answers > 0 ? 1500 : 4000)});
+    return true;
+}
+
 bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
         case Role::Root: {
+            if (AnswerQuiz()) return true;
             CheckStart();
             Step start;
             start.state = StateName();
@@ -1731,6 +1861,7 @@ bool OnIdle() {
             c.path = {start};
             Append("start\t" + start.state);
             Explore();
+            if (NextStage()) return true;
             std::_Exit(Finish());
         }
         case Role::Look:
@@ -1836,7 +1967,23 @@ bool Start(const Options& options, std::string* error) {
     std::atexit([] { ProgramEnded(); });
     std::vector<Command> commands;
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
+    for (const std::string& then : options.then) {
+        std::vector<Command> more;
+        if (!plat::replay::LoadFile(then, &more, error)) return false;
+        commands.insert(commands.end(), more.begin(), more.end());
+    }
     if (!options.form.empty() && !plat::replay::LoadFile(options.form, &c.form, error)) return false;
+    if (!options.area.empty() && !ParseArea(options.area, &c.area)) {
+        *error = "--area needs page ids and ranges of them, as 380-399,470-485, not " + options.area;
+        return false;
+    }
+    for (const std::string& stage : options.stages) {
+        std::vector<Command> more;
+        QuizStage quiz;
+        if (!ParseQuizStage(stage, &quiz) && !plat::replay::LoadFile(stage, &more, error)) return false;
+        c.stages.push_back(std::move(more));
+        c.quizStages.push_back(quiz);
+    }
     commands.push_back(Make(Command::Wait, kSettleMs));
     Play(std::move(commands));
     return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace crawl {
 
@@ -31,6 +32,18 @@ struct Options {
     // none.
     std::string plantKind;
     std::string plantPage;
+    // The pages explored (see ParseArea: "380-399,470-485"; "" for all): a
+    // click that leads out of them is checked where it lands, not gone on
+    // from, and a page out of them need not be reached.
+    std::string area;
+    // Replays played one after another once the crawl from the start is
+    // done, each from where the one before left the title; the crawl starts
+    // again from where each leads, its states explored anew (the user's
+    // progress is not as it was).
+    std::vector<std::string> stages;
+    // Replays played on after the log-in replay, one after another, before
+    // the crawl starts (a user's play to where the crawl begins).
+    std::vector<std::string> then;
 };
 
 // Reads the known list and sets the crawl going once the title is idle
