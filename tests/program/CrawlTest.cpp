@@ -268,7 +268,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
                                        : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
                                        : b.does == Does::Silent ? pwtools::PlayWaveRecord("\\silent")
-                                                               : pwtools::ChangePageAction(b.to, 0);
+                                                                : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
         button.down = w.AddString("button");
@@ -662,7 +662,8 @@ const std::vector<Planted> kPlanted = {
     // A picture over the top 12 of the button's 40 rows of pixels (about a
     // third): the rest takes its click.
     {"a button whose top third is under a picture",
-     {WithCovers(Page(1, "one", {To(3, kMiddle, 2)}), {QMCRect(kMiddle.left, kMiddle.top, kMiddle.right, kMiddle.top + 12)}),
+     {WithCovers(Page(1, "one", {To(3, kMiddle, 2)}),
+                 {QMCRect(kMiddle.left, kMiddle.top, kMiddle.right, kMiddle.top + 12)}),
       {2, "two", {Back(3, kMiddle)}}},
      {},
      "",
@@ -683,7 +684,11 @@ const std::vector<Planted> kPlanted = {
      "",
      "FOUND: dead 1:one/1.6[0]",
      "dead 1:one/1.6[1]"},
-    {"a toggle that clicks and shows and keeps nothing", {WithToggle(Page(1, "one", {}))}, {}, "", "FOUND: dead 1:one/1.7",
+    {"a toggle that clicks and shows and keeps nothing",
+     {WithToggle(Page(1, "one", {}))},
+     {},
+     "",
+     "FOUND: dead 1:one/1.7",
      ""},
     // The button's wave opens the device and plays no sample.
     {"a button whose sound holds no samples",

@@ -62,10 +62,10 @@ std::string ObjectName(QMCPageWindow& page, QMCPanel& panel, QMCDisplayObject& o
 // A share in words: "about a third".
 std::string Share(long part, long whole) {
     static const std::pair<double, const char*> kWords[] = {
-        {1.0 / 10, "a tenth"},  {1.0 / 8, "an eighth"},    {1.0 / 6, "a sixth"},     {1.0 / 5, "a fifth"},
-        {1.0 / 4, "a quarter"}, {1.0 / 3, "a third"},      {2.0 / 5, "two fifths"},  {1.0 / 2, "a half"},
-        {3.0 / 5, "three fifths"}, {2.0 / 3, "two thirds"}, {3.0 / 4, "three quarters"}, {4.0 / 5, "four fifths"},
-        {5.0 / 6, "five sixths"}, {9.0 / 10, "nine tenths"}};
+        {1.0 / 10, "a tenth"},     {1.0 / 8, "an eighth"},   {1.0 / 6, "a sixth"},        {1.0 / 5, "a fifth"},
+        {1.0 / 4, "a quarter"},    {1.0 / 3, "a third"},     {2.0 / 5, "two fifths"},     {1.0 / 2, "a half"},
+        {3.0 / 5, "three fifths"}, {2.0 / 3, "two thirds"},  {3.0 / 4, "three quarters"}, {4.0 / 5, "four fifths"},
+        {5.0 / 6, "five sixths"},  {9.0 / 10, "nine tenths"}};
     const double share = static_cast<double>(part) / static_cast<double>(whole);
     const char* best = kWords[0].second;
     double nearest = 2;
@@ -95,16 +95,18 @@ std::vector<Unseen> UnseenOnScreen() {
         plat::RECT r{};
         plat::GetWindowRect(page->GetHwnd(), &r);
         const long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
-        const long seenW = std::max(0L, static_cast<long>(std::min<int>(r.right, plat::kScreenWidth) - std::max<int>(r.left, 0)));
-        const long seenH = std::max(0L, static_cast<long>(std::min<int>(r.bottom, plat::kScreenHeight) - std::max<int>(r.top, 0)));
+        const long seenW =
+            std::max(0L, static_cast<long>(std::min<int>(r.right, plat::kScreenWidth) - std::max<int>(r.left, 0)));
+        const long seenH =
+            std::max(0L, static_cast<long>(std::min<int>(r.bottom, plat::kScreenHeight) - std::max<int>(r.top, 0)));
         const long seen = seenW * seenH;
         const std::string rect = std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) +
                                  "," + std::to_string(r.bottom);
         if (area > 0 && seen == 0)
             out.push_back({"off-screen " + NameOf(*page), "the page opens at " + rect + ", off the screen"});
         else if (area > 0 && seen < area)
-            out.push_back({"part-off-screen " + NameOf(*page), "the page opens at " + rect + ", " +
-                                                                    Share(area - seen, area) + " of it off the screen"});
+            out.push_back({"part-off-screen " + NameOf(*page),
+                           "the page opens at " + rect + ", " + Share(area - seen, area) + " of it off the screen"});
         // Each object that takes a click: its own points on the page's
         // window, and those where the click goes to it.
         plat::POINT origin{0, 0};
@@ -153,17 +155,16 @@ std::vector<Unseen> UnseenOnScreen() {
                          (most->first.second->IsVisible() ? "" : " (hidden)");
                 else if (most->first.first != nullptr)
                     by = "panel " + std::to_string(most->first.first->GetId()) + " of the page";
-                else
-                    by = "nothing of the page";
+                else by = "nothing of the page";
                 const std::string name = ObjectName(*page, *panel, *o);
                 if (taken == 0)
                     out.push_back({"covered " + name, name + " takes no click at any of its " + std::to_string(own) +
                                                           " points: " + by + " takes them"});
                 else
-                    out.push_back({"part-covered " + name,
-                                   name + " takes the click at " + std::to_string(taken) + " of its " +
-                                       std::to_string(own) + " points: " + Share(own - taken, own) +
-                                       " of it is covered, by " + by});
+                    out.push_back({"part-covered " + name, name + " takes the click at " + std::to_string(taken) +
+                                                               " of its " + std::to_string(own) +
+                                                               " points: " + Share(own - taken, own) +
+                                                               " of it is covered, by " + by});
             }
         }
     }

@@ -447,7 +447,8 @@ std::uint64_t Heard(std::size_t before) {
             // milliseconds apart.)
             const std::size_t start = std::min<std::size_t>(waves[i].data.size(), kHeardStart);
             if (start > 0)
-                mix(std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(waves[i].data.data()), start)));
+                mix(std::hash<std::string_view>()(
+                    std::string_view(reinterpret_cast<const char*>(waves[i].data.data()), start)));
             continue;
         }
         mix(waves[i].open ? 1 : 2);
@@ -1254,12 +1255,18 @@ bool Alike(const Result& a, const Result& b, bool sound) { return LookOf(a, soun
 // PRINT, DELETE, OK), or a setting another button of its page changes,
 // heard and not seen (LOUD after QUIET). It is clicked after each: the
 // first item in view of each such list chosen, or each button before it on
-// the page whose click (`ones`) changed only what is heard from how the
-// pointer alone leaves the page (`hover`), against the pointer brought over
-// it after the same, in the same try. Answers whether it still does nothing.
+// the page whose click (`ones`) changed only what is heard, playing no sound
+// of its own (a volume), from how the pointer alone leaves the page
+// (`hover`), against the pointer brought over it after the same, in the
+// same try. Answers whether it still does nothing.
 bool DeadAfterChoice(const std::string& here, const Target& button, const Result& hover,
                      const std::vector<Target>& targets, const std::vector<Outcome>& ones,
                      const std::function<std::function<void()>(const Target&)>& look, const Snapshot& folders) {
+    // A button that did something after a choice on another way to its
+    // page does so here too.
+    Shared& shared = *C().shared;
+    const std::uint64_t key = std::hash<std::string>()(button.name);
+    if (std::find(shared.waiter, shared.waiter + shared.waiters, key) != shared.waiter + shared.waiters) return false;
     const std::string page = button.name.substr(0, button.name.find('/'));
     std::set<std::string> lists;
     std::vector<Target> firsts;
@@ -1272,15 +1279,11 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
             firsts.push_back(choose);
         } else if (!t.list && t.button && i < ones.size() && ones[i].arrived && !ones[i].wrote &&
                    ones[i].result.quit == 0 && ones[i].result.boxes == 0 && here == ones[i].result.state &&
-                   ones[i].result.screen == hover.screen && ones[i].result.heard != hover.heard) {
+                   ones[i].result.opened == 0 && ones[i].result.screen == hover.screen &&
+                   ones[i].result.heard != hover.heard) {
             firsts.push_back(t);
         }
     }
-    // A button that did something after a choice on another way to its
-    // page does so here too.
-    Shared& shared = *C().shared;
-    const std::uint64_t key = std::hash<std::string>()(button.name);
-    if (std::find(shared.waiter, shared.waiter + shared.waiters, key) != shared.waiter + shared.waiters) return false;
     // One try each: the first thing done and the pointer brought over the
     // button; once settled, what the user sees and hears is noted, then
     // the button is clicked.
@@ -1386,14 +1389,16 @@ void Explore() {
         // screen, nothing heard (a toggle's own click sound aside), nothing
         // written. A button that waits for a choice is tried once a list's
         // first item beside it is chosen.
-        const bool stays = one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote && here == one.result.state;
+        const bool stays =
+            one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote && here == one.result.state;
         if (stays && t.button && (t.hand || t.toggle || one.result.opened > 0)) {
             auto hover = hovers.find({t.x, t.y});
             if (hover == hovers.end()) hover = hovers.emplace(std::make_pair(t.x, t.y), Try(Hover(t), look(t), folders)).first;
             // (Found dead on another state's way already, it is not tried
             // after a choice again: the finding would only repeat.)
             if (hover->second.arrived && Alike(hover->second.result, one.result, !t.toggle) &&
-                (FaultFound("dead " + t.name) || DeadAfterChoice(here, t, hover->second.result, targets, ones, look, folders)))
+                (FaultFound("dead " + t.name) ||
+                 DeadAfterChoice(here, t, hover->second.result, targets, ones, look, folders)))
                 Finding("dead " + t.name,
                         here + " once " + At(t) + ": " +
                             (t.toggle ? "the toggle shows and keeps nothing"
@@ -1404,9 +1409,11 @@ void Explore() {
         // A list's item whose choosing does something of its own: its
         // double click does more than its single click, which chooses it.
         if (stays && t.list && t.opens) {
-            const Outcome chosen = Try({Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}, look(t), folders);
+            const Outcome chosen =
+                Try({Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}, look(t), folders);
             if (chosen.arrived && !chosen.wrote && Alike(chosen.result, one.result, true))
-                Finding("dead " + t.name, here + " double click " + At(t) + ": choosing the item does nothing beyond its single click",
+                Finding("dead " + t.name,
+                        here + " double click " + At(t) + ": choosing the item does nothing beyond its single click",
                         FaultShown(one, chosen));
         }
         // A thumb dragged to its track's far end moves what the bar scrolls:
