@@ -116,7 +116,7 @@ constexpr int kMaxStates = 600;
 constexpr int kMaxWays = 120;
 constexpr int kMaxPairs = 4096;
 constexpr int kMaxFaults = 1024;
-constexpr int kMaxWaiters = 64;
+constexpr int kMaxLives = 128;
 struct Way {
     char target[96];
     char leads[480];
@@ -147,8 +147,10 @@ struct Shared {
     std::uint64_t pair[kMaxPairs];  // the other ways in tried
     int faults;
     std::uint64_t fault[kMaxFaults];  // the faults found (see Finding)
-    int waiters;
-    std::uint64_t waiter[kMaxWaiters];  // the buttons that did something after a choice (see DeadAfterChoice)
+    // What was seen to do something on one way to its page, and is not
+    // tried again on another (see SeenLive).
+    int lives;
+    std::uint64_t live[kMaxLives];
 };
 
 enum class Role { Root, Look, Explore, Second, Walk };
@@ -1235,6 +1237,20 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
     }
 }
 
+// Whether the object was seen to do something (`what`: how, and its name)
+// on another way to its page, in whichever of the crawl's processes; an
+// object's way of acting does not change with the page beneath it.
+bool SeenLive(const std::string& what) {
+    const Shared& s = *C().shared;
+    const std::uint64_t key = std::hash<std::string>()(what);
+    return std::find(s.live, s.live + s.lives, key) != s.live + s.lives;
+}
+
+void NoteLive(const std::string& what) {
+    Shared& s = *C().shared;
+    if (!SeenLive(what) && s.lives < kMaxLives) s.live[s.lives++] = std::hash<std::string>()(what);
+}
+
 // What a settled try shows the user, as a hash: the page, the screen, the
 // page history, the clipboard and the prints, and (where `sound`) what was
 // heard.
@@ -1264,9 +1280,8 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
                      const std::function<std::function<void()>(const Target&)>& look, const Snapshot& folders) {
     // A button that did something after a choice on another way to its
     // page does so here too.
-    Shared& shared = *C().shared;
-    const std::uint64_t key = std::hash<std::string>()(button.name);
-    if (std::find(shared.waiter, shared.waiter + shared.waiters, key) != shared.waiter + shared.waiters) return false;
+    const std::string live = "after a choice " + button.name;
+    if (SeenLive(live)) return false;
     const std::string page = button.name.substr(0, button.name.find('/'));
     std::set<std::string> lists;
     std::vector<Target> firsts;
@@ -1274,9 +1289,7 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
         const Target& t = targets[i];
         if (t.name == button.name || t.scrollList != nullptr || t.name.substr(0, t.name.find('/')) != page) continue;
         if (t.list && lists.insert(t.name.substr(0, t.name.find('['))).second) {
-            Target choose = t;
-            choose.list = false;  // chosen by a single click
-            firsts.push_back(choose);
+            firsts.push_back(t);  // chosen by a single click
         } else if (!t.list && t.button && i < ones.size() && ones[i].arrived && !ones[i].wrote &&
                    ones[i].result.quit == 0 && ones[i].result.boxes == 0 && here == ones[i].result.state &&
                    ones[i].result.opened == 0 && ones[i].result.screen == hover.screen &&
@@ -1290,7 +1303,8 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
     Crawl& c = C();
     const std::function<void()> over = look(button);
     for (const Target& first : firsts) {
-        std::vector<Command> commands = ClickOnce(first);
+        // (The first click settles while the pointer rests over the button.)
+        std::vector<Command> commands = {Make(Command::Click, first.x, first.y)};
         for (const Command& command : Hover(button)) commands.push_back(command);
         const Outcome clicked = Try(commands, [&] {
             over();
@@ -1307,7 +1321,7 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
                std::to_string(button.x) + "," + std::to_string(button.y));
         if (!clicked.arrived || clicked.wrote || clicked.result.quit != 0 || clicked.result.boxes > 0 ||
             LookOf(clicked.result, !button.toggle) != clicked.result.before[button.toggle ? 0 : 1]) {
-            if (shared.waiters < kMaxWaiters) shared.waiter[shared.waiters++] = key;
+            NoteLive(live);
             return false;
         }
     }
@@ -1408,9 +1422,12 @@ void Explore() {
         }
         // A list's item whose choosing does something of its own: its
         // double click does more than its single click, which chooses it.
-        if (stays && t.list && t.opens) {
+        // (Once seen doing more on one way to its page, it is not tried on
+        // another.)
+        if (stays && t.list && t.opens && !SeenLive("chosen " + t.name)) {
             const Outcome chosen =
                 Try({Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}, look(t), folders);
+            if (chosen.arrived && !chosen.wrote && !Alike(chosen.result, one.result, true)) NoteLive("chosen " + t.name);
             if (chosen.arrived && !chosen.wrote && Alike(chosen.result, one.result, true))
                 Finding("dead " + t.name,
                         here + " double click " + At(t) + ": choosing the item does nothing beyond its single click",
