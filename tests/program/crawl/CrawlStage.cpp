@@ -369,9 +369,11 @@ std::vector<Target> FindTargets() {
             points.list = item >= 0;
             points.hand = hand;
             points.button = button || part.button;
-            points.shared = SharedPanel(*page, *panel);
             points.toggle = dynamic_cast<QMCToggleButton*>(object) != nullptr;
             if (points.at.empty()) {
+                // (Once: the template store's answer is the same at each of
+                // the object's points.)
+                points.shared = SharedPanel(*page, *panel);
                 if (item >= 0) points.opens = ChooseOpens(*static_cast<QMCCollage*>(object), item);
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";

@@ -138,6 +138,7 @@ struct StateRecord {
     int hasBack;  // its way back is known
     int named;    // the way back is an object the known list names, not the history's back
     Spot back;
+    std::uint64_t key;  // a hash of its StateKey, which Record looks for
 };
 struct Shared {
     int frames;  // the kinds of state (by the number of pages open) whose window frame was tried
@@ -765,9 +766,12 @@ std::string StateKey(const std::string& state) {
 // The state's record.
 StateRecord* Record(const std::string& state) {
     Shared& s = *C().shared;
+    // (Each record keeps its key's hash, so that a look makes one key, not
+    // one for each record.)
     const std::string key = StateKey(state);
+    const std::uint64_t hash = std::hash<std::string>()(key);
     for (int i = 0; i < s.states; ++i)
-        if (key == StateKey(s.state[i].state)) return &s.state[i];
+        if (s.state[i].key == hash && key == StateKey(s.state[i].state)) return &s.state[i];
     return nullptr;
 }
 
@@ -777,6 +781,7 @@ bool AddState(const std::string& state) {
     if (Record(state) != nullptr || s.states >= kMaxStates) return false;
     StateRecord& r = s.state[s.states++];
     Copy(r.state, sizeof(r.state), state);
+    r.key = std::hash<std::string>()(StateKey(r.state));
     r.ways = 0;
     r.fixeds = 0;
     r.hasBack = 0;
