@@ -1432,8 +1432,9 @@ void Explore() {
         if (stays && t.list && t.opens && !SeenLive("chosen " + t.name)) {
             const Outcome chosen =
                 Try({Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}, look(t), folders);
-            if (chosen.arrived && !chosen.wrote && !Alike(chosen.result, one.result, true)) NoteLive("chosen " + t.name);
-            if (chosen.arrived && !chosen.wrote && Alike(chosen.result, one.result, true))
+            if (chosen.arrived && !chosen.wrote && !Alike(chosen.result, one.result, true))
+                NoteLive("chosen " + t.name);
+            else if (chosen.arrived && !chosen.wrote)
                 Finding("dead " + t.name,
                         here + " double click " + At(t) + ": choosing the item does nothing beyond its single click",
                         FaultShown(one, chosen));
