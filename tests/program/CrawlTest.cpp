@@ -21,6 +21,7 @@
 #include "tools/lib/FactsRecords.h"
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/HelpObjectRecords.h"
+#include "tools/lib/IndexFileWriter.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -42,8 +43,8 @@ const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
 // the program, play a wave, open a pop-up page, close its own pop-up page,
-// play an animation whose file cannot be read.
-enum class Does { To, Back, Quit, Wave, Open, Close, Pics };
+// play an animation whose file cannot be read, play a wave of no samples.
+enum class Does { To, Back, Quit, Wave, Open, Close, Pics, Silent };
 
 struct Button {
     std::int32_t id;
@@ -90,7 +91,36 @@ struct Page {
     int pane = 0;
     // An A-Z bar (id 5, see AddAZBar) and how each of its tabs is lit.
     std::vector<Lit> azBar;
+    // Pictures laid over the page's objects (ids from 40 on).
+    std::vector<QMCRect> covers;
+    // A pop-up placed by its template partly off the screen.
+    bool offScreen = false;
+    // A list (id 6, see AddList) of the index kList, and a toggle button
+    // (id 7, see AddToggle) that shows and keeps nothing.
+    bool list = false;
+    bool toggle = false;
 };
+
+// The page with pictures laid over its objects.
+Page WithCovers(Page page, std::vector<QMCRect> covers) {
+    page.covers = std::move(covers);
+    return page;
+}
+
+Page OffScreen(Page page) {
+    page.offScreen = true;
+    return page;
+}
+
+Page WithList(Page page) {
+    page.list = true;
+    return page;
+}
+
+Page WithToggle(Page page) {
+    page.toggle = true;
+    return page;
+}
 
 // A page with an A-Z bar of tabs along kAZBar, tied to no list and
 // without a click sound: a tab's click lights it alone.
@@ -181,6 +211,41 @@ bool WritePanePictures(const fs::path& data) {
            pwtools::TitleBitmap(16, 8, pwtools::CubeIndex(4, 4, 4)).Write((data / "bartrack.dib").string());
 }
 
+// The list's index: "nine" opens page 9, which the title lacks, and
+// "three" the pop-up page three.
+const QMCRect kList(260, 100, 380, 160);
+
+void AddList(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
+    pwtools::CollageRecord list;
+    list.common.id = 6;
+    list.common.rect = kList;
+    list.common.zOrder = 2;
+    list.common.cursor = w.AddString("Hand");
+    list.background = QMCColour(255, 255, 204);
+    list.sourceFields = pwtools::IndexDataWriter(pwtools::IndexDataFields{1, "list", "", 100});
+    panel.objects.push_back(pwtools::CollageObject(list));
+}
+
+bool WriteListIndex(const fs::path& title) {
+    return pwtools::WriteIndexFile((title / "list.ind").string(),
+                                   {pwtools::IndexFileEntry{"nine", 1, pwtools::OpenPageTarget(9)},
+                                    pwtools::IndexFileEntry{"three", 1, pwtools::OpenPageTarget(3)}});
+}
+
+// A momentary toggle whose two pictures are alike and which sends nothing:
+// its click sound plays, and nothing shows or is kept.
+void AddToggle(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
+    pwtools::ToggleButtonRecord toggle;
+    toggle.button.button.common.id = 7;
+    toggle.button.button.common.rect = kMiddle;
+    toggle.button.button.common.zOrder = 2;
+    toggle.button.button.common.cursor = w.AddString("Hand");
+    toggle.button.button.up = w.AddString("button");
+    toggle.button.button.down = w.AddString("button");
+    toggle.clickSound = "\\click";
+    panel.objects.push_back(pwtools::ToggleButtonObject(toggle));
+}
+
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size = p.popup ? kPopupSize : QMCSize(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     pwtools::BitmapRecord picture;
@@ -202,7 +267,8 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Open  ? pwtools::OpenPageAction(b.to, 0)
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
                                        : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
-                                                               : pwtools::ChangePageAction(b.to, 0);
+                                       : b.does == Does::Silent ? pwtools::PlayWaveRecord("\\silent")
+                                                                : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
         button.down = w.AddString("button");
@@ -210,6 +276,17 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     if (p.pane != 0) AddPane(w, p.pane, panel);
     if (!p.azBar.empty()) AddAZBar(w, p, panel);
+    if (p.list) AddList(w, panel);
+    if (p.toggle) AddToggle(w, panel);
+    std::int32_t coverId = 40;
+    for (const QMCRect& r : p.covers) {
+        pwtools::BitmapRecord cover;
+        cover.common.id = coverId++;
+        cover.common.rect = r;
+        cover.common.zOrder = 3;
+        cover.image = w.AddString("cover" + std::to_string(cover.common.id));
+        panel.objects.push_back(pwtools::BitmapObject(cover));
+    }
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -221,7 +298,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     pwtools::PageRecord page;
     page.pageType = p.popup ? KwPage::POPUP_PAGE : KwPage::BASE_PAGE;
-    page.templateId = p.titled != 0 ? 2 + p.titled : p.popup ? 2 : 1;
+    page.templateId = p.offScreen ? 5 : p.titled != 0 ? 2 + p.titled : p.popup ? 2 : 1;
     page.name = w.AddString(p.name);
     page.panels = {pwtools::PagePanelRecord{p.popup ? KwPanel::TransparentPanel : KwPanel::Display, panel}};
     w.SetBlock(static_cast<std::int32_t>(p.id), [page](QMCOutArchive& out) { pwtools::WritePage(out, page); });
@@ -271,9 +348,23 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     pwtools::TemplateRecord framed = titled;
     framed.id = 4;
     framed.edgeValue = 0;
-    w.templates = {base, popup, titled, framed};
+    // A pop-up whose place leaves its lower right part off the screen.
+    pwtools::TemplateRecord off = popup;
+    off.id = 5;
+    off.position = QMCPoint(520, 380);
+    w.templates = {base, popup, titled, framed, off};
     for (const Page& p : pages) AddPage(w, p);
-    w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
+    w.appState = [](QMCOutArchive& archive) {
+        // The list's paragraph style (1) and its text style.
+        pwtools::TitleStateBlock block;
+        pwtools::TextStyleRecord text;
+        text.id = 1;
+        pwtools::ParagraphStyleRecord paragraph;
+        paragraph.id = 1;
+        paragraph.textStyleId = 1;
+        block.styleSheet = pwtools::StyleSheetWriter({text}, {paragraph});
+        pwtools::WriteTitleStateBlock(archive, block);
+    };
     ok = ok && w.Write((out / "pw32.png").string(), error);
     for (const Page& p : pages) {
         if (!ok) break;
@@ -287,6 +378,16 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     for (const Page& p : pages)
         if (!p.azBar.empty()) ok = ok && WriteAZBarPictures(data, p.azBar);
     ok = ok && pwtools::WriteFileBytes((data / "broken.ani").string(), "not an animation", error);
+    // A wave of no samples, and the toggle's click.
+    ok = ok && pwtools::WriteFileBytes((data / "silent.wav").string(), pwtools::PcmWaveFile(1, 22050, 16, {}), error);
+    ok = ok && pwtools::WriteFileBytes((data / "click.wav").string(),
+                                       pwtools::PcmWaveFile(1, 22050, 16, pwtools::SampleChime(22050)), error);
+    for (const Page& p : pages)
+        for (std::size_t i = 0; i < p.covers.size() && ok; ++i)
+            ok = pwtools::TitleBitmap(p.covers[i].Width(), p.covers[i].Height(), pwtools::CubeIndex(2, 2, 2))
+                     .Write((data / ("cover" + std::to_string(40 + i) + ".dib")).string());
+    const bool lists = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.list; });
+    ok = ok && (!lists || WriteListIndex(out));
     return ok;
 }
 
@@ -597,6 +698,51 @@ const std::vector<Planted> kPlanted = {
     // back is no finding of this crawl).
     {"a page out of the crawl's area", kFirst, {"four"}, "", "FOUND: nobody 2:two", "no-way-back 2:two", "",
      "--area 1,3-4"},
+    // A picture laid over the button takes every click on it.
+    {"a button under a picture",
+     {WithCovers(Page(1, "one", {To(3, kMiddle, 2)}), {kMiddle}), {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "FOUND: covered 1:one/1.3",
+     ""},
+    // A picture over the top 12 of the button's 40 rows of pixels (about a
+    // third): the rest takes its click.
+    {"a button whose top third is under a picture",
+     {WithCovers(Page(1, "one", {To(3, kMiddle, 2)}),
+                 {QMCRect(kMiddle.left, kMiddle.top, kMiddle.right, kMiddle.top + 12)}),
+      {2, "two", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "about a third of it is covered, by 1:one/1.40",
+     "FOUND: covered "},
+    {"a pop-up that opens partly off the screen",
+     {{1, "one", {Button{3, kMiddle, Does::Open, 3}}},
+      OffScreen(Page(3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true))},
+     {},
+     "",
+     "FOUND: part-off-screen 3:three",
+     ""},
+    // The list's first item opens a page the title lacks: its double click
+    // does nothing but choose it; the second opens the pop-up page three.
+    {"a list item whose page does not exist",
+     {WithList(Page(1, "one", {})), {3, "three", {Button{3, QMCRect(200, 0, 240, 40), Does::Close}}, true}},
+     {},
+     "",
+     "FOUND: dead 1:one/1.6[0]",
+     "dead 1:one/1.6[1]"},
+    {"a toggle that clicks and shows and keeps nothing",
+     {WithToggle(Page(1, "one", {}))},
+     {},
+     "",
+     "FOUND: dead 1:one/1.7",
+     ""},
+    // The button's wave opens the device and plays no sample.
+    {"a button whose sound holds no samples",
+     {{1, "one", {Button{3, kMiddle, Does::Silent}}}},
+     {},
+     "",
+     "FOUND: dead 1:one/1.3",
+     "FOUND: missing"},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <strings.h>
 
+#include "app/QMCCursorTable.h"
 #include "app/QMCMainFrame.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCGeometry.h"
@@ -39,7 +40,9 @@
 #include "title/screens/QMCDragger.h"
 #include "title/screens/QMCFacts.h"
 #include "title/screens/QMCPostcards.h"
+#include "title/screens/QMCToggleButton.h"
 #include "title/screens/QMCWorldMap.h"
+#include "tests/program/crawl/CrawlCover.h"
 
 namespace crawl {
 
@@ -59,16 +62,6 @@ QMCDisplayObject* ObjectUnder(QMCPanel& panel, QMCDisplayObject* above, const QM
     for (o = o != nullptr ? objects.GetPrev(o) : nullptr; o != nullptr; o = objects.GetPrev(o))
         if (o->HitTest(content) != 0) return o;
     return nullptr;
-}
-
-// Whether the object is one the crawl clicks: a button, a hotspot, a list,
-// one under a cursor other than the arrow.
-bool TakesClick(QMCDisplayObject* object) {
-    if (object == nullptr || !object->IsVisible()) return false;
-    const char* cursor = object->GetCursorName().GetBuffer();
-    const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
-    return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
-           dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
 }
 
 // The part of an object whose parts act apart, as the object's own click
@@ -128,7 +121,37 @@ bool SharedPanel(QMCPageWindow& window, QMCPanel& panel) {
     return def != nullptr && def->m_ValueFlag != 0;
 }
 
+// Whether choosing the list's item (its double click) is to do something of
+// its own (a list the user only chooses from has the base's choose, which
+// does nothing), and the item shows a cursor other than the arrow, as the
+// list's source shows it with the pointer over it: an item under the arrow
+// (a flag that cannot be chosen) makes no such promise.
+bool ChooseOpens(QMCCollage& list, std::int32_t item) {
+    static const QMCListDataSource::ChooseItem kNothing = QMCListDataSource().GetChooseCallback();
+    QMCListDataSource* source = list.GetDataSource();
+    if (source == nullptr || source->GetChooseCallback() == kNothing) return false;
+    // The item's cursor, as the source selects it; the cursor shown is put back.
+    QMCCursorTable& cursors = GetNamedCursorTable();
+    const QMCNamedCursor* before = cursors.GetCurrent();
+    const char* name = before != nullptr ? before->GetName().GetBuffer() : nullptr;
+    const std::string was = name != nullptr ? name : "";
+    source->RollOver(item);
+    const QMCNamedCursor* now = cursors.GetCurrent();
+    const bool hand = now != nullptr && now->GetName().GetBuffer() != nullptr &&
+                      strcasecmp(now->GetName().GetBuffer(), "Arrow") != 0;
+    if (!was.empty()) cursors.Select(was.c_str());
+    return hand;
+}
+
 }  // namespace
+
+bool TakesClick(QMCDisplayObject* object) {
+    if (object == nullptr || !object->IsVisible()) return false;
+    const char* cursor = object->GetCursorName().GetBuffer();
+    const bool hand = cursor != nullptr && cursor[0] != 0 && strcasecmp(cursor, "Arrow") != 0;
+    return hand || dynamic_cast<QMCCollage*>(object) != nullptr || dynamic_cast<QMCButton*>(object) != nullptr ||
+           dynamic_cast<QMCBasicHotspot*>(object) != nullptr || dynamic_cast<QMCAnimHotspot*>(object) != nullptr;
+}
 
 std::string PageNameOf(std::uint32_t id, const char* name) {
     std::string text = std::to_string(id) + ":" + (name != nullptr ? name : "");
@@ -238,6 +261,8 @@ std::vector<Target> FindTargets() {
         bool hand = false;
         bool button = false;
         bool shared = false;
+        bool toggle = false;
+        bool opens = false;
     };
     // An object, or a list's item (a list takes a click on each item, with
     // the cursor its items choose).
@@ -263,7 +288,8 @@ std::vector<Target> FindTargets() {
     std::set<QMCDisplayObject*> edits;
     bool focusable = false;
     int order = 0;
-    constexpr int kStep = 4;
+    constexpr int kStep = kScanStep;
+    BeginScan();
     for (int y = kStep / 2; y < plat::kScreenHeight; y += kStep) {
         for (int x = kStep / 2; x < plat::kScreenWidth; x += kStep) {
             plat::POINT screen{x, y};
@@ -280,6 +306,7 @@ std::vector<Target> FindTargets() {
             QMCDisplayObject* object = panel->FindObjectAt(content);
             // A list's group passes a click on to what lies under it.
             if (dynamic_cast<QMCGroupCollage*>(object) != nullptr) object = ObjectUnder(*panel, object, content);
+            NoteTopmost(x, y, window, panel, object);
             // The keyboard's targets: each edit box (a click in it, a word
             // typed, Enter), and whether a list or an edit box may have the
             // keyboard.
@@ -342,8 +369,12 @@ std::vector<Target> FindTargets() {
             points.list = item >= 0;
             points.hand = hand;
             points.button = button || part.button;
-            points.shared = SharedPanel(*page, *panel);
+            points.toggle = dynamic_cast<QMCToggleButton*>(object) != nullptr;
             if (points.at.empty()) {
+                // (Once: the template store's answer is the same at each of
+                // the object's points.)
+                points.shared = SharedPanel(*page, *panel);
+                if (item >= 0) points.opens = ChooseOpens(*static_cast<QMCCollage*>(object), item);
                 points.name = PageName(*page) + "/" + std::to_string(panel->GetId()) + "." + std::to_string(object->GetId());
                 if (item >= 0) points.name += "[" + std::to_string(item) + "]";
                 if (part.index >= 0) points.name += part.name;
@@ -378,6 +409,7 @@ std::vector<Target> FindTargets() {
                         points.name = listNames[list] + "[" + std::to_string(item) + "]";
                         points.order = order++;
                         points.list = true;
+                        points.opens = ChooseOpens(*list, item);
                         scrolled[key] = Scrolled{list, to};
                     }
                     if (scrolled[key].to == to) points.at.emplace_back(p.x, p.y);
@@ -406,6 +438,8 @@ std::vector<Target> FindTargets() {
         t.hand = points.hand;
         t.button = points.button;
         t.shared = points.shared;
+        t.toggle = points.toggle;
+        t.opens = points.opens;
         if (const auto s = scrolled.find(key); s != scrolled.end()) {
             t.scrollList = s->second.list;
             t.scrollTo = s->second.to;

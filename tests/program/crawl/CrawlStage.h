@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMCCollage;
+class QMCDisplayObject;
 
 namespace crawl {
 
@@ -33,6 +34,12 @@ struct Target {
     // On a panel its page's template keeps (a bar the pages of that
     // template share), not on the page's own panel.
     bool shared = false;
+    // A toggle button (its click sound is its own: it is to show or keep
+    // something besides).
+    bool toggle = false;
+    // A list's item whose choosing (the double click) does something of its
+    // own (opens a page), beyond choosing it.
+    bool opens = false;
     // A list's item out of view: the list and where it is scrolled to first,
     // as the user scrolls it (the point is then the item's).
     QMCCollage* scrollList = nullptr;
@@ -64,6 +71,9 @@ struct Target {
     std::string name;
 };
 
+// Whether the object is one the crawl clicks: a button, a hotspot, a list,
+// one under a cursor other than the arrow.
+bool TakesClick(QMCDisplayObject* object);
 // A page's name as a state names it: "12:bedroom".
 std::string PageNameOf(std::uint32_t id, const char* name);
 // The open pages in the frame's order, joined by '+': "12:bedroom+40:options".

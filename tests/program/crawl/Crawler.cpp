@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/QMCApp.h"
@@ -32,6 +33,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/wave_capture.h"
+#include "platform/waveout.h"
 #include "platform/wm.h"
 #include "platform/replay.h"
 #include "platform/screen.h"
@@ -39,6 +41,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
+#include "tests/program/crawl/CrawlCover.h"
 #include "tests/program/crawl/CrawlDeep.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
@@ -67,6 +70,8 @@ struct Result {
     int loggedIn = 0;
     int boxes = 0;     // message boxes shown
     std::uint64_t sounds = 0;  // the sounds begun, ended and their volume changes
+    std::uint64_t heard = 0;   // what was heard (see Heard)
+    int opened = 0;            // the sound devices opened
     std::uint64_t clipboard = 0;
     int printed = 0;   // files printed
     int clickable = 0;  // something at the pointer takes a click
@@ -90,6 +95,9 @@ struct Result {
     // hash of the user's folders then (where asked).
     int exitCode = -1;
     std::uint64_t folders = 0;
+    // A try of two parts that judges its last click (see DeadAfterChoice):
+    // what the user saw, and saw and heard, before it (see LookOf).
+    std::uint64_t before[2] = {};
 };
 
 // A target as kept in shared memory.
@@ -109,6 +117,7 @@ constexpr int kMaxStates = 600;
 constexpr int kMaxWays = 120;
 constexpr int kMaxPairs = 4096;
 constexpr int kMaxFaults = 1024;
+constexpr int kMaxLives = 128;
 struct Way {
     char target[96];
     char leads[480];
@@ -130,6 +139,7 @@ struct StateRecord {
     int hasBack;  // its way back is known
     int named;    // the way back is an object the known list names, not the history's back
     Spot back;
+    std::uint64_t key;  // a hash of its StateKey, which Record looks for
 };
 struct Shared {
     int frames;  // the kinds of state (by the number of pages open) whose window frame was tried
@@ -139,6 +149,10 @@ struct Shared {
     std::uint64_t pair[kMaxPairs];  // the other ways in tried
     int faults;
     std::uint64_t fault[kMaxFaults];  // the faults found (see Finding)
+    // What was seen to do something on one way to its page, and is not
+    // tried again on another (see SeenLive).
+    int lives;
+    std::uint64_t live[kMaxLives];
 };
 
 enum class Role { Root, Look, Explore, Second, Walk };
@@ -201,6 +215,7 @@ struct Crawl {
     std::string next;
     int lost = 0;
     bool hashFolders = false;
+    std::uint64_t before[2] = {};  // see Result
     // A try kept (see Try): in its process, the pipe its parent's word comes
     // by; in the parent, the write ends of the tries it keeps, which a new
     // try's process closes.
@@ -294,14 +309,20 @@ void Append(const std::string& line) {
     ::close(fd);
 }
 
+// Whether the fault was found already, in whichever of the crawl's processes.
+bool FaultFound(const std::string& fault) {
+    const Shared* s = C().shared;
+    const std::uint64_t key = std::hash<std::string>()(fault);
+    return s != nullptr && std::find(s->fault, s->fault + s->faults, key) != s->fault + s->faults;
+}
+
 // Whether the fault is new to the crawl (in whichever of its processes it
 // was found); noted as found.
 bool NewFault(const std::string& fault) {
     Shared* s = C().shared;
     if (s == nullptr) return true;
-    const std::uint64_t key = std::hash<std::string>()(fault);
-    if (std::find(s->fault, s->fault + s->faults, key) != s->fault + s->faults) return false;
-    if (s->faults < kMaxFaults) s->fault[s->faults++] = key;
+    if (FaultFound(fault)) return false;
+    if (s->faults < kMaxFaults) s->fault[s->faults++] = std::hash<std::string>()(fault);
     return true;
 }
 
@@ -420,6 +441,36 @@ std::uint64_t FoldersHash() {
     return h;
 }
 
+// What the try made heard, as a hash: the first samples played by each sound
+// opened since it began (a sound of no samples, or a device opened alone,
+// adds nothing), each device's volume settings and whether the sounds
+// playing before still play, and the volume the output plays its sounds at
+// (which the ambient volume sets).
+constexpr std::size_t kHeardStart = 4096;
+std::uint64_t Heard(std::size_t before) {
+    const auto& waves = plat::headless::CapturedWaves();
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (std::size_t i = 0; i < waves.size(); ++i) {
+        if (i >= before) {
+            // (Its start alone: how much of a sound is heard by the time
+            // the try looks depends on when it began, a page's own sounds'
+            // too, which a click and the pointer alone meet a few
+            // milliseconds apart.)
+            const std::size_t start = std::min<std::size_t>(waves[i].data.size(), kHeardStart);
+            if (start > 0)
+                mix(std::hash<std::string_view>()(
+                    std::string_view(reinterpret_cast<const char*>(waves[i].data.data()), start)));
+            continue;
+        }
+        mix(waves[i].open ? 1 : 2);
+        for (const auto& change : waves[i].volumes) mix(change.volume);
+    }
+    plat::DWORD volume = 0;
+    if (plat::waveOutGetVolume(plat::WaveMapperHandle(), &volume) == plat::MMSYSERR_NOERROR) mix(volume);
+    return h;
+}
+
 Result Observe() {
     Crawl& c = C();
     Result r;
@@ -438,6 +489,10 @@ Result Observe() {
         r.sounds = r.sounds * 31 + waves[i].volumes.size() * 7 + (waves[i].open ? 1 : 0);
     for (std::size_t i = 0; i < std::min(waves.size(), c.soundsBefore); ++i)
         r.sounds = r.sounds * 31 + waves[i].volumes.size() * 7 + (waves[i].open ? 1 : 0);
+    r.heard = Heard(c.soundsBefore);
+    r.before[0] = c.before[0];
+    r.before[1] = c.before[1];
+    r.opened = static_cast<int>(waves.size() - std::min(waves.size(), c.soundsBefore));
     std::vector<plat::BYTE> dib = plat::GetClipboardDibForTest();
     const std::string text = plat::GetClipboardTextForTest();
     r.clipboard = std::hash<std::string>()(text + std::string(dib.begin(), dib.end()));
@@ -713,9 +768,12 @@ std::string StateKey(const std::string& state) { return state; }
 // The state's record.
 StateRecord* Record(const std::string& state) {
     Shared& s = *C().shared;
+    // (Each record keeps its key's hash, so that a look makes one key, not
+    // one for each record.)
     const std::string key = StateKey(state);
+    const std::uint64_t hash = std::hash<std::string>()(key);
     for (int i = 0; i < s.states; ++i)
-        if (key == StateKey(s.state[i].state)) return &s.state[i];
+        if (s.state[i].key == hash && key == StateKey(s.state[i].state)) return &s.state[i];
     return nullptr;
 }
 
@@ -725,6 +783,7 @@ bool AddState(const std::string& state) {
     if (Record(state) != nullptr || s.states >= kMaxStates) return false;
     StateRecord& r = s.state[s.states++];
     Copy(r.state, sizeof(r.state), state);
+    r.key = std::hash<std::string>()(StateKey(r.state));
     r.ways = 0;
     r.fixeds = 0;
     r.hasBack = 0;
@@ -1207,6 +1266,104 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
     }
 }
 
+// Whether the object was seen to do something (`what`: how, and its name)
+// on another way to its page, in whichever of the crawl's processes; an
+// object's way of acting does not change with the page beneath it.
+bool SeenLive(const std::string& what) {
+    const Shared& s = *C().shared;
+    const std::uint64_t key = std::hash<std::string>()(what);
+    return std::find(s.live, s.live + s.lives, key) != s.live + s.lives;
+}
+
+void NoteLive(const std::string& what) {
+    Shared& s = *C().shared;
+    if (!SeenLive(what) && s.lives < kMaxLives) s.live[s.lives++] = std::hash<std::string>()(what);
+}
+
+// What a settled try shows the user, as a hash: the page, the screen, the
+// page history, the clipboard and the prints, and (where `sound`) what was
+// heard.
+std::uint64_t LookOf(const Result& r, bool sound) {
+    std::uint64_t h = std::hash<std::string>()(r.state);
+    for (const std::uint64_t v : {r.screen, sound ? r.heard : 0, r.clipboard, static_cast<std::uint64_t>(r.printed),
+                                  static_cast<std::uint64_t>(r.historyCount)})
+        h = (h ^ v) * 1099511628211ull;
+    for (int i = 0; i < r.historyCount; ++i) h = (h ^ r.history[i]) * 1099511628211ull;
+    return h;
+}
+
+// Whether two settled tries show (and, where `sound`, make heard) alike.
+bool Alike(const Result& a, const Result& b, bool sound) { return LookOf(a, sound) == LookOf(b, sound); }
+
+// A button that does nothing as the page first stands may wait for
+// something the user does first: a choice in a list on its page (OPEN,
+// PRINT, DELETE, OK), or a setting another button of its page changes,
+// heard and not seen (LOUD after QUIET). It is clicked after each: the
+// first item in view of each such list chosen, or each button before it on
+// the page whose click (`ones`) changed only what is heard, playing no sound
+// of its own (a volume), from how the pointer alone leaves the page
+// (`hover`), against the pointer brought over it after the same, in the
+// same try. Answers whether it still does nothing.
+bool DeadAfterChoice(const std::string& here, const Target& button, const Result& hover,
+                     const std::vector<Target>& targets, const std::vector<Target>& lists,
+                     const std::vector<Outcome>& ones,
+                     const std::function<std::function<void()>(const Target&)>& look, const Snapshot& folders) {
+    // A button that did something after a choice on another way to its
+    // page does so here too.
+    const std::string live = "after a choice " + button.name;
+    if (SeenLive(live)) return false;
+    const std::string page = button.name.substr(0, button.name.find('/'));
+    std::map<std::string, int> chosen;
+    std::vector<Target> firsts;
+    // The first two items of each list on the page, each chosen by a single
+    // click (the first may be what the page shows already, as a fact card's
+    // own place in the fact file's index); on a twin of a page explored, its
+    // lists are not among its targets.
+    for (const Target& t : lists) {
+        if (t.list && t.scrollList == nullptr && t.name.substr(0, t.name.find('/')) == page &&
+            ++chosen[t.name.substr(0, t.name.find('['))] <= 2)
+            firsts.push_back(t);
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        if (t.name == button.name || t.scrollList != nullptr || t.name.substr(0, t.name.find('/')) != page) continue;
+        // A button before it that changed only the volume.
+        if (!t.list && t.button && i < ones.size() && ones[i].arrived && !ones[i].wrote &&
+            ones[i].result.quit == 0 && ones[i].result.boxes == 0 && here == ones[i].result.state &&
+            ones[i].result.opened == 0 && ones[i].result.screen == hover.screen && ones[i].result.heard != hover.heard)
+            firsts.push_back(t);
+    }
+    // One try each: the first thing done and the pointer brought over the
+    // button; once settled, what the user sees and hears is noted, then
+    // the button is clicked.
+    Crawl& c = C();
+    const std::function<void()> over = look(button);
+    for (const Target& first : firsts) {
+        // (The first click settles while the pointer rests over the button.)
+        std::vector<Command> commands = {Make(Command::Click, first.x, first.y)};
+        for (const Command& command : Hover(button)) commands.push_back(command);
+        const Outcome clicked = Try(commands, [&] {
+            over();
+            c.then = [button] {
+                const Result seen = Observe();
+                C().before[0] = LookOf(seen, false);
+                C().before[1] = LookOf(seen, true);
+                Play(ClickOnce(button));
+                return true;
+            };
+        }, folders);
+        Check(clicked, here, button, ("once, after " + first.name + ",").c_str());
+        Append("way\t" + here + "\t" + button.name + " after " + first.name + "\t" + Leads(clicked) + "\t" +
+               std::to_string(button.x) + "," + std::to_string(button.y));
+        if (!clicked.arrived || clicked.wrote || clicked.result.quit != 0 || clicked.result.boxes > 0 ||
+            LookOf(clicked.result, !button.toggle) != clicked.result.before[button.toggle ? 0 : 1]) {
+            NoteLive(live);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Clicks every target of the current state (the path's last) once and
 // four times quickly, finds its way back and walks back from it the way the
 // user came, then goes on to each state a click led to.
@@ -1250,6 +1407,9 @@ void Explore() {
     for (const std::string& page : PagesOf(here))
         if (c.stops.count(page) != 0) return;
     std::vector<Target> targets = FindTargets();
+    const std::vector<Target> lists = targets;
+    // What the user cannot reach as the screen stands (from the same scan).
+    for (const Unseen& u : UnseenOnScreen()) Finding(u.key, here + ": " + u.detail);
     if (TwinExplored(here)) KeepOwnObjects(&targets);
     if (!c.form.empty() && (OnePage(here) == c.options.formPage || OnePage(here).rfind(c.options.formPage + ":", 0) == 0)) {
         Target form;
@@ -1311,19 +1471,41 @@ void Explore() {
             Check(four, here, t, "four times");
             if (!QuickLater(here, t, one, four, &later)) QuickCheck(here, t, one, four);
         }
-        // A click under a hand that leaves all as the pointer alone would:
-        // the same page, the same screen, no sound, nothing written.
-        if (t.hand && t.button && one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote &&
-            here == one.result.state) {
+        // A click under a hand, on a toggle or one that opens a sound, that
+        // leaves all as the pointer alone would: the same page, the same
+        // screen, nothing heard (a toggle's own click sound aside), nothing
+        // written. A button that waits for a choice is tried once a list's
+        // first item beside it is chosen.
+        const bool stays =
+            one.arrived && one.result.quit == 0 && one.result.boxes == 0 && !one.wrote && here == one.result.state;
+        if (stays && t.button && (t.hand || t.toggle || one.result.opened > 0)) {
             auto hover = hovers.find({t.x, t.y});
             if (hover == hovers.end()) hover = hovers.emplace(std::make_pair(t.x, t.y), Try(Hover(t), look(t), folders)).first;
-            const Result& h = hover->second.result;
-            if (hover->second.arrived && h.screen == one.result.screen && h.sounds == one.result.sounds &&
-                h.clipboard == one.result.clipboard && h.printed == one.result.printed &&
-                HistoryOf(h) == HistoryOf(one.result))
+            // (Found dead on another state's way already, it is not tried
+            // after a choice again: the finding would only repeat.)
+            if (hover->second.arrived && Alike(hover->second.result, one.result, !t.toggle) &&
+                (FaultFound(ObjectKey("dead", t.name, here)) ||
+                 DeadAfterChoice(here, t, hover->second.result, targets, lists, ones, look, folders)))
                 Finding(ObjectKey("dead", t.name, here),
-                        here + " once " + At(t) + ": the pointer shows a hand and the click does nothing",
+                        here + " once " + At(t) + ": " +
+                            (t.toggle ? "the toggle shows and keeps nothing"
+                             : t.hand ? "the pointer shows a hand and the click does nothing"
+                                      : "the click opens a sound and nothing is heard"),
                         FaultShown(one, one));
+        }
+        // A list's item whose choosing does something of its own: its
+        // double click does more than its single click, which chooses it.
+        // (Once seen doing more on one way to its page, it is not tried on
+        // another.)
+        if (stays && t.list && t.opens && !SeenLive("chosen " + t.name)) {
+            const Outcome chosen =
+                Try({Make(Command::Click, t.x, t.y), Make(Command::Wait, kSettleMs)}, look(t), folders);
+            if (chosen.arrived && !chosen.wrote && !Alike(chosen.result, one.result, true))
+                NoteLive("chosen " + t.name);
+            else if (chosen.arrived && !chosen.wrote)
+                Finding(ObjectKey("dead", t.name, here),
+                        here + " double click " + At(t) + ": choosing the item does nothing beyond its single click",
+                        FaultShown(one, chosen));
         }
         // A thumb dragged to its track's far end moves what the bar scrolls:
         // the screen is not as with the pointer over the thumb alone.
