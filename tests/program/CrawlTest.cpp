@@ -21,6 +21,7 @@
 #include "tools/lib/FactsRecords.h"
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/HelpObjectRecords.h"
+#include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
@@ -42,8 +43,8 @@ const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
 // the program, play a wave, open a pop-up page, close its own pop-up page,
-// play an animation whose file cannot be read.
-enum class Does { To, Back, Quit, Wave, Open, Close, Pics };
+// play an animation whose file cannot be read, play a movie.
+enum class Does { To, Back, Quit, Wave, Open, Close, Pics, Movie };
 
 struct Button {
     std::int32_t id;
@@ -90,12 +91,20 @@ struct Page {
     int pane = 0;
     // An A-Z bar (id 5, see AddAZBar) and how each of its tabs is lit.
     std::vector<Lit> azBar;
+    // A list of flags (id 6, see AddFlagList), whose pictures are not in
+    // the data folder.
+    bool flagList = false;
 };
 
 // A page with an A-Z bar of tabs along kAZBar, tied to no list and
 // without a click sound: a tab's click lights it alone.
 Page WithAZBar(Page page, std::vector<Lit> tabs) {
     page.azBar = std::move(tabs);
+    return page;
+}
+
+Page WithFlagList(Page page) {
+    page.flagList = true;
     return page;
 }
 
@@ -181,6 +190,35 @@ bool WritePanePictures(const fs::path& data) {
            pwtools::TitleBitmap(16, 8, pwtools::CubeIndex(4, 4, 4)).Write((data / "bartrack.dib").string());
 }
 
+// A list of two flags, each shown by its picture (FLAGS\flag1, flag2),
+// its items leading to page one.
+void AddFlagList(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
+    pwtools::CollageRecord list;
+    list.common.id = 6;
+    list.common.rect = QMCRect(80, 90, 560, 360);
+    list.common.zOrder = 2;
+    list.common.cursor = w.AddString("Hand");
+    list.dataSource = "FlagData";
+    list.listStyle = "FourColumns";
+    list.sourceFields = [](QMCOutArchive& out) {
+        auto text = [&out](const std::string& s) {
+            out.WriteInt16(static_cast<std::int16_t>(s.size()));
+            out.Write(s.data(), static_cast<std::int32_t>(s.size()));
+        };
+        out.WriteInt32(2);
+        for (const char* flag : {"flag1", "flag2"}) {
+            text(flag);
+            out.WriteUInt32(1).WriteUInt32(1).WriteUInt32(1);
+            out.WriteInt16(1);
+        }
+        out.WriteInt16(0).WriteInt16(59);
+        text("flaghi");
+        text("FLAGS\\");
+        text("\\nowave");
+    };
+    panel.objects.push_back(pwtools::CollageObject(list));
+}
+
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size = p.popup ? kPopupSize : QMCSize(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     pwtools::BitmapRecord picture;
@@ -202,6 +240,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Open  ? pwtools::OpenPageAction(b.to, 0)
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
                                        : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
+                                       : b.does == Does::Movie ? pwtools::PlayVideoRecord(pwtools::PlayVideoParameters{"globe"})
                                                                : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
@@ -210,6 +249,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     if (p.pane != 0) AddPane(w, p.pane, panel);
     if (!p.azBar.empty()) AddAZBar(w, p, panel);
+    if (p.flagList) AddFlagList(w, panel);
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -551,6 +591,29 @@ const std::vector<Planted> kPlanted = {
      2},
     {"a log-in replay that logs nobody in", kFirst, {"four"}, "", "pw32_crawl: the log-in replay logged nobody in", "",
      "", "", "wait 500\n", 2},
+    // Page three, which no click opens, shows its picture by its bare name
+    // ("three", as every page here does), which is missing: the file check
+    // names it as the page's record asks for it.
+    {"a missing page picture named by its bare name only",
+     {{1, "one", {}}, {3, "three", {Back(3, kMiddle)}}},
+     {"three"},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing three",
+     ""},
+    // Page three's button plays the movie "globe", which is missing.
+    {"a missing movie named only inside an action",
+     {{1, "one", {}}, {3, "three", {Button{3, kMiddle, Does::Movie}}}},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing globe",
+     ""},
+    // Page three's list shows each flag by its picture, none of them there.
+    {"a list's missing pictures",
+     {{1, "one", {}}, WithFlagList(Page(3, "three", {Back(3, kMiddle)}))},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing flags/flag1",
+     ""},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

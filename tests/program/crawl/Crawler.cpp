@@ -39,6 +39,7 @@
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
+#include "tests/program/crawl/CrawlFiles.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
 
@@ -1584,6 +1585,16 @@ void CheckFilesNamed() {
         if (!name.empty() && !named(name))
             Finding("missing " + name, "named inside a record of the title's page data, and not in its folder",
                     "missing " + FileKey(name));
+    }
+    // Every file a record asks for, as the program's own readers name it
+    // (a picture by its bare name, a movie or a sound inside an action, a
+    // list's pictures).
+    for (const AskedFile& f : MissingRecordFiles((fs::path(C().options.work) / "files.txt").string())) {
+        if (f.name.empty())
+            Finding("files unread", "the check of the files the records ask for stopped: " + f.by);
+        else
+            Finding("missing " + f.name, "asked for by " + f.by + " (its record as the program reads it), and not in the title's folder",
+                    "missing " + FileKey(f.name));
     }
     // The names the program makes itself, a family at a time (the poster's
     // animation for each trek, the sounds of a trek's photos and finds):
