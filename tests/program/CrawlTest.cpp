@@ -25,6 +25,8 @@
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleScriptCodes.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TitleFolderBuild.h"
@@ -94,6 +96,10 @@ struct Page {
     // A list of flags (id 6, see AddFlagList), whose pictures are not in
     // the data folder.
     bool flagList = false;
+    // An option toggle's button (id 7, see AddToggle), and whether its click
+    // also shows a badge (id 8) that nothing keeps.
+    bool toggle = false;
+    bool badge = false;
 };
 
 // A page with an A-Z bar of tabs along kAZBar, tied to no list and
@@ -105,6 +111,12 @@ Page WithAZBar(Page page, std::vector<Lit> tabs) {
 
 Page WithFlagList(Page page) {
     page.flagList = true;
+    return page;
+}
+
+Page WithToggle(Page page, bool badge) {
+    page.toggle = true;
+    page.badge = badge;
     return page;
 }
 
@@ -219,6 +231,37 @@ void AddFlagList(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel
     panel.objects.push_back(pwtools::CollageObject(list));
 }
 
+// The button of option toggle 7 (the title's one toggle, kept in the
+// user's settings), at kLeft; with the badge, its click also shows the
+// badge at kTopRight, which the page shows hidden when it opens.
+void AddToggle(pwtools::PageDataWriter& w, const Page& p, pwtools::PanelInstanceRecord& panel) {
+    using namespace pwtools::script_codes;
+    pwtools::ToggleButtonRecord toggle;
+    pwtools::ButtonRecord& button = toggle.button.button;
+    button.common.id = 7;
+    button.common.rect = kLeft;
+    button.common.zOrder = 2;
+    button.common.cursor = w.AddString("Hand");
+    button.up = w.AddString("button");
+    button.down = w.AddString("badge");
+    toggle.mode = 2;
+    if (p.badge) {
+        pwtools::ScriptRecord show;
+        show.assignments = {{pwtools::ExpressionRecord::Of(pwtools::ValueRecord::Object(8, kPropVisible, kLogical)),
+                             pwtools::ExpressionRecord::Of(pwtools::ValueRecord::Logical(true))}};
+        show.code = {kOpStatement, 0};
+        button.common.handlers = {{KwEvt::on_click, {pwtools::CommandAction(show)}}};
+        pwtools::BitmapRecord badge;
+        badge.common.id = 8;
+        badge.common.rect = kTopRight;
+        badge.common.zOrder = 2;
+        badge.common.visible = 0;
+        badge.image = w.AddString("badge");
+        panel.objects.push_back(pwtools::BitmapObject(badge));
+    }
+    panel.objects.push_back(pwtools::ToggleButtonObject(toggle));
+}
+
 void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     const QMCSize size = p.popup ? kPopupSize : QMCSize(pwtools::kPageAreaWidth, pwtools::kPageAreaHeight);
     pwtools::BitmapRecord picture;
@@ -250,6 +293,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     if (p.pane != 0) AddPane(w, p.pane, panel);
     if (!p.azBar.empty()) AddAZBar(w, p, panel);
     if (p.flagList) AddFlagList(w, panel);
+    if (p.toggle) AddToggle(w, p, panel);
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -313,7 +357,10 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     framed.edgeValue = 0;
     w.templates = {base, popup, titled, framed};
     for (const Page& p : pages) AddPage(w, p);
-    w.appState = [](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, pwtools::TitleStateBlock{}); };
+    pwtools::TitleStateBlock state;
+    if (std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.toggle; }))
+        state.toggles = {pwtools::ToggleRecord{7, 1, -1}};
+    w.appState = [state](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, state); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
     for (const Page& p : pages) {
         if (!ok) break;
@@ -322,6 +369,8 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     }
     ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(3, 0, 0))
                    .Write((data / "button.dib").string());
+    ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(0, 4, 0))
+                   .Write((data / "badge.dib").string());
     const bool panes = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.pane != 0; });
     ok = ok && (!panes || WritePanePictures(data));
     for (const Page& p : pages)
@@ -607,6 +656,12 @@ const std::vector<Planted> kPlanted = {
      "test unreached 3:three | planted\n",
      "FOUND: missing globe",
      ""},
+    // Page one's toggle is kept in the user's settings; the badge its click
+    // shows is kept nowhere: started again, the program shows the toggle as
+    // the user left it, and not the badge.
+    {"a badge kept only for the run", {WithToggle(Page(1, "one", {}), true)}, {}, "", "FOUND: kept-for-run 1:one/1.7",
+     ""},
+    {"a toggle kept across a restart", {WithToggle(Page(1, "one", {}), false)}, {}, "", "", "kept-for-run"},
     // Page three's list shows each flag by its picture, none of them there.
     {"a list's missing pictures",
      {{1, "one", {}}, WithFlagList(Page(3, "three", {Back(3, kMiddle)}))},

@@ -13,13 +13,18 @@
 //
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
-//              [--plant stuck|crashed|frame|dead=PAGE] [/start=N]
+//              [--plant stuck|crashed|frame|dead=PAGE] [--relogin REPLAY] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
 // --form: where the page (its id, or "ID:name") is open alone, the replay (a log-in form filled
 // in and sent) is tried as one more click; it must log somebody in, and the
 // crawl goes on from where it leads as that user.
+// --relogin: where a try changed what the user keeps, the program is
+// started again on the folders it left (see CrawlRestart.h); this replay
+// logs in again the user the log-in replay or the form made, in place of
+// them, where the title keeps its users and they cannot be made again.
+// (--look REPLAY is that restart's own: see Options::look.)
 // --settle-limit: a try that has not settled in this many seconds (real
 // time; 120 unless given) is stuck.
 // --plant: for the crawl's own test only, a try whose click settles with
@@ -112,6 +117,10 @@ int main(int argc, char** argv) {
             }
             options.plantKind = kind;
             options.plantPage = plant.substr(eq + 1);
+        } else if (arg == "--relogin") {
+            options.relogin = value();
+        } else if (arg == "--look") {
+            options.look = value();
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -120,12 +129,14 @@ int main(int argc, char** argv) {
         } else {
             if (!commandLine.empty()) commandLine += ' ';
             commandLine += arg;
+            options.titleArgs.push_back(arg);
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
         std::fprintf(stderr,
                      "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
-                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE]\n");
+                     "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
+                     "[--relogin REPLAY]\n");
         return 2;
     }
     std::error_code ec;
@@ -133,10 +144,13 @@ int main(int argc, char** argv) {
     if (!options.login.empty()) options.login = fs::absolute(options.login, ec).string();
     if (!options.known.empty()) options.known = fs::absolute(options.known, ec).string();
     if (!options.form.empty()) options.form = fs::absolute(options.form, ec).string();
+    if (!options.look.empty()) options.look = fs::absolute(options.look, ec).string();
+    if (!options.relogin.empty()) options.relogin = fs::absolute(options.relogin, ec).string();
     // Only what the crawl itself writes there is cleared: the folder named
-    // may hold other things.
+    // may hold other things. A look keeps the user's folders it is given.
     fs::remove(fs::path(options.work) / "report.txt", ec);
     for (const char* sub : {"config", "data", "print"}) {
+        if (!options.look.empty() && std::string(sub) != "print") continue;
         fs::remove_all(fs::path(options.work) / sub, ec);
         fs::create_directories(fs::path(options.work) / sub, ec);
     }

@@ -40,6 +40,7 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "tests/program/crawl/CrawlFiles.h"
+#include "tests/program/crawl/CrawlRestart.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
 
@@ -497,29 +498,34 @@ public:
             }
         }
     }
-    // Answers whether the try had changed anything there.
-    bool Restore() const {
-        bool changed = false;
+    // Answers whether the try had changed anything there, and notes in
+    // `names` (where given) which files, named from the work folder on.
+    bool Restore(std::set<std::string>* names = nullptr) const {
+        bool any = false;
         for (const char* sub : {"config", "data"}) {
             std::error_code ec;
             const fs::path dir = fs::path(C().options.work) / sub;
             std::vector<fs::path> extra;
             for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
                 if (entry.is_regular_file() && files_.count(entry.path()) == 0) extra.push_back(entry.path());
-            for (const fs::path& p : extra) fs::remove(p, ec);
-            changed = changed || !extra.empty();
+            for (const fs::path& p : extra) {
+                if (names != nullptr) names->insert(fs::relative(p, C().options.work, ec).generic_string());
+                fs::remove(p, ec);
+            }
+            any = any || !extra.empty();
         }
         for (const auto& [path, bytes] : files_) {
             std::ifstream in(path, std::ios::binary);
             std::ostringstream now;
             if (in) now << in.rdbuf();
             if (in && now.str() == bytes) continue;
-            changed = true;
+            any = true;
             std::error_code ec;
+            if (names != nullptr) names->insert(fs::relative(path, C().options.work, ec).generic_string());
             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         }
-        return changed;
+        return any;
     }
 
 private:
@@ -531,6 +537,7 @@ struct Outcome {
     bool hung = false;
     int status = -1;  // its exit code (-1 when a signal ended it)
     bool wrote = false;  // it changed the user's folders
+    std::set<std::string> changed;  // which of their files ("data/...")
     Result result;
     // A try kept: its process, waiting for its parent's word to go on from
     // where its click led (see GoOn), and the pipe the word goes by.
@@ -652,7 +659,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         // It waits (it told what it saw and touches nothing more): kept,
         // where it changed nothing in the user's folders, which are as it
         // left them when it goes on.
-        out.wrote = folders.Restore();
+        out.wrote = folders.Restore(&out.changed);
         if (!out.wrote) {
             out.kept = pid;
             out.goFd = go[1];
@@ -662,7 +669,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     }
     if (keep) ::close(go[1]);
     out.status = Reap(pid);
-    out.wrote = folders.Restore() || out.wrote;
+    out.wrote = folders.Restore(&out.changed) || out.wrote;
     return out;
 }
 
@@ -1184,6 +1191,82 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
     }
 }
 
+// The restarts of the program made, shared by all the crawl's processes:
+// one for each kind of kept change (which files of the user's folders a
+// click changed, and whether it stayed on its page), at most kMaxRestarts,
+// each a whole start of the program.
+constexpr int kMaxRestarts = 8;
+struct Restarts {
+    int count;
+    std::uint64_t kind[kMaxRestarts];
+};
+Restarts* g_Restarts = nullptr;
+
+// A click that changed the user's folders, once for each kind of change:
+// made again, then the program ended as the user ends it (its window
+// closed); started again on the folders it left, logged in and gone the
+// same way, the program is where it was, its user's folders as it left
+// them, and, where the click stayed on its page, the page shows what it
+// showed after the click.
+void CheckKept(const std::string& here, const Target& t, const Outcome& one, const Snapshot& folders) {
+    Crawl& c = C();
+    if (g_Restarts == nullptr || !one.wrote || !one.arrived || one.result.quit != 0 || one.result.boxes > 0 ||
+        t.scrollList != nullptr || t.frame != Frame::None)
+        return;
+    const bool stays = one.result.state == here;
+    std::string kind = stays ? "stays" : "leaves";
+    for (const std::string& f : one.changed) kind += "\n" + f;
+    const std::uint64_t key = std::hash<std::string>()(kind);
+    Restarts& r = *g_Restarts;
+    if (r.count >= kMaxRestarts || std::find(r.kind, r.kind + r.count, key) != r.kind + r.count) return;
+    // The way from the crawl's start, click by click, as a replay gives it;
+    // the form that made a user logs that user in again.
+    std::vector<Command> relogin;
+    std::string error;
+    if (!c.options.relogin.empty() && !plat::replay::LoadFile(c.options.relogin, &relogin, &error)) relogin.clear();
+    std::vector<Command> way;
+    for (std::size_t i = 1; i < c.path.size(); ++i) {
+        const Target& by = c.path[i].by;
+        if (by.name.empty() || by.scrollList != nullptr || by.frame != Frame::None) return;
+        const std::vector<Command> click = by.form && !relogin.empty() ? relogin : ClickOnce(by);
+        way.insert(way.end(), click.begin(), click.end());
+    }
+    r.kind[r.count++] = key;
+    const std::string dir = (fs::path(c.options.work) / "restart").string();
+    const Outcome ended = Try(ClickOnce(t), [&] {
+        c.role = Role::Look;
+        c.from = here;
+        c.target = t.name;
+        c.by = t;
+        c.then = [dir, work = c.options.work] {
+            ArmRestart(dir, LookNow(work));
+            Play({Make(Command::Quit), Make(Command::Wait, kSettleMs)});
+            return true;
+        };
+    }, folders);
+    const KeptLook before = LookKept(dir);
+    // (A close that does not end the program is the frame's check's.)
+    if (!ended.arrived || ended.result.quit == 0 || !before.seen) return;
+    const KeptLook after = Restart(c.options, dir, way, before.x, before.y);
+    Append("restart\t" + here + "\t" + t.name + "\t" + (after.seen ? after.state : "(" + after.error + ")"));
+    // A change that takes the user elsewhere may change the way there too
+    // (a user deleted is no more to delete): there only the folders are
+    // compared.
+    const bool there = after.seen && (after.state == here || (stays && after.state == before.state));
+    std::string wrong;
+    if (!after.seen)
+        wrong = after.error;
+    else if (after.files != before.files)
+        wrong = "the user's folders are not as the program left them";
+    else if (stays && !there)
+        wrong = "the same way leads to " + after.state + ", not to " + here;
+    else if (stays && after.view != before.view)
+        wrong = "the page does not show what it showed after the click";
+    if (!wrong.empty())
+        Finding("kept-for-run " + t.name, here + " once " + At(t) + " changed the user's folders (" +
+                                              kind.substr(kind.find('\n') + 1) + "); the program ended by closing its window and started again: " + wrong);
+}
+
 // Clicks every target of the current state (the path's last) once and
 // four times quickly, finds its way back and walks back from it the way the
 // user came, then goes on to each state a click led to.
@@ -1199,6 +1282,7 @@ void Explore() {
         form.name = here + "/form";
         targets.push_back(form);
     }
+    SaveKept();
     const Snapshot folders;
     std::vector<Outcome> ones;
     std::map<std::pair<int, int>, Outcome> hovers;
@@ -1277,6 +1361,7 @@ void Explore() {
         if (t.form && one.arrived && one.result.quit == 0 && one.result.loggedIn == 0)
             Finding("form " + t.name, here + " " + t.name + ": the form filled in and sent logs nobody in (it leads to " +
                                           Leads(one) + ")");
+        CheckKept(here, t, one, folders);
         ones.push_back(one);
     }
     TryMoves(here, targets, ones, folders);
@@ -1734,6 +1819,7 @@ bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
         case Role::Root: {
+            if (!c.options.look.empty()) LookAndEnd(c.options);
             CheckStart();
             Step start;
             start.state = StateName();
@@ -1753,6 +1839,7 @@ bool OnIdle() {
                 if (then()) return true;
             }
             {
+                SaveKept();
                 const Result r = AfterTry();
                 if (c.goFd >= 0 && c.role == Role::Look) return AwaitWord(r);
             }
@@ -1849,6 +1936,13 @@ bool Start(const Options& options, std::string* error) {
     if (!options.login.empty() && !plat::replay::LoadFile(options.login, &commands, error)) return false;
     if (!options.form.empty() && !plat::replay::LoadFile(options.form, &c.form, error)) return false;
     commands.push_back(Make(Command::Wait, kSettleMs));
+    if (!options.look.empty()) {
+        std::vector<Command> look;
+        if (!plat::replay::LoadFile(options.look, &look, error)) return false;
+        commands.insert(commands.end(), look.begin(), look.end());
+    }
+    void* restarts = ::mmap(nullptr, sizeof(Restarts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (restarts != MAP_FAILED) g_Restarts = static_cast<Restarts*>(restarts);
     Play(std::move(commands));
     return true;
 }
@@ -1870,6 +1964,7 @@ int ProgramEnded() {
     if (const plat::MSG& last = GetAppMessageRecord(); last.message == plat::WM_QUIT)
         r.exitCode = static_cast<int>(last.wParam);
     if (c.hashFolders) r.folders = FoldersHash();
+    KeepForRestart(c.options.work);
     const auto& log = plat::GetMessageBoxLog();
     r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
     if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);
