@@ -1195,7 +1195,7 @@ void TryFrame(const std::string& here, const std::vector<Target>& targets, const
 // one for each kind of kept change (which files of the user's folders a
 // click changed, and whether it stayed on its page), at most kMaxRestarts,
 // each a whole start of the program.
-constexpr int kMaxRestarts = 8;
+constexpr int kMaxRestarts = 4;
 struct Restarts {
     int count;
     std::uint64_t kind[kMaxRestarts];
@@ -1839,7 +1839,10 @@ bool OnIdle() {
                 if (then()) return true;
             }
             {
-                SaveKept();
+                // A click made once (the tries kept, see Try) that stayed
+                // on its page (a toggle, a badge) saves what the user keeps
+                // as the program's end would: its change shows at once.
+                if (c.goFd >= 0 && StateName() == c.from) SaveKept();
                 const Result r = AfterTry();
                 if (c.goFd >= 0 && c.role == Role::Look) return AwaitWord(r);
             }
