@@ -1,6 +1,7 @@
 #include "tests/program/crawl/CrawlRestart.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,9 @@ KeptLook Restart(const Options& options, const std::string& dir, const std::vect
             ::dup2(log, 2);
             ::close(log);
         }
+        // A program that never comes to look is ended, as a try that never
+        // settles is (the alarm outlives the exec).
+        ::alarm(static_cast<unsigned>(options.settleLimitMs / 1000 + 1));
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -220,7 +224,9 @@ KeptLook Restart(const Options& options, const std::string& dir, const std::vect
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     look = Read(folder / "look.txt");
-    if (!look.seen) {
+    if (!look.seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        look.error = "it never came to look";
+    } else if (!look.seen) {
         std::ifstream in(folder / "look.log");
         std::string first;
         std::getline(in, first);
