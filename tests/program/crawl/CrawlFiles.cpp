@@ -44,21 +44,6 @@ namespace fs = std::filesystem;
 std::ofstream* g_Out = nullptr;
 std::string g_By;
 
-// A name as the check keeps it: lower case, '/' between folders, without
-// a drive, the data folder or the extension.
-std::string Key(std::string name) {
-    for (char& ch : name) {
-        if (ch == '\\') ch = '/';
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
-    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
-    while (!name.empty() && name[0] == '/') name.erase(0, 1);
-    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
-    return name;
-}
-
 // A line a name: whether it was found, the name as the file layer was asked
 // for it (or as the record holds it), and what asked.
 void Note(bool found, const std::string& name) {
@@ -154,38 +139,44 @@ void NoteAll() {
     }
 }
 
-// The title's files, lower case from its folder on, with and without their
-// extension; whether one ends in the name (a name without its extension
-// may have any).
-class TitleFiles {
-public:
-    TitleFiles() {
-        std::error_code ec;
-        const fs::path top = fs::current_path(ec);
-        for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (!it->is_regular_file()) continue;
-            std::string rel = fs::relative(it->path(), top, ec).generic_string();
-            for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            const std::size_t dot = rel.rfind('.');
-            files_.insert("/" + (dot != std::string::npos && rel.find('/', dot) == std::string::npos ? rel.substr(0, dot) : rel));
-        }
-    }
-    bool Holds(const std::string& key) const {
-        for (const std::string& f : files_)
-            if (f.size() >= key.size() + 1 && f.compare(f.size() - key.size(), key.size(), key) == 0 &&
-                f[f.size() - key.size() - 1] == '/')
-                return true;
-        return false;
-    }
-
-private:
-    std::set<std::string> files_;
-};
-
 }  // namespace
 
-std::vector<AskedFile> MissingRecordFiles(const std::string& scratch) {
+std::string FileKey(std::string name) {
+    for (char& ch : name) {
+        if (ch == '\\') ch = '/';
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    return name;
+}
+
+TitleFiles::TitleFiles() {
+    std::error_code ec;
+    const fs::path top = fs::current_path(ec);
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), top, ec).generic_string();
+        for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        files_.insert("/" + rel);
+        const std::size_t dot = rel.rfind('.');
+        if (dot != std::string::npos && rel.find('/', dot) == std::string::npos) files_.insert("/" + rel.substr(0, dot));
+    }
+}
+
+bool TitleFiles::Holds(const std::string& name) const {
+    for (const std::string& f : files_)
+        if (f.size() >= name.size() + 1 && f.compare(f.size() - name.size(), name.size(), name) == 0 &&
+            f[f.size() - name.size() - 1] == '/')
+            return true;
+    return false;
+}
+
+std::vector<AskedFile> MissingRecordFiles(const std::string& scratch, const TitleFiles& files) {
     std::vector<AskedFile> missing;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
@@ -228,13 +219,12 @@ std::vector<AskedFile> MissingRecordFiles(const std::string& scratch) {
         if (b == std::string::npos) continue;
         std::string name = line.substr(a + 1, b - a - 1);
         if (name.rfind('?', 0) == 0) name.erase(0, 1);
-        const std::string key = Key(name);
+        const std::string key = FileKey(name);
         if (key.empty()) continue;
         if (line[0] == '+') found.insert(key);
         asked.emplace(key, line.substr(b + 1));
     }
     if (!ended) missing.push_back(AskedFile{"", "the pages could not all be loaded"});
-    const TitleFiles files;
     for (const auto& [key, by] : asked)
         if (found.count(key) == 0 && !files.Holds(key)) missing.push_back(AskedFile{key, by});
     return missing;

@@ -2,10 +2,28 @@
 // readers: see RecordFiles.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 namespace crawl {
+
+// A file's name as the crawl names what is missing: lower case, '/'
+// between folders, from the data folder on, without its extension.
+std::string FileKey(std::string name);
+
+// The title's files (the working folder's, below it), lower case, with and
+// without their extension.
+class TitleFiles {
+public:
+    TitleFiles();
+    // Whether one of them ends in the name, from a folder's '/' on (a name
+    // without its extension may have any).
+    bool Holds(const std::string& name) const;
+
+private:
+    std::set<std::string> files_;
+};
 
 // A file a record asks for: its name as asked, lower case with '/' between
 // folders and without its extension, from the data folder on ("one",
@@ -22,7 +40,8 @@ struct AskedFile {
 // list's pictures) and reads each action's media names (sounds, movies,
 // animations), noting each file name asked of the file layer. Answers the
 // names asked that name no file of the title's folder, whatever their
-// extension. `scratch` is a file the copy writes its names to.
-std::vector<AskedFile> MissingRecordFiles(const std::string& scratch);
+// extension among the title's `files`. `scratch` is a file the copy
+// writes its names to.
+std::vector<AskedFile> MissingRecordFiles(const std::string& scratch, const TitleFiles& files);
 
 }  // namespace crawl

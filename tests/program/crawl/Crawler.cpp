@@ -359,21 +359,6 @@ std::string BoxKey(const std::string& text) {
     return "\"" + text.substr(0, 40) + "\"";
 }
 
-// A file's name as the crawl names what is missing: lower case, '/'
-// between folders, from the data folder on, without its extension.
-std::string FileKey(std::string name) {
-    for (char& ch : name) {
-        if (ch == '\\') ch = '/';
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
-    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
-    while (!name.empty() && name[0] == '/') name.erase(0, 1);
-    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
-    return name;
-}
-
 // A message box's fault: the file it names (as "missing NAME" names it),
 // else its words.
 std::string BoxFault(const std::string& box) {
@@ -1625,25 +1610,8 @@ std::string FileNamed(const char* bytes, int length) {
 // media file's extension) is in the title's folder, whatever state would
 // ask for it: a name without its extension may have any.
 void CheckFilesNamed() {
-    std::set<std::string> files;  // lower case, from the title's folder, with and without their extension
-    std::error_code ec;
-    const fs::path top = fs::current_path(ec);
-    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        std::string rel = fs::relative(it->path(), top, ec).generic_string();
-        for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        files.insert("/" + rel);
-        const std::size_t dot = rel.rfind('.');
-        if (dot != std::string::npos && rel.find('/', dot) == std::string::npos) files.insert("/" + rel.substr(0, dot));
-    }
-    auto named = [&](const std::string& name) {
-        for (const std::string& f : files)
-            if (f.size() >= name.size() + 1 && f.compare(f.size() - name.size(), name.size(), name) == 0 &&
-                f[f.size() - name.size() - 1] == '/')
-                return true;
-        return false;
-    };
+    const TitleFiles files;
+    auto named = [&](const std::string& name) { return files.Holds(name); };
     QMCPageData* data = QMCPageData::GetCurrent();
     for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
         const QMCBaseString text = data->GetTableString(i);
@@ -1674,7 +1642,7 @@ void CheckFilesNamed() {
     // Every file a record asks for, as the program's own readers name it
     // (a picture by its bare name, a movie or a sound inside an action, a
     // list's pictures).
-    for (const AskedFile& f : MissingRecordFiles((fs::path(C().options.work) / "files.txt").string())) {
+    for (const AskedFile& f : MissingRecordFiles((fs::path(C().options.work) / "files.txt").string(), files)) {
         if (f.name.empty())
             Finding("files unread", "the check of the files the records ask for stopped: " + f.by);
         else
