@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -381,7 +382,13 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
 
 class Crawl : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = fs::temp_directory_path() / ("pw_crawl_" + std::to_string(::getpid())); }
+    // A folder of its own (not named by the process id alone, which another
+    // process may have too where processes share the temporary folder).
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "pw_crawl_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir_);
     }
