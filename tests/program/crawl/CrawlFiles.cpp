@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "script/QMCAction.h"
+#include "script/QMCScript.h"
 #include "script/QMCTemplateStore.h"
 #include "stage/QMCAnimHotspot.h"
 #include "stage/QMCCollage.h"
@@ -28,6 +29,7 @@
 #include "stage/QMCFramePages.h"
 #include "stage/QMCPage.h"
 #include "stage/QMCPanel.h"
+#include "stage/QMCSprite.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/data/QMCTitleData.h"
 #include "title/data/QMCTitleState.h"
@@ -63,25 +65,35 @@ void Watch(const char* path, const plat::NativePath& result) {
     Note(result.exists(), asked);
 }
 
-// The media names an action holds, which the file layer is asked for only
-// when the action runs.
+// The media names the actions hold, which the file layer is asked for
+// only when an action runs; a script's own actions too.
+void NoteActionList(QMCObList* actions) {
+    for (QMCObject* a = actions != nullptr ? actions->GetHead() : nullptr; a != nullptr; a = actions->GetNext(a)) {
+        if (auto* command = dynamic_cast<QMCCommandAction*>(a); command != nullptr && command->GetScript() != nullptr)
+            NoteActionList(&command->GetScript()->m_Actions);
+        std::vector<std::string> names;
+        if (auto* wave = dynamic_cast<QMCWaveAction*>(a)) names.emplace_back(wave->GetWaveName().GetData());
+        if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) names.emplace_back(pics->GetName().GetData());
+        if (auto* video = dynamic_cast<QMCPlayVideoAction*>(a)) names.emplace_back(video->GetMovieName().GetData());
+        if (auto* r = dynamic_cast<QMCPlayRandomPicsAction*>(a))
+            for (std::int32_t i = 0; i < r->GetCount(); ++i) names.emplace_back(r->GetName(i).GetData());
+        if (auto* r = dynamic_cast<QMCPlayRandomWaveAction*>(a))
+            for (std::int32_t i = 0; i < r->GetCount(); ++i) names.emplace_back(r->GetName(i).GetBuffer());
+        if (auto* r = dynamic_cast<QMCPlayRandomOffsetPicsAction*>(a))
+            for (std::int32_t i = 0; i < r->GetNameCount(); ++i) names.emplace_back(r->GetName(i).GetData());
+        for (const std::string& name : names) Note(false, "?" + name);
+    }
+}
+
+// The actions of each handler of the page, panel or object, and of each
+// script of a sprite.
 void NoteActions(QMCEventTarget& target) {
     QMCEventHandlerList& handlers = target.GetHandlers();
-    for (QMCEventHandler* h = handlers.GetHead(); h != nullptr; h = handlers.GetNext(h)) {
-        QMCObList* actions = h->GetActions();
-        for (QMCObject* a = actions != nullptr ? actions->GetHead() : nullptr; a != nullptr; a = actions->GetNext(a)) {
-            std::vector<std::string> names;
-            if (auto* wave = dynamic_cast<QMCWaveAction*>(a)) names.emplace_back(wave->GetWaveName().GetData());
-            if (auto* pics = dynamic_cast<QMCMoviePlayPicsAction*>(a)) names.emplace_back(pics->GetName().GetData());
-            if (auto* video = dynamic_cast<QMCPlayVideoAction*>(a)) names.emplace_back(video->GetMovieName().GetData());
-            if (auto* r = dynamic_cast<QMCPlayRandomPicsAction*>(a))
-                for (std::int32_t i = 0; i < r->GetCount(); ++i) names.emplace_back(r->GetName(i).GetData());
-            if (auto* r = dynamic_cast<QMCPlayRandomWaveAction*>(a))
-                for (std::int32_t i = 0; i < r->GetCount(); ++i) names.emplace_back(r->GetName(i).GetBuffer());
-            if (auto* r = dynamic_cast<QMCPlayRandomOffsetPicsAction*>(a))
-                for (std::int32_t i = 0; i < r->GetNameCount(); ++i) names.emplace_back(r->GetName(i).GetData());
-            for (const std::string& name : names) Note(false, "?" + name);
-        }
+    for (QMCEventHandler* h = handlers.GetHead(); h != nullptr; h = handlers.GetNext(h)) NoteActionList(h->GetActions());
+    if (auto* sprite = dynamic_cast<QMCSprite*>(&target)) {
+        QMCScriptList& scripts = sprite->GetScripts();
+        for (QMCScript* script = scripts.GetHead(); script != nullptr; script = scripts.GetNext(script))
+            NoteActionList(&script->m_Actions);
     }
 }
 
