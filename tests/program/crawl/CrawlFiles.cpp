@@ -33,8 +33,10 @@
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/data/QMCTitleData.h"
 #include "title/data/QMCTitleState.h"
+#include "title/data/QMCUserRecord.h"
 #include "title/screens/QMCFlagList.h"
 #include "title/screens/QMCRandomMediaActions.h"
+#include "title/screens/QMCStickers.h"
 
 namespace crawl {
 
@@ -109,6 +111,18 @@ void NoteObject(QMCDisplayObject& object) {
     }
     if (auto* strip = dynamic_cast<QMCControlStrip*>(&object)) Note(false, "?" + std::string(strip->GetMediaName().GetData()));
     if (auto* hotspot = dynamic_cast<QMCAnimHotspot*>(&object)) Note(false, "?" + std::string(hotspot->GetAnimName().GetData()));
+    // A sticker shows its place's picture until the user earns it, then its
+    // own and its slap-on: earned here (in this copy alone), it is made
+    // again.
+    if (auto* sticker = dynamic_cast<QMCSticker*>(&object)) {
+        Note(false, "?" + std::string(sticker->GetAnimationName().GetData()));
+        QMCTitleState* state = QMCTitleState::Get();
+        QMCUserRecord* user = state != nullptr ? state->GetCurrentUser() : nullptr;
+        if (user != nullptr && user->HasSticker(sticker->GetStickerId()) == 0 && user->AddSticker(sticker->GetStickerId()) != 0) {
+            object.Destroy();
+            object.Create();
+        }
+    }
     NoteActions(object);
     object.Destroy();
 }
