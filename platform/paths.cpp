@@ -107,7 +107,11 @@ char PathDriveLetter(const char* path) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
 }
 
-NativePath ResolvePath(const char* path) {
+namespace {
+
+PathWatch g_PathWatch = nullptr;
+
+NativePath ResolveNow(const char* path) {
     NativePath result;
     if (!path || !path[0]) {
         result.error = ERROR_PATH_NOT_FOUND;
@@ -183,6 +187,16 @@ NativePath ResolvePath(const char* path) {
     result.error = 0;
     return result;
 }
+
+}  // namespace
+
+NativePath ResolvePath(const char* path) {
+    NativePath result = ResolveNow(path);
+    if (g_PathWatch != nullptr && path != nullptr) g_PathWatch(path, result);
+    return result;
+}
+
+void SetPathWatchForTest(PathWatch watch) { g_PathWatch = watch; }
 
 std::string ToWindowsPath(const std::string& nativePath) {
     std::filesystem::path p(nativePath);

@@ -33,6 +33,12 @@ struct NativePath {
 // and the error is 2.
 NativePath ResolvePath(const char* path);
 
+// A test seam, for the crawl's check of the files a title's records name:
+// each path asked of the path layer is told to the watch, with what it came
+// to (nullptr: no watch, as the program runs).
+using PathWatch = void (*)(const char* path, const NativePath& result);
+void SetPathWatchForTest(PathWatch watch);
+
 // The Windows form of a Linux path: the drive whose directory is the longest
 // leading part of the absolute path, then the rest with backslashes. Falls
 // back to the Linux path itself when no drive holds it.

@@ -1,6 +1,8 @@
 // The path layer, the drive table and the file calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,6 +68,25 @@ TEST_F(FilesTest, DrivePathsResolveWithoutRegardToCase) {
     // Forward slashes, "." and ".." parts, and a Linux path.
     EXPECT_TRUE(ResolvePath("D:/data/./PICS/../pics/a.ani").exists());
     EXPECT_EQ(ResolvePath((root_.string() + "/DATA/readme.txt").c_str()).path, (root_ / "Data" / "Readme.TXT").string());
+}
+
+// The test seam: every path asked of the path layer, found or not, by the
+// file calls too, is told to the watch while one is set, and none after.
+TEST_F(FilesTest, PathWatchHearsEveryPathAsked) {
+    static std::vector<std::pair<std::string, DWORD>> heard;
+    heard.clear();
+    SetPathWatchForTest([](const char* path, const NativePath& result) { heard.emplace_back(path, result.error); });
+    EXPECT_TRUE(ResolvePath("D:\\data\\pics\\a.ani").exists());
+    OFSTRUCT ofs;
+    EXPECT_EQ(OpenFile("D:\\data\\pics\\missing.dib", &ofs, OF_READ), HFILE_ERROR);
+    SetPathWatchForTest(nullptr);
+    EXPECT_TRUE(ResolvePath("D:\\data\\readme.txt").exists());
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), std::make_pair(std::string("D:\\data\\pics\\a.ani"), DWORD{0}));
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const auto& h) {
+        return h.first == "D:\\data\\pics\\missing.dib" && h.second == ERROR_FILE_NOT_FOUND;
+    }));
+    EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [](const auto& h) { return h.first.find("readme") != std::string::npos; }));
 }
 
 TEST_F(FilesTest, OpenFileErrorCodes) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,9 +23,12 @@
 #include "tools/lib/GenericActionRecords.h"
 #include "tools/lib/HelpObjectRecords.h"
 #include "tools/lib/IndexFileWriter.h"
+#include "tools/lib/MovieActionRecords.h"
 #include "tools/lib/PageArea.h"
 #include "tools/lib/PageDataWriter.h"
 #include "tools/lib/PageRecordWriter.h"
+#include "tools/lib/SampleScriptCodes.h"
+#include "tools/lib/ScriptRecordWriter.h"
 #include "tools/lib/SampleAtlasNav.h"
 #include "tools/lib/TitleBitmapWriter.h"
 #include "tools/lib/TitleFolderBuild.h"
@@ -43,8 +47,9 @@ const QMCRect kTopRight(500, 20, 620, 60);
 
 // What a button does: change to a page, go back by the page history, end
 // the program, play a wave, open a pop-up page, close its own pop-up page,
-// play an animation whose file cannot be read, play a wave of no samples.
-enum class Does { To, Back, Quit, Wave, Open, Close, Pics, Silent };
+// play an animation whose file cannot be read, play a wave of no samples,
+// play a movie.
+enum class Does { To, Back, Quit, Wave, Open, Close, Pics, Silent, Movie };
 
 struct Button {
     std::int32_t id;
@@ -96,9 +101,16 @@ struct Page {
     // A pop-up placed by its template partly off the screen.
     bool offScreen = false;
     // A list (id 6, see AddList) of the index kList, and a toggle button
-    // (id 7, see AddToggle) that shows and keeps nothing.
+    // (id 7, see AddDeadToggle) that shows and keeps nothing.
     bool list = false;
+    bool deadToggle = false;
+    // A list of flags (id 6, see AddFlagList), whose pictures are not in
+    // the data folder.
+    bool flagList = false;
+    // An option toggle's button (id 7, see AddToggle), and whether its click
+    // also shows a badge (id 8) that nothing keeps.
     bool toggle = false;
+    bool badge = false;
 };
 
 // The page with pictures laid over its objects.
@@ -117,8 +129,8 @@ Page WithList(Page page) {
     return page;
 }
 
-Page WithToggle(Page page) {
-    page.toggle = true;
+Page WithDeadToggle(Page page) {
+    page.deadToggle = true;
     return page;
 }
 
@@ -126,6 +138,17 @@ Page WithToggle(Page page) {
 // without a click sound: a tab's click lights it alone.
 Page WithAZBar(Page page, std::vector<Lit> tabs) {
     page.azBar = std::move(tabs);
+    return page;
+}
+
+Page WithFlagList(Page page) {
+    page.flagList = true;
+    return page;
+}
+
+Page WithToggle(Page page, bool badge) {
+    page.toggle = true;
+    page.badge = badge;
     return page;
 }
 
@@ -234,7 +257,7 @@ bool WriteListIndex(const fs::path& title) {
 
 // A momentary toggle whose two pictures are alike and which sends nothing:
 // its click sound plays, and nothing shows or is kept.
-void AddToggle(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
+void AddDeadToggle(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
     pwtools::ToggleButtonRecord toggle;
     toggle.button.button.common.id = 7;
     toggle.button.button.common.rect = kMiddle;
@@ -243,6 +266,66 @@ void AddToggle(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) 
     toggle.button.button.up = w.AddString("button");
     toggle.button.button.down = w.AddString("button");
     toggle.clickSound = "\\click";
+    panel.objects.push_back(pwtools::ToggleButtonObject(toggle));
+}
+
+// A list of two flags, each shown by its picture (FLAGS\flag1, flag2),
+// its items leading to page one.
+void AddFlagList(pwtools::PageDataWriter& w, pwtools::PanelInstanceRecord& panel) {
+    pwtools::CollageRecord list;
+    list.common.id = 6;
+    list.common.rect = QMCRect(80, 90, 560, 360);
+    list.common.zOrder = 2;
+    list.common.cursor = w.AddString("Hand");
+    list.dataSource = "FlagData";
+    list.listStyle = "FourColumns";
+    list.sourceFields = [](QMCOutArchive& out) {
+        auto text = [&out](const std::string& s) {
+            out.WriteInt16(static_cast<std::int16_t>(s.size()));
+            out.Write(s.data(), static_cast<std::int32_t>(s.size()));
+        };
+        out.WriteInt32(2);
+        for (const char* flag : {"flag1", "flag2"}) {
+            text(flag);
+            out.WriteUInt32(1).WriteUInt32(1).WriteUInt32(1);
+            out.WriteInt16(1);
+        }
+        out.WriteInt16(0).WriteInt16(59);
+        text("flaghi");
+        text("FLAGS\\");
+        text("\\nowave");
+    };
+    panel.objects.push_back(pwtools::CollageObject(list));
+}
+
+// The button of option toggle 7 (the title's one toggle, kept in the
+// user's settings), at kLeft; with the badge, its click also shows the
+// badge at kTopRight, which the page shows hidden when it opens.
+void AddToggle(pwtools::PageDataWriter& w, const Page& p, pwtools::PanelInstanceRecord& panel) {
+    using namespace pwtools::script_codes;
+    pwtools::ToggleButtonRecord toggle;
+    pwtools::ButtonRecord& button = toggle.button.button;
+    button.common.id = 7;
+    button.common.rect = kLeft;
+    button.common.zOrder = 2;
+    button.common.cursor = w.AddString("Hand");
+    button.up = w.AddString("button");
+    button.down = w.AddString("badge");
+    toggle.mode = 2;
+    if (p.badge) {
+        pwtools::ScriptRecord show;
+        show.assignments = {{pwtools::ExpressionRecord::Of(pwtools::ValueRecord::Object(8, kPropVisible, kLogical)),
+                             pwtools::ExpressionRecord::Of(pwtools::ValueRecord::Logical(true))}};
+        show.code = {kOpStatement, 0};
+        button.common.handlers = {{KwEvt::on_click, {pwtools::CommandAction(show)}}};
+        pwtools::BitmapRecord badge;
+        badge.common.id = 8;
+        badge.common.rect = kTopRight;
+        badge.common.zOrder = 2;
+        badge.common.visible = 0;
+        badge.image = w.AddString("badge");
+        panel.objects.push_back(pwtools::BitmapObject(badge));
+    }
     panel.objects.push_back(pwtools::ToggleButtonObject(toggle));
 }
 
@@ -268,6 +351,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
                                        : b.does == Does::Close ? pwtools::ClosePageAction(p.id)
                                        : b.does == Does::Pics  ? pwtools::PicsActionRecord(KwAct::PLAYPICS, "\\broken", 1, 0, 0, 0)
                                        : b.does == Does::Silent ? pwtools::PlayWaveRecord("\\silent")
+                                       : b.does == Does::Movie  ? pwtools::PlayVideoRecord(pwtools::PlayVideoParameters{"globe"})
                                                                 : pwtools::ChangePageAction(b.to, 0);
         button.common.handlers = {{KwEvt::on_click, {action}}};
         button.up = w.AddString("button");
@@ -277,7 +361,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     if (p.pane != 0) AddPane(w, p.pane, panel);
     if (!p.azBar.empty()) AddAZBar(w, p, panel);
     if (p.list) AddList(w, panel);
-    if (p.toggle) AddToggle(w, panel);
+    if (p.deadToggle) AddDeadToggle(w, panel);
     std::int32_t coverId = 40;
     for (const QMCRect& r : p.covers) {
         pwtools::BitmapRecord cover;
@@ -287,6 +371,8 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
         cover.image = w.AddString("cover" + std::to_string(cover.common.id));
         panel.objects.push_back(pwtools::BitmapObject(cover));
     }
+    if (p.flagList) AddFlagList(w, panel);
+    if (p.toggle) AddToggle(w, p, panel);
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -354,17 +440,17 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     off.position = QMCPoint(520, 380);
     w.templates = {base, popup, titled, framed, off};
     for (const Page& p : pages) AddPage(w, p);
-    w.appState = [](QMCOutArchive& archive) {
-        // The list's paragraph style (1) and its text style.
-        pwtools::TitleStateBlock block;
-        pwtools::TextStyleRecord text;
-        text.id = 1;
-        pwtools::ParagraphStyleRecord paragraph;
-        paragraph.id = 1;
-        paragraph.textStyleId = 1;
-        block.styleSheet = pwtools::StyleSheetWriter({text}, {paragraph});
-        pwtools::WriteTitleStateBlock(archive, block);
-    };
+    pwtools::TitleStateBlock block;
+    // The list's paragraph style (1) and its text style.
+    pwtools::TextStyleRecord text;
+    text.id = 1;
+    pwtools::ParagraphStyleRecord paragraph;
+    paragraph.id = 1;
+    paragraph.textStyleId = 1;
+    block.styleSheet = pwtools::StyleSheetWriter({text}, {paragraph});
+    if (std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.toggle; }))
+        block.toggles = {pwtools::ToggleRecord{7, 1, -1}};
+    w.appState = [block](QMCOutArchive& archive) { pwtools::WriteTitleStateBlock(archive, block); };
     ok = ok && w.Write((out / "pw32.png").string(), error);
     for (const Page& p : pages) {
         if (!ok) break;
@@ -373,6 +459,8 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
     }
     ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(3, 0, 0))
                    .Write((data / "button.dib").string());
+    ok = ok && pwtools::TitleBitmap(kLeft.Width(), kLeft.Height(), pwtools::CubeIndex(0, 4, 0))
+                   .Write((data / "badge.dib").string());
     const bool panes = std::any_of(pages.begin(), pages.end(), [](const Page& p) { return p.pane != 0; });
     ok = ok && (!panes || WritePanePictures(data));
     for (const Page& p : pages)
@@ -393,7 +481,13 @@ bool WriteTitle(const fs::path& out, const std::vector<Page>& pages, const std::
 
 class Crawl : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = fs::temp_directory_path() / ("pw_crawl_" + std::to_string(::getpid())); }
+    // A folder of its own (not named by the process id alone, which another
+    // process may have too where processes share the temporary folder).
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "pw_crawl_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir_);
     }
@@ -731,7 +825,7 @@ const std::vector<Planted> kPlanted = {
      "FOUND: dead 1:one/1.6[0]",
      "dead 1:one/1.6[1]"},
     {"a toggle that clicks and shows and keeps nothing",
-     {WithToggle(Page(1, "one", {}))},
+     {WithDeadToggle(Page(1, "one", {}))},
      {},
      "",
      "FOUND: dead 1:one/1.7",
@@ -743,6 +837,35 @@ const std::vector<Planted> kPlanted = {
      "",
      "FOUND: dead 1:one/1.3",
      "FOUND: missing"},
+    // Page three, which no click opens, shows its picture by its bare name
+    // ("three", as every page here does), which is missing: the file check
+    // names it as the page's record asks for it.
+    {"a missing page picture named by its bare name only",
+     {{1, "one", {}}, {3, "three", {Back(3, kMiddle)}}},
+     {"three"},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing three",
+     ""},
+    // Page three's button plays the movie "globe", which is missing.
+    {"a missing movie named only inside an action",
+     {{1, "one", {}}, {3, "three", {Button{3, kMiddle, Does::Movie}}}},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing globe",
+     ""},
+    // Page one's toggle is kept in the user's settings; the badge its click
+    // shows is kept nowhere: started again, the program shows the toggle as
+    // the user left it, and not the badge.
+    {"a badge kept only for the run", {WithToggle(Page(1, "one", {}), true)}, {}, "", "FOUND: kept-for-run 1:one/1.7",
+     ""},
+    {"a toggle kept across a restart", {WithToggle(Page(1, "one", {}), false)}, {}, "", "", "kept-for-run"},
+    // Page three's list shows each flag by its picture, none of them there.
+    {"a list's missing pictures",
+     {{1, "one", {}}, WithFlagList(Page(3, "three", {Back(3, kMiddle)}))},
+     {},
+     "test unreached 3:three | planted\n",
+     "FOUND: missing flags/flag1",
+     ""},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

@@ -14,7 +14,7 @@
 //   pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE]
 //              [--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS]
 //              [--plant stuck|crashed|frame|dead=PAGE] [--area IDS] [--before REPLAY]... [--then REPLAY]...
-//              [--stage REPLAY]... [/start=N]
+//              [--stage REPLAY]... [--relogin REPLAY] [/start=N]
 //
 // --open-only: nobody is logged in, so only the pages the known list names
 // "open" may be reached.
@@ -34,6 +34,11 @@
 // anew); one after another where given more than once. A stage "quiz N
 // X,Y X,Y X,Y" answers the flag quiz on the screen right N times in a row,
 // each at the point of its answer's position (1 to 3, left to right).
+// --relogin: where a try changed what the user keeps, the program is
+// started again on the folders it left (see CrawlRestart.h); this replay
+// logs in again the user the log-in replay or the form made, in place of
+// them, where the title keeps its users and they cannot be made again.
+// (--look REPLAY is that restart's own: see Options::look.)
 // --settle-limit: a try that has not settled in this many seconds (real
 // time; 120 unless given) is stuck.
 // --plant: for the crawl's own test only, a try whose click settles with
@@ -174,6 +179,10 @@ int main(int argc, char** argv) {
             befores.push_back(fs::absolute(value(), ec).string());
         } else if (arg == "--then") {
             options.then.push_back(value());
+        } else if (arg == "--relogin") {
+            options.relogin = value();
+        } else if (arg == "--look") {
+            options.look = value();
         } else if (arg == "--open-only") {
             options.openOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -182,6 +191,7 @@ int main(int argc, char** argv) {
         } else {
             if (!commandLine.empty()) commandLine += ' ';
             commandLine += arg;
+            options.titleArgs.push_back(arg);
         }
     }
     if (dataDir.empty() || options.work.empty() || options.name.empty()) {
@@ -189,7 +199,8 @@ int main(int argc, char** argv) {
             stderr,
             "usage: pw32_crawl --name NAME --data TITLE --work DIR [--login REPLAY] [--known FILE] "
             "[--open-only] [--form PAGE=REPLAY] [--settle-limit SECONDS] [--plant stuck|crashed|frame|dead=PAGE] "
-            "[--area IDS] [--before REPLAY]... [--then REPLAY]... [--stage REPLAY]...\n");
+            "[--area IDS] [--before REPLAY]... [--then REPLAY]... [--stage REPLAY]... "
+            "[--relogin REPLAY]\n");
         return 2;
     }
     options.work = fs::absolute(options.work, ec).string();
@@ -199,10 +210,13 @@ int main(int argc, char** argv) {
     for (std::string& stage : options.stages)
         if (stage.rfind("quiz ", 0) != 0) stage = fs::absolute(stage, ec).string();
     for (std::string& then : options.then) then = fs::absolute(then, ec).string();
+    if (!options.look.empty()) options.look = fs::absolute(options.look, ec).string();
+    if (!options.relogin.empty()) options.relogin = fs::absolute(options.relogin, ec).string();
     // Only what the crawl itself writes there is cleared: the folder named
-    // may hold other things.
+    // may hold other things. A look keeps the user's folders it is given.
     fs::remove(fs::path(options.work) / "report.txt", ec);
     for (const char* sub : {"config", "data", "print"}) {
+        if (!options.look.empty() && std::string(sub) != "print") continue;
         fs::remove_all(fs::path(options.work) / sub, ec);
         fs::create_directories(fs::path(options.work) / sub, ec);
     }

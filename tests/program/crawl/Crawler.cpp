@@ -43,6 +43,8 @@
 #include "stage/QMCPage.h"
 #include "tests/program/crawl/CrawlCover.h"
 #include "tests/program/crawl/CrawlDeep.h"
+#include "tests/program/crawl/CrawlFiles.h"
+#include "tests/program/crawl/CrawlRestart.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
 
@@ -387,21 +389,6 @@ std::string BoxKey(const std::string& text) {
     return "\"" + text.substr(0, 40) + "\"";
 }
 
-// A file's name as the crawl names what is missing: lower case, '/'
-// between folders, from the data folder on, without its extension.
-std::string FileKey(std::string name) {
-    for (char& ch : name) {
-        if (ch == '\\') ch = '/';
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
-    if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
-    while (!name.empty() && name[0] == '/') name.erase(0, 1);
-    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
-    return name;
-}
-
 // A message box's fault: the file it names (as "missing NAME" names it),
 // else its words.
 std::string BoxFault(const std::string& box) {
@@ -560,29 +547,34 @@ public:
             }
         }
     }
-    // Answers whether the try had changed anything there.
-    bool Restore() const {
-        bool changed = false;
+    // Answers whether the try had changed anything there, and notes in
+    // `names` (where given) which files, named from the work folder on.
+    bool Restore(std::set<std::string>* names = nullptr) const {
+        bool any = false;
         for (const char* sub : {"config", "data"}) {
             std::error_code ec;
             const fs::path dir = fs::path(C().options.work) / sub;
             std::vector<fs::path> extra;
             for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
                 if (entry.is_regular_file() && files_.count(entry.path()) == 0) extra.push_back(entry.path());
-            for (const fs::path& p : extra) fs::remove(p, ec);
-            changed = changed || !extra.empty();
+            for (const fs::path& p : extra) {
+                if (names != nullptr) names->insert(fs::relative(p, C().options.work, ec).generic_string());
+                fs::remove(p, ec);
+            }
+            any = any || !extra.empty();
         }
         for (const auto& [path, bytes] : files_) {
             std::ifstream in(path, std::ios::binary);
             std::ostringstream now;
             if (in) now << in.rdbuf();
             if (in && now.str() == bytes) continue;
-            changed = true;
+            any = true;
             std::error_code ec;
+            if (names != nullptr) names->insert(fs::relative(path, C().options.work, ec).generic_string());
             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         }
-        return changed;
+        return any;
     }
 
 private:
@@ -594,6 +586,7 @@ struct Outcome {
     bool hung = false;
     int status = -1;  // its exit code (-1 when a signal ended it)
     bool wrote = false;  // it changed the user's folders
+    std::set<std::string> changed;  // which of their files ("data/...")
     Result result;
     // A try kept: its process, waiting for its parent's word to go on from
     // where its click led (see GoOn), and the pipe the word goes by.
@@ -715,7 +708,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
         // It waits (it told what it saw and touches nothing more): kept,
         // where it changed nothing in the user's folders, which are as it
         // left them when it goes on.
-        out.wrote = folders.Restore();
+        out.wrote = folders.Restore(&out.changed);
         if (!out.wrote) {
             out.kept = pid;
             out.goFd = go[1];
@@ -725,7 +718,7 @@ Outcome Try(const std::vector<Command>& commands, const std::function<void()>& s
     }
     if (keep) ::close(go[1]);
     out.status = Reap(pid);
-    out.wrote = folders.Restore() || out.wrote;
+    out.wrote = folders.Restore(&out.changed) || out.wrote;
     return out;
 }
 
@@ -1364,6 +1357,82 @@ bool DeadAfterChoice(const std::string& here, const Target& button, const Result
     return true;
 }
 
+// The restarts of the program made, shared by all the crawl's processes:
+// one for each kind of kept change (which files of the user's folders a
+// click changed, and whether it stayed on its page), at most kMaxRestarts,
+// each a whole start of the program.
+constexpr int kMaxRestarts = 4;
+struct Restarts {
+    int count;
+    std::uint64_t kind[kMaxRestarts];
+};
+Restarts* g_Restarts = nullptr;
+
+// A click that changed the user's folders, once for each kind of change:
+// made again, then the program ended as the user ends it (its window
+// closed); started again on the folders it left, logged in and gone the
+// same way, the program is where it was, its user's folders as it left
+// them, and, where the click stayed on its page, the page shows what it
+// showed after the click.
+void CheckKept(const std::string& here, const Target& t, const Outcome& one, const Snapshot& folders) {
+    Crawl& c = C();
+    if (g_Restarts == nullptr || !one.wrote || !one.arrived || one.result.quit != 0 || one.result.boxes > 0 ||
+        t.scrollList != nullptr || t.frame != Frame::None)
+        return;
+    const bool stays = one.result.state == here;
+    std::string kind = stays ? "stays" : "leaves";
+    for (const std::string& f : one.changed) kind += "\n" + f;
+    const std::uint64_t key = std::hash<std::string>()(kind);
+    Restarts& r = *g_Restarts;
+    if (r.count >= kMaxRestarts || std::find(r.kind, r.kind + r.count, key) != r.kind + r.count) return;
+    // The way from the crawl's start, click by click, as a replay gives it;
+    // the form that made a user logs that user in again.
+    std::vector<Command> relogin;
+    std::string error;
+    if (!c.options.relogin.empty() && !plat::replay::LoadFile(c.options.relogin, &relogin, &error)) relogin.clear();
+    std::vector<Command> way;
+    for (std::size_t i = 1; i < c.path.size(); ++i) {
+        const Target& by = c.path[i].by;
+        if (by.name.empty() || by.scrollList != nullptr || by.frame != Frame::None) return;
+        const std::vector<Command> click = by.form && !relogin.empty() ? relogin : ClickOnce(by);
+        way.insert(way.end(), click.begin(), click.end());
+    }
+    r.kind[r.count++] = key;
+    const std::string dir = (fs::path(c.options.work) / "restart").string();
+    const Outcome ended = Try(ClickOnce(t), [&] {
+        c.role = Role::Look;
+        c.from = here;
+        c.target = t.name;
+        c.by = t;
+        c.then = [dir, work = c.options.work] {
+            ArmRestart(dir, LookNow(work));
+            Play({Make(Command::Quit), Make(Command::Wait, kSettleMs)});
+            return true;
+        };
+    }, folders);
+    const KeptLook before = LookKept(dir);
+    // (A close that does not end the program is the frame's check's.)
+    if (!ended.arrived || ended.result.quit == 0 || !before.seen) return;
+    const KeptLook after = Restart(c.options, dir, way, before.x, before.y);
+    Append("restart\t" + here + "\t" + t.name + "\t" + (after.seen ? after.state : "(" + after.error + ")"));
+    // A change that takes the user elsewhere may change the way there too
+    // (a user deleted is no more to delete): there only the folders are
+    // compared.
+    const bool there = after.seen && (after.state == here || (stays && after.state == before.state));
+    std::string wrong;
+    if (!after.seen)
+        wrong = after.error;
+    else if (after.files != before.files)
+        wrong = "the user's folders are not as the program left them";
+    else if (stays && !there)
+        wrong = "the same way leads to " + after.state + ", not to " + here;
+    else if (stays && after.view != before.view)
+        wrong = "the page does not show what it showed after the click";
+    if (!wrong.empty())
+        Finding("kept-for-run " + t.name, here + " once " + At(t) + " changed the user's folders (" +
+                                              kind.substr(kind.find('\n') + 1) + "); the program ended by closing its window and started again: " + wrong);
+}
+
 // Clicks every target of the current state (the path's last) once and
 // four times quickly, finds its way back and walks back from it the way the
 // user came, then goes on to each state a click led to.
@@ -1417,6 +1486,7 @@ void Explore() {
         form.name = here + "/form";
         targets.push_back(form);
     }
+    SaveKept();
     const Snapshot folders;
     std::vector<Outcome> ones;
     std::map<std::pair<int, int>, Outcome> hovers;
@@ -1519,6 +1589,7 @@ void Explore() {
         if (t.form && one.arrived && one.result.quit == 0 && one.result.loggedIn == 0)
             Finding("form " + t.name, here + " " + t.name + ": the form filled in and sent logs nobody in (it leads to " +
                                           Leads(one) + ")");
+        CheckKept(here, t, one, folders);
         ones.push_back(one);
     }
     TryMoves(here, targets, ones, folders);
@@ -1799,25 +1870,8 @@ std::string FileNamed(const char* bytes, int length) {
 // media file's extension) is in the title's folder, whatever state would
 // ask for it: a name without its extension may have any.
 void CheckFilesNamed() {
-    std::set<std::string> files;  // lower case, from the title's folder, with and without their extension
-    std::error_code ec;
-    const fs::path top = fs::current_path(ec);
-    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        std::string rel = fs::relative(it->path(), top, ec).generic_string();
-        for (char& ch : rel) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        files.insert("/" + rel);
-        const std::size_t dot = rel.rfind('.');
-        if (dot != std::string::npos && rel.find('/', dot) == std::string::npos) files.insert("/" + rel.substr(0, dot));
-    }
-    auto named = [&](const std::string& name) {
-        for (const std::string& f : files)
-            if (f.size() >= name.size() + 1 && f.compare(f.size() - name.size(), name.size(), name) == 0 &&
-                f[f.size() - name.size() - 1] == '/')
-                return true;
-        return false;
-    };
+    const TitleFiles files;
+    auto named = [&](const std::string& name) { return files.Holds(name); };
     QMCPageData* data = QMCPageData::GetCurrent();
     for (std::int32_t i = 0; data != nullptr && i < data->GetStringCount(); ++i) {
         const QMCBaseString text = data->GetTableString(i);
@@ -1844,6 +1898,16 @@ void CheckFilesNamed() {
         if (!name.empty() && !named(name))
             Finding("missing " + name, "named inside a record of the title's page data, and not in its folder",
                     "missing " + FileKey(name));
+    }
+    // Every file a record asks for, as the program's own readers name it
+    // (a picture by its bare name, a movie or a sound inside an action, a
+    // list's pictures).
+    for (const AskedFile& f : MissingRecordFiles((fs::path(C().options.work) / "files.txt").string(), files)) {
+        if (f.name.empty())
+            Finding("files unread", "the check of the files the records ask for stopped: " + f.by);
+        else
+            Finding("missing " + f.name, "asked for by " + f.by + " (its record as the program reads it), and not in the title's folder",
+                    "missing " + FileKey(f.name));
     }
     // The names the program makes itself, a family at a time (the poster's
     // animation for each trek, the sounds of a trek's photos and finds):
@@ -2034,6 +2098,7 @@ bool OnIdle() {
     Crawl& c = C();
     switch (c.role) {
         case Role::Root: {
+            if (!c.options.look.empty()) LookAndEnd(c.options);
             if (AnswerQuiz()) return true;
             CheckStart();
             Step start;
@@ -2055,6 +2120,10 @@ bool OnIdle() {
                 if (then()) return true;
             }
             {
+                // A click made once (the tries kept, see Try) that stayed
+                // on its page (a toggle, a badge) saves what the user keeps
+                // as the program's end would: its change shows at once.
+                if (c.goFd >= 0 && StateName() == c.from) SaveKept();
                 const Result r = AfterTry();
                 if (c.goFd >= 0 && c.role == Role::Look) return AwaitWord(r);
             }
@@ -2167,6 +2236,18 @@ bool Start(const Options& options, std::string* error) {
         c.quizStages.push_back(quiz);
     }
     commands.push_back(Make(Command::Wait, kSettleMs));
+    if (!options.look.empty()) {
+        std::vector<Command> look;
+        if (!plat::replay::LoadFile(options.look, &look, error)) return false;
+        commands.insert(commands.end(), look.begin(), look.end());
+    }
+    // A restart logs in again and goes the way from the crawl's start: a
+    // crawl that starts where replays after the log-in (--then, --stage)
+    // left the title has no such way back to its pages, and makes none.
+    if (options.then.empty() && options.stages.empty()) {
+        void* restarts = ::mmap(nullptr, sizeof(Restarts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (restarts != MAP_FAILED) g_Restarts = static_cast<Restarts*>(restarts);
+    }
     Play(std::move(commands));
     return true;
 }
@@ -2188,6 +2269,7 @@ int ProgramEnded() {
     if (const plat::MSG& last = GetAppMessageRecord(); last.message == plat::WM_QUIT)
         r.exitCode = static_cast<int>(last.wParam);
     if (c.hashFolders) r.folders = FoldersHash();
+    KeepForRestart(c.options.work);
     const auto& log = plat::GetMessageBoxLog();
     r.boxes = static_cast<int>(log.size() - std::min(log.size(), c.boxesBefore));
     if (r.boxes > 0) Copy(r.box, sizeof(r.box), log[c.boxesBefore].caption + ": " + log[c.boxesBefore].text);

@@ -44,6 +44,19 @@ struct Options {
     // Replays played on after the log-in replay, one after another, before
     // the crawl starts (a user's play to where the crawl begins).
     std::vector<std::string> then;
+    // The title's own command line, word by word ("/start=2"), which a
+    // restart of the program is given again.
+    std::vector<std::string> titleArgs;
+    // Look mode, the crawl's restart of the program: a replay played after
+    // the log-in (the way to a page), then what the program shows and keeps
+    // is written to the work folder and the process ends. The work
+    // folder's user's folders are kept as they are. "" for a crawl.
+    std::string look;
+    // The replay that logs in again, after a restart, the user the crawl's
+    // log-in replay or its form made, where the title keeps its users and
+    // they cannot be made again: played in place of the log-in, and of the
+    // form on the way ("" to play them as they are).
+    std::string relogin;
 };
 
 // Reads the known list and sets the crawl going once the title is idle
