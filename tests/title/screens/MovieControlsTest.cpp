@@ -376,6 +376,29 @@ TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
     ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(false));
 }
 
+// A PLAYVIDEO whose page changes while its movie plays: the movie plays
+// on, and all media stopped then (as a click on the new page does) rewinds
+// it, which tells the play its movie ended. Its owner went with the old
+// page and is asked nothing.
+TEST_F(MovieControlsTest, MediaStoppedAfterAPageChangeAskNothingOfThePlaysGoneOwner) {
+    ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
+    QMCPlayVideoAction queued;
+    ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
+    ASSERT_EQ(queued.Post(0), 1);
+    Run(500);
+    ASSERT_EQ(queued.IsRunning(), 1);
+    QMCChangePageAction to;
+    to.SetTargetByEffect(kOtherPage, 0);
+    to.Execute();
+    Pump();
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_EQ(Panel()->FindObjectById(kScreen), nullptr) << "the page changed";
+    ASSERT_EQ(queued.IsRunning(), 1);
+    EXPECT_EQ(StopAllMedia(0), 1);
+    EXPECT_EQ(queued.IsRunning(), 0);
+    Run(1000);
+}
+
 // A movie standing at its very end (not rewound): play does nothing until
 // the rewind button has taken it back; then it plays from its start.
 TEST_F(MovieControlsTest, PlayAtTheVeryEndOfTheMovieWaitsForARewind) {
