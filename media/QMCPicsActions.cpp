@@ -178,6 +178,13 @@ QMCFlag QMCPlayPicsBase::ReadParameters(QMCArchive& archive, QMCEventTarget* own
 }
 
 QMCFlag QMCPlayPicsBase::Execute() {
+    // Fault mended: a copy queued by an object (a sticker's slap-on) whose
+    // page a page change closed before the queue ran it loaded its player
+    // for the freed owner, reading its data path. It plays nothing instead.
+    if (GetOwner() != nullptr && ScriptStage().IsTargetHeld(GetOwner()) == 0) {
+        PW_DEBUG(Media, "animation action: %s dropped: its owner's page has closed", m_Name.CStr());
+        return 1;
+    }
     if (m_Player == nullptr || m_Player->IsOpen() == 0) {
         if (m_Player != nullptr && ReleaseMediaPlayer(m_Player) != 0) m_Player = nullptr;
         if (m_Player == nullptr && OpenPlayer() == 0) return 1;

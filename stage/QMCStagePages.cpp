@@ -63,7 +63,12 @@ public:
     }
 
     QMCFlag IsTargetOpen(QMCEventTarget* target) override {
-        if (target == nullptr) return 0;
+        // Fault mended: the target asked about may be an action's owner freed
+        // with its page (a copy queued or an animation playing when the page
+        // changed), and asking it its kind read the freed object. Its address
+        // is looked for among what is open first; only a target found there
+        // is asked.
+        if (target == nullptr || QMCFramePages::HoldsTarget(target) == 0) return 0;
         switch (target->GetKind()) {
             case kDisplayObjectKind:
                 return QMCFramePages::IsObjectOpen(static_cast<QMCDisplayObject*>(target));

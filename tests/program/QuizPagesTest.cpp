@@ -235,6 +235,30 @@ TEST_F(QuizPages, AClickWhileTheWindsockPlaysIsNotTaken) {
     EXPECT_EQ(after.find("change to page 201"), std::string::npos) << out;
 }
 
+// The win page's STICKER earns the level's stickers and opens the book,
+// which slaps them on one after another; <BACK clicked while the first
+// plays and the others wait on the queue leaves the book, freeing the
+// stickers: the slap-ons left find no owner and play nothing, the win page
+// shows again and the program goes on to its end.
+TEST_F(QuizPages, TheBookLeftWhileItsStickersAreSlappedOnGoesBack) {
+    std::ifstream in(SampleReplay("quiz.replay"));
+    std::string replay;
+    bool won = false;
+    for (std::string line; std::getline(in, line);) {
+        replay += line + "\n";
+        if (line == "shot quiz-win.png") {
+            won = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(won);
+    replay += "click 498 442\nwait 2000\nshot quiz-book.png\nclick 58 46\nwait 2500\nshot quiz-book-back.png\nquit\n";
+    ASSERT_EQ(RunSample(Replay("quiz-book.replay", replay), "--debug=pages", "/start=2"), 0) << Out();
+    const std::string out = Out();
+    ExpectInOrder(out, {"change to page 364 ", "change to page 301 "});
+    EXPECT_EQ(Rgb(dir_ / "quiz-book-back.png", 0, kCaption, 640, 396), Want(data_ / "quizwin.dib", 0, 0, 640, 396));
+}
+
 // The quiz's level is the user's: after Ann's win (PLAY AGAIN at level 2),
 // Bob, a new user logged in from the bar's passport in the same sitting,
 // starts at level 1.

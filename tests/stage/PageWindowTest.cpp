@@ -909,6 +909,10 @@ TEST_F(PageWindowTest, TheEventRoadAndTheActionsSeeTheOpenPages) {
     ASSERT_EQ(Change(2, -1), 1);
     EXPECT_EQ(a.IsTargetOpen(base), 1);
     EXPECT_EQ(QMCFramePages::IsPanelOpen(base->FindPanelById(1)), 1);
+    // Asked about the freed panel and object (an action's owner gone with
+    // the page), the stage answers 0 without reading them.
+    EXPECT_EQ(a.IsTargetOpen(content), 0);
+    EXPECT_EQ(a.IsTargetOpen(picture), 0);
     EXPECT_EQ(ScriptStage().FindPageWindow(1), nullptr);
     EXPECT_EQ(ScriptStage().FindPageWindow(2), base);
 }

@@ -32,6 +32,7 @@
 #include "stage/QMCPageActions.h"
 #include "stage/QMCSprite.h"
 #include "tests/stage/StageSupport.h"
+#include "tests/support/FakeServices.h"
 #include "title/screens/QMCFlyTheFlag.h"
 #include "title/screens/QMCNavSoundAction.h"
 #include "title/screens/QMCTrekActions.h"
@@ -186,6 +187,10 @@ protected:
     QMCMainFrame* frame_ = nullptr;
     QMCSprite* flag_ = nullptr;
     QMCServiceScope<QMCMediaService> media_{GetMediaPlayers()};
+    // The quiz's panel is no open page's; the windsock asks the stage
+    // whether its owner is still there.
+    NoScriptStage stage_;
+    QMCServiceScope<QMCScriptStageService> stageScope_{stage_};
 };
 
 TEST_F(FlyTheFlagTest, DefinitionsWithBadCountsOrGroupsAreRefusedAndAnyAnswerIsRead) {

@@ -165,9 +165,12 @@ protected:
         return strip.GetShownMeterWidth();
     }
 
+    // How the page of a playing movie goes: changed, changed and all media
+    // stopped then (as a click on the new page does), or all pages closed.
+    enum class Leave { kChange, kChangeAndStop, kCloseAll };
     // A PLAYVIDEO of the page's movie, queued, played to its end, queued
-    // again and, while it plays, its page changed (or all pages closed).
-    void PlayTwiceAndLeave(bool change) {
+    // again and, while it plays, its page left.
+    void PlayTwiceAndLeave(Leave leave) {
         ASSERT_NO_FATAL_FAILURE(OpenPage(Spinner()));
         QMCPlayVideoAction queued;
         ASSERT_EQ(queued.Setup(QMCString("\\clip"), -1, -1, 1, 1, 0, 1, kScreen, 0, 1, Panel()), 1);
@@ -177,6 +180,7 @@ protected:
         ASSERT_EQ(queued.Post(0), 1);
         Run(500);
         ASSERT_EQ(queued.IsRunning(), 1);
+        const bool change = leave != Leave::kCloseAll;
         if (change) {
             // Straight away, as an event's own change does (a queued one
             // would wait behind the playing movie).
@@ -190,6 +194,14 @@ protected:
         if (change) {
             ASSERT_NE(Panel(), nullptr);
             ASSERT_EQ(Panel()->FindObjectById(kScreen), nullptr) << "the page changed";
+        }
+        if (leave == Leave::kChangeAndStop) {
+            // The movie played on; the rewind tells the play its end.
+            ASSERT_EQ(queued.IsRunning(), 1);
+            EXPECT_EQ(StopAllMedia(0), 1);
+            EXPECT_EQ(queued.IsRunning(), 0);
+            Run(1000);
+            return;
         }
         Run(5000);
         EXPECT_EQ(queued.IsRunning(), 0);
@@ -370,10 +382,15 @@ TEST_F(MovieControlsTest, PausingTheStripsPlayDoesNotFinishAPlayOfItsMovieWaitin
 // (or all pages close) during the second play: the end is still found and
 // the play finished.
 TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterAPageChange) {
-    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(true));
+    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(Leave::kChange));
 }
 TEST_F(MovieControlsTest, TheEndOfASecondPlayIsFoundAfterItsPageWent) {
-    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(false));
+    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(Leave::kCloseAll));
+}
+// All media stopped after the page changed: the play is told its movie
+// ended, and its owner, gone with the old page, is asked nothing.
+TEST_F(MovieControlsTest, MediaStoppedAfterAPageChangeAskNothingOfThePlaysGoneOwner) {
+    ASSERT_NO_FATAL_FAILURE(PlayTwiceAndLeave(Leave::kChangeAndStop));
 }
 
 // A movie standing at its very end (not rewound): play does nothing until

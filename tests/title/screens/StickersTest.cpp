@@ -24,6 +24,7 @@
 #include "title/screens/QMCStickers.h"
 #include "title/screens/QMCTitlePage.h"
 #include "title/screens/QMCTitlePanels.h"
+#include "tools/lib/AniWriter.h"
 #include "tools/lib/PageRecordWriter.h"
 #include "tools/lib/SampleTitleState.h"
 #include "tools/lib/StickerRecords.h"
@@ -274,6 +275,46 @@ TEST_F(StickersTest, TheBookOpensWhenTheRosetteAwardCannotBeQueued) {
     EXPECT_EQ(frame_->IsBusy(), 0);
     EXPECT_NE(user_->GetRow().seenRosette, 0);
     frame_->SetDeferredQueue(new QMCDeferredQueue());
+}
+
+// A sticker earned while its page shows sets up its slap-on, and the
+// page's opening queues it as a copy that the sticker owns. A page change
+// that runs before the queue does frees the sticker with its page: the copy
+// then opens no player for it and plays nothing.
+TEST_F(StickersTest, ASlapOnQueuedBehindAPageChangePlaysNothing) {
+    GoTo(kFirstBook);
+    QMCSticker* sticker = FrontSticker(1);
+    ASSERT_NE(sticker, nullptr);
+    user_->AddSticker(0);
+    ASSERT_EQ(sticker->Create(), 1);
+    ASSERT_EQ(sticker->OnOpen(), 1);
+    QMCChangePageAction change;
+    change.SetTarget(kStart, -1);
+    ASSERT_EQ(change.Execute(), 1);
+    const std::int32_t playersBefore = GetMediaPlayerList().GetCount();
+    Pump();
+    EXPECT_EQ(FrontId(), kStart);
+    EXPECT_EQ(GetMediaPlayerList().GetCount(), playersBefore);
+    EXPECT_NE(user_->IsStickerSlappedOn(0), 0);
+}
+
+// Two stickers earned at once, their slap-ons real animations: the first
+// plays while the second waits on the queue behind it. The book left at
+// once (as a click on it does) frees both stickers; the first animation's
+// frames and end find no owner to draw in or to tell, the second's copy
+// plays nothing, and the next page shows.
+TEST_F(StickersTest, TheBookLeftWhileItsSlapOnsPlayLeavesThemNoOwner) {
+    for (const char* name : {"slap0.ani", "slap1.ani"})
+        ASSERT_TRUE(pwtools::WriteAniFile(pwtools::SampleAnimation(), (dir_ / name).string()));
+    user_->AddSticker(0);
+    user_->AddSticker(1);
+    GoTo(kFirstBook);
+    EXPECT_NE(user_->IsStickerSlappedOn(0), 0);
+    EXPECT_NE(user_->IsStickerSlappedOn(1), 0);
+    GoTo(kStart);
+    plat::headless::RunFor(5000);
+    Pump();
+    EXPECT_EQ(FrontId(), kStart);
 }
 
 TEST_F(StickersTest, TheRosetteSeenIsKeptAcrossASave) {
