@@ -12,6 +12,7 @@
 
 #include "core/QMCErrorReport.h"
 #include "dbase/QMCDbfErrors.h"
+#include "dbase/QMCDbfStream.h"
 #include "platform/config_dir.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
@@ -80,6 +81,38 @@ bool WriteFlushed(const std::string& path, const std::string& data, mode_t mode)
     return ok;
 }
 
+// The names a table's new file may have at the start: its own, and the one
+// runs before the mend gave it ("users.dbf.new"), whose commit record or
+// stray file may be left.
+std::vector<std::string> NewFilesAtStart(const std::string& target) {
+    return {QMCUserTableCommit::NewFileOf(target), target + ".new"};
+}
+
+// Removes the empty table runs before the mend made beside a table whose
+// new file they opened ("users.dbf.dbf"): only a plain file holding a
+// table of the same fields as its table and no rows, which is certainly
+// that one; anything else stays.
+void RemoveStrayEmptyTable(const std::string& target) {
+    constexpr std::size_t kHeader = 32;
+    const std::string stray = target + ".dbf";
+    struct stat st {};
+    if (target.size() < 4 || target.compare(target.size() - 4, 4, ".dbf") != 0 || ::lstat(stray.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return;
+    std::string empty, table;
+    if (plat::ReadWholeFile(stray, &empty, 1 << 16) != 1 || plat::ReadWholeFile(target, &table, std::size_t(64) << 20) != 1) return;
+    const auto byte = [](const std::string& data, std::size_t at) { return static_cast<unsigned char>(data[at]); };
+    if (empty.size() <= kHeader || table.size() <= kHeader) return;
+    const std::size_t header = byte(empty, 8) | (std::size_t(byte(empty, 9)) << 8);
+    const bool noRows = (byte(empty, 4) | byte(empty, 5) | byte(empty, 6) | byte(empty, 7)) == 0;
+    const bool whole = empty.size() == header || (empty.size() == header + 1 && byte(empty, header) == 0x1A);
+    if (!noRows || !whole || header <= kHeader || table.size() < header ||
+        empty.compare(8, 4, table, 8, 4) != 0 || empty.compare(kHeader, header - kHeader, table, kHeader, header - kHeader) != 0)
+        return;
+    PW_DEBUG(UserData, "%s, an empty table an earlier run left, is removed", stray.c_str());
+    if (plat::filestep::Unlink(stray.c_str()) != 0) PW_DEBUG(UserData, "%s cannot be removed", stray.c_str());
+}
+
 // The new files of a change are no longer wanted: removed, and each table
 // read from its own file again.
 void Discard(const std::vector<QMCUserTable*>& staged) {
@@ -121,7 +154,7 @@ QMCFlag Commit(const std::vector<QMCUserTable*>& staged) {
     }
     bool whole = true;
     for (const std::string& target : targets) {
-        const std::string newFile = target + ".new";
+        const std::string newFile = QMCUserTableCommit::NewFileOf(target);
         while (plat::filestep::Rename(newFile.c_str(), target.c_str()) != 0) {
             const int error = errno;
             if (TellCommitFailed(target, error)) continue;
@@ -155,7 +188,22 @@ void Refuse() {
     if (g_Change.depth > 0) g_Change.refused = true;
 }
 
-std::string NewFileOf(const std::string& path) { return RealFile(path) + ".new"; }
+std::string NewFileOf(const std::string& path) {
+    // Fault mended: the new file was "<table file>.new", which the table
+    // engine, given the name of a table, opens as "<table file>.dbf" (it
+    // puts its own extension in place of a name's): the change read an
+    // empty table made beside it, so a read after a write found no rows, a
+    // second write of the table in one change dropped every other row it
+    // held, and an empty "*.dbf.dbf" stayed in the folder. The new file
+    // keeps the table's extension ("users.new.dbf"), a name the engine
+    // opens as it stands.
+    const std::string target = RealFile(path);
+    const std::size_t slash = target.find_last_of('/');
+    const std::size_t dot = target.find_last_of('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = extension ? target.substr(0, dot) : target;
+    return QMCDbfFileStream::BuildFileName((stem + ".new" + (extension ? target.substr(dot) : ".")).c_str(), "DBF");
+}
 
 std::uint16_t Stage(QMCUserTable& table, const std::string& data) {
     errno = 0;
@@ -167,7 +215,11 @@ std::uint16_t Stage(QMCUserTable& table, const std::string& data) {
         return QMCDbfMapErrno(errno);
     }
     const std::string target = RealFile(table.GetPath());
-    const std::string newFile = target + ".new";
+    const std::string newFile = NewFileOf(target);
+    if (newFile.empty()) {
+        PW_DEBUG(UserData, "%s: the path is too long for a new file", table.GetFileName());
+        return DBF_INVALID_NAME;
+    }
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     // A table the change wrote before keeps that new file until the next
@@ -289,11 +341,14 @@ void QMCFinishUserTableCommit(const std::string& directory, std::initializer_lis
         bool renamed = true;
         if (finished) {
             for (const std::string& target : named) {
-                const std::string newFile = target + ".new";
-                if (Exists(newFile) && plat::filestep::Rename(newFile.c_str(), target.c_str()) != 0) {
-                    PW_DEBUG(UserData, "%s cannot take its place; the commit waits for the next start",
-                             newFile.c_str());
-                    renamed = false;
+                for (const std::string& newFile : NewFilesAtStart(target)) {
+                    if (!Exists(newFile)) continue;
+                    if (plat::filestep::Rename(newFile.c_str(), target.c_str()) != 0) {
+                        PW_DEBUG(UserData, "%s cannot take its place; the commit waits for the next start",
+                                 newFile.c_str());
+                        renamed = false;
+                    }
+                    break;
                 }
             }
             PW_DEBUG(UserData, "a change the last run left inside its commit is finished");
@@ -305,11 +360,15 @@ void QMCFinishUserTableCommit(const std::string& directory, std::initializer_lis
         (void)plat::filestep::SyncFolderOf(record);
     }
     for (const char* file : tableFiles) {
-        const std::string newFile = QMCUserTableCommit::NewFileOf(directory + "/" + file);
-        for (const std::string& left : {newFile, newFile + kPartSuffix}) {
-            if (!Exists(left)) continue;
-            PW_DEBUG(UserData, "%s of a change not made is removed", left.c_str());
-            if (plat::filestep::Unlink(left.c_str()) != 0) PW_DEBUG(UserData, "%s cannot be removed", left.c_str());
+        const std::string target = RealFile(directory + "/" + file);
+        for (const std::string& newFile : NewFilesAtStart(target)) {
+            for (const std::string& left : {newFile, newFile + kPartSuffix}) {
+                if (!Exists(left)) continue;
+                PW_DEBUG(UserData, "%s of a change not made is removed", left.c_str());
+                if (plat::filestep::Unlink(left.c_str()) != 0)
+                    PW_DEBUG(UserData, "%s cannot be removed", left.c_str());
+            }
         }
+        RemoveStrayEmptyTable(target);
     }
 }

@@ -3,7 +3,7 @@
 // cleared, journeys, a save) is made by one rule:
 // 1. the change works out what each table it touches would hold: a table
 //    whose file would change gets its new file written in full beside it
-//    ("users.dbf.new") and flushed, and is read from there for the rest of
+//    ("users.new.dbf") and flushed, and is read from there for the rest of
 //    the change; a table that would stay as it is is neither asked nor
 //    written;
 // 2. a table whose file cannot be written now is told (Retry asks again
@@ -65,7 +65,9 @@ QMCFlag QMCMendUserTables(const QMCUserTables& tables, std::int32_t placeCount);
 
 // At the start, before any table of the folder is read: finishes the commit
 // a run that ended inside its renames left, and removes new files of the
-// tables named (file names) that no record names.
+// tables named (file names) that no record names (also those named as
+// earlier runs named them, and the empty table such a run left beside its
+// table).
 void QMCFinishUserTableCommit(const std::string& directory, std::initializer_list<const char*> tableFiles);
 
 // For the tables' own writes (QMCUserTable).
@@ -74,11 +76,12 @@ namespace QMCUserTableCommit {
 bool Tells();
 // A table refused its write: the change is not made.
 void Refuse();
-// Writes `data` as the table's new file (its file's path, a link followed,
-// with ".new") in full and flushes it, and counts the table into the change
+// Writes `data` as the table's new file (NewFileOf) in full and flushes it, and counts the table into the change
 // (or, outside a change, puts it in place at once). 0, or the engine's code
 // (errno in `error`) of the failed step; the new file is then removed.
 std::uint16_t Stage(QMCUserTable& table, const std::string& data);
-// The path of the new file of a table's file.
+// The path of the new file of a table's file: its path, a link followed,
+// with ".new" before its extension ("users.new.dbf"), a name the table
+// engine opens as it stands.
 std::string NewFileOf(const std::string& path);
 }  // namespace QMCUserTableCommit

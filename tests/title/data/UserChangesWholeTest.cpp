@@ -678,3 +678,128 @@ TEST_F(UserTablesTest, ANewUserWithoutTreksIsNotRefusedByTreks) {
     ::chmod(treks.c_str(), 0644);
     EXPECT_EQ(outcome, "0 boxes 0");
 }
+
+// A change reads each table it wrote from the new file it wrote, and a
+// table it writes twice keeps every other user's rows: a new user made
+// while two users lack their treks (treks.dbf made afresh, say) gives both
+// theirs in one change that writes treks.dbf twice. The folder holds the
+// tables and nothing else afterwards. (The new file, "treks.dbf.new", was
+// opened as "treks.dbf.dbf", an empty table made beside it: the second
+// write dropped every other user's treks, a read after a write found no
+// rows, and an empty "*.dbf.dbf" stayed for every table changed.)
+TEST_F(UserTablesTest, AChangeReadsAndRewritesTheFilesItWrote) {
+    std::vector<QMCTableRow> annTreks;
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        ASSERT_EQ(s.AddUser(Named("Ann")), kAnn);
+        ASSERT_EQ(s.AddUser(Named("Bob")), kBob);
+        ASSERT_EQ(s.AddUser(Named("Cy")), kCy);
+        ASSERT_TRUE(s.GetTreksTable().ReadUserRows(kAnn, annTreks));
+        ASSERT_EQ(annTreks.size(), std::size_t(QMCTreksTable::kTreks));
+        // Bob and Cy lose their treks (each a change of its own).
+        ASSERT_EQ(s.GetTreksTable().DeleteUserRows(kBob), 1);
+        ASSERT_EQ(s.GetTreksTable().DeleteUserRows(kCy), 1);
+        ASSERT_EQ(s.GetStickersTable().SaveStickers(kBob, {{2, 0}}), 1);
+    }
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        QMCUserSession& s = title.session;
+        // Dan's change writes treks.dbf and users.dbf; the mend after it
+        // writes treks.dbf for Bob, then for Cy.
+        const std::int32_t dan = s.AddUser(Named("Dan"));
+        ASSERT_GE(dan, 0);
+        QMCTreksTable& treks = s.GetTreksTable();
+        std::vector<QMCTableRow> rows;
+        ASSERT_TRUE(treks.ReadUserRows(kAnn, rows));
+        EXPECT_TRUE(rows == annTreks) << "Ann's treks: " << rows.size() << " rows";
+        for (const std::int32_t id : {kBob, kCy, dan})
+            EXPECT_EQ(treks.CountUserRows(id), QMCTreksTable::kTreks) << "user " << id;
+
+        // Within one change: a read after a write sees the rows written,
+        // and a second write of the table keeps the first one's rows.
+        QMCStickersTable& stickers = s.GetStickersTable();
+        const QMCFlag made = QMCChangeUserTables([&] {
+            if (stickers.SaveStickers(kAnn, {{5, 1}, {6, 0}}) == 0) return QMCFlag(0);
+            std::vector<QMCStickerRow> read;
+            EXPECT_EQ(stickers.LoadStickers(kAnn, read), 1);
+            EXPECT_EQ(read.size(), 2u) << "Ann's stickers read back within the change";
+            EXPECT_EQ(stickers.CountUserRows(kBob), 1) << "Bob's sticker within the change";
+            EXPECT_TRUE(s.GetUsersTable().FindUser(kCy)) << "a table the change did not write";
+            return stickers.SaveStickers(dan, {{7, 0}});
+        });
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(stickers.CountUserRows(kAnn), 2);
+        EXPECT_EQ(stickers.CountUserRows(kBob), 1);
+        EXPECT_EQ(stickers.CountUserRows(dan), 1);
+    }
+    EXPECT_EQ(Broken((m_Dir / "data").string(), -1, {}), "");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_Dir / "data")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>(std::begin(kTables), std::end(kTables)));
+}
+
+// What runs before the new files kept their tables' extension left: a
+// commit record whose new files are "<table file>.new" is finished, their
+// stray new files are removed, and so is an empty table of a table's own
+// fields made beside it ("treks.dbf.dbf"); a "*.dbf.dbf" that holds rows or
+// other fields is not certainly ours and stays.
+TEST_F(UserTablesTest, AStartFinishesAndClearsWhatEarlierRunsLeft) {
+    const fs::path data = m_Dir / "data";
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        ASSERT_EQ(title.session.AddUser(Named("Ann")), kAnn);
+        ASSERT_EQ(title.session.GetJourneysTable().SaveJourneys(kAnn, {3}), 1);
+    }
+    const fs::path before = m_Dir / "before";
+    fs::create_directories(before);
+    for (const char* table : {"users.dbf", "stickers.dbf"}) copy(data / table, before / table);
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+        ASSERT_EQ(title.session.AddUser(Named("Bob")), kBob);
+        ASSERT_EQ(title.session.GetStickersTable().SaveStickers(kBob, {{4, 0}}), 1);
+    }
+    const Bytes users = ReadFile((data / "users.dbf").string());
+    const Bytes stickers = ReadFile((data / "stickers.dbf").string());
+    // The run ended inside its renames, with the old names.
+    for (const char* table : {"users.dbf", "stickers.dbf"}) {
+        copy(data / table, data / (std::string(table) + ".new"));
+        copy(before / table, data / table);
+    }
+    {
+        std::FILE* record = std::fopen((data / kUserTablesCommitRecord).c_str(), "w");
+        ASSERT_NE(record, nullptr);
+        std::fprintf(record, "%s\n%s\nend\n", (data / "users.dbf").c_str(), (data / "stickers.dbf").c_str());
+        std::fclose(record);
+    }
+    copy(data / "journeys.dbf", data / "journeys.dbf.new.part");
+    // Empty tables of each table's fields, made in a folder of their own.
+    const fs::path empty = m_Dir / "empty";
+    fs::create_directories(empty);
+    {
+        FiveUserTables t;
+        ASSERT_TRUE(t.treks.OpenIn(empty.string()));
+        ASSERT_TRUE(t.postcards.OpenIn(empty.string()));
+    }
+    copy(empty / "treks.dbf", data / "treks.dbf.dbf");          // ours
+    copy(empty / "treks.dbf", data / "pcards.dbf.dbf");         // other fields
+    copy(data / "journeys.dbf", data / "journeys.dbf.dbf");     // rows
+    {
+        TitleSession title;
+        ASSERT_TRUE(title.Open());
+    }
+    EXPECT_TRUE(ReadFile((data / "users.dbf").string()) == users);
+    EXPECT_TRUE(ReadFile((data / "stickers.dbf").string()) == stickers);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected(std::begin(kTables), std::end(kTables));
+    expected.insert({"pcards.dbf.dbf", "journeys.dbf.dbf"});
+    EXPECT_EQ(left, expected);
+}
