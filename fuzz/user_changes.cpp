@@ -9,7 +9,8 @@
 // five treks; no table holds rows of an id users.dbf does not hold (every
 // change is whole or not made); a user holds the rosette exactly when their
 // SEENROSETTE is set; a card sent is in the recipient's rows exactly when
-// the sender's copy is in the sender's. A change that is told a table
+// the sender's copy is in the sender's; no "*.dbf.dbf" table is made beside
+// a table (a new file opened under another name). A change that is told a table
 // refuses it has written no table yet, and one answered as not made has
 // left every table as it was.
 //
@@ -29,6 +30,7 @@
 #include "platform/config_dir.h"
 #include "platform/msgbox.h"
 #include "tests/support/FakeUserRecordHost.h"
+#include "title/data/QMCUserChange.h"
 #include "title/data/QMCUserSession.h"
 
 namespace {
@@ -49,6 +51,11 @@ const char* const kFiles[] = {"users.dbf", "pcards.dbf", "stickers.dbf", "journe
 // runs are faster without).
 class Faults : public plat::FileStepHook {
 public:
+    explicit Faults(const std::string& folder) {
+        for (int t = 0; t < 5; ++t)
+            newFiles[std::size_t(t)] =
+                std::filesystem::path(QMCUserTableCommit::NewFileOf(folder + "/" + kFiles[t])).filename().string();
+    }
     int Before(plat::FileStep step, const char* path) override {
         if (ended) return kSkip;
         if (cutAt > 0 && --cutAt == 0) {
@@ -61,13 +68,16 @@ public:
             if (step == plat::FileStep::Access && refusedAsk[std::size_t(t)] && name == kFiles[t]) return EACCES;
             // (A rename over a file does not need room.)
             const bool write = step == plat::FileStep::Write || step == plat::FileStep::Truncate;
-            if (write && failedWrite[std::size_t(t)] && name.rfind(kFiles[t], 0) == 0) return ENOSPC;
+            if (write && failedWrite[std::size_t(t)] &&
+                (name.rfind(kFiles[t], 0) == 0 || name.rfind(newFiles[std::size_t(t)], 0) == 0))
+                return ENOSPC;
         }
         return 0;
     }
 
     std::array<bool, 5> refusedAsk{};
     std::array<bool, 5> failedWrite{};
+    std::array<std::string, 5> newFiles;  // the file names of the tables' new files
     int cutAt = 0;  // steps until the run ends (0: it does not)
     bool ended = false;
 };
@@ -195,7 +205,18 @@ void CheckRosettes(QMCUserSession& s) {
     }
 }
 
+// No empty table is made beside a table ("users.dbf.dbf"), as a new file
+// opened under another name would leave.
+void CheckNoOtherTables() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(g_Folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        Check(name.size() < 8 || name.compare(name.size() - 8, 8, ".dbf.dbf") != 0);
+    }
+}
+
 void CheckAll(QMCUserSession& s, const Sent& sent) {
+    CheckNoOtherTables();
     CheckWhole(s);
     CheckNoLeftovers(s);
     CheckRosettes(s);
@@ -215,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TitleHost(host);
     auto session = std::make_unique<QMCUserSession>();
     Check(session->Open(host, folders.data.c_str()) == 1);
-    Faults faults;
+    Faults faults(folders.data);
     plat::SetFileStepHook(&faults);
     int cards = 0;
     // At most 64 operations an input.
