@@ -100,14 +100,16 @@ void RemoveStrayEmptyTable(const std::string& target) {
         !S_ISREG(st.st_mode))
         return;
     std::string empty, table;
-    if (plat::ReadWholeFile(stray, &empty, 1 << 16) != 1 || plat::ReadWholeFile(target, &table, std::size_t(64) << 20) != 1) return;
+    if (plat::ReadWholeFile(stray, &empty, 1 << 16) != 1 ||
+        plat::ReadWholeFile(target, &table, std::size_t(64) << 20) != 1)
+        return;
     const auto byte = [](const std::string& data, std::size_t at) { return static_cast<unsigned char>(data[at]); };
     if (empty.size() <= kHeader || table.size() <= kHeader) return;
     const std::size_t header = byte(empty, 8) | (std::size_t(byte(empty, 9)) << 8);
     const bool noRows = (byte(empty, 4) | byte(empty, 5) | byte(empty, 6) | byte(empty, 7)) == 0;
     const bool whole = empty.size() == header || (empty.size() == header + 1 && byte(empty, header) == 0x1A);
-    if (!noRows || !whole || header <= kHeader || table.size() < header ||
-        empty.compare(8, 4, table, 8, 4) != 0 || empty.compare(kHeader, header - kHeader, table, kHeader, header - kHeader) != 0)
+    if (!noRows || !whole || header <= kHeader || table.size() < header || empty.compare(8, 4, table, 8, 4) != 0 ||
+        empty.compare(kHeader, header - kHeader, table, kHeader, header - kHeader) != 0)
         return;
     PW_DEBUG(UserData, "%s, an empty table an earlier run left, is removed", stray.c_str());
     if (plat::filestep::Unlink(stray.c_str()) != 0) PW_DEBUG(UserData, "%s cannot be removed", stray.c_str());
@@ -365,8 +367,7 @@ void QMCFinishUserTableCommit(const std::string& directory, std::initializer_lis
             for (const std::string& left : {newFile, newFile + kPartSuffix}) {
                 if (!Exists(left)) continue;
                 PW_DEBUG(UserData, "%s of a change not made is removed", left.c_str());
-                if (plat::filestep::Unlink(left.c_str()) != 0)
-                    PW_DEBUG(UserData, "%s cannot be removed", left.c_str());
+                if (plat::filestep::Unlink(left.c_str()) != 0) PW_DEBUG(UserData, "%s cannot be removed", left.c_str());
             }
         }
         RemoveStrayEmptyTable(target);

@@ -788,9 +788,9 @@ TEST_F(UserTablesTest, AStartFinishesAndClearsWhatEarlierRunsLeft) {
         ASSERT_TRUE(t.treks.OpenIn(empty.string()));
         ASSERT_TRUE(t.postcards.OpenIn(empty.string()));
     }
-    copy(empty / "treks.dbf", data / "treks.dbf.dbf");          // ours
-    copy(empty / "treks.dbf", data / "pcards.dbf.dbf");         // other fields
-    copy(data / "journeys.dbf", data / "journeys.dbf.dbf");     // rows
+    copy(empty / "treks.dbf", data / "treks.dbf.dbf");       // ours
+    copy(empty / "treks.dbf", data / "pcards.dbf.dbf");      // other fields
+    copy(data / "journeys.dbf", data / "journeys.dbf.dbf");  // rows
     {
         TitleSession title;
         ASSERT_TRUE(title.Open());
