@@ -463,6 +463,16 @@ QMCFlag QMCFramePages::OpenPageWindow(std::unique_ptr<QMCPage> page) {
     return 1;
 }
 
+namespace {
+QMCFramePages::PageShownWatch g_PageShownWatch = nullptr;
+}  // namespace
+
+void QMCFramePages::SetPageShownWatchForTest(PageShownWatch watch) { g_PageShownWatch = watch; }
+
+void QMCFramePages::TellPageShown(std::uint32_t pageId, QMCPageWindow* window) {
+    if (g_PageShownWatch != nullptr) g_PageShownWatch(pageId, window);
+}
+
 QMCFlag QMCFramePages::OpenPage(std::uint32_t pageId, std::int32_t argument, QMCFlag reuse) {
     PW_DEBUG(Pages, "open page %u asked for", pageId);
     if (reuse != 0 && FindPageById(pageId) != nullptr) {

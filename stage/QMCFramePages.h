@@ -105,6 +105,14 @@ public:
     static QMCFlag BuildPanel(QMCPanelDef& definition, QMCPanelList& list, QMCPage* page, QMCFlag refusesPage = 1);
     static void GoToPage(std::uint32_t pageId, std::int32_t transition);
     static QMCPageWindow* CreatePageById(QMCPage* page);
+    // A test seam, for the crawl's count of the pages reached: each page
+    // painted on the screen, in its window's paint or drawn as a page change
+    // shows it, is told to the watch with its window (nullptr: no watch, as
+    // the program runs), a page that goes again at once too. One only
+    // painted into a picture (a page printed) is not.
+    using PageShownWatch = void (*)(std::uint32_t pageId, QMCPageWindow* window);
+    static void SetPageShownWatchForTest(PageShownWatch watch);
+    static void TellPageShown(std::uint32_t pageId, QMCPageWindow* window);
 
     // ---- capture and cursor -----------------------------------------------
     static QMCPageWindow* GetCaptureObject();

@@ -241,6 +241,7 @@ QMCFlag PageChange::Run() {
     PW_DEBUG(Pages, "page %u: current page set", m_PageId);
     PlaceWindow();
     QMCFlag result = DrawNewPanels();
+    if (result != 0) QMCFramePages::TellPageShown(m_PageId, m_Window);
     GatherChildPages();
     if (result != 0) result = OpenNewPanels();
     return Finish(result);

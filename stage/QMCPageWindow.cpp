@@ -159,6 +159,7 @@ QMCFlag QMCPageWindow::Paint(QMCCanvas* canvas, QMCFlag flag) {
         plat::BeginPaint(m_Hwnd, &ps);
         plat::EndPaint(m_Hwnd, &ps);
         area = FromRECT(ps.rcPaint);
+        if (!area.IsEmpty()) QMCFramePages::TellPageShown(GetPageId(), this);
     }
     if (area.IsEmpty()) return 1;
     return PaintRect(canvas, area, flag);

@@ -111,6 +111,8 @@ struct Page {
     // also shows a badge (id 8) that nothing keeps.
     bool toggle = false;
     bool badge = false;
+    // The page its opening changes to at once (0: none).
+    std::uint32_t goesOn = 0;
 };
 
 // The page with pictures laid over its objects.
@@ -143,6 +145,11 @@ Page WithAZBar(Page page, std::vector<Lit> tabs) {
 
 Page WithFlagList(Page page) {
     page.flagList = true;
+    return page;
+}
+
+Page GoingOnTo(Page page, std::uint32_t to) {
+    page.goesOn = to;
     return page;
 }
 
@@ -373,6 +380,7 @@ void AddPage(pwtools::PageDataWriter& w, const Page& p) {
     }
     if (p.flagList) AddFlagList(w, panel);
     if (p.toggle) AddToggle(w, p, panel);
+    if (p.goesOn != 0) panel.handlers = {{KwEvt::on_open, {pwtools::ChangePageAction(p.goesOn, 0)}}};
     std::int32_t handleId = 20;
     for (const QMCRect& r : p.handles) {
         pwtools::DisplayObjectRecord handle;
@@ -866,6 +874,15 @@ const std::vector<Planted> kPlanted = {
      "test unreached 3:three | planted\n",
      "FOUND: missing flags/flag1",
      ""},
+    // Page three, drawn as one's button changes to it, changes at once to
+    // four as it opens: no try settles on it, and the user saw it all the
+    // same.
+    {"a page that changes to another as it opens",
+     {{1, "one", {To(3, kMiddle, 3)}}, GoingOnTo(Page(3, "three", {}), 4), {4, "four", {Back(3, kMiddle)}}},
+     {},
+     "",
+     "",
+     "unreached 3:three"},
 };
 
 TEST_F(Crawl, FindsEachKindOfFaultAndHoldsToTheKnownList) {

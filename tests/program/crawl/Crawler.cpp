@@ -45,6 +45,7 @@
 #include "tests/program/crawl/CrawlDeep.h"
 #include "tests/program/crawl/CrawlFiles.h"
 #include "tests/program/crawl/CrawlRestart.h"
+#include "tests/program/crawl/CrawlShown.h"
 #include "tests/program/crawl/CrawlStage.h"
 #include "title/screens/QMCNavControlAction.h"
 
@@ -1834,8 +1835,10 @@ void CheckPagesReached() {
             for (const std::string& page : PagesOf(s.state[i].way[j].leads)) reached.insert(page);
     }
     reached.insert(c.reachedBefore.begin(), c.reachedBefore.end());
+    // Those shown only for a moment, gone again before a try settled, too.
+    const std::set<unsigned> shown = ShownPages();
     for (const std::string& page : TitlePages()) {
-        if (reached.count(page) != 0 || (c.options.openOnly && c.open.count(page) == 0) || !PageInArea(c.area, page))
+        if (reached.count(page) != 0 || WasShown(shown, page) || (c.options.openOnly && c.open.count(page) == 0) || !PageInArea(c.area, page))
             continue;
         Finding("unreached " + page, "no click of the crawl opened it");
     }
@@ -2211,6 +2214,10 @@ bool Start(const Options& options, std::string* error) {
         return false;
     }
     c.shared = static_cast<Shared*>(shared);
+    if (!WatchShownPages()) {
+        *error = std::string("no shared memory for the pages shown: ") + std::strerror(errno);
+        return false;
+    }
     // A try whose click ends the program by exit (Abort in a message box)
     // tells its parent so as one whose program's loop ended. The box log is
     // made first, so that it is still there then.
