@@ -142,14 +142,7 @@ void NoteAll() {
             }
         }
     }
-    QMCPageData* data = QMCPageData::GetCurrent();
-    QMCTemplateStore* store = PageTemplateStore();
-    for (std::int32_t block = 1; data != nullptr && block < data->GetBlockCount(); ++block) {
-        if (store != nullptr && store->FindPanelBlock(static_cast<std::uint32_t>(block)) != nullptr) continue;
-        if (data->SeekPageData(block) == nullptr) continue;
-        QMCPage page;
-        if (page.Load(static_cast<std::uint32_t>(block)) == 0) continue;
-        const std::string name = PageNameOf(static_cast<std::uint32_t>(block), page.GetName().CStr());
+    ForEachTitlePage([](const std::string& name, QMCPage& page) {
         g_By = name + " action";
         NoteActions(page);
         QMCPanelList& panels = page.GetPanels();
@@ -162,7 +155,7 @@ void NoteAll() {
                 NoteObject(*o);
             }
         }
-    }
+    });
 }
 
 }  // namespace

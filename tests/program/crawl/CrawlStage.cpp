@@ -11,6 +11,7 @@
 
 #include "app/QMCCursorTable.h"
 #include "app/QMCMainFrame.h"
+#include "app/QMCPageData.h"
 #include "app/QMCPageWindowService.h"
 #include "core/QMCGeometry.h"
 #include "platform/keys.h"
@@ -158,6 +159,18 @@ std::string PageNameOf(std::uint32_t id, const char* name) {
     for (char& c : text)
         if (c == ' ' || c == '+' || c == '/' || c == '|' || c == '\t') c = '_';
     return text;
+}
+
+void ForEachTitlePage(const std::function<void(const std::string& name, QMCPage& page)>& each) {
+    QMCPageData* data = QMCPageData::GetCurrent();
+    QMCTemplateStore* store = PageTemplateStore();
+    for (std::int32_t block = 1; data != nullptr && block < data->GetBlockCount(); ++block) {
+        if (store != nullptr && store->FindPanelBlock(static_cast<std::uint32_t>(block)) != nullptr) continue;
+        if (data->SeekPageData(block) == nullptr) continue;
+        QMCPage page;
+        if (page.Load(static_cast<std::uint32_t>(block)) == 0) continue;
+        each(PageNameOf(static_cast<std::uint32_t>(block), page.GetName().CStr()), page);
+    }
 }
 
 std::string StateName() {

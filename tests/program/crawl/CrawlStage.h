@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QMCCollage;
 class QMCDisplayObject;
+class QMCPage;
 
 namespace crawl {
 
@@ -76,6 +78,9 @@ struct Target {
 bool TakesClick(QMCDisplayObject* object);
 // A page's name as a state names it: "12:bedroom".
 std::string PageNameOf(std::uint32_t id, const char* name);
+// Each page of the title's page data (not its panels' blocks), loaded as
+// the program loads it, with its name ("ID:name").
+void ForEachTitlePage(const std::function<void(const std::string& name, QMCPage& page)>& each);
 // The open pages in the frame's order, joined by '+': "12:bedroom+40:options".
 std::string StateName();
 bool LoggedIn();

@@ -1801,15 +1801,7 @@ std::set<std::string> TitlePages() {
         C().role = Role::Look;
         C().resultFd = -1;
         std::ofstream out(list);
-        QMCPageData* data = QMCPageData::GetCurrent();
-        QMCTemplateStore* store = PageTemplateStore();
-        for (std::int32_t block = 1; data != nullptr && block < data->GetBlockCount(); ++block) {
-            if (store != nullptr && store->FindPanelBlock(static_cast<std::uint32_t>(block)) != nullptr) continue;
-            if (data->SeekPageData(block) == nullptr) continue;
-            QMCPage page;
-            if (page.Load(static_cast<std::uint32_t>(block)) == 0) continue;
-            out << PageNameOf(static_cast<std::uint32_t>(block), page.GetName().CStr()) << "\n";
-        }
+        ForEachTitlePage([&out](const std::string& name, QMCPage&) { out << name << "\n"; });
         out.close();
         std::_Exit(0);
     }
